@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/error.hpp"
+
+namespace brivanta::core {
+
+// Where the per-user data directory lies, before anything is created: the inputs are passed in so
+// that tests and callers never depend on the process environment.
+struct DataDirectoryInputs {
+    std::optional<std::string> override_dir;   // BRIVANTA_DATA_DIR, used as is
+    std::optional<std::string> xdg_data_home;  // XDG_DATA_HOME
+    std::optional<std::string> home;           // HOME
+};
+
+DataDirectoryInputs data_directory_inputs_from_environment();
+
+// The folder the inputs name. Never a shared temporary folder: with neither an override, an
+// absolute XDG_DATA_HOME nor HOME there is no safe place, and that is an error.
+Result<std::filesystem::path> resolve_data_directory(const DataDirectoryInputs& inputs);
+
+// Resolves and creates the data directory (mode 0700) and refuses one that belongs to another user
+// or is not a real directory, since whoever owns it could read or plant our files.
+Result<std::filesystem::path> ensure_data_directory(const DataDirectoryInputs& inputs);
+Result<std::filesystem::path> ensure_data_directory();
+
+// Creates `path` as a private directory (0700) with any missing parents, or checks the one that
+// exists: a directory, not a link, owned by this user.
+Result<void> ensure_private_directory(const std::filesystem::path& path);
+
+}  // namespace brivanta::core

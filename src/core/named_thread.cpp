@@ -1,0 +1,103 @@
+#include "core/named_thread.hpp"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <exception>
+#include <mutex>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "core/failure_record.hpp"
+
+namespace brivanta::core {
+namespace {
+
+constexpr std::size_t kKernelNameBytes = 15;
+
+struct ThreadRegistry {
+    std::mutex mutex;
+    std::unordered_map<pid_t, std::string> names;
+};
+
+ThreadRegistry& registry() {
+    static ThreadRegistry instance;
+    return instance;
+}
+
+pid_t current_tid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+void forget_current_thread() {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    reg.names.erase(current_tid());
+}
+
+void run_body(const std::string& name, const NamedThread::Body& body, CancelToken token) {
+    set_current_thread_name(name);
+    try {
+        auto result = body(std::move(token));
+        if (!result) record_failure(name, result.error());
+    } catch (const std::exception& e) {
+        record_failure(name, Error::internal(fmt::format("线程“{}”中出现未处理的异常：{}", name, e.what())));
+    } catch (...) {
+        record_failure(name, Error::internal(fmt::format("线程“{}”中出现未知异常", name)));
+    }
+    forget_current_thread();
+}
+
+}  // namespace
+
+NamedThread::NamedThread(std::string name, Body body) : name_(std::move(name)) {
+    thread_ = std::thread(run_body, name_, std::move(body), cancel_.token());
+}
+
+NamedThread& NamedThread::operator=(NamedThread&& other) noexcept {
+    if (this != &other) {
+        join();
+        name_ = std::move(other.name_);
+        cancel_ = std::move(other.cancel_);
+        thread_ = std::move(other.thread_);
+    }
+    return *this;
+}
+
+NamedThread::~NamedThread() { join(); }
+
+void NamedThread::join() {
+    if (!thread_.joinable()) return;
+    cancel_.cancel();
+    thread_.join();
+}
+
+std::string current_thread_name() {
+    const pid_t tid = current_tid();
+    {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        if (auto it = reg.names.find(tid); it != reg.names.end()) return it->second;
+    }
+    if (tid == getpid()) return "main";
+    return fmt::format("thread-{}", tid);
+}
+
+void set_current_thread_name(std::string_view name) {
+    {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        reg.names[current_tid()] = std::string(name);
+    }
+    pthread_setname_np(pthread_self(), kernel_thread_name(name).c_str());
+}
+
+std::string kernel_thread_name(std::string_view name) {
+    if (name.size() <= kKernelNameBytes) return std::string(name);
+    std::size_t end = kKernelNameBytes;
+    // Step back over UTF-8 continuation bytes so the kernel name never ends mid-character.
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return std::string(name.substr(0, end));
+}
+
+}  // namespace brivanta::core

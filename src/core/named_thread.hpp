@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "core/cancel_token.hpp"
+#include "core/error.hpp"
+
+namespace brivanta::core {
+
+// A thread that carries its design name. The kernel keeps only 15 characters (what `ps` and gdb
+// show); the full name lives in a registry so that traces and failure records can print it.
+// An exception or error escaping the body becomes a failure record instead of std::terminate.
+// The destructor cancels the token and joins.
+class NamedThread {
+public:
+    using Body = std::function<Result<void>(CancelToken)>;
+
+    NamedThread() = default;
+    NamedThread(std::string name, Body body);
+    NamedThread(NamedThread&&) noexcept = default;
+    NamedThread& operator=(NamedThread&&) noexcept;
+    ~NamedThread();
+
+    const std::string& name() const { return name_; }
+    bool joinable() const { return thread_.joinable(); }
+    void request_cancel() { cancel_.cancel(); }
+    void join();
+
+private:
+    std::string name_;
+    CancelSource cancel_;
+    std::thread thread_;
+};
+
+// The calling thread's full design name; "main" for the first thread, "thread-<tid>" for threads
+// not started through NamedThread or `set_current_thread_name`.
+std::string current_thread_name();
+
+// Names the calling thread (registry and kernel), for threads that other libraries start.
+void set_current_thread_name(std::string_view name);
+
+// The first 15 bytes of `name` that end on a UTF-8 character boundary: what the kernel keeps.
+std::string kernel_thread_name(std::string_view name);
+
+}  // namespace brivanta::core

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace brivanta::core {
+
+// The performance counter of the design: CLOCK_MONOTONIC in nanoseconds, so values taken in
+// different processes on one machine compare directly.
+inline constexpr std::int64_t kQpcFrequency = 1'000'000'000;
+
+std::int64_t qpc_now();
+
+// Milliseconds between two counter values, for the durations that diagnostics print.
+inline double qpc_elapsed_ms(std::int64_t from, std::int64_t to) {
+    return static_cast<double>(to - from) / 1e6;
+}
+
+// The cross-process millisecond tick (CLOCK_BOOTTIME), which keeps counting across suspend.
+std::uint64_t tick_ms();
+
+}  // namespace brivanta::core

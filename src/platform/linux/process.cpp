@@ -1,0 +1,148 @@
+#include "platform/process.hpp"
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "core/time.hpp"
+
+extern char** environ;
+
+namespace brivanta::platform {
+
+using core::Error;
+
+namespace {
+
+// Our environment with the overrides applied (an override replaces a variable of the same name).
+std::vector<std::string> merged_environment(const std::vector<std::string>& overrides) {
+    std::map<std::string, std::string> by_name;
+    auto add = [&](std::string_view entry) {
+        const auto equals = entry.find('=');
+        if (equals == std::string_view::npos) return;
+        by_name[std::string(entry.substr(0, equals))] = std::string(entry);
+    };
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) add(*entry);
+    for (const auto& entry : overrides) add(entry);
+    std::vector<std::string> result;
+    result.reserve(by_name.size());
+    for (auto& [name, entry] : by_name) result.push_back(std::move(entry));
+    return result;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int exit_code_of(const siginfo_t& info) {
+    if (info.si_code == CLD_EXITED) return info.si_status;
+    return 128 + info.si_status;  // killed or dumped: the shell's convention
+}
+
+}  // namespace
+
+Result<Process> Process::spawn(const SpawnOptions& options) {
+    const std::string program = options.program.string();
+    if (!options.program.is_absolute()) {
+        return Error::bad_input({fmt::format("程序路径“{}”不是绝对路径", program),
+                                 fmt::format("The program path \"{}\" is not absolute", program)});
+    }
+    std::vector<std::string> argv_strings{program};
+    argv_strings.insert(argv_strings.end(), options.arguments.begin(), options.arguments.end());
+    auto argv = pointers_to(argv_strings);
+    auto env_strings = merged_environment(options.environment_overrides);
+    auto envp = pointers_to(env_strings);
+
+    pid_t pid = -1;
+    const int status = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    if (status != 0) {
+        return Error::from_errno(status, {fmt::format("启动程序“{}”", program),
+                                          fmt::format("Starting the program \"{}\"", program)});
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) {
+        const int reason = errno;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return Error::from_errno(reason, {"打开子进程句柄", "Opening the child process handle"});
+    }
+    return Process(pid, pidfd);
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), pidfd_(std::exchange(other.pidfd_, -1)),
+      exit_code_(other.exit_code_) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        if (pidfd_ >= 0) ::close(pidfd_);
+        pid_ = std::exchange(other.pid_, -1);
+        pidfd_ = std::exchange(other.pidfd_, -1);
+        exit_code_ = other.exit_code_;
+    }
+    return *this;
+}
+
+Process::~Process() {
+    if (pidfd_ >= 0) ::close(pidfd_);
+}
+
+Result<std::optional<int>> Process::wait(std::optional<int> timeout_ms) {
+    if (exit_code_) return exit_code_;
+    if (pidfd_ < 0) return Error::internal("进程对象已被移走");
+    const std::int64_t deadline =
+        timeout_ms ? core::qpc_now() + static_cast<std::int64_t>(*timeout_ms) * 1'000'000 : 0;
+    for (;;) {
+        int wait_ms = -1;
+        if (timeout_ms) {
+            const std::int64_t left = deadline - core::qpc_now();
+            wait_ms = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+        }
+        pollfd fd{pidfd_, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, wait_ms);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return Error::from_errno(errno, {"等待子进程", "Waiting for the child process"});
+        }
+        if (ready == 0) return std::optional<int>();
+        siginfo_t info{};
+        if (::waitid(P_PIDFD, static_cast<id_t>(pidfd_), &info, WEXITED) != 0) {
+            if (errno == EINTR) continue;
+            return Error::from_errno(errno, {"读取子进程的退出状态", "Reading the child's exit status"});
+        }
+        exit_code_ = exit_code_of(info);
+        return exit_code_;
+    }
+}
+
+Result<void> Process::kill(int signal_number) {
+    if (exit_code_) return core::ok();
+    if (::syscall(SYS_pidfd_send_signal, pidfd_, signal_number, nullptr, 0) != 0 && errno != ESRCH) {
+        return Error::from_errno(errno, {fmt::format("向进程 {} 发送信号", pid_),
+                                         fmt::format("Signalling the process {}", pid_)});
+    }
+    return core::ok();
+}
+
+Result<std::filesystem::path> sibling_program_path(std::string_view name) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return Error::from_errno(ec.value(), {"查找本程序的位置", "Finding this program's location"});
+    }
+    return self.parent_path() / name;
+}
+
+}  // namespace brivanta::platform

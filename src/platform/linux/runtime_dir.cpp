@@ -1,0 +1,55 @@
+#include "platform/runtime_dir.hpp"
+
+#include <cstdlib>
+
+namespace brivanta::platform {
+namespace {
+
+std::optional<std::string> non_empty_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+std::string display_key(std::string_view display) {
+    // "host:12.0": the screen number after the last '.' following the colon does not matter, since
+    // one server serves all its screens.
+    std::string_view rest = display;
+    if (auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+        auto dot = rest.find('.', colon);
+        if (dot != std::string_view::npos) rest = rest.substr(0, dot);
+        if (colon == 0) rest.remove_prefix(1);
+    }
+    std::string key;
+    for (char ch : rest) {
+        const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                          (ch >= '0' && ch <= '9') || ch == '.' || ch == '-';
+        key.push_back(safe ? ch : '_');
+    }
+    return key.empty() ? "none" : key;
+}
+
+RuntimeDirInputs runtime_dir_inputs_from_environment() {
+    return {non_empty_env("XDG_RUNTIME_DIR"), non_empty_env("DISPLAY"),
+            core::data_directory_inputs_from_environment()};
+}
+
+Result<std::filesystem::path> resolve_runtime_dir(const RuntimeDirInputs& inputs) {
+    const std::string folder = "lumetra-" + display_key(inputs.display.value_or(""));
+    if (inputs.xdg_runtime_dir && inputs.xdg_runtime_dir->starts_with('/'))
+        return std::filesystem::path(*inputs.xdg_runtime_dir) / folder;
+    BRIVANTA_TRY(auto data, core::resolve_data_directory(inputs.data));
+    return data / ".runtime" / folder;
+}
+
+Result<std::filesystem::path> ensure_runtime_dir() {
+    const auto inputs = runtime_dir_inputs_from_environment();
+    BRIVANTA_TRY(auto path, resolve_runtime_dir(inputs));
+    if (!inputs.xdg_runtime_dir) BRIVANTA_TRY_VOID(core::ensure_data_directory(inputs.data));
+    BRIVANTA_TRY_VOID(core::ensure_private_directory(path));
+    return path;
+}
+
+}  // namespace brivanta::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/error.hpp"
+#include "platform/window_system.hpp"
+
+namespace brivanta::platform {
+
+struct MessageWindowOptions {
+    std::string class_name = "Brivanta.Message.Window";
+    std::string title;
+};
+
+// An unmapped window that receives posted messages on a raw connection of its own, for threads
+// that run no UI event loop (the resident's message window, a standby controller, test peers).
+// Use it from one thread.
+class MessageWindow {
+public:
+    static Result<MessageWindow> create(const MessageWindowOptions& options = {});
+
+    MessageWindow(MessageWindow&&) noexcept;
+    MessageWindow& operator=(MessageWindow&&) noexcept;
+    ~MessageWindow();
+
+    NativeWindow id() const;
+
+    // Waits up to `timeout_ms` for the next posted message; nullopt when the time ran out.
+    Result<std::optional<WindowMessage>> wait(int timeout_ms);
+
+    struct State;
+
+private:
+    explicit MessageWindow(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace brivanta::platform

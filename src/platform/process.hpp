@@ -1,0 +1,50 @@
+#pragma once
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+
+namespace brivanta::platform {
+
+using core::Result;
+
+struct SpawnOptions {
+    std::filesystem::path program;          // an absolute path; no PATH search, no shell
+    std::vector<std::string> arguments;     // argv[1…]
+    std::vector<std::string> environment_overrides;  // "NAME=value", on top of ours
+};
+
+// A child process started from an argument vector. Waiting uses a pidfd, so a recycled pid can
+// never be mistaken for our child. Dropping the object does not stop the child.
+class Process {
+public:
+    static Result<Process> spawn(const SpawnOptions& options);
+
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    ~Process();
+
+    int pid() const { return pid_; }
+
+    // The exit code once the child ended (128 + n for a child killed by signal n), or nullopt when
+    // it is still running after `timeout_ms` (0 polls; nullopt waits without limit).
+    Result<std::optional<int>> wait(std::optional<int> timeout_ms);
+
+    Result<void> kill(int signal_number = SIGKILL);
+
+private:
+    Process(int pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+
+    int pid_ = -1;
+    int pidfd_ = -1;
+    std::optional<int> exit_code_;
+};
+
+// A program that sits beside the running one (found from /proc/self/exe).
+Result<std::filesystem::path> sibling_program_path(std::string_view name);
+
+}  // namespace brivanta::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <xcb/xcb.h>
+
+#include "core/error.hpp"
+#include "platform/x11/xcb_owner.hpp"
+
+namespace brivanta::platform::x11 {
+
+using core::Result;
+
+// One X connection with its default screen and an atom cache. XCB connections are thread-safe,
+// but the design keeps one per thread so that a slow reply on one thread never stalls another and
+// a broken connection is replaced where it broke.
+class Connection {
+public:
+    // Opens a connection to `display_name` (DISPLAY when empty).
+    static Result<Connection> open(const std::string& display_name = {});
+
+    // The calling thread's connection, opened on first use and opened again after it broke
+    // (server reset, lost socket): a later call reconnects or fails cleanly.
+    static Result<Connection*> for_this_thread();
+
+    xcb_connection_t* raw() const { return connection_.get(); }
+    xcb_window_t root() const { return root_; }
+    const xcb_screen_t* screen() const { return screen_; }
+    int file_descriptor() const { return xcb_get_file_descriptor(raw()); }
+
+    // An error when the connection has broken; every caller checks after a failed reply.
+    Result<void> check_alive() const;
+
+    // The atom for `name`, interned once and cached.
+    Result<xcb_atom_t> atom(std::string_view name);
+
+    // Sends queued requests and waits until the server has processed them.
+    void sync();
+
+private:
+    Connection(ConnectionPtr connection, xcb_window_t root, const xcb_screen_t* screen)
+        : connection_(std::move(connection)), root_(root), screen_(screen) {}
+
+    ConnectionPtr connection_;
+    xcb_window_t root_;
+    const xcb_screen_t* screen_;
+    std::unordered_map<std::string, xcb_atom_t> atoms_;
+};
+
+// The bilingual error for an X protocol error on a request about `window`.
+core::Error x_request_error(const xcb_generic_error_t& error, std::uint32_t window,
+                            std::string_view what_en, std::string_view what_zh);
+
+}  // namespace brivanta::platform::x11

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "platform/named_mutex.hpp"
+#include "platform/process.hpp"
+#include "platform/runtime_dir.hpp"
+#include "platform/x11/connection.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::platform {
+namespace {
+
+TEST(RuntimeDir, KeyedByDisplayAndNeverSharedAcrossDisplays) {
+    const std::pair<const char*, const char*> keys[] = {
+        {":1", "1"}, {":1.0", "1"}, {"host:12.1", "host_12"}, {"", "none"}, {"../:3", "..__3"},
+    };
+    for (const auto& [display, want] : keys) {
+        SCOPED_TRACE(display);
+        EXPECT_EQ(display_key(display), want);
+    }
+    auto xdg = resolve_runtime_dir({"/run/user/1000", ":7", {}});
+    ASSERT_TRUE(xdg);
+    EXPECT_EQ(xdg->string(), "/run/user/1000/lumetra-7");
+    auto fallback = resolve_runtime_dir({std::nullopt, ":7", {"/data", std::nullopt, std::nullopt}});
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->string(), "/data/.runtime/lumetra-7");
+}
+
+TEST(NamedMutex, SecondAcquisitionFailsEvenInTheSameProcessUntilReleased) {
+    EXPECT_EQ(named_mutex_file_name("Local\\Brivanta.MVP"), "Local_Brivanta.MVP.lock");
+    EXPECT_EQ(named_mutex_file_name(".."), "_...lock");
+    testing::TempDataDir temp;
+    {
+        auto first = NamedMutex::try_acquire_in(temp.path(), "Local\\Brivanta.MVP");
+        ASSERT_TRUE(first) << first.error().message().en;
+        auto second = NamedMutex::try_acquire_in(temp.path(), "Local\\Brivanta.MVP");
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.error().kind(), core::ErrorKind::busy);
+        EXPECT_NE(second.error().message().en.find("Local\\Brivanta.MVP"), std::string::npos);
+        auto other = NamedMutex::try_acquire_in(temp.path(), "Local\\Other");
+        EXPECT_TRUE(other);
+    }
+    EXPECT_TRUE(NamedMutex::try_acquire_in(temp.path(), "Local\\Brivanta.MVP"));
+}
+
+TEST(Process, ReportsExitCodesSignalsAndTimeouts) {
+    auto exits = Process::spawn({"/bin/sh", {"-c", "exit 7"}, {}});
+    ASSERT_TRUE(exits) << exits.error().message().en;
+    auto code = exits->wait(std::nullopt);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 7);
+
+    auto sleeper = Process::spawn({"/bin/sleep", {"30"}, {}});
+    ASSERT_TRUE(sleeper);
+    auto still_running = sleeper->wait(0);
+    ASSERT_TRUE(still_running);
+    EXPECT_FALSE(still_running->has_value());
+    ASSERT_TRUE(sleeper->kill(SIGKILL));
+    auto killed = sleeper->wait(5000);
+    ASSERT_TRUE(killed && killed->has_value());
+    EXPECT_EQ(**killed, 128 + SIGKILL);
+}
+
+TEST(Process, PassesArgumentsVerbatimWithoutAShellAndAppliesEnvironment) {
+    testing::TempDataDir temp;
+    const auto out = temp.path() / "out";
+    // The argument carries shell syntax; it must arrive as one literal string.
+    auto child = Process::spawn({"/bin/sh",
+                                 {"-c", "printf '%s|%s' \"$1\" \"$LUMETRA_T\" > \"$2\"", "sh",
+                                  "a b;$(false)", out.string()},
+                                 {"LUMETRA_T=value"}});
+    ASSERT_TRUE(child);
+    auto code = child->wait(10'000);
+    ASSERT_TRUE(code && code->has_value());
+    EXPECT_EQ(**code, 0);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "a b;$(false)|value");
+
+    auto missing = Process::spawn({"/nonexistent/program", {}, {}});
+    ASSERT_FALSE(missing);
+    auto relative = Process::spawn({"sh", {}, {}});
+    ASSERT_FALSE(relative);
+    EXPECT_EQ(relative.error().kind(), core::ErrorKind::bad_input);
+}
+
+TEST(X11Connection, AMissingDisplayIsAnErrorNamingIt) {
+    auto connection = x11::Connection::open(":987");
+    ASSERT_FALSE(connection);
+    EXPECT_EQ(connection.error().kind(), core::ErrorKind::unavailable);
+    EXPECT_NE(connection.error().message().en.find(":987"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivanta::platform
