@@ -90,29 +90,34 @@ void Writer::separate() {
     if (needs_comma_) out_.push_back(',');
 }
 
-Writer& Writer::begin_object() {
+void Writer::open(char bracket) {
     separate();
-    out_.push_back('{');
+    out_.push_back(bracket);
     needs_comma_ = false;
+}
+
+void Writer::close(char bracket) {
+    out_.push_back(bracket);
+    needs_comma_ = true;
+}
+
+Writer& Writer::begin_object() {
+    open('{');
     return *this;
 }
 
 Writer& Writer::end_object() {
-    out_.push_back('}');
-    needs_comma_ = true;
+    close('}');
     return *this;
 }
 
 Writer& Writer::begin_array() {
-    separate();
-    out_.push_back('[');
-    needs_comma_ = false;
+    open('[');
     return *this;
 }
 
 Writer& Writer::end_array() {
-    out_.push_back(']');
-    needs_comma_ = true;
+    close(']');
     return *this;
 }
 
@@ -138,21 +143,22 @@ Writer& Writer::boolean(bool value) {
     return *this;
 }
 
-Writer& Writer::integer(std::uint64_t value) {
+template <class Integer>
+void Writer::append_integer(Integer value) {
     separate();
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out_.append(buffer, result.ptr);
     needs_comma_ = true;
+}
+
+Writer& Writer::integer(std::uint64_t value) {
+    append_integer(value);
     return *this;
 }
 
 Writer& Writer::signed_integer(std::int64_t value) {
-    separate();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, result.ptr);
-    needs_comma_ = true;
+    append_integer(value);
     return *this;
 }
 

@@ -35,6 +35,10 @@ public:
 
 private:
     void separate();
+    void open(char bracket);
+    void close(char bracket);
+    template <class Integer>
+    void append_integer(Integer value);
 
     std::string out_;
     bool needs_comma_ = false;
