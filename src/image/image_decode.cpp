@@ -1,7 +1,6 @@
 #include "image/image_decode.hpp"
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstring>
 #include <string>
 
@@ -9,9 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <jpeglib.h>
 #include <png.h>
 #include <webp/decode.h>
+
+#include "image/jpeg_error_manager.hpp"
 
 namespace brivanta::image {
 
@@ -70,23 +70,10 @@ Result<BgraImage> decode_png(const std::vector<std::uint8_t>& bytes) {
     return image;
 }
 
-struct JpegErrors {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void jpeg_jump(j_common_ptr info) {
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
 // Only C state lives between setjmp and the calls that may jump back.
-bool jpeg_read_into(jpeg_decompress_struct& info, JpegErrors& errors, const std::vector<std::uint8_t>& bytes,
+bool jpeg_read_into(jpeg_decompress_struct& info, JpegErrorManager& errors, const std::vector<std::uint8_t>& bytes,
                     BgraImage& image, bool& sized, std::uint64_t& width, std::uint64_t& height) {
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = jpeg_jump;
+    info.err = errors.install();
     if (setjmp(errors.jump) != 0) return false;
     if (!sized) {
         jpeg_create_decompress(&info);
@@ -110,7 +97,7 @@ bool jpeg_read_into(jpeg_decompress_struct& info, JpegErrors& errors, const std:
 
 Result<BgraImage> decode_jpeg(const std::vector<std::uint8_t>& bytes) {
     jpeg_decompress_struct info{};
-    JpegErrors errors{};
+    JpegErrorManager errors{};
     BgraImage image;
     bool sized = false;
     std::uint64_t width = 0, height = 0;

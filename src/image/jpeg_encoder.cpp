@@ -1,36 +1,18 @@
 #include "image/jpeg_encoder.hpp"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include <jpeglib.h>
+#include "image/jpeg_error_manager.hpp"
 
 namespace brivanta::image {
 
 namespace {
 
-// libjpeg reports fatal errors through error_exit, which must not return: we jump back to the
-// encode call with the library's own message.
-struct JpegErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void jump_on_error(j_common_ptr info) {
-    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    std::longjmp(manager->jump, 1);
-}
-
 // Plain C state only between setjmp and the calls that may jump: nothing here has a destructor.
 bool compress(jpeg_compress_struct& info, JpegErrorManager& errors, std::uint32_t width,
               std::uint32_t height, const std::uint8_t* rgb, int quality, unsigned char** out,
               unsigned long* out_size) {
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = jump_on_error;
+    info.err = errors.install();
     if (setjmp(errors.jump) != 0) return false;
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, out, out_size);
