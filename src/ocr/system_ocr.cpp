@@ -3,7 +3,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace brivanta::ocr {
@@ -24,13 +26,22 @@ core::Error no_language_pack() {
          "settings"});
 }
 
-// Chinese and English together when both are installed, else whichever is.
+// Chinese and English together when both are installed, else whichever is. The languages are
+// listed from an English engine first, so a missing data file is never opened (Tesseract would
+// complain about it on standard error).
 std::unique_ptr<tesseract::TessBaseAPI, TesseractDeleter> open_engine() {
-    for (const char* languages : {"chi_sim+eng", "eng", "chi_sim"}) {
-        std::unique_ptr<tesseract::TessBaseAPI, TesseractDeleter> api(new tesseract::TessBaseAPI());
-        if (api->Init(nullptr, languages) == 0) return api;
+    std::unique_ptr<tesseract::TessBaseAPI, TesseractDeleter> api(new tesseract::TessBaseAPI());
+    if (api->Init(nullptr, "eng") != 0) {
+        api.reset(new tesseract::TessBaseAPI());
+        if (api->Init(nullptr, "chi_sim") != 0) return nullptr;
+        return api;
     }
-    return nullptr;
+    std::vector<std::string> languages;
+    api->GetAvailableLanguagesAsVector(&languages);
+    if (std::find(languages.begin(), languages.end(), "chi_sim") == languages.end()) return api;
+    api.reset(new tesseract::TessBaseAPI());
+    if (api->Init(nullptr, "chi_sim+eng") != 0) return nullptr;
+    return api;
 }
 
 std::string owned_text(char* text) {
