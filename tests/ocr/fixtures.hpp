@@ -15,8 +15,16 @@
 
 #include "image/bgra_image.hpp"
 #include "ocr/text_fixture.hpp"
+#include "support/temp_data_dir.hpp"
 
 namespace brivanta::ocr::test_fixtures {
+
+// One private data folder for every engine test of the process: a process binds the runtime from
+// one verified path for good, so all engine tests must prepare their assets in the same place.
+inline void use_shared_data_dir() {
+    static testing::TempDataDir data;
+    data.set_as_environment();
+}
 
 inline image::BgraImage from_qimage(const QImage& source) {
     const QImage converted = source.convertToFormat(QImage::Format_ARGB32);

@@ -16,8 +16,7 @@ ppocr::BgraView view_of(const image::BgraImage& image) {
 
 class LocalEngine : public ::testing::Test {
 protected:
-    void SetUp() override { data_.set_as_environment(); }
-    testing::TempDataDir data_;
+    void SetUp() override { test_fixtures::use_shared_data_dir(); }
     OcrCancelToken token_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "fixtures.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/recognizer.hpp"
@@ -11,6 +12,8 @@
 
 namespace brivanta::ocr::ppocr {
 namespace {
+
+namespace test_fixtures = ocr::test_fixtures;
 
 namespace fs = std::filesystem;
 
@@ -39,19 +42,15 @@ fs::path generate_constant_model(const fs::path& folder, int steps, int classes)
     return model;
 }
 
-// Binds the real runtime the way the engine does, through a verified preparation. One process binds
-// one library path for good, so the tests share one data folder and accept a runtime that an
-// earlier test of this process has bound already.
+// Binds the real runtime the way the engine does, through a verified preparation.
 void bind_real_runtime() {
-    static testing::TempDataDir data;
-    data.set_as_environment();
+    test_fixtures::use_shared_data_dir();
     const auto locations = default_asset_locations();
     ASSERT_TRUE(locations);
     OcrCancelToken token;
     const auto assets = prepare_ocr_assets(OcrProfile::Tiny, *locations, token, true);
     ASSERT_TRUE(assets) << assets.error().message().zh;
-    const auto bound = bind_onnx_runtime(assets->runtime_library, assets->manifest.runtime.version);
-    ASSERT_TRUE(bound || bound.error().kind() == core::ErrorKind::busy);
+    ASSERT_TRUE(bind_onnx_runtime(assets->runtime_library, assets->manifest.runtime.version));
 }
 
 TEST(OcrRuntime, TensorElementBudget) {

@@ -19,8 +19,7 @@ std::vector<std::string> texts_by_row(const TableGrid& grid) {
 }
 
 TEST(TableRecognition, RuledTableBecomesALinesGrid) {
-    testing::TempDataDir data;
-    data.set_as_environment();
+    test_fixtures::use_shared_data_dir();
     const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::ruled_table(kCells)));
     const auto rules = build_ruling_line_set(image);
     ASSERT_TRUE(rules);
@@ -45,8 +44,7 @@ TEST(TableRecognition, RuledTableBecomesALinesGrid) {
 }
 
 TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
-    testing::TempDataDir data;
-    data.set_as_environment();
+    test_fixtures::use_shared_data_dir();
     const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::aligned_table(kCells)));
     OcrCancelToken token;
     const auto table = recognize_table(image, OcrProfile::Tiny, token);
@@ -61,8 +59,7 @@ TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
 }
 
 TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
-    testing::TempDataDir data;
-    data.set_as_environment();
+    test_fixtures::use_shared_data_dir();
     auto image = render_text_fixture("Just one line of prose", 800, 120, 40, FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     OcrCancelToken token;
