@@ -45,13 +45,15 @@ Engine& engine() {
     return instance;
 }
 
-core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token) {
+core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token, OcrTiming& timing) {
+    const auto start = OcrClock::now();
     std::unique_lock lock(engine().lock, std::defer_lock);
     while (true) {
         BRIVANTA_TRY_VOID(token.check());
         if (lock.try_lock()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    timing.lock_wait_ms = elapsed_ms(start);
     BRIVANTA_TRY_VOID(token.check());
     return lock;
 }
@@ -79,18 +81,28 @@ core::Result<void> check_session_names(const OcrSession& session, const std::str
 }
 
 core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile, const AssetLocations& locations,
-                                                  const OcrCancelToken& token) {
+                                                  const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& slot = engine().slots[static_cast<int>(profile)];
     if (slot.detection && slot.threads == threads) return &slot;
-    BRIVANTA_TRY(OcrPreparedAssets assets, prepare_ocr_assets(profile, locations, token, true));
+    auto step = OcrClock::now();
+    auto prepared = prepare_ocr_assets(profile, locations, token, true);
+    add_assets_ms(timing, step);
+    if (!prepared) return std::unexpected(std::move(prepared).error());
+    OcrPreparedAssets assets = std::move(*prepared);
     if (assets.profile != profile) return ocr_error(ErrorKind::internal, "OCR 检测资产与请求 profile 不匹配");
+    step = OcrClock::now();
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
+    timing.runtime_ms = elapsed_ms(step);
     BRIVANTA_TRY_VOID(token.check());
+    step = OcrClock::now();
     BRIVANTA_TRY_VOID(ensure_ocr_environment());
+    timing.environment_ms = elapsed_ms(step);
     BRIVANTA_TRY_VOID(token.check());
+    step = OcrClock::now();
     BRIVANTA_TRY(OcrSession detection, create_ocr_session(assets.detection, threads));
+    timing.detection_ms = elapsed_ms(step);
     const auto& contract = assets.manifest.models.contract;
     BRIVANTA_TRY_VOID(check_session_names(detection, contract.detection_input, contract.detection_output, "检测"));
     BRIVANTA_TRY_VOID(token.check());
@@ -110,10 +122,15 @@ core::Result<std::string> read_text_file(const std::filesystem::path& path) {
 }
 
 core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile, const AssetLocations& locations,
-                                             const OcrCancelToken& token) {
+                                             const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     if (slot.recognition) return core::ok();
-    BRIVANTA_TRY(OcrPreparedAssets assets, prepare_ocr_assets(profile, locations, token));
+    auto step = OcrClock::now();
+    auto prepared = prepare_ocr_assets(profile, locations, token);
+    add_assets_ms(timing, step);
+    if (!prepared) return std::unexpected(std::move(prepared).error());
+    OcrPreparedAssets assets = std::move(*prepared);
+    step = OcrClock::now();
     if (assets.profile != profile) return ocr_error(ErrorKind::internal, "OCR 识别资产与检测引擎 profile 不匹配");
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
     BRIVANTA_TRY_VOID(token.check());
@@ -130,6 +147,7 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
     BRIVANTA_TRY_VOID(check_session_names(recognition, contract.recognition_input, contract.recognition_output, "识别"));
     BRIVANTA_TRY_VOID(token.check());
     slot.recognition = RecognitionPart{std::move(classification), std::move(recognition), dictionary};
+    timing.recognition_ms = elapsed_ms(step);
     return core::ok();
 }
 
@@ -176,39 +194,65 @@ core::Result<std::string> ocr_model_name(OcrProfile profile) {
     return manifest.models.model_name;
 }
 
+core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations, const OcrCancelToken& token,
+                                    OcrTiming& timing) {
+    BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
+    BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
+    BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+    return token.check();
+}
+
 core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile, const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
+    const auto start = OcrClock::now();
+    OcrTiming timing;
     BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
-    BRIVANTA_TRY(auto lock, lock_ocr_engine(token));
-    BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token));
-    BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token));
-    BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
-    if (!slot->recognition) return ocr_error(ErrorKind::internal, "OCR 识别模型未初始化");
-    const auto& contract = slot->manifest.models.contract;
-    const LocalModels models{&*slot->detection,
-                             normalisation_of(contract),
-                             {&slot->recognition->classification,
-                              &slot->recognition->recognition,
-                              {contract.classification_height, contract.classification_width,
-                               contract.recognition_height, contract.recognition_classes}}};
-    BRIVANTA_TRY(OcrResult result, run_local_recognition(models, options, image, slot->recognition->dictionary, token));
-    BRIVANTA_TRY_VOID(token.check());
+    auto result = [&]() -> core::Result<OcrResult> {
+        BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
+        BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
+        BRIVANTA_TRY_VOID(token.check());
+        BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+        BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
+        if (!slot->recognition) return ocr_error(ErrorKind::internal, "OCR 识别模型未初始化");
+        const auto& contract = slot->manifest.models.contract;
+        const LocalModels models{&*slot->detection,
+                                 normalisation_of(contract),
+                                 {&slot->recognition->classification,
+                                  &slot->recognition->recognition,
+                                  {contract.classification_height, contract.classification_width,
+                                   contract.recognition_height, contract.recognition_classes}}};
+        const auto run_start = OcrClock::now();
+        BRIVANTA_TRY(OcrResult recognised,
+                     run_local_recognition(models, options, image, slot->recognition->dictionary, token));
+        timing.run_ms = elapsed_ms(run_start);
+        BRIVANTA_TRY_VOID(token.check());
+        return recognised;
+    }();
+    // The line is written after the lock and run options are released.
+    if (result) append_ocr_timing(timing, "recognize", profile, start);
     return result;
 }
 
 core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrProfile profile,
                                                     const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
+    const auto start = OcrClock::now();
+    OcrTiming timing;
     BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
-    BRIVANTA_TRY(auto lock, lock_ocr_engine(token));
-    BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token));
-    BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
-    BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection, normalisation_of(slot->manifest.models.contract),
-                                              options, image, token));
-    std::vector<OcrBox> regions;
-    for (const auto& box : boxes) regions.push_back(box.box);
-    BRIVANTA_TRY_VOID(token.check());
+    auto regions = [&]() -> core::Result<std::vector<OcrBox>> {
+        BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
+        BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
+        BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
+        const auto run_start = OcrClock::now();
+        BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection, normalisation_of(slot->manifest.models.contract),
+                                                  options, image, token));
+        timing.run_ms = elapsed_ms(run_start);
+        std::vector<OcrBox> found;
+        for (const auto& box : boxes) found.push_back(box.box);
+        BRIVANTA_TRY_VOID(token.check());
+        return found;
+    }();
+    if (regions) append_ocr_timing(timing, "detect", profile, start);
     return regions;
 }
 

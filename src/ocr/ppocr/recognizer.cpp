@@ -1,11 +1,11 @@
 #include "ocr/ppocr/recognizer.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/detection.hpp"
 
@@ -36,10 +36,6 @@ bool every_code_point(const std::string& text, F&& predicate) {
     return true;
 }
 #pragma GCC diagnostic pop
-
-bool is_white_space_text(const std::string& text) {
-    return !text.empty() && every_code_point(text, [](UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); });
-}
 
 bool is_latin_text(const std::string& text) {
     return !text.empty() && every_code_point(text, [](UChar32 c) {
@@ -157,9 +153,9 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
         previous = best;
     }
     // Spaces at the ends carry no text.
-    while (!reading.chars.empty() && is_white_space_text(reading.chars.back().text)) reading.chars.pop_back();
+    while (!reading.chars.empty() && is_white_space(reading.chars.back().text)) reading.chars.pop_back();
     const auto first_kept = std::find_if(reading.chars.begin(), reading.chars.end(),
-                                         [](const CtcChar& c) { return !is_white_space_text(c.text); });
+                                         [](const CtcChar& c) { return !is_white_space(c.text); });
     reading.chars.erase(reading.chars.begin(), first_kept);
 
     std::uint64_t total_bytes = 0;
@@ -236,7 +232,7 @@ std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars) {
     std::vector<WordPiece> pieces;
     bool previous_latin = false;
     for (const auto& c : chars) {
-        if (is_white_space_text(c.text)) {
+        if (is_white_space(c.text)) {
             previous_latin = false;
             continue;
         }
