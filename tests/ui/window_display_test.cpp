@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "display_fixture.hpp"
+#include "platform/process.hpp"
+#include "support/temp_data_dir.hpp"
+#include "ui/painter.hpp"
+
+namespace brivanta::ui {
+namespace {
+
+using testing::UiDisplayTest;
+
+int read_present_in_peer(platform::NativeWindow window, std::uint64_t min_serial, std::uint64_t size) {
+    auto process = platform::Process::spawn(
+        {brivanta::testing::test_peer_path("ui_present_reader"),
+         {std::to_string(window), std::to_string(min_serial), std::to_string(size)},
+         {}});
+    EXPECT_TRUE(process) << process.error().message().en;
+    if (!process) return -1;
+    auto code = process->wait(30'000);
+    return code && code->has_value() ? **code : -1;
+}
+
+TEST(PresentProperties, PackAndAdvance) {
+    EXPECT_EQ(pack_present_size(480, 320), 31'457'600u);
+    EXPECT_EQ(pack_present_size(70'000, -3), 65535u << 16);
+    EXPECT_EQ(next_present_serial(0), 1u);
+    EXPECT_EQ(next_present_serial(41), 42u);
+    EXPECT_EQ(next_present_serial(UINT64_MAX), 1u);
+}
+
+using WindowDisplay = UiDisplayTest;
+
+TEST_F(WindowDisplay, PublishesPresentSerialAndSizeReadableByAnotherProcess) {
+    Window& w = open({40, 40, 480, 320}, [](Window&) { return div().bg(rgb(0x202020)); });
+    const auto native = w.native_window();
+    ASSERT_NE(native, 0u);
+    const auto first = w.present_serial();
+    EXPECT_EQ(read_present_in_peer(native, first, pack_present_size(480, 320)), 0);
+
+    draw_frame(w);
+    EXPECT_GT(w.present_serial(), first);
+    EXPECT_EQ(read_present_in_peer(native, w.present_serial(), pack_present_size(480, 320)), 0);
+
+    // A resized window presents at its new size before the call returns.
+    ASSERT_TRUE(w.present_first({40, 40, 300, 200}, 5'000));
+    EXPECT_EQ(read_present_in_peer(native, w.present_serial(), pack_present_size(300, 200)), 0);
+}
+
+TEST_F(WindowDisplay, ReadBackReturnsThePaintedPixelsAsPremultipliedBgra) {
+    Window& w = open({0, 0, 200, 100}, [](Window&) {
+        return div().child(div().w(Length::px(100)).bg(rgb(0x336699)))
+            .child(canvas([](const Bounds& b, Painter& p) {
+                p.paint_quad(b, rgb(0xFF0000));
+                p.paint_quad({{b.left() + 10, b.top() + 10}, {20, 20}}, rgba(0x00FF0080));
+            }).grow(1));
+    });
+    const auto done = read_back(w, {90, 0, 40, 40});
+    ASSERT_EQ(done.width, 40u);
+    ASSERT_EQ(done.height, 40u);
+    ASSERT_EQ(done.bgra.size(), 40u * 40 * 4);
+    const auto pixel = [&](int x, int y) {
+        const auto* p = &done.bgra[(static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x)) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(0, 5), (std::array<int, 4>{0x99, 0x66, 0x33, 255}));  // x 90: left half
+    EXPECT_EQ(pixel(15, 5), (std::array<int, 4>{0, 0, 255, 255}));       // x 105: red canvas
+    // Half-transparent green over red, on an opaque window.
+    const auto mixed = pixel(25, 25);
+    EXPECT_NEAR(mixed[1], 128, 2);
+    EXPECT_NEAR(mixed[2], 127, 2);
+    EXPECT_EQ(mixed[3], 255);
+}
+
+TEST_F(WindowDisplay, ReadBackRefusesAreasOutsideTheClientArea) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    EXPECT_FALSE(w.request_readback({0, 0, 0, 10}));
+    EXPECT_FALSE(w.request_readback({90, 90, 20, 20}));
+    EXPECT_FALSE(w.request_readback({-1, 0, 10, 10}));
+    EXPECT_TRUE(std::holds_alternative<ReadbackPending>(w.take_readback()));
+}
+
+TEST_F(WindowDisplay, TransparentWindowReadsBackPremultipliedAlpha) {
+    WindowOptions options;
+    options.transparent = true;
+    options.frameless = true;
+    Window& w = open({0, 0, 50, 50}, [](Window&) { return div().bg(rgba(0xFF000080)); }, options);
+    const auto done = read_back(w, {10, 10, 1, 1});
+    ASSERT_EQ(done.bgra.size(), 4u);
+    EXPECT_EQ(done.bgra[3], 0x80);
+    EXPECT_NEAR(done.bgra[2], 0x80, 1);  // red premultiplied by its alpha
+    EXPECT_EQ(done.bgra[0], 0);
+}
+
+TEST_F(WindowDisplay, NextFrameCallbackRunsOnceAfterThePresent) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    int calls = 0;
+    std::uint64_t serial_seen = 0;
+    w.on_next_frame([&](Window& window) {
+        ++calls;
+        serial_seen = window.present_serial();
+    });
+    ASSERT_TRUE(wait_until([&] { return calls == 1; }));
+    EXPECT_EQ(serial_seen, w.present_serial());
+    draw_frame(w);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WindowDisplay, UpdatesOfAClosedWindowFail) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    const WindowHandle handle = w.handle();
+    auto title = app_->update_window(handle, [](Window& window) { return window.native_window(); });
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(app_->close_window(handle));
+    EXPECT_FALSE(app_->update_window(handle, [](Window&) {}));
+    EXPECT_FALSE(app_->close_window(handle));
+    spin(50);
+    EXPECT_TRUE(app_->windows().empty());
+    EXPECT_EQ(app_->window(handle), nullptr);
+}
+
+TEST_F(WindowDisplay, ListsOpenWindowsAndRefreshesThemAll) {
+    Window& a = open({0, 0, 60, 60}, [](Window&) { return div(); });
+    WindowOptions hidden;
+    hidden.show = false;
+    auto b = app_->open_window(hidden, [](Window&) {
+        return std::make_shared<testing::LambdaView>([](Window&) { return div(); });
+    });
+    ASSERT_TRUE(b);
+    EXPECT_EQ(app_->windows(), (std::vector<WindowHandle>{a.handle(), *b}));
+    const auto before = a.present_serial();
+    app_->refresh_windows();
+    EXPECT_TRUE(wait_until([&] { return a.present_serial() > before; }));
+}
+
+}  // namespace
+}  // namespace brivanta::ui
