@@ -61,9 +61,11 @@ public:
     template <class Event>
     Subscription subscribe(std::function<void(const Event&)> handler) {
         const auto id = cell_->next_id++;
-        cell_->subscribers[id] = {typeid(Event), [handler = std::move(handler)](const void* e) {
-                                      handler(*static_cast<const Event*>(e));
-                                  }};
+        cell_->subscribers.emplace(
+            id, std::pair{std::type_index(typeid(Event)),
+                          std::function<void(const void*)>([handler = std::move(handler)](const void* e) {
+                              handler(*static_cast<const Event*>(e));
+                          })});
         return Subscription([weak = std::weak_ptr<Cell>(cell_), id] {
             if (auto cell = weak.lock()) cell->subscribers.erase(id);
         });
