@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "display_fixture.hpp"
 #include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
@@ -131,6 +135,47 @@ TEST_F(WindowDisplay, ListsOpenWindowsAndRefreshesThemAll) {
     const auto before = a.present_serial();
     app_->refresh_windows();
     EXPECT_TRUE(wait_until([&] { return a.present_serial() > before; }));
+}
+
+TEST_F(WindowDisplay, ContinuationOfAClosedWindowNeverRuns) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    std::atomic<bool> work_done{false};
+    bool continued = false;
+    Task task = w.spawn_background<int>(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            work_done = true;
+            return 1;
+        },
+        [&](int, Window&) { continued = true; });
+    bool spawned_ran = false;
+    Task ui_task = w.spawn([&](Window&) { spawned_ran = true; });
+    w.close();
+    ASSERT_TRUE(wait_until([&] { return work_done.load(); }));
+    spin(50);
+    EXPECT_FALSE(continued);
+    EXPECT_FALSE(spawned_ran);
+
+    Window& open_one = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    std::optional<int> result;
+    Task kept = open_one.spawn_background<int>([] { return 7; },
+                                               [&](int v, Window&) { result = v; });
+    ASSERT_TRUE(wait_until([&] { return result.has_value(); }));
+    EXPECT_EQ(result, 7);
+}
+
+TEST_F(WindowDisplay, ActivationObserversSeeFocusChanges) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    std::vector<bool> changes;
+    Subscription s = w.observe_activation([&](bool active, Window&) { changes.push_back(active); });
+    w.activate();
+    ASSERT_TRUE(wait_until([&] { return w.is_active(); }));
+    Window& other = open({200, 0, 100, 100}, [](Window&) { return div(); });
+    other.activate();
+    ASSERT_TRUE(wait_until([&] { return !w.is_active(); }));
+    spin(50);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_FALSE(changes.back());
 }
 
 }  // namespace
