@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/window_system.hpp"
+#include "ui/appearance.hpp"
 #include "ui/font_aliases.hpp"
 #include "ui/window_impl.hpp"
 
@@ -16,6 +17,7 @@ namespace brivanta::ui {
 namespace {
 
 App* g_app = nullptr;
+constexpr int kAppearancePollMs = 2'000;
 
 // Qt keeps references to argc and argv for the application's lifetime. The platform is named
 // here rather than through QT_QPA_PLATFORM so that no environment is changed after threads start.
@@ -69,10 +71,13 @@ core::Result<std::unique_ptr<App>> App::create() {
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     app->pool_ = std::make_unique<BackgroundPool>(std::min(8u, cores / 2 + 1));
     g_app = app.get();
+    // The desktop may switch between light and dark while we run.
+    app->appearance_poll_ = timer_repeat(kAppearancePollMs, [] { poll_system_appearance(); });
     return app;
 }
 
 App::~App() {
+    appearance_poll_.cancel();
     windows_.clear();
     pool_.reset();
     g_app = nullptr;

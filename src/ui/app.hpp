@@ -80,6 +80,7 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> globals_;
     Keymap keymap_;
     std::unique_ptr<BackgroundPool> pool_;
+    Task appearance_poll_;
 };
 
 core::Error window_closed_error();
