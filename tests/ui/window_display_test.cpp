@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include <QCloseEvent>
+#include <QWindow>
+
 #include "display_fixture.hpp"
 #include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
@@ -176,6 +179,89 @@ TEST_F(WindowDisplay, ActivationObserversSeeFocusChanges) {
     spin(50);
     ASSERT_FALSE(changes.empty());
     EXPECT_FALSE(changes.back());
+}
+
+TEST_F(WindowDisplay, ShouldCloseCanKeepTheWindowOpen) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    bool allow = false;
+    int asked = 0;
+    w.on_should_close([&](Window&) {
+        ++asked;
+        return allow;
+    });
+    const WindowHandle handle = w.handle();
+    QCloseEvent refused;
+    QCoreApplication::sendEvent(w.qwindow(), &refused);
+    spin(20);
+    EXPECT_NE(app_->window(handle), nullptr);
+    allow = true;
+    QCloseEvent accepted;
+    QCoreApplication::sendEvent(w.qwindow(), &accepted);
+    ASSERT_TRUE(wait_until([&] { return app_->window(handle) == nullptr; }));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(WindowDisplay, CanvasPaintsPathsGradientsIconsAndShadows) {
+    static const auto icon = std::make_shared<const std::string>(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
+        "<rect x='0' y='0' width='16' height='16' fill='#123456'/></svg>");
+    std::optional<Bounds> painted_centre_box;
+    Window& w = open({0, 0, 300, 100}, [&](Window&) {
+        return div().bg(rgb(0xFFFFFF)).items(Align::start).gap(20).p(10)
+            .child(canvas([](const Bounds& b, Painter& p) {
+                       // Two nested squares: even-odd leaves the inner one empty.
+                       Path path;
+                       path.move_to({b.left(), b.top()}).line_to({b.right(), b.top()})
+                           .line_to({b.right(), b.bottom()}).line_to({b.left(), b.bottom()}).close();
+                       path.move_to({b.left() + 10, b.top() + 10}).line_to({b.right() - 10, b.top() + 10})
+                           .line_to({b.right() - 10, b.bottom() - 10}).line_to({b.left() + 10, b.bottom() - 10})
+                           .close();
+                       p.fill_path(path, rgb(0x000000), FillRule::even_odd);
+                   }).size(40, 40))
+            .child(canvas([](const Bounds& b, Painter& p) {
+                       p.paint_linear_gradient(b, 90, rgb(0x000000), rgb(0xFFFFFF));
+                   }).size(40, 40))
+            .child(svg_icon(icon, 16, rgb(0xFF0000)))
+            .child(div().size(40, 40).bg(rgb(0xFFFFFF)).shadow({rgba(0x000000FF), {0, 0}, 10, 0})
+                       .on_paint([&](const Bounds& b, Window&) { painted_centre_box = b; }));
+    });
+    const auto done = read_back(w, {0, 0, 300, 100});
+    ASSERT_EQ(done.bgra.size(), 300u * 100 * 4);
+    const auto red = [&](int x, int y) { return int(done.bgra[(static_cast<std::size_t>(y) * 300 + static_cast<std::size_t>(x)) * 4 + 2]); };
+    EXPECT_EQ(red(12, 12), 0);    // the outer ring
+    EXPECT_EQ(red(30, 30), 255);  // the even-odd hole
+    EXPECT_LT(red(72, 30), 40);   // gradient: dark on the left
+    EXPECT_GT(red(108, 30), 215); // light on the right
+    EXPECT_EQ(red(135, 15), 255); // the icon, tinted red whatever its own colour
+    EXPECT_EQ(int(done.bgra[(15 * 300 + 135) * 4 + 1]), 0);
+    ASSERT_TRUE(painted_centre_box);
+    const int box_left = static_cast<int>(painted_centre_box->left());
+    // The blurred shadow darkens just outside the box and fades with distance.
+    const int near = red(box_left - 2, 30), far = red(box_left - 8, 30);
+    EXPECT_LT(near, far);
+    EXPECT_LT(near, 200);
+    EXPECT_GT(far, 200);
+}
+
+TEST_F(WindowDisplay, PointerCaptureAndReleaseOutsideReachTheirElement) {
+    std::vector<std::string> log;
+    Window& w = open({0, 0, 200, 200}, [&](Window& window) {
+        return div().child(div().id_as("handle").size(20, 20)
+                               .on(EventType::mouse_down, [&window](const InputEvent&, EventContext&) {
+                                   window.capture_pointer("handle");
+                               })
+                               .on(EventType::mouse_move, [&log](const InputEvent& e, EventContext&) {
+                                   const auto& move = std::get<MouseMoveEvent>(e);
+                                   log.push_back("move " + std::to_string(int(move.position.x)));
+                               })
+                               .on(EventType::mouse_up_outside,
+                                   [&log](const InputEvent&, EventContext&) { log.push_back("up outside"); }));
+    });
+    w.dispatch_input(MouseDownEvent{MouseButton::left, {5, 5}, {}, 1});
+    w.dispatch_input(MouseMoveEvent{{150, 150}, MouseButton::left, {}});
+    w.dispatch_input(MouseUpEvent{MouseButton::left, {150, 150}, {}, 1});
+    w.dispatch_input(MouseMoveEvent{{160, 160}, std::nullopt, {}});  // capture ended with the release
+    EXPECT_EQ(log, (std::vector<std::string>{"move 150", "up outside"}));
 }
 
 }  // namespace
