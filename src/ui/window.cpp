@@ -151,6 +151,25 @@ EventType type_of(const InputEvent& event) {
     return std::visit(visitor, event);
 }
 
+// Runs the element's listeners of this event's type in one phase, until one stops propagation.
+void run_listeners(Element& e, DispatchPhase phase, const InputEvent& event, EventContext& context) {
+    const EventType type = type_of(event);
+    context.set_phase(phase);
+    context.set_bounds(e.bounds);
+    for (const auto& l : e.listeners)
+        if (l.type == type && l.phase == phase && !context.propagation_stopped()) l.handler(event, context);
+}
+
+// The modifiers an event carries, or `current` for events without any.
+Modifiers modifiers_of_event(const InputEvent& event, Modifiers current) {
+    return std::visit(
+        [&](const auto& e) {
+            if constexpr (requires { e.modifiers; }) return e.modifiers;
+            else return current;
+        },
+        event);
+}
+
 Qt::CursorShape qt_cursor(CursorKind kind) {
     switch (kind) {
         case CursorKind::arrow: return Qt::ArrowCursor;
@@ -519,9 +538,7 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
     pointer_inside_ = !exit;
     owner_.mouse_position_ = exit ? Point{-1, -1} : p;
     if (!frame) return;
-    std::visit([&](const auto& e) {
-        if constexpr (requires { e.modifiers; }) owner_.modifiers_ = e.modifiers;
-    }, event);
+    owner_.modifiers_ = modifiers_of_event(event, owner_.modifiers_);
 
     std::vector<Element*> path;
     if (pointer_capture_) {
@@ -536,14 +553,7 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
         listener(event, context);
         if (context.propagation_stopped()) break;
     }
-    const EventType type = type_of(event);
-    const auto run_phase = [&](DispatchPhase phase, Element* e) {
-        context.set_phase(phase);
-        context.set_bounds(e->bounds);
-        for (const auto& l : e->listeners)
-            if (l.type == type && l.phase == phase && !context.propagation_stopped())
-                l.handler(event, context);
-    };
+    const auto run_phase = [&](DispatchPhase phase, Element* e) { run_listeners(*e, phase, event, context); };
     if (!context.propagation_stopped() && !exit) {
         for (auto* e : path) {
             run_phase(DispatchPhase::capture, e);
@@ -663,24 +673,15 @@ void WindowImpl::update_hover() {
 void WindowImpl::dispatch_key(const InputEvent& event) {
     const auto frame = frame_;
     if (!frame) return;
-    std::visit([&](const auto& e) {
-        if constexpr (requires { e.modifiers; }) owner_.modifiers_ = e.modifiers;
-    }, event);
+    owner_.modifiers_ = modifiers_of_event(event, owner_.modifiers_);
     std::vector<Element*> path;
     if (owner_.focused_) {
         const auto focus = *owner_.focused_;
         find_path(*frame, [&](const Element& e) { return e.focus == focus; }, path);
     }
     if (path.empty()) path.push_back(frame.get());
-    const EventType type = type_of(event);
     EventContext context(owner_, DispatchPhase::capture);
-    const auto run_phase = [&](DispatchPhase phase, Element* e) {
-        context.set_phase(phase);
-        context.set_bounds(e->bounds);
-        for (const auto& l : e->listeners)
-            if (l.type == type && l.phase == phase && !context.propagation_stopped())
-                l.handler(event, context);
-    };
+    const auto run_phase = [&](DispatchPhase phase, Element* e) { run_listeners(*e, phase, event, context); };
     for (auto* e : path) {
         run_phase(DispatchPhase::capture, e);
         if (context.propagation_stopped()) return;

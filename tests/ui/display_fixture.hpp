@@ -4,12 +4,11 @@
 // a lambda, and waiting while the event loop runs.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
 
+#include "event_loop.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::ui::testing {
@@ -44,21 +43,10 @@ protected:
         return *w;
     }
 
-    // Runs the event loop until `done` or the time runs out; true when done.
     static bool wait_until(const std::function<bool()>& done, int timeout_ms = 10'000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeout_ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        return testing::wait_until(done, timeout_ms);
     }
-    static void spin(int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    static void spin(int ms) { testing::spin(ms); }
     // Draws a frame and waits until it is presented.
     static void draw_frame(Window& w) {
         const auto before = w.present_serial();

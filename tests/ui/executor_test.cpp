@@ -3,32 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "event_loop.hpp"
+
 namespace brivanta::ui {
 namespace {
+
+using testing::spin;
+using testing::wait_until;
 
 // The executor only needs an event loop: a core application, no display.
 class Executor : public ::testing::Test {
 protected:
-    static bool wait_until(const std::function<bool()>& done, int timeout_ms = 5'000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeout_ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-    static void spin(int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
     int argc_ = 1;
     char arg0_[8] = "test";
     char* argv_[2] = {arg0_, nullptr};
