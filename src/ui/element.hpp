@@ -88,7 +88,7 @@ struct Element {
     std::string text;  // Kind::text, UTF-8
 
     RenderImage image;  // Kind::image
-    int sampling = 0;   // 0 default (smooth), 1 nearest, 2 smooth with mipmaps where available
+    int sampling = 0;   // 0 default (smooth), 1 nearest neighbour, 2 smooth
     float image_opacity = 1;
 
     std::shared_ptr<const std::string> svg_source;  // Kind::svg: SVG document text

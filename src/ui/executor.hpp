@@ -17,7 +17,7 @@ namespace brivanta::ui {
 void post_to_ui(std::function<void()> fn);
 
 // A handle of work that has not run yet: dropping (or cancelling) the handle drops the work. A
-// detached task runs regardless of its handle.
+// detached task runs regardless of its handle. Handles live on the UI thread.
 class Task {
 public:
     Task() = default;
