@@ -245,11 +245,13 @@ void WindowImpl::draw() {
     if (drawing_ || !isExposed() || !owner_.root_) return;
     drawing_ = true;
     for (auto& [id, slot] : owner_.element_state_) slot.touched = false;
+    // Frame registrations (pointer listeners, the IME handler) come from this frame's render and
+    // paint steps only.
+    pointer_listeners_.clear();
+    text_input_.reset();
     auto root = std::make_shared<Element>(owner_.root_->render(owner_));
     WindowLayoutHost host(owner_);
     compute_layout(*root, owner_.viewport_size(), host);
-    pointer_listeners_.clear();
-    text_input_.reset();
 
     const QRect area(QPoint(0, 0), size());
     backing_.resize(size());
@@ -412,8 +414,9 @@ bool WindowImpl::event(QEvent* event) {
     };
     switch (event->type()) {
         case QEvent::UpdateRequest: draw(); return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
+        // Qt 6 follows the second press by an extra double-click event; the press alone counts.
+        case QEvent::MouseButtonDblClick: return true;
+        case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             const auto button = button_of(e->button());
             if (!button) return true;
