@@ -44,6 +44,11 @@ public:
     // Runs `fn` against an open window; an error when the window is closed.
     template <class Fn>
     auto update_window(WindowHandle handle, Fn&& fn) -> core::Result<decltype(fn(std::declval<Window&>()))>;
+    // Runs `fn(view, window)` with the window's root view as a `V`; an error when the window is
+    // closed or its root view is of another type.
+    template <class V, class Fn>
+    auto update_root(WindowHandle handle, Fn&& fn)
+        -> core::Result<decltype(fn(std::declval<V&>(), std::declval<Window&>()))>;
     // Closes by handle; an error when it is already closed.
     core::Result<void> close_window(WindowHandle handle);
     // Redraws every window (after a change of a global such as the theme).
@@ -95,6 +100,22 @@ auto App::update_window(WindowHandle handle, Fn&& fn)
         return {};
     } else {
         return fn(*w);
+    }
+}
+
+template <class V, class Fn>
+auto App::update_root(WindowHandle handle, Fn&& fn)
+    -> core::Result<decltype(fn(std::declval<V&>(), std::declval<Window&>()))> {
+    using R = decltype(fn(std::declval<V&>(), std::declval<Window&>()));
+    Window* w = window(handle);
+    if (!w || w->is_closing()) return window_closed_error();
+    auto* view = dynamic_cast<V*>(&w->root());
+    if (!view) return core::Error::internal("窗口的根视图类型不符");
+    if constexpr (std::is_void_v<R>) {
+        fn(*view, *w);
+        return {};
+    } else {
+        return fn(*view, *w);
     }
 }
 

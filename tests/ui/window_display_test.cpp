@@ -118,8 +118,17 @@ TEST_F(WindowDisplay, UpdatesOfAClosedWindowFail) {
     const WindowHandle handle = w.handle();
     auto title = app_->update_window(handle, [](Window& window) { return window.native_window(); });
     ASSERT_TRUE(title);
+    auto through_view = app_->update_root<testing::LambdaView>(
+        handle, [](testing::LambdaView&, Window& window) { return window.handle().id; });
+    ASSERT_TRUE(through_view);
+    EXPECT_EQ(*through_view, handle.id);
+    struct OtherView : View {
+        Element render(Window&) override { return div(); }
+    };
+    EXPECT_FALSE(app_->update_root<OtherView>(handle, [](OtherView&, Window&) {}));
     ASSERT_TRUE(app_->close_window(handle));
     EXPECT_FALSE(app_->update_window(handle, [](Window&) {}));
+    EXPECT_FALSE(app_->update_root<testing::LambdaView>(handle, [](testing::LambdaView&, Window&) {}));
     EXPECT_FALSE(app_->close_window(handle));
     spin(50);
     EXPECT_TRUE(app_->windows().empty());
