@@ -348,6 +348,8 @@ Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec) {
     if (::rename(legacy.c_str(), done.c_str()) != 0) {
         const auto error = Error::from_errno(errno, {"重命名", "Renaming"});
         std::fprintf(stderr, "Could not rename %s: %s\n", legacy.c_str(), error.message().en.c_str());
+    } else if (spec.after_legacy_import) {
+        spec.after_legacy_import(done, imported);
     }
     return std::optional<Json>(std::move(imported));
 }

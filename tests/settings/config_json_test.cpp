@@ -54,7 +54,7 @@ Sample import_sample(std::string_view text) {
 }
 
 StoreFileSpec<Sample> sample_spec(const fs::path& folder, std::uint64_t max_bytes = 256) {
-    return {folder / "sample.json", max_bytes, 1, [] { return Sample{}; }, sample_to_json, sample_from_json, import_sample};
+    return {folder / "sample.json", max_bytes, 1, [] { return Sample{}; }, sample_to_json, sample_from_json, import_sample, {}};
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {
