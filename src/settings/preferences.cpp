@@ -1,5 +1,7 @@
 #include "settings/preferences.hpp"
 
+#include <array>
+
 #include <fmt/format.h>
 
 #include "core/data_directory.hpp"
@@ -20,70 +22,35 @@ using stored_records::SettingsFile;
 std::string trimmed(std::string_view text) { return std::string(text_rules::trim_unicode(text)); }
 std::string folded(std::string_view text) { return text_rules::ascii_lower(text_rules::trim_unicode(text)); }
 
-Theme parse_theme(std::string_view text) {
-    const auto name = folded(text);
-    return name == "light" ? Theme::light : name == "dark" ? Theme::dark : Theme::system;
+// The stored names of an enumeration whose values count up from 0, in value order.
+template <class Enum, std::size_t N>
+using NameTable = std::array<const char*, N>;
+
+constexpr NameTable<Theme, 3> kThemeNames{"light", "dark", "system"};
+constexpr NameTable<OcrProfile, 2> kOcrProfileNames{"tiny", "small"};
+constexpr NameTable<OcrWarmup, 3> kOcrWarmupNames{"off", "standby", "always"};
+constexpr NameTable<PinZoomAnchor, 3> kAnchorNames{"top-left", "pointer", "center"};
+constexpr NameTable<PinTitlePosition, 2> kTitleNames{"bottom", "top"};
+constexpr NameTable<RemoteDisplayMode, 3> kRemoteDisplayNames{"auto", "on", "off"};
+constexpr std::array<const char*, 3> kLanguageNames{"system", "zh-CN", "en"};
+
+template <class Enum, std::size_t N>
+const char* name_of(const NameTable<Enum, N>& names, Enum value) {
+    return names[static_cast<std::size_t>(value)];
 }
 
-PinZoomAnchor parse_anchor(std::string_view text) {
-    const auto name = folded(text);
-    return name == "top-left" ? PinZoomAnchor::top_left : name == "center" ? PinZoomAnchor::center : PinZoomAnchor::pointer;
-}
-
-RemoteDisplayMode parse_remote_display(std::string_view text) {
-    const auto name = folded(text);
-    return name == "on" ? RemoteDisplayMode::on : name == "off" ? RemoteDisplayMode::off : RemoteDisplayMode::automatic;
-}
-
-const char* theme_name(Theme theme) {
-    switch (theme) {
-        case Theme::light: return "light";
-        case Theme::dark: return "dark";
-        case Theme::system: break;
+// The value whose name equals `text` (compared as given), else `fallback`.
+template <class Enum, std::size_t N>
+Enum value_of(const NameTable<Enum, N>& names, std::string_view text, Enum fallback) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == names[i]) return static_cast<Enum>(i);
     }
-    return "system";
+    return fallback;
 }
 
-const char* language_name(ui_language::UiLanguage language) {
-    switch (language) {
-        case ui_language::UiLanguage::chinese: return "zh-CN";
-        case ui_language::UiLanguage::english: return "en";
-        case ui_language::UiLanguage::system: break;
-    }
-    return "system";
-}
-
-const char* anchor_name(PinZoomAnchor anchor) {
-    switch (anchor) {
-        case PinZoomAnchor::top_left: return "top-left";
-        case PinZoomAnchor::center: return "center";
-        case PinZoomAnchor::pointer: break;
-    }
-    return "pointer";
-}
-
-const char* remote_display_name(RemoteDisplayMode mode) {
-    switch (mode) {
-        case RemoteDisplayMode::on: return "on";
-        case RemoteDisplayMode::off: return "off";
-        case RemoteDisplayMode::automatic: break;
-    }
-    return "auto";
-}
-
-const char* warmup_name(OcrWarmup warmup) {
-    switch (warmup) {
-        case OcrWarmup::off: return "off";
-        case OcrWarmup::always: return "always";
-        case OcrWarmup::standby: break;
-    }
-    return "standby";
-}
-
-// Settings are written for the data directory of this process, whatever the override says.
-std::filesystem::path settings_path_or_relative() {
-    auto dir = core::resolve_data_dir();
-    return dir ? *dir : std::filesystem::path(".");
+core::Result<config_json::StoreFileSpec<SettingsFile>> current_store_spec() {
+    BRIVANTA_TRY(auto dir, core::resolve_data_dir());
+    return settings_store_spec(dir);
 }
 
 Error read_failed_error() {
@@ -140,17 +107,15 @@ config_json::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesyst
 
 Settings parse_settings_file(const SettingsFile& file) {
     Settings settings = default_settings();
-    settings.theme = parse_theme(file.theme);
+    settings.theme = value_of(kThemeNames, folded(file.theme), Theme::system);
     settings.language = ui_language::parse_language_name(file.language);
-    settings.ocr_profile = file.ocr_profile == "small" ? OcrProfile::small : OcrProfile::tiny;
-    settings.ocr_warmup = file.ocr_warmup == "off"      ? OcrWarmup::off
-                          : file.ocr_warmup == "always" ? OcrWarmup::always
-                                                        : OcrWarmup::standby;
+    settings.ocr_profile = value_of(kOcrProfileNames, file.ocr_profile, OcrProfile::tiny);
+    settings.ocr_warmup = value_of(kOcrWarmupNames, file.ocr_warmup, OcrWarmup::standby);
     settings.history = file.history;
     settings.restore_closed_pins = file.restore_closed_pins;
-    settings.pin_zoom_anchor = parse_anchor(file.pin_zoom_anchor);
-    settings.pin_title_position = folded(file.pin_title_position) == "top" ? PinTitlePosition::top : PinTitlePosition::bottom;
-    settings.remote_display = parse_remote_display(file.remote_display);
+    settings.pin_zoom_anchor = value_of(kAnchorNames, folded(file.pin_zoom_anchor), PinZoomAnchor::pointer);
+    settings.pin_title_position = value_of(kTitleNames, folded(file.pin_title_position), PinTitlePosition::bottom);
+    settings.remote_display = value_of(kRemoteDisplayNames, folded(file.remote_display), RemoteDisplayMode::automatic);
     settings.magnifier = file.magnifier;
     settings.guides = file.guides;
     settings.auto_adsorb = file.auto_adsorb;
@@ -180,15 +145,15 @@ Settings parse_settings_file(const SettingsFile& file) {
 
 SettingsFile settings_to_file(const Settings& settings) {
     SettingsFile file;
-    file.theme = theme_name(settings.theme);
-    file.language = language_name(settings.language);
-    file.ocr_profile = settings.ocr_profile == OcrProfile::small ? "small" : "tiny";
-    file.ocr_warmup = warmup_name(settings.ocr_warmup);
+    file.theme = name_of(kThemeNames, settings.theme);
+    file.language = kLanguageNames[static_cast<std::size_t>(settings.language)];
+    file.ocr_profile = name_of(kOcrProfileNames, settings.ocr_profile);
+    file.ocr_warmup = name_of(kOcrWarmupNames, settings.ocr_warmup);
     file.history = settings.history;
     file.restore_closed_pins = settings.restore_closed_pins;
-    file.pin_zoom_anchor = anchor_name(settings.pin_zoom_anchor);
-    file.pin_title_position = settings.pin_title_position == PinTitlePosition::top ? "top" : "bottom";
-    file.remote_display = remote_display_name(settings.remote_display);
+    file.pin_zoom_anchor = name_of(kAnchorNames, settings.pin_zoom_anchor);
+    file.pin_title_position = name_of(kTitleNames, settings.pin_title_position);
+    file.remote_display = name_of(kRemoteDisplayNames, settings.remote_display);
     file.magnifier = settings.magnifier;
     file.guides = settings.guides;
     file.auto_adsorb = settings.auto_adsorb;
@@ -223,10 +188,11 @@ Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile)
 }
 
 Settings load_settings() {
-    const auto spec = settings_store_spec(settings_path_or_relative());
-    auto loaded = config_json::load_store_file(spec);
+    auto spec = current_store_spec();
+    auto loaded = spec ? config_json::load_store_file(*spec)
+                       : core::Result<std::optional<SettingsFile>>(std::move(spec).error());
     if (!loaded) {
-        config_recovery::note_store_recovery(spec.path, loaded.error());
+        config_recovery::note_store_recovery(spec ? spec->path : std::filesystem::path("settings.json"), loaded.error());
         Settings settings = default_settings();
         settings.read_failed = true;
         return settings;
@@ -252,7 +218,7 @@ core::Result<void> save_settings(const Settings& settings) {
     BRIVANTA_TRY_VOID(validate_settings(settings));
     SettingsFile file = settings_to_file(settings);
     BRIVANTA_TRY_VOID(encrypt_keys(settings, file));
-    const auto spec = settings_store_spec(settings_path_or_relative());
+    BRIVANTA_TRY(const auto spec, current_store_spec());
     auto text = config_json::encode_store_record(spec, file);
     if (!text) {
         if (text.error().kind() == core::ErrorKind::budget)
@@ -269,7 +235,7 @@ core::Result<Settings> save_hotkey_settings(const Settings& settings, app_comman
         return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
                                  "Settings could not be read; reopen settings before saving the shortcut"});
     }
-    const auto spec = settings_store_spec(settings_path_or_relative());
+    BRIVANTA_TRY(const auto spec, current_store_spec());
     BRIVANTA_TRY(auto lock, config_json::lock_store_file(spec.path));
     BRIVANTA_TRY(auto current, config_json::load_store_file_held(spec));
     SettingsFile stored = current ? std::move(*current) : default_settings_file();

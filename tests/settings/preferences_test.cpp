@@ -11,6 +11,7 @@
 #include "settings/config_recovery.hpp"
 #include "settings/preferences.hpp"
 #include "settings/service_profiles.hpp"
+#include "file_helpers.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::preferences {
@@ -20,15 +21,8 @@ namespace fs = std::filesystem;
 using app_command::AppCommand;
 using record_reader::Json;
 
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_file;
+using testing::write_file;
 
 class PreferencesTest : public ::testing::Test {
 protected:
