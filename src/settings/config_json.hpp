@@ -98,6 +98,12 @@ struct StoreValueSpec {
     std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
 };
 
+// The repair of one document over the defaults: a strict merge first; when the record does not
+// decode from that, the defaults with every leaf of the document kept for which the record still
+// decodes. The defaults when even those do not decode.
+Json decode_over_defaults(const Json& document, const Json& defaults,
+                          const std::function<bool(const Json&)>& decodes);
+
 // Decodes the document over the defaults: a strict merge first, then key by key, keeping every
 // value with which the record still decodes. Fails only when the text is not a JSON object. The
 // tree returned decodes.

@@ -67,34 +67,28 @@ bool is_supported_key(std::uint32_t key) {
 
 }  // namespace
 
+const core::BilingualText& hotkey_error_pair(BindingError error) {
+    static const core::BilingualText kTexts[] = {
+        {"热键包含不支持的修饰键", "The hotkey contains an unsupported modifier"},
+        {"请再按一个主键，不能只使用修饰键", "Press a main key too; modifiers alone are not allowed"},
+        {"不支持这个按键，请使用字母、数字、功能键或常见导航键",
+         "This key is not supported; use a letter, digit, function key or common navigation key"},
+        {"字母、数字和标点热键需要搭配 Ctrl、Alt、Shift 或 Win",
+         "Letter, digit and punctuation hotkeys need Ctrl, Alt, Shift or Win"},
+        {"鼠标左键或右键不能单独使用，请与其它键组合",
+         "Left or right click can't be used alone; combine it with another key"},
+        {"鼠标左键不能作为按住的前缀，否则点击和拖动会受影响",
+         "The left mouse button can't be a held prefix; it would interfere with clicks and drags"},
+        {"滚轮需要搭配按住的键或鼠标按键，否则会拦截所有滚动",
+         "The wheel needs a held key or mouse button; otherwise every scroll would be captured"},
+        {"最多同时按住 8 个前缀键", "At most 8 keys can be held as a prefix"},
+        {"组合包含不支持的按键，请重新录制", "The combination contains an unsupported key; record it again"},
+    };
+    return kTexts[static_cast<std::size_t>(error)];
+}
+
 std::string_view describe_hotkey_error(BindingError error) {
-    using ui_language::pick_ui_text;
-    switch (error) {
-        case BindingError::unsupported_modifier:
-            return pick_ui_text("热键包含不支持的修饰键", "The hotkey contains an unsupported modifier");
-        case BindingError::main_key_missing:
-            return pick_ui_text("请再按一个主键，不能只使用修饰键", "Press a main key too; modifiers alone are not allowed");
-        case BindingError::unsupported_key:
-            return pick_ui_text("不支持这个按键，请使用字母、数字、功能键或常见导航键",
-                                "This key is not supported; use a letter, digit, function key or common navigation key");
-        case BindingError::modifier_required:
-            return pick_ui_text("字母、数字和标点热键需要搭配 Ctrl、Alt、Shift 或 Win",
-                                "Letter, digit and punctuation hotkeys need Ctrl, Alt, Shift or Win");
-        case BindingError::click_alone:
-            return pick_ui_text("鼠标左键或右键不能单独使用，请与其它键组合",
-                                "Left or right click can't be used alone; combine it with another key");
-        case BindingError::left_button_held:
-            return pick_ui_text("鼠标左键不能作为按住的前缀，否则点击和拖动会受影响",
-                                "The left mouse button can't be a held prefix; it would interfere with clicks and drags");
-        case BindingError::wheel_alone:
-            return pick_ui_text("滚轮需要搭配按住的键或鼠标按键，否则会拦截所有滚动",
-                                "The wheel needs a held key or mouse button; otherwise every scroll would be captured");
-        case BindingError::too_many_held:
-            return pick_ui_text("最多同时按住 8 个前缀键", "At most 8 keys can be held as a prefix");
-        case BindingError::unsupported_combination:
-            break;
-    }
-    return pick_ui_text("组合包含不支持的按键，请重新录制", "The combination contains an unsupported key; record it again");
+    return ui_language::pick_ui_text_pair(hotkey_error_pair(error));
 }
 
 std::optional<Hotkey> default_command_hotkey(app_command::AppCommand command) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bilingual_text.hpp"
 #include "settings/app_command.hpp"
 
 // A plain global hotkey: modifier bits and one Windows virtual-key code, the stored vocabulary of
@@ -39,7 +40,8 @@ enum class BindingError : std::uint8_t {
     unsupported_combination = 8,
 };
 
-// The message of an error code in the interface language.
+// The message of an error code: both languages, and picked by the interface language.
+const core::BilingualText& hotkey_error_pair(BindingError error);
 std::string_view describe_hotkey_error(BindingError error);
 
 // Ctrl+1 for "capture.region", Ctrl+2 for "pin.clipboard"; the other commands are unbound.
