@@ -45,19 +45,11 @@ WireReadResult<std::optional<std::vector<std::array<float, 4>>>> read_optional_r
 }
 
 void write_optional_u64(Writer& w, const std::optional<std::uint64_t>& value) {
-    if (value) {
-        w.integer(*value);
-    } else {
-        w.null();
-    }
+    write_or_null(w, value, [](Writer& out, std::uint64_t v) { out.integer(v); });
 }
 
 void write_optional_regions(Writer& w, const std::optional<std::vector<std::array<float, 4>>>& regions) {
-    if (regions) {
-        write_region_list(w, *regions);
-    } else {
-        w.null();
-    }
+    write_or_null(w, regions, write_region_list);
 }
 
 }  // namespace

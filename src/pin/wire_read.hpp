@@ -56,6 +56,16 @@ inline WireReadResult<std::vector<std::array<float, 4>>> read_region_list(Reader
     return core::json::read_list<std::array<float, 4>>(r, read_region);
 }
 
+// Writes the value with `write_value(writer, value)`, or null when it is absent.
+template <class T, class F>
+void write_or_null(Writer& w, const std::optional<T>& value, F&& write_value) {
+    if (value) {
+        write_value(w, *value);
+    } else {
+        w.null();
+    }
+}
+
 void write_point_list(Writer& w, const std::vector<std::array<float, 2>>& points);
 void write_region_list(Writer& w, const std::vector<std::array<float, 4>>& regions);
 void write_u64_list(Writer& w, const std::vector<std::uint64_t>& values);
