@@ -108,15 +108,16 @@ std::optional<LassoMask> build_lasso_mask(std::span<const PointF> input) {
     const RectF bounds = geometry::points_bounds(points);
     if (bounds.width < 5.0f || bounds.height < 5.0f) return std::nullopt;
     const std::vector<PointF> contours[1] = {points};
-    const auto triangulation = tessellator::fill_tessellate(contours, tessellator::FillRule::NonZero);
-    if (!triangulation) return std::nullopt;
+    auto triangulation = tessellator::Triangulation::with_default_capacity();
+    if (!tessellator::fill_tessellate(contours, tessellator::FillRule::NonZero, 0.03, triangulation))
+        return std::nullopt;
     std::vector<Triangle> triangles;
-    triangles.reserve(triangulation->indices.size() / 3);
+    triangles.reserve(triangulation.indices.size() / 3);
     float area = 0.0f;
-    for (std::size_t i = 0; i + 2 < triangulation->indices.size(); i += 3) {
-        const Triangle t{triangulation->vertices[triangulation->indices[i]],
-                         triangulation->vertices[triangulation->indices[i + 1]],
-                         triangulation->vertices[triangulation->indices[i + 2]]};
+    for (std::size_t i = 0; i + 2 < triangulation.indices.size(); i += 3) {
+        const Triangle t{triangulation.vertices[triangulation.indices[i]],
+                         triangulation.vertices[triangulation.indices[i + 1]],
+                         triangulation.vertices[triangulation.indices[i + 2]]};
         area += std::abs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x)) / 2.0f;
         triangles.push_back(t);
     }
