@@ -13,20 +13,6 @@ float clamp_edge(float value, std::uint32_t limit) {
     return std::clamp(value, 0.0f, static_cast<float>(limit));
 }
 
-// The colour of canvas pixel (x, y): the last tile (then the base image) holding it wins.
-const std::uint8_t* sample(const raster::TileSet& source, std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t* found = nullptr;
-    const auto probe = [&](const raster::Tile& tile) {
-        const PixelRect& r = tile.rect;
-        if (x < r.x || y < r.y || x - r.x >= r.width || y - r.y >= r.height) return;
-        if (tile.pixels.size() < r.area() * 4) return;
-        found = tile.pixels.data() + ((static_cast<std::size_t>(y - r.y) * r.width) + (x - r.x)) * 4;
-    };
-    for (const raster::Tile& tile : source.tiles) probe(tile);
-    if (source.base) probe(*source.base);
-    return found;
-}
-
 }  // namespace
 
 core::Result<BgraImage> new_output_projection(const OutputProjection& projection,
@@ -43,23 +29,18 @@ core::Result<BgraImage> new_output_projection(const OutputProjection& projection
     }
     out.width = projection.output_width;
     out.height = projection.output_height;
-    const raster::BgraColour background = source.background.value_or(raster::BgraColour{0, 0, 0, 255});
     // Sample columns are the same for every row: compute them once.
     std::vector<float> sample_x(projection.output_width);
     for (std::uint32_t i = 0; i < projection.output_width; ++i)
-        sample_x[i] = std::floor((static_cast<float>(i) + 0.5f + projection.offset_x) / projection.scale_x +
-                                 static_cast<float>(projection.source.x));
+        sample_x[i] = (static_cast<float>(i) + 0.5f + projection.offset_x) / projection.scale_x +
+                      static_cast<float>(projection.source.x);
     std::uint8_t* to = out.pixels.data();
     for (std::uint32_t j = 0; j < projection.output_height; ++j) {
-        const float sy = std::floor((static_cast<float>(j) + 0.5f + projection.offset_y) / projection.scale_y +
-                                    static_cast<float>(projection.source.y));
-        const bool row_valid = std::isfinite(sy) && sy >= 0.0f && sy < 4294967296.0f;
+        const float sy = (static_cast<float>(j) + 0.5f + projection.offset_y) / projection.scale_y +
+                         static_cast<float>(projection.source.y);
         for (std::uint32_t i = 0; i < projection.output_width; ++i, to += 4) {
-            const float sx = sample_x[i];
-            const std::uint8_t* colour = nullptr;
-            if (row_valid && std::isfinite(sx) && sx >= 0.0f && sx < 4294967296.0f)
-                colour = sample(source, static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy));
-            std::memcpy(to, colour ? colour : background.data(), 4);
+            const raster::BgraColour colour = raster::sample_tile_source_point(source, sample_x[i], sy);
+            std::memcpy(to, colour.data(), 4);
         }
     }
     return out;

@@ -118,6 +118,23 @@ BgraImage compose_tile_canvas(const TileSet& set, const PixelRect& rect) {
     return out;
 }
 
+BgraColour sample_tile_source_point(const TileSet& set, float x, float y) {
+    BgraColour colour = set.background.value_or(BgraColour{0, 0, 0, 255});
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f) return colour;
+    const double fx = std::floor(static_cast<double>(x)), fy = std::floor(static_cast<double>(y));
+    if (fx > 4294967295.0 || fy > 4294967295.0) return colour;
+    const auto px = static_cast<std::uint32_t>(fx), py = static_cast<std::uint32_t>(fy);
+    const auto probe = [&](const Tile& tile) {
+        const PixelRect& r = tile.rect;
+        if (px < r.x || py < r.y || px - r.x >= r.width || py - r.y >= r.height) return;
+        if (tile.pixels.size() < r.area() * 4) return;
+        std::memcpy(colour.data(), tile.pixels.data() + pixel_offset(px - r.x, py - r.y, r.width), 4);
+    };
+    for (const Tile& tile : set.tiles) probe(tile);
+    if (set.base) probe(*set.base);
+    return colour;
+}
+
 core::Result<BgraImage> compose_source_region(const LayeredSource& source, const PixelRect& rect) {
     if (!region_fits_within(rect, source.width, source.height) ||
         rect.area() > kComposePixelBudget) {
