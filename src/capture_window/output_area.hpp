@@ -11,12 +11,7 @@ namespace brivanta::output_area {
 using raster::PixelRect;
 
 // Only the size of the canvas is read; callers pass the canvas source's size.
-struct CanvasBounds {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
+using CanvasBounds = raster::CanvasRect;
 
 // The one rectangle every capture action uses: the selection, or the pin content rectangle,
 // cut to the content when both exist. Refusals carry the user-facing pair.

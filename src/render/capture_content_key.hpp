@@ -40,13 +40,7 @@ struct CaptureSourceStamp {
 };
 
 // Where the canvas source lies on the virtual desktop.
-struct CanvasPlacement {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    friend bool operator==(const CanvasPlacement&, const CanvasPlacement&) = default;
-};
+using CanvasPlacement = raster::CanvasRect;
 
 // What the capture window would output: its sources, placement, output area and the revision
 // counters of the document and the view. A plain value holding no buffer.

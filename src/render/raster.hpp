@@ -27,6 +27,15 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// A canvas placed on the virtual desktop (physical pixels); image canvases sit at (0, 0).
+struct CanvasRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
+};
+
 // Largest region one composition may produce, and the largest side of any source.
 inline constexpr std::uint64_t kComposePixelBudget = 32'000'000;
 
