@@ -210,19 +210,7 @@ void coverage_span_image_replace(const Span& span, BgraImage& target, const Outp
         if (t == 0.0f) return;
         const geometry::PointF p = to_document(projection, c, span.row);
         const raster::BgraColour s = raster::sample_tile_source_point(source, p.x, p.y);
-        std::uint8_t* d = pixel_at(target, c, span.row);
-        const float w = static_cast<float>(s[3]) / 255.0f;
-        const float b = static_cast<float>(d[3]) / 255.0f;
-        const float out = t * w + (1.0f - t) * b;
-        if (!(out > 0.0f)) {
-            std::fill_n(d, 4, std::uint8_t{0});
-            return;
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            const float v = (static_cast<float>(s[i]) * w * t + static_cast<float>(d[i]) * b * (1.0f - t)) / out;
-            d[i] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-        }
-        d[3] = static_cast<std::uint8_t>(std::clamp(std::lround(out * 255.0f), 0L, 255L));
+        raster::replace_blend_pixel(pixel_at(target, c, span.row), s.data(), t);
     });
 }
 

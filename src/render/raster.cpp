@@ -83,6 +83,23 @@ void blend_colour_into_pixel(std::uint8_t* target, std::uint32_t colour, float c
                      static_cast<std::uint8_t>((colour >> 16) & 0xFF), w);
 }
 
+void replace_blend_pixel(std::uint8_t* target, const std::uint8_t* source, float t) {
+    if (!(t > 0.0f)) return;
+    const float w = static_cast<float>(source[3]) / 255.0f;
+    const float b = static_cast<float>(target[3]) / 255.0f;
+    const float out = t * w + (1.0f - t) * b;
+    if (!(out > 0.0f)) {
+        std::fill_n(target, 4, std::uint8_t{0});
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        target[c] = clamp_to_byte((static_cast<float>(source[c]) * w * t +
+                                   static_cast<float>(target[c]) * b * (1.0f - t)) /
+                                  out);
+    }
+    target[3] = clamp_to_byte(out * 255.0f);
+}
+
 void blit_bgra_region(BgraImage& target, const PixelRect& target_rect, const BgraImage& source,
                       const PixelRect& source_rect) {
     const auto meet = intersect_pixel_rects(target_rect, source_rect);

@@ -62,6 +62,10 @@ void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std:
 // `colour` is 0x00RRGGBB; the coverage is clamped to 0 … 1.
 void blend_colour_into_pixel(std::uint8_t* target, std::uint32_t colour, float coverage);
 
+// Moves the target towards a source pixel with weight t, carrying the source's alpha: at t = 1
+// the target becomes the source exactly. A result without alpha becomes 0, 0, 0, 0.
+void replace_blend_pixel(std::uint8_t* target, const std::uint8_t* source, float t);
+
 // Blends the source over the target where the two canvas rectangles meet.
 void blit_bgra_region(BgraImage& target, const PixelRect& target_rect, const BgraImage& source,
                       const PixelRect& source_rect);
