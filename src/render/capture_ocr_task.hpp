@@ -85,6 +85,9 @@ public:
     OcrTaskSlot() = default;
     OcrTaskSlot(const OcrTaskSlot&) = delete;
     OcrTaskSlot& operator=(const OcrTaskSlot&) = delete;
+    OcrTaskSlot(OcrTaskSlot&& other) noexcept
+        : pending_(std::exchange(other.pending_, std::nullopt)), counter_(other.counter_) {}
+    OcrTaskSlot& operator=(OcrTaskSlot&&) = delete;
     // Releasing a pending task cancels its token.
     ~OcrTaskSlot() {
         if (pending_) cancel_ocr_token_and_drop(pending_->token);
