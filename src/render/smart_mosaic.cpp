@@ -30,6 +30,21 @@ bool is_selected(const std::vector<RectF>& selection, const RectF& rect, float t
                        [&](const RectF& s) { return float_rects_match(s, rect, tolerance); });
 }
 
+// Appends every rectangle not yet selected to the selection and to `added`; nothing when none
+// was new.
+std::optional<SmartMosaicSelectionChange> add_unselected(const std::vector<RectF>& selection,
+                                                         const std::vector<RectF>& rects, float tolerance) {
+    SmartMosaicSelectionChange change;
+    change.selection = selection;
+    for (const RectF& rect : rects) {
+        if (is_selected(change.selection, rect, tolerance)) continue;
+        change.selection.push_back(rect);
+        change.added.push_back(rect);
+    }
+    if (change.added.empty()) return std::nullopt;
+    return change;
+}
+
 }  // namespace
 
 SmartMosaicRequest new_smart_mosaic_request(std::uint64_t session, const PixelRect& area, DetectionProfile profile) {
@@ -201,19 +216,10 @@ std::optional<SmartMosaicSelectionChange> SmartMosaicDetection::end_gesture(Poin
         for (const RectF& candidate : candidates_)
             if (intersect_float_rects(candidate, *clipped)) hits.push_back(candidate);
         if (hits.empty()) return std::nullopt;
-        SmartMosaicSelectionChange change;
         const bool all_selected = std::all_of(hits.begin(), hits.end(),
                                               [&](const RectF& h) { return is_selected(selection, h, tolerance); });
-        if (!all_selected) {
-            change.selection = selection;
-            for (const RectF& hit : hits) {
-                if (is_selected(change.selection, hit, tolerance)) continue;
-                change.selection.push_back(hit);
-                change.added.push_back(hit);
-            }
-            if (change.added.empty()) return std::nullopt;
-            return change;
-        }
+        if (!all_selected) return add_unselected(selection, hits, tolerance);
+        SmartMosaicSelectionChange change;
         for (const RectF& s : selection) {
             const bool hit = std::any_of(hits.begin(), hits.end(), [&](const RectF& h) { return float_rects_match(s, h, tolerance); });
             (hit ? change.removed : change.selection).push_back(s);
@@ -233,15 +239,7 @@ std::optional<SmartMosaicSelectionChange> SmartMosaicDetection::select_all(const
                                                                            bool busy) {
     if (busy || !ready_for_editing()) return std::nullopt;
     gesture_.reset();
-    SmartMosaicSelectionChange change;
-    change.selection = selection;
-    for (const RectF& candidate : candidates_) {
-        if (is_selected(change.selection, candidate, tolerance)) continue;
-        change.selection.push_back(candidate);
-        change.added.push_back(candidate);
-    }
-    if (change.added.empty()) return std::nullopt;
-    return change;
+    return add_unselected(selection, candidates_, tolerance);
 }
 
 SmartMosaicSelectionChange SmartMosaicDetection::toggle_rect(const RectF& rect, const std::vector<RectF>& selection) const {
