@@ -83,6 +83,23 @@ void blend_colour_into_pixel(std::uint8_t* target, std::uint32_t colour, float c
                      static_cast<std::uint8_t>((colour >> 16) & 0xFF), w);
 }
 
+void replace_blend_pixel(std::uint8_t* target, const std::uint8_t* source, float t) {
+    if (!(t > 0.0f)) return;
+    const float w = static_cast<float>(source[3]) / 255.0f;
+    const float b = static_cast<float>(target[3]) / 255.0f;
+    const float out = t * w + (1.0f - t) * b;
+    if (!(out > 0.0f)) {
+        std::fill_n(target, 4, std::uint8_t{0});
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        target[c] = clamp_to_byte((static_cast<float>(source[c]) * w * t +
+                                   static_cast<float>(target[c]) * b * (1.0f - t)) /
+                                  out);
+    }
+    target[3] = clamp_to_byte(out * 255.0f);
+}
+
 void blit_bgra_region(BgraImage& target, const PixelRect& target_rect, const BgraImage& source,
                       const PixelRect& source_rect) {
     const auto meet = intersect_pixel_rects(target_rect, source_rect);
@@ -116,6 +133,23 @@ BgraImage compose_tile_canvas(const TileSet& set, const PixelRect& rect) {
     for (const Tile& tile : set.tiles) copy_tile_rows(out, rect, tile);
     if (set.base) copy_tile_rows(out, rect, *set.base);
     return out;
+}
+
+BgraColour sample_tile_source_point(const TileSet& set, float x, float y) {
+    BgraColour colour = set.background.value_or(BgraColour{0, 0, 0, 255});
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f) return colour;
+    const double fx = std::floor(static_cast<double>(x)), fy = std::floor(static_cast<double>(y));
+    if (fx > 4294967295.0 || fy > 4294967295.0) return colour;
+    const auto px = static_cast<std::uint32_t>(fx), py = static_cast<std::uint32_t>(fy);
+    const auto probe = [&](const Tile& tile) {
+        const PixelRect& r = tile.rect;
+        if (px < r.x || py < r.y || px - r.x >= r.width || py - r.y >= r.height) return;
+        if (tile.pixels.size() < r.area() * 4) return;
+        std::memcpy(colour.data(), tile.pixels.data() + pixel_offset(px - r.x, py - r.y, r.width), 4);
+    };
+    for (const Tile& tile : set.tiles) probe(tile);
+    if (set.base) probe(*set.base);
+    return colour;
 }
 
 core::Result<BgraImage> compose_source_region(const LayeredSource& source, const PixelRect& rect) {

@@ -27,6 +27,15 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// A canvas placed on the virtual desktop (physical pixels); image canvases sit at (0, 0).
+struct CanvasRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
+};
+
 // Largest region one composition may produce, and the largest side of any source.
 inline constexpr std::uint64_t kComposePixelBudget = 32'000'000;
 
@@ -53,6 +62,10 @@ void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std:
 // `colour` is 0x00RRGGBB; the coverage is clamped to 0 … 1.
 void blend_colour_into_pixel(std::uint8_t* target, std::uint32_t colour, float coverage);
 
+// Moves the target towards a source pixel with weight t, carrying the source's alpha: at t = 1
+// the target becomes the source exactly. A result without alpha becomes 0, 0, 0, 0.
+void replace_blend_pixel(std::uint8_t* target, const std::uint8_t* source, float t);
+
 // Blends the source over the target where the two canvas rectangles meet.
 void blit_bgra_region(BgraImage& target, const PixelRect& target_rect, const BgraImage& source,
                       const PixelRect& source_rect);
@@ -74,6 +87,11 @@ struct TileSet {
 // Renders `rect` of the tile canvas: background, then every tile in order (a plain copy, later
 // tiles overwrite earlier ones), then the base image.
 BgraImage compose_tile_canvas(const TileSet& set, const PixelRect& rect);
+
+// The colour of a tile canvas at a canvas point: the background (opaque black without one) unless
+// the floored point lies in a tile or the base image, the last of them winning. Negative or
+// non-finite points give the background.
+BgraColour sample_tile_source_point(const TileSet& set, float x, float y);
 
 struct PlacedImage {
     std::shared_ptr<const BgraImage> image;
