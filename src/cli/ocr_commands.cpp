@@ -7,7 +7,7 @@
 #include "image/image_file_loading.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/engine.hpp"
-#include "ocr/ppocr/line_crop.hpp"
+#include "ocr/quad_homography.hpp"
 #include "ocr/ppocr/manifest.hpp"
 #include "ocr/recognition.hpp"
 #include "ocr/self_test.hpp"
@@ -96,23 +96,27 @@ void write_rect(core::json::Writer& out, const ocr::OcrBox& box) {
     out.end_object();
 }
 
-const char* reading_direction(const ocr::OcrQuad& quad) {
-    const double dx = (quad[1].x + quad[2].x - quad[0].x - quad[3].x) / 2.0;
-    const double dy = (quad[1].y + quad[2].y - quad[0].y - quad[3].y) / 2.0;
-    if (std::abs(dx) >= std::abs(dy)) return dx >= 0 ? "ltr" : "rtl";
-    return dy >= 0 ? "ttb" : "btt";
+const char* reading_direction_text(ocr::ReadingDirection direction) {
+    switch (direction) {
+        case ocr::ReadingDirection::Ltr: return "ltr";
+        case ocr::ReadingDirection::Rtl: return "rtl";
+        case ocr::ReadingDirection::Ttb: return "ttb";
+        case ocr::ReadingDirection::Btt: return "btt";
+    }
+    return "ltr";
 }
 
 void write_geometry(core::json::Writer& out, const std::optional<ocr::OcrQuad>& quad,
                     const std::optional<ocr::OcrBox>& rect) {
-    if (!quad || !rect || !ocr::ppocr::quad_within_rect(*quad, *rect)) {
+    const auto homography = quad && rect ? ocr::quad_homography_within_rect(*quad, *rect) : std::nullopt;
+    if (!homography) {
         out.null();
         return;
     }
     out.begin_object().key("quad").begin_array();
     for (const auto& point : *quad) out.begin_array().f32(point.x).f32(point.y).end_array();
     out.end_array();
-    out.key("reading_direction").string(reading_direction(*quad));
+    out.key("reading_direction").string(reading_direction_text(ocr::quad_reading_direction(*homography)));
     out.key("precision").string("estimated_text_band");
     out.end_object();
 }

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ocr/graphemes.hpp"
-#include "ocr/ppocr/line_crop.hpp"
+#include "ocr/quad_homography.hpp"
 
 namespace brivanta::ocr {
 
@@ -20,18 +20,19 @@ bool box_usable(const std::optional<OcrBox>& box) {
            std::uint64_t{box->y} + box->height <= kMaxCoordinate;
 }
 
-bool quad_usable(const std::optional<OcrQuad>& quad) {
-    if (!quad) return false;
+// The homography of a line quad with every coordinate inside 0..1,000,000.
+std::optional<QuadHomography> checked_quad_homography(const std::optional<OcrQuad>& quad) {
+    if (!quad) return std::nullopt;
     for (const auto& p : *quad) {
-        if (!(p.x >= 0 && p.x <= kMaxCoordinate && p.y >= 0 && p.y <= kMaxCoordinate)) return false;
+        if (!(p.x >= 0 && p.x <= kMaxCoordinate && p.y >= 0 && p.y <= kMaxCoordinate)) return std::nullopt;
     }
-    return ppocr::quad_is_convex(*quad);
+    return quad_homography_from_points(*quad);
 }
 
-bool is_horizontal(const OcrQuad& quad) {
-    const float x0 = (quad[0].x + quad[3].x) / 2, y0 = (quad[0].y + quad[3].y) / 2;
-    const float x1 = (quad[1].x + quad[2].x) / 2, y1 = (quad[1].y + quad[2].y) / 2;
-    return x1 > x0 && std::abs(y1 - y0) <= 0.12f * (x1 - x0);
+bool is_horizontal(const QuadHomography& homography) {
+    const OcrPoint start = apply_homography(homography, 0, 0.5);
+    const OcrPoint end = apply_homography(homography, 1, 0.5);
+    return end.x > start.x && std::abs(end.y - start.y) <= 0.12f * (end.x - start.x);
 }
 
 // The pieces of one line by way of its words; nothing when a word cannot be placed exactly.
@@ -48,7 +49,7 @@ std::optional<std::vector<TextPiece>> pieces_from_words(const OcrResult& result,
     std::size_t offset = 0;
     for (const std::size_t index : word_indices) {
         const auto& word = result.words[index];
-        if (word.reversed || !box_usable(word.box) || !word.quad || !ppocr::quad_within_rect(*word.quad, word.box)) {
+        if (word.reversed || !box_usable(word.box) || !word.quad || !quad_homography_within_rect(*word.quad, word.box)) {
             return std::nullopt;
         }
         const auto found = line.text.find(word.text, offset);
@@ -166,8 +167,9 @@ std::optional<std::vector<TextPiece>> build_text_pieces(const OcrResult& result,
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         const auto& line = result.lines[i];
         std::optional<std::vector<TextPiece>> line_pieces;
-        if (!line.reversed && line.text.size() <= 65'536 && box_usable(line.box) && quad_usable(line.quad)) {
-            if (is_horizontal(*line.quad)) {
+        const auto homography = checked_quad_homography(line.quad);
+        if (!line.reversed && line.text.size() <= 65'536 && box_usable(line.box) && homography) {
+            if (is_horizontal(*homography)) {
                 line_pieces = pieces_from_words(result, i, words_of_line[i]);
             } else if (grapheme_boundaries(line.text).size() - 1 <= 3 && line.box->height >= line.box->width) {
                 std::vector<TextPiece> split;

@@ -159,15 +159,4 @@ std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width, s
     return OcrBox{x0, y0, x1 - x0, y1 - y0};
 }
 
-bool quad_within_rect(const Quad& quad, const OcrBox& rect) {
-    if (rect.width == 0 || rect.height == 0) return false;
-    const double right = static_cast<double>(rect.x) + rect.width;
-    const double bottom = static_cast<double>(rect.y) + rect.height;
-    for (const auto& point : quad) {
-        const double x = point.x, y = point.y;
-        if (!(x >= rect.x && x <= right && y >= rect.y && y <= bottom)) return false;
-    }
-    return quad_is_convex(quad);
-}
-
 }  // namespace brivanta::ocr::ppocr

@@ -61,7 +61,4 @@ std::optional<Quad> line_sub_quad(const LineCrop& crop, double s, double t);
 // The integer box that bounds a quad inside an image, or nothing when it is empty.
 std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width, std::uint32_t height);
 
-// True when every corner lies inside the rectangle (edges included) and the quad is convex.
-bool quad_within_rect(const Quad& quad, const OcrBox& rect);
-
 }  // namespace brivanta::ocr::ppocr

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ocr/ocr_error.hpp"
+#include "ocr/quad_homography.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -69,7 +70,7 @@ core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const Oc
             const auto box = quad_pixel_bounds(corners, image.width, image.height);
             if (!box) continue;
             OcrWord word{piece.text, *box, line_index, std::nullopt, reversed};
-            if (auto quad = line_sub_quad(*crop, section.start, section.end); quad && quad_within_rect(*quad, image_rect)) {
+            if (auto quad = line_sub_quad(*crop, section.start, section.end); quad && quad_homography_within_rect(*quad, image_rect)) {
                 word.quad = *quad;
             }
             pass.result.boxes.push_back(*box);
@@ -77,7 +78,9 @@ core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const Oc
             word_boxes.push_back(*box);
         }
         OcrLine line{reading.text, union_boxes(word_boxes), std::nullopt, reversed};
-        if (auto quad = line_sub_quad(*crop, 0, 1); quad && quad_within_rect(*quad, image_rect)) line.quad = *quad;
+        if (auto quad = line_sub_quad(*crop, 0, 1); quad && quad_homography_within_rect(*quad, image_rect)) {
+            line.quad = *quad;
+        }
         pass.result.lines.push_back(std::move(line));
         pass.kept_boxes.push_back(index);
         pass.lowest_score = std::min(pass.lowest_score, reading.score);
