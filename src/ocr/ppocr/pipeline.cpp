@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/duplicate_lines.hpp"
 #include "ocr/quad_homography.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -38,12 +39,11 @@ LineSection piece_section(const WordPiece& piece, const LineReading& reading) {
     return {start, end};
 }
 
-core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
-                                              const OcrRgbImage& image, const std::vector<DetectedBox>& boxes,
-                                              const std::vector<std::string>& dictionary,
-                                              const OcrCancelToken& token) {
-    RecognitionPass pass;
-    pass.lowest_score = 1.0f;
+core::Result<OcrResult> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
+                                        const OcrRgbImage& image, const std::vector<DetectedBox>& boxes,
+                                        const std::vector<std::string>& dictionary, const OcrCancelToken& token) {
+    OcrResult result;
+    LineScores scores;
     const OcrBox image_rect{0, 0, image.width, image.height};
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
@@ -54,13 +54,10 @@ core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const Oc
         BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop, dictionary,
                                                          models.shape, token));
         BRIVANTA_TRY_VOID(token.check());
-        if (reading.chars.empty() || !(reading.score >= 0.5f)) {
-            pass.rejected_boxes.push_back(index);
-            continue;
-        }
+        if (reading.chars.empty() || !(reading.score >= 0.5f)) continue;
         const OcrPoint start = crop->map(0, 0.5), finish = crop->map(1, 0.5);
         const bool reversed = start.x > finish.x;
-        const std::uint64_t line_index = pass.result.lines.size();
+        const std::uint64_t line_index = result.lines.size();
         std::vector<OcrBox> word_boxes;
         for (const auto& piece : split_line_words(reading.chars)) {
             BRIVANTA_TRY_VOID(token.check());
@@ -73,22 +70,20 @@ core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const Oc
             if (auto quad = line_sub_quad(*crop, section.start, section.end); quad && quad_homography_within_rect(*quad, image_rect)) {
                 word.quad = *quad;
             }
-            pass.result.boxes.push_back(*box);
-            pass.result.words.push_back(std::move(word));
+            result.boxes.push_back(*box);
+            result.words.push_back(std::move(word));
             word_boxes.push_back(*box);
         }
         OcrLine line{reading.text, union_boxes(word_boxes), std::nullopt, reversed};
         if (auto quad = line_sub_quad(*crop, 0, 1); quad && quad_homography_within_rect(*quad, image_rect)) {
             line.quad = *quad;
         }
-        pass.result.lines.push_back(std::move(line));
-        pass.kept_boxes.push_back(index);
-        pass.lowest_score = std::min(pass.lowest_score, reading.score);
+        result.lines.push_back(std::move(line));
+        scores.emplace_back(reading.score, boxes[index].score);
     }
     BRIVANTA_TRY_VOID(token.check());
-    pass.result.text = join_line_texts(pass.result.lines);
-    if (pass.result.lines.empty()) pass.lowest_score = 0;
-    return pass;
+    result.text = join_line_texts(result.lines);
+    return merge_duplicate_lines(std::move(result), scores, image_rect, token);
 }
 
 core::Result<OcrResult> run_local_recognition(const LocalModels& models, const OcrRunOptions& options,
@@ -103,9 +98,9 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models, const O
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, image, first_pass_params(view.width, view.height),
                                                models.normalisation, token));
-    BRIVANTA_TRY(RecognitionPass pass, recognize_boxes(models.lines, options, image, boxes, dictionary, token));
+    BRIVANTA_TRY(OcrResult result, recognize_boxes(models.lines, options, image, boxes, dictionary, token));
     BRIVANTA_TRY_VOID(token.check());
-    return std::move(pass.result);
+    return result;
 }
 
 core::Result<std::vector<DetectedBox>> detect_text_only(const OcrSession& detection,

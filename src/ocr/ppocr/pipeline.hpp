@@ -19,13 +19,6 @@ struct LineModels {
     LineModelShape shape;
 };
 
-// One pass of recognition over detected boxes: the result plus which boxes became lines.
-struct RecognitionPass {
-    OcrResult result;
-    std::vector<std::size_t> kept_boxes;
-    std::vector<std::size_t> rejected_boxes;
-    float lowest_score = 0;
-};
 
 // A view of BGRA pixels; the caller keeps them alive for the call.
 struct BgraView {
@@ -42,7 +35,9 @@ struct LineSection {
 };
 LineSection piece_section(const WordPiece& piece, const LineReading& reading);
 
-core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
+// One recognition pass over detected boxes in reading order: lines that read well, cut into words,
+// placed back in the image, with duplicate lines merged.
+core::Result<OcrResult> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
                                               const OcrRgbImage& image, const std::vector<DetectedBox>& boxes,
                                               const std::vector<std::string>& dictionary,
                                               const OcrCancelToken& token);
