@@ -10,6 +10,7 @@
 #include "ocr/quad_homography.hpp"
 #include "ocr/ppocr/manifest.hpp"
 #include "ocr/recognition.hpp"
+#include "ocr/recognition_layout.hpp"
 #include "ocr/self_test.hpp"
 #include "ocr/table_export.hpp"
 #include "ocr/table_recognition.hpp"
@@ -162,6 +163,26 @@ void write_ocr_members(core::json::Writer& out, const ocr::OcrResult& result, co
     out.end_array();
 }
 
+void write_range(core::json::Writer& out, std::uint64_t start, std::uint64_t end) {
+    out.begin_array().integer(start).integer(end).end_array();
+}
+
+void write_copy(core::json::Writer& out, const std::string& mode, const ocr::OcrCopyText& copy) {
+    out.key("copy").begin_object();
+    out.key("mode").string(mode).key("text").string(copy.text).key("source_range");
+    write_range(out, copy.range_start, copy.range_end);
+    out.key("spans").begin_array();
+    for (const auto& segment : copy.segments) {
+        out.begin_object().key("source_range");
+        write_range(out, segment.display_start, segment.display_end);
+        out.key("output_range");
+        write_range(out, segment.copy_start, segment.copy_end);
+        out.key("kind").string(segment.substituted ? "line_join" : "verbatim");
+        out.end_object();
+    }
+    out.end_array().end_object();
+}
+
 core::Result<void> write_model_fields(core::json::Writer& out, OcrProfile profile) {
     BRIVANTA_TRY(const std::string model, ocr::ppocr::ocr_model_name(profile));
     out.key("profile").string(ocr::ppocr::ocr_profile_text(profile)).key("model").string(model);
@@ -170,7 +191,6 @@ core::Result<void> write_model_fields(core::json::Writer& out, OcrProfile profil
 
 core::Result<std::string> run_file_ocr(const OcrOptions& options) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
-    if (options.layout) return usage("OCR 复制排版尚未在此版本提供");
     const OcrProvider provider = options.provider.value_or(OcrProvider::Ppocr);
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
     ocr::OcrCancelToken token;
@@ -179,6 +199,12 @@ core::Result<std::string> run_file_ocr(const OcrOptions& options) {
     out.begin_object();
     write_ocr_members(out, result, "ocr", provider);
     if (provider == OcrProvider::Ppocr) BRIVANTA_TRY_VOID(write_model_fields(out, profile));
+    if (options.layout) {
+        const ocr::OcrTextLayout layout = ocr::build_ocr_text_layout(result);
+        BRIVANTA_TRY(const ocr::OcrCopyText copy,
+                     ocr::copy_text_for_ocr_range(layout, 0, layout.text.size(), *options.layout == "auto"));
+        write_copy(out, *options.layout, copy);
+    }
     out.end_object();
     return out.take();
 }

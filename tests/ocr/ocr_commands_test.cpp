@@ -78,6 +78,14 @@ TEST_F(OcrCommands, FileOcrWritesTheDocument) {
     EXPECT_EQ(document["lines"][0]["geometry"]["quad"].size(), 4u);
     EXPECT_EQ(document.items().begin().key(), "kind");
 
+    const auto with_layout = run({"--ocr-layout", "original", "--ocr-file", save(*image, "text.png")});
+    ASSERT_TRUE(with_layout);
+    const json copied = json::parse(*with_layout);
+    EXPECT_EQ(copied["copy"]["mode"], "original");
+    EXPECT_EQ(copied["copy"]["text"], copied["text"]);
+    EXPECT_EQ(copied["copy"]["spans"][0]["kind"], "verbatim");
+    EXPECT_EQ(std::prev(copied.end()).key(), "copy");
+
     const auto windows = run({"--ocr-file", save(*image, "text.png"), "--ocr-provider", "windows"});
     ASSERT_TRUE(windows) << windows.error().message().zh;
     const json system = json::parse(*windows);
