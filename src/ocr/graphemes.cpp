@@ -13,9 +13,10 @@ std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
     if (text.empty()) return boundaries;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utext(
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
-    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(ubrk_open(UBRK_CHARACTER, nullptr, nullptr, 0, &status),
-                                                                  &ubrk_close);
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status),
+        &utext_close);
+    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
+        ubrk_open(UBRK_CHARACTER, nullptr, nullptr, 0, &status), &ubrk_close);
     if (U_FAILURE(status)) {
         boundaries.push_back(text.size());
         return boundaries;
@@ -31,7 +32,11 @@ std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
 
 CodePoint code_point_at(std::string_view text, std::size_t offset) {
     const auto lead = static_cast<unsigned char>(text[offset]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    const std::size_t length = lead < 0x80         ? 1
+                               : (lead >> 5) == 6  ? 2
+                               : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4
+                                                   : 0;
     if (length == 0 || offset + length > text.size()) return {U'\uFFFD', 1};
     if (length == 1) return {lead, 1};
     char32_t value = lead & (0x7Fu >> length);
@@ -57,4 +62,4 @@ bool is_white_space(std::string_view text) {
     return true;
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -7,7 +7,8 @@
 
 namespace brivanta::ocr {
 
-// Byte offsets of the extended grapheme cluster boundaries of UTF-8 text, 0 and the length included.
+// Byte offsets of the extended grapheme cluster boundaries of UTF-8 text, 0 and the length
+// included.
 std::vector<std::size_t> grapheme_boundaries(std::string_view text);
 
 // True when every code point is Unicode White_Space (and the text is not empty).
@@ -23,4 +24,4 @@ CodePoint code_point_at(std::string_view text, std::size_t offset);
 
 bool is_white_space_code_point(char32_t c);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -11,8 +11,8 @@ namespace brivanta::ocr {
 // corners in reading order, u runs along the text and v across it.
 struct QuadHomography {
     OcrQuad points;
-    std::array<double, 8> forward;  // a, b, c, d, e, f, g, h of H(u, v)
-    std::array<double, 9> inverse;  // image point → (u, v) up to the third row
+    std::array<double, 8> forward; // a, b, c, d, e, f, g, h of H(u, v)
+    std::array<double, 9> inverse; // image point → (u, v) up to the third row
 };
 
 std::optional<QuadHomography> quad_homography_from_points(const OcrQuad& quad);
@@ -24,7 +24,8 @@ struct UnitPoint {
     double u, v;
 };
 // (u, v) of an image point, or nothing where the mapping is singular or not finite.
-std::optional<UnitPoint> apply_inverse_homography(const QuadHomography& homography, double x, double y);
+std::optional<UnitPoint> apply_inverse_homography(const QuadHomography& homography, double x,
+                                                  double y);
 
 // The homography of a quad whose corners all lie inside the rectangle (edges included).
 std::optional<QuadHomography> quad_homography_within_rect(const OcrQuad& quad, const OcrBox& rect);
@@ -32,4 +33,4 @@ std::optional<QuadHomography> quad_homography_within_rect(const OcrQuad& quad, c
 enum class ReadingDirection { Ltr, Rtl, Ttb, Btt };
 ReadingDirection quad_reading_direction(const QuadHomography& homography);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

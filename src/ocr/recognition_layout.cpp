@@ -17,34 +17,38 @@ namespace {
 
 constexpr std::string_view kSentenceEnds[] = {".", "!", "?", "…", "。", "！", "？"};
 constexpr std::string_view kCjkSentenceEnds[] = {"。", "！", "？", "!", "?", "…"};
-constexpr char32_t kClosingMarks[] = {U'"', U'\'', U')', U'\u201D', U'\u2019', U'\uFF09', U'\u300D', U'\u300F'};
+constexpr char32_t kClosingMarks[] = {U'"',      U'\'',     U')',      U'\u201D',
+                                      U'\u2019', U'\uFF09', U'\u300D', U'\u300F'};
 constexpr std::string_view kSkippedPunctuation[] = {
-    "、", "。", "，", "．", "：", "；", "？", "！", "…", "（", "）", "［", "］", "｛", "｝", "【", "】", "〔", "〕",
-    "〈", "〉", "《", "》", "「", "」", "『", "』", "〖", "〗", "〘", "〙", "〚", "〛", "“", "”", "‘", "’"};
-constexpr char32_t kBullets[] = {0x23,   0x2A,   0x2B,   0x2D,   0x3E,   0xA7,   0x2022, 0x2023, 0x25A0, 0x25A1,
-                                 0x25A2, 0x25A3, 0x25AA, 0x25CF, 0x25E6, 0x2610, 0x2611, 0x2612, 0x2705, 0x2713,
-                                 0x2714, 0x274C, 0x274E};
-constexpr std::string_view kPromptStarts[] = {"λ ",    "❯ ",      "» ",       "cargo ", "git ",    "npm ",
-                                              "pnpm ", "yarn ",   "python ",  "python3 ", "pip ",  "dotnet ",
-                                              "rustc ", "node ",  "docker "};
+    "、", "。", "，", "．", "：", "；", "？", "！", "…",  "（", "）", "［", "］",
+    "｛", "｝", "【", "】", "〔", "〕", "〈", "〉", "《", "》", "「", "」", "『",
+    "』", "〖", "〗", "〘", "〙", "〚", "〛", "“",  "”",  "‘",  "’"};
+constexpr char32_t kBullets[] = {0x23,   0x2A,   0x2B,   0x2D,   0x3E,   0xA7,   0x2022, 0x2023,
+                                 0x25A0, 0x25A1, 0x25A2, 0x25A3, 0x25AA, 0x25CF, 0x25E6, 0x2610,
+                                 0x2611, 0x2612, 0x2705, 0x2713, 0x2714, 0x274C, 0x274E};
+constexpr std::string_view kPromptStarts[] = {"λ ",   "❯ ",      "» ",     "cargo ",  "git ",
+                                              "npm ", "pnpm ",   "yarn ",  "python ", "python3 ",
+                                              "pip ", "dotnet ", "rustc ", "node ",   "docker "};
 
-template <class Container, class T>
-bool contains(const Container& items, const T& value) {
+template <class Container, class T> bool contains(const Container& items, const T& value) {
     return std::find(std::begin(items), std::end(items), value) != std::end(items);
 }
 
 std::vector<std::string_view> graphemes_of(std::string_view text) {
     const auto bounds = grapheme_boundaries(text);
     std::vector<std::string_view> clusters;
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) clusters.push_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+        clusters.push_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
     return clusters;
 }
 
 bool is_numeral(char32_t c) {
     if (c >= '0' && c <= '9') return true;
     const auto type = u_charType(static_cast<UChar32>(c));
-    if (type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER) return true;
-    return std::u32string_view(U"一二三四五六七八九十百千万零〇").find(c) != std::u32string_view::npos;
+    if (type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER)
+        return true;
+    return std::u32string_view(U"一二三四五六七八九十百千万零〇").find(c) !=
+           std::u32string_view::npos;
 }
 
 bool is_roman_letter(char32_t c) {
@@ -70,15 +74,18 @@ bool box_ok(const OcrBox& box) {
 bool is_preformatted(std::string_view text, const LayoutLine& line) {
     const auto first = code_point_at(text, 0);
     std::size_t last_start = text.size() - 1;
-    while (last_start > 0 && (static_cast<unsigned char>(text[last_start]) & 0xC0) == 0x80) --last_start;
-    if (is_white_space_code_point(first.value) || is_white_space_code_point(code_point_at(text, last_start).value)) {
+    while (last_start > 0 && (static_cast<unsigned char>(text[last_start]) & 0xC0) == 0x80)
+        --last_start;
+    if (is_white_space_code_point(first.value) ||
+        is_white_space_code_point(code_point_at(text, last_start).value)) {
         return true;
     }
     if (text.find_first_of("=}`{|\t") != std::string_view::npos) return true;
     for (std::size_t i = text.find(';'); i != std::string_view::npos; i = text.find(';', i + 1)) {
         if (i + 1 >= text.size() || text[i + 1] != ' ') return true;
     }
-    if (text.find("</") != std::string_view::npos || text.find("/>") != std::string_view::npos) return true;
+    if (text.find("</") != std::string_view::npos || text.find("/>") != std::string_view::npos)
+        return true;
     bool previous_space = false;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = code_point_at(text, i);
@@ -93,7 +100,8 @@ bool is_preformatted(std::string_view text, const LayoutLine& line) {
         std::size_t start = 0;
         while (clean) {
             const auto comma = text.find(',', start);
-            const auto piece = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+            const auto piece =
+                text.substr(start, comma == std::string_view::npos ? comma : comma - start);
             clean = !piece.empty() && !has_white_space(piece);
             if (comma == std::string_view::npos) break;
             start = comma + 1;
@@ -103,7 +111,8 @@ bool is_preformatted(std::string_view text, const LayoutLine& line) {
     for (std::size_t i = 1; i < line.words.size(); ++i) {
         const OcrBox& a = line.words[i - 1]->box;
         const OcrBox& b = line.words[i]->box;
-        const std::int64_t gap = std::max<std::int64_t>(0, static_cast<std::int64_t>(b.x) - (std::int64_t{a.x} + a.width));
+        const std::int64_t gap = std::max<std::int64_t>(0, static_cast<std::int64_t>(b.x) -
+                                                               (std::int64_t{a.x} + a.width));
         if (2 * gap > 3 * static_cast<std::int64_t>(line.height)) return true;
     }
     return false;
@@ -114,11 +123,13 @@ bool is_numeric_token(std::string_view text) {
     bool digit = false;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = code_point_at(text, i);
-        const bool is_digit = (c.value >= '0' && c.value <= '9') ||
-                              u_getIntPropertyValue(static_cast<UChar32>(c.value), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+        const bool is_digit =
+            (c.value >= '0' && c.value <= '9') ||
+            u_getIntPropertyValue(static_cast<UChar32>(c.value), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
         if (is_digit) {
             digit = true;
-        } else if (std::u32string_view(U"$%+,-.\uFF05\uFF0C\uFF0E\u20AC\u00A5").find(c.value) == std::u32string_view::npos) {
+        } else if (std::u32string_view(U"$%+,-.\uFF05\uFF0C\uFF0E\u20AC\u00A5").find(c.value) ==
+                   std::u32string_view::npos) {
             return false;
         }
         i += c.length;
@@ -135,13 +146,15 @@ bool is_number_row_pair(const LayoutLine& a, const LayoutLine& b) {
             if (i > 0) {
                 const OcrBox& p = line->words[i - 1]->box;
                 const OcrBox& q = line->words[i]->box;
-                const std::int64_t gap = std::max<std::int64_t>(0, static_cast<std::int64_t>(q.x) - (std::int64_t{p.x} + p.width));
+                const std::int64_t gap = std::max<std::int64_t>(
+                    0, static_cast<std::int64_t>(q.x) - (std::int64_t{p.x} + p.width));
                 if (2 * gap < least) return false;
             }
         }
     }
     for (std::size_t i = 0; i < a.words.size(); ++i) {
-        const std::int64_t difference = std::abs(static_cast<std::int64_t>(a.words[i]->box.x) - b.words[i]->box.x);
+        const std::int64_t difference =
+            std::abs(static_cast<std::int64_t>(a.words[i]->box.x) - b.words[i]->box.x);
         if (difference * 5 > least) return false;
     }
     return true;
@@ -150,37 +163,47 @@ bool is_number_row_pair(const LayoutLine& a, const LayoutLine& b) {
 bool is_wide_cluster(std::string_view cluster) {
     if (cluster.empty()) return false;
     const char32_t c = code_point_at(cluster, 0).value;
-    return is_cjk_grapheme(cluster) || c == 0x2026 || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF60);
+    return is_cjk_grapheme(cluster) || c == 0x2026 || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFF01 && c <= 0xFF60);
 }
 
 // The text of A with trailing white space and closing marks removed.
 std::string_view without_trailing_closers(std::string_view text) {
     auto clusters = graphemes_of(text);
-    while (!clusters.empty() && is_white_space(clusters.back())) clusters.pop_back();
+    while (!clusters.empty() && is_white_space(clusters.back()))
+        clusters.pop_back();
     while (!clusters.empty() && contains(kClosingMarks, code_point_at(clusters.back(), 0).value) &&
            clusters.back().size() == code_point_at(clusters.back(), 0).length) {
         clusters.pop_back();
     }
     if (clusters.empty()) return {};
-    return text.substr(0, static_cast<std::size_t>(clusters.back().data() + clusters.back().size() - text.data()));
+    return text.substr(
+        0, static_cast<std::size_t>(clusters.back().data() + clusters.back().size() - text.data()));
 }
 
 std::string_view replacement_for(std::string_view a, std::string_view b) {
     if (a.size() > 1 && a.back() == '-' && !b.empty()) {
         std::size_t before = a.size() - 2;
-        while (before > 0 && (static_cast<unsigned char>(a[before]) & 0xC0) == 0x80) --before;
+        while (before > 0 && (static_cast<unsigned char>(a[before]) & 0xC0) == 0x80)
+            --before;
         const char32_t letter = code_point_at(a, before).value;
         const char32_t next = code_point_at(b, 0).value;
-        const bool alphabetic = is_ascii_letter(letter) || u_hasBinaryProperty(static_cast<UChar32>(letter), UCHAR_ALPHABETIC);
-        const bool lower = (next >= 'a' && next <= 'z') || u_hasBinaryProperty(static_cast<UChar32>(next), UCHAR_LOWERCASE);
+        const bool alphabetic = is_ascii_letter(letter) ||
+                                u_hasBinaryProperty(static_cast<UChar32>(letter), UCHAR_ALPHABETIC);
+        const bool lower = (next >= 'a' && next <= 'z') ||
+                           u_hasBinaryProperty(static_cast<UChar32>(next), UCHAR_LOWERCASE);
         if (alphabetic && lower) return "";
     }
     auto tail = graphemes_of(a);
-    while (!tail.empty() && contains(kSkippedPunctuation, tail.back())) tail.pop_back();
+    while (!tail.empty() && contains(kSkippedPunctuation, tail.back()))
+        tail.pop_back();
     auto head = graphemes_of(b);
     std::size_t first = 0;
-    while (first < head.size() && contains(kSkippedPunctuation, head[first])) ++first;
-    if (!tail.empty() && first < head.size() && is_cjk_grapheme(tail.back()) && is_cjk_grapheme(head[first])) return "";
+    while (first < head.size() && contains(kSkippedPunctuation, head[first]))
+        ++first;
+    if (!tail.empty() && first < head.size() && is_cjk_grapheme(tail.back()) &&
+        is_cjk_grapheme(head[first]))
+        return "";
     return " ";
 }
 
@@ -189,9 +212,11 @@ bool seam_keeps_boundaries(std::string_view a, std::string_view replacement, std
     const auto last = graphemes_of(a);
     const auto first = graphemes_of(b);
     if (last.empty() || first.empty()) return false;
-    const std::string joined = std::string(last.back()) + std::string(replacement) + std::string(first.front());
+    const std::string joined =
+        std::string(last.back()) + std::string(replacement) + std::string(first.front());
     const auto bounds = grapheme_boundaries(joined);
-    return contains(bounds, last.back().size()) && contains(bounds, last.back().size() + replacement.size());
+    return contains(bounds, last.back().size()) &&
+           contains(bounds, last.back().size() + replacement.size());
 }
 
 struct LineSpan {
@@ -203,7 +228,8 @@ std::vector<LineSpan> line_spans(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n' && text[i] != '\r') continue;
-        const std::size_t length = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        const std::size_t length =
+            text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
         spans.push_back({start, i, i, i + length});
         i += length - 1;
         start = i + 1;
@@ -219,7 +245,8 @@ double first_word_width(const LayoutLine& b, double column_width) {
         first_word = clusters.front();
     } else {
         std::size_t end = 0;
-        while (end < b.text.size() && !is_white_space_code_point(code_point_at(b.text, end).value)) {
+        while (end < b.text.size() &&
+               !is_white_space_code_point(code_point_at(b.text, end).value)) {
             end += code_point_at(b.text, end).length;
         }
         first_word = b.text.substr(0, end);
@@ -239,15 +266,16 @@ bool ends_with_any(std::string_view text, std::span<const std::string_view> endi
     return !clusters.empty() && contains(endings, clusters.back());
 }
 
-}  // namespace
+} // namespace
 
 bool is_cjk_grapheme(std::string_view grapheme) {
     if (grapheme.empty()) return false;
     const char32_t c = code_point_at(grapheme, 0).value;
-    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC ||
-           (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F) ||
-           (c >= 0x30000 && c <= 0x323AF);
+    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3041 && c <= 0x3096) ||
+           (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0x31F0 && c <= 0x31FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x2FA1F) || (c >= 0x30000 && c <= 0x323AF);
 }
 
 bool line_contains_cjk(std::string_view text) {
@@ -257,7 +285,8 @@ bool line_contains_cjk(std::string_view text) {
 
 double text_display_columns(std::string_view text) {
     double columns = 0;
-    for (const auto cluster : graphemes_of(text)) columns += is_wide_cluster(cluster) ? 2 : 1;
+    for (const auto cluster : graphemes_of(text))
+        columns += is_wide_cluster(cluster) ? 2 : 1;
     return columns;
 }
 
@@ -267,8 +296,8 @@ bool is_shell_prompt_line(std::string_view text) {
         if (dollar == 0 || before.find_first_of("@:") != std::string_view::npos) return true;
     }
     if (text.starts_with("PS ") && text.find('>') != std::string_view::npos) return true;
-    if (text.size() > 2 && is_ascii_letter(static_cast<unsigned char>(text[0])) && text[1] == ':' && text[2] == '\\' &&
-        text.find('>') != std::string_view::npos) {
+    if (text.size() > 2 && is_ascii_letter(static_cast<unsigned char>(text[0])) && text[1] == ':' &&
+        text[2] == '\\' && text.find('>') != std::string_view::npos) {
         return true;
     }
     return std::any_of(std::begin(kPromptStarts), std::end(kPromptStarts),
@@ -280,7 +309,9 @@ bool quad_is_near_axis_aligned(const std::optional<OcrQuad>& quad, const OcrBox&
     if (!quad_homography_within_rect(*quad, box)) return false;
     const auto& p = *quad;
     const float m = 0.1f * static_cast<float>(box.height);
-    const auto level = [m](float along, float off) { return along > 0 && std::abs(off) <= 0.035f * along + m; };
+    const auto level = [m](float along, float off) {
+        return along > 0 && std::abs(off) <= 0.035f * along + m;
+    };
     return level(p[1].x - p[0].x, p[1].y - p[0].y) && level(p[2].x - p[3].x, p[2].y - p[3].y) &&
            level(p[3].y - p[0].y, p[3].x - p[0].x) && level(p[2].y - p[1].y, p[2].x - p[1].x);
 }
@@ -288,7 +319,8 @@ bool quad_is_near_axis_aligned(const std::optional<OcrQuad>& quad, const OcrBox&
 bool is_list_item(std::string_view text) {
     if (text.empty()) return false;
     const char32_t first = code_point_at(text, 0).value;
-    if (contains(kBullets, first) || (first >= 0x2460 && first <= 0x24FF) || (first >= 0x2776 && first <= 0x2793)) {
+    if (contains(kBullets, first) || (first >= 0x2460 && first <= 0x24FF) ||
+        (first >= 0x2776 && first <= 0x2793)) {
         return true;
     }
     std::size_t at = 0;
@@ -307,11 +339,13 @@ bool is_list_item(std::string_view text) {
     }
     if (letters == 1 || (letters >= 2 && all_roman)) {
         if (scan >= text.size()) return false;
-        return std::u32string_view(U".)）]】").find(code_point_at(text, scan).value) != std::u32string_view::npos;
+        return std::u32string_view(U".)）]】").find(code_point_at(text, scan).value) !=
+               std::u32string_view::npos;
     }
     if (letters > 0) return false;
     std::size_t run_end = at;
-    while (run_end < text.size() && is_numeral(code_point_at(text, run_end).value)) run_end += code_point_at(text, run_end).length;
+    while (run_end < text.size() && is_numeral(code_point_at(text, run_end).value))
+        run_end += code_point_at(text, run_end).length;
     if (run_end == at || run_end >= text.size()) return false;
     const auto d = code_point_at(text, run_end);
     if (std::u32string_view(U")]）、】").find(d.value) != std::u32string_view::npos) return true;
@@ -324,13 +358,15 @@ bool is_list_item(std::string_view text) {
 
 std::optional<LayoutLine> build_layout_line(std::string_view text, const OcrLine& line,
                                             const std::vector<const OcrWord*>& words) {
-    if (!line.box || !box_ok(*line.box) || text.empty() || line.reversed || !quad_is_near_axis_aligned(line.quad, *line.box)) {
+    if (!line.box || !box_ok(*line.box) || text.empty() || line.reversed ||
+        !quad_is_near_axis_aligned(line.quad, *line.box)) {
         return std::nullopt;
     }
     const OcrBox& box = *line.box;
     for (const OcrWord* word : words) {
-        if (word->text.empty() || !box_ok(word->box) || word->reversed || !quad_is_near_axis_aligned(word->quad, word->box) ||
-            word->box.x < box.x || word->box.y < box.y ||
+        if (word->text.empty() || !box_ok(word->box) || word->reversed ||
+            !quad_is_near_axis_aligned(word->quad, word->box) || word->box.x < box.x ||
+            word->box.y < box.y ||
             std::uint64_t{word->box.x} + word->box.width > std::uint64_t{box.x} + box.width ||
             std::uint64_t{word->box.y} + word->box.height > std::uint64_t{box.y} + box.height) {
             return std::nullopt;
@@ -359,7 +395,8 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
     }
     std::vector<std::optional<LayoutLine>> lines;
     for (std::size_t i = 0; i < spans.size(); ++i) {
-        const std::string_view span_text = text.substr(spans[i].start, spans[i].end - spans[i].start);
+        const std::string_view span_text =
+            text.substr(spans[i].start, spans[i].end - spans[i].start);
         if (span_text != result.lines[i].text) return layout;
         lines.push_back(build_layout_line(span_text, result.lines[i], words[i]));
     }
@@ -368,19 +405,22 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
         const auto& a = lines[m];
         const auto& b = lines[m + 1];
         if (!a || !b) return false;
-        const std::string_view line_break = text.substr(spans[m].break_start, spans[m].break_end - spans[m].break_start);
+        const std::string_view line_break =
+            text.substr(spans[m].break_start, spans[m].break_end - spans[m].break_start);
         if (line_break != "\n" && line_break != "\r\n") return false;
         const double h = std::min(a->height, b->height);
         const double g = centre_y(*b) - centre_y(*a);
-        const double overlap = std::min(static_cast<double>(a->x) + a->width, static_cast<double>(b->x) + b->width) -
-                               std::max<double>(a->x, b->x);
+        const double overlap =
+            std::min(static_cast<double>(a->x) + a->width, static_cast<double>(b->x) + b->width) -
+            std::max<double>(a->x, b->x);
         return 0.6 * h < g && g <= 2.2 * h && std::max(a->height, b->height) <= 1.3 * h &&
                overlap >= 0.5 * std::min(a->width, b->width);
     };
     std::size_t first = 0;
     while (first < lines.size()) {
         std::size_t last = first;
-        while (last + 1 < lines.size() && joins_block(last)) ++last;
+        while (last + 1 < lines.size() && joins_block(last))
+            ++last;
         const std::size_t k = last - first + 1;
         if (k >= 2) {
             double right = 0, widths = 0, columns = 0;
@@ -405,8 +445,8 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
                     if (gaps[j] - gaps[j - 1] >= gaps[best] - gaps[best - 1]) best = j;
                 }
                 const double jump = gaps[best] - gaps[best - 1];
-                if (best != 1 && gaps[best] >= 1.1 * gaps[best - 1] && jump >= 0.12 * median_height &&
-                    jump >= 2 * (gaps[best - 1] - gaps[0])) {
+                if (best != 1 && gaps[best] >= 1.1 * gaps[best - 1] &&
+                    jump >= 0.12 * median_height && jump >= 2 * (gaps[best - 1] - gaps[0])) {
                     paragraph_gap = gaps[best];
                 }
             }
@@ -419,16 +459,20 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
                 const double dx = static_cast<double>(b.x) - a.x;
                 const double free_space = right - (static_cast<double>(a.x) + a.width);
                 bool breaks = false;
-                breaks |= paragraph_gap && g >= *paragraph_gap && ends_with_any(without_trailing_closers(a.text), kSentenceEnds);
-                breaks |= k == 2 ? g > 1.45 * h : (g > 1.25 * median_gap && g - median_gap > 0.25 * h);
+                breaks |= paragraph_gap && g >= *paragraph_gap &&
+                          ends_with_any(without_trailing_closers(a.text), kSentenceEnds);
+                breaks |=
+                    k == 2 ? g > 1.45 * h : (g > 1.25 * median_gap && g - median_gap > 0.25 * h);
                 if (a.list_item) {
                     breaks |= dx < 0.25 * h || b.list_item || dx > 3 * h;
                 } else {
-                    breaks |= dx >= 0.5 * h || (-dx >= 0.5 * h && !(starts_paragraph && -dx <= 4 * h));
+                    breaks |=
+                        dx >= 0.5 * h || (-dx >= 0.5 * h && !(starts_paragraph && -dx <= 4 * h));
                 }
                 breaks |= free_space > first_word_width(b, column_width) + column_width;
                 breaks |= a.width < 8 * h;
-                breaks |= ends_with_any(a.text, kCjkSentenceEnds) && line_contains_cjk(a.text) && free_space > column_width;
+                breaks |= ends_with_any(a.text, kCjkSentenceEnds) && line_contains_cjk(a.text) &&
+                          free_space > column_width;
                 breaks |= b.list_item || a.preformatted || b.preformatted;
                 breaks |= is_number_row_pair(a, b);
                 std::string_view replacement;
@@ -436,7 +480,9 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
                     replacement = replacement_for(a.text, b.text);
                     breaks = !seam_keeps_boundaries(a.text, replacement, b.text);
                 }
-                if (!breaks) layout.substitutions.push_back({replacement, spans[i].break_start, spans[i].break_end});
+                if (!breaks)
+                    layout.substitutions.push_back(
+                        {replacement, spans[i].break_start, spans[i].break_end});
                 starts_paragraph = breaks;
             }
         }
@@ -445,8 +491,8 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
     return layout;
 }
 
-core::Result<OcrCopyText> copy_text_for_ocr_range(const OcrTextLayout& layout, std::uint64_t start, std::uint64_t end,
-                                                  bool join_paragraphs) {
+core::Result<OcrCopyText> copy_text_for_ocr_range(const OcrTextLayout& layout, std::uint64_t start,
+                                                  std::uint64_t end, bool join_paragraphs) {
     const auto on_boundary = [&](std::uint64_t at) {
         return std::binary_search(layout.boundaries.begin(), layout.boundaries.end(), at);
     };
@@ -469,7 +515,8 @@ core::Result<OcrCopyText> copy_text_for_ocr_range(const OcrTextLayout& layout, s
             copy_as_is(position, substitution.start);
             const std::uint64_t at = copy.text.size();
             copy.text += substitution.replacement;
-            copy.segments.push_back({substitution.start, substitution.end, at, copy.text.size(), true});
+            copy.segments.push_back(
+                {substitution.start, substitution.end, at, copy.text.size(), true});
             position = substitution.end;
         }
     }
@@ -477,10 +524,10 @@ core::Result<OcrCopyText> copy_text_for_ocr_range(const OcrTextLayout& layout, s
     return copy;
 }
 
-core::Result<std::string> clipboard_text_for_ocr_range(const OcrTextLayout& layout, std::uint64_t start,
-                                                       std::uint64_t end) {
+core::Result<std::string> clipboard_text_for_ocr_range(const OcrTextLayout& layout,
+                                                       std::uint64_t start, std::uint64_t end) {
     BRIVANTA_TRY(OcrCopyText copy, copy_text_for_ocr_range(layout, start, end, true));
     return std::move(copy.text);
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -30,7 +30,7 @@ bool is_list_item(std::string_view text);
 double text_display_columns(std::string_view text);
 
 struct LayoutSubstitution {
-    std::string_view replacement;  // "" or " "
+    std::string_view replacement; // "" or " "
     std::uint64_t start = 0;
     std::uint64_t end = 0;
 };
@@ -56,9 +56,9 @@ struct OcrCopyText {
 };
 
 OcrTextLayout build_ocr_text_layout(const OcrResult& result);
-core::Result<OcrCopyText> copy_text_for_ocr_range(const OcrTextLayout& layout, std::uint64_t start, std::uint64_t end,
-                                                  bool join_paragraphs);
-core::Result<std::string> clipboard_text_for_ocr_range(const OcrTextLayout& layout, std::uint64_t start,
-                                                       std::uint64_t end);
+core::Result<OcrCopyText> copy_text_for_ocr_range(const OcrTextLayout& layout, std::uint64_t start,
+                                                  std::uint64_t end, bool join_paragraphs);
+core::Result<std::string> clipboard_text_for_ocr_range(const OcrTextLayout& layout,
+                                                       std::uint64_t start, std::uint64_t end);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -12,15 +12,16 @@ OcrQuad quad_of(float x, float y, float width, float height) {
 }
 
 // Appends a line of words, each `word_width` wide, placed side by side from (x, y).
-void add_line(OcrResult& result, const std::vector<std::string>& words, float x, float y, float word_width = 40,
-              float height = 20) {
+void add_line(OcrResult& result, const std::vector<std::string>& words, float x, float y,
+              float word_width = 40, float height = 20) {
     OcrLine line;
     const std::uint64_t index = result.lines.size();
     std::vector<OcrBox> boxes;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const float left = x + static_cast<float>(i) * word_width;
         const OcrBox box{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(y),
-                         static_cast<std::uint32_t>(word_width), static_cast<std::uint32_t>(height)};
+                         static_cast<std::uint32_t>(word_width),
+                         static_cast<std::uint32_t>(height)};
         result.words.push_back({words[i], box, index, quad_of(left, y, word_width, height), false});
         result.boxes.push_back(box);
         boxes.push_back(box);
@@ -38,7 +39,8 @@ TEST(DuplicateLines, KeepsTheBestScoredCopyAtTheFirstPosition) {
     add_line(result, {"other"}, 100, 300);
     add_line(result, {"hello", "world"}, 100, 100);
     OcrCancelToken token;
-    const auto merged = merge_duplicate_lines(result, {{0.8f, 0.9f}, {0.9f, 0.9f}, {0.95f, 0.5f}}, kImage, token);
+    const auto merged =
+        merge_duplicate_lines(result, {{0.8f, 0.9f}, {0.9f, 0.9f}, {0.95f, 0.5f}}, kImage, token);
     ASSERT_TRUE(merged);
     ASSERT_EQ(merged->lines.size(), 2u);
     EXPECT_EQ(merged->text, "hello world\nother");
@@ -51,8 +53,9 @@ TEST(DuplicateLines, KeepsTheBestScoredCopyAtTheFirstPosition) {
         LineScores scores;
     };
     // Whichever copy wins, exactly one remains; a tie keeps the earlier one.
-    for (const Case& c : {Case{"detection score decides", {{0.9f, 0.5f}, {0.9f, 0.9f}, {0.9f, 0.6f}}},
-                          Case{"full tie", {{0.9f, 0.9f}, {0.9f, 0.9f}, {0.9f, 0.9f}}}}) {
+    for (const Case& c :
+         {Case{"detection score decides", {{0.9f, 0.5f}, {0.9f, 0.9f}, {0.9f, 0.6f}}},
+          Case{"full tie", {{0.9f, 0.9f}, {0.9f, 0.9f}, {0.9f, 0.9f}}}}) {
         SCOPED_TRACE(c.name);
         const auto again = merge_duplicate_lines(result, c.scores, kImage, token);
         ASSERT_TRUE(again);
@@ -76,7 +79,8 @@ TEST(DuplicateLines, DifferentPlacesOrShapesStayApart) {
         add_line(result, {"hello", "world"}, 100, 100);
         add_line(result, c.second_words, c.second_x, 100, c.second_words.size() == 1 ? 80 : 40);
         OcrCancelToken token;
-        const auto merged = merge_duplicate_lines(result, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token);
+        const auto merged =
+            merge_duplicate_lines(result, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token);
         ASSERT_TRUE(merged);
         EXPECT_EQ(merged->lines.size(), 2u);
     }
@@ -92,15 +96,22 @@ TEST(DuplicateLines, ResultsWithoutTheExpectedShapeComeBackUnchanged) {
     add_line(trailing, {"same"}, 10, 10);
     add_line(trailing, {"same"}, 10, 10);
     trailing.text += "\n";
-    EXPECT_EQ(merge_duplicate_lines(trailing, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token)->lines.size(), 2u);
+    EXPECT_EQ(
+        merge_duplicate_lines(trailing, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token)->lines.size(),
+        2u);
 
     OcrResult unscored = trailing;
     unscored.text = join_line_texts(unscored.lines);
-    EXPECT_EQ(merge_duplicate_lines(unscored, {{0.9f, 0.9f}, {1.5f, 0.9f}}, kImage, token)->lines.size(), 2u);
-    EXPECT_EQ(merge_duplicate_lines(unscored, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token)->lines.size(), 1u);
+    EXPECT_EQ(
+        merge_duplicate_lines(unscored, {{0.9f, 0.9f}, {1.5f, 0.9f}}, kImage, token)->lines.size(),
+        2u);
+    EXPECT_EQ(
+        merge_duplicate_lines(unscored, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token)->lines.size(),
+        1u);
 
     token.cancel_and_drop();
-    const auto cancelled = merge_duplicate_lines(unscored, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token);
+    const auto cancelled =
+        merge_duplicate_lines(unscored, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token);
     ASSERT_FALSE(cancelled);
     EXPECT_TRUE(is_ocr_cancelled_error(cancelled.error()));
 }
@@ -119,5 +130,5 @@ TEST(DuplicateLines, AxisFramesDescribeQuads) {
     EXPECT_FALSE(rect_inside({1, 1, 3, 2}, {0, 0, 3, 3}));
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -5,7 +5,6 @@
 #include "fixtures.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/table_structure.hpp"
-#include "platform/process.hpp"
 
 namespace brivanta::ocr::ppocr {
 namespace {
@@ -25,13 +24,15 @@ TableModelOutput boxes_for(std::size_t steps, const std::vector<std::array<float
 
 std::vector<StructureToken> tokens_of(const std::vector<std::string>& texts) {
     std::vector<StructureToken> tokens;
-    for (std::size_t i = 0; i < texts.size(); ++i) tokens.push_back({texts[i], i, 0.9f});
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        tokens.push_back({texts[i], i, 0.9f});
     return tokens;
 }
 
 // Every step's box: a 0.1 × 0.1 square at (0.1 × column guess, 0.1 × row guess) is good enough when
 // the test supplies real boxes only where cells start.
-TableModelOutput boxes_at(const std::vector<std::string>& texts, const std::vector<std::array<float, 4>>& cell_rects) {
+TableModelOutput boxes_at(const std::vector<std::string>& texts,
+                          const std::vector<std::array<float, 4>>& cell_rects) {
     std::vector<std::array<float, 4>> per_step(texts.size(), {0, 0, 0, 0});
     std::size_t next = 0;
     for (std::size_t i = 0; i < texts.size() && next < cell_rects.size(); ++i) {
@@ -41,25 +42,30 @@ TableModelOutput boxes_at(const std::vector<std::string>& texts, const std::vect
 }
 
 TEST(TableStructure, DecodesRowsSpansAndContainers) {
-    const std::vector<std::string> simple{"<table>", "<tbody>", "<tr>", "<td></td>", "<td></td>", "</tr>", "</tbody>", "</table>"};
-    auto grid = decode_table_tokens(tokens_of(simple), boxes_at(simple, {{0, 0, 0.4f, 0.2f}, {0.4f, 0, 0.8f, 0.2f}}), 488, 488);
+    const std::vector<std::string> simple{"<table>",   "<tbody>", "<tr>",     "<td></td>",
+                                          "<td></td>", "</tr>",   "</tbody>", "</table>"};
+    auto grid = decode_table_tokens(
+        tokens_of(simple), boxes_at(simple, {{0, 0, 0.4f, 0.2f}, {0.4f, 0, 0.8f, 0.2f}}), 488, 488);
     ASSERT_TRUE(grid) << grid.error().message().zh;
     EXPECT_EQ(grid->column_edges.size(), 3u);
     EXPECT_EQ(grid->source, TableSource::StructureModel);
     EXPECT_FLOAT_EQ(grid->score, 0.9f);
 
     const std::vector<std::string> spanned{"<tr>", "<td", " colspan=2", ">", "</td>", "</tr>"};
-    grid = decode_table_tokens(tokens_of(spanned), boxes_at(spanned, {{0, 0, 0.8f, 0.2f}}), 488, 488);
+    grid =
+        decode_table_tokens(tokens_of(spanned), boxes_at(spanned, {{0, 0, 0.8f, 0.2f}}), 488, 488);
     ASSERT_TRUE(grid) << grid.error().message().zh;
     ASSERT_EQ(grid->cells.size(), 1u);
     EXPECT_EQ(grid->cells[0].column_span, 2u);
     // The middle column edge has no cell of its own and is interpolated.
     EXPECT_EQ(grid->column_edges, (std::vector<std::uint32_t>{0, 195, 390}));
 
-    const std::vector<std::string> row_span{"<tr>", "<td rowspan=2></td>", "<td></td>", "</tr>", "<tr>", "<td></td>", "</tr>"};
-    grid = decode_table_tokens(tokens_of(row_span),
-                               boxes_at(row_span, {{0, 0, 0.4f, 0.4f}, {0.4f, 0, 0.8f, 0.2f}, {0.4f, 0.2f, 0.8f, 0.4f}}),
-                               488, 488);
+    const std::vector<std::string> row_span{"<tr>", "<td rowspan=2></td>", "<td></td>", "</tr>",
+                                            "<tr>", "<td></td>",           "</tr>"};
+    grid = decode_table_tokens(
+        tokens_of(row_span),
+        boxes_at(row_span, {{0, 0, 0.4f, 0.4f}, {0.4f, 0, 0.8f, 0.2f}, {0.4f, 0.2f, 0.8f, 0.4f}}),
+        488, 488);
     ASSERT_TRUE(grid) << grid.error().message().zh;
     EXPECT_EQ(grid->cells[2].column, 1u);
     EXPECT_EQ(grid->row_edges.size(), 3u);
@@ -86,21 +92,25 @@ TEST(TableStructure, RefusesBadTokenSequences) {
         {{"<table>", "</tbody>"}, "表格结构容器没有正确闭合"},
         {{"<tr>", "<td", " colspan=2"}, "表格单元格描述未闭合"},
         {{}, "表格结构未完整闭合"},
-        {{"<tr>", "<td></td>", "<td></td>", "</tr>", "<tr>", "<td></td>", "</tr>"}, "表格结构存在缺格或越界合并格"},
+        {{"<tr>", "<td></td>", "<td></td>", "</tr>", "<tr>", "<td></td>", "</tr>"},
+         "表格结构存在缺格或越界合并格"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const auto grid = decode_table_tokens(tokens_of(c.tokens), boxes_for(std::max<std::size_t>(c.tokens.size(), 1),
-                                                                             std::vector<std::array<float, 4>>(
-                                                                                 c.tokens.size(), {0, 0, 0.3f, 0.3f})),
-                                              488, 488);
+        const auto grid = decode_table_tokens(
+            tokens_of(c.tokens),
+            boxes_for(std::max<std::size_t>(c.tokens.size(), 1),
+                      std::vector<std::array<float, 4>>(c.tokens.size(), {0, 0, 0.3f, 0.3f})),
+            488, 488);
         ASSERT_FALSE(grid);
         EXPECT_EQ(grid.error().message().zh, c.message);
     }
-    EXPECT_TRUE(decode_table_tokens(tokens_of({"<table>", "</table>", "<table>", "</table>", "<tr>", "<td></td>", "</tr>"}),
-                                    boxes_for(7, std::vector<std::array<float, 4>>(7, {0, 0, 0.3f, 0.3f})), 488, 488));
-    const auto collapsed = decode_table_tokens(tokens_of({"<tr>", "<td></td>", "</tr>"}),
-                                               boxes_for(3, std::vector<std::array<float, 4>>(3, {1.5f, 0, 1.6f, 0.3f})), 488, 488);
+    EXPECT_TRUE(decode_table_tokens(
+        tokens_of({"<table>", "</table>", "<table>", "</table>", "<tr>", "<td></td>", "</tr>"}),
+        boxes_for(7, std::vector<std::array<float, 4>>(7, {0, 0, 0.3f, 0.3f})), 488, 488));
+    const auto collapsed = decode_table_tokens(
+        tokens_of({"<tr>", "<td></td>", "</tr>"}),
+        boxes_for(3, std::vector<std::array<float, 4>>(3, {1.5f, 0, 1.6f, 0.3f})), 488, 488);
     ASSERT_FALSE(collapsed);
     EXPECT_EQ(collapsed.error().message().zh, "表格模型单元格缺少有效坐标");
 }
@@ -127,53 +137,54 @@ TEST(TableStructure, VocabularyInputAndHelpers) {
     EXPECT_EQ(*median_value({4, 1, 2, 3}), 2.5f);
     EXPECT_FALSE(median_value({}));
     EXPECT_FALSE(table_line_coverage_mask(4, std::vector<std::uint64_t>{3, 1}));
-    EXPECT_EQ(*table_line_coverage_mask(3, std::vector<std::uint64_t>{}), (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(*table_line_coverage_mask(3, std::vector<std::uint64_t>{}),
+              (std::vector<std::uint8_t>{0, 0, 0}));
     EXPECT_EQ(*table_line_coverage_mask(2, std::nullopt), (std::vector<std::uint8_t>{1, 1}));
 }
 
 TEST(TableStructure, OutputsAreFoundByShape) {
-    std::vector<TableModelOutput> outputs{{"a", {1, 4, 8}, std::vector<float>(32)}, {"b", {1, 4, 5}, std::vector<float>(20)}};
+    std::vector<TableModelOutput> outputs{{"a", {1, 4, 8}, std::vector<float>(32)},
+                                          {"b", {1, 4, 5}, std::vector<float>(20)}};
     const auto found = read_table_model_outputs(outputs, 5);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->structure->name, "b");
     // With eight tokens the structure output has the box output's shape too.
-    const std::vector<TableModelOutput> alike{{"a", {1, 4, 8}, std::vector<float>(32)}, {"b", {1, 4, 8}, std::vector<float>(32)}};
+    const std::vector<TableModelOutput> alike{{"a", {1, 4, 8}, std::vector<float>(32)},
+                                              {"b", {1, 4, 8}, std::vector<float>(32)}};
     const auto ambiguous = read_table_model_outputs(alike, 8);
     ASSERT_FALSE(ambiguous);
     EXPECT_EQ(ambiguous.error().message().zh, "表格模型缺少唯一结构输出");
     outputs[1].shape = {1, 3, 5};
-    EXPECT_EQ(read_table_model_outputs(outputs, 5).error().message().zh, "表格模型结构与四角框序列不一致");
+    EXPECT_EQ(read_table_model_outputs(outputs, 5).error().message().zh,
+              "表格模型结构与四角框序列不一致");
 }
 
 // A generated structure model: constant outputs spelling "<tr>", "<td></td>", "<td></td>", "</tr>",
 // "eos" with boxes for two side-by-side cells, and its token list in the "character" metadata.
 fs::path generate_structure_model(const fs::path& folder) {
-    const fs::path script = folder / "make_table_model.py";
     const fs::path model = folder / "table.onnx";
-    std::ofstream(script) << "import sys, onnx\n"
-                             "from onnx import helper, TensorProto\n"
-                             "vocab = ['sos', '<tr>', '</tr>', '<td></td>', 'eos']\n"
-                             "steps = [1, 3, 3, 2, 4]\n"
-                             "probs = []\n"
-                             "for k in steps:\n"
-                             "    probs += [0.95 if i == k else 0.0125 for i in range(len(vocab))]\n"
-                             "boxes = [0]*8 + [0,0,0.4,0,0.4,0.2,0,0.2] + [0.4,0,0.8,0,0.8,0.2,0.4,0.2] + [0]*16\n"
-                             "s = helper.make_tensor('s', TensorProto.FLOAT, [1, 5, 5], probs)\n"
-                             "b = helper.make_tensor('b', TensorProto.FLOAT, [1, 5, 8], boxes)\n"
-                             "nodes = [helper.make_node('Constant', [], ['structure'], value=s),\n"
-                             "         helper.make_node('Constant', [], ['loc'], value=b)]\n"
-                             "graph = helper.make_graph(nodes, 'g',\n"
-                             "    [helper.make_tensor_value_info('x', TensorProto.FLOAT, [1, 3, 488, 488])],\n"
-                             "    [helper.make_tensor_value_info('loc', TensorProto.FLOAT, [1, 5, 8]),\n"
-                             "     helper.make_tensor_value_info('structure', TensorProto.FLOAT, [1, 5, 5])])\n"
-                             "model = helper.make_model(graph, opset_imports=[helper.make_opsetid('', 13)])\n"
-                             "model.ir_version = 8\n"
-                             "helper.set_model_props(model, {'character': '<tr>\\n</tr>\\n<td>\\n<td></td>'})\n"
-                             "onnx.save(model, sys.argv[1])\n";
-    auto process = platform::Process::spawn({"/usr/bin/python3", {script.string(), model.string()}, {}});
-    EXPECT_TRUE(process);
-    const auto status = process->wait(std::nullopt);
-    EXPECT_TRUE(status && *status == 0);
+    const std::string script =
+        "import sys, onnx\n"
+        "from onnx import helper, TensorProto\n"
+        "vocab = ['sos', '<tr>', '</tr>', '<td></td>', 'eos']\n"
+        "steps = [1, 3, 3, 2, 4]\n"
+        "probs = []\n"
+        "for k in steps:\n"
+        "    probs += [0.95 if i == k else 0.0125 for i in range(len(vocab))]\n"
+        "boxes = [0]*8 + [0,0,0.4,0,0.4,0.2,0,0.2] + [0.4,0,0.8,0,0.8,0.2,0.4,0.2] + [0]*16\n"
+        "s = helper.make_tensor('s', TensorProto.FLOAT, [1, 5, 5], probs)\n"
+        "b = helper.make_tensor('b', TensorProto.FLOAT, [1, 5, 8], boxes)\n"
+        "nodes = [helper.make_node('Constant', [], ['structure'], value=s),\n"
+        "         helper.make_node('Constant', [], ['loc'], value=b)]\n"
+        "graph = helper.make_graph(nodes, 'g',\n"
+        "    [helper.make_tensor_value_info('x', TensorProto.FLOAT, [1, 3, 488, 488])],\n"
+        "    [helper.make_tensor_value_info('loc', TensorProto.FLOAT, [1, 5, 8]),\n"
+        "     helper.make_tensor_value_info('structure', TensorProto.FLOAT, [1, 5, 5])])\n"
+        "model = helper.make_model(graph, opset_imports=[helper.make_opsetid('', 13)])\n"
+        "model.ir_version = 8\n"
+        "helper.set_model_props(model, {'character': '<tr>\\n</tr>\\n<td>\\n<td></td>'})\n"
+        "onnx.save(model, sys.argv[1])\n";
+    EXPECT_TRUE(test_fixtures::run_python(folder, script, {model.string()}));
     return model;
 }
 
@@ -205,12 +216,13 @@ TEST(TableStructure, GeneratedModelRunsThroughTheWholeRoad) {
     ASSERT_TRUE(outputs);
     const auto found = read_table_model_outputs(*outputs, vocabulary->size());
     ASSERT_TRUE(found) << found.error().message().zh;
-    const auto grid = decode_table_structure_output(*found->structure, *found->boxes, *vocabulary, 976, 400);
+    const auto grid =
+        decode_table_structure_output(*found->structure, *found->boxes, *vocabulary, 976, 400);
     ASSERT_TRUE(grid) << grid.error().message().zh;
     EXPECT_EQ(grid->cells.size(), 2u);
     EXPECT_EQ(grid->column_edges, (std::vector<std::uint32_t>{0, 390, 781}));
     EXPECT_FLOAT_EQ(grid->score, 0.95f);
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> read_lines(const fs::path& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -38,17 +39,21 @@ TEST(OcrTimingLog, LineKeepsKeyOrderAndRounding) {
     OcrTiming timing;
     timing.lock_wait_ms = 12.345;
     timing.run_ms = 0.05;
-    const std::string line = timing_log_line(timing, "recognize", OcrProfile::Small, {1700000000000, 42, std::nullopt, 1500});
-    EXPECT_EQ(line,
-              "{\"unix_ms\":1700000000000,\"pid\":42,\"kind\":\"recognize\",\"profile\":\"small\",\"process_age_ms\":null,"
-              "\"lock_wait_ms\":12.3,\"assets_ms\":null,\"runtime_ms\":null,\"environment_ms\":null,"
-              "\"environment_cpu_ms\":null,\"detection_ms\":null,\"recognition_ms\":null,\"run_ms\":0.1,"
-              "\"total_ms\":1500,\"device_scan_skipped\":false}");
+    const std::string line = timing_log_line(timing, "recognize", OcrProfile::Small,
+                                             {1700000000000, 42, std::nullopt, 1500});
+    EXPECT_EQ(
+        line,
+        "{\"unix_ms\":1700000000000,\"pid\":42,\"kind\":\"recognize\",\"profile\":\"small\","
+        "\"process_age_ms\":null,"
+        "\"lock_wait_ms\":12.3,\"assets_ms\":null,\"runtime_ms\":null,\"environment_ms\":null,"
+        "\"environment_cpu_ms\":null,\"detection_ms\":null,\"recognition_ms\":null,\"run_ms\":0.1,"
+        "\"total_ms\":1500,\"device_scan_skipped\":false}");
 }
 
 TEST(OcrTimingLog, KeepsTheNewest200Lines) {
     testing::TempDataDir dir;
-    for (int i = 0; i < 201; ++i) append_capped_line(dir.path(), "line " + std::to_string(i));
+    for (int i = 0; i < 201; ++i)
+        append_capped_line(dir.path(), "line " + std::to_string(i));
     const auto lines = read_lines(dir.path() / "ocr-timing.jsonl");
     ASSERT_EQ(lines.size(), 200u);
     EXPECT_EQ(lines.front(), "line 1");
@@ -60,10 +65,12 @@ TEST(OcrTimingLog, ConcurrentWritersLoseNoLine) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w) {
         writers.emplace_back([&dir, w] {
-            for (int i = 0; i < 25; ++i) append_capped_line(dir.path(), std::to_string(w) + ":" + std::to_string(i));
+            for (int i = 0; i < 25; ++i)
+                append_capped_line(dir.path(), std::to_string(w) + ":" + std::to_string(i));
         });
     }
-    for (auto& writer : writers) writer.join();
+    for (auto& writer : writers)
+        writer.join();
     EXPECT_EQ(read_lines(dir.path() / "ocr-timing.jsonl").size(), 100u);
 }
 
@@ -99,5 +106,5 @@ TEST(OcrWarmup, NeedsCachedModelsAndLogsAWarmup) {
     EXPECT_TRUE(is_ocr_cancelled_error(stopped.error()));
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -19,7 +19,8 @@ struct LineModel {
 };
 
 // The model of one line: its frame and its words' frames, which must tile the line quad in order.
-std::optional<LineModel> line_model(const OcrResult& result, std::size_t index, const std::vector<std::size_t>& words,
+std::optional<LineModel> line_model(const OcrResult& result, std::size_t index,
+                                    const std::vector<std::size_t>& words,
                                     const std::pair<float, float>& scores, const OcrBox& image) {
     for (const float score : {scores.first, scores.second}) {
         if (!std::isfinite(score) || score < 0 || score > 1) return std::nullopt;
@@ -44,18 +45,21 @@ std::optional<LineModel> line_model(const OcrResult& result, std::size_t index, 
         }
         double u[4];
         for (std::size_t k = 0; k < 4; ++k) {
-            const auto mapped = apply_inverse_homography(*line_homography, (*word.quad)[k].x, (*word.quad)[k].y);
-            if (!mapped || mapped->u < -kEdgeTolerance || mapped->u > 1 + kEdgeTolerance) return std::nullopt;
+            const auto mapped =
+                apply_inverse_homography(*line_homography, (*word.quad)[k].x, (*word.quad)[k].y);
+            if (!mapped || mapped->u < -kEdgeTolerance || mapped->u > 1 + kEdgeTolerance)
+                return std::nullopt;
             const double edge = k < 2 ? 0.0 : 1.0;
             if (std::abs(mapped->v - edge) > kEdgeTolerance) return std::nullopt;
             u[k] = mapped->u;
         }
-        if (std::abs(u[0] - u[3]) > kEdgeTolerance || std::abs(u[1] - u[2]) > kEdgeTolerance || !(u[0] < u[1]) ||
-            !(u[3] < u[2])) {
+        if (std::abs(u[0] - u[3]) > kEdgeTolerance || std::abs(u[1] - u[2]) > kEdgeTolerance ||
+            !(u[0] < u[1]) || !(u[3] < u[2])) {
             return std::nullopt;
         }
         const double start = (u[0] + u[3]) / 2, end = (u[1] + u[2]) / 2;
-        if (previous_start - start > kEdgeTolerance || previous_end - end > kEdgeTolerance) return std::nullopt;
+        if (previous_start - start > kEdgeTolerance || previous_end - end > kEdgeTolerance)
+            return std::nullopt;
         previous_start = start;
         previous_end = end;
         model.words.push_back(*word_frame);
@@ -63,16 +67,19 @@ std::optional<LineModel> line_model(const OcrResult& result, std::size_t index, 
     return model;
 }
 
-bool same_line(const OcrResult& result, std::size_t a, const std::vector<std::size_t>& words_a, const LineModel& model_a,
-               std::size_t b, const std::vector<std::size_t>& words_b, const LineModel& model_b) {
+bool same_line(const OcrResult& result, std::size_t a, const std::vector<std::size_t>& words_a,
+               const LineModel& model_a, std::size_t b, const std::vector<std::size_t>& words_b,
+               const LineModel& model_b) {
     const auto& la = result.lines[a];
     const auto& lb = result.lines[b];
-    if (la.text != lb.text || la.reversed != lb.reversed || words_a.size() != words_b.size()) return false;
+    if (la.text != lb.text || la.reversed != lb.reversed || words_a.size() != words_b.size())
+        return false;
     if (!axis_frames_coincide(model_a.line, model_b.line)) return false;
     for (std::size_t i = 0; i < words_a.size(); ++i) {
         const auto& wa = result.words[words_a[i]];
         const auto& wb = result.words[words_b[i]];
-        if (wa.text != wb.text || wa.reversed != wb.reversed || !axis_frames_coincide(model_a.words[i], model_b.words[i])) {
+        if (wa.text != wb.text || wa.reversed != wb.reversed ||
+            !axis_frames_coincide(model_a.words[i], model_b.words[i])) {
             return false;
         }
     }
@@ -87,12 +94,13 @@ bool round_trip_holds(const QuadAxisFrame& from, const QuadAxisFrame& to) {
         const OcrPoint image = apply_homography(from.homography, sample[0], sample[1]);
         if (!std::isfinite(image.x) || !std::isfinite(image.y)) return false;
         const auto back = apply_inverse_homography(to.homography, image.x, image.y);
-        if (!back || std::abs(back->u - sample[0]) > 0.025 || std::abs(back->v - sample[1]) > 0.075) return false;
+        if (!back || std::abs(back->u - sample[0]) > 0.025 || std::abs(back->v - sample[1]) > 0.075)
+            return false;
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QuadAxisFrame> quad_axis_frame(const QuadHomography& homography) {
     const OcrPoint start = apply_homography(homography, 0, 0.5);
@@ -106,7 +114,8 @@ std::optional<QuadAxisFrame> quad_axis_frame(const QuadHomography& homography) {
     for (const double u : {0.0, 0.5, 1.0}) {
         const OcrPoint top = apply_homography(homography, u, 0);
         const OcrPoint bottom = apply_homography(homography, u, 1);
-        const double across = dx * (static_cast<double>(bottom.y) - top.y) - dy * (static_cast<double>(bottom.x) - top.x);
+        const double across = dx * (static_cast<double>(bottom.y) - top.y) -
+                              dy * (static_cast<double>(bottom.x) - top.x);
         if (!std::isfinite(across) || !(across > 0.0001)) return std::nullopt;
         thickness = std::min(thickness, across);
     }
@@ -136,13 +145,15 @@ bool rect_inside(const OcrBox& inner, const OcrBox& outer) {
            std::uint64_t{inner.y} + inner.height <= std::uint64_t{outer.y} + outer.height;
 }
 
-core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores& scores, const OcrBox& image,
-                                              const OcrCancelToken& token) {
+core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores& scores,
+                                              const OcrBox& image, const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     const std::size_t line_count = result.lines.size();
     if (line_count < 2 || line_count > 1000 || line_count != scores.size()) return result;
-    if (image.width == 0 || image.height == 0 || std::uint64_t{image.x} + image.width > UINT32_MAX ||
-        std::uint64_t{image.y} + image.height > UINT32_MAX || result.boxes.size() != result.words.size() ||
+    if (image.width == 0 || image.height == 0 ||
+        std::uint64_t{image.x} + image.width > UINT32_MAX ||
+        std::uint64_t{image.y} + image.height > UINT32_MAX ||
+        result.boxes.size() != result.words.size() ||
         result.text != join_line_texts(result.lines)) {
         return result;
     }
@@ -155,7 +166,8 @@ core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores
         BRIVANTA_TRY_VOID(token.check());
         const auto& word = result.words[w];
         if (blank(word.text) || word.line_index >= line_count || !(word.box == result.boxes[w]) ||
-            !rect_inside(word.box, image) || word.reversed != result.lines[word.line_index].reversed) {
+            !rect_inside(word.box, image) ||
+            word.reversed != result.lines[word.line_index].reversed) {
             return result;
         }
         words_of_line[word.line_index].push_back(w);
@@ -163,7 +175,8 @@ core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores
     }
     for (std::size_t i = 0; i < line_count; ++i) {
         const auto& box = result.lines[i].box;
-        if (!box || !rect_inside(*box, image) || !(union_boxes(boxes_of_line[i]) == box)) return result;
+        if (!box || !rect_inside(*box, image) || !(union_boxes(boxes_of_line[i]) == box))
+            return result;
     }
     std::vector<std::optional<LineModel>> models;
     for (std::size_t i = 0; i < line_count; ++i) {
@@ -184,8 +197,9 @@ core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores
             for (std::size_t g = 0; g < groups.size() && !ambiguous; ++g) {
                 bool all = true;
                 for (const std::size_t member : groups[g].members) {
-                    if (!models[member] || !same_line(result, member, words_of_line[member], *models[member], i,
-                                                      words_of_line[i], *models[i])) {
+                    if (!models[member] ||
+                        !same_line(result, member, words_of_line[member], *models[member], i,
+                                   words_of_line[i], *models[i])) {
                         all = false;
                         break;
                     }
@@ -206,7 +220,8 @@ core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores
         group.members.push_back(i);
         joined = true;
         const auto& best = scores[group.winner];
-        if (scores[i].first > best.first || (scores[i].first == best.first && scores[i].second > best.second)) {
+        if (scores[i].first > best.first ||
+            (scores[i].first == best.first && scores[i].second > best.second)) {
             group.winner = i;
         }
     }
@@ -228,4 +243,4 @@ core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores
     return merged;
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -31,7 +31,7 @@ using LineScores = std::vector<std::pair<float, float>>;
 // Keeps one line of every group of lines that read the same text at the same place (the best
 // scored) and drops the others with their words. A result without the exact shape this relies on
 // comes back unchanged; the only error is cancellation.
-core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores& scores, const OcrBox& image,
-                                              const OcrCancelToken& token);
+core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores& scores,
+                                              const OcrBox& image, const OcrCancelToken& token);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

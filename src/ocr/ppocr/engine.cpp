@@ -45,7 +45,8 @@ Engine& engine() {
     return instance;
 }
 
-core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token, OcrTiming& timing) {
+core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token,
+                                                           OcrTiming& timing) {
     const auto start = OcrClock::now();
     std::unique_lock lock(engine().lock, std::defer_lock);
     while (true) {
@@ -71,16 +72,18 @@ core::Result<void> check_engine_image(const BgraView& image) {
 }
 
 // The loaded model must be the one the manifest describes: its input and output names.
-core::Result<void> check_session_names(const OcrSession& session, const std::string& input, const std::string& output,
-                                       const char* what) {
-    if (session.input_names.size() != 1 || session.input_names.front() != input || session.output_names.empty() ||
-        session.output_names.front() != output) {
-        return ocr_error(ErrorKind::bad_input, std::string("OCR ") + what + "模型的输入输出与清单不符");
+core::Result<void> check_session_names(const OcrSession& session, const std::string& input,
+                                       const std::string& output, const char* what) {
+    if (session.input_names.size() != 1 || session.input_names.front() != input ||
+        session.output_names.empty() || session.output_names.front() != output) {
+        return ocr_error(ErrorKind::bad_input,
+                         std::string("OCR ") + what + "模型的输入输出与清单不符");
     }
     return core::ok();
 }
 
-core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile, const AssetLocations& locations,
+core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
+                                                  const AssetLocations& locations,
                                                   const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
@@ -91,7 +94,8 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile, const Asse
     add_assets_ms(timing, step);
     if (!prepared) return std::unexpected(std::move(prepared).error());
     OcrPreparedAssets assets = std::move(*prepared);
-    if (assets.profile != profile) return ocr_error(ErrorKind::internal, "OCR 检测资产与请求 profile 不匹配");
+    if (assets.profile != profile)
+        return ocr_error(ErrorKind::internal, "OCR 检测资产与请求 profile 不匹配");
     step = OcrClock::now();
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
     timing.runtime_ms = elapsed_ms(step);
@@ -104,7 +108,8 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile, const Asse
     BRIVANTA_TRY(OcrSession detection, create_ocr_session(assets.detection, threads));
     timing.detection_ms = elapsed_ms(step);
     const auto& contract = assets.manifest.models.contract;
-    BRIVANTA_TRY_VOID(check_session_names(detection, contract.detection_input, contract.detection_output, "检测"));
+    BRIVANTA_TRY_VOID(check_session_names(detection, contract.detection_input,
+                                          contract.detection_output, "检测"));
     BRIVANTA_TRY_VOID(token.check());
     slot.detection = std::move(detection);
     slot.recognition.reset();
@@ -121,7 +126,8 @@ core::Result<std::string> read_text_file(const std::filesystem::path& path) {
     return content.str();
 }
 
-core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile, const AssetLocations& locations,
+core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile,
+                                             const AssetLocations& locations,
                                              const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     if (slot.recognition) return core::ok();
@@ -131,7 +137,8 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
     if (!prepared) return std::unexpected(std::move(prepared).error());
     OcrPreparedAssets assets = std::move(*prepared);
     step = OcrClock::now();
-    if (assets.profile != profile) return ocr_error(ErrorKind::internal, "OCR 识别资产与检测引擎 profile 不匹配");
+    if (assets.profile != profile)
+        return ocr_error(ErrorKind::internal, "OCR 识别资产与检测引擎 profile 不匹配");
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(std::string text, read_text_file(assets.dictionary));
@@ -139,14 +146,17 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
     const auto& contract = assets.manifest.models.contract;
     BRIVANTA_TRY_VOID(check_ocr_dictionary(profile, dictionary, contract.dictionary_entries));
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrSession classification, create_ocr_session(assets.classification, slot.threads));
+    BRIVANTA_TRY(OcrSession classification,
+                 create_ocr_session(assets.classification, slot.threads));
     BRIVANTA_TRY_VOID(check_session_names(classification, contract.classification_input,
                                           contract.classification_output, "方向分类"));
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(OcrSession recognition, create_ocr_session(assets.recognition, slot.threads));
-    BRIVANTA_TRY_VOID(check_session_names(recognition, contract.recognition_input, contract.recognition_output, "识别"));
+    BRIVANTA_TRY_VOID(check_session_names(recognition, contract.recognition_input,
+                                          contract.recognition_output, "识别"));
     BRIVANTA_TRY_VOID(token.check());
-    slot.recognition = RecognitionPart{std::move(classification), std::move(recognition), dictionary};
+    slot.recognition =
+        RecognitionPart{std::move(classification), std::move(recognition), dictionary};
     timing.recognition_ms = elapsed_ms(step);
     return core::ok();
 }
@@ -155,7 +165,7 @@ DetectionNormalisation normalisation_of(const ModelContract& contract) {
     return {contract.detection_mean, contract.detection_std};
 }
 
-}  // namespace
+} // namespace
 
 int ocr_thread_count() {
     const unsigned available = std::thread::hardware_concurrency();
@@ -165,7 +175,8 @@ int ocr_thread_count() {
 }
 
 std::vector<std::string> split_dictionary_text(std::string_view text) {
-    while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     std::vector<std::string> entries;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -180,10 +191,12 @@ std::vector<std::string> split_dictionary_text(std::string_view text) {
 
 core::Result<void> check_ocr_dictionary(OcrProfile profile, const std::vector<std::string>& entries,
                                         std::uint64_t expected) {
-    const bool any_empty = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.empty(); });
+    const bool any_empty =
+        std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.empty(); });
     if (entries.size() != expected || any_empty) {
-        return ocr_error(ErrorKind::bad_input, "OCR " + std::string(ocr_profile_text(profile)) + " 词典应有 " +
-                                                   std::to_string(expected) + " 个非空原始项，实际 " +
+        return ocr_error(ErrorKind::bad_input, "OCR " + std::string(ocr_profile_text(profile)) +
+                                                   " 词典应有 " + std::to_string(expected) +
+                                                   " 个非空原始项，实际 " +
                                                    std::to_string(entries.size()));
     }
     return core::ok();
@@ -194,15 +207,16 @@ core::Result<std::string> ocr_model_name(OcrProfile profile) {
     return manifest.models.model_name;
 }
 
-core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations, const OcrCancelToken& token,
-                                    OcrTiming& timing) {
+core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations,
+                                    const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
     BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
     BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
     return token.check();
 }
 
-core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile, const OcrCancelToken& token) {
+core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile,
+                                             const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
     const auto start = OcrClock::now();
     OcrTiming timing;
@@ -222,8 +236,9 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
                                   {contract.classification_height, contract.classification_width,
                                    contract.recognition_height, contract.recognition_classes}}};
         const auto run_start = OcrClock::now();
-        BRIVANTA_TRY(OcrResult recognised,
-                     run_local_recognition(models, options, image, slot->recognition->dictionary, token));
+        BRIVANTA_TRY(
+            OcrResult recognised,
+            run_local_recognition(models, options, image, slot->recognition->dictionary, token));
         timing.run_ms = elapsed_ms(run_start);
         BRIVANTA_TRY_VOID(token.check());
         return recognised;
@@ -244,11 +259,13 @@ core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrPr
         BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
         BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
         const auto run_start = OcrClock::now();
-        BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection, normalisation_of(slot->manifest.models.contract),
+        BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection,
+                                                  normalisation_of(slot->manifest.models.contract),
                                                   options, image, token));
         timing.run_ms = elapsed_ms(run_start);
         std::vector<OcrBox> found;
-        for (const auto& box : boxes) found.push_back(box.box);
+        for (const auto& box : boxes)
+            found.push_back(box.box);
         BRIVANTA_TRY_VOID(token.check());
         return found;
     }();
@@ -256,4 +273,4 @@ core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrPr
     return regions;
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -19,7 +19,6 @@ struct LineModels {
     LineModelShape shape;
 };
 
-
 // A view of BGRA pixels; the caller keeps them alive for the call.
 struct BgraView {
     const std::uint8_t* pixels = nullptr;
@@ -38,9 +37,10 @@ LineSection piece_section(const WordPiece& piece, const LineReading& reading);
 // One recognition pass over detected boxes in reading order: lines that read well, cut into words,
 // placed back in the image, with duplicate lines merged.
 core::Result<OcrResult> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
-                                              const OcrRgbImage& image, const std::vector<DetectedBox>& boxes,
-                                              const std::vector<std::string>& dictionary,
-                                              const OcrCancelToken& token);
+                                        const OcrRgbImage& image,
+                                        const std::vector<DetectedBox>& boxes,
+                                        const std::vector<std::string>& dictionary,
+                                        const OcrCancelToken& token);
 
 struct LocalModels {
     const OcrSession* detection = nullptr;
@@ -48,16 +48,17 @@ struct LocalModels {
     LineModels lines;
 };
 
-core::Result<OcrResult> run_local_recognition(const LocalModels& models, const OcrRunOptions& options,
-                                              const BgraView& image, const std::vector<std::string>& dictionary,
+core::Result<OcrResult> run_local_recognition(const LocalModels& models,
+                                              const OcrRunOptions& options, const BgraView& image,
+                                              const std::vector<std::string>& dictionary,
                                               const OcrCancelToken& token);
 
-core::Result<std::vector<DetectedBox>> detect_text_only(const OcrSession& detection,
-                                                        const DetectionNormalisation& normalisation,
-                                                        const OcrRunOptions& options, const BgraView& image,
-                                                        const OcrCancelToken& token);
+core::Result<std::vector<DetectedBox>>
+detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
+                 const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token);
 
 // Whether a result keeps the promises every consumer relies on (texts, boxes, unions, indices).
-bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width, std::uint32_t height);
+bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,
+                                      std::uint32_t height);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -37,7 +37,8 @@ bool is_space_at(std::string_view text, std::size_t at) {
 }
 
 std::size_t skip_spaces(std::string_view text, std::size_t at) {
-    while (is_space_at(text, at)) at += code_point_at(text, at).length;
+    while (is_space_at(text, at))
+        at += code_point_at(text, at).length;
     return at;
 }
 
@@ -46,7 +47,8 @@ std::string_view trimmed(std::string_view text) {
     std::size_t end = text.size();
     while (end > start) {
         std::size_t lead = end - 1;
-        while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+        while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+            --lead;
         if (!is_space_at(text, lead)) break;
         end = lead;
     }
@@ -73,29 +75,35 @@ core::Result<Spans> read_span_attributes(std::string_view attributes) {
         if (at >= attributes.size() || attributes[at] != '=') return fail("表格跨度属性无效");
         at = skip_spaces(attributes, at + 1);
         char quote = 0;
-        if (at < attributes.size() && (attributes[at] == '"' || attributes[at] == '\'')) quote = attributes[at++];
+        if (at < attributes.size() && (attributes[at] == '"' || attributes[at] == '\''))
+            quote = attributes[at++];
         std::uint64_t value = 0;
         const std::size_t digits_start = at;
         while (at < attributes.size() && attributes[at] >= '0' && attributes[at] <= '9') {
             if (__builtin_mul_overflow(value, 10u, &value) ||
-                __builtin_add_overflow(value, static_cast<std::uint64_t>(attributes[at] - '0'), &value)) {
+                __builtin_add_overflow(value, static_cast<std::uint64_t>(attributes[at] - '0'),
+                                       &value)) {
                 return fail("表格跨度不是整数");
             }
             ++at;
         }
         if (at == digits_start) return fail("表格跨度不是整数");
         if (quote) {
-            if (at >= attributes.size() || attributes[at] != quote) return fail("表格跨度引号未闭合");
+            if (at >= attributes.size() || attributes[at] != quote)
+                return fail("表格跨度引号未闭合");
             ++at;
         }
-        if (at < attributes.size() && !is_space_at(attributes, at)) return fail("表格跨度属性没有分隔");
+        if (at < attributes.size() && !is_space_at(attributes, at))
+            return fail("表格跨度属性没有分隔");
         at = skip_spaces(attributes, at);
         if (name == "rowspan") {
-            if (value < 1 || value > kMaxRows || row_seen) return fail("表格跨度超过预算或重复定义");
+            if (value < 1 || value > kMaxRows || row_seen)
+                return fail("表格跨度超过预算或重复定义");
             spans.rows = value;
             row_seen = true;
         } else if (name == "colspan") {
-            if (value < 1 || value > kMaxColumns || column_seen) return fail("表格跨度超过预算或重复定义");
+            if (value < 1 || value > kMaxColumns || column_seen)
+                return fail("表格跨度超过预算或重复定义");
             spans.columns = value;
             column_seen = true;
         } else {
@@ -111,8 +119,8 @@ struct DecodedCell {
     float probability;
 };
 
-core::Result<std::vector<std::uint32_t>> estimate_table_edges(const std::vector<DecodedCell>& cells, std::size_t count,
-                                                              bool rows) {
+core::Result<std::vector<std::uint32_t>> estimate_table_edges(const std::vector<DecodedCell>& cells,
+                                                              std::size_t count, bool rows) {
     std::vector<std::vector<float>> starts(count + 1), ends(count + 1);
     for (const auto& cell : cells) {
         const std::uint64_t first = rows ? cell.row : cell.column;
@@ -151,7 +159,8 @@ core::Result<std::vector<std::uint32_t>> estimate_table_edges(const std::vector<
             }
             if (!before || !after) return fail("表格外边界缺少坐标");
             const double t = *estimates[*before], u = *estimates[*after];
-            value = t + (u - t) * static_cast<double>(k - *before) / static_cast<double>(*after - *before);
+            value = t + (u - t) * static_cast<double>(k - *before) /
+                            static_cast<double>(*after - *before);
         }
         edges[k] = static_cast<std::uint32_t>(std::clamp(std::round(value), 0.0, 4'294'967'295.0));
     }
@@ -161,26 +170,30 @@ core::Result<std::vector<std::uint32_t>> estimate_table_edges(const std::vector<
     return edges;
 }
 
-}  // namespace
+} // namespace
 
 core::Result<TableVocabulary> load_table_vocabulary(std::string_view metadata) {
-    if (metadata.empty() || metadata.size() > 1'048'576 || metadata.find('\0') != std::string_view::npos) {
+    if (metadata.empty() || metadata.size() > 1'048'576 ||
+        metadata.find('\0') != std::string_view::npos) {
         return fail("表格模型字符表缺失或超过预算");
     }
     TableVocabulary tokens;
     std::size_t start = 0;
     while (start <= metadata.size()) {
         const auto end = metadata.find_first_of("\r\n", start);
-        const auto piece = metadata.substr(start, end == std::string_view::npos ? end : end - start);
+        const auto piece =
+            metadata.substr(start, end == std::string_view::npos ? end : end - start);
         if (!piece.empty() && piece != "<td>") tokens.emplace_back(piece);
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
-    if (std::find(tokens.begin(), tokens.end(), "<td></td>") == tokens.end()) tokens.emplace_back("<td></td>");
+    if (std::find(tokens.begin(), tokens.end(), "<td></td>") == tokens.end())
+        tokens.emplace_back("<td></td>");
     const std::set<std::string> distinct(tokens.begin(), tokens.end());
-    const bool valid = tokens.size() <= 4094 && distinct.size() == tokens.size() && distinct.count("<tr>") &&
-                       distinct.count("</tr>") && !distinct.count("sos") && !distinct.count("eos") &&
-                       std::all_of(tokens.begin(), tokens.end(), [](const auto& t) { return t.size() <= 1024; });
+    const bool valid =
+        tokens.size() <= 4094 && distinct.size() == tokens.size() && distinct.count("<tr>") &&
+        distinct.count("</tr>") && !distinct.count("sos") && !distinct.count("eos") &&
+        std::all_of(tokens.begin(), tokens.end(), [](const auto& t) { return t.size() <= 1024; });
     if (!valid) return fail("表格模型字符表无效");
     tokens.insert(tokens.begin(), "sos");
     tokens.emplace_back("eos");
@@ -189,7 +202,8 @@ core::Result<TableVocabulary> load_table_vocabulary(std::string_view metadata) {
 
 core::Result<OcrTensor> prepare_table_model_input(const image::BgraImage& image) {
     const std::uint64_t w = image.width, h = image.height;
-    if (w < 1 || h < 1 || w > 1'000'000 || h > 1'000'000 || w * h > 32'000'000 || image.pixels.size() != w * h * 4) {
+    if (w < 1 || h < 1 || w > 1'000'000 || h > 1'000'000 || w * h > 32'000'000 ||
+        image.pixels.size() != w * h * 4) {
         return fail("表格识别图像尺寸或 BGRA 长度无效");
     }
     const std::uint64_t longest = std::max(w, h);
@@ -203,20 +217,25 @@ core::Result<OcrTensor> prepare_table_model_input(const image::BgraImage& image)
         return (1 - alpha) * 255.0f + pixel[channel] * alpha;
     };
     for (std::uint64_t r = 0; r < scaled_h; ++r) {
-        const double y = std::clamp((static_cast<double>(r) + 0.5) * static_cast<double>(h) / static_cast<double>(scaled_h) - 0.5,
+        const double y = std::clamp((static_cast<double>(r) + 0.5) * static_cast<double>(h) /
+                                            static_cast<double>(scaled_h) -
+                                        0.5,
                                     0.0, static_cast<double>(h - 1));
         const auto y0 = static_cast<std::uint64_t>(y);
         const std::uint64_t y1 = std::min(y0 + 1, h - 1);
         const auto fy = static_cast<float>(y - static_cast<double>(y0));
         for (std::uint64_t c = 0; c < scaled_w; ++c) {
-            const double x = std::clamp((static_cast<double>(c) + 0.5) * static_cast<double>(w) / static_cast<double>(scaled_w) - 0.5,
+            const double x = std::clamp((static_cast<double>(c) + 0.5) * static_cast<double>(w) /
+                                                static_cast<double>(scaled_w) -
+                                            0.5,
                                         0.0, static_cast<double>(w - 1));
             const auto x0 = static_cast<std::uint64_t>(x);
             const std::uint64_t x1 = std::min(x0 + 1, w - 1);
             const auto fx = static_cast<float>(x - static_cast<double>(x0));
             for (std::size_t i = 0; i < 3; ++i) {
-                const float sample = ((1 - fx) * composite(y0, x0, i) + fx * composite(y0, x1, i)) * (1 - fy) +
-                                     ((1 - fx) * composite(y1, x0, i) + fx * composite(y1, x1, i)) * fy;
+                const float sample =
+                    ((1 - fx) * composite(y0, x0, i) + fx * composite(y0, x1, i)) * (1 - fy) +
+                    ((1 - fx) * composite(y1, x0, i) + fx * composite(y1, x1, i)) * fy;
                 tensor.data[i * plane + r * kSide + c] = (sample / 255.0f - kMean[i]) / kStd[i];
             }
         }
@@ -224,14 +243,16 @@ core::Result<OcrTensor> prepare_table_model_input(const image::BgraImage& image)
     return tensor;
 }
 
-core::Result<std::vector<TableModelOutput>> collect_table_model_outputs(const std::vector<std::string>& names,
-                                                                        std::vector<OcrTensor> tensors) {
-    if (tensors.empty() || tensors.size() > 16 || names.size() != tensors.size()) return fail("表格模型输出数量无效");
+core::Result<std::vector<TableModelOutput>>
+collect_table_model_outputs(const std::vector<std::string>& names, std::vector<OcrTensor> tensors) {
+    if (tensors.empty() || tensors.size() > 16 || names.size() != tensors.size())
+        return fail("表格模型输出数量无效");
     std::vector<TableModelOutput> outputs;
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < tensors.size(); ++i) {
         const std::string& name = names[i];
-        const bool repeated = std::any_of(outputs.begin(), outputs.end(), [&](const auto& o) { return o.name == name; });
+        const bool repeated = std::any_of(outputs.begin(), outputs.end(),
+                                          [&](const auto& o) { return o.name == name; });
         if (name.empty() || name.size() > 1024 || repeated) return fail("表格模型输出名称无效");
         if (tensors[i].shape.size() > 8) return fail("表格模型输出维数超过工作区预算");
         BRIVANTA_TRY(const std::uint64_t count, ocr_tensor_element_count(tensors[i].shape));
@@ -243,8 +264,9 @@ core::Result<std::vector<TableModelOutput>> collect_table_model_outputs(const st
     return outputs;
 }
 
-core::Result<TableModelOutputs> read_table_model_outputs(const std::vector<TableModelOutput>& outputs,
-                                                         std::size_t vocabulary_length) {
+core::Result<TableModelOutputs>
+read_table_model_outputs(const std::vector<TableModelOutput>& outputs,
+                         std::size_t vocabulary_length) {
     const auto unique = [&](std::uint64_t last) -> const TableModelOutput* {
         const TableModelOutput* found = nullptr;
         for (const auto& output : outputs) {
@@ -263,21 +285,25 @@ core::Result<TableModelOutputs> read_table_model_outputs(const std::vector<Table
     return TableModelOutputs{structure, boxes};
 }
 
-core::Result<TableGrid> decode_table_structure_output(const TableModelOutput& structure, const TableModelOutput& boxes,
-                                                      const TableVocabulary& vocabulary, std::uint32_t width,
-                                                      std::uint32_t height) {
-    if (width < 1 || height < 1 || width > 1'000'000 || height > 1'000'000) return fail("表格结构图像尺寸无效");
+core::Result<TableGrid> decode_table_structure_output(const TableModelOutput& structure,
+                                                      const TableModelOutput& boxes,
+                                                      const TableVocabulary& vocabulary,
+                                                      std::uint32_t width, std::uint32_t height) {
+    if (width < 1 || height < 1 || width > 1'000'000 || height > 1'000'000)
+        return fail("表格结构图像尺寸无效");
     for (const TableModelOutput* output : {&structure, &boxes}) {
         const auto count = element_count(output->shape);
         if (!count || *count < 1 || *count > 16'000'000 || *count != output->data.size() ||
-            !std::all_of(output->data.begin(), output->data.end(), [](float v) { return std::isfinite(v); })) {
+            !std::all_of(output->data.begin(), output->data.end(),
+                         [](float v) { return std::isfinite(v); })) {
             return fail("表格模型输出尺寸或数值无效");
         }
     }
     const std::size_t v = vocabulary.size();
-    const bool agree = structure.shape.size() == 3 && boxes.shape.size() == 3 && structure.shape[0] == 1 &&
-                       boxes.shape[0] == 1 && boxes.shape[2] == 8 && v >= 3 && v <= 4096 &&
-                       structure.shape[1] <= 16'384 && structure.shape[1] == boxes.shape[1] && structure.shape[2] == v &&
+    const bool agree = structure.shape.size() == 3 && boxes.shape.size() == 3 &&
+                       structure.shape[0] == 1 && boxes.shape[0] == 1 && boxes.shape[2] == 8 &&
+                       v >= 3 && v <= 4096 && structure.shape[1] <= 16'384 &&
+                       structure.shape[1] == boxes.shape[1] && structure.shape[2] == v &&
                        vocabulary.front() == "sos" && vocabulary.back() == "eos" &&
                        std::all_of(vocabulary.begin(), vocabulary.end(), [](const std::string& t) {
                            return t.size() <= 1024 && t.find('\0') == std::string::npos;
@@ -297,8 +323,8 @@ core::Result<TableGrid> decode_table_structure_output(const TableModelOutput& st
     return fail("表格结构输出被截断，已回退到几何识别");
 }
 
-core::Result<CellBox> table_cell_box(const TableModelOutput& boxes, std::uint64_t step, std::uint32_t width,
-                                     std::uint32_t height) {
+core::Result<CellBox> table_cell_box(const TableModelOutput& boxes, std::uint64_t step,
+                                     std::uint32_t width, std::uint32_t height) {
     const float side = static_cast<float>(std::max(width, height));
     const float* values = &boxes.data[step * 8];
     CellBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
@@ -319,8 +345,9 @@ std::optional<float> median_value(std::vector<float> values) {
     return (values[middle - 1] + values[middle]) * 0.5f;
 }
 
-core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& tokens, const TableModelOutput& boxes,
-                                            std::uint32_t width, std::uint32_t height) {
+core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& tokens,
+                                            const TableModelOutput& boxes, std::uint32_t width,
+                                            std::uint32_t height) {
     bool row_open = false, cell_open = false;
     std::size_t rows = 0, cursor = 0;
     std::vector<std::string_view> containers;
@@ -345,21 +372,26 @@ core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& t
         }
         if (idle && token.size() > 2 && token.front() == '<' && token.back() == '>') {
             const bool closing = token[1] == '/';
-            const std::string_view name = token.substr(closing ? 2 : 1, token.size() - (closing ? 3 : 2));
-            if (std::find(std::begin(kContainers), std::end(kContainers), name) != std::end(kContainers)) {
+            const std::string_view name =
+                token.substr(closing ? 2 : 1, token.size() - (closing ? 3 : 2));
+            if (std::find(std::begin(kContainers), std::end(kContainers), name) !=
+                std::end(kContainers)) {
                 if (!closing) {
-                    if (containers.size() >= 4 || std::find(containers.begin(), containers.end(), name) != containers.end()) {
+                    if (containers.size() >= 4 ||
+                        std::find(containers.begin(), containers.end(), name) != containers.end()) {
                         return fail("表格结构包含嵌套或重复容器");
                     }
                     containers.push_back(name);
                 } else {
-                    if (containers.empty() || containers.back() != name) return fail("表格结构容器没有正确闭合");
+                    if (containers.empty() || containers.back() != name)
+                        return fail("表格结构容器没有正确闭合");
                     containers.pop_back();
                 }
                 continue;
             }
         }
-        const bool cell_start = token.starts_with("<td") && (token.size() == 3 || token[3] == '>' || is_space_at(token, 3));
+        const bool cell_start = token.starts_with("<td") &&
+                                (token.size() == 3 || token[3] == '>' || is_space_at(token, 3));
         if (!cell_start || !row_open || cell_open) return fail("表格结构 token 顺序无效");
         std::string description(token);
         while (description.find('>') == std::string::npos) {
@@ -374,12 +406,15 @@ core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& t
         const std::string_view rest = std::string_view(description).substr(close + 1);
         if (!rest.empty() && rest != "</td>") return fail("表格单元格描述包含额外内容");
         cell_open = rest.empty();
-        BRIVANTA_TRY(const Spans spans, read_span_attributes(trimmed(std::string_view(description).substr(3, close - 3))));
+        BRIVANTA_TRY(const Spans spans, read_span_attributes(trimmed(
+                                            std::string_view(description).substr(3, close - 3))));
         const std::size_t r = rows;
         std::size_t c = cursor;
-        while (c < kMaxColumns && occupied[r * kMaxColumns + c]) ++c;
+        while (c < kMaxColumns && occupied[r * kMaxColumns + c])
+            ++c;
         cursor = c + spans.columns;
-        if (r + spans.rows > kMaxRows || c + spans.columns > kMaxColumns || cells.size() >= kMaxCells) {
+        if (r + spans.rows > kMaxRows || c + spans.columns > kMaxColumns ||
+            cells.size() >= kMaxCells) {
             return fail("表格行列或单元格数量超过预算");
         }
         for (std::size_t y = r; y < r + spans.rows; ++y) {
@@ -390,13 +425,17 @@ core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& t
         }
         // The box is read at the step of the token that opened the description.
         std::size_t start_index = i;
-        while (!tokens[start_index].text.starts_with("<td")) --start_index;
-        BRIVANTA_TRY(const CellBox box, table_cell_box(boxes, tokens[start_index].step, width, height));
+        while (!tokens[start_index].text.starts_with("<td"))
+            --start_index;
+        BRIVANTA_TRY(const CellBox box,
+                     table_cell_box(boxes, tokens[start_index].step, width, height));
         cells.push_back({box, r, c, spans.rows, spans.columns, tokens[start_index].probability});
     }
-    if (row_open || cell_open || !containers.empty() || rows < 1 || cells.empty()) return fail("表格结构未完整闭合");
+    if (row_open || cell_open || !containers.empty() || rows < 1 || cells.empty())
+        return fail("表格结构未完整闭合");
     std::size_t columns = 0;
-    for (const auto& cell : cells) columns = std::max<std::size_t>(columns, cell.column + cell.column_span);
+    for (const auto& cell : cells)
+        columns = std::max<std::size_t>(columns, cell.column + cell.column_span);
     for (const auto& cell : cells) {
         if (cell.row + cell.row_span > rows) return fail("表格结构存在缺格或越界合并格");
     }
@@ -408,20 +447,23 @@ core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& t
     BRIVANTA_TRY(auto row_edges, estimate_table_edges(cells, rows, true));
     BRIVANTA_TRY(auto column_edges, estimate_table_edges(cells, columns, false));
     float score = 1.0f;
-    for (const auto& cell : cells) score = std::min(score, cell.probability);
+    for (const auto& cell : cells)
+        score = std::min(score, cell.probability);
     TableGrid grid{row_edges, column_edges, {}, score, TableSource::StructureModel};
     for (const auto& cell : cells) {
-        const auto rect = cell_rect_from_edges(grid, cell.row, cell.column, cell.row_span, cell.column_span);
+        const auto rect =
+            cell_rect_from_edges(grid, cell.row, cell.column, cell.row_span, cell.column_span);
         if (!rect) return fail("表格单元格边界无效");
-        grid.cells.push_back({"", cell.row, cell.column, cell.row_span, cell.column_span, rect->x, rect->y, rect->width,
-                              rect->height, cell.probability});
+        grid.cells.push_back({"", cell.row, cell.column, cell.row_span, cell.column_span, rect->x,
+                              rect->y, rect->width, rect->height, cell.probability});
     }
     if (!validate_table_grid(grid)) return fail("表格模型候选未通过网格校验");
     return grid;
 }
 
-std::optional<std::vector<std::uint8_t>> table_line_coverage_mask(std::size_t count,
-                                                                  const std::optional<std::vector<std::uint64_t>>& lines) {
+std::optional<std::vector<std::uint8_t>>
+table_line_coverage_mask(std::size_t count,
+                         const std::optional<std::vector<std::uint64_t>>& lines) {
     if (!lines) return std::vector<std::uint8_t>(count, 1);
     std::vector<std::uint8_t> mask(count, 0);
     for (std::size_t i = 0; i < lines->size(); ++i) {
@@ -431,4 +473,4 @@ std::optional<std::vector<std::uint8_t>> table_line_coverage_mask(std::size_t co
     return mask;
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -29,16 +29,17 @@ struct TableModelOutput {
 };
 
 // Checks and names the outputs of a table model run (names in session output order).
-core::Result<std::vector<TableModelOutput>> collect_table_model_outputs(const std::vector<std::string>& names,
-                                                                        std::vector<OcrTensor> tensors);
+core::Result<std::vector<TableModelOutput>>
+collect_table_model_outputs(const std::vector<std::string>& names, std::vector<OcrTensor> tensors);
 
 struct TableModelOutputs {
     const TableModelOutput* structure;
     const TableModelOutput* boxes;
 };
 // Tells the structure and box outputs apart by shape, never by name.
-core::Result<TableModelOutputs> read_table_model_outputs(const std::vector<TableModelOutput>& outputs,
-                                                         std::size_t vocabulary_length);
+core::Result<TableModelOutputs>
+read_table_model_outputs(const std::vector<TableModelOutput>& outputs,
+                         std::size_t vocabulary_length);
 
 struct StructureToken {
     std::string text;
@@ -46,21 +47,23 @@ struct StructureToken {
     float probability = 0;
 };
 
-core::Result<TableGrid> decode_table_structure_output(const TableModelOutput& structure, const TableModelOutput& boxes,
-                                                      const TableVocabulary& vocabulary, std::uint32_t width,
-                                                      std::uint32_t height);
-core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& tokens, const TableModelOutput& boxes,
-                                            std::uint32_t width, std::uint32_t height);
+core::Result<TableGrid> decode_table_structure_output(const TableModelOutput& structure,
+                                                      const TableModelOutput& boxes,
+                                                      const TableVocabulary& vocabulary,
+                                                      std::uint32_t width, std::uint32_t height);
+core::Result<TableGrid> decode_table_tokens(const std::vector<StructureToken>& tokens,
+                                            const TableModelOutput& boxes, std::uint32_t width,
+                                            std::uint32_t height);
 
 struct CellBox {
     float x0, y0, x1, y1;
 };
-core::Result<CellBox> table_cell_box(const TableModelOutput& boxes, std::uint64_t step, std::uint32_t width,
-                                     std::uint32_t height);
+core::Result<CellBox> table_cell_box(const TableModelOutput& boxes, std::uint64_t step,
+                                     std::uint32_t width, std::uint32_t height);
 std::optional<float> median_value(std::vector<float> values);
 
 // One flag per recognised line: all set without a list, else exactly the listed (ascending) lines.
-std::optional<std::vector<std::uint8_t>> table_line_coverage_mask(std::size_t count,
-                                                                  const std::optional<std::vector<std::uint64_t>>& lines);
+std::optional<std::vector<std::uint8_t>>
+table_line_coverage_mask(std::size_t count, const std::optional<std::vector<std::uint64_t>>& lines);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

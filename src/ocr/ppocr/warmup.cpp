@@ -22,12 +22,12 @@ namespace {
 constexpr std::size_t kKeptLines = 200;
 constexpr const char* kLogName = "ocr-timing.jsonl";
 constexpr const char* kLogMutex = "Local\\Brivanta.OcrTimingLog";
-constexpr int kLockAttempts = 50;  // 10 ms apart: half a second at most
+constexpr int kLockAttempts = 50; // 10 ms apart: half a second at most
 
 // Rounded to one decimal, halves away from zero, written in its shortest form.
 std::string one_decimal(double value) { return fmt::format("{}", std::round(value * 10) / 10); }
 
-}  // namespace
+} // namespace
 
 double elapsed_ms(OcrClock::time_point start) {
     return std::chrono::duration<double, std::milli>(OcrClock::now() - start).count();
@@ -38,24 +38,29 @@ void add_assets_ms(OcrTiming& timing, OcrClock::time_point start) {
 }
 
 bool timing_line_due(const OcrTiming& timing, std::string_view kind, double total_ms) {
-    return kind == "warmup" || timing.runtime_ms || timing.detection_ms || total_ms >= 1500 || timing.recognition_ms ||
-           timing.lock_wait_ms >= 100;
+    return kind == "warmup" || timing.runtime_ms || timing.detection_ms || total_ms >= 1500 ||
+           timing.recognition_ms || timing.lock_wait_ms >= 100;
 }
 
 std::string timing_log_line(const OcrTiming& timing, std::string_view kind, OcrProfile profile,
                             const TimingLineContext& context) {
     // The writer has no one-decimal number form, so the values are spliced in as text.
-    std::string line = "{\"unix_ms\":" + std::to_string(context.unix_ms) + ",\"pid\":" + std::to_string(context.pid);
+    std::string line = "{\"unix_ms\":" + std::to_string(context.unix_ms) +
+                       ",\"pid\":" + std::to_string(context.pid);
     std::string text;
     core::json::append_string(text, kind);
     line += ",\"kind\":" + text;
     line += ",\"profile\":\"" + std::string(ocr_profile_text(profile)) + "\"";
-    line += ",\"process_age_ms\":" + (context.process_age_ms ? std::to_string(*context.process_age_ms) : "null");
+    line += ",\"process_age_ms\":" +
+            (context.process_age_ms ? std::to_string(*context.process_age_ms) : "null");
     line += ",\"lock_wait_ms\":" + one_decimal(timing.lock_wait_ms);
     const std::pair<const char*, const std::optional<double>*> fields[] = {
-        {"assets_ms", &timing.assets_ms},           {"runtime_ms", &timing.runtime_ms},
-        {"environment_ms", &timing.environment_ms}, {"environment_cpu_ms", &timing.environment_cpu_ms},
-        {"detection_ms", &timing.detection_ms},     {"recognition_ms", &timing.recognition_ms},
+        {"assets_ms", &timing.assets_ms},
+        {"runtime_ms", &timing.runtime_ms},
+        {"environment_ms", &timing.environment_ms},
+        {"environment_cpu_ms", &timing.environment_cpu_ms},
+        {"detection_ms", &timing.detection_ms},
+        {"recognition_ms", &timing.recognition_ms},
         {"run_ms", &timing.run_ms}};
     for (const auto& [key, value] : fields) {
         line += ",\"" + std::string(key) + "\":" + (*value ? one_decimal(**value) : "null");
@@ -89,17 +94,20 @@ void append_capped_line(const std::filesystem::path& diagnostics, const std::str
         }
     }
     lines.push_back(line);
-    while (lines.size() > kKeptLines) lines.pop_front();
+    while (lines.size() > kKeptLines)
+        lines.pop_front();
     const auto staging = diagnostics / (std::string(kLogName) + ".writing");
     {
         std::ofstream out(staging, std::ios::trunc);
-        for (const auto& kept : lines) out << kept << '\n';
+        for (const auto& kept : lines)
+            out << kept << '\n';
         if (!out.flush()) return;
     }
     std::filesystem::rename(staging, path, ec);
 }
 
-void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile, OcrClock::time_point start) {
+void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile,
+                       OcrClock::time_point start) {
     const double total = elapsed_ms(start);
     if (!timing_line_due(timing, kind, total)) return;
     const auto data = core::ensure_data_directory();
@@ -127,12 +135,14 @@ core::Result<bool> run_ocr_warmup(OcrProfile profile, const OcrCancelToken& toke
     return true;
 }
 
-void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile, OcrCancelToken token) {
+void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
+                            OcrCancelToken token) {
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     const auto warmed = run_ocr_warmup(profile, token);
     if (!warmed && !is_ocr_cancelled_error(warmed.error())) {
-        std::fprintf(stderr, "OCR CPU 缓存预热未完成，保留按需识别：%s\n", warmed.error().message().zh.c_str());
+        std::fprintf(stderr, "OCR CPU 缓存预热未完成，保留按需识别：%s\n",
+                     warmed.error().message().zh.c_str());
     }
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

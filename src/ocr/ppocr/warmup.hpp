@@ -43,16 +43,18 @@ std::string timing_log_line(const OcrTiming& timing, std::string_view kind, OcrP
                             const TimingLineContext& context);
 
 // Appends a line to "ocr-timing.jsonl" in `diagnostics`, keeping the newest 200 lines. Several
-// processes may append at once, so the read-modify-write runs under a named lock; a line that cannot
-// get the lock in time is dropped rather than risking the others.
+// processes may append at once, so the read-modify-write runs under a named lock; a line that
+// cannot get the lock in time is dropped rather than risking the others.
 void append_capped_line(const std::filesystem::path& diagnostics, const std::string& line);
 
 // Writes the timing line of one engine call when it is due; failures are ignored.
-void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile, OcrClock::time_point start);
+void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile,
+                       OcrClock::time_point start);
 
 // Builds the engine from already cached models: true when warmed, false when the models are not all
 // cached (nothing is copied then).
 core::Result<bool> run_ocr_warmup(OcrProfile profile, const OcrCancelToken& token);
-void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile, OcrCancelToken token);
+void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
+                            OcrCancelToken token);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr
