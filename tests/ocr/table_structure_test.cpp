@@ -142,6 +142,16 @@ TEST(TableStructure, VocabularyInputAndHelpers) {
     EXPECT_EQ(*table_line_coverage_mask(2, std::nullopt), (std::vector<std::uint8_t>{1, 1}));
 }
 
+TEST(TableStructure, CoverageComparison) {
+    using Lines = std::vector<std::uint64_t>;
+    EXPECT_EQ(compare_table_line_coverage(Lines{0, 1, 2}, 3, false, {Lines{0, 2}, 0}), 0);
+    EXPECT_EQ(compare_table_line_coverage(Lines{0, 2}, 3, false, {Lines{0, 1}, 0}), 2);
+    EXPECT_EQ(compare_table_line_coverage(Lines{0, 2}, 3, false, {Lines{2, 1}, 0}), 2);
+    EXPECT_EQ(compare_table_line_coverage(Lines{0, 1}, 3, false, {Lines{0, 1}, 0}), 2);
+    EXPECT_EQ(compare_table_line_coverage(Lines{0, 1}, 3, true, {Lines{0, 1}, 0}), 1);
+    EXPECT_EQ(compare_table_line_coverage(std::nullopt, 3, true, {std::nullopt, 0}), 1);
+}
+
 TEST(TableStructure, OutputsAreFoundByShape) {
     std::vector<TableModelOutput> outputs{{"a", {1, 4, 8}, std::vector<float>(32)},
                                           {"b", {1, 4, 5}, std::vector<float>(20)}};
