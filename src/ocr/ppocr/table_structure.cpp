@@ -473,4 +473,20 @@ table_line_coverage_mask(std::size_t count,
     return mask;
 }
 
+std::uint8_t compare_table_line_coverage(const std::optional<std::vector<std::uint64_t>>& reference,
+                                         std::size_t count, bool reference_preferred,
+                                         const CoverageCandidate& tested) {
+    const auto mine = table_line_coverage_mask(count, reference);
+    if (!mine) return 2;
+    const auto theirs = table_line_coverage_mask(count, tested.lines);
+    if (!theirs) return 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((*theirs)[i] && !(*mine)[i]) return 2;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((*mine)[i] && !(*theirs)[i]) return 0;
+    }
+    return reference_preferred && tested.kind == 0 ? 1 : 2;
+}
+
 } // namespace brivanta::ocr::ppocr

@@ -66,4 +66,15 @@ std::optional<float> median_value(std::vector<float> values);
 std::optional<std::vector<std::uint8_t>>
 table_line_coverage_mask(std::size_t count, const std::optional<std::vector<std::uint64_t>>& lines);
 
+// Which of two table candidates to keep by the recognised lines they cover: 0 keeps the reference
+// (it covers strictly more), 1 keeps the reference on equal coverage when it is preferred and the
+// tested candidate's kind is 0, 2 keeps the tested candidate.
+struct CoverageCandidate {
+    std::optional<std::vector<std::uint64_t>> lines;
+    std::uint8_t kind = 0;
+};
+std::uint8_t compare_table_line_coverage(const std::optional<std::vector<std::uint64_t>>& reference,
+                                         std::size_t count, bool reference_preferred,
+                                         const CoverageCandidate& tested);
+
 } // namespace brivanta::ocr::ppocr
