@@ -5,6 +5,7 @@
 
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/duplicate_lines.hpp"
+#include "ocr/ppocr/single_line_strip.hpp"
 #include "ocr/quad_homography.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -40,13 +41,13 @@ LineSection piece_section(const WordPiece& piece, const LineReading& reading) {
     return {start, end};
 }
 
-core::Result<OcrResult> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
-                                        const OcrRgbImage& image,
-                                        const std::vector<DetectedBox>& boxes,
-                                        const std::vector<std::string>& dictionary,
-                                        const OcrCancelToken& token) {
+core::Result<RecognitionPass>
+recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
+                const std::vector<DetectedBox>& boxes, const std::vector<std::string>& dictionary,
+                const OcrCancelToken& token) {
     OcrResult result;
     LineScores scores;
+    float lowest = 1.0f;
     const OcrBox image_rect{0, 0, image.width, image.height};
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
@@ -85,10 +86,14 @@ core::Result<OcrResult> recognize_boxes(const LineModels& models, const OcrRunOp
         }
         result.lines.push_back(std::move(line));
         scores.emplace_back(reading.score, boxes[index].score);
+        lowest = std::min(lowest, reading.score);
     }
     BRIVANTA_TRY_VOID(token.check());
     result.text = join_line_texts(result.lines);
-    return merge_duplicate_lines(std::move(result), scores, image_rect, token);
+    const bool any_line = !result.lines.empty();
+    BRIVANTA_TRY(OcrResult merged,
+                 merge_duplicate_lines(std::move(result), scores, image_rect, token));
+    return RecognitionPass{std::move(merged), any_line ? lowest : 0.0f};
 }
 
 core::Result<OcrResult> run_local_recognition(const LocalModels& models,
@@ -103,13 +108,27 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
     BRIVANTA_TRY_VOID(check_image(view));
     const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height);
     BRIVANTA_TRY_VOID(token.check());
+    // One clean line skips the detection model, but only a confident, sound reading is kept;
+    // anything else (an error included, unless it is a cancellation) takes the full road.
+    if (const auto strip = find_single_line_strip(image)) {
+        auto shortcut = recognize_boxes(models.lines, options, image, {*strip}, dictionary, token);
+        if (!shortcut && (is_ocr_cancelled_error(shortcut.error()) || token.is_cancelled())) {
+            return std::unexpected(std::move(shortcut).error());
+        }
+        if (shortcut && shortcut->lowest_score >= 0.9f &&
+            single_line_result_is_sound(shortcut->result, view.width, view.height)) {
+            BRIVANTA_TRY_VOID(token.check());
+            return std::move(shortcut->result);
+        }
+    }
+    BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, image,
                                                first_pass_params(view.width, view.height),
                                                models.normalisation, token));
-    BRIVANTA_TRY(OcrResult result,
+    BRIVANTA_TRY(RecognitionPass pass,
                  recognize_boxes(models.lines, options, image, boxes, dictionary, token));
     BRIVANTA_TRY_VOID(token.check());
-    return result;
+    return std::move(pass.result);
 }
 
 core::Result<std::vector<DetectedBox>>
@@ -142,6 +161,25 @@ bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t wid
         const auto& line = result.lines[i];
         if (is_blank(line.text) || !line.box || !box_fits_within(*line.box, width, height) ||
             boxes_of_line[i].empty() || !(union_boxes(boxes_of_line[i]) == line.box)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool single_line_result_is_sound(const OcrResult& result, std::uint32_t width,
+                                 std::uint32_t height) {
+    if (result.lines.size() != 1 || is_blank(result.text) || result.text != result.lines[0].text)
+        return false;
+    const auto& line = result.lines[0];
+    if (!line.box || !box_fits_within(*line.box, width, height) || result.words.empty() ||
+        result.words.size() != result.boxes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < result.words.size(); ++i) {
+        const auto& word = result.words[i];
+        if (word.line_index != 0 || is_blank(word.text) || !(word.box == result.boxes[i]) ||
+            !box_fits_within(word.box, width, height) || word.reversed != line.reversed) {
             return false;
         }
     }

@@ -35,12 +35,16 @@ struct LineSection {
 LineSection piece_section(const WordPiece& piece, const LineReading& reading);
 
 // One recognition pass over detected boxes in reading order: lines that read well, cut into words,
-// placed back in the image, with duplicate lines merged.
-core::Result<OcrResult> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
-                                        const OcrRgbImage& image,
-                                        const std::vector<DetectedBox>& boxes,
-                                        const std::vector<std::string>& dictionary,
-                                        const OcrCancelToken& token);
+// placed back in the image, with duplicate lines merged; with the lowest score of the kept lines
+// (0 without lines).
+struct RecognitionPass {
+    OcrResult result;
+    float lowest_score = 0;
+};
+core::Result<RecognitionPass>
+recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
+                const std::vector<DetectedBox>& boxes, const std::vector<std::string>& dictionary,
+                const OcrCancelToken& token);
 
 struct LocalModels {
     const OcrSession* detection = nullptr;
@@ -60,5 +64,8 @@ detect_text_only(const OcrSession& detection, const DetectionNormalisation& norm
 // Whether a result keeps the promises every consumer relies on (texts, boxes, unions, indices).
 bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,
                                       std::uint32_t height);
+// The stricter promise a single-line reading must keep before it replaces the full road.
+bool single_line_result_is_sound(const OcrResult& result, std::uint32_t width,
+                                 std::uint32_t height);
 
 } // namespace brivanta::ocr::ppocr
