@@ -5,6 +5,7 @@
 
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/duplicate_lines.hpp"
+#include "ocr/ppocr/second_pass.hpp"
 #include "ocr/ppocr/single_line_strip.hpp"
 #include "ocr/quad_homography.hpp"
 
@@ -48,6 +49,7 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     OcrResult result;
     LineScores scores;
     float lowest = 1.0f;
+    std::vector<std::size_t> rejected;
     const OcrBox image_rect{0, 0, image.width, image.height};
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
@@ -58,7 +60,10 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
         BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop,
                                                          dictionary, models.shape, token));
         BRIVANTA_TRY_VOID(token.check());
-        if (reading.chars.empty() || !(reading.score >= 0.5f)) continue;
+        if (reading.chars.empty() || !(reading.score >= 0.5f)) {
+            rejected.push_back(index);
+            continue;
+        }
         const OcrPoint start = crop->map(0, 0.5), finish = crop->map(1, 0.5);
         const bool reversed = start.x > finish.x;
         const std::uint64_t line_index = result.lines.size();
@@ -90,10 +95,10 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     }
     BRIVANTA_TRY_VOID(token.check());
     result.text = join_line_texts(result.lines);
-    const bool any_line = !result.lines.empty();
+    const std::size_t kept = result.lines.size();
     BRIVANTA_TRY(OcrResult merged,
                  merge_duplicate_lines(std::move(result), scores, image_rect, token));
-    return RecognitionPass{std::move(merged), any_line ? lowest : 0.0f};
+    return RecognitionPass{std::move(merged), kept > 0 ? lowest : 0.0f, kept, std::move(rejected)};
 }
 
 core::Result<OcrResult> run_local_recognition(const LocalModels& models,
@@ -127,6 +132,15 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
                                                models.normalisation, token));
     BRIVANTA_TRY(RecognitionPass pass,
                  recognize_boxes(models.lines, options, image, boxes, dictionary, token));
+    BRIVANTA_TRY_VOID(token.check());
+    // A sparse first pass may gain lines from a finer second detection; only a cancellation of
+    // that step ends the call, every other failure keeps the first pass.
+    if (const auto plan = plan_second_detection(pass, boxes, image)) {
+        auto second = run_second_detection(*plan, models, options, image, pass, dictionary, token);
+        if (!second && is_ocr_cancelled_error(second.error()))
+            return std::unexpected(std::move(second).error());
+        if (second && *second) pass.result = std::move(**second);
+    }
     BRIVANTA_TRY_VOID(token.check());
     return std::move(pass.result);
 }

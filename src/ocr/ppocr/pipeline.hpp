@@ -40,6 +40,8 @@ LineSection piece_section(const WordPiece& piece, const LineReading& reading);
 struct RecognitionPass {
     OcrResult result;
     float lowest_score = 0;
+    std::size_t kept_boxes = 0;              // boxes that became lines
+    std::vector<std::size_t> rejected_boxes; // boxes whose reading was too weak
 };
 core::Result<RecognitionPass>
 recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
