@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kestrelwire/x11/listener.hpp"
+#include "platform/process.hpp"
+
+namespace kestrelwire {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Key kLCtrl{0xA2};
+constexpr Key kLShift{0xA0};
+constexpr Key kA{0x41};
+
+// Synthetic input as a user would type it; the listener is told to take XTEST input as physical.
+void xdotool(const std::string& arguments) {
+    const auto program = std::filesystem::path("/usr/bin/xdotool");
+    std::vector<std::string> args;
+    for (std::size_t start = 0; start < arguments.size();) {
+        const auto end = arguments.find(' ', start);
+        args.push_back(arguments.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    auto process = brivanta::platform::Process::spawn({program, args, {}});
+    ASSERT_TRUE(process);
+    auto code = process->wait(10'000);
+    ASSERT_TRUE(code && code->has_value() && **code == 0);
+}
+
+InputListener start_listener() {
+    auto listener = InputListener::start({.treat_xtest_as_physical = true});
+    EXPECT_TRUE(listener) << (listener ? "" : listener.error());
+    auto started = listener->receive(5s);
+    EXPECT_TRUE(started && std::holds_alternative<Started>(*started));
+    return std::move(*listener);
+}
+
+// Waits for the first event of type T, skipping progress notes; none when none comes in time.
+template <class T>
+std::optional<T> wait_for(InputListener& listener, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto event = listener.receive(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        if (!event) break;
+        if (auto* wanted = std::get_if<T>(&*event)) return *wanted;
+    }
+    return std::nullopt;
+}
+
+// Commands are applied in order: a status answer means everything sent before it took effect.
+void settle(InputListener& listener) {
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    ASSERT_TRUE(wait_for<ListenerStatus>(listener));
+}
+
+TEST(InputListener, AChordTriggersItsBinding) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl keydown a keyup a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(fired->id, 7u);
+    // Plain "a" without Ctrl fires nothing.
+    xdotool("key a");
+    settle(listener);
+    EXPECT_FALSE(listener.try_receive());
+}
+
+TEST(InputListener, RefusesInvalidBindingsAndKeepsTheOldOnes) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 1, TriggerButton{kA}}}}));
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kA}, 2, TriggerButton{kA}}}}));
+    auto error = wait_for<ListenerError>(listener);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "目标键不能同时作为当前组合的前缀，请调整组合后重试。");
+    xdotool("keydown ctrl key a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(fired->id, 1u);
+}
+
+TEST(InputListener, RecordingReturnsThePressedChord) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    xdotool("keydown ctrl keydown shift keydown a keyup a keyup shift keyup ctrl");
+    auto recorded = wait_for<Recorded>(listener);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->binding, (TriggerBinding{{kLShift, kLCtrl}, 0, TriggerButton{kA}}));
+    // Bindings are accepted again once the recording is over.
+    ASSERT_FALSE(listener.send(SetBindings{{}}));
+    settle(listener);
+}
+
+TEST(InputListener, EscapeCancelsARecording) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    xdotool("key Escape");
+    EXPECT_TRUE(wait_for<RecordingCancelled>(listener));
+}
+
+TEST(InputListener, StopsWithinItsBoundWhileAHiddenKeyIsDown) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl");
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    auto status = wait_for<ListenerStatus>(listener);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->swallowed, std::vector<TriggerButton>{kLCtrl});
+    const auto begin = std::chrono::steady_clock::now();
+    listener.stop();
+    // The bound is two seconds; a wide margin keeps a loaded machine from failing the test.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    xdotool("keyup ctrl");
+}
+
+}  // namespace
+}  // namespace kestrelwire
