@@ -3,6 +3,8 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <map>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -123,6 +125,93 @@ TEST(InputListener, StopsWithinItsBoundWhileAHiddenKeyIsDown) {
     // The bound is two seconds; a wide margin keeps a loaded machine from failing the test.
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
     xdotool("keyup ctrl");
+}
+
+}  // namespace
+}  // namespace kestrelwire
+
+namespace kestrelwire {
+namespace {
+
+// A focused window of our own that records which keys reach it.
+class KeyWitness {
+public:
+    KeyWitness() : connection_(xcb_connect(nullptr, nullptr)) {
+        const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 200, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+        xdotool("windowactivate --sync " + std::to_string(window_));
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        auto* mapping = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, xcb_get_setup(connection_)->min_keycode,
+                                                  static_cast<std::uint8_t>(xcb_get_setup(connection_)->max_keycode -
+                                                                            xcb_get_setup(connection_)->min_keycode + 1)),
+            nullptr);
+        const auto* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(mapping); i += mapping->keysyms_per_keycode)
+            keysym_of_[static_cast<std::uint8_t>(xcb_get_setup(connection_)->min_keycode + i / mapping->keysyms_per_keycode)] = syms[i];
+        std::free(mapping);
+    }
+    ~KeyWitness() { xcb_disconnect(connection_); }
+
+    // The first keysyms of the key presses that arrived, in order.
+    std::vector<std::uint32_t> presses(std::chrono::milliseconds quiet = 500ms) {
+        std::vector<std::uint32_t> out;
+        const auto deadline = std::chrono::steady_clock::now() + quiet;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (auto* event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                    out.push_back(keysym_of_[reinterpret_cast<xcb_key_press_event_t*>(event)->detail]);
+                std::free(event);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return out;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = 0;
+    std::map<std::uint8_t, std::uint32_t> keysym_of_;
+};
+
+constexpr std::uint32_t kKeysymB = 'b';
+constexpr std::uint32_t kKeysymControlL = 0xffe3;
+
+TEST(InputListener, AHeldBackTerminalThatCompletesNoChordIsHandedOn) {
+    KeyWitness witness;
+    auto listener = start_listener();
+    // "C" with "B" held: C is grabbed in every modifier state.
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{Key{0x42}}, 3, TriggerButton{Key{0x43}}}}}));
+    settle(listener);
+    // The lone C came to us and was handed on: under a virtual server the synthetic test press and
+    // our replay share the XTEST device, which drops a second press of a key it holds down, so the
+    // hand-over is seen as our own replay coming back rather than at the window.
+    xdotool("key c");
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    auto status = wait_for<ListenerStatus>(listener);
+    ASSERT_TRUE(status);
+    EXPECT_GE(status->injected_replay, 1u);
+    (void)witness.presses();
+    xdotool("keydown b key c keyup b");
+    EXPECT_TRUE(wait_for<Triggered>(listener));
+    // B reached the window; the C that completed the chord did not.
+    EXPECT_EQ(witness.presses(), std::vector<std::uint32_t>{kKeysymB});
+}
+
+TEST(InputListener, ABrokenPrefixReachesTheWindowInOrder) {
+    KeyWitness witness;
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl key b keyup ctrl");
+    EXPECT_EQ(witness.presses(), (std::vector<std::uint32_t>{kKeysymControlL, kKeysymB}));
+    settle(listener);
+    EXPECT_FALSE(listener.try_receive());
 }
 
 }  // namespace

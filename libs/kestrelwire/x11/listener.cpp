@@ -108,11 +108,9 @@ private:
     void handle_xcb_event(xcb_generic_event_t* event);
     void handle_raw(std::uint16_t type, const xcb_input_raw_key_press_event_t* raw);
     void handle_core(std::uint8_t type, std::uint8_t detail);
-    bool grab_active(bool keyboard) const {
-        return recording_grab_ || (keyboard ? keyboard_grab_key_.has_value() : pointer_grab_button_.has_value());
-    }
     std::optional<InputEvent> translate(std::uint16_t type, std::uint32_t detail) const;
-    void process(const InputEvent& event, bool is_key, std::uint8_t detail);
+    // `via_grab`: the event came as core input of one of our grabs.
+    void process(const InputEvent& event, bool is_key, std::uint8_t detail, bool via_grab);
     void refresh_keymap();
     std::optional<std::uint8_t> keycode_of(std::uint16_t vk) const;
     std::uint16_t modifier_state() const;
@@ -143,6 +141,7 @@ private:
     std::set<TriggerButton> release_swallow_;
     std::set<TriggerButton> recording_swallow_;
     std::set<TriggerButton> hidden_presses_;  // presses we really held back and may hand on
+    std::set<TriggerButton> replayed_down_;   // inputs whose press we handed on and that are down
     std::optional<Recording> recording_;
     bool recording_grab_ = false;
     std::optional<std::uint8_t> keyboard_grab_key_;  // the key whose passive grab is active
@@ -457,8 +456,9 @@ bool InputThread::drain_commands() {
 }
 
 void InputThread::handle_core(std::uint8_t type, std::uint8_t detail) {
+    // Core input reaches us only through one of our grabs, and while a grab holds the device the
+    // server sends us no raw events for it: these events are the input the grab took.
     const bool is_key = type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
-    if (!grab_active(is_key)) return;
     const bool press = type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS;
     // The press that activated a passive grab was already taken as a raw event.
     if (press && skip_core_press_ == std::pair{is_key, detail}) {
@@ -475,7 +475,7 @@ void InputThread::handle_core(std::uint8_t type, std::uint8_t detail) {
     }
     const std::uint16_t raw_type = is_key ? (press ? XCB_INPUT_RAW_KEY_PRESS : XCB_INPUT_RAW_KEY_RELEASE)
                                           : (press ? XCB_INPUT_RAW_BUTTON_PRESS : XCB_INPUT_RAW_BUTTON_RELEASE);
-    if (auto event = translate(raw_type, detail)) process(*event, is_key, detail);
+    if (auto event = translate(raw_type, detail)) process(*event, is_key, detail, true);
 }
 
 void InputThread::handle_xcb_event(xcb_generic_event_t* event) {
@@ -498,9 +498,6 @@ void InputThread::handle_xcb_event(xcb_generic_event_t* event) {
 void InputThread::handle_raw(std::uint16_t type, const xcb_input_raw_key_press_event_t* raw) {
     const bool is_key = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
     if (!is_key && type != XCB_INPUT_RAW_BUTTON_PRESS && type != XCB_INPUT_RAW_BUTTON_RELEASE) return;
-    // While one of our grabs holds the device, the server sends its input to us as core events
-    // instead (and may or may not send raw ones): those are taken, these are not.
-    if (grab_active(is_key)) return;
     auto& count = is_key ? counters_.keyboard_events : counters_.mouse_events;
     count = saturating_increment(count);
     (is_key ? keyboard_last_ : mouse_last_) = Clock::now();
@@ -518,18 +515,14 @@ void InputThread::handle_raw(std::uint16_t type, const xcb_input_raw_key_press_e
             return;
         }
     }
-    if (auto event = translate(type, raw->detail)) process(*event, is_key, detail);
+    if (auto event = translate(type, raw->detail)) process(*event, is_key, detail, false);
 }
 
-void InputThread::process(const InputEvent& event, bool is_key, std::uint8_t detail) {
+void InputThread::process(const InputEvent& event, bool is_key, std::uint8_t detail, bool via_grab) {
     // Did this event come to us instead of the focused window?
-    bool intercepted = recording_grab_;
+    bool intercepted = via_grab || recording_grab_;
     const std::uint16_t state = modifier_state();
-    if (is_key && keyboard_grab_key_) {
-        intercepted = true;
-    } else if (!is_key && pointer_grab_button_) {
-        intercepted = true;
-    } else if (event.type != InputEvent::Type::release) {
+    if (!intercepted && event.type != InputEvent::Type::release) {
         if (is_key && grabbed_key(detail, state)) {
             intercepted = true;
             keyboard_grab_key_ = detail;
@@ -562,6 +555,7 @@ void InputThread::process(const InputEvent& event, bool is_key, std::uint8_t det
         if (release_swallow_.contains(button)) swallow = decided = true;
     } else if (event.type == InputEvent::Type::release) {
         down_.erase(button);
+        if (!intercepted) replayed_down_.erase(button);
         if (release_swallow_.erase(button)) {
             (void)matcher_.match(event);
             swallow = decided = true;
@@ -627,45 +621,71 @@ void InputThread::replay(const std::vector<InputEvent>& events, const InputEvent
     std::vector<InputEvent> sequence;
     for (const auto& event : events) {
         if (event.type == InputEvent::Type::press && !hidden_presses_.erase(event.button)) continue;
+        // A release is handed on only after its press was: the other program saw the rest.
+        if (event.type == InputEvent::Type::release && !replayed_down_.contains(event.button)) continue;
         sequence.push_back(event);
     }
     if (current_intercepted) sequence.push_back(current);
+    for (const auto& event : sequence) {
+        if (event.type == InputEvent::Type::press) replayed_down_.insert(event.button);
+        else if (event.type == InputEvent::Type::release) replayed_down_.erase(event.button);
+    }
     if (sequence.empty()) return;
-    // Our grab would catch the synthetic events too: let go first.
+    // Our grabs would catch the synthetic events too: let go of the active grab and, for the
+    // inputs replayed, of their passive grabs until the server has taken the synthetic events.
     xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
     xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     keyboard_grab_key_.reset();
     pointer_grab_button_.reset();
+    struct Fake {
+        bool key;
+        std::uint8_t detail;
+        bool press;
+    };
+    std::vector<Fake> fakes;
     for (const auto& event : sequence) {
-        bool key = false;
-        std::uint8_t detail = 0;
-        bool press = event.type != InputEvent::Type::release;
+        const bool press = event.type != InputEvent::Type::release;
         if (event.type == InputEvent::Type::wheel) {
             constexpr std::uint8_t kWheelButtons[] = {4, 5, 6, 7};
-            detail = kWheelButtons[static_cast<std::size_t>(wheel_direction(event.horizontal, event.delta))];
+            const auto button = kWheelButtons[static_cast<std::size_t>(wheel_direction(event.horizontal, event.delta))];
+            // A wheel notch is a press and release of its button.
+            fakes.push_back({false, button, true});
+            fakes.push_back({false, button, false});
         } else if (const auto* k = std::get_if<Key>(&event.button)) {
-            const auto keycode = keycode_of(k->code);
-            if (!keycode) continue;
-            key = true;
-            detail = *keycode;
+            if (const auto keycode = keycode_of(k->code)) fakes.push_back({true, *keycode, press});
         } else {
             constexpr std::uint8_t kButtons[] = {1, 3, 2, 8, 9};
-            detail = kButtons[static_cast<std::size_t>(std::get<MouseButton>(event.button))];
+            fakes.push_back({false, kButtons[static_cast<std::size_t>(std::get<MouseButton>(event.button))], press});
         }
-        const auto send = [&](bool down) {
-            const std::uint8_t type = key ? (down ? XCB_KEY_PRESS : XCB_KEY_RELEASE) : (down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE);
-            echoes_.push_back({key, detail, down});
-            xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        };
-        send(press);
-        // A wheel notch is a press and release of its button.
-        if (event.type == InputEvent::Type::wheel) send(false);
         if (event.type == InputEvent::Type::release) swallowed_.erase(event.button);
     }
-    // A replayed terminal input can set off our own passive grab again; it must not keep the
-    // device from the focused window.
-    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> lifted_keys;
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> lifted_buttons;
+    for (const auto& fake : fakes) {
+        auto& grabs = fake.key ? key_grabs_ : button_grabs_;
+        auto& lifted = fake.key ? lifted_keys : lifted_buttons;
+        for (const auto& grab : grabs) {
+            if (grab.first != fake.detail || std::find(lifted.begin(), lifted.end(), grab) != lifted.end()) continue;
+            lifted.push_back(grab);
+            if (fake.key) xcb_ungrab_key(connection_, grab.first, root_, grab.second);
+            else xcb_ungrab_button(connection_, grab.first, root_, grab.second);
+        }
+    }
+    for (const auto& fake : fakes) {
+        const std::uint8_t type = fake.key ? (fake.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE)
+                                           : (fake.press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE);
+        echoes_.push_back({fake.key, fake.detail, fake.press});
+            xcb_test_fake_input(connection_, type, fake.detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    if (!lifted_keys.empty() || !lifted_buttons.empty()) {
+        // A round trip: the server has dispatched the synthetic events before the grabs return.
+        XcbReply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        for (const auto& [keycode, modifiers] : lifted_keys)
+            xcb_grab_key(connection_, 1, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        for (const auto& [button, modifiers] : lifted_buttons)
+            xcb_grab_button(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, button, modifiers);
+    }
     // Echoes that never come back (a server that dropped them) must not hide real input forever.
     while (echoes_.size() > 64) echoes_.pop_front();
     xcb_flush(connection_);
