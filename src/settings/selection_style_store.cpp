@@ -26,17 +26,9 @@ StyleFields fields_of(const SelectionFinishStyle& style) {
 }
 
 config_json::StoreFileSpec<SelectionFile> store_spec(const std::filesystem::path& data_dir) {
-    config_json::StoreFileSpec<SelectionFile> spec;
-    spec.path = data_dir / "selection-style.json";
-    spec.max_bytes = kSelectionStyleMaxBytes;
-    spec.defaults = [] { return SelectionFile{}; };
-    spec.to_json = [](const SelectionFile& file) -> core::Result<Json> { return stored_records::selection_file_to_json(file); };
-    spec.from_json = [](const Json& value) -> core::Result<SelectionFile> {
-        auto read = stored_records::read_selection_file(value);
-        if (!read) return core::Error::bad_input({read.error().text, read.error().text});
-        return std::move(*read);
-    };
-    return spec;
+    return config_json::record_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes,
+                                                         stored_records::selection_file_to_json,
+                                                         stored_records::read_selection_file);
 }
 
 }  // namespace

@@ -35,16 +35,9 @@ ToolbarConfig to_config(const ToolbarFile& file) {
 }
 
 config_json::StoreFileSpec<ToolbarFile> store_spec(const std::filesystem::path& data_dir) {
-    config_json::StoreFileSpec<ToolbarFile> spec;
-    spec.path = data_dir / "toolbar.json";
-    spec.max_bytes = kToolbarMaxBytes;
-    spec.defaults = [] { return ToolbarFile{}; };
-    spec.to_json = [](const ToolbarFile& file) -> core::Result<Json> { return stored_records::toolbar_file_to_json(file); };
-    spec.from_json = [](const Json& value) -> core::Result<ToolbarFile> {
-        auto read = stored_records::read_toolbar_file(value);
-        if (!read) return core::Error::bad_input({read.error().text, read.error().text});
-        return std::move(*read);
-    };
+    auto spec = config_json::record_store_spec<ToolbarFile>(data_dir / "toolbar.json", kToolbarMaxBytes,
+                                                            stored_records::toolbar_file_to_json,
+                                                            stored_records::read_toolbar_file);
     spec.import_legacy = import_legacy_toolbar_ini;
     return spec;
 }
