@@ -216,3 +216,23 @@ TEST(InputListener, ABrokenPrefixReachesTheWindowInOrder) {
 
 }  // namespace
 }  // namespace kestrelwire
+
+namespace kestrelwire {
+namespace {
+
+TEST(InputListener, AKeyDownAtStartBlocksChordsUntilReleased) {
+    xdotool("keydown ctrl");
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("key a keyup ctrl");
+    settle(listener);
+    EXPECT_FALSE(listener.try_receive());
+    xdotool("keydown ctrl key a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(fired->id, 7u);
+}
+
+}  // namespace
+}  // namespace kestrelwire

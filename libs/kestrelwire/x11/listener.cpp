@@ -727,7 +727,14 @@ void InputThread::run() {
 
 InputListener::InputListener(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 InputListener::InputListener(InputListener&&) noexcept = default;
-InputListener& InputListener::operator=(InputListener&&) noexcept = default;
+InputListener& InputListener::operator=(InputListener&& other) noexcept {
+    if (this != &other) {
+        // The listener being replaced must end its thread first: a running thread has no other owner.
+        stop();
+        shared_ = std::move(other.shared_);
+    }
+    return *this;
+}
 
 InputListener::~InputListener() {
     if (shared_) stop();
