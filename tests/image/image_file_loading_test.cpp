@@ -1,0 +1,74 @@
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "image/file_output.hpp"
+#include "image/image_encoding.hpp"
+#include "image/image_file_loading.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::image {
+namespace {
+
+namespace fs = std::filesystem;
+
+BgraImage opaque_pattern() {
+    BgraImage image{std::vector<std::uint8_t>(13 * 7 * 4), 0, 13, 7};
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = static_cast<std::uint8_t>(i);
+        image.pixels[i + 1] = static_cast<std::uint8_t>(i / 3);
+        image.pixels[i + 2] = static_cast<std::uint8_t>(255 - i);
+        image.pixels[i + 3] = 255;
+    }
+    return image;
+}
+
+TEST(LoadImageFile, ReadsEveryEncodedFormatBack) {
+    testing::TempDataDir dir;
+    const auto image = opaque_pattern();
+    struct Case { const char* name; ImageFormat format; bool exact; };
+    for (const auto& c : {Case{"a.png", ImageFormat::Png, true}, Case{"a.bmp", ImageFormat::Bmp, true},
+                          Case{"a.webp", ImageFormat::WebP, true}, Case{"a.jpg", ImageFormat::Jpeg, false}}) {
+        SCOPED_TRACE(c.name);
+        ImageEncoding encoding;
+        encoding.format = c.format;
+        encoding.jpeg_quality = 100;
+        const auto bytes = encode_image_by_format(image, encoding, {});
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(write_image_file_atomically(*bytes, dir.path() / c.name, ReplaceExisting::Forbid));
+        const auto loaded = load_image_file(dir.path() / c.name);
+        ASSERT_TRUE(loaded) << loaded.error().message().en;
+        EXPECT_EQ(loaded->width, 13u);
+        EXPECT_EQ(loaded->height, 7u);
+        if (c.exact) {
+            EXPECT_EQ(loaded->pixels, image.pixels);
+        } else {
+            for (std::size_t i = 0; i < image.pixels.size(); ++i) EXPECT_NEAR(loaded->pixels[i], image.pixels[i], 24) << i;
+        }
+    }
+}
+
+TEST(LoadImageFile, FailuresNameTheFile) {
+    testing::TempDataDir dir;
+    std::ofstream(dir.path() / "note.png") << "not an image at all";
+    fs::create_symlink(dir.path() / "note.png", dir.path() / "link.png");
+    struct Case { const char* name; fs::path path; std::string want_en; };
+    const Case cases[] = {
+        {"missing", dir.path() / "a.png", "Can't open image a.png: reading the image file failed: No such file or directory"},
+        {"not an image", dir.path() / "note.png", "Can't open image note.png: Unrecognised image format"},
+        {"link", dir.path() / "link.png", "Can't open image link.png: Image source is not a regular file"},
+        {"folder", dir.path(), "Can't open image " + dir.path().filename().string() + ": Image source is not a regular file"},
+        {"dot dot", dir.path() / "..", "Can't open image " + (dir.path() / "..").string() + ": Image source is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = load_image_file(c.path);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().en, c.want_en);
+        EXPECT_TRUE(result.error().message().zh.starts_with("无法打开图片 "));
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::image
