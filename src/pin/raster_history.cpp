@@ -102,30 +102,15 @@ WireReadResult<void> read_command_field(Reader& r, WireCommand& command, std::si
                 return store(body.objects, read_list<WireHistoryObject>(r, read_history_object));
             } else if constexpr (std::is_same_v<Body, WireBatchCommand>) {
                 return store(body.commands, read_list<WireCommand>(r, [](Reader& v) { return read_command(v, TagSource::gathered); }));
-            } else if constexpr (std::is_same_v<Body, WireGroupsCommand>) {
-                return store(field == 0 ? body.before : body.after, read_group_pairs(r));
-            } else if constexpr (std::is_same_v<Body, WireNestedGroupsCommand>) {
-                return store(field == 0 ? body.before : body.after, read_membership_pairs(r));
             } else {
-                return store(field == 0 ? body.before : body.after, read_u64_list(r));
+                return read_shared_command_field(r, body, field);
             }
         },
         command.kind);
 }
 
-class RasterCommandBuilder final : public CommandBuilder {
-public:
-    void start(std::size_t variant) override { command = empty_command(variant); }
-    WireReadResult<void> read_field(Reader& reader, std::size_t field) override {
-        return read_command_field(reader, command, field);
-    }
-    WireCommand command;
-};
-
 WireReadResult<WireCommand> read_command(Reader& r, TagSource source) {
-    RasterCommandBuilder builder;
-    BRIVANTA_TRY_VOID(read_tagged_command(r, source, kFamily, builder));
-    return std::move(builder.command);
+    return read_family_command<WireCommand>(r, source, kFamily, empty_command, read_command_field);
 }
 
 void write_history_object(Writer& w, const WireHistoryObject& object) {
@@ -151,6 +136,39 @@ void write_membership_pair(Writer& w, const WireMembershipPair& pair) {
 }
 
 }  // namespace
+
+WireReadResult<void> read_shared_command_field(Reader& r, WireGroupsCommand& body, std::size_t field) {
+    return store(field == 0 ? body.before : body.after, read_group_pairs(r));
+}
+
+WireReadResult<void> read_shared_command_field(Reader& r, WireNestedGroupsCommand& body, std::size_t field) {
+    return store(field == 0 ? body.before : body.after, read_membership_pairs(r));
+}
+
+WireReadResult<void> read_shared_command_field(Reader& r, WireOrderCommand& body, std::size_t field) {
+    return store(field == 0 ? body.before : body.after, read_u64_list(r));
+}
+
+void write_shared_command_body(Writer& w, const WireGroupsCommand& body) {
+    w.key("before");
+    write_list(w, body.before, write_group_pair);
+    w.key("after");
+    write_list(w, body.after, write_group_pair);
+}
+
+void write_shared_command_body(Writer& w, const WireNestedGroupsCommand& body) {
+    w.key("before");
+    write_list(w, body.before, write_membership_pair);
+    w.key("after");
+    write_list(w, body.after, write_membership_pair);
+}
+
+void write_shared_command_body(Writer& w, const WireOrderCommand& body) {
+    w.key("before");
+    write_u64_list(w, body.before);
+    w.key("after");
+    write_u64_list(w, body.after);
+}
 
 WireReadResult<WireHistory> read_wire_history(Reader& reader) {
     WireHistory h;
@@ -191,21 +209,8 @@ void write_wire_command(Writer& w, const WireCommand& command) {
             } else if constexpr (std::is_same_v<Body, WireBatchCommand>) {
                 w.key("commands");
                 write_list(w, body.commands, write_wire_command);
-            } else if constexpr (std::is_same_v<Body, WireGroupsCommand>) {
-                w.key("before");
-                write_list(w, body.before, write_group_pair);
-                w.key("after");
-                write_list(w, body.after, write_group_pair);
-            } else if constexpr (std::is_same_v<Body, WireNestedGroupsCommand>) {
-                w.key("before");
-                write_list(w, body.before, write_membership_pair);
-                w.key("after");
-                write_list(w, body.after, write_membership_pair);
             } else {
-                w.key("before");
-                write_u64_list(w, body.before);
-                w.key("after");
-                write_u64_list(w, body.after);
+                write_shared_command_body(w, body);
             }
         },
         command.kind);

@@ -41,6 +41,29 @@ protected:
 WireReadResult<void> read_tagged_command(Reader& reader, TagSource source, const CommandFamily& family,
                                          CommandBuilder& builder);
 
+// Reads one command of a family whose empty commands come from `empty(variant)` and whose
+// fields are read by `read_field(reader, command, field)`.
+template <class Command, class Empty, class ReadField>
+WireReadResult<Command> read_family_command(Reader& r, TagSource source, const CommandFamily& family, Empty&& empty,
+                                            ReadField&& read_field) {
+    class Builder final : public CommandBuilder {
+    public:
+        Builder(Empty& e, ReadField& f) : empty_(e), read_field_(f) {}
+        void start(std::size_t variant) override { command = empty_(variant); }
+        WireReadResult<void> read_field(Reader& reader, std::size_t field) override {
+            return read_field_(reader, command, field);
+        }
+        Command command;
+
+    private:
+        Empty& empty_;
+        ReadField& read_field_;
+    };
+    Builder builder(empty, read_field);
+    BRIVANTA_TRY_VOID(read_tagged_command(r, source, family, builder));
+    return std::move(builder.command);
+}
+
 // An `undo` or `redo` list: commands from the text, body errors placed where the list stands
 // after the failing command.
 template <class Command, class ReadCommand>
