@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the optimised programs and runs the console
-# program with the given arguments, on a private virtual display when there is no X display.
+# program, on a private virtual display when there is no X display. With no arguments it captures
+# the display under the pointer to a PNG file under target/ and says where it went; any arguments
+# are passed to the console program unchanged.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,7 +12,14 @@ scripts/install-deps.sh
 cmake --build --preset release >/dev/null
 
 program="$root/build/release/lumetra-cli"
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec scripts/with-display "$program" "$@"
+runner=()
+[[ -z "${DISPLAY:-}" ]] && runner=(scripts/with-display)
+
+if [[ $# -gt 0 ]]; then
+    exec "${runner[@]}" "$program" "$@"
 fi
-exec "$program" "$@"
+
+mkdir -p "$root/target"
+shot="$root/target/capture-$(date +%Y%m%d-%H%M%S).png"
+"${runner[@]}" "$program" --output "$shot"
+echo "截图已保存 / capture saved: $shot"

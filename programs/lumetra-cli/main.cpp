@@ -1,8 +1,5 @@
-#include <cstdio>
+#include "cli/cli.hpp"
 
-// The entry of `lumetra-cli`; its jobs arrive with the subsystems that run them. Until then it says so
-// plainly and exits with status 2, so scripts never mistake it for a success.
-int main() {
-    std::fputs("lumetra-cli: 此程序尚未构建完成 / this program is not built yet\n", stderr);
-    return 2;
-}
+// The console program: one command per process, JSON lines on standard output. The capture road
+// never starts the GUI toolkit.
+int main(int argc, char** argv) { return brivanta::cli::cli_main(argc, argv); }

@@ -159,43 +159,57 @@ Result<std::unique_ptr<RowCompressor>> make_compressor(PngPreset preset) {
     return Error::internal("未知 PNG 预设");
 }
 
-// Sum of the bytes read as signed 8-bit values, in absolute value: the filter score. Written as a
-// plain loop so the compiler vectorises it.
-std::uint64_t signed_byte_score(const std::uint8_t* bytes, std::size_t count) {
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto value = static_cast<std::int8_t>(bytes[i]);
-        total += static_cast<std::uint64_t>(value < 0 ? -static_cast<int>(value) : value);
-    }
-    return total;
-}
-
 constexpr std::size_t kBytesPerPixel = 4;
 
-void filter_up(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(row[i] - up[i]);
+// The filter score of one filtered byte: its absolute value read as a signed 8-bit number.
+inline unsigned score_of(std::uint8_t byte) {
+    const int value = static_cast<std::int8_t>(byte);
+    return static_cast<unsigned>(value < 0 ? -value : value);
 }
 
-void filter_sub(const std::uint8_t* row, std::uint8_t* out, std::size_t n) {
-    for (std::size_t i = 0; i < std::min(n, kBytesPerPixel); ++i) out[i] = row[i];
+// Each filter writes its bytes and returns their score in the same pass; the loops have no
+// dependency from one byte to the next (they read the unfiltered row), so they vectorise.
+std::uint64_t filter_up(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
+    std::uint64_t score = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - up[i]);
+        score += score_of(out[i]);
+    }
+    return score;
+}
+
+std::uint64_t filter_sub(const std::uint8_t* row, std::uint8_t* out, std::size_t n) {
+    std::uint64_t score = 0;
+    for (std::size_t i = 0; i < std::min(n, kBytesPerPixel); ++i) {
+        out[i] = row[i];
+        score += score_of(out[i]);
+    }
     for (std::size_t i = kBytesPerPixel; i < n; ++i) {
         out[i] = static_cast<std::uint8_t>(row[i] - row[i - kBytesPerPixel]);
+        score += score_of(out[i]);
     }
+    return score;
 }
 
-void filter_average(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
+std::uint64_t filter_average(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
+    std::uint64_t score = 0;
     for (std::size_t i = 0; i < std::min(n, kBytesPerPixel); ++i) {
         out[i] = static_cast<std::uint8_t>(row[i] - (up[i] >> 1));
+        score += score_of(out[i]);
     }
     for (std::size_t i = kBytesPerPixel; i < n; ++i) {
         const unsigned average = (static_cast<unsigned>(row[i - kBytesPerPixel]) + up[i]) >> 1;
         out[i] = static_cast<std::uint8_t>(row[i] - average);
+        score += score_of(out[i]);
     }
+    return score;
 }
 
-void filter_paeth(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
+std::uint64_t filter_paeth(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
+    std::uint64_t score = 0;
     for (std::size_t i = 0; i < std::min(n, kBytesPerPixel); ++i) {
         out[i] = static_cast<std::uint8_t>(row[i] - up[i]);  // left and upper-left are 0
+        score += score_of(out[i]);
     }
     for (std::size_t i = kBytesPerPixel; i < n; ++i) {
         const int a = row[i - kBytesPerPixel];
@@ -206,7 +220,9 @@ void filter_paeth(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t*
         const int pc = std::abs(a + b - 2 * c);
         const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
         out[i] = static_cast<std::uint8_t>(row[i] - predictor);
+        score += score_of(out[i]);
     }
+    return score;
 }
 
 }  // namespace
@@ -223,13 +239,13 @@ std::uint8_t filter_row_adaptive(std::span<const std::uint8_t> row, std::span<co
     // Up, Sub, Average, Paeth in this order; on equal scores the later filter wins, and a score
     // of 0 cannot be beaten, so it ends the trials.
     for (std::uint8_t filter : {std::uint8_t{2}, std::uint8_t{1}, std::uint8_t{3}, std::uint8_t{4}}) {
+        std::uint64_t score = 0;
         switch (filter) {
-        case 1: filter_sub(row.data(), candidate, n); break;
-        case 2: filter_up(row.data(), previous.data(), candidate, n); break;
-        case 3: filter_average(row.data(), previous.data(), candidate, n); break;
-        default: filter_paeth(row.data(), previous.data(), candidate, n); break;
+        case 1: score = filter_sub(row.data(), candidate, n); break;
+        case 2: score = filter_up(row.data(), previous.data(), candidate, n); break;
+        case 3: score = filter_average(row.data(), previous.data(), candidate, n); break;
+        default: score = filter_paeth(row.data(), previous.data(), candidate, n); break;
         }
-        const auto score = signed_byte_score(candidate, n);
         if (best_filter == 0 || score <= best_score) {
             std::swap(candidate, best);
             best_filter = filter;

@@ -16,6 +16,7 @@ constexpr unsigned kSymbols = 286;  // 256 literals, end of block, 29 length sym
 constexpr unsigned kEndOfBlock = 256;
 constexpr unsigned kMaxCodeBits = 15;
 constexpr std::size_t kMaxMatch = 258;
+constexpr std::size_t kHeaderRoom = 512;
 
 constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
                                                         15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
@@ -79,7 +80,7 @@ struct Code {
 
 struct Tables {
     std::array<Code, kSymbols> symbols{};
-    std::array<Code, kMaxMatch + 1> matches{};  // length symbol, extra bits and the distance-1 code
+    std::array<Code, kMaxMatch + 1> matches{};  // length symbol and extra bits; the distance bit follows
     std::vector<Code> header;                   // the block header after BFINAL/BTYPE
 };
 
@@ -126,21 +127,51 @@ Tables build_tables() {
         const Code symbol = tables.symbols[257 + index];
         const auto extra = static_cast<std::uint32_t>(length - kLengthBase[index]);
         const unsigned extra_bits = kLengthExtra[index];
-        // The single distance code (distance 1) is one 0 bit after the length.
+        // The distance follows as one bit: 0 for distance 1, 1 for distance 4.
         tables.matches[length] = {symbol.bits | (extra << symbol.count),
-                                  static_cast<std::uint8_t>(symbol.count + extra_bits + 1)};
+                                  static_cast<std::uint8_t>(symbol.count + extra_bits)};
     }
 
-    // Header: 286 literal/length codes, 1 distance code, all 19 code-length codes; the
+    // Header: 286 literal/length codes, 4 distance codes, all 19 code-length codes; the
     // code-length alphabet uses 4-bit codes for the lengths 0-15 (none for the repeat codes).
     tables.header.push_back({kSymbols - 257, 5});
-    tables.header.push_back({0, 5});
+    tables.header.push_back({3, 5});
     tables.header.push_back({19 - 4, 4});
     for (auto symbol : kCodeLengthOrder) tables.header.push_back({symbol < 16 ? 4u : 0u, 3});
     for (auto length : lengths) tables.header.push_back({reverse_bits(length, 4), 4});
-    tables.header.push_back({reverse_bits(1, 4), 4});  // the distance code is 1 bit long
+    // Distance codes 0 (distance 1) and 3 (distance 4) are 1 bit long, 1 and 2 unused.
+    for (unsigned length : {1u, 0u, 0u, 1u}) tables.header.push_back({reverse_bits(length, 4), 4});
     return tables;
 }
+
+std::uint32_t load_u32(const std::uint8_t* p) {
+    std::uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+// The bit writer of one call, in locals: writes through a byte pointer could alias members,
+// which would force the compiler to reload and store them for every symbol.
+struct BitCursor {
+    std::uint64_t buffer;
+    unsigned count;
+    std::uint8_t* at;  // must have room for 4 more bytes
+
+    void put(std::uint32_t code, unsigned bits) {
+        buffer |= static_cast<std::uint64_t>(code) << count;
+        count += bits;
+        if (count >= 32) {
+            const auto word = static_cast<std::uint32_t>(buffer);
+            at[0] = static_cast<std::uint8_t>(word);
+            at[1] = static_cast<std::uint8_t>(word >> 8);
+            at[2] = static_cast<std::uint8_t>(word >> 16);
+            at[3] = static_cast<std::uint8_t>(word >> 24);
+            at += 4;
+            buffer >>= 32;
+            count -= 32;
+        }
+    }
+};
 
 const Tables& tables() {
     static const Tables instance = build_tables();
@@ -153,53 +184,81 @@ UltraFastDeflate::UltraFastDeflate() { (void)tables(); }
 
 void UltraFastDeflate::add(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
     const Tables& t = tables();
+    // Room for the worst case: the header, and two bytes for every input byte (no literal code is
+    // longer than 15 bits, and a match of at least 3 bytes costs at most 22 bits).
+    const std::size_t start = out.size();
+    out.resize(start + kHeaderRoom + 2 * data.size());
+    BitCursor bits{bit_buffer_, bit_count_, out.data() + start};
     if (!started_) {
-        out.push_back(0x78);  // deflate, 32 KiB window
-        out.push_back(0x01);  // fastest compression, check bits
-        put_bits(1, 1, out);  // final block
-        put_bits(2, 2, out);  // dynamic Huffman codes
-        for (const Code& code : t.header) put_bits(code.bits, code.count, out);
+        *bits.at++ = 0x78;  // deflate, 32 KiB window
+        *bits.at++ = 0x01;  // fastest compression, check bits
+        bits.put(1, 1);     // final block
+        bits.put(2, 2);     // dynamic Huffman codes
+        for (const Code& code : t.header) bits.put(code.bits, code.count);
         started_ = true;
     }
     adler_ = static_cast<std::uint32_t>(adler32(adler_, data.data(), static_cast<uInt>(data.size())));
-    out.reserve(out.size() + data.size() + 16);
 
     const std::uint8_t* bytes = data.data();
     const std::size_t n = data.size();
+    bool have_previous = have_previous_;
+    std::uint8_t previous = previous_;
     std::size_t i = 0;
     while (i < n) {
-        if (have_previous_ && bytes[i] == previous_) {
+        if (have_previous && bytes[i] == previous) {
+            // A run of the byte before: distance 1 (distance code bit 0).
             const std::size_t limit = std::min(n - i, kMaxMatch);
             std::size_t run = 1;
-            while (run < limit && bytes[i + run] == previous_) ++run;
+            while (run < limit && bytes[i + run] == previous) ++run;
             if (run >= 3) {
                 const Code& match = t.matches[run];
-                put_bits(match.bits, match.count, out);
+                bits.put(match.bits, match.count + 1u);
             } else {
-                const Code& literal = t.symbols[previous_];
-                for (std::size_t k = 0; k < run; ++k) put_bits(literal.bits, literal.count, out);
+                const Code& literal = t.symbols[previous];
+                for (std::size_t k = 0; k < run; ++k) bits.put(literal.bits, literal.count);
             }
             i += run;
             continue;
         }
-        previous_ = bytes[i];
-        have_previous_ = true;
-        const Code& literal = t.symbols[previous_];
-        put_bits(literal.bits, literal.count, out);
+        if (i >= 4 && n - i >= 4 && load_u32(bytes + i) == load_u32(bytes + i - 4)) {
+            // A run of the pixel before: distance 4 (distance code bit 1).
+            const std::size_t limit = std::min(n - i, kMaxMatch);
+            std::size_t run = 4;
+            while (run < limit && bytes[i + run] == bytes[i + run - 4]) ++run;
+            const Code& match = t.matches[run];
+            bits.put(match.bits | (1u << match.count), match.count + 1u);
+            i += run;
+            previous = bytes[i - 1];
+            continue;
+        }
+        previous = bytes[i];
+        have_previous = true;
+        const Code& literal = t.symbols[previous];
+        bits.put(literal.bits, literal.count);
         ++i;
     }
+    have_previous_ = have_previous;
+    previous_ = previous;
+    bit_buffer_ = bits.buffer;
+    bit_count_ = bits.count;
+    out.resize(static_cast<std::size_t>(bits.at - out.data()));
 }
 
 void UltraFastDeflate::finish(std::vector<std::uint8_t>& out) {
     if (!started_) add({}, out);
+    const std::size_t start = out.size();
+    out.resize(start + 4);
+    BitCursor bits{bit_buffer_, bit_count_, out.data() + start};
     const Code& end = tables().symbols[kEndOfBlock];
-    put_bits(end.bits, end.count, out);
-    while (bit_count_ > 0) {
-        out.push_back(static_cast<std::uint8_t>(bit_buffer_));
-        bit_buffer_ >>= 8;
-        bit_count_ = bit_count_ >= 8 ? bit_count_ - 8 : 0;
+    bits.put(end.bits, end.count);
+    out.resize(static_cast<std::size_t>(bits.at - out.data()));
+    while (bits.count > 0) {
+        out.push_back(static_cast<std::uint8_t>(bits.buffer));
+        bits.buffer >>= 8;
+        bits.count = bits.count >= 8 ? bits.count - 8 : 0;
     }
     bit_buffer_ = 0;
+    bit_count_ = 0;
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler_ >> shift));
 }
 

@@ -105,7 +105,7 @@ std::string_view skip_byte_order_marks(std::string_view text) {
 // The lenient pass: the tree is the defaults; each leaf of the document is tried in, and kept when
 // the whole record still decodes. `path` names the object of the tree being worked on.
 void merge_store_leaves(Json& tree, std::vector<std::string>& path, const Json& document,
-                        const StoreValueSpec& spec) {
+                        const std::function<bool(const Json&)>& decodes) {
     for (const auto& [key, value] : document.items()) {
         Json* level = &tree;
         for (const auto& part : path) {
@@ -115,14 +115,14 @@ void merge_store_leaves(Json& tree, std::vector<std::string>& path, const Json& 
         if (!level->is_object()) return;
         if (value.is_object() && level->contains(key) && (*level)[key].is_object()) {
             path.push_back(key);
-            merge_store_leaves(tree, path, value, spec);
+            merge_store_leaves(tree, path, value, decodes);
             path.pop_back();
             continue;
         }
         std::optional<Json> previous;
         if (level->contains(key)) previous = (*level)[key];
         (*level)[key] = value;
-        if (spec.decodes(tree)) continue;
+        if (decodes(tree)) continue;
         // Undo. `level` may have moved if the tree reallocated; find it again.
         Json* again = &tree;
         for (const auto& part : path) again = &(*again)[part];
@@ -315,18 +315,22 @@ void merge_json_value(Json& target, const Json& patch) {
     }
 }
 
+Json decode_over_defaults(const Json& document, const Json& defaults, const std::function<bool(const Json&)>& decodes) {
+    Json strict = defaults;
+    merge_json_value(strict, document);
+    if (decodes(strict)) return strict;
+    Json tree = defaults;
+    std::vector<std::string> path;
+    merge_store_leaves(tree, path, document, decodes);
+    return tree;
+}
+
 std::expected<Json, BilingualText> decode_store_value(std::string_view text, const StoreValueSpec& spec) {
     auto document = parse_store_document(text);
     if (!document) return std::unexpected(std::move(document).error());
     auto defaults = spec.defaults_value();
     if (!defaults || !defaults->is_object()) return defaults ? *defaults : Json::object();
-    Json strict = *defaults;
-    merge_json_value(strict, *document);
-    if (spec.decodes(strict)) return strict;
-    Json tree = std::move(*defaults);
-    std::vector<std::string> path;
-    merge_store_leaves(tree, path, *document, spec);
-    return tree;
+    return decode_over_defaults(*document, *defaults, spec.decodes);
 }
 
 Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec) {
@@ -348,6 +352,8 @@ Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec) {
     if (::rename(legacy.c_str(), done.c_str()) != 0) {
         const auto error = Error::from_errno(errno, {"重命名", "Renaming"});
         std::fprintf(stderr, "Could not rename %s: %s\n", legacy.c_str(), error.message().en.c_str());
+    } else if (spec.after_legacy_import) {
+        spec.after_legacy_import(done, imported);
     }
     return std::optional<Json>(std::move(imported));
 }

@@ -93,7 +93,16 @@ struct StoreValueSpec {
     std::function<bool(const Json&)> decodes;          // whether a record decodes from the tree
     // The legacy INI importer, giving the record's JSON; empty when the store has none.
     std::function<Result<Json>(std::string_view)> import_legacy;
+    // Runs after an import was written and the legacy file renamed to its backup name (with the
+    // backup's path and the imported value), for stores that must clean secrets out of the backup.
+    std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
 };
+
+// The repair of one document over the defaults: a strict merge first; when the record does not
+// decode from that, the defaults with every leaf of the document kept for which the record still
+// decodes. The defaults when even those do not decode.
+Json decode_over_defaults(const Json& document, const Json& defaults,
+                          const std::function<bool(const Json&)>& decodes);
 
 // Decodes the document over the defaults: a strict merge first, then key by key, keeping every
 // value with which the record still decodes. Fails only when the text is not a JSON object. The
@@ -125,9 +134,10 @@ struct StoreFileSpec {
     std::function<Result<Json>(const Record&)> to_json;
     std::function<Result<Record>(const Json&)> from_json;
     std::function<Record(std::string_view)> import_legacy;  // empty: no legacy file
+    std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
 
     StoreValueSpec value_spec() const {
-        StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}};
+        StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}, after_legacy_import};
         spec.defaults_value = [this] { return to_json(defaults()); };
         spec.decodes = [this](const Json& tree) { return from_json(tree).has_value(); };
         if (import_legacy) {

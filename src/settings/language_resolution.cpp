@@ -1,3 +1,4 @@
+#include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::ui_language::detail {
@@ -8,18 +9,13 @@ namespace {
 // still at 0 and come out in Chinese.
 thread_local bool resolving = false;
 
-UiLanguage stored_language_choice() {
-    // FIXME: the stored `language` of settings.json is not read yet; the locale decides meanwhile.
-    return UiLanguage::system;
-}
-
 }  // namespace
 
 bool resolve_lazily() {
     if (resolving) return false;
     resolving = true;
-    const UiLanguage choice = stored_language_choice();
-    resolve_ui_language(choice);
+    // A failed read gives the defaults, whose choice follows the system.
+    resolve_ui_language(preferences::load_settings().language);
     resolving = false;
     return true;
 }

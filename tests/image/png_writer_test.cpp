@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "image/png_writer.hpp"
+#include "image/ultrafast_deflate.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -81,6 +82,39 @@ std::vector<std::uint8_t> busy_pixels(std::uint32_t width, std::uint32_t height,
         }
     }
     return pixels;
+}
+
+TEST(UltraFastDeflate, RoundTripsRunsAcrossCallBoundaries) {
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> noise(5000);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    std::vector<std::uint8_t> pixel_runs;
+    for (int i = 0; i < 300; ++i) pixel_runs.insert(pixel_runs.end(), {1, 2, 3, 4});
+    struct Case { const char* name; std::vector<std::vector<std::uint8_t>> calls; };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"one byte", {{7}}},
+        {"short runs", {{5, 5, 6, 6, 6, 7, 7, 7, 7}}},
+        {"run of 258 and more", {std::vector<std::uint8_t>(259, 0), std::vector<std::uint8_t>(600, 9)}},
+        {"run continues into the next call", {{3, 3}, {3, 3, 3, 3}}},
+        {"pixel runs", {pixel_runs}},
+        {"noise", {noise, noise}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UltraFastDeflate deflate;
+        std::vector<std::uint8_t> stream, expected;
+        for (const auto& call : c.calls) {
+            deflate.add(call, stream);
+            expected.insert(expected.end(), call.begin(), call.end());
+        }
+        deflate.finish(stream);
+        std::vector<std::uint8_t> inflated(expected.size() + 1);
+        uLongf size = static_cast<uLongf>(inflated.size());
+        ASSERT_EQ(uncompress(inflated.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+        inflated.resize(size);
+        EXPECT_EQ(inflated, expected);
+    }
 }
 
 constexpr PngPreset kPresets[] = {PngPreset::Stored, PngPreset::UltraFast, PngPreset::Level6, PngPreset::Level9};

@@ -10,6 +10,7 @@
 #include "settings/config_json.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/record_reader.hpp"
+#include "file_helpers.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::config_json {
@@ -54,18 +55,11 @@ Sample import_sample(std::string_view text) {
 }
 
 StoreFileSpec<Sample> sample_spec(const fs::path& folder, std::uint64_t max_bytes = 256) {
-    return {folder / "sample.json", max_bytes, 1, [] { return Sample{}; }, sample_to_json, sample_from_json, import_sample};
+    return {folder / "sample.json", max_bytes, 1, [] { return Sample{}; }, sample_to_json, sample_from_json, import_sample, {}};
 }
 
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_file;
+using testing::write_file;
 
 std::vector<fs::path> backups(const fs::path& folder) {
     std::vector<fs::path> out;

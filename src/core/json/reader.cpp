@@ -326,10 +326,12 @@ ReadResult<bool> Reader::read_bool() {
     return invalid_type("a boolean");
 }
 
-ReadResult<std::string> Reader::read_string() {
+ReadResult<std::string> Reader::read_string() { return read_string_as("a string"); }
+
+ReadResult<std::string> Reader::read_string_as(std::string_view expectation) {
     const int c = skip_whitespace();
     if (c < 0) return peek_error(std::string(kEofValue));
-    if (c != '"') return invalid_type("a string");
+    if (c != '"') return invalid_type(expectation);
     ++pos_;
     BRIVANTA_TRY(const std::string_view text, scan_string(true));
     return std::string(text);
@@ -518,10 +520,10 @@ ReadResult<void> Reader::end_fixed_sequence() {
     return peek_error(std::string(kTrailingCharacters));
 }
 
-ReadResult<Reader::RecordForm> Reader::begin_record(std::string_view type_name) {
+ReadResult<Reader::RecordForm> Reader::begin_record(std::string_view type_name, std::string_view prefix) {
     const int c = skip_whitespace();
     if (c < 0) return peek_error(std::string(kEofValue));
-    if (c != '{' && c != '[') return invalid_type(fmt::format("struct {}", type_name));
+    if (c != '{' && c != '[') return invalid_type(fmt::format("{}{}", prefix, type_name));
     BRIVANTA_TRY_VOID(open_bracket());
     return c == '{' ? RecordForm::object : RecordForm::sequence;
 }
@@ -569,7 +571,14 @@ ReadResult<void> Reader::read_colon() {
 
 // Walks one value of any shape with an explicit stack of open brackets, so that hostile nesting
 // costs memory proportional to the input, never call depth, and draws nothing from the budget.
-ReadResult<void> Reader::skip_value() {
+Reader Reader::reread_at(std::size_t position, int opened) const {
+    Reader reader(input_, kind_);
+    reader.pos_ = position;
+    reader.remaining_depth_ = remaining_depth_ - opened;
+    return reader;
+}
+
+ReadResult<void> Reader::skip_value(Budget budget) {
     std::string open;
     for (;;) {
         // One value, or the opening of a container.
@@ -587,6 +596,9 @@ ReadResult<void> Reader::skip_value() {
         }
         case '[':
         case '{':
+            if (budget == Budget::count && remaining_depth_ - static_cast<int>(open.size()) <= 1) {
+                return peek_error("recursion limit exceeded");
+            }
             open.push_back(static_cast<char>(c));
             ++pos_;
             opened = true;
@@ -624,6 +636,17 @@ ReadResult<void> Reader::skip_value() {
             break;
         }
     }
+}
+
+ReadError Reader::error_after_element(std::string message) {
+    int c = skip_whitespace();
+    if (c == ',') {
+        ++pos_;
+        c = skip_whitespace();
+    } else if (c == ']') {
+        ++pos_;
+    }
+    return error_here(std::move(message));
 }
 
 ReadResult<void> Reader::finish() {

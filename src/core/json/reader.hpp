@@ -43,6 +43,8 @@ public:
     ReadResult<float> read_f32();
     ReadResult<bool> read_bool();
     ReadResult<std::string> read_string();
+    // A string where another expectation text applies ("variant identifier").
+    ReadResult<std::string> read_string_as(std::string_view expectation);
 
     // For optional values: consumes a `null` and answers true; otherwise consumes nothing.
     ReadResult<bool> read_null();
@@ -55,16 +57,30 @@ public:
     ReadResult<void> end_fixed_sequence();
 
     enum class RecordForm : std::uint8_t { object, sequence };
-    // Opens a record in either form, or fails quoting "struct <type_name>".
-    ReadResult<RecordForm> begin_record(std::string_view type_name);
+    // Opens a record in either form, or fails quoting "<prefix><type_name>" ("struct Name").
+    ReadResult<RecordForm> begin_record(std::string_view type_name, std::string_view prefix = "struct ");
     ReadResult<Container> begin_object(std::string_view expectation);
     // The next key, decoded (valid until the next read); none once the closing `}` is consumed.
     ReadResult<std::optional<std::string_view>> next_key(Container& object);
     // The `:` between a key and its value.
     ReadResult<void> read_colon();
 
-    // Reads over one value of any kind, checking only its syntax.
-    ReadResult<void> skip_value();
+    // Reads over one value of any kind, checking only its syntax. With `Budget::count` its arrays
+    // and objects count against the nesting budget, as when the value is gathered to be read later.
+    enum class Budget : std::uint8_t { ignore, count };
+    ReadResult<void> skip_value(Budget budget = Budget::ignore);
+
+    // A reader over the same input at `position`, with the nesting budget this one has left less
+    // `opened` levels: for reading again a value that was gathered earlier.
+    Reader reread_at(std::size_t position, int opened) const;
+
+    // The next byte after whitespace, or -1 at the end; consumes nothing else.
+    int peek() { return skip_whitespace(); }
+
+    // Gives a position to an error that arose in a value read again from a gathered copy: the
+    // place this reader reaches in the enclosing array after the failing element (the first byte
+    // of the next element, or just after the closing bracket).
+    ReadError error_after_element(std::string message);
 
     // After the outermost value: only whitespace may follow.
     ReadResult<void> finish();

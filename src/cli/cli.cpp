@@ -1,0 +1,220 @@
+#include "cli/cli.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "cli/capture_commands.hpp"
+#include "platform/process.hpp"
+
+namespace brivanta::cli {
+
+using core::Error;
+
+namespace {
+
+// The console program's messages are Chinese only; both halves carry the same text.
+Error message(std::string text) { return Error{core::ErrorKind::bad_input, {text, text}}; }
+
+void write_stdout(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Options of the capture parser, gathered before any is acted on.
+struct CaptureOptions {
+    std::optional<std::string> output;
+    std::optional<grab::Region> region;
+    std::optional<std::uint32_t> benchmark;
+    bool capture = false;
+    bool ui_smoke = false;
+    bool self_test = false;
+    bool all_screens = false;
+};
+
+// Starts the GUI program beside this one with `args`, inheriting the standard streams and the
+// current folder, and waits for it.
+core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message) {
+    BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
+    platform::SpawnOptions options;
+    options.program = std::move(program);
+    options.arguments = std::move(args);
+    BRIVANTA_TRY(auto child, platform::Process::spawn(options));
+    BRIVANTA_TRY(auto status, child.wait(std::nullopt));
+    if (status.value_or(1) != 0) return message(failure_message);
+    return core::ok();
+}
+
+core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args) {
+    CaptureOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--output" || arg == "--region" || arg == "--benchmark") {
+            if (i + 1 >= args.size()) return message("参数缺少值");
+            const std::string& value = args[++i];
+            if (arg == "--output") {
+                options.output = value;
+            } else if (arg == "--region") {
+                BRIVANTA_TRY(options.region, parse_region_arg(value));
+            } else {
+                BRIVANTA_TRY(auto count, parse_u32(value));
+                if (count < 1 || count > 100) return message("次数须为 1..100");
+                options.benchmark = count;
+            }
+        } else if (arg == "--action") {
+            // FIXME: quick-action ids are resolved once the quick-action store lands; until then
+            // the option is refused as unknown.
+            return message("未知参数：" + arg);
+        } else if (arg == "--capture") {
+            options.capture = true;
+        } else if (arg == "--ui-smoke") {
+            options.ui_smoke = true;
+        } else if (arg == "--self-test") {
+            options.self_test = true;
+        } else if (arg == "--all-screens") {
+            options.all_screens = true;
+        } else {
+            return message("未知参数：" + arg);
+        }
+    }
+    return options;
+}
+
+core::Result<void> run_capture_options(const CaptureOptions& options) {
+    const int exclusive = int{options.capture} + int{options.ui_smoke} + int{options.self_test};
+    const bool has_capture_values = options.output || options.region || options.benchmark;
+    if (exclusive > 1 || (exclusive == 1 && has_capture_values)) {
+        return message("--capture、--ui-smoke、--self-test 请单独运行");
+    }
+    if (options.capture || options.ui_smoke) {
+        const char* mode = options.ui_smoke ? "--smoke" : options.all_screens ? "--all-screens" : "--region";
+        return run_gui_child({mode}, "截图工作进程失败，详见其标准错误输出");
+    }
+    if (options.self_test) return gpu_crop_self_test(write_stdout);
+    if (options.all_screens) {
+        if (!options.output) return message("--all-screens 请同时指定 --output 或 --capture");
+        if (options.benchmark) return message("多屏导出暂不支持 --benchmark");
+        return run_all_screens_capture(*options.output, options.region, write_stdout);
+    }
+    if (options.output || options.benchmark) {
+        std::optional<std::filesystem::path> output;
+        if (options.output) output = *options.output;
+        return run_monitor_capture(output, options.region, options.benchmark, write_stdout);
+    }
+    return message("请指定 --output 或 --benchmark");
+}
+
+}  // namespace
+
+bool has_help_flag(std::span<const std::string> args) {
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
+}
+
+core::Result<std::uint32_t> parse_u32(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return message("cannot parse integer from empty string");
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return message("invalid digit found in string");
+    }
+    for (char c : text) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > 0xffffffffu) return message("number too large to fit in target type");
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+core::Result<grab::Region> parse_region_arg(std::string_view text) {
+    std::vector<std::uint32_t> numbers;
+    while (true) {
+        const auto comma = text.find(',');
+        BRIVANTA_TRY(auto number, parse_u32(text.substr(0, comma)));
+        numbers.push_back(number);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (numbers.size() != 4) return message("--region 格式应为 x,y,width,height，单位为显示器内的物理像素");
+    return grab::Region{numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+std::string usage_text() {
+    // Lines 1-33 and 34-37 of the usage; the names are the programs' fixed names.
+    return "Lumetra 0.4.18\n"
+           "\n"
+           "  lumetra                         托盘待机，默认 Ctrl+1 截图 / Ctrl+2 剪贴板贴图（可在设置修改）\n"
+           "  lumetra-cli --capture               交互截图一次\n"
+           "  lumetra-cli --output shot.png       截取鼠标所在显示器\n"
+           "    [--region x,y,width,height]        仅导出指定选区\n"
+           "    [--all-screens]                    导出全部屏幕；坐标相对于虚拟桌面原点\n"
+           "  lumetra-cli --pin-file image.png [--at x,y]  直接贴图；位置为屏幕物理像素\n"
+           "  lumetra-cli --edit-file image.png   直接打开图片编辑器\n"
+           "  lumetra-cli --pin-clipboard [--at x,y]  图片或纯文本剪贴板贴图\n"
+           "  lumetra-cli --benchmark 5           测量 5 次冷启动截图和裁剪\n"
+           "    [--output shot.png]                包含 PNG 编码与写盘测量\n"
+           "  lumetra-cli --vector-self-test      合成曲线箭头与可编辑折线样图\n"
+           "  lumetra-cli --pencil-self-test      合成铅笔矢量/导出图及算法耗时\n"
+           "  lumetra-cli --ui-smoke              打开预览，验证双屏/标注/工具栏后自动退出\n"
+           "  lumetra-cli --selection-finish-smoke 验证选区圆角/阴影/边框和导出后自动退出\n"
+           "  lumetra-cli --startup-probe         验证首帧、原生取消和资源回收\n"
+           "  lumetra-cli --hotkey-self-test      验证原生热键冲突、切换和清理\n"
+           "  lumetra-cli --customization-smoke   验证快捷键录制及截图/贴图工具栏配置\n"
+           "  lumetra-cli --self-test             验证真实 GPU 裁剪/旋转和 PNG 色彩\n"
+           "  lumetra-cli --ocr-file image.png    文件 OCR，输出文字和原图视觉行／词框 JSON\n"
+           "    [--ocr-provider ppocr|windows]     默认 ppocr；Windows 为显式独立提供者\n"
+           "    [--ocr-profile tiny|small]         文件 OCR/文字检测选择模型，默认 tiny；仅 ppocr\n"
+           "    [--ocr-layout original|auto]       追加复制排版及原文范围映射；默认保留原文\n"
+           "  lumetra-cli --detect-text-file image.png  独立 PP-OCR 文字检测，只输出框 JSON\n"
+           "  lumetra-cli --ocr-self-test-ppocr   进程内 PP-OCR 后台自测\n"
+           "  lumetra-cli --ocr-self-test [--ocr-provider ppocr|windows]  指定提供者后台自测\n"
+           "  lumetra-cli --record-codec-benchmark 合成画面编解码对比（不读取桌面）\n"
+           "  lumetra-cli --convert-gif input.mp4 --output result.gif [--gif-fps 15]  转为GIF并输出阶段耗时\n"
+           "  lumetra-cli --record-self-test      DXGI 录屏、暂停、MF 编码 MP4 与 GIF 转换\n"
+           "  lumetra-cli --recording-ui-smoke    录屏工具栏→录制→框内预览→关闭（不抢焦点）\n"
+           "  lumetra-cli --qr-self-test image.png 二维码识别\n"
+           "\n"
+           "  lumetra-cli --table-file image.png [--ocr-profile tiny|small]\n"
+           "    独立 SLANet_plus 表格识别，首次按需下载模型；输出单元格、跨度、TSV、HTML 及原文 JSON\n"
+           "    仅 ppocr；未检测到可信表格时保留文字和警告，不接受 --ocr-layout\n"
+           "\n";
+}
+
+core::Result<void> run_cli(const std::vector<std::string>& args) {
+    // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
+    //
+    // The branches below follow the dispatch order; those whose commands have not landed yet
+    // (media playback self-test, file launch, GIF conversion, the QR self-test and the other
+    // single-option runners) are absent, and their options fall through to the capture parser,
+    // which refuses them as unknown.
+    //
+    // OCR commands: the OCR branch (src/cli/ocr_commands.*) is added here, after the GIF
+    // conversion and before the data-folder step, for "--ocr-provider", "--ocr-profile",
+    // "--ocr-layout", "--ocr-file", "--detect-text-file", "--table-file", "--ocr-self-test"
+    // and "--ocr-self-test-ppocr" when no help flag is present.
+
+    if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
+        // Set before any child or thread exists, so the GUI child inherits it.
+        const auto folder = std::filesystem::current_path() / "target/qa/settings";
+        ::setenv("BRIVANTA_DATA_DIR", folder.c_str(), 1);
+    }
+    if (args.empty() || has_help_flag(args)) {
+        write_stdout(usage_text());
+        return core::ok();
+    }
+    BRIVANTA_TRY(auto options, parse_capture_options(args));
+    return run_capture_options(options);
+}
+
+int cli_main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto result = run_cli(args);
+    if (result) return 0;
+    const std::string line = fmt::format("Lumetra：{}\n", result.error().message().zh);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return 1;
+}
+
+}  // namespace brivanta::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "grab/capture_helpers.hpp"
+
+namespace brivanta::cli {
+
+// The program entry: runs the command the arguments name; on failure prints
+// "Lumetra：<message>" on standard error. Returns the exit status (0 or 1).
+int cli_main(int argc, char** argv);
+
+// Decides which command the arguments (without the program name) name and runs it.
+core::Result<void> run_cli(const std::vector<std::string>& args);
+
+bool has_help_flag(std::span<const std::string> args);
+
+// "x,y,width,height" as four unsigned 32-bit numbers.
+core::Result<grab::Region> parse_region_arg(std::string_view text);
+
+// An unsigned 32-bit decimal number with an optional leading "+", with the standard parsing
+// messages ("invalid digit found in string", "cannot parse integer from empty string", …).
+core::Result<std::uint32_t> parse_u32(std::string_view text);
+
+// The usage text, as written by --help.
+std::string usage_text();
+
+}  // namespace brivanta::cli

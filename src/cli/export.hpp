@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+
+namespace brivanta::cli {
+
+// Saves the image in the format its file name's extension asks for: .png, .jpg/.jpeg (quality 90,
+// transparent parts over white), .bmp or lossless .webp, replacing an existing file. Anything
+// else is refused before a file is written. The image is released in every case.
+core::Result<void> save_image_by_extension(image::BgraImage image, const std::filesystem::path& target);
+
+}  // namespace brivanta::cli

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace brivanta::cli {
+
+// One compact JSON object written as a line: members in the order they are added, no blanks
+// between tokens. Numbers are formatted here because the reports fix their decimals.
+class JsonLine {
+public:
+    JsonLine& text(std::string_view key, std::string_view value) {
+        begin(key);
+        line_ += '"';
+        for (char c : value) {
+            switch (c) {
+            case '"': line_ += "\\\""; break;
+            case '\\': line_ += "\\\\"; break;
+            case '\n': line_ += "\\n"; break;
+            case '\r': line_ += "\\r"; break;
+            case '\t': line_ += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) line_ += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+                else line_ += c;
+            }
+        }
+        line_ += '"';
+        return *this;
+    }
+    JsonLine& integer(std::string_view key, std::uint64_t value) {
+        begin(key);
+        line_ += std::to_string(value);
+        return *this;
+    }
+    JsonLine& boolean(std::string_view key, bool value) {
+        begin(key);
+        line_ += value ? "true" : "false";
+        return *this;
+    }
+    // Milliseconds with exactly three decimals.
+    JsonLine& milliseconds(std::string_view key, double value) { return fixed(key, value, 3); }
+    // MiB with exactly two decimals; NaN (an unreadable counter) is written as null.
+    JsonLine& mebibytes(std::string_view key, double value) { return fixed(key, value, 2); }
+
+    // The finished line with its line feed.
+    std::string str() const { return line_ + "}\n"; }
+
+private:
+    void begin(std::string_view key) {
+        line_ += line_.empty() ? "{\"" : ",\"";
+        line_ += key;
+        line_ += "\":";
+    }
+    JsonLine& fixed(std::string_view key, double value, int decimals) {
+        begin(key);
+        line_ += std::isfinite(value) ? fmt::format("{:.{}f}", value, decimals) : std::string("null");
+        return *this;
+    }
+
+    std::string line_;
+};
+
+}  // namespace brivanta::cli

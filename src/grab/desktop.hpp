@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/error.hpp"
+#include "grab/capture_helpers.hpp"
+
+namespace brivanta::platform {
+class ScreenSnapshot;
+}
+
+namespace brivanta::grab {
+
+using core::Result;
+
+// Returns true when the caller wants the capture to stop.
+using CancelCheck = std::function<bool()>;
+
+// A plain BGRA image (alpha 255, rows top-down, no padding) and how long making it took.
+struct DesktopRegionImage {
+    std::vector<std::uint8_t> pixels;
+    double elapsed_ms = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// One monitor frozen at capture time: its rectangle and the display's copy of its pixels.
+struct MonitorFrame {
+    ScreenRect rect;
+    std::shared_ptr<platform::ScreenSnapshot> snapshot;
+};
+
+// Every monitor frozen at once, in monitor order (primary first).
+struct DesktopFrames {
+    std::vector<MonitorFrame> frames;
+    ScreenRect bounds;
+    std::size_t cursor_screen = 0;  // first frame holding the pointer, 0 when none does
+    double elapsed_ms = 0;
+};
+
+// The error that ends a capture whose check asked it to stop.
+core::Error capture_cancelled();
+
+// Copies a frame-local rectangle of one frame into a plain image with alpha 255.
+Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const Region& region,
+                                             const CancelCheck& cancel = {});
+
+Result<DesktopFrames> capture_desktop_frames(const CancelCheck& cancel);
+Result<DesktopFrames> capture_virtual_desktop();
+
+// Frame `index`'s rectangle relative to the desktop's top-left corner.
+ScreenRect screen_rect_in_desktop(const DesktopFrames& frames, std::size_t index);
+
+// The first frame holding the desktop-relative point (half-open edges), else `cursor_screen`.
+std::size_t desktop_screen_at(const DesktopFrames& frames, std::int32_t x, std::int32_t y);
+
+// Cuts a desktop-relative region out of the frames; gaps between monitors stay opaque black.
+Result<DesktopRegionImage> crop_desktop_region(const DesktopFrames& frames, const Region& region);
+
+}  // namespace brivanta::grab

@@ -1,0 +1,344 @@
+#include "grab/gdi_freeze.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "core/named_thread.hpp"
+#include "core/time.hpp"
+#include "grab/startup_trace.hpp"
+#include "platform/screen_grab.hpp"
+#include "platform/window_system.hpp"
+
+namespace brivanta::grab {
+
+using core::Error;
+
+namespace {
+
+constexpr std::uint32_t kMaxDesktopSide = 16384;
+constexpr std::uint64_t kMaxTotalBytes = 268'435'456;
+
+Error plain(const char* text) { return Error{core::ErrorKind::internal, {text, text}}; }
+
+// Per-screen timings for the trace. On X11 the copy into shared memory is one request whose reply
+// means the server has finished, so the copy is "bitblt" and there is no separate flush or
+// bitmap allocation to time.
+struct ScreenTiming {
+    double pixel_allocate_ms = 0, dib_allocate_ms = 0, bitblt_ms = 0, gdi_flush_ms = 0, pixel_copy_alpha_ms = 0,
+           resource_drop_ms = 0;
+    std::uint32_t width = 0, height = 0;
+};
+
+struct ScreenCapture {
+    FrozenDesktop screen;
+    ScreenTiming timing;
+};
+
+double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
+
+platform::PhysicalRect physical(const ScreenRect& rect) {
+    return {rect.x, rect.y, static_cast<std::int32_t>(rect.width), static_cast<std::int32_t>(rect.height)};
+}
+
+Result<std::vector<std::uint8_t>> reserve_pixels(std::uint64_t length) {
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return Error::budget({"冻结屏幕像素缓冲分配失败", "Cannot allocate the frozen screen's pixels"});
+    }
+    return pixels;
+}
+
+// One rectangle copied from the display on the calling thread's connection.
+Result<ScreenCapture> capture_screen(const ScreenRect& rect) {
+    ScreenTiming timing;
+    timing.width = rect.width;
+    timing.height = rect.height;
+    BRIVANTA_TRY(const auto length, frozen_byte_length(rect.width, rect.height));
+    auto start = core::qpc_now();
+    BRIVANTA_TRY(auto pixels, reserve_pixels(length));
+    timing.pixel_allocate_ms = ms_since(start);
+    start = core::qpc_now();
+    BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(physical(rect)));
+    timing.bitblt_ms = ms_since(start);
+    start = core::qpc_now();
+    const std::size_t row_bytes = std::size_t{rect.width} * 4;
+    for (std::uint32_t y = 0; y < rect.height; ++y) {
+        copy_bgra_opaque(snapshot->row(y), pixels.data() + y * row_bytes, row_bytes);
+    }
+    timing.pixel_copy_alpha_ms = ms_since(start);
+    start = core::qpc_now();
+    snapshot.reset();
+    timing.resource_drop_ms = ms_since(start);
+    BRIVANTA_TRY(auto screen, FrozenDesktop::create(rect, std::move(pixels)));
+    return ScreenCapture{std::move(screen), timing};
+}
+
+// Runs `capture_screen` for screens 1..n-1 on named threads while the calling thread copies
+// screen 0; every thread uses its own display connection. Results stay in screen order.
+Result<std::vector<ScreenCapture>> capture_on_threads(const std::vector<ScreenRect>& rects, const char* thread_prefix,
+                                                      bool numbered) {
+    if (rects.empty()) return plain("没有可冻结的屏幕");
+    std::vector<std::optional<Result<ScreenCapture>>> results(rects.size());
+    CaptureErrorSlot errors;
+    std::vector<core::NamedThread> workers;
+    for (std::size_t i = 1; i < rects.size(); ++i) {
+        const std::string name = numbered ? fmt::format("{}{}", thread_prefix, i) : std::string(thread_prefix);
+        try {
+            workers.emplace_back(name, [&results, &rects, i](core::CancelToken) -> Result<void> {
+                results[i] = capture_screen(rects[i]);
+                return core::ok();
+            });
+        } catch (const std::system_error&) {
+            errors.record(plain("冻结屏幕工作线程启动失败"));
+            break;
+        }
+    }
+    results[0] = capture_screen(rects[0]);
+    for (auto& worker : workers) worker.join();
+    std::vector<ScreenCapture> captures;
+    for (auto& result : results) {
+        if (!result) {
+            errors.record(plain("冻结屏幕工作线程意外终止"));
+        } else if (!*result) {
+            errors.record(result->error());
+        } else {
+            captures.push_back(std::move(**result));
+        }
+    }
+    if (errors.error()) return *errors.error();
+    return captures;
+}
+
+struct CompactCapture {
+    std::vector<FrozenDesktop> screens;
+    ScreenTiming timing;
+};
+
+// One copy of the bounding rectangle, split into screens; pixels between screens are never part
+// of any screen image.
+Result<CompactCapture> capture_compact_desktop(const std::vector<ScreenRect>& rects, const ScreenRect& bounds) {
+    CompactCapture result;
+    result.timing.width = bounds.width;
+    result.timing.height = bounds.height;
+    std::vector<ScreenSplitPlan> plans;
+    for (const auto& rect : rects) {
+        BRIVANTA_TRY(auto plan, plan_screen_split(bounds, rect));
+        plans.push_back(plan);
+    }
+    auto start = core::qpc_now();
+    std::vector<std::vector<std::uint8_t>> buffers;
+    for (const auto& plan : plans) {
+        BRIVANTA_TRY(auto pixels, reserve_pixels(plan.target_len));
+        buffers.push_back(std::move(pixels));
+    }
+    result.timing.pixel_allocate_ms = ms_since(start);
+    start = core::qpc_now();
+    BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(physical(bounds)));
+    result.timing.bitblt_ms = ms_since(start);
+    start = core::qpc_now();
+    const std::span<const std::uint8_t> source(snapshot->data(), std::size_t{bounds.width} * bounds.height * 4);
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        BRIVANTA_TRY_VOID(copy_screen_split(plans[i], source, buffers[i]));
+        BRIVANTA_TRY(auto screen, FrozenDesktop::create(rects[i], std::move(buffers[i])));
+        result.screens.push_back(std::move(screen));
+    }
+    result.timing.pixel_copy_alpha_ms = ms_since(start);
+    start = core::qpc_now();
+    snapshot.reset();
+    result.timing.resource_drop_ms = ms_since(start);
+    return result;
+}
+
+const char* strategy_name(RequestedStrategy strategy) {
+    switch (strategy) {
+    case RequestedStrategy::Compact: return "compact";
+    case RequestedStrategy::Parallel: return "parallel";
+    case RequestedStrategy::Auto: break;
+    }
+    return "auto";
+}
+
+std::string timing_fields(const ScreenTiming& t) {
+    return fmt::format("\"pixel_allocate_ms\":{:.3f},\"dib_allocate_ms\":{:.3f},\"bitblt_ms\":{:.3f},"
+                       "\"gdi_flush_ms\":{:.3f},\"pixel_copy_alpha_ms\":{:.3f}",
+                       t.pixel_allocate_ms, t.dib_allocate_ms, t.bitblt_ms, t.gdi_flush_ms, t.pixel_copy_alpha_ms);
+}
+
+struct TraceFacts {
+    FreezeShape shape;
+    RequestedStrategy requested;
+    std::int64_t begin_qpc = 0;
+    std::int64_t end_qpc = 0;
+    std::size_t screens = 0;
+    std::vector<ScreenTiming> screen_timings;
+    std::optional<ScreenTiming> desktop_timing;
+    std::uint64_t surface_bytes = 0, screen_bytes = 0;
+    double monitor_devices_ms = 0, capture_devices_parallel_ms = 0;
+};
+
+void write_trace(const TraceFacts& facts) {
+    const auto pid = static_cast<std::int64_t>(::getpid());
+    const char* shape = freeze_shape_name(facts.shape);
+    nlohmann::ordered_json interval;
+    interval["phase"] = "startup_gdi_freeze_interval";
+    interval["pid"] = pid;
+    interval["capture_strategy"] = shape;
+    interval["begin_qpc"] = std::to_string(facts.begin_qpc);
+    interval["end_qpc"] = std::to_string(facts.end_qpc);
+    interval["all_screen_pixels_frozen_before_interval_end"] = true;
+    interval["timing_scope"] =
+        "capture and CPU-plane preparation, including device enumeration and final device revalidation; "
+        "excludes initial monitor_rects and trace I/O";
+    emit_startup_trace_line(interval);
+    emit_startup_trace_text(fmt::format(
+        "{{\"phase\":\"startup_gdi_strategy\",\"pid\":{},\"capture_strategy\":\"{}\",\"requested_capture_strategy\":"
+        "\"{}\",\"screens\":{},\"compact_diagnostic_requested\":{}}}",
+        pid, shape, strategy_name(facts.requested), facts.screens,
+        facts.requested == RequestedStrategy::Compact ? "true" : "false"));
+    if (facts.shape == FreezeShape::DevicePerMonitor) {
+        nlohmann::ordered_json dispatch;
+        dispatch["phase"] = "startup_gdi_device_dispatch";
+        dispatch["pid"] = pid;
+        dispatch["monitor_devices_ms"] = facts.monitor_devices_ms;
+        dispatch["primed_discard_ms"] = 0.0;
+        dispatch["capture_devices_parallel_ms"] = facts.capture_devices_parallel_ms;
+        dispatch["timing_scope"] =
+            "disjoint wall stages; parallel capture includes device stages, thread launch/join and final device "
+            "revalidation; do not sum with per-screen timings";
+        emit_startup_trace_line(dispatch);
+    }
+    if (facts.desktop_timing) {
+        const auto& t = *facts.desktop_timing;
+        emit_startup_trace_text(fmt::format(
+            "{{\"phase\":\"startup_gdi_desktop\",\"pid\":{},\"capture_strategy\":\"one-virtual-bitblt\",\"screens\":{},"
+            "\"width\":{},\"height\":{},\"surface_bytes\":{},\"screen_bytes\":{},{},\"resource_drop_ms\":{:.3f}}}",
+            pid, facts.screens, t.width, t.height, facts.surface_bytes, facts.screen_bytes, timing_fields(t),
+            t.resource_drop_ms));
+    }
+    for (std::size_t i = 0; i < facts.screen_timings.size(); ++i) {
+        const auto& t = facts.screen_timings[i];
+        emit_startup_trace_text(fmt::format(
+            "{{\"phase\":\"startup_gdi_screen\",\"pid\":{},\"capture_strategy\":\"per-monitor-bitblt\",\"screen\":{},"
+            "\"width\":{},\"height\":{},{},\"pixel_copy_ms\":null,\"pixel_alpha_ms\":null,\"resource_drop_ms\":{:.3f}}}",
+            pid, i, t.width, t.height, timing_fields(t), t.resource_drop_ms));
+    }
+}
+
+// The monitors in enumeration order, without empty or repeated rectangles.
+Result<std::vector<ScreenRect>> enumerate_monitor_rects() {
+    BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
+    std::vector<ScreenRect> rects;
+    for (const auto& monitor : monitors) {
+        if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
+        const ScreenRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
+                              static_cast<std::uint32_t>(monitor.rect.height)};
+        if (std::find(rects.begin(), rects.end(), rect) == rects.end()) rects.push_back(rect);
+    }
+    if (rects.empty()) return plain("无法枚举全部活动显示器");
+    return rects;
+}
+
+}  // namespace
+
+const char* freeze_shape_name(FreezeShape shape) {
+    switch (shape) {
+    case FreezeShape::SingleMonitor: return "single-monitor-bitblt";
+    case FreezeShape::DevicePerMonitor: return "device-per-monitor-bitblt";
+    case FreezeShape::OneVirtual: return "one-virtual-bitblt";
+    case FreezeShape::ParallelPerMonitor: return "parallel-per-monitor-bitblt";
+    }
+    return "single-monitor-bitblt";
+}
+
+RequestedStrategy requested_capture_strategy() {
+    const char* value = std::getenv("BRIVANTA_GDI_CAPTURE_STRATEGY");
+    if (value == nullptr) return RequestedStrategy::Auto;
+    if (std::strcmp(value, "compact") == 0) return RequestedStrategy::Compact;
+    if (std::strcmp(value, "parallel") == 0) return RequestedStrategy::Parallel;
+    return RequestedStrategy::Auto;
+}
+
+Result<GdiFreeze> freeze_desktop_gdi() {
+    const auto start = core::qpc_now();
+    BRIVANTA_TRY(const auto rects, enumerate_monitor_rects());
+    const auto bounds = monitor_union_bounds(rects);
+    if (!bounds) return plain("虚拟桌面尺寸无效");
+    if (bounds->width > kMaxDesktopSide || bounds->height > kMaxDesktopSide) {
+        return plain("虚拟桌面超过界面框架单边 16384 像素上限");
+    }
+    std::uint64_t total = 0;
+    for (const auto& rect : rects) {
+        BRIVANTA_TRY(const auto length, frozen_byte_length(rect.width, rect.height));
+        total += length;  // at most 16384 monitors of 256 MiB: no overflow before the check below
+        if (total > kMaxTotalBytes) return plain("冻结桌面超过 256 MiB 像素上限");
+    }
+    BRIVANTA_TRY(const auto cursor, platform::cursor_position());
+
+    TraceFacts facts{};
+    const bool tracing = startup_trace_enabled();
+    facts.begin_qpc = tracing ? core::qpc_now() : 0;
+    facts.requested = requested_capture_strategy();
+    facts.screens = rects.size();
+    CompactFit fit{};
+    if (facts.requested != RequestedStrategy::Parallel) fit = compact_layout_fits(*bounds, total);
+
+    std::vector<FrozenDesktop> screens;
+    const auto take = [&](std::vector<ScreenCapture> captures) {
+        for (auto& capture : captures) {
+            screens.push_back(std::move(capture.screen));
+            facts.screen_timings.push_back(capture.timing);
+        }
+    };
+    if (rects.size() == 1) {
+        facts.shape = FreezeShape::SingleMonitor;
+        BRIVANTA_TRY(auto capture, capture_screen(rects[0]));
+        take({std::move(capture)});
+    } else if (facts.requested == RequestedStrategy::Auto) {
+        facts.shape = FreezeShape::DevicePerMonitor;
+        // Each display device is a monitor rectangle of the root; the devices are revalidated
+        // against the monitors enumerated above, as a changed layout would misplace screens.
+        const auto devices_start = core::qpc_now();
+        BRIVANTA_TRY(const auto devices, enumerate_monitor_rects());
+        facts.monitor_devices_ms = ms_since(devices_start);
+        if (devices != rects) return plain("显示设备名称与物理屏幕枚举次序不符");
+        const auto parallel_start = core::qpc_now();
+        BRIVANTA_TRY(auto captures, capture_on_threads(devices, "brivanta-device-gdi", false));
+        facts.capture_devices_parallel_ms = ms_since(parallel_start);
+        for (auto& capture : captures) screens.push_back(std::move(capture.screen));
+    } else if (facts.requested == RequestedStrategy::Compact && fit.fits) {
+        facts.shape = FreezeShape::OneVirtual;
+        BRIVANTA_TRY(auto compact, capture_compact_desktop(rects, *bounds));
+        screens = std::move(compact.screens);
+        facts.desktop_timing = compact.timing;
+        facts.surface_bytes = fit.desktop_bytes;
+        facts.screen_bytes = total;
+    } else {
+        facts.shape = FreezeShape::ParallelPerMonitor;
+        BRIVANTA_TRY(auto captures, capture_on_threads(rects, "brivanta-gdi-", true));
+        take(std::move(captures));
+    }
+    BRIVANTA_TRY(auto frozen, build_frozen_screens(std::move(screens), cursor.x, cursor.y, ms_since(start)));
+    if (tracing) {
+        facts.end_qpc = core::qpc_now();
+        write_trace(facts);
+    }
+    return GdiFreeze{std::move(frozen), facts.shape};
+}
+
+Result<FrozenScreens> freeze_desktop_bgra() {
+    BRIVANTA_TRY(auto freeze, freeze_desktop_gdi());
+    return std::move(freeze.frozen);
+}
+
+}  // namespace brivanta::grab

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/error.hpp"
+#include "grab/fast_capture.hpp"
+
+namespace brivanta::grab {
+
+// The capture shapes, as the trace names them.
+enum class FreezeShape : std::uint8_t { SingleMonitor, DevicePerMonitor, OneVirtual, ParallelPerMonitor };
+const char* freeze_shape_name(FreezeShape shape);
+
+// "compact" or "parallel" from BRIVANTA_GDI_CAPTURE_STRATEGY (exact text), else "auto".
+enum class RequestedStrategy : std::uint8_t { Auto, Compact, Parallel };
+RequestedStrategy requested_capture_strategy();
+
+struct GdiFreeze {
+    FrozenScreens frozen;
+    FreezeShape shape = FreezeShape::SingleMonitor;
+};
+
+// Freezes every monitor into opaque BGRA screens as close to one instant as the display allows,
+// choosing the shape from the monitor layout and the requested strategy: one monitor is one
+// copy; several take a copy per monitor on per-thread display connections ("auto"), one copy of
+// the bounding rectangle split into screens ("compact", when it wastes at most a quarter), or
+// per-monitor copies on parallel workers ("parallel", or "compact" that does not fit). With
+// BRIVANTA_STARTUP_TRACE=1 it writes the start-up trace records of the freeze.
+Result<GdiFreeze> freeze_desktop_gdi();
+
+// The frozen screens only.
+Result<FrozenScreens> freeze_desktop_bgra();
+
+}  // namespace brivanta::grab

@@ -1,0 +1,117 @@
+#include "grab/monitor_capture.hpp"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/time.hpp"
+#include "platform/process_stats.hpp"
+#include "platform/screen_grab.hpp"
+#include "platform/window_system.hpp"
+
+namespace brivanta::grab {
+
+using core::Error;
+
+const char* rotation_name(Rotation rotation) {
+    switch (rotation) {
+    case Rotation::Identity: return "Identity";
+    case Rotation::R90: return "R90";
+    case Rotation::R180: return "R180";
+    case Rotation::R270: return "R270";
+    }
+    return "Identity";
+}
+
+std::uint32_t MonitorCapture::logical_width() const {
+    return rotation == Rotation::R90 || rotation == Rotation::R270 ? height : width;
+}
+
+std::uint32_t MonitorCapture::logical_height() const {
+    return rotation == Rotation::R90 || rotation == Rotation::R270 ? width : height;
+}
+
+std::optional<std::size_t> find_output_under_cursor(std::span<const ScreenRect> outputs, std::int32_t x,
+                                                    std::int32_t y) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& rect = outputs[i];
+        if (rect.x <= x && x < std::int64_t{rect.x} + rect.width && rect.y <= y &&
+            y < std::int64_t{rect.y} + rect.height) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+Result<MonitorCapture> capture_monitor_under_cursor() {
+    const auto start = core::qpc_now();
+    BRIVANTA_TRY(auto pointer, platform::cursor_position());
+    BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
+    std::vector<ScreenRect> outputs;
+    for (const auto& monitor : monitors) {
+        outputs.push_back({monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(std::max(monitor.rect.width, 0)),
+                           static_cast<std::uint32_t>(std::max(monitor.rect.height, 0))});
+    }
+    const auto index = find_output_under_cursor(outputs, pointer.x, pointer.y);
+    if (!index) return Error{core::ErrorKind::not_found, {"未找到鼠标所在的活动显示器", "未找到鼠标所在的活动显示器"}};
+    BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(monitors[*index].rect));
+    MonitorCapture capture;
+    capture.adapter = platform::display_adapter_description();
+    capture.frame = {outputs[*index], std::shared_ptr<platform::ScreenSnapshot>(std::move(snapshot))};
+    capture.width = outputs[*index].width;
+    capture.height = outputs[*index].height;
+    capture.capture_ms = core::qpc_elapsed_ms(start, core::qpc_now());
+    return capture;
+}
+
+Result<DesktopRegionImage> read_back_monitor_region(const MonitorCapture& capture, const Region& region) {
+    if (!region_fits_within(region, capture.logical_width(), capture.logical_height())) {
+        return Error{core::ErrorKind::bad_input, {"选区为空或超出显示器边界", "选区为空或超出显示器边界"}};
+    }
+    if (capture.rotation == Rotation::Identity) return read_frame_region(capture.frame, region);
+
+    const auto start = core::qpc_now();
+    if (std::uint64_t{region.width} * region.height >= (std::uint64_t{1} << 62)) {
+        return Error{core::ErrorKind::budget, {"选区过大", "选区过大"}};
+    }
+    DesktopRegionImage image;
+    try {
+        image.pixels.resize(std::size_t{region.width} * region.height * 4);
+    } catch (const std::bad_alloc&) {
+        return Error{core::ErrorKind::budget, {"选区读回内存不足", "选区读回内存不足"}};
+    }
+    image.width = region.width;
+    image.height = region.height;
+    const std::uint32_t w = capture.width;
+    const std::uint32_t h = capture.height;
+    for (std::uint32_t j = 0; j < region.height; ++j) {
+        for (std::uint32_t i = 0; i < region.width; ++i) {
+            const std::uint32_t ox = region.x + i;
+            const std::uint32_t oy = region.y + j;
+            std::uint32_t sx = ox, sy = oy;
+            switch (capture.rotation) {
+            case Rotation::Identity: break;
+            case Rotation::R90: sx = oy, sy = h - 1 - ox; break;
+            case Rotation::R180: sx = w - 1 - ox, sy = h - 1 - oy; break;
+            case Rotation::R270: sx = w - 1 - oy, sy = ox; break;
+            }
+            const std::uint8_t* source = capture.frame.snapshot->row(sy) + std::size_t{sx} * 4;
+            std::uint8_t* target = image.pixels.data() + (std::size_t{j} * region.width + i) * 4;
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+            target[3] = 255;
+        }
+    }
+    image.elapsed_ms = core::qpc_elapsed_ms(start, core::qpc_now());
+    return image;
+}
+
+MemoryMib process_memory_mib() {
+    const auto memory = platform::process_memory();
+    if (!memory) return {std::nan(""), std::nan("")};
+    return {static_cast<double>(memory->working_set_bytes) / 1048576.0,
+            static_cast<double>(memory->private_bytes) / 1048576.0};
+}
+
+}  // namespace brivanta::grab

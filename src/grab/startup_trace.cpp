@@ -1,0 +1,31 @@
+#include "grab/startup_trace.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace brivanta::grab {
+
+bool startup_trace_enabled() {
+    static const bool enabled = [] {
+        const char* value = std::getenv("BRIVANTA_STARTUP_TRACE");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }();
+    return enabled;
+}
+
+void emit_startup_trace_text(const std::string& text) {
+    // One write per record under a lock, so records of parallel threads never interleave.
+    static std::mutex mutex;
+    const std::string line = text + "\n";
+    std::lock_guard lock(mutex);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void emit_startup_trace_line(const nlohmann::ordered_json& record) {
+    emit_startup_trace_text(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace brivanta::grab

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace brivanta::grab {
+
+// Start-up trace records go to standard output, one JSON object a line, when
+// BRIVANTA_STARTUP_TRACE is exactly "1" (read once per process).
+bool startup_trace_enabled();
+
+// Writes the ordered object as one line; nothing when the line cannot be written whole.
+void emit_startup_trace_line(const nlohmann::ordered_json& record);
+
+// Writes an already formatted JSON text as one line.
+void emit_startup_trace_text(const std::string& text);
+
+}  // namespace brivanta::grab

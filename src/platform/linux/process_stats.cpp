@@ -1,0 +1,31 @@
+#include "platform/process_stats.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+namespace brivanta::platform {
+
+core::Result<ProcessMemory> process_memory() {
+    std::FILE* file = std::fopen("/proc/self/status", "re");
+    if (file == nullptr) return core::Error::from_errno(errno, {"读取进程内存", "reading the process memory"});
+    ProcessMemory memory;
+    bool resident = false, anonymous = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        unsigned long long kib = 0;
+        if (std::sscanf(line, "VmRSS: %llu kB", &kib) == 1) {
+            memory.working_set_bytes = kib * 1024;
+            resident = true;
+        } else if (std::sscanf(line, "RssAnon: %llu kB", &kib) == 1) {
+            memory.private_bytes = kib * 1024;
+            anonymous = true;
+        }
+    }
+    std::fclose(file);
+    if (!resident || !anonymous) {
+        return core::Error::unavailable({"进程内存计数不可用", "Process memory counters are unavailable"});
+    }
+    return memory;
+}
+
+}  // namespace brivanta::platform

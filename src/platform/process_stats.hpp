@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/error.hpp"
+
+namespace brivanta::platform {
+
+// The process's memory: resident pages (the working set) and the anonymous pages only it holds
+// (its private bytes).
+struct ProcessMemory {
+    std::uint64_t working_set_bytes = 0;
+    std::uint64_t private_bytes = 0;
+};
+
+core::Result<ProcessMemory> process_memory();
+
+}  // namespace brivanta::platform

@@ -1,0 +1,109 @@
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "image/image_file_loading.hpp"
+#include "platform/process.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::cli {
+namespace {
+
+struct Run {
+    int status = -1;
+    std::vector<nlohmann::ordered_json> lines;
+    std::string error;
+};
+
+std::filesystem::path cli_program() {
+    auto beside = platform::sibling_program_path("lumetra-cli");
+    if (beside && std::filesystem::exists(*beside)) return *beside;
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
+}
+
+// Runs the console program in `folder` and parses its JSON lines.
+Run run_in(const std::filesystem::path& folder, const std::string& arguments) {
+    const std::string command = "cd '" + folder.string() + "' && '" + cli_program().string() + "' " + arguments +
+                                " 2>stderr.txt";
+    Run run;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), got);
+    run.status = WEXITSTATUS(::pclose(pipe));
+    for (std::size_t start = 0; start < output.size();) {
+        const auto end = output.find('\n', start);
+        run.lines.push_back(nlohmann::ordered_json::parse(output.substr(start, end - start)));
+        start = end + 1;
+    }
+    std::FILE* errors = std::fopen((folder / "stderr.txt").c_str(), "r");
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), errors)) run.error.append(buffer.data(), got);
+    std::fclose(errors);
+    return run;
+}
+
+TEST(CaptureCliDisplay, OutputWritesTheMonitorAndReportsInOrder) {
+    testing::TempDataDir dir;
+    const auto run = run_in(dir.path(), "--output shot.png");
+    ASSERT_EQ(run.status, 0) << run.error;
+    ASSERT_EQ(run.lines.size(), 3u);
+    EXPECT_EQ(run.lines[0]["phase"], "before_gpu");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : run.lines[1].items()) keys.push_back(key);
+    const std::vector<std::string> want_keys = {
+        "iteration", "adapter", "screen", "region", "capture_ms", "readback_ms", "png_ms", "total_ms",
+        "active_working_set_mib", "active_private_mib", "gpu_local_mib", "gpu_nonlocal_mib",
+        "after_working_set_mib", "after_private_mib"};
+    EXPECT_EQ(keys, want_keys);
+    EXPECT_EQ(run.lines[1]["screen"], "1920x1080");
+    EXPECT_EQ(run.lines[1]["region"], "1920x1080");
+    EXPECT_EQ(run.lines[2]["count"], 1);
+    EXPECT_EQ(run.lines[2]["total_mean_ms"], run.lines[2]["total_p95_ms"]);
+    const auto image = image::load_image_file(dir.path() / "shot.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 1920u);
+}
+
+TEST(CaptureCliDisplay, BenchmarkWithoutOutputWritesNoFile) {
+    testing::TempDataDir dir;
+    const auto run = run_in(dir.path(), "--benchmark 2");
+    ASSERT_EQ(run.status, 0) << run.error;
+    ASSERT_EQ(run.lines.size(), 4u);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(run.lines[i]["region"], "800x600");
+        EXPECT_EQ(run.lines[i]["png_ms"], 0.0);
+    }
+    EXPECT_EQ(run.lines[3]["total_median_ms"], std::max(run.lines[1]["total_ms"], run.lines[2]["total_ms"]));
+}
+
+TEST(CaptureCliDisplay, AllScreensAndRegionsAndRefusals) {
+    testing::TempDataDir dir;
+    const auto all = run_in(dir.path(), "--all-screens --output all.png --region 10,20,30,40");
+    ASSERT_EQ(all.status, 0) << all.error;
+    ASSERT_EQ(all.lines.size(), 1u);
+    EXPECT_EQ(all.lines[0]["phase"], "all_screens");
+    EXPECT_EQ(all.lines[0]["origin"], "0,0");
+    EXPECT_EQ(all.lines[0]["region"], "30x40");
+    const auto image = image::load_image_file(dir.path() / "all.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->height, 40u);
+
+    const auto outside = run_in(dir.path(), "--output o.png --region 1900,0,21,10");
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_EQ(outside.lines.size(), 1u);  // the before_gpu line stays
+    EXPECT_EQ(outside.error, "Lumetra：选区为空或超出显示器边界\n");
+}
+
+TEST(CaptureCliDisplay, SelfTestPassesEveryRotation) {
+    testing::TempDataDir dir;
+    const auto run = run_in(dir.path(), "--self-test");
+    ASSERT_EQ(run.status, 0) << run.error;
+    ASSERT_EQ(run.lines.size(), 4u);
+    EXPECT_EQ(run.lines[3]["rotation"], "R270");
+}
+
+}  // namespace
+}  // namespace brivanta::cli

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli.hpp"
+#include "cli/export.hpp"
+#include "image/image_file_loading.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::cli {
+namespace {
+
+TEST(ParseRegionArg, ReadsFourUnsignedNumbers) {
+    const auto region = parse_region_arg("+1,2,300,4294967295");
+    ASSERT_TRUE(region);
+    EXPECT_EQ(*region, (grab::Region{1, 2, 300, 4294967295u}));
+    struct Case { const char* text; const char* want; };
+    const Case cases[] = {
+        {"1,2,3", "--region 格式应为 x,y,width,height，单位为显示器内的物理像素"},
+        {"1,2,3,4,5", "--region 格式应为 x,y,width,height，单位为显示器内的物理像素"},
+        {"1,-2,3,4", "invalid digit found in string"},
+        {"1, 2,3,4", "invalid digit found in string"},
+        {"1,,3,4", "cannot parse integer from empty string"},
+        {"1,2,3,4294967296", "number too large to fit in target type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = parse_region_arg(c.text);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().zh, c.want);
+    }
+}
+
+// Every case is refused before any capture starts, so no display is needed.
+TEST(RunCli, RefusesMalformedAndConflictingOptions) {
+    struct Case { std::vector<std::string> args; const char* want; };
+    const Case cases[] = {
+        {{"--capture", "--output", "a.png"}, "--capture、--ui-smoke、--self-test 请单独运行"},
+        {{"--ui-smoke", "--region", "0,0,1,1"}, "--capture、--ui-smoke、--self-test 请单独运行"},
+        {{"--self-test", "--benchmark", "2"}, "--capture、--ui-smoke、--self-test 请单独运行"},
+        {{"--capture", "--self-test"}, "--capture、--ui-smoke、--self-test 请单独运行"},
+        {{"--benchmark", "0"}, "次数须为 1..100"},
+        {{"--benchmark", "101"}, "次数须为 1..100"},
+        {{"--benchmark"}, "参数缺少值"},
+        {{"--all-screens"}, "--all-screens 请同时指定 --output 或 --capture"},
+        {{"--all-screens", "--output", "a.png", "--benchmark", "2"}, "多屏导出暂不支持 --benchmark"},
+        {{"--region", "0,0,1,1"}, "请指定 --output 或 --benchmark"},
+        {{"--pin-smoke", "--output", "a.png"}, "未知参数：--pin-smoke"},
+        {{"--qr-self-test"}, "未知参数：--qr-self-test"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto result = run_cli(c.args);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().zh, c.want);
+    }
+}
+
+TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
+    EXPECT_TRUE(run_cli({"--pin-smoke", "--help"}));
+    EXPECT_TRUE(run_cli({"-h"}));
+    EXPECT_TRUE(run_cli({}));
+    const auto usage = usage_text();
+    EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
+    EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 37);
+}
+
+TEST(SaveImageByExtension, PicksTheFormatOrRefuses) {
+    testing::TempDataDir dir;
+    const image::BgraImage image{{0, 0, 0, 0, 10, 20, 30, 255}, 0, 2, 1};
+    struct Case { const char* name; bool saved; std::vector<std::uint8_t> want_first_pixel; };
+    const Case cases[] = {
+        {"a.PNG", true, {0, 0, 0, 0}},
+        {"b.JPEG", true, {255, 255, 255, 255}},  // transparent becomes white
+        {"c.bmp", true, {255, 255, 255, 255}},
+        {"d.webp", true, {0, 0, 0, 0}},           // lossless keeps the alpha
+        {"e.tif", false, {}},
+        {"noextension", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = save_image_by_extension(image, dir.path() / c.name);
+        ASSERT_EQ(bool(result), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(result.error().message().en, "Use a .png, .jpg/.jpeg, .bmp or lossless .webp extension");
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / c.name));
+            continue;
+        }
+        const auto loaded = image::load_image_file(dir.path() / c.name);
+        ASSERT_TRUE(loaded);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(loaded->pixels[i], c.want_first_pixel[i], 8) << i;  // JPEG is lossy
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::cli

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "desktop_fixture.hpp"
+#include "grab/desktop.hpp"
+#include "grab/monitor_capture.hpp"
+#include "platform/screen_grab.hpp"
+
+namespace brivanta::grab {
+namespace {
+
+using testing::PaintedTwoMonitorDesktop;
+
+TEST(ScreenGrabDisplay, VirtualDesktopCropsEqualThePattern) {
+    PaintedTwoMonitorDesktop desktop;
+    desktop.warp_pointer(1500, 400);
+    const auto frames = capture_virtual_desktop();
+    ASSERT_TRUE(frames) << frames.error().message().en;
+    ASSERT_EQ(frames->frames.size(), 2u);
+    EXPECT_EQ(frames->bounds, (ScreenRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(frames->cursor_screen, 1u);
+    const auto whole = crop_desktop_region(*frames, {0, 0, 1920, 1080});
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(whole->pixels, 0, 0, 1920, 1080));
+    const auto across = crop_desktop_region(*frames, {900, 500, 120, 40});
+    ASSERT_TRUE(across);
+    EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(across->pixels, 900, 500, 120, 40));
+}
+
+TEST(ScreenGrabDisplay, MonitorUnderThePointerIsCapturedWhole) {
+    PaintedTwoMonitorDesktop desktop;
+    struct Case { std::int16_t x, y; std::uint32_t left; };
+    for (const auto c : {Case{1500, 400, 960}, Case{959, 1079, 0}, Case{960, 0, 960}}) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        desktop.warp_pointer(c.x, c.y);
+        const auto capture = capture_monitor_under_cursor();
+        ASSERT_TRUE(capture) << capture.error().message().en;
+        EXPECT_EQ(capture->width, 960u);
+        EXPECT_EQ(capture->height, 1080u);
+        EXPECT_FALSE(capture->adapter.empty());
+        const auto image = read_back_monitor_region(*capture, {0, 0, 960, 1080});
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(image->pixels, c.left, 0, 960, 1080));
+        EXPECT_FALSE(read_back_monitor_region(*capture, {1, 0, 960, 1080}));
+    }
+}
+
+TEST(ScreenGrabDisplay, CursorSnapshotHasItsShapeAndPosition) {
+    PaintedTwoMonitorDesktop desktop;
+    desktop.warp_pointer(321, 123);
+    const auto cursor = platform::cursor_image();
+    ASSERT_TRUE(cursor) << cursor.error().message().en;
+    EXPECT_GT(cursor->width, 0u);
+    EXPECT_EQ(cursor->pixels.size(), std::size_t{cursor->width} * cursor->height * 4);
+    EXPECT_EQ(cursor->position.x, 321);
+    EXPECT_EQ(cursor->position.y, 123);
+}
+
+}  // namespace
+}  // namespace brivanta::grab
