@@ -160,7 +160,7 @@ BgraImage naive_blur(const BgraImage& in, std::uint32_t r) {
             for (std::uint32_t x = 0; x < from.width; ++x) {
                 const std::uint32_t along = horizontal ? x : y, size = horizontal ? from.width : from.height;
                 const std::uint32_t lo = along >= r ? along - r : 0, hi = std::min(size - 1, along + r);
-                for (int c = 0; c < 3; ++c) {
+                for (std::uint32_t c = 0; c < 3; ++c) {
                     std::uint32_t sum = 0;
                     for (std::uint32_t k = lo; k <= hi; ++k)
                         sum += from.pixels[((horizontal ? y : k) * from.width + (horizontal ? k : x)) * 4 + c];
