@@ -181,6 +181,13 @@ std::vector<LineSegment> annotation_unrotated_outline(const AnnotationObject& ob
     }
 }
 
+geometry::RectF rotated_region_bounds(const AnnotationObject& object, const annotation::RegionRect& r) {
+    const annotation::Point corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    PointF turned[4];
+    for (int i = 0; i < 4; ++i) turned[i] = to_point(annotation::annotation_rotate_point(object, corners[i]));
+    return geometry::quad_bounds(turned);
+}
+
 std::optional<EffectShape> effect_shape_of(const AnnotationObject& object) {
     if ((object.tool != Tool::Mosaic && object.tool != Tool::Blur) || object.effect_regions) return std::nullopt;
     const geometry::RectF b = to_rect(annotation::annotation_bounds(object));

@@ -26,6 +26,9 @@ VectorPath annotation_vector_path(const AnnotationObject& object);
 VectorPath annotation_rotated_path(const AnnotationObject& object);
 // Straight outline segments in the unrotated frame (hit tests and coverage).
 std::vector<LineSegment> annotation_unrotated_outline(const AnnotationObject& object);
+// The canvas bounds of a rectangle of the object's unrotated space, turned with the object.
+geometry::RectF rotated_region_bounds(const AnnotationObject& object, const annotation::RegionRect& region);
+
 // The area of a plain Mosaic or Blur rectangle, or none.
 std::optional<EffectShape> effect_shape_of(const AnnotationObject& object);
 

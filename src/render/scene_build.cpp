@@ -6,8 +6,10 @@
 #include "annotation/geometry.hpp"
 #include "annotation/style.hpp"
 #include "render/annotation_outline.hpp"
+#include "render/local_fill_scene.hpp"
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
+#include "render/smart_effect_scene.hpp"
 
 namespace brivanta::scene {
 
@@ -65,6 +67,10 @@ private:
     core::Result<SceneLayer> layer_by_tool(std::size_t index);
     core::Result<SceneLayer> vector_layer(std::size_t index);
     core::Result<SceneLayer> spotlight_layer();
+    core::Result<SceneLayer> smart_layer(const AnnotationObject& object) {
+        BRIVANTA_TRY(auto pieces, smart_effect_scene::compose_smart_effect(object, source_, *scene_));
+        return SceneLayer{SmartEffectImagesLayer{std::move(pieces)}};
+    }
     core::Result<BgraImage> render_below(const PixelRect& rect) const;
     core::Result<SceneLayer> effect_image_layer(const AnnotationObject& object);
     core::Result<SceneLayer> mosaic_cells_layer(const AnnotationObject& object);
@@ -311,9 +317,11 @@ core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
             // FIXME: text and serial numbers need the document model's text engine; until it
             // lands they fail visibly instead of vanishing from outputs.
             return raster::render_error(core::ErrorKind::unavailable, "文字渲染器尚不可用，无法绘制文字图层");
-        case Tool::LocalFill:
-            // FIXME: the local fill scene pass is not built yet.
-            return raster::render_error(core::ErrorKind::unavailable, "局部填充尚不可用");
+        case Tool::LocalFill: {
+            BRIVANTA_TRY(auto pass, local_fill_scene::local_fill_scene_pass(object, source_, *scene_));
+            if (std::holds_alternative<local_fill_scene::NothingToAdd>(pass)) return SceneLayer{EmptyLayer{}};
+            return SceneLayer{LocalFillImagesLayer{std::get<local_fill_scene::LocalFillFilled>(pass).tiles}};
+        }
         case Tool::Spotlight:
             return spotlight_layer();
         case Tool::PixelEraser:
@@ -343,12 +351,7 @@ SceneLayer SceneBuilder::build_layer(std::size_t index) {
         return EmptyLayer{};
     }
     if ((is_sampling_tool(object.tool) || is_multiply(object)) && !scene_->failures.empty()) return EmptyLayer{};
-    if (object.effect_regions) {
-        // FIXME: smart effects over recognised text regions are not built yet.
-        fail(index, "智能效果尚不可用");
-        return EmptyLayer{};
-    }
-    auto layer = layer_by_tool(index);
+    auto layer = object.effect_regions ? smart_layer(object) : layer_by_tool(index);
     if (!layer) {
         fail(index, layer.error().message().zh);
         return EmptyLayer{};
