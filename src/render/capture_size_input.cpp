@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/checked_math.hpp"
+
 namespace brivanta::capture_size_input {
 
 namespace {
@@ -42,10 +44,10 @@ core::Result<PixelRect> validate_size_input(const std::array<std::string, 4>& fi
     const auto outside = [] {
         return refusal("选区超出桌面范围，请调整坐标或尺寸", "Selection exceeds desktop bounds; adjust X/Y/W/H");
     };
-    std::int64_t x = 0, y = 0;
-    if (__builtin_sub_overflow(values[0], std::int64_t{desktop.x}, &x) ||
-        __builtin_sub_overflow(values[1], std::int64_t{desktop.y}, &y))
-        return outside();
+    const auto canvas_x = core::checked_sub<std::int64_t>(values[0], desktop.x);
+    const auto canvas_y = core::checked_sub<std::int64_t>(values[1], desktop.y);
+    if (!canvas_x || !canvas_y) return outside();
+    const std::int64_t x = *canvas_x, y = *canvas_y;
     constexpr std::int64_t kMax = 4'294'967'295;
     for (const std::int64_t v : {x, y, values[2], values[3]})
         if (v < 0 || v > kMax) return outside();
