@@ -22,6 +22,15 @@ bool revisions_equal(const CaptureContentKey& a, const CaptureContentKey& b) {
     return a.content_revision == b.content_revision && a.edit_revision == b.edit_revision && a.edit_epoch == b.edit_epoch;
 }
 
+// Claims a pending ticket whose task slot holds the same request.
+std::optional<ResultRequestTicket> claim(std::optional<ResultRequestTicket>& ticket, OcrTaskSlot<ResultRequestTicket>& slot,
+                                         std::uint64_t request_id) {
+    if (!ticket || ticket->request_id != request_id || !slot.pending() || slot.pending()->request.request_id != request_id)
+        return std::nullopt;
+    release_task_on_receipt(slot, slot.pending()->id);
+    return std::exchange(ticket, std::nullopt);
+}
+
 }  // namespace
 
 void TextResultSession::withdraw_first() { withdraw(first_task, kFirstReason); }
@@ -104,19 +113,11 @@ bool TextResultSession::receipt_matches(const ResultRequestTicket& ticket, const
 }
 
 std::optional<ResultRequestTicket> TextResultSession::claim_receipt(std::uint64_t request_id) {
-    if (!request_ || request_->request_id != request_id || !first_task.pending() ||
-        first_task.pending()->request.request_id != request_id)
-        return std::nullopt;
-    release_task_on_receipt(first_task, first_task.pending()->id);
-    return std::exchange(request_, std::nullopt);
+    return claim(request_, first_task, request_id);
 }
 
 std::optional<ResultRequestTicket> TextResultSession::claim_retry_receipt(std::uint64_t request_id) {
-    if (!retry_request_ || retry_request_->request_id != request_id || !retry_task.pending() ||
-        retry_task.pending()->request.request_id != request_id)
-        return std::nullopt;
-    release_task_on_receipt(retry_task, retry_task.pending()->id);
-    return std::exchange(retry_request_, std::nullopt);
+    return claim(retry_request_, retry_task, request_id);
 }
 
 std::optional<RecognitionJob> make_recognition_job(const image::BgraImage& image, const CaptureContentKey& key,
