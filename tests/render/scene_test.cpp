@@ -165,3 +165,57 @@ TEST(RenderSceneRegion, CacheServesIdenticalPixels) {
 
 }  // namespace
 }  // namespace brivanta::scene
+
+namespace brivanta::scene {
+namespace {
+
+TEST(BuildScene, MultiplyHighlighterDarkensTheBareSource) {
+    // A red source; a blue rectangle between it and the marker does not change what the marker
+    // multiplies: the bare source.
+    BgraImage red = raster::new_bgra_image({0, 0, 60, 30});
+    for (std::size_t i = 0; i < red.pixels.size(); i += 4) {
+        red.pixels[i + 2] = 255;
+        red.pixels[i + 3] = 255;
+    }
+    SceneSource source;
+    source.canvas = {0, 0, 60, 30};
+    source.images.push_back({std::make_shared<const BgraImage>(std::move(red)), source.canvas});
+    AnnotationObject box;
+    box.tool = annotation::Tool::Rectangle;
+    box.points = {{5, 5}, {55, 25}};
+    box.style.filled = true;
+    box.style.color = 0x0000FF;
+    AnnotationObject marker;
+    marker.tool = annotation::Tool::Highlighter;
+    marker.points = {{0, 15}, {60, 15}};
+    marker.style.width = 8;
+    marker.style.color = 0x80FF00;
+    marker.style.highlighter_blend = annotation::HighlighterBlend::Multiply;
+    const SharedScene scene = build_scene(nullptr, std::vector{box, marker}, source);
+    ASSERT_EQ(layer_kind(scene->layers[1]), LayerKind::MultiplyHighlight);
+    const auto image = render_region_direct(*scene, source, source.canvas);
+    ASSERT_TRUE(image.has_value());
+    const std::uint8_t* p = &image->pixels[(15 * 60 + 30) * 4];
+    EXPECT_EQ(std::vector<std::uint8_t>(p, p + 4), (std::vector<std::uint8_t>{0, 0, 128, 255}));  // red × 0x80
+}
+
+TEST(BuildScene, LiveStrokeKeepsItsChunkCache) {
+    const SceneSource source = grey_source();
+    std::vector<annotation::Point> points;
+    for (int i = 0; i < 50; ++i) points.push_back({static_cast<float>(i * 3), static_cast<float>(10 + (i % 2) * 4)});
+    AnnotationObject pen = make(Tool::Pen, points);
+    pen.style.pencil_smooth = false;
+    BuildOptions live;
+    live.live_stroke = true;
+    live.live_index = 0;
+    const SharedScene first = build_scene(nullptr, std::vector{pen}, source, live);
+    ASSERT_TRUE(first->stroke_cache);
+    ASSERT_EQ(first->stroke_cache->chunks.size(), 2u);
+    pen.points.push_back({160, 30});
+    const SharedScene second = build_scene(first, std::vector{pen}, source, live);
+    EXPECT_EQ(second->stroke_cache->chunks[0].second, first->stroke_cache->chunks[0].second);
+    EXPECT_EQ(second->stroke_in_progress, 0u);
+}
+
+}  // namespace
+}  // namespace brivanta::scene
