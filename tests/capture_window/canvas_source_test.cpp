@@ -119,3 +119,31 @@ TEST(CanvasSource, LayersMustMatchThePreviews) {
 
 }  // namespace
 }  // namespace brivanta::canvas_source
+
+namespace brivanta::canvas_source {
+namespace {
+
+TEST(CanvasSource, DesktopFramesServeAsTheirOwnExactImages) {
+    grab::DesktopFrames frames;
+    frames.bounds = {-1280, 0, 3200, 1080};
+    frames.frames = {{{-1280, 56, 1280, 1024}, nullptr}, {{0, 0, 1920, 1080}, nullptr}};
+    frames.cursor_screen = 1;
+    const auto left = render_image_from_bgra(1, 1, {0, 0, 0, 255});
+    const auto right = render_image_from_bgra(1, 1, {1, 1, 1, 255});
+    const auto source = canvas_source_from_desktop_frames(frames, {left, right});
+    EXPECT_EQ(source.first.bounds, (CanvasRect{-1280, 0, 3200, 1080}));
+    EXPECT_EQ(source.first.pointer_screen, 1u);
+    const auto layers = canvas_source_layers(source.first, source.second);
+    ASSERT_TRUE(layers.has_value());
+    EXPECT_EQ((*layers)[0].exact, left);
+    EXPECT_EQ((*layers)[0].rect, (PixelRect{0, 56, 1280, 1024}));
+    EXPECT_EQ((*layers)[1].rect, (PixelRect{1280, 0, 1920, 1080}));
+    BgraImage half;
+    half.width = 1;
+    half.height = 1;
+    half.pixels = {200, 100, 50, 128};
+    EXPECT_EQ(canvas_source_display_pixels(source.first, half, {0, 0}), (std::vector<std::uint8_t>{100, 50, 25, 255}));
+}
+
+}  // namespace
+}  // namespace brivanta::canvas_source

@@ -157,6 +157,14 @@ SourceWithPreviews canvas_source_from_frozen_screens(FrozenScreensRecord record)
     return {std::move(source), std::move(previews)};
 }
 
+SourceWithPreviews canvas_source_from_desktop_frames(grab::DesktopFrames frames, std::vector<RenderImage> previews) {
+    const auto& b = frames.bounds;
+    CanvasSource source{DesktopFramesVariant{}, {b.x, b.y, b.width, b.height}, frames.cursor_screen,
+                        frames.elapsed_ms};
+    source.variant = DesktopFramesVariant{std::move(frames), previews};
+    return {std::move(source), std::move(previews)};
+}
+
 core::Result<SourceWithPreviews> new_solid_canvas_source(std::uint32_t colour, std::uint32_t width, std::uint32_t height) {
     if (!size_is_valid(width, height))
         return core::Error::bad_input({"纯色画布尺寸无效或超过 3200 万像素 / 65535 单边限制",
@@ -173,6 +181,10 @@ bool set_canvas_source_solid_colour(CanvasSource& source, std::uint32_t colour) 
 
 PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
     return std::visit(Overloaded{
+        [&](const DesktopFramesVariant& d) {
+            const grab::ScreenRect r = grab::screen_rect_in_desktop(d.frames, index);
+            return PixelRect{static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height};
+        },
         [&](const FrozenScreensRecord& r) {
             const FrozenScreen& s = r.screens[index];
             return PixelRect{static_cast<std::uint32_t>(s.x - r.desktop.x), static_cast<std::uint32_t>(s.y - r.desktop.y),
@@ -187,8 +199,17 @@ PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
 core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const PixelRect& rect) {
     if (!raster::region_fits_within(rect, source.bounds.width, source.bounds.height))
         return core::Error::bad_input({"裁剪范围超出原图", "裁剪范围超出原图"});
+    if (const auto* desktop = std::get_if<DesktopFramesVariant>(&source.variant)) {
+        BRIVANTA_TRY(auto region, grab::crop_desktop_region(desktop->frames, {rect.x, rect.y, rect.width, rect.height}));
+        BgraImage image;
+        image.width = region.width;
+        image.height = region.height;
+        image.pixels = std::move(region.pixels);
+        return image;
+    }
     raster::TileSet set;
     std::visit(Overloaded{
+        [&](const DesktopFramesVariant&) {},
         [&](const FrozenScreensRecord& r) {
             for (std::size_t i = 0; i < r.screens.size(); ++i) set.tiles.push_back(tile_of(r.screens[i].image, capture_screen_rect(source, i)));
         },
@@ -225,6 +246,7 @@ RenderImage canvas_source_preview_image(const CanvasSource& source, const Render
 core::Result<std::vector<SourceLayer>> canvas_source_layers(const CanvasSource& source,
                                                             const std::vector<RenderImage>& previews) {
     const std::size_t parts = std::visit(Overloaded{
+        [](const DesktopFramesVariant& d) { return d.frames.frames.size(); },
         [](const FrozenScreensRecord& r) { return r.screens.size(); },
         [](const TilesVariant& t) { return t.tiles.size(); },
         [](const SolidVariant&) { return std::size_t{0}; },
@@ -246,6 +268,7 @@ core::Result<std::vector<SourceLayer>> canvas_source_layers(const CanvasSource& 
 std::vector<std::uint8_t> canvas_source_display_pixels(const CanvasSource& source, const BgraImage& image,
                                                        PixelOrigin origin) {
     return std::visit(Overloaded{
+        [&](const DesktopFramesVariant&) { return premultiply_over_black(image.pixels); },
         [&](const FrozenScreensRecord&) { return premultiply_over_black(image.pixels); },
         [&](const TransparentImageVariant&) { return image.pixels; },
         [&](const ScaledImageVariant& s) {

@@ -8,6 +8,7 @@
 
 #include "capture_window/canvas_source/raster_preview.hpp"
 #include "core/error.hpp"
+#include "grab/desktop.hpp"
 #include "render/raster.hpp"
 #include "ui/render_image.hpp"
 
@@ -45,6 +46,11 @@ struct CanvasTile {
     PixelRect rect;
 };
 
+// A desktop-duplication capture; each monitor frame's preview serves as its own exact image.
+struct DesktopFramesVariant {
+    grab::DesktopFrames frames;
+    std::vector<RenderImage> previews;
+};
 struct ImageVariant { RenderImage exact; };             // previewed over the checkerboard
 struct TransparentImageVariant { RenderImage exact; };  // previewed with its own alpha
 struct TilesVariant { std::vector<CanvasTile> tiles; };  // row by row, left to right
@@ -56,10 +62,9 @@ struct ScaledImageVariant {
 };
 struct SolidVariant { std::uint32_t colour = 0; };  // 0xAARRGGBB
 
-// The image under the annotations. Desktop-duplication frames and the layered source of a pin
-// come with the capture and pin subsystems.
+// The image under the annotations. The layered source of a pin comes with the pin subsystem.
 struct CanvasSource {
-    std::variant<FrozenScreensRecord, ImageVariant, TransparentImageVariant, TilesVariant, ScaledImageVariant, SolidVariant>
+    std::variant<DesktopFramesVariant, FrozenScreensRecord, ImageVariant, TransparentImageVariant, TilesVariant, ScaledImageVariant, SolidVariant>
         variant;
     CanvasRect bounds;
     std::uint64_t pointer_screen = 0;
@@ -79,6 +84,8 @@ core::Result<SourceWithPreviews> canvas_source_from_render_image(const RenderIma
 core::Result<SourceWithPreviews> canvas_source_from_render_image_unscaled(const RenderImage& image,
                                                                           std::uint32_t width, std::uint32_t height);
 SourceWithPreviews canvas_source_from_frozen_screens(FrozenScreensRecord record);
+// `previews` holds one render image per monitor frame, in frame order, made by the capture.
+SourceWithPreviews canvas_source_from_desktop_frames(grab::DesktopFrames frames, std::vector<RenderImage> previews);
 core::Result<SourceWithPreviews> new_solid_canvas_source(std::uint32_t colour, std::uint32_t width, std::uint32_t height);
 bool set_canvas_source_solid_colour(CanvasSource& source, std::uint32_t colour);
 
