@@ -2,8 +2,12 @@
 
 find_program(LUMETRA_CCACHE ccache)
 if(LUMETRA_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER "${LUMETRA_CCACHE}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${LUMETRA_CCACHE}")
+    # Paths are hashed relative to the checkout, so a fresh clone elsewhere (as CI makes) still
+    # hits the cache; only debug-info paths of cached objects may then name the other checkout.
+    set(LUMETRA_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1 "${LUMETRA_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${LUMETRA_CCACHE_LAUNCHER})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${LUMETRA_CCACHE_LAUNCHER})
 endif()
 
 option(LUMETRA_WERROR "Treat warnings as errors (on under CI)" OFF)

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "cli/capture_commands.hpp"
+#include "cli/ocr_commands.hpp"
 #include "platform/process.hpp"
 
 namespace brivanta::cli {
@@ -190,10 +191,16 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
     // single-option runners) are absent, and their options fall through to the capture parser,
     // which refuses them as unknown.
     //
-    // OCR commands: the OCR branch (src/cli/ocr_commands.*) is added here, after the GIF
-    // conversion and before the data-folder step, for "--ocr-provider", "--ocr-profile",
-    // "--ocr-layout", "--ocr-file", "--detect-text-file", "--table-file", "--ocr-self-test"
-    // and "--ocr-self-test-ppocr" when no help flag is present.
+    // OCR commands come after the GIF conversion and before the data-folder step, when no help
+    // flag is present.
+    if (!has_help_flag(args)) {
+        const std::vector<std::string_view> views(args.begin(), args.end());
+        if (has_ocr_option(views)) {
+            BRIVANTA_TRY(auto line, run_ocr_command(views));
+            write_stdout(line + "\n");
+            return core::ok();
+        }
+    }
 
     if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
         // Set before any child or thread exists, so the GUI child inherits it.

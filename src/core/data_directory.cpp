@@ -1,9 +1,11 @@
 #include "core/data_directory.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -13,6 +15,27 @@ namespace brivanta::core {
 namespace {
 
 constexpr const char* kProductFolder = "Lumetra";
+constexpr const char* kFormerProductFolders[] = {"Pelmora", "Vosel", "Brivanta"};
+
+bool exists_no_follow(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool is_real_directory(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The parent of the product folder: an absolute XDG_DATA_HOME, else ~/.local/share.
+Result<std::filesystem::path> data_directory_base(const DataDirectoryInputs& inputs) {
+    if (inputs.xdg_data_home && inputs.xdg_data_home->starts_with('/'))
+        return std::filesystem::path(*inputs.xdg_data_home);
+    if (inputs.home && inputs.home->starts_with('/'))
+        return std::filesystem::path(*inputs.home) / ".local" / "share";
+    return Error::unavailable({"找不到数据目录：未设置 BRIVANTA_DATA_DIR、XDG_DATA_HOME 或 HOME",
+                               "No data directory: none of BRIVANTA_DATA_DIR, XDG_DATA_HOME or HOME is set"});
+}
 
 std::optional<std::string> non_empty_env(const char* name) {
     const char* value = std::getenv(name);
@@ -29,12 +52,38 @@ DataDirectoryInputs data_directory_inputs_from_environment() {
 Result<std::filesystem::path> resolve_data_directory(const DataDirectoryInputs& inputs) {
     if (inputs.override_dir) return std::filesystem::path(*inputs.override_dir);
     // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (inputs.xdg_data_home && inputs.xdg_data_home->starts_with('/'))
-        return std::filesystem::path(*inputs.xdg_data_home) / kProductFolder;
-    if (inputs.home && inputs.home->starts_with('/'))
-        return std::filesystem::path(*inputs.home) / ".local" / "share" / kProductFolder;
-    return Error::unavailable({"找不到数据目录：未设置 BRIVANTA_DATA_DIR、XDG_DATA_HOME 或 HOME",
-                               "No data directory: none of BRIVANTA_DATA_DIR, XDG_DATA_HOME or HOME is set"});
+    BRIVANTA_TRY(auto base, data_directory_base(inputs));
+    return base / kProductFolder;
+}
+
+std::filesystem::path default_data_dir(const std::filesystem::path& base) {
+    const auto target = base / kProductFolder;
+    if (exists_no_follow(target)) return target;
+    for (const char* name : kFormerProductFolders) {
+        const auto former = base / name;
+        if (!is_real_directory(former)) continue;
+        // No replacing rename: a folder that appeared at the target meanwhile is never clobbered.
+        if (::renameat2(AT_FDCWD, former.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        // Another process may have moved it first; otherwise keep working in the former folder.
+        return exists_no_follow(target) ? target : former;
+    }
+    return target;
+}
+
+Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs) {
+    if (inputs.override_dir) return std::filesystem::path(*inputs.override_dir);
+    // Computed once per process: the move of a former folder must not run again, and every part of
+    // the process must keep agreeing on one folder even if the environment changes.
+    static const Result<std::filesystem::path> cached = [&]() -> Result<std::filesystem::path> {
+        BRIVANTA_TRY(auto base, data_directory_base(inputs));
+        return default_data_dir(base);
+    }();
+    return cached;
+}
+
+Result<std::filesystem::path> resolve_data_dir() {
+    return resolve_data_dir(data_directory_inputs_from_environment());
 }
 
 Result<void> ensure_private_directory(const std::filesystem::path& path) {

@@ -27,6 +27,18 @@ Result<std::filesystem::path> resolve_data_directory(const DataDirectoryInputs& 
 Result<std::filesystem::path> ensure_data_directory(const DataDirectoryInputs& inputs);
 Result<std::filesystem::path> ensure_data_directory();
 
+// The default data directory under `base` (the parent of the product folder): `base/Lumetra`.
+// When nothing exists there yet, the folder of a former product name ("Pelmora", then "Vosel",
+// then "Brivanta", the first that exists) is renamed into place once; if that rename fails and
+// nobody else moved a folder in meanwhile, the former folder itself is the answer. Nothing is
+// created here.
+std::filesystem::path default_data_dir(const std::filesystem::path& base);
+
+// The data directory of this process: the override (used as is) when set, read again at every
+// call; else the default, computed once per process (with the one-time move above) and cached.
+Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs);
+Result<std::filesystem::path> resolve_data_dir();
+
 // Creates `path` as a private directory (0700) with any missing parents, or checks the one that
 // exists: a directory, not a link, owned by this user.
 Result<void> ensure_private_directory(const std::filesystem::path& path);

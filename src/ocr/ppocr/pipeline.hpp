@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ocr/cancel_token.hpp"
+#include "ocr/ocr_result.hpp"
+#include "ocr/ppocr/detection.hpp"
+#include "ocr/ppocr/recognizer.hpp"
+#include "ocr/ppocr/runtime.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+struct LineModels {
+    const OcrSession* classification = nullptr;
+    const OcrSession* recognition = nullptr;
+    LineModelShape shape;
+};
+
+// One pass of recognition over detected boxes: the result plus which boxes became lines.
+struct RecognitionPass {
+    OcrResult result;
+    std::vector<std::size_t> kept_boxes;
+    std::vector<std::size_t> rejected_boxes;
+    float lowest_score = 0;
+};
+
+// A view of BGRA pixels; the caller keeps them alive for the call.
+struct BgraView {
+    const std::uint8_t* pixels = nullptr;
+    std::size_t byte_length = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Where a piece of a line lies along it, as fractions 0..1 of the line in reading order.
+struct LineSection {
+    double start;
+    double end;
+};
+LineSection piece_section(const WordPiece& piece, const LineReading& reading);
+
+core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
+                                              const OcrRgbImage& image, const std::vector<DetectedBox>& boxes,
+                                              const std::vector<std::string>& dictionary,
+                                              const OcrCancelToken& token);
+
+struct LocalModels {
+    const OcrSession* detection = nullptr;
+    DetectionNormalisation normalisation;
+    LineModels lines;
+};
+
+core::Result<OcrResult> run_local_recognition(const LocalModels& models, const OcrRunOptions& options,
+                                              const BgraView& image, const std::vector<std::string>& dictionary,
+                                              const OcrCancelToken& token);
+
+core::Result<std::vector<DetectedBox>> detect_text_only(const OcrSession& detection,
+                                                        const DetectionNormalisation& normalisation,
+                                                        const OcrRunOptions& options, const BgraView& image,
+                                                        const OcrCancelToken& token);
+
+// Whether a result keeps the promises every consumer relies on (texts, boxes, unions, indices).
+bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width, std::uint32_t height);
+
+}  // namespace brivanta::ocr::ppocr

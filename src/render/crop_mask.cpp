@@ -1,0 +1,178 @@
+#include "render/crop_mask.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+
+#include "render/tessellator.hpp"
+
+namespace brivanta::crop_mask {
+
+namespace {
+
+constexpr float kClosePointDistance = 0.25f;
+constexpr float kSubScanlines[4] = {0.125f, 0.375f, 0.625f, 0.875f};
+
+float distance(PointF a, PointF b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+struct Crossing {
+    float x;
+    std::int8_t direction;
+};
+
+// Accumulates the non-zero coverage of a polygon, one pixel row at a time, into a row of
+// `width` cells starting at column `x0`. The crossing list is reused across rows.
+class CoverageScanner {
+public:
+    CoverageScanner(std::span<const PointF> polygon, std::uint32_t x0, std::uint32_t width)
+        : polygon_(polygon), x0_(x0), width_(width), cells_(width) {
+        crossings_.reserve(polygon.size());
+    }
+
+    // Coverage of row `y` (document row) as bytes, calling `write(column, byte)` for each cell.
+    template <class Write>
+    void scan_row(float y, Write&& write) {
+        std::fill(cells_.begin(), cells_.end(), 0.0f);
+        for (float offset : kSubScanlines) accumulate(y + offset);
+        for (std::uint32_t k = 0; k < width_; ++k)
+            write(k, static_cast<std::uint8_t>(std::lround(std::clamp(cells_[k], 0.0f, 1.0f) * 255.0f)));
+    }
+
+private:
+    void accumulate(float yc) {
+        crossings_.clear();
+        const std::size_t n = polygon_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const PointF a = polygon_[i == 0 ? n - 1 : i - 1];
+            const PointF b = polygon_[i];
+            std::int8_t direction = 0;
+            if (a.y <= yc && yc < b.y) direction = 1;
+            else if (b.y <= yc && yc < a.y) direction = -1;
+            if (direction == 0) continue;
+            crossings_.push_back({a.x + (b.x - a.x) * (yc - a.y) / (b.y - a.y), direction});
+        }
+        std::sort(crossings_.begin(), crossings_.end(),
+                  [](const Crossing& l, const Crossing& r) { return std::strong_order(l.x, r.x) < 0; });
+        int winding = 0;
+        float open = 0.0f;
+        const float left_edge = static_cast<float>(x0_);
+        const float right_edge = left_edge + static_cast<float>(width_);
+        for (const Crossing& c : crossings_) {
+            const int before = winding;
+            winding += c.direction;
+            if (before == 0 && winding != 0) {
+                open = c.x;
+            } else if (before != 0 && winding == 0) {
+                add_span(std::max(open, left_edge), std::min(c.x, right_edge));
+            }
+        }
+    }
+
+    void add_span(float a, float b) {
+        if (!(b > a)) return;
+        const auto first = static_cast<std::int64_t>(std::floor(a));
+        const auto last = static_cast<std::int64_t>(std::ceil(b));
+        for (std::int64_t k = first; k < last; ++k) {
+            const float kf = static_cast<float>(k);
+            const float covered = std::max(0.0f, std::min(kf + 1.0f, b) - std::max(kf, a));
+            const std::int64_t cell = k - static_cast<std::int64_t>(x0_);
+            if (cell >= 0 && cell < static_cast<std::int64_t>(width_))
+                cells_[static_cast<std::size_t>(cell)] += covered * 0.25f;
+        }
+    }
+
+    std::span<const PointF> polygon_;
+    std::uint32_t x0_;
+    std::uint32_t width_;
+    std::vector<float> cells_;
+    std::vector<Crossing> crossings_;
+};
+
+std::vector<PointF> clean_lasso_points(std::span<const PointF> points) {
+    std::vector<PointF> kept;
+    kept.reserve(points.size());
+    for (const PointF& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        if (!kept.empty() && distance(p, kept.back()) <= kClosePointDistance) continue;
+        kept.push_back(p);
+    }
+    if (kept.size() >= 2 && distance(kept.back(), kept.front()) <= kClosePointDistance) kept.pop_back();
+    return kept;
+}
+
+}  // namespace
+
+std::optional<LassoMask> build_lasso_mask(std::span<const PointF> input) {
+    std::vector<PointF> points = clean_lasso_points(input);
+    if (points.size() < 3) return std::nullopt;
+    const RectF bounds = geometry::points_bounds(points);
+    if (bounds.width < 5.0f || bounds.height < 5.0f) return std::nullopt;
+    const std::vector<PointF> contours[1] = {points};
+    auto triangulation = tessellator::Triangulation::with_default_capacity();
+    if (!tessellator::fill_tessellate(contours, tessellator::FillRule::NonZero, 0.03, triangulation))
+        return std::nullopt;
+    std::vector<Triangle> triangles;
+    triangles.reserve(triangulation.indices.size() / 3);
+    float area = 0.0f;
+    for (std::size_t i = 0; i + 2 < triangulation.indices.size(); i += 3) {
+        const Triangle t{triangulation.vertices[triangulation.indices[i]],
+                         triangulation.vertices[triangulation.indices[i + 1]],
+                         triangulation.vertices[triangulation.indices[i + 2]]};
+        area += std::abs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x)) / 2.0f;
+        triangles.push_back(t);
+    }
+    if (area < 1.0f) return std::nullopt;
+    return LassoMask{std::make_shared<const std::vector<PointF>>(std::move(points)),
+                     std::make_shared<const std::vector<Triangle>>(std::move(triangles)), bounds};
+}
+
+std::vector<std::uint8_t> rasterize_mask_coverage(const LassoMask& mask, const PixelRect& rect) {
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(rect.area()));
+    CoverageScanner scanner(*mask.points, rect.x, rect.width);
+    for (std::uint32_t row = 0; row < rect.height; ++row) {
+        std::uint8_t* out = coverage.data() + static_cast<std::size_t>(row) * rect.width;
+        scanner.scan_row(static_cast<float>(rect.y) + static_cast<float>(row),
+                         [out](std::uint32_t k, std::uint8_t value) { out[k] = value; });
+    }
+    return coverage;
+}
+
+void apply_crop_mask(const LassoMask& mask, BgraImage& image, const PixelRect& rect) {
+    const std::vector<std::uint8_t> coverage = rasterize_mask_coverage(mask, rect);
+    const std::size_t count = std::min(coverage.size(), image.pixels.size() / 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* pixel = image.pixels.data() + i * 4;
+        const std::uint32_t p = static_cast<std::uint32_t>(pixel[3]) * coverage[i];
+        if (p < 128) {
+            std::fill_n(pixel, 4, std::uint8_t{0});
+        } else {
+            pixel[3] = static_cast<std::uint8_t>((p + 127) / 255);
+        }
+    }
+}
+
+void apply_projected_crop_mask(const LassoMask& mask, BgraImage& image,
+                               const output_projection::OutputProjection& projection) {
+    std::vector<PointF> mapped;
+    mapped.reserve(mask.points->size());
+    const float sx = static_cast<float>(projection.source.x);
+    const float sy = static_cast<float>(projection.source.y);
+    for (const PointF& p : *mask.points)
+        mapped.push_back({(p.x - sx) * projection.scale_x - projection.offset_x,
+                          (p.y - sy) * projection.scale_y - projection.offset_y});
+    CoverageScanner scanner(mapped, 0, image.width);
+    for (std::uint32_t row = 0; row < image.height; ++row) {
+        std::uint8_t* line = image.pixels.data() + static_cast<std::size_t>(row) * image.width * 4;
+        scanner.scan_row(static_cast<float>(row), [line](std::uint32_t k, std::uint8_t c) {
+            std::uint8_t* pixel = line + static_cast<std::size_t>(k) * 4;
+            const auto alpha = static_cast<std::uint8_t>((static_cast<std::uint32_t>(c) * pixel[3] + 127) / 255);
+            if (alpha == 0) {
+                std::fill_n(pixel, 4, std::uint8_t{0});
+            } else {
+                pixel[3] = alpha;
+            }
+        });
+    }
+}
+
+}  // namespace brivanta::crop_mask

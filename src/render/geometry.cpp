@@ -1,0 +1,124 @@
+#include "render/geometry.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brivanta::geometry {
+
+namespace {
+
+// f32 → i32 as a saturating conversion: values beyond the range saturate, NaN becomes 0.
+std::int32_t saturate_to_i32(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+float nan_skipping_min(float a, float b) {
+    return std::isnan(a) ? b : (std::isnan(b) ? a : std::min(a, b));
+}
+float nan_skipping_max(float a, float b) {
+    return std::isnan(a) ? b : (std::isnan(b) ? a : std::max(a, b));
+}
+
+template <class Range>
+RectF bounds_of(const Range& points) {
+    BoundsAccumulator box;
+    for (const PointF& p : points) box.extend(p);
+    if (!std::isfinite(box.min_x)) return {};
+    return box.rect();
+}
+
+}  // namespace
+
+void BoundsAccumulator::extend(PointF p) {
+    min_x = nan_skipping_min(min_x, p.x);
+    min_y = nan_skipping_min(min_y, p.y);
+    max_x = nan_skipping_max(max_x, p.x);
+    max_y = nan_skipping_max(max_y, p.y);
+}
+
+PixelRect rect_from_corners_clamped(std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                    std::int32_t y1, std::int32_t width, std::int32_t height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const std::int32_t left = std::clamp(std::min(x0, x1), 0, width);
+    const std::int32_t right = std::clamp(std::max(x0, x1), 0, width);
+    const std::int32_t top = std::clamp(std::min(y0, y1), 0, height);
+    const std::int32_t bottom = std::clamp(std::max(y0, y1), 0, height);
+    return {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
+            static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+}
+
+RectF points_bounds(std::span<const PointF> points) { return bounds_of(points); }
+
+RectF quad_bounds(const PointF (&corners)[4]) { return bounds_of(corners); }
+
+std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect& canvas) {
+    const std::int32_t x0 = saturate_to_i32(std::floor(rect.x));
+    const std::int32_t y0 = saturate_to_i32(std::floor(rect.y));
+    const std::int32_t x1 = saturate_to_i32(std::ceil(rect.x + rect.width));
+    const std::int32_t y1 = saturate_to_i32(std::ceil(rect.y + rect.height));
+    const auto clamp_side = [](std::uint32_t side) {
+        return static_cast<std::int32_t>(std::min<std::uint32_t>(side, 2147483647u));
+    };
+    const PixelRect clamped =
+        rect_from_corners_clamped(x0, y0, x1, y1, clamp_side(canvas.width), clamp_side(canvas.height));
+    return raster::intersect_pixel_rects(clamped, canvas);
+}
+
+bool effect_shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
+    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(tolerance)) return false;
+    const RectF& b = shape.bounds;
+    if (shape.radius == 0.0f) {
+        const float cx = shape.centre_x, cy = shape.centre_y;
+        const float x = cx + (px - cx) * shape.cosine + (py - cy) * shape.negated_sine;
+        const float y = cy + (py - cy) * shape.cosine - (px - cx) * shape.negated_sine;
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        return b.x - tolerance <= x && x <= b.x + b.width + tolerance && b.y - tolerance <= y &&
+               y <= b.y + b.height + tolerance;
+    }
+    const double cx = static_cast<double>(b.x) + static_cast<double>(b.width) / 2.0;
+    const double cy = static_cast<double>(b.y) + static_cast<double>(b.height) / 2.0;
+    const double qpx = px, qpy = py;
+    double x = 0.0, y = 0.0;
+    if (shape.quarter_turn) {
+        // Exact quarter turns about the centre keep rounding out of the containment test.
+        switch (shape.quarter & 3u) {
+            case 0: x = qpx; y = qpy; break;
+            case 1: x = cx + (qpy - cy); y = cy - (qpx - cx); break;
+            case 2: x = 2.0 * cx - qpx; y = 2.0 * cy - qpy; break;
+            default: x = cx - (qpy - cy); y = cy + (qpx - cx); break;
+        }
+    } else {
+        const double rcx = shape.centre_x, rcy = shape.centre_y;
+        const double cosine = shape.cosine, negated_sine = shape.negated_sine;
+        x = rcx + (qpx - rcx) * cosine + (qpy - rcy) * negated_sine;
+        y = rcy + (qpy - rcy) * cosine - (qpx - rcx) * negated_sine;
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    }
+    const double r = shape.radius;
+    const double qx = std::abs(x - cx) - (static_cast<double>(b.width) / 2.0 - r);
+    const double qy = std::abs(y - cy) - (static_cast<double>(b.height) / 2.0 - r);
+    const double distance = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) +
+                            std::min(std::max(qx, qy), 0.0) - r;
+    return distance <= static_cast<double>(tolerance);
+}
+
+bool points_are_translation(std::span<const PointF> cached, std::span<const PointF> moved,
+                            float dx, float dy) {
+    if (cached.size() != moved.size()) return false;
+    for (std::size_t i = 0; i < cached.size(); ++i) {
+        const PointF a = cached[i], b = moved[i];
+        const float magnitude =
+            std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+        const float tolerance = std::max(4.0f * 1.1920929e-7f * magnitude, 0.001f);
+        if (!(std::abs(b.x - (a.x + dx)) <= tolerance) || !(std::abs(b.y - (a.y + dy)) <= tolerance))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace brivanta::geometry

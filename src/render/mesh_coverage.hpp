@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "core/error.hpp"
+#include "render/output_projection.hpp"
+#include "render/raster.hpp"
+#include "render/vector_mesh.hpp"
+
+namespace brivanta::mesh_coverage {
+
+using geometry::RectF;
+using output_projection::OutputProjection;
+using raster::BgraImage;
+using raster::PixelRect;
+using vector_path::LineSegment;
+
+// Outline segments bucketed in a grid of 64-pixel cells: each segment is registered in the 3 × 3
+// block of cells around points sampled along it at most 64 pixels apart, so a point's own cell
+// lists every segment passing within half a pixel of it.
+struct EdgeIndex {
+    std::vector<LineSegment> segments;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+
+    static EdgeIndex build(std::vector<LineSegment> segments);
+
+    // Coverage of the outline at a point: a one-pixel linear ramp centred on the nearest segment
+    // within half a pixel, 1 deep inside and 0 far outside.
+    float coverage(float x, float y, bool inside) const;
+};
+
+// Sorted x positions where the segments cross the horizontal line at `y` (half-open in y, so
+// horizontal segments never cross).
+void row_crossings(std::span<const LineSegment> segments, float y, std::vector<float>& out);
+
+// The number of crossings at or left of the centre of `column`.
+std::size_t count_crossings_before(std::span<const float> crossings, std::int64_t column);
+
+// A mesh's boundary in output pixels: all edges for the inside parity, and an index of the parts
+// within one pixel of the target rectangle for the distance ramp.
+struct ProjectedOutline {
+    std::vector<LineSegment> edges;
+    EdgeIndex clipped;
+};
+
+core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment> edges,
+                                                     const OutputProjection& projection,
+                                                     const PixelRect& target);
+
+// Projects the boundary edges of the mesh's merged outline.
+core::Result<ProjectedOutline> project_mesh_outline(const vector_mesh::VectorMesh& mesh,
+                                                    const OutputProjection& projection,
+                                                    const PixelRect& target);
+
+// The span painters: each paints columns [c0, c1) of output row `row` of `target`, reusing
+// `crossings` between rows.
+struct Span {
+    const ProjectedOutline& outline;
+    std::uint32_t row;
+    std::uint32_t c0;
+    std::uint32_t c1;
+    std::vector<float>& crossings;
+};
+
+// Vector layers: the colour (B, G, R) at coverage × opacity.
+void coverage_span_colour(const Span& span, BgraImage& target, const std::uint8_t (&bgr)[3], float opacity);
+
+// Multiply highlighter tiles: the tile's pixels where the document point lies in both the core
+// and the image rectangle.
+void coverage_span_image_over(const Span& span, BgraImage& target, const OutputProjection& projection,
+                              const BgraImage& tile, const PixelRect& core, const PixelRect& image_rect,
+                              float opacity);
+
+// Pixel erasers: brings the scene source back, replacing the target at full coverage.
+void coverage_span_image_replace(const Span& span, BgraImage& target, const OutputProjection& projection,
+                                 const raster::TileSet& source, float style_opacity);
+
+// Spotlight dimming outside the mesh, inside the document rectangle.
+void coverage_span_dim_outside(const Span& span, BgraImage& target, const OutputProjection& projection,
+                               const RectF& rect, float opacity);
+
+// Spotlight ring inside the document rectangle.
+void coverage_span_colour_in_rect(const Span& span, BgraImage& target, const OutputProjection& projection,
+                                  const RectF& rect, const std::uint8_t (&bgr)[3]);
+
+}  // namespace brivanta::mesh_coverage

@@ -1,0 +1,66 @@
+#include "render/output_projection.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace brivanta::output_projection {
+
+namespace {
+
+float clamp_edge(float value, std::uint32_t limit) {
+    return std::clamp(value, 0.0f, static_cast<float>(limit));
+}
+
+}  // namespace
+
+core::Result<BgraImage> new_output_projection(const OutputProjection& projection,
+                                              const raster::TileSet& source) {
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(projection.output_width) * projection.output_height;
+    if (count >= (std::uint64_t{1} << 62))
+        return raster::render_error(core::ErrorKind::budget, "导出像素大小溢出");
+    BgraImage out;
+    try {
+        out.pixels.resize(static_cast<std::size_t>(count) * 4);
+    } catch (const std::bad_alloc&) {
+        return raster::render_error(core::ErrorKind::budget, "导出图像内存不足");
+    }
+    out.width = projection.output_width;
+    out.height = projection.output_height;
+    // Sample columns are the same for every row: compute them once.
+    std::vector<float> sample_x(projection.output_width);
+    for (std::uint32_t i = 0; i < projection.output_width; ++i)
+        sample_x[i] = (static_cast<float>(i) + 0.5f + projection.offset_x) / projection.scale_x +
+                      static_cast<float>(projection.source.x);
+    std::uint8_t* to = out.pixels.data();
+    for (std::uint32_t j = 0; j < projection.output_height; ++j) {
+        const float sy = (static_cast<float>(j) + 0.5f + projection.offset_y) / projection.scale_y +
+                         static_cast<float>(projection.source.y);
+        for (std::uint32_t i = 0; i < projection.output_width; ++i, to += 4) {
+            const raster::BgraColour colour = raster::sample_tile_source_point(source, sample_x[i], sy);
+            std::memcpy(to, colour.data(), 4);
+        }
+    }
+    return out;
+}
+
+std::optional<PixelRect> project_rect_to_output(const OutputProjection& projection,
+                                                const RectF& rect, float margin) {
+    const float dx = (rect.x - static_cast<float>(projection.source.x)) * projection.scale_x;
+    const float dy = (rect.y - static_cast<float>(projection.source.y)) * projection.scale_y;
+    const float left = clamp_edge(std::floor(dx - projection.offset_x - margin), projection.output_width);
+    const float top = clamp_edge(std::floor(dy - projection.offset_y - margin), projection.output_height);
+    const float right = clamp_edge(
+        std::ceil(projection.scale_x * rect.width + dx - projection.offset_x + margin),
+        projection.output_width);
+    const float bottom = clamp_edge(
+        std::ceil(projection.scale_y * rect.height + dy - projection.offset_y + margin),
+        projection.output_height);
+    if (!(right > left) || !(bottom > top)) return std::nullopt;
+    return PixelRect{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
+                     static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+}
+
+}  // namespace brivanta::output_projection

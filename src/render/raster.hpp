@@ -1,0 +1,127 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+
+namespace brivanta::raster {
+
+using image::BgraImage;
+
+// A rectangle of canvas pixels; the right and bottom edges are x + width and y + height.
+struct PixelRect {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    std::uint64_t area() const { return static_cast<std::uint64_t>(width) * height; }
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// A canvas placed on the virtual desktop (physical pixels); image canvases sit at (0, 0).
+struct CanvasRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
+};
+
+// Largest region one composition may produce, and the largest side of any source.
+inline constexpr std::uint64_t kComposePixelBudget = 32'000'000;
+
+// A background colour as it sits in memory: B, G, R, A.
+using BgraColour = std::array<std::uint8_t, 4>;
+
+// Rendering failures are internal (Chinese-only) texts that travel up to the window or command
+// that shows them.
+core::Error render_error(core::ErrorKind kind, const std::string& zh);
+
+// True when `region` is non-empty and lies inside an image of the given size; no overflow.
+bool region_fits_within(const PixelRect& region, std::uint32_t image_width,
+                        std::uint32_t image_height);
+
+// A transparent black image of the rectangle's size.
+BgraImage new_bgra_image(const PixelRect& rect);
+
+std::optional<PixelRect> intersect_pixel_rects(const PixelRect& a, const PixelRect& b);
+
+// Source-over on straight alpha with weight `w` (the source's effective alpha).
+void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std::uint8_t r,
+                      float w);
+
+// `colour` is 0x00RRGGBB; the coverage is clamped to 0 … 1.
+void blend_colour_into_pixel(std::uint8_t* target, std::uint32_t colour, float coverage);
+
+// Moves the target towards a source pixel with weight t, carrying the source's alpha: at t = 1
+// the target becomes the source exactly. A result without alpha becomes 0, 0, 0, 0.
+void replace_blend_pixel(std::uint8_t* target, const std::uint8_t* source, float t);
+
+// Blends the source over the target where the two canvas rectangles meet.
+void blit_bgra_region(BgraImage& target, const PixelRect& target_rect, const BgraImage& source,
+                      const PixelRect& source_rect);
+
+// One tile of a tile set: a borrowed pixel buffer whose row stride is the rectangle's width.
+struct Tile {
+    std::span<const std::uint8_t> pixels;
+    PixelRect rect;
+};
+
+struct TileSet {
+    std::vector<Tile> tiles;
+    // Drawn after the tiles, the same way.
+    std::optional<Tile> base;
+    // Opaque black when absent.
+    std::optional<BgraColour> background;
+};
+
+// Renders `rect` of the tile canvas: background, then every tile in order (a plain copy, later
+// tiles overwrite earlier ones), then the base image.
+BgraImage compose_tile_canvas(const TileSet& set, const PixelRect& rect);
+
+// The colour of a tile canvas at a canvas point: the background (opaque black without one) unless
+// the floored point lies in a tile or the base image, the last of them winning. Negative or
+// non-finite points give the background.
+BgraColour sample_tile_source_point(const TileSet& set, float x, float y);
+
+struct PlacedImage {
+    std::shared_ptr<const BgraImage> image;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+};
+
+struct LayeredSource {
+    std::vector<PlacedImage> images;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    BgraColour background{0, 0, 0, 255};
+};
+
+// Composes `rect` of the source; refused when it is empty, leaves the source or exceeds the
+// 32,000,000-pixel budget (checked before anything is allocated).
+core::Result<BgraImage> compose_source_region(const LayeredSource& source, const PixelRect& rect);
+
+// One separable box-blur pass of radius `radius` over B, G and R, in place; alpha is unchanged.
+// O(width × height) whatever the radius.
+void box_blur_bgra(BgraImage& image, std::uint32_t radius);
+
+// The coverage of a pixel of white-on-black rasterised text: the largest of B, G and R.
+inline std::uint8_t coverage_from_text_pixel(const std::uint8_t* pixel) {
+    return std::max(pixel[0], std::max(pixel[1], pixel[2]));
+}
+
+// For each coverage level 0 … 255, the pixel that `colour` at level / 255 gives over a
+// transparent pixel; text painting looks levels up instead of blending every pixel.
+using CoverageRamp = std::array<std::array<std::uint8_t, 4>, 256>;
+CoverageRamp coverage_ramp(std::uint32_t colour);
+
+}  // namespace brivanta::raster

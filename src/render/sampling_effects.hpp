@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/error.hpp"
+#include "render/raster.hpp"
+#include "render/stroke_coverage.hpp"
+
+namespace brivanta::sampling_effects {
+
+using raster::BgraImage;
+using raster::PixelRect;
+
+// The style's block size as effects use it: below 3 → 2, above 64 → 64.
+std::uint32_t effect_block_size(std::uint32_t block_size);
+// max(1, block / 3): the box-blur radius, applied in three passes.
+std::uint32_t effect_blur_radius(std::uint32_t block);
+
+// `rect` grown by `margin` on every side and clamped to the canvas.
+PixelRect grow_clamped(const PixelRect& rect, std::uint32_t margin, const PixelRect& canvas);
+
+enum class EffectKind : std::uint8_t { Mosaic, Blur };
+
+// Per-pixel mosaic or blur of R from the pixels below (`sample`, showing `sample_rect`):
+// transparent outside, opaque inside, hard edges. Mosaic cells are block-aligned in canvas
+// coordinates and averaged over their part inside the sample; blur samples are pre-blurred.
+core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, const PixelRect& sample_rect,
+                                           const PixelRect& r, std::uint32_t block,
+                                           const std::function<bool(std::uint32_t, std::uint32_t)>& inside);
+
+struct MosaicCell {
+    PixelRect rect;
+    std::uint32_t colour = 0;  // 0x00RRGGBB
+    friend bool operator==(const MosaicCell&, const MosaicCell&) = default;
+};
+
+// The block grid covering R: left and top rounded down to multiples of block, right and bottom
+// rounded up and limited by the canvas.
+PixelRect mosaic_grid_rect(const PixelRect& r, std::uint32_t block, const PixelRect& canvas);
+
+// The grid's cells (averaged over the whole cell of `grid_image`, which shows `grid`), clipped to R.
+std::vector<MosaicCell> mosaic_cells(const BgraImage& grid_image, const PixelRect& grid, const PixelRect& r,
+                                     std::uint32_t block);
+
+// One tile of a multiply highlighter: the 2048-pixel grid cell (core) and the core grown by one
+// pixel (expanded), both inside the canvas.
+struct MultiplyTileRects {
+    PixelRect core;
+    PixelRect expanded;
+};
+inline constexpr std::uint32_t kMultiplyTileSize = 2048;
+std::vector<MultiplyTileRects> multiply_tile_rects(const PixelRect& r, const PixelRect& canvas);
+
+// The bare source with each colour channel multiplied by the marker colour (truncating).
+BgraImage multiply_tile_image(BgraImage source, std::uint32_t colour);
+
+// Brings the bare source back over the current pixels in proportion to coverage × opacity.
+BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const stroke_coverage::CoverageMask& mask,
+                             float opacity);
+
+}  // namespace brivanta::sampling_effects

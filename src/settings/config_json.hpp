@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.hpp"
+
+// The versioned JSON file store: every settings file of the data directory is one small JSON
+// object with `schema_version` first. Reads are capped and take no lock while the file is healthy
+// (writers replace files with one rename); every change of a store's files happens under the
+// store's lock file, decided on a read made under that lock. A damaged file is never overwritten:
+// it is moved aside under a unique ".corrupt-" name and the defaults are used.
+namespace brivanta::config_json {
+
+using core::Result;
+using Json = nlohmann::ordered_json;
+
+// ---- Names derived from a store path (settings.json as the example) ----
+
+std::filesystem::path store_lock_path(const std::filesystem::path& path);     // settings.ini.lock
+std::filesystem::path store_legacy_path(const std::filesystem::path& path);   // settings.ini
+std::filesystem::path imported_legacy_path(const std::filesystem::path& legacy);  // settings.ini.bak
+
+// ---- Primitives ----
+
+enum class CappedKind : std::uint8_t { text, absent, damaged };
+
+struct CappedText {
+    CappedKind kind = CappedKind::absent;
+    std::string text;            // kind text
+    core::BilingualText reason;  // kind damaged
+};
+
+// Reads at most `max_bytes` + 1 bytes. Over the cap or not UTF-8 is `damaged`; a missing file is
+// `absent`; any other failure (a link, a non-regular file, an I/O error) is an error.
+Result<CappedText> read_capped_text(const std::filesystem::path& path, std::uint64_t max_bytes);
+
+// The text of a readable file, or none when it is absent or was damaged and has been set aside.
+Result<std::optional<std::string>> read_store_file(const std::filesystem::path& path,
+                                                   std::uint64_t max_bytes);
+// The same for a caller that already holds the store's lock.
+Result<std::optional<std::string>> read_store_file_held(const std::filesystem::path& path,
+                                                        std::uint64_t max_bytes);
+
+Result<void> set_aside_damaged_store(const std::filesystem::path& path,
+                                     const core::BilingualText& reason);
+
+// An exclusive lock on the store's lock file, held until dropped. Not re-entrant: a second lock
+// of the same store fails even in the same thread, so lock holders use the `_held` operations.
+class StoreLock {
+public:
+    StoreLock(StoreLock&& other) noexcept;
+    StoreLock& operator=(StoreLock&& other) noexcept;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock();
+
+private:
+    friend Result<StoreLock> lock_store_file(const std::filesystem::path& path);
+    explicit StoreLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// Tries 20 times, 15 ms apart, then fails as busy.
+Result<StoreLock> lock_store_file(const std::filesystem::path& path);
+
+// Exclusive temporary file beside the target, flushed, renamed over the target, folder flushed.
+// On failure the previous file stays complete and the temporary file is removed.
+Result<void> write_store_text(const std::filesystem::path& path, std::string_view bytes);
+
+// ---- Documents ----
+
+// Skips leading U+FEFF, parses one JSON object, removes `schema_version`. Keys keep file order; a
+// key written twice keeps the later value. Fails with the reason text.
+std::expected<Json, core::BilingualText> parse_store_document(std::string_view text);
+
+// Objects merge key by key, recursively; anything else replaces the target. Nothing is deleted.
+void merge_json_value(Json& target, const Json& patch);
+
+// A store seen through JSON trees: everything the generic algorithms need of a record type.
+struct StoreValueSpec {
+    std::filesystem::path path;
+    std::uint64_t max_bytes = 0;
+    std::uint32_t schema_version = 1;
+    std::function<Result<Json>()> defaults_value;       // the record's defaults as JSON
+    std::function<bool(const Json&)> decodes;          // whether a record decodes from the tree
+    // The legacy INI importer, giving the record's JSON; empty when the store has none.
+    std::function<Result<Json>(std::string_view)> import_legacy;
+    // Runs after an import was written and the legacy file renamed to its backup name (with the
+    // backup's path and the imported value), for stores that must clean secrets out of the backup.
+    std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
+};
+
+// The repair of one document over the defaults: a strict merge first; when the record does not
+// decode from that, the defaults with every leaf of the document kept for which the record still
+// decodes. The defaults when even those do not decode.
+Json decode_over_defaults(const Json& document, const Json& defaults,
+                          const std::function<bool(const Json&)>& decodes);
+
+// Decodes the document over the defaults: a strict merge first, then key by key, keeping every
+// value with which the record still decodes. Fails only when the text is not a JSON object. The
+// tree returned decodes.
+std::expected<Json, core::BilingualText> decode_store_value(std::string_view text,
+                                                            const StoreValueSpec& spec);
+
+// The loads answer a decoded tree, none (use the defaults), or an error.
+Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec);
+Result<std::optional<Json>> load_store_value(const StoreValueSpec& spec);
+
+// `schema_version` first, then the value's keys; two-space indentation and a final line feed.
+// Over `max_bytes` fails with kind `budget`; anything but an object fails as bad input.
+Result<std::string> encode_store_value(const StoreValueSpec& spec, const Json& value);
+
+// Lock, load under the lock (setting a damaged file aside, importing a pending legacy file), then
+// write. `make_value` receives what was loaded (none for defaults) and gives the value to write.
+Result<void> save_store_value(const StoreValueSpec& spec,
+                              const std::function<Result<Json>(const std::optional<Json>&)>& make_value);
+
+// ---- Typed stores ----
+
+template <class Record>
+struct StoreFileSpec {
+    std::filesystem::path path;
+    std::uint64_t max_bytes = 0;
+    std::uint32_t schema_version = 1;
+    std::function<Record()> defaults;
+    std::function<Result<Json>(const Record&)> to_json;
+    std::function<Result<Record>(const Json&)> from_json;
+    std::function<Record(std::string_view)> import_legacy;  // empty: no legacy file
+    std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
+
+    StoreValueSpec value_spec() const {
+        StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}, after_legacy_import};
+        spec.defaults_value = [this] { return to_json(defaults()); };
+        spec.decodes = [this](const Json& tree) { return from_json(tree).has_value(); };
+        if (import_legacy) {
+            spec.import_legacy = [this](std::string_view text) { return to_json(import_legacy(text)); };
+        }
+        return spec;
+    }
+
+    Result<std::optional<Record>> record_of(Result<std::optional<Json>> tree) const {
+        if (!tree) return std::unexpected(std::move(tree).error());
+        if (!*tree) return std::optional<Record>{};
+        auto record = from_json(**tree);
+        if (!record) return defaults();  // the tree was checked to decode; keep the defaults anyway
+        return std::optional<Record>(std::move(*record));
+    }
+};
+
+template <class Record>
+std::expected<Record, core::BilingualText> decode_store_record(std::string_view text,
+                                                               const StoreFileSpec<Record>& spec) {
+    auto tree = decode_store_value(text, spec.value_spec());
+    if (!tree) return std::unexpected(std::move(tree).error());
+    auto record = spec.from_json(*tree);
+    return record ? std::move(*record) : spec.defaults();
+}
+
+template <class Record>
+Result<std::optional<Record>> load_store_file_held(const StoreFileSpec<Record>& spec) {
+    return spec.record_of(load_store_value_held(spec.value_spec()));
+}
+
+template <class Record>
+Result<std::optional<Record>> load_store_file(const StoreFileSpec<Record>& spec) {
+    return spec.record_of(load_store_value(spec.value_spec()));
+}
+
+template <class Record>
+Result<std::string> encode_store_record(const StoreFileSpec<Record>& spec, const Record& record) {
+    BRIVANTA_TRY(auto value, spec.to_json(record));
+    return encode_store_value(spec.value_spec(), value);
+}
+
+template <class Record>
+Result<void> save_store_record(const StoreFileSpec<Record>& spec, const Record& record) {
+    return save_store_value(spec.value_spec(),
+                            [&](const std::optional<Json>&) { return spec.to_json(record); });
+}
+
+}  // namespace brivanta::config_json

@@ -1,0 +1,55 @@
+#include "settings/config_recovery.hpp"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "settings/ui_language.hpp"
+
+namespace brivanta::config_recovery {
+namespace {
+
+struct StoreRecoveryLog {
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    std::set<std::pair<std::string, RecoveryNoticeKind>> seen;
+};
+
+StoreRecoveryLog& recovery_log() {
+    static StoreRecoveryLog log;
+    return log;
+}
+
+}  // namespace
+
+void record_store_recovery(const std::filesystem::path& path, RecoveryNoticeKind kind,
+                           const std::string& text) {
+    auto& log = recovery_log();
+    std::lock_guard lock(log.mutex);
+    if (!log.seen.emplace(path.string(), kind).second) return;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    log.notices.push_back(text);
+}
+
+void note_store_recovery(const std::filesystem::path& path, const core::Error& error) {
+    const bool english = ui_language::ui_language_is_english();
+    const std::string& reason = english ? error.message().en : error.message().zh;
+    const std::string text =
+        english ? fmt::format("Could not read settings {}: {}. Defaults are temporarily in use; the "
+                              "original will be checked and protected before saving.",
+                              path.string(), reason)
+                : fmt::format("无法读取配置 {}：{}。本次暂用默认设置，保存前会再次检查并保护原文件。",
+                              path.string(), reason);
+    record_store_recovery(path, RecoveryNoticeKind::read_failed, text);
+}
+
+std::vector<std::string> take_store_recovery_notices() {
+    auto& log = recovery_log();
+    std::lock_guard lock(log.mutex);
+    return std::exchange(log.notices, {});
+}
+
+}  // namespace brivanta::config_recovery

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+
+// Recovery notices of the settings store: each (file, kind) is reported once per process, however
+// often the file is read, and waits until a window takes it.
+namespace brivanta::config_recovery {
+
+enum class RecoveryNoticeKind : std::uint8_t { set_aside = 0, read_failed = 1 };
+
+// Records `text` unless this (path, kind) was recorded before in this process; a new notice is
+// also written to standard error.
+void record_store_recovery(const std::filesystem::path& path, RecoveryNoticeKind kind,
+                           const std::string& text);
+
+// The read-failed notice for `error`, in the interface language.
+void note_store_recovery(const std::filesystem::path& path, const core::Error& error);
+
+// Takes every pending notice, oldest first; the once-per-process memory stays.
+std::vector<std::string> take_store_recovery_notices();
+
+}  // namespace brivanta::config_recovery

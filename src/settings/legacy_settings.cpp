@@ -1,0 +1,155 @@
+#include "settings/legacy_settings.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "settings/api_key.hpp"
+#include "settings/command_binding.hpp"
+#include "settings/config_json.hpp"
+#include "settings/preferences.hpp"
+#include "settings/service_profiles.hpp"
+#include "settings/text_rules.hpp"
+
+namespace brivanta::legacy_settings {
+namespace {
+
+using preferences::Settings;
+
+constexpr std::string_view kBaiduKey = "baiduApiKey";
+
+// The lines of an INI text: split at line feeds, a carriage return before one dropped, a last
+// line without a line feed kept.
+template <class Visit>
+void for_each_line(std::string_view text, Visit visit) {
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        visit(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+struct HotkeyParts {
+    std::optional<std::uint32_t> modifiers;
+    std::optional<std::uint32_t> key;
+
+    std::optional<hotkey::Hotkey> valid() const {
+        if (!modifiers || !key) return std::nullopt;
+        const hotkey::Hotkey hotkey{*modifiers, *key};
+        if (hotkey::validate_hotkey(hotkey)) return std::nullopt;
+        return hotkey;
+    }
+};
+
+std::string trimmed(std::string_view text) { return std::string(text_rules::trim_unicode(text)); }
+
+}  // namespace
+
+stored_records::SettingsFile import_legacy_settings_ini(std::string_view text) {
+    Settings settings = preferences::default_settings();
+    std::optional<std::string> endpoint;
+    std::optional<std::string> model;
+    HotkeyParts capture;
+    HotkeyParts pin;
+    bool pin_line_seen = false;
+    // The values of the settings keys follow the JSON file's own read rules.
+    stored_records::SettingsFile rules = preferences::default_settings_file();
+
+    for_each_line(text, [&](std::string_view line) {
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) return;
+        const auto key = line.substr(0, equals);
+        const auto value = line.substr(equals + 1);
+        const auto decimal = [&] { return text_rules::parse_u32_decimal(value); };
+        if (key == "theme") rules.theme = std::string(value);
+        else if (key == "language") settings.language = ui_language::parse_language_name(value);
+        else if (key == "ocrProfile") rules.ocr_profile = std::string(value);
+        else if (key == "ocrWarmup") rules.ocr_warmup = std::string(value);
+        else if (key == "history") settings.history = value == "true";
+        else if (key == "restoreClosedPins") settings.restore_closed_pins = value != "false";
+        else if (key == "pinZoomAnchor") rules.pin_zoom_anchor = std::string(value);
+        else if (key == "magnifier") settings.magnifier = value != "false";
+        else if (key == "guides") settings.guides = value == "true";
+        else if (key == "autoAdsorb") settings.auto_adsorb = value != "false";
+        else if (key == "textCaptureCopyOnly") settings.text_capture_copy_only = value == "true";
+        else if (key == "translationShowSource") settings.translation_show_source = value != "false";
+        else if (key == "captureKeyHints") settings.capture_key_hints = value != "false";
+        else if (key == "includeCursor") settings.include_cursor = value == "true";
+        else if (key == "quickDirectory") {
+            const std::filesystem::path path{std::string(value)};
+            if (path.is_absolute()) settings.quick_directory = path;
+        } else if (key == "hotkey") {
+            const auto mode = decimal();
+            settings.capture_mode = mode && *mode <= 5 ? static_cast<std::uint8_t>(*mode) : 5;
+        } else if (key == "hotkeyModifiers") capture.modifiers = decimal();
+        else if (key == "hotkeyKey") capture.key = decimal();
+        else if (key == "pinHotkey") {
+            const auto mode = decimal();
+            settings.pin_mode = mode && (*mode == 3 || *mode == 4) ? static_cast<std::uint8_t>(*mode) : 0;
+            pin_line_seen = true;
+        } else if (key == "pinHotkeyModifiers") pin.modifiers = decimal();
+        else if (key == "pinHotkeyKey") pin.key = decimal();
+        else if (key == "translateEndpoint") endpoint = trimmed(value);
+        else if (key == "translateModel") model = trimmed(value);
+        else if (key == "translateTarget") settings.translate_target = trimmed(value);
+        else if (key == "imageTranslateEngine") settings.image_translate_engine = trimmed(value);
+        else if (key == "baiduAppId") settings.baidu_app_id = trimmed(value);
+        else if (key == kBaiduKey) settings.baidu_api_key = trimmed(value);
+    });
+
+    // The enumerations read exactly as the JSON keys do.
+    const Settings parsed = preferences::parse_settings_file(rules);
+    settings.theme = parsed.theme;
+    settings.ocr_profile = parsed.ocr_profile;
+    settings.ocr_warmup = parsed.ocr_warmup;
+    settings.pin_zoom_anchor = parsed.pin_zoom_anchor;
+
+    if (auto hotkey = capture.valid()) settings.capture_custom_hotkey = *hotkey;
+    else if (settings.capture_mode == 3) settings.capture_mode = 5;
+    if (auto hotkey = pin.valid()) settings.pin_custom_hotkey = *hotkey;
+    else if (settings.pin_mode == 3) settings.pin_mode = 0;
+    service_profiles::migrate_legacy_translation(settings, endpoint, model.value_or(""), {}, {});
+    if (!pin_line_seen && command_binding::find_binding_conflict(settings)) settings.pin_mode = 4;
+
+    // Never write the key in the clear: encrypted, or left out when encryption is unavailable (the
+    // legacy backup then keeps it, see `blank_imported_secrets`).
+    auto encrypted = api_key::encrypt_api_key(settings.baidu_api_key);
+    settings.baidu_api_key_encrypted = encrypted ? *encrypted : std::string();
+    settings.baidu_api_key.clear();
+    return preferences::settings_to_file(settings);
+}
+
+void blank_imported_secrets(const std::filesystem::path& backup, const record_reader::Json& imported) {
+    const auto stored = imported.find("baidu_api_key");
+    if (stored == imported.end() || !stored->is_string() || !api_key::is_encrypted_api_key(stored->get<std::string>()))
+        return;
+    std::ifstream in(backup, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    std::string out;
+    bool changed = false;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const auto line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+        rest.remove_prefix(line.size());
+        const auto value = line.substr(std::min(line.size(), kBaiduKey.size() + 1));
+        if (line.starts_with(kBaiduKey) && line.substr(kBaiduKey.size()).starts_with('=') &&
+            value.find_first_not_of("\r\n") != std::string_view::npos) {
+            // Keep the line and its line end; drop only the value.
+            out.append(kBaiduKey).append("=").append(value.ends_with("\r\n") ? "\r\n" : value.ends_with('\n') ? "\n" : "");
+            changed = true;
+        } else {
+            out.append(line);
+        }
+    }
+    if (changed) (void)config_json::write_store_text(backup, out);
+}
+
+}  // namespace brivanta::legacy_settings

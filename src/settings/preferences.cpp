@@ -1,0 +1,251 @@
+#include "settings/preferences.hpp"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "core/data_directory.hpp"
+#include "settings/api_key.hpp"
+#include "settings/command_binding.hpp"
+#include "settings/config_recovery.hpp"
+#include "settings/legacy_settings.hpp"
+#include "settings/service_profiles.hpp"
+#include "settings/text_rules.hpp"
+
+namespace brivanta::preferences {
+namespace {
+
+using core::Error;
+using record_reader::Json;
+using stored_records::SettingsFile;
+
+std::string trimmed(std::string_view text) { return std::string(text_rules::trim_unicode(text)); }
+std::string folded(std::string_view text) { return text_rules::ascii_lower(text_rules::trim_unicode(text)); }
+
+// The stored names of an enumeration whose values count up from 0, in value order.
+template <class Enum, std::size_t N>
+using NameTable = std::array<const char*, N>;
+
+constexpr NameTable<Theme, 3> kThemeNames{"light", "dark", "system"};
+constexpr NameTable<OcrProfile, 2> kOcrProfileNames{"tiny", "small"};
+constexpr NameTable<OcrWarmup, 3> kOcrWarmupNames{"off", "standby", "always"};
+constexpr NameTable<PinZoomAnchor, 3> kAnchorNames{"top-left", "pointer", "center"};
+constexpr NameTable<PinTitlePosition, 2> kTitleNames{"bottom", "top"};
+constexpr NameTable<RemoteDisplayMode, 3> kRemoteDisplayNames{"auto", "on", "off"};
+constexpr std::array<const char*, 3> kLanguageNames{"system", "zh-CN", "en"};
+
+template <class Enum, std::size_t N>
+const char* name_of(const NameTable<Enum, N>& names, Enum value) {
+    return names[static_cast<std::size_t>(value)];
+}
+
+// The value whose name equals `text` (compared as given), else `fallback`.
+template <class Enum, std::size_t N>
+Enum value_of(const NameTable<Enum, N>& names, std::string_view text, Enum fallback) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == names[i]) return static_cast<Enum>(i);
+    }
+    return fallback;
+}
+
+core::Result<config_json::StoreFileSpec<SettingsFile>> current_store_spec() {
+    BRIVANTA_TRY(auto dir, core::resolve_data_dir());
+    return settings_store_spec(dir);
+}
+
+Error read_failed_error() {
+    return Error::bad_input({"上次读取设置失败，为保护原配置，请重新打开设置后再保存",
+                             "Settings could not be read; reopen settings before saving to protect the original"});
+}
+
+// Replaces every written key by the encryption of its plain key, where the plain key is new.
+core::Result<void> encrypt_keys(const Settings& settings, SettingsFile& file) {
+    if (file.service_profiles) {
+        auto& written = *file.service_profiles;
+        for (std::size_t i = 0; i < written.size() && i < settings.service_profiles.size(); ++i) {
+            const auto& profile = settings.service_profiles[i];
+            if (!profile.api_key_encrypted.empty() && profile.api_key.empty()) continue;
+            BRIVANTA_TRY(written[i].api_key_encrypted, api_key::encrypt_api_key(profile.api_key));
+        }
+    }
+    if (settings.baidu_api_key_encrypted.empty() || !settings.baidu_api_key.empty()) {
+        BRIVANTA_TRY(file.baidu_api_key, api_key::encrypt_api_key(settings.baidu_api_key));
+    }
+    return core::ok();
+}
+
+}  // namespace
+
+Settings default_settings() {
+    Settings settings;
+    settings.quick_directory = stored_records::default_quick_directory();
+    settings.service_profiles = service_profiles::default_service_profiles();
+    return settings;
+}
+
+SettingsFile default_settings_file() {
+    SettingsFile file = settings_to_file(default_settings());
+    file.service_profiles.reset();
+    return file;
+}
+
+config_json::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
+    config_json::StoreFileSpec<SettingsFile> spec;
+    spec.path = data_dir / "settings.json";
+    spec.max_bytes = kSettingsMaxBytes;
+    spec.defaults = default_settings_file;
+    spec.to_json = [](const SettingsFile& file) -> core::Result<Json> { return stored_records::settings_file_to_json(file); };
+    spec.from_json = [](const Json& value) -> core::Result<SettingsFile> {
+        auto read = stored_records::read_settings_file(value);
+        if (!read) return Error::bad_input({read.error().text, read.error().text});
+        return std::move(*read);
+    };
+    spec.import_legacy = legacy_settings::import_legacy_settings_ini;
+    spec.after_legacy_import = legacy_settings::blank_imported_secrets;
+    return spec;
+}
+
+Settings parse_settings_file(const SettingsFile& file) {
+    Settings settings = default_settings();
+    settings.theme = value_of(kThemeNames, folded(file.theme), Theme::system);
+    settings.language = ui_language::parse_language_name(file.language);
+    settings.ocr_profile = value_of(kOcrProfileNames, file.ocr_profile, OcrProfile::tiny);
+    settings.ocr_warmup = value_of(kOcrWarmupNames, file.ocr_warmup, OcrWarmup::standby);
+    settings.history = file.history;
+    settings.restore_closed_pins = file.restore_closed_pins;
+    settings.pin_zoom_anchor = value_of(kAnchorNames, folded(file.pin_zoom_anchor), PinZoomAnchor::pointer);
+    settings.pin_title_position = value_of(kTitleNames, folded(file.pin_title_position), PinTitlePosition::bottom);
+    settings.remote_display = value_of(kRemoteDisplayNames, folded(file.remote_display), RemoteDisplayMode::automatic);
+    settings.magnifier = file.magnifier;
+    settings.guides = file.guides;
+    settings.auto_adsorb = file.auto_adsorb;
+    settings.text_capture_copy_only = file.text_capture_copy_only;
+    settings.translation_show_source = file.translation_show_source;
+    settings.translation_notice_shown = file.translation_notice_shown;
+    settings.capture_key_hints = file.capture_key_hints;
+    settings.include_cursor = file.include_cursor;
+    if (file.quick_directory.is_absolute()) settings.quick_directory = file.quick_directory;
+    settings.translate_target = trimmed(file.translate_target);
+    settings.image_translate_engine = trimmed(file.image_translate_engine);
+    settings.baidu_app_id = trimmed(file.baidu_app_id);
+    const std::string baidu = trimmed(file.baidu_api_key);
+    if (api_key::is_encrypted_api_key(baidu)) {
+        settings.baidu_api_key_encrypted = baidu;
+        if (auto plain = api_key::decrypt_api_key(baidu)) settings.baidu_api_key = std::move(*plain);
+    } else {
+        // A key stored in the clear by an older version: taken as the plain key, and encrypted by
+        // the next save.
+        settings.baidu_api_key = baidu;
+    }
+    command_binding::read_command_bindings(file, settings);
+    service_profiles::read_service_profiles(file, settings);
+    settings.read_failed = false;
+    return settings;
+}
+
+SettingsFile settings_to_file(const Settings& settings) {
+    SettingsFile file;
+    file.theme = name_of(kThemeNames, settings.theme);
+    file.language = kLanguageNames[static_cast<std::size_t>(settings.language)];
+    file.ocr_profile = name_of(kOcrProfileNames, settings.ocr_profile);
+    file.ocr_warmup = name_of(kOcrWarmupNames, settings.ocr_warmup);
+    file.history = settings.history;
+    file.restore_closed_pins = settings.restore_closed_pins;
+    file.pin_zoom_anchor = name_of(kAnchorNames, settings.pin_zoom_anchor);
+    file.pin_title_position = name_of(kTitleNames, settings.pin_title_position);
+    file.remote_display = name_of(kRemoteDisplayNames, settings.remote_display);
+    file.magnifier = settings.magnifier;
+    file.guides = settings.guides;
+    file.auto_adsorb = settings.auto_adsorb;
+    file.text_capture_copy_only = settings.text_capture_copy_only;
+    file.translation_show_source = settings.translation_show_source;
+    file.translation_notice_shown = settings.translation_notice_shown;
+    file.capture_key_hints = settings.capture_key_hints;
+    file.include_cursor = settings.include_cursor;
+    file.quick_directory = settings.quick_directory;
+    command_binding::store_command_binding(file, app_command::AppCommand::capture_region, settings);
+    command_binding::store_command_binding(file, app_command::AppCommand::pin_clipboard, settings);
+    // Known commands and kept members together, in ascending byte order of id.
+    std::map<std::string, Json> members;
+    for (const auto& [id, value] : settings.kept_command_hotkeys.items()) members[id] = value;
+    for (const auto& [id, binding] : settings.command_bindings) members[id] = command_binding::command_entry_to_json(binding);
+    file.command_hotkeys = Json::object();
+    for (auto& [id, value] : members) file.command_hotkeys[id] = std::move(value);
+    file.service_profiles = service_profiles::profiles_to_file(settings.service_profiles);
+    file.translate_profile = settings.translate_profile;
+    file.formula_profile = settings.formula_profile;
+    file.translate_target = settings.translate_target;
+    file.image_translate_engine = settings.image_translate_engine;
+    file.baidu_app_id = settings.baidu_app_id;
+    file.baidu_api_key = settings.baidu_api_key_encrypted.empty() ? settings.baidu_api_key : settings.baidu_api_key_encrypted;
+    return file;
+}
+
+Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile) {
+    Settings out = settings;
+    out.ocr_profile = profile;
+    return out;
+}
+
+Settings load_settings() {
+    auto spec = current_store_spec();
+    auto loaded = spec ? config_json::load_store_file(*spec)
+                       : core::Result<std::optional<SettingsFile>>(std::move(spec).error());
+    if (!loaded) {
+        config_recovery::note_store_recovery(spec ? spec->path : std::filesystem::path("settings.json"), loaded.error());
+        Settings settings = default_settings();
+        settings.read_failed = true;
+        return settings;
+    }
+    return *loaded ? parse_settings_file(**loaded) : default_settings();
+}
+
+core::Result<void> validate_settings(const Settings& settings) {
+    if (auto conflict = command_binding::find_binding_conflict(settings)) {
+        const auto earlier = app_command::command_info(conflict->first);
+        const auto later = app_command::command_info(conflict->second);
+        return Error::bad_input({fmt::format("{} 与 {} 的全局快捷键冲突", earlier.name_zh, later.name_zh),
+                                 fmt::format("The global shortcuts for {} and {} conflict", earlier.name_en, later.name_en)});
+    }
+    const std::string folder = settings.quick_directory.string();
+    if (folder.find_first_of("\r\n") != std::string::npos)
+        return Error::bad_input({"保存目录包含不支持的换行字符", "The save folder contains an unsupported line break"});
+    return core::ok();
+}
+
+core::Result<void> save_settings(const Settings& settings) {
+    if (settings.read_failed) return read_failed_error();
+    BRIVANTA_TRY_VOID(validate_settings(settings));
+    SettingsFile file = settings_to_file(settings);
+    BRIVANTA_TRY_VOID(encrypt_keys(settings, file));
+    BRIVANTA_TRY(const auto spec, current_store_spec());
+    auto text = config_json::encode_store_record(spec, file);
+    if (!text) {
+        if (text.error().kind() == core::ErrorKind::budget)
+            return Error::budget({"设置内容过长，请缩短目录或翻译配置", "Settings are too long; shorten the folder or translation settings"});
+        return Error::internal(fmt::format("无法编码设置：{}", text.error().message().zh));
+    }
+    BRIVANTA_TRY(auto lock, config_json::lock_store_file(spec.path));
+    BRIVANTA_TRY(auto current, config_json::load_store_file_held(spec));
+    return config_json::write_store_text(spec.path, *text);
+}
+
+core::Result<Settings> save_hotkey_settings(const Settings& settings, app_command::AppCommand command) {
+    if (settings.read_failed) {
+        return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
+                                 "Settings could not be read; reopen settings before saving the shortcut"});
+    }
+    BRIVANTA_TRY(const auto spec, current_store_spec());
+    BRIVANTA_TRY(auto lock, config_json::lock_store_file(spec.path));
+    BRIVANTA_TRY(auto current, config_json::load_store_file_held(spec));
+    SettingsFile stored = current ? std::move(*current) : default_settings_file();
+    Settings fresh = parse_settings_file(stored);
+    command_binding::copy_command_binding(fresh, command, settings);
+    BRIVANTA_TRY_VOID(validate_settings(fresh));
+    command_binding::store_command_binding(stored, command, fresh);
+    BRIVANTA_TRY(auto text, config_json::encode_store_record(spec, stored));
+    BRIVANTA_TRY_VOID(config_json::write_store_text(spec.path, text));
+    return fresh;
+}
+
+}  // namespace brivanta::preferences

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bilingual_text.hpp"
+#include "settings/hotkey.hpp"
+#include "settings/quick_action_recipe.hpp"
+
+// Named quick actions: the thirteen built-in ones and the user's own, with the rules for ids,
+// names and whole lists.
+namespace brivanta::quick_action {
+
+using quick_action_recipe::QuickActionRecipe;
+
+struct QuickAction {
+    std::string id;
+    std::string name;
+    std::optional<hotkey::Hotkey> hotkey;
+    QuickActionRecipe recipe;
+    bool tray = true;
+    bool enabled = true;
+    friend bool operator==(const QuickAction&, const QuickAction&) = default;
+};
+
+inline constexpr std::size_t kMaxQuickActions = 64;
+inline constexpr std::size_t kMaxQuickActionHotkeys = 16;
+
+struct QuickActionError {
+    enum class Kind : std::uint8_t {
+        invalid_id, invalid_name, unknown, disabled, duplicate_id, too_many_actions, too_many_hotkeys,
+        invalid_hotkey, recipe,
+    };
+    Kind kind;
+    std::string id;  // unknown, disabled, duplicate_id
+    hotkey::BindingError hotkey_error{};
+    quick_action_recipe::RecipeError recipe_error{};
+
+    core::BilingualText text() const;
+};
+
+// 1 to 64 bytes of ASCII letters, digits, "_" and "-".
+bool is_valid_quick_action_id(std::string_view id);
+// At most 256 bytes, not blank, no control character.
+bool is_valid_quick_action_name(std::string_view name);
+
+std::vector<QuickAction> default_quick_actions();
+std::optional<QuickAction> default_quick_action(std::string_view id);
+// The English name of a built-in action, for display while its name is still the Chinese one.
+std::optional<std::string_view> built_in_english_name(std::string_view id);
+const QuickAction* find_quick_action(const std::vector<QuickAction>& list, std::string_view id);
+
+std::optional<QuickActionError> check_quick_action_entry(const QuickAction& entry);
+std::optional<QuickActionError> validate_quick_actions(const std::vector<QuickAction>& list);
+std::expected<QuickActionRecipe, QuickActionError> resolve_quick_action(const std::vector<QuickAction>& list,
+                                                                       std::string_view id);
+
+// "none", "disabled" or "" mean no hotkey (an empty optional inside); "modifiers,key" a valid one;
+// anything else is invalid (none at all).
+std::optional<std::optional<hotkey::Hotkey>> parse_stored_hotkey(std::string_view text);
+std::string stored_hotkey_text(const std::optional<hotkey::Hotkey>& hotkey);
+
+// The working copy of a new action: the built-in "copy" action with the smallest free
+// "custom-N" id and the default name.
+QuickAction new_custom_quick_action(const std::vector<QuickAction>& list);
+// A built-in id goes back to its built-in entry; any other id is removed.
+std::vector<QuickAction> remove_or_reset(std::vector<QuickAction> list, std::string_view id);
+
+}  // namespace brivanta::quick_action

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bilingual_text.hpp"
+#include "settings/settings_record.hpp"
+#include "settings/stored_records.hpp"
+
+// The translation and formula-recognition services kept in the settings: the two built-in presets,
+// always first, then the user's own profiles.
+namespace brivanta::service_profiles {
+
+using preferences::ServiceProfile;
+using preferences::Settings;
+
+struct ServicePreset {
+    std::string_view id;
+    core::BilingualText display_name;
+    std::string_view endpoint;
+    std::string_view default_model;
+    bool vision;
+    bool deepseek_key_rules;
+};
+
+const std::vector<ServicePreset>& service_presets();
+// Exactly "index" or "deepseek".
+const ServicePreset* find_service_preset(std::string_view id);
+ServiceProfile profile_from_preset(const ServicePreset& preset);
+std::vector<ServiceProfile> default_service_profiles();
+
+// True when the endpoint is a URL whose host is the DeepSeek preset's host (any case).
+bool is_deepseek_endpoint(std::string_view endpoint);
+
+// The stored profiles (or, when the file has none, its legacy single-service keys) into the final
+// list and checked selections of `settings`.
+void read_service_profiles(const stored_records::SettingsFile& file, Settings& settings);
+
+// The list as stored; built-in presets store an empty endpoint.
+std::vector<stored_records::ServiceProfileFile> profiles_to_file(const std::vector<ServiceProfile>& profiles);
+
+// Turns the older single-service keys into profiles and selections.
+void migrate_legacy_translation(Settings& settings, const std::optional<std::string>& endpoint,
+                                std::string_view model, const std::string& plain_key,
+                                const std::string& encrypted_key);
+
+const ServiceProfile* find_service_profile(const Settings& settings, std::string_view id);
+void copy_service_selection(Settings& target, const Settings& source);
+
+}  // namespace brivanta::service_profiles

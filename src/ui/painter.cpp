@@ -1,0 +1,292 @@
+#include "ui/painter.hpp"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+namespace brivanta::ui {
+
+namespace {
+
+QColor to_qcolor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+QRectF to_qrect(const Bounds& b) { return {b.origin.x, b.origin.y, b.size.width, b.size.height}; }
+
+QPainterPath rounded_path(const Bounds& b, const Corners& r) {
+    QPainterPath path;
+    if (r.is_zero()) {
+        path.addRect(to_qrect(b));
+        return path;
+    }
+    // Radii larger than half a side are scaled down together, as CSS does.
+    const float limit = std::min(b.size.width, b.size.height) / 2;
+    const auto c = [limit](float v) { return std::clamp(v, 0.0f, limit); };
+    const float tl = c(r.top_left), tr = c(r.top_right), br = c(r.bottom_right),
+                bl = c(r.bottom_left);
+    const float x = b.left(), y = b.top(), right = b.right(), bottom = b.bottom();
+    path.moveTo(x + tl, y);
+    path.lineTo(right - tr, y);
+    if (tr > 0) path.arcTo(right - 2 * tr, y, 2 * tr, 2 * tr, 90, -90);
+    path.lineTo(right, bottom - br);
+    if (br > 0) path.arcTo(right - 2 * br, bottom - 2 * br, 2 * br, 2 * br, 0, -90);
+    path.lineTo(x + bl, bottom);
+    if (bl > 0) path.arcTo(x, bottom - 2 * bl, 2 * bl, 2 * bl, 270, -90);
+    path.lineTo(x, y + tl);
+    if (tl > 0) path.arcTo(x, y, 2 * tl, 2 * tl, 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+// One pass of a box blur over an 8-bit alpha plane, along rows (`horizontal`) or columns.
+void box_blur(QImage& plane, int radius, bool horizontal) {
+    const int w = plane.width(), h = plane.height();
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    std::vector<int> line(static_cast<std::size_t>(length));
+    const int window = 2 * radius + 1;
+    for (int l = 0; l < lines; ++l) {
+        const auto at = [&](int i) -> uchar& {
+            return horizontal ? plane.scanLine(l)[i] : plane.scanLine(i)[l];
+        };
+        for (int i = 0; i < length; ++i)
+            line[static_cast<std::size_t>(i)] = at(i);
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            if (i >= 0 && i < length) sum += line[static_cast<std::size_t>(i)];
+        for (int i = 0; i < length; ++i) {
+            at(i) = static_cast<uchar>(sum / window);
+            const int out = i - radius, in = i + radius + 1;
+            if (out >= 0) sum -= line[static_cast<std::size_t>(out)];
+            if (in < length) sum += line[static_cast<std::size_t>(in)];
+        }
+    }
+}
+
+} // namespace
+
+struct PaintCache::Entries {
+    struct Image {
+        QImage premultiplied;
+        RenderImage owner; // keeps the frames alive while the renderer may draw them
+        bool used = true;
+    };
+    struct Prepared {
+        QImage image;
+        bool used = true;
+    };
+    std::unordered_map<std::uint64_t, Image> images;    // key: image id × 256 + frame
+    std::unordered_map<std::string, Prepared> prepared; // shadows and icons
+};
+
+PaintCache::PaintCache() : entries_(std::make_unique<Entries>()) {}
+PaintCache::~PaintCache() = default;
+
+namespace {
+template <class Map> void drop_unused(Map& map) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (!it->second.used) {
+            it = map.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+}
+} // namespace
+
+void PaintCache::end_frame() {
+    drop_unused(entries_->images);
+    drop_unused(entries_->prepared);
+}
+
+Path::Path() : path_(std::make_unique<QPainterPath>()) {}
+Path::~Path() = default;
+Path::Path(const Path& o) : path_(std::make_unique<QPainterPath>(*o.path_)) {}
+Path& Path::operator=(const Path& o) {
+    *path_ = *o.path_;
+    return *this;
+}
+Path& Path::move_to(Point p) {
+    path_->moveTo(p.x, p.y);
+    return *this;
+}
+Path& Path::line_to(Point p) {
+    path_->lineTo(p.x, p.y);
+    return *this;
+}
+Path& Path::cubic_to(Point c1, Point c2, Point to) {
+    path_->cubicTo(c1.x, c1.y, c2.x, c2.y, to.x, to.y);
+    return *this;
+}
+Path& Path::arc_to(const Bounds& rect, float start_degrees, float sweep_degrees) {
+    path_->arcTo(to_qrect(rect), start_degrees, sweep_degrees);
+    return *this;
+}
+Path& Path::close() {
+    path_->closeSubpath();
+    return *this;
+}
+
+void Painter::fill_path(const Path& path, Rgba color, FillRule rule) {
+    QPainterPath p = path.qpath();
+    p.setFillRule(rule == FillRule::even_odd ? Qt::OddEvenFill : Qt::WindingFill);
+    painter_.fillPath(p, to_qcolor(color));
+}
+
+void Painter::stroke_path(const Path& path, Rgba color, float width) {
+    QPen pen(to_qcolor(color), width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter_.strokePath(path.qpath(), pen);
+}
+
+void Painter::paint_quad(const Bounds& b, std::optional<Rgba> fill, const Corners& radii,
+                         const Edges& border, Rgba border_color) {
+    const bool has_border =
+        border.top > 0 || border.right > 0 || border.bottom > 0 || border.left > 0;
+    if (!fill && !has_border) return;
+    const QPainterPath outer = rounded_path(b, radii);
+    if (fill) painter_.fillPath(outer, to_qcolor(*fill));
+    if (!has_border) return;
+    // The border is the ring between the outer shape and the inner one shrunk by each side's width.
+    const Bounds inner{{b.left() + border.left, b.top() + border.top},
+                       {std::max(0.0f, b.size.width - border.horizontal()),
+                        std::max(0.0f, b.size.height - border.vertical())}};
+    const Corners inner_radii{
+        std::max(0.0f, radii.top_left - std::max(border.left, border.top)),
+        std::max(0.0f, radii.top_right - std::max(border.right, border.top)),
+        std::max(0.0f, radii.bottom_right - std::max(border.right, border.bottom)),
+        std::max(0.0f, radii.bottom_left - std::max(border.left, border.bottom))};
+    QPainterPath ring = outer.subtracted(rounded_path(inner, inner_radii));
+    painter_.fillPath(ring, to_qcolor(border_color));
+}
+
+void Painter::paint_linear_gradient(const Bounds& b, int angle_degrees, Rgba from, Rgba to,
+                                    const Corners& radii) {
+    const QRectF r = to_qrect(b);
+    QLinearGradient gradient = angle_degrees == 180 ? QLinearGradient(r.topLeft(), r.bottomLeft())
+                                                    : QLinearGradient(r.topLeft(), r.topRight());
+    gradient.setColorAt(0, to_qcolor(from));
+    gradient.setColorAt(1, to_qcolor(to));
+    painter_.fillPath(rounded_path(b, radii), gradient);
+}
+
+void Painter::paint_image(const RenderImage& image, const Bounds& bounds, float opacity,
+                          int sampling) {
+    if (image.is_empty()) return;
+    auto& entry = cache_.entries().images[image.id() * 256];
+    if (entry.owner.is_empty()) {
+        const auto& frame = *image.frame(0);
+        const QImage view(frame.pixels.data(), static_cast<int>(frame.width),
+                          static_cast<int>(frame.height), static_cast<qsizetype>(frame.width) * 4,
+                          QImage::Format_ARGB32);
+        entry.premultiplied = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        entry.owner = image;
+    }
+    entry.used = true;
+    const qreal old_opacity = painter_.opacity();
+    painter_.setOpacity(old_opacity * static_cast<qreal>(std::clamp(opacity, 0.0f, 1.0f)));
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, sampling != 1);
+    painter_.drawImage(to_qrect(bounds), entry.premultiplied);
+    painter_.setOpacity(old_opacity);
+}
+
+void Painter::with_clip(const Bounds& bounds, const Corners& radii,
+                        const std::function<void()>& draw) {
+    painter_.save();
+    if (radii.is_zero())
+        painter_.setClipRect(to_qrect(bounds), Qt::IntersectClip);
+    else
+        painter_.setClipPath(rounded_path(bounds, radii), Qt::IntersectClip);
+    draw();
+    painter_.restore();
+}
+
+void Painter::paint_shadow(const Bounds& box, const Corners& radii, const BoxShadow& shadow) {
+    if (shadow.color.a == 0) return;
+    const float spread = shadow.spread;
+    const Bounds shape{{box.left() - spread, box.top() - spread},
+                       {std::max(0.0f, box.size.width + 2 * spread),
+                        std::max(0.0f, box.size.height + 2 * spread)}};
+    const Corners shape_radii{radii.top_left + spread, radii.top_right + spread,
+                              radii.bottom_right + spread, radii.bottom_left + spread};
+    const Bounds placed = shape.offset(shadow.offset.x, shadow.offset.y);
+    if (shadow.blur <= 0) {
+        painter_.fillPath(rounded_path(placed, radii.is_zero() ? Corners{} : shape_radii),
+                          to_qcolor(shadow.color));
+        return;
+    }
+    // The blur length is twice the Gaussian's sigma (the CSS meaning); three box passes approach
+    // the Gaussian closely enough for a shadow.
+    const float sigma = shadow.blur / 2;
+    const int radius = std::max(1, static_cast<int>(std::lround(sigma * 0.8660254f)));
+    const int margin = 3 * radius + 1;
+    const std::string key =
+        fmt::format("shadow:{:.1f}x{:.1f}:{:.1f},{:.1f},{:.1f},{:.1f}:{}:{},{},{},{}",
+                    shape.size.width, shape.size.height, shape_radii.top_left,
+                    shape_radii.top_right, shape_radii.bottom_right, shape_radii.bottom_left,
+                    radius, shadow.color.r, shadow.color.g, shadow.color.b, shadow.color.a);
+    auto& entry = cache_.entries().prepared[key];
+    entry.used = true;
+    if (entry.image.isNull()) {
+        const int w = static_cast<int>(std::ceil(shape.size.width)) + 2 * margin;
+        const int h = static_cast<int>(std::ceil(shape.size.height)) + 2 * margin;
+        QImage plane(w, h, QImage::Format_Alpha8);
+        plane.fill(0);
+        {
+            QPainter p(&plane);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(
+                rounded_path({{static_cast<float>(margin), static_cast<float>(margin)}, shape.size},
+                             radii.is_zero() ? Corners{} : shape_radii),
+                Qt::black);
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            box_blur(plane, radius, true);
+            box_blur(plane, radius, false);
+        }
+        QImage colored(w, h, QImage::Format_ARGB32_Premultiplied);
+        colored.fill(to_qcolor(shadow.color));
+        QPainter p(&colored);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, plane);
+        p.end();
+        entry.image = std::move(colored);
+    }
+    painter_.drawImage(QPointF(placed.left() - static_cast<float>(margin),
+                               placed.top() - static_cast<float>(margin)),
+                       entry.image);
+}
+
+void Painter::paint_svg(const std::string& svg, const Bounds& bounds, Rgba tint) {
+    const qreal ratio = painter_.device() ? painter_.device()->devicePixelRatioF() : 1.0;
+    const int w = std::max(1, static_cast<int>(std::lround(bounds.size.width * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(bounds.size.height * ratio)));
+    const std::string key = fmt::format("svg:{}:{}x{}:{},{},{},{}", std::hash<std::string>{}(svg),
+                                        w, h, tint.r, tint.g, tint.b, tint.a);
+    auto& entry = cache_.entries().prepared[key];
+    entry.used = true;
+    if (entry.image.isNull()) {
+        QImage icon(w, h, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        QSvgRenderer renderer(QByteArray::fromStdString(svg));
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p);
+        // Single colour: keep the icon's coverage, replace its colours by the tint.
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(icon.rect(), to_qcolor(tint));
+        p.end();
+        icon.setDevicePixelRatio(ratio);
+        entry.image = std::move(icon);
+    }
+    painter_.drawImage(to_qrect(bounds), entry.image);
+}
+
+} // namespace brivanta::ui

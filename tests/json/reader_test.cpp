@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/reader.hpp"
+#include "core/json/record.hpp"
+
+namespace brivanta::core::json {
+namespace {
+
+// A small record with every presence kind, read the way the document readers read theirs.
+struct Sample {
+    std::uint32_t x = 0;
+    std::optional<std::string> label;
+    std::vector<float> values;
+    std::optional<bool> flag;
+    std::uint32_t level = 7;
+};
+
+constexpr Field kSampleFields[] = {
+    {"x", Presence::required},
+    {"label", Presence::optional, "name"},
+    {"values", Presence::required},
+    {"flag", Presence::omissible},
+    {"level", Presence::defaulted},
+};
+constexpr RecordShape kSampleShape{"Sample", kSampleFields};
+constexpr RecordShape kStrictSampleShape{"Sample", kSampleFields, UnknownKeys::refuse};
+
+ReadResult<Sample> read_sample_with(Reader& reader, const RecordShape& shape) {
+    Sample sample;
+    BRIVANTA_TRY_VOID(read_record(reader, shape, [&](Reader& r, std::size_t index) -> ReadResult<void> {
+        switch (index) {
+        case 0: return store(sample.x, r.read_u32());
+        case 1: return store(sample.label, read_optional<std::string>(r, [](Reader& v) { return v.read_string(); }));
+        case 2: return store(sample.values, read_list<float>(r, [](Reader& v) { return v.read_f32(); }));
+        case 3: return store(sample.flag, r.read_bool());
+        default: return store(sample.level, r.read_u32());
+        }
+    }));
+    return sample;
+}
+
+ReadResult<Sample> read_sample(std::string_view input, InputKind kind = InputKind::bytes,
+                               const RecordShape& shape = kSampleShape) {
+    return read_document<Sample>(input, kind, [&](Reader& r) { return read_sample_with(r, shape); });
+}
+
+std::string error_text(std::string_view input, const RecordShape& shape = kSampleShape) {
+    auto result = read_sample(input, InputKind::bytes, shape);
+    return result ? std::string("(accepted)") : result.error().text();
+}
+
+TEST(JsonRecord, ReadsBothFormsWithDefaultsAndAliases) {
+    auto object = read_sample(R"( {"values":[1,2.5],"name":"a","x":3} )");
+    ASSERT_TRUE(object) << object.error().text();
+    EXPECT_EQ(object->x, 3u);
+    EXPECT_EQ(object->label, "a");
+    EXPECT_EQ(object->values, (std::vector<float>{1.0F, 2.5F}));
+    EXPECT_FALSE(object->flag);
+    EXPECT_EQ(object->level, 7u);
+
+    auto sequence = read_sample("[4,null,[],true]");
+    ASSERT_TRUE(sequence) << sequence.error().text();
+    EXPECT_EQ(sequence->x, 4u);
+    EXPECT_FALSE(sequence->label);
+    EXPECT_EQ(sequence->flag, true);
+    EXPECT_EQ(sequence->level, 7u);
+
+    auto unknown_skipped = read_sample(R"({"x":1,"values":[],"extra":{"deep":[1,{"a":null}]}})");
+    EXPECT_TRUE(unknown_skipped) << unknown_skipped.error().text();
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* input;
+    const char* want;
+};
+
+constexpr ErrorCase kRecordErrors[] = {
+    {"empty object", "{}", "missing field `x` at line 1 column 2"},
+    {"first missing in table order", "{\"flag\":true}", "missing field `x` at line 1 column 13"},
+    {"repeated key with equal values", R"({"x":1,"x":1})", "duplicate field `x` at line 1 column 10"},
+    {"repeated optional after null", R"({"label":null,"label":"a"})", "duplicate field `label` at line 1 column 21"},
+    {"alias repeats its key", R"({"label":"a","name":"b"})", "duplicate field `label` at line 1 column 19"},
+    {"array form too short", "[1]", "invalid length 1, expected struct Sample with 5 elements at line 1 column 3"},
+    {"array form stops before a required key", "[1,null]", "invalid length 2, expected struct Sample with 5 elements at line 1 column 8"},
+    {"array form leaves out omissible and defaulted", "[1,null,[]]", "(accepted)"},
+    {"array form one element too many", "[1,null,[],true,2,3]", "trailing characters at line 1 column 19"},
+    {"array form trailing comma", "[1,null,[],true,2,]", "trailing comma at line 1 column 19"},
+    {"not a record", "\"abc\"", "invalid type: string \"abc\", expected struct Sample at line 1 column 5"},
+    {"u32 at its limit", R"({"x":4294967295,"values":[]})", "(accepted)"},
+    {"u32 beyond", R"({"x":4294967296,"values":[]})", "invalid value: integer `4294967296`, expected u32 at line 1 column 15"},
+    {"u32 negative", R"({"x":-1,"values":[]})", "invalid value: integer `-1`, expected u32 at line 1 column 7"},
+    {"u32 written with fraction", R"({"x":7.0,"values":[]})", "invalid type: floating point `7.0`, expected u32 at line 1 column 8"},
+    {"integer beyond 64 bits", R"({"x":18446744073709551616,"values":[]})", "invalid type: floating point `18446744073709551616.0`, expected u32 at line 1 column 25"},
+    {"list given a map", R"({"x":1,"values":{}})", "invalid type: map, expected a sequence at line 1 column 16"},
+    {"bool given a number", R"({"x":1,"values":[],"flag":1})", "invalid type: integer `1`, expected a boolean at line 1 column 27"},
+    {"omissible refuses null", R"({"x":1,"values":[],"flag":null})", "invalid type: null, expected a boolean at line 1 column 30"},
+    {"number out of range", R"({"x":1,"values":[1e400]})", "number out of range at line 1 column 22"},
+    {"lone minus", R"({"x":-})", "invalid number at line 1 column 7"},
+    {"point without digits", R"({"x":1.})", "invalid number at line 1 column 8"},
+    {"leading zero", R"({"x":01})", "invalid number at line 1 column 7"},
+    {"misspelt literal", R"({"x":1,"values":[],"flag":tru})", "expected ident at line 1 column 30"},
+    {"upper-case literal", R"({"x":1,"values":[],"flag":True})", "expected value at line 1 column 27"},
+    {"trailing characters", R"({"x":1,"values":[]} x)", "trailing characters at line 1 column 21"},
+    {"empty input", "", "EOF while parsing a value at line 1 column 0"},
+    {"whitespace only", " \n\t", "EOF while parsing a value at line 2 column 1"},
+    {"trailing comma in object", R"({"x":1,})", "trailing comma at line 1 column 8"},
+    {"missing colon", R"({"x" 1})", "expected `:` at line 1 column 6"},
+    {"missing comma", R"({"x":1 "y":2})", "expected `,` or `}` at line 1 column 8"},
+    {"key not a string", R"({x:1})", "key must be a string at line 1 column 2"},
+    {"eof in object", R"({"x":1)", "EOF while parsing an object at line 1 column 6"},
+    {"eof in list", R"({"x":1,"values":[1)", "EOF while parsing a list at line 1 column 18"},
+    {"eof in string", R"({"x)", "EOF while parsing a string at line 1 column 3"},
+    {"control character", "{\"x\n\":1}", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+    {"bad escape", R"({"\q":1})", "invalid escape at line 1 column 4"},
+    {"lone trailing surrogate", R"({"x":1,"values":[],"label":"\udc00"})", "lone leading surrogate in hex escape at line 1 column 34"},
+    {"leading surrogate alone", R"({"x":1,"values":[],"label":"\ud800x"})", "unexpected end of hex escape at line 1 column 35"},
+    {"bad hex digit", R"({"x":1,"values":[],"label":"\u00zz"})", "invalid escape at line 1 column 34"},
+    {"errors report their line", "{\n  \"x\": 1,\n  \"x\": 2\n}", "duplicate field `x` at line 3 column 5"},
+};
+
+TEST(JsonRecord, RefusesMalformedInputWithExactMessages) {
+    for (const auto& c : kRecordErrors) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(error_text(c.input), c.want);
+    }
+}
+
+TEST(JsonRecord, RefusingRecordsNameTheirKeys) {
+    EXPECT_EQ(error_text(R"({"x":1,"other":2})", kStrictSampleShape),
+              "unknown field `other`, expected one of `x`, `label`, `values`, `flag`, `level` at line 1 column 14");
+    EXPECT_EQ(format_name_list(std::vector<std::string_view>{"a"}), "`a`");
+    EXPECT_EQ(format_name_list(std::vector<std::string_view>{"a", "b"}), "`a` or `b`");
+}
+
+std::string nested(std::string_view open, int depth, std::string_view close) {
+    std::string out;
+    for (int i = 0; i < depth; ++i) out += open;
+    for (int i = 0; i < depth; ++i) out += close;
+    return out;
+}
+
+ReadResult<int> read_nested_lists(Reader& reader) {
+    // Recursion mirrors records that hold records; the budget, not the stack, bounds it here.
+    BRIVANTA_TRY(auto sequence, reader.begin_sequence("a sequence"));
+    int depth = 1;
+    for (;;) {
+        BRIVANTA_TRY(bool more, reader.next_element(sequence));
+        if (!more) return depth;
+        BRIVANTA_TRY(int inner, read_nested_lists(reader));
+        depth = std::max(depth, inner + 1);
+    }
+}
+
+TEST(JsonReader, NestingBudgetCountsKnownValuesOnly) {
+    auto at_limit = read_document<int>(nested("[", 127, "]"), InputKind::text, read_nested_lists);
+    ASSERT_TRUE(at_limit) << at_limit.error().text();
+    EXPECT_EQ(*at_limit, 127);
+    auto beyond = read_document<int>(nested("[", 128, "]"), InputKind::text, read_nested_lists);
+    ASSERT_FALSE(beyond);
+    EXPECT_EQ(beyond.error().text(), "recursion limit exceeded at line 1 column 128");
+
+    // An unknown key's value is skipped without the budget, however deep.
+    std::string balanced = R"({"x":1,"values":[],"skip":)";
+    for (int i = 0; i < 5000; ++i) balanced += "[{\"a\":";
+    balanced += "1";
+    for (int i = 0; i < 5000; ++i) balanced += "}]";
+    balanced += "}";
+    auto skipped = read_sample(balanced);
+    EXPECT_TRUE(skipped) << skipped.error().text();
+}
+
+TEST(JsonReader, ChecksUtf8InByteInputOnly) {
+    const std::string escaped = R"({"x":1,"values":[],"label":"caf\u00e9"})";
+    const std::string raw = "{\"x\":1,\"values\":[],\"label\":\"caf\xC3\xA9\"}";
+    for (const auto kind : {InputKind::text, InputKind::bytes}) {
+        auto a = read_sample(escaped, kind);
+        auto b = read_sample(raw, kind);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->label, b->label);
+        EXPECT_EQ(*a->label, "caf\xC3\xA9");
+    }
+    const std::string broken = "{\"x\":1,\"values\":[],\"label\":\"\xFF\"}";
+    EXPECT_TRUE(read_sample(broken, InputKind::text));
+    auto refused = read_sample(broken, InputKind::bytes);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "invalid unicode code point at line 1 column 30");
+    // Inside a skipped value only the syntax counts.
+    EXPECT_TRUE(read_sample("{\"x\":1,\"values\":[],\"junk\":\"\xFF\"}", InputKind::bytes));
+
+    auto pair = read_sample(R"({"x":1,"values":[],"label":"\ud83d\ude00"})");
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(*pair->label, "\xF0\x9F\x98\x80");
+}
+
+TEST(JsonReader, RoundsFloatsToNearestSingle) {
+    struct FloatCase {
+        const char* text;
+        float want;
+    };
+    const FloatCase cases[] = {
+        {"3", 3.0F}, {"-2.5", -2.5F}, {"1e-7", 1e-7F}, {"0.1", 0.1F},
+        {"1e39", std::numeric_limits<float>::infinity()}, {"-1e39", -std::numeric_limits<float>::infinity()},
+        {"1e-40", 1e-40F}, {"1e-50", 0.0F}, {"1e-400", 0.0F}, {"16777217", 16777216.0F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto value = read_document<float>(c.text, InputKind::text, [](Reader& r) { return r.read_f32(); });
+        ASSERT_TRUE(value) << value.error().text();
+        EXPECT_EQ(*value, c.want);
+    }
+}
+
+TEST(JsonReader, FixedArraysNeedTheirLength) {
+    const auto read_pair = [](std::string_view text) {
+        return read_document<std::array<float, 2>>(text, InputKind::text, [](Reader& r) {
+            return read_array<float, 2>(r, [](Reader& v) { return v.read_f32(); });
+        });
+    };
+    EXPECT_TRUE(read_pair("[1,2]"));
+    EXPECT_EQ(read_pair("[1]").error().text(), "invalid length 1, expected an array of length 2 at line 1 column 3");
+    EXPECT_EQ(read_pair("[1,2,3]").error().text(), "trailing characters at line 1 column 6");
+    EXPECT_EQ(read_pair("null").error().text(), "invalid type: null, expected an array of length 2 at line 1 column 4");
+}
+
+}  // namespace
+}  // namespace brivanta::core::json

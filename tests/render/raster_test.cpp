@@ -1,0 +1,148 @@
+#include "render/raster.hpp"
+
+#include <gtest/gtest.h>
+
+namespace brivanta::raster {
+namespace {
+
+BgraImage solid(std::uint32_t width, std::uint32_t height, BgraColour colour) {
+    BgraImage image = new_bgra_image({0, 0, width, height});
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+        std::copy(colour.begin(), colour.end(), image.pixels.begin() + static_cast<long>(i));
+    return image;
+}
+
+TEST(PixelRects, IntersectOnlyWhenTheyOverlap) {
+    struct Case { const char* name; PixelRect a, b; std::optional<PixelRect> want; };
+    const Case cases[] = {
+        {"overlap", {0, 0, 10, 10}, {5, 5, 10, 10}, PixelRect{5, 5, 5, 5}},
+        {"edge to edge horizontally", {0, 0, 10, 10}, {10, 0, 5, 5}, std::nullopt},
+        {"edge to edge vertically", {0, 0, 10, 10}, {0, 10, 5, 5}, std::nullopt},
+        {"zero width", {3, 3, 0, 4}, {0, 0, 10, 10}, std::nullopt},
+        {"contained", {2, 3, 4, 5}, {0, 0, 10, 10}, PixelRect{2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(intersect_pixel_rects(c.a, c.b), c.want);
+        EXPECT_EQ(intersect_pixel_rects(c.b, c.a), c.want);
+    }
+}
+
+TEST(BlendPixel, SourceOverOnStraightAlpha) {
+    struct Case { const char* name; BgraColour target; float w; BgraColour want; };
+    const Case cases[] = {
+        {"weight 1 over transparent", {9, 9, 9, 0}, 1.0f, {10, 20, 30, 255}},
+        {"weight 1 over opaque", {200, 100, 50, 255}, 1.0f, {10, 20, 30, 255}},
+        {"weight 0 leaves target", {200, 100, 50, 77}, 0.0f, {200, 100, 50, 77}},
+        {"negative weight leaves target", {200, 100, 50, 77}, -1.0f, {200, 100, 50, 77}},
+        {"half over transparent keeps colour", {0, 0, 0, 0}, 0.5f, {10, 20, 30, 128}},
+        {"half over opaque black", {0, 0, 0, 255}, 0.5f, {5, 10, 15, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BgraColour pixel = c.target;
+        blend_bgra_pixel(pixel.data(), 10, 20, 30, c.w);
+        EXPECT_EQ(pixel, c.want);
+    }
+    BgraColour white_half{0, 0, 0, 0};
+    blend_colour_into_pixel(white_half.data(), 0xFFFFFF, 0.5f);
+    EXPECT_EQ(white_half, (BgraColour{255, 255, 255, 128}));
+    BgraColour clamped{0, 0, 0, 0};
+    blend_colour_into_pixel(clamped.data(), 0x112233, 7.0f);  // coverage clamps to 1
+    EXPECT_EQ(clamped, (BgraColour{0x33, 0x22, 0x11, 255}));
+}
+
+TEST(BlitRegion, BlendsOnlyWhereRectanglesMeet) {
+    BgraImage target = solid(4, 4, {0, 0, 0, 255});
+    BgraImage source = solid(2, 2, {255, 255, 255, 255});
+    source.pixels[3] = 0;  // the first source pixel is transparent
+    blit_bgra_region(target, {10, 10, 4, 4}, source, {12, 12, 2, 2});
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const bool white = x >= 2 && y >= 2 && !(x == 2 && y == 2);
+            EXPECT_EQ(target.pixels[(y * 4 + x) * 4], white ? 255 : 0) << x << "," << y;
+        }
+}
+
+TEST(ComposeTileCanvas, TilesOverwriteInOrderThenBase) {
+    const BgraImage red = solid(4, 4, {0, 0, 255, 255});
+    const BgraImage green = solid(4, 4, {0, 255, 0, 255});
+    const BgraImage blue = solid(2, 2, {255, 0, 0, 255});
+    TileSet set;
+    set.tiles = {{red.pixels, {0, 0, 4, 4}}, {green.pixels, {2, 0, 4, 4}}};
+    set.base = Tile{blue.pixels, {5, 2, 2, 2}};
+    const BgraImage out = compose_tile_canvas(set, {1, 1, 6, 3});
+    ASSERT_EQ(out.width, 6u);
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const auto* p = &out.pixels[(y * out.width + x) * 4];
+        return BgraColour{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(0, 0), (BgraColour{0, 0, 255, 255}));  // canvas (1, 1): red only
+    EXPECT_EQ(pixel(1, 0), (BgraColour{0, 255, 0, 255}));  // canvas (2, 1): green overwrote red
+    EXPECT_EQ(pixel(4, 1), (BgraColour{255, 0, 0, 255}));  // canvas (5, 2): base on top
+    EXPECT_EQ(pixel(5, 0), (BgraColour{0, 0, 0, 255}));    // canvas (6, 1): uncovered, black
+}
+
+TEST(ComposeTileCanvas, UncoveredRectangleIsBackground) {
+    TileSet set;
+    set.background = BgraColour{1, 2, 3, 4};
+    const BgraImage out = compose_tile_canvas(set, {0, 0, 3, 2});
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4)
+        EXPECT_EQ((BgraColour{out.pixels[i], out.pixels[i + 1], out.pixels[i + 2], out.pixels[i + 3]}),
+                  (BgraColour{1, 2, 3, 4}));
+}
+
+TEST(ComposeSourceRegion, RefusesRegionsOutsideOrOverBudget) {
+    LayeredSource source;
+    source.width = 8000;
+    source.height = 5000;
+    EXPECT_TRUE(compose_source_region(source, {0, 0, 8000, 4000}).has_value());
+    const auto over = compose_source_region(source, {0, 0, 8000, 4001});
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error().message().zh, "截图内容输出超出来源或 3200 万像素预算");
+    EXPECT_FALSE(compose_source_region(source, {7999, 0, 2, 1}).has_value());
+    EXPECT_FALSE(compose_source_region(source, {0, 0, 0, 1}).has_value());
+}
+
+TEST(ComposeSourceRegion, PlacesImagesOverTheBackground) {
+    LayeredSource source;
+    source.width = 4;
+    source.height = 1;
+    source.background = {7, 7, 7, 255};
+    source.images.push_back({std::make_shared<BgraImage>(solid(1, 1, {1, 2, 3, 255})), 2, 0});
+    const auto out = compose_source_region(source, {1, 0, 3, 1});
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->pixels, (std::vector<std::uint8_t>{7, 7, 7, 255, 1, 2, 3, 255, 7, 7, 7, 255}));
+}
+
+TEST(BoxBlur, AveragesTheClippedWindow) {
+    BgraImage single = solid(1, 1, {40, 50, 60, 70});
+    box_blur_bgra(single, 1);
+    EXPECT_EQ(single.pixels, (std::vector<std::uint8_t>{40, 50, 60, 70}));
+
+    BgraImage row = solid(3, 1, {0, 0, 0, 200});
+    row.pixels[4] = 90;
+    box_blur_bgra(row, 1);
+    EXPECT_EQ(row.pixels[0], 45);
+    EXPECT_EQ(row.pixels[4], 30);
+    EXPECT_EQ(row.pixels[8], 45);
+    EXPECT_EQ(row.pixels[3], 200);  // alpha unchanged
+
+    // A radius far larger than the image averages everything, in both directions.
+    BgraImage square = solid(3, 3, {0, 0, 0, 255});
+    square.pixels[(1 * 3 + 1) * 4 + 2] = 90;
+    box_blur_bgra(square, 100);
+    for (std::size_t i = 0; i < square.pixels.size(); i += 4) EXPECT_EQ(square.pixels[i + 2], 10);
+}
+
+TEST(CoverageRamp, HoldsTheColourAtEveryLevel) {
+    const CoverageRamp ramp = coverage_ramp(0x336699);
+    EXPECT_EQ(ramp[0], (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(ramp[255], (std::array<std::uint8_t, 4>{0x99, 0x66, 0x33, 255}));
+    EXPECT_EQ(ramp[128][3], 128);
+    const std::uint8_t gdi_pixel[4] = {10, 200, 30, 0};
+    EXPECT_EQ(coverage_from_text_pixel(gdi_pixel), 200);
+}
+
+}  // namespace
+}  // namespace brivanta::raster

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "settings/record_reader.hpp"
+#include "settings/stored_records.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::stored_records {
+namespace {
+
+using record_reader::ReadErrorKind;
+
+Json parse(const char* text) { return Json::parse(text); }
+
+TEST(RecordReader, EmptyObjectsReadAsTheirRecordDefaults) {
+    auto settings = read_settings_file(Json::object());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->theme, "system");
+    EXPECT_EQ(settings->hotkey, 5);
+    EXPECT_EQ(settings->pin_hotkey_key, 50u);
+    EXPECT_EQ(settings->quick_directory, default_quick_directory());
+    EXPECT_FALSE(settings->translate_endpoint);
+    EXPECT_FALSE(settings->service_profiles);
+
+    auto preset = read_preset_fields(Json::object());
+    ASSERT_TRUE(preset);
+    EXPECT_EQ(preset->color, "ff4b5c");
+    EXPECT_EQ(preset->block_size, 16u);
+    EXPECT_FALSE(preset->rectangle_radii);
+
+    auto toolbar = read_toolbar_file(parse(R"({"grouped": false})"));
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->tools.size(), 7u);
+    EXPECT_FALSE(toolbar->grouped);
+
+    auto mix = read_mix_levels(parse(R"({"system": 50})"));
+    ASSERT_TRUE(mix);
+    EXPECT_EQ(mix->system, 50u);
+    EXPECT_EQ(mix->microphone, 200u);
+}
+
+TEST(RecordReader, SettingsFileRefusesWrongKindsAndRanges) {
+    struct Case { const char* name; const char* json; std::optional<ReadErrorKind> want; };
+    const Case cases[] = {
+        {"hotkey 255", R"({"hotkey": 255})", std::nullopt},
+        {"hotkey 256", R"({"hotkey": 256})", ReadErrorKind::invalid_value},
+        {"hotkey -1", R"({"hotkey": -1})", ReadErrorKind::invalid_value},
+        {"hotkey 5.0", R"({"hotkey": 5.0})", ReadErrorKind::invalid_type},
+        {"hotkey as text", R"({"hotkey": "5"})", ReadErrorKind::invalid_type},
+        {"hotkey_key max", R"({"hotkey_key": 4294967295})", std::nullopt},
+        {"hotkey_key max + 1", R"({"hotkey_key": 4294967296})", ReadErrorKind::invalid_value},
+        {"translate_endpoint null", R"({"translate_endpoint": null})", std::nullopt},
+        {"theme null", R"({"theme": null})", ReadErrorKind::invalid_type},
+        {"Theme is unknown", R"({"Theme": 3})", std::nullopt},
+        {"command_hotkeys of numbers", R"({"command_hotkeys": {"a": 1}})", std::nullopt},
+        {"command_hotkeys array", R"({"command_hotkeys": []})", ReadErrorKind::invalid_type},
+        {"service_profiles object", R"({"service_profiles": {}})", ReadErrorKind::invalid_type},
+        {"service_profiles empty", R"({"service_profiles": []})", std::nullopt},
+        {"bad last profile", R"({"service_profiles": [{"id": "a"}, {"vision": 1}]})", ReadErrorKind::invalid_type},
+        {"empty quick_directory", R"({"quick_directory": ""})", std::nullopt},
+        {"top level array", R"([])", ReadErrorKind::invalid_type},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = read_settings_file(parse(c.json));
+        if (!c.want) {
+            EXPECT_TRUE(read) << read.error().text;
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().kind, *c.want) << read.error().text;
+        }
+    }
+    auto read = read_settings_file(parse(R"({"Theme": "dark", "service_profiles": [], "quick_directory": ""})"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->theme, "system");
+    EXPECT_TRUE(read->service_profiles && read->service_profiles->empty());
+    EXPECT_TRUE(read->quick_directory.empty());
+}
+
+TEST(RecordReader, LaterValueOfARepeatedKeyWins) {
+    auto read = read_settings_file(parse(R"({"theme": "dark", "theme": "light"})"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->theme, "light");
+}
+
+TEST(RecordReader, NestedRecordsFollowTheirTables) {
+    EXPECT_FALSE(read_command_hotkey_file(parse(R"({"trigger": null})")));
+    auto binding = read_command_hotkey_file(parse(R"({"mode": 3})"));
+    ASSERT_TRUE(binding);
+    EXPECT_EQ(binding->trigger, "");
+    auto positional = read_command_hotkey_file(parse(R"([3, 1, 188])"));
+    ASSERT_TRUE(positional);
+    EXPECT_EQ(positional->key, 188u);
+    EXPECT_FALSE(read_command_hotkey_file(parse(R"([3, 1, 188, "", 5])")));
+
+    auto fixed = read_endpoint_selection(parse(R"({"mode": "fixed"})"));
+    ASSERT_FALSE(fixed);
+    EXPECT_EQ(fixed.error().kind, ReadErrorKind::missing_field);
+    auto fallback = read_endpoint_selection(parse(R"({"mode": "default", "id": "x"})"));
+    ASSERT_TRUE(fallback);
+    EXPECT_TRUE(std::holds_alternative<DefaultEndpoint>(*fallback));
+    auto unknown = read_endpoint_selection(parse(R"({"mode": "Fixed"})"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().kind, ReadErrorKind::unknown_variant);
+    EXPECT_FALSE(read_endpoint_selection(parse(R"({"id": "x"})")));
+
+    auto style = read_style_fields(parse(R"({"corner_enabled": true, "shadow_opacity": 1})"));
+    ASSERT_TRUE(style);
+    EXPECT_TRUE(style->corner_enabled);
+    EXPECT_EQ(style->corner_radius, 12.0f);
+    EXPECT_EQ(style->shadow_opacity, 1.0f);
+    EXPECT_FALSE(read_style_fields(parse(R"({"shadow_opacity": "0.5"})")));
+    EXPECT_FALSE(read_selection_file(parse(R"({"current": []})")));
+    auto selection = read_selection_file(parse(R"({"looks": null})"));
+    ASSERT_TRUE(selection);
+    EXPECT_FALSE(selection->looks);
+
+    EXPECT_TRUE(read_action_entry(parse(R"({"id": "a", "tray": null})")));
+    EXPECT_FALSE(read_action_entry(parse(R"({"id": "a", "tray": "true"})")));
+    auto actions = read_actions_file(parse(R"({"actions": [1, {"id": "copy"}]})"));
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->actions.size(), 2u);
+    EXPECT_FALSE(read_toolbar_file(parse(R"({"tools": ["pen", 3]})")));
+}
+
+TEST(RecordReader, PresetFieldsAndListsCheckEveryElement) {
+    struct Case { const char* name; const char* json; bool ok; };
+    const Case cases[] = {
+        {"width as integer", R"({"width": 5})", true},
+        {"width as text", R"({"width": "5"})", false},
+        {"block_size -1", R"({"block_size": -1})", false},
+        {"block_size 16.5", R"({"block_size": 16.5})", false},
+        {"block_size max", R"({"block_size": 4294967295})", true},
+        {"three radii", R"({"rectangle_radii": [1, 2, 3]})", false},
+        {"five radii", R"({"rectangle_radii": [1, 2, 3, 4, 5]})", false},
+        {"four radii", R"({"rectangle_radii": [1, 2, 3, 4]})", true},
+        {"null radii", R"({"rectangle_radii": null})", true},
+        {"effect_radius null", R"({"effect_radius": null})", true},
+        {"radius null", R"({"radius": null})", false},
+        {"fontSize is unknown", R"({"fontSize": "x"})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_preset_fields(parse(c.json)).has_value(), c.ok);
+    }
+    auto radii = read_preset_fields(parse(R"({"rectangle_radii": [1, 2, 3, 4], "width": 5})"));
+    ASSERT_TRUE(radii);
+    EXPECT_EQ(*radii->rectangle_radii, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(radii->width, 5.0f);
+    EXPECT_FALSE(read_presets_file(parse(R"({"tools": []})")));
+    EXPECT_TRUE(read_presets_file(parse(R"({"tools": {"pen": 3}})")));
+}
+
+TEST(RecordReader, SaveFileTakesTheDefaultsItIsGiven) {
+    ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+    const auto defaults = default_save_rules("/home/u/Pictures/Lumetra");
+    auto empty = read_save_file(Json::object(), defaults);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->save.filename_template, "Screenshot_{date}_{time}_{width}x{height}");
+    EXPECT_EQ(empty->save.directory, "/home/u/Pictures/Lumetra");
+    EXPECT_EQ(empty->save.jpeg_quality, 90);
+    EXPECT_TRUE(empty->recent_directories.empty());
+
+    struct Case { const char* name; const char* json; bool ok; };
+    const Case cases[] = {
+        {"quality 300", R"({"save": {"jpeg_quality": 300}})", false},
+        {"quality 255", R"({"save": {"jpeg_quality": 255}})", true},
+        {"save null", R"({"save": null})", false},
+        {"recent null", R"({"recent_directories": null})", false},
+        {"recent object", R"({"recent_directories": {}})", false},
+        {"recent number", R"({"recent_directories": ["/a", 1]})", false},
+        {"unknown recent", R"({"recent": 1})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_save_file(parse(c.json), defaults).has_value(), c.ok);
+    }
+    auto kept = read_save_file(parse(R"({"save": {"format": "PNG"}, "recent_directories": ["/a", "/a"]})"), defaults);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->save.format, "PNG");
+    EXPECT_EQ(kept->recent_directories.size(), 2u);
+}
+
+TEST(RecordReader, ClosedRecordsRefuseUnknownKeysAndNameThem) {
+    std::string id;
+    bool vision = false;
+    record_reader::RecordFields fields("Probe", record_reader::Strictness::closed);
+    fields.required("id", id, record_reader::read_string).defaulted("vision", vision, record_reader::read_bool);
+    auto unknown = fields.read(parse(R"({"id": "a", "extra": 1})"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().kind, ReadErrorKind::unknown_field);
+    EXPECT_NE(unknown.error().text.find("extra"), std::string::npos);
+    auto missing = fields.read(parse(R"({"vision": true})"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ReadErrorKind::missing_field);
+    EXPECT_NE(missing.error().text.find("id"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivanta::stored_records

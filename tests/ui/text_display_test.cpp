@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <set>
+
+#include "display_fixture.hpp"
+#include "ui/font_aliases.hpp"
+#include "ui/text.hpp"
+
+namespace brivanta::ui {
+namespace {
+
+using TextDisplay = testing::UiDisplayTest;
+
+TEST_F(TextDisplay, EveryAliasTargetIsAnInstalledScalableFace) {
+    std::set<std::string> scalable;
+    for (const auto& family : font_families())
+        if (family.scalable) scalable.insert(family.name);
+    for (const auto& alias : font_aliases()) {
+        SCOPED_TRACE(std::string(alias.windows_name));
+        EXPECT_TRUE(scalable.contains(std::string(alias.installed_face)));
+    }
+}
+
+TEST_F(TextDisplay, CjkAndEmojiMeasureWithRealWidths) {
+    TextStyle style;
+    style.family = "Microsoft YaHei UI";
+    style.size = 20;
+    const Size han = measure_text("你好世界", style, std::nullopt);
+    // CJK ideographs are square: about one em each.
+    EXPECT_NEAR(han.width, 80, 4);
+    EXPECT_GT(han.height, 20);
+    const Size emoji = measure_text("😀", style, std::nullopt);
+    EXPECT_GT(emoji.width, 10);
+    // Wrapping at a narrow width gives more lines, never wider than asked (one glyph excepted).
+    const Size wrapped = measure_text("你好世界你好世界", style, 50);
+    EXPECT_LE(wrapped.width, 50);
+    EXPECT_GE(wrapped.height, 4 * line_height_of(style) - 0.5f);
+}
+
+TEST_F(TextDisplay, ShapedLineMapsByteIndicesAndPositions) {
+    const std::string text = "a你😀b"; // bytes: a=0, 你=1..3, 😀=4..7, b=8
+    TextRun run;
+    run.font.size = 16;
+    const TextRun runs[] = {run};
+    const ShapedLine line = shape_line(text, runs);
+    EXPECT_EQ(line.x_for_index(0), 0);
+    const float after_a = line.x_for_index(1);
+    const float after_han = line.x_for_index(4);
+    const float after_emoji = line.x_for_index(8);
+    EXPECT_GT(after_a, 0);
+    EXPECT_GT(after_han, after_a);
+    EXPECT_GT(after_emoji, after_han);
+    EXPECT_NEAR(line.x_for_index(text.size()), line.width(), 0.5f);
+    // A position inside a character snaps to one of its edges, never into its bytes.
+    const std::size_t inside_emoji = line.index_for_x(after_han + 1);
+    EXPECT_TRUE(inside_emoji == 4 || inside_emoji == 8) << inside_emoji;
+    EXPECT_EQ(line.index_for_x(-10), 0u);
+    EXPECT_EQ(line.index_for_x(line.width() + 50), text.size());
+}
+
+TEST_F(TextDisplay, CjkTextAndColourEmojiDraw) {
+    Window& w = open({0, 0, 200, 60}, [](Window&) {
+        return div()
+            .bg(rgb(0xFFFFFF))
+            .p(4)
+            .gap(8)
+            .font_size(24)
+            .text_color(rgb(0x000000))
+            .child(text("汉字").no_wrap())
+            .child(text("😀").no_wrap());
+    });
+    const auto done = read_back(w, {0, 0, 200, 60});
+    ASSERT_EQ(done.bgra.size(), 200u * 60 * 4);
+    int dark = 0;
+    int coloured = 0;
+    for (std::size_t y = 0; y < 60; ++y)
+        for (std::size_t x = 0; x < 200; ++x) {
+            const auto* p = &done.bgra[(y * 200 + x) * 4];
+            if (x < 60 && p[0] < 80 && p[1] < 80 && p[2] < 80) ++dark;
+            // The emoji face draws in colour: a pixel far from grey.
+            if (x > 60 && std::abs(int(p[2]) - int(p[0])) > 80) ++coloured;
+        }
+    EXPECT_GT(dark, 50);
+    EXPECT_GT(coloured, 20);
+}
+
+TEST_F(TextDisplay, NoWrapTextIsCutWithAnEllipsis) {
+    TextStyle style;
+    style.size = 16;
+    style.no_wrap = true;
+    style.ellipsis = true;
+    QImage image(60, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paint_text(painter, "a long line that does not fit", style, {{0, 0}, {40, 30}});
+    }
+    // Nothing is drawn past the element's width.
+    for (int y = 0; y < 30; ++y)
+        for (int x = 42; x < 60; ++x)
+            ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+} // namespace
+} // namespace brivanta::ui
