@@ -155,4 +155,41 @@ std::vector<FixtureScreenImage> fixture_screen_images(const ScreenLayout& layout
     return images;
 }
 
+std::size_t frozen_screen_index_at(const FrozenScreens& frozen, std::int32_t x, std::int32_t y) {
+    for (std::size_t i = 0; i < frozen.screens.size(); ++i) {
+        const auto r = screen_rect_in_desktop(frozen, i);
+        if (r.x <= x && x < std::int64_t{r.x} + r.width && r.y <= y && y < std::int64_t{r.y} + r.height) return i;
+    }
+    return frozen.cursor_screen;
+}
+
+std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const Region& canvas, std::span<const ScreenRect> screens,
+                                           std::optional<std::pair<std::int32_t, std::int32_t>> pointer,
+                                           std::size_t index) {
+    constexpr std::uint32_t kSideLimit = 0x80000000u;
+    if (canvas.x != 0 || canvas.y != 0 || !region_fits_within(canvas, canvas.width, canvas.height) ||
+        canvas.width >= kSideLimit || canvas.height >= kSideLimit) {
+        return std::nullopt;
+    }
+    const auto fits = [&](const ScreenRect& s) {
+        return s.x >= 0 && s.y >= 0 &&
+               region_fits_within({static_cast<std::uint32_t>(s.x), static_cast<std::uint32_t>(s.y), s.width, s.height},
+                                  canvas.width, canvas.height);
+    };
+    if (mode == static_cast<std::uint8_t>(ScreenAreaMode::WholeCanvas)) {
+        if (index < screens.size() && fits(screens[index])) return PickedArea{canvas, index};
+        return std::nullopt;
+    }
+    if (mode == static_cast<std::uint8_t>(ScreenAreaMode::UnderPointer) && pointer) {
+        const auto [px, py] = *pointer;
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            const auto& s = screens[i];
+            if (fits(s) && s.x <= px && px < std::int64_t{s.x} + s.width && s.y <= py && py < std::int64_t{s.y} + s.height) {
+                return PickedArea{{static_cast<std::uint32_t>(s.x), static_cast<std::uint32_t>(s.y), s.width, s.height}, i};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace brivanta::grab

@@ -70,4 +70,20 @@ struct FixtureScreenImage {
 std::vector<FixtureScreenImage> fixture_screen_images(const ScreenLayout& layout, std::int32_t origin_x,
                                                       std::int32_t origin_y, FixtureFill fill);
 
+// The screen of a frozen desktop holding a point relative to the union's origin (half-open
+// edges); the cursor screen when none does.
+std::size_t frozen_screen_index_at(const FrozenScreens& frozen, std::int32_t x, std::int32_t y);
+
+// The capture area the capture window starts with: mode 1 the whole canvas (when screen `index`
+// fits it), mode 0 the first fitting screen under the pointer; none otherwise.
+enum class ScreenAreaMode : std::uint8_t { UnderPointer = 0, WholeCanvas = 1 };
+struct PickedArea {
+    Region rect;
+    std::size_t screen = 0;
+    friend bool operator==(const PickedArea&, const PickedArea&) = default;
+};
+std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const Region& canvas, std::span<const ScreenRect> screens,
+                                           std::optional<std::pair<std::int32_t, std::int32_t>> pointer,
+                                           std::size_t index);
+
 }  // namespace brivanta::grab

@@ -70,5 +70,27 @@ TEST(ScreenLayoutOps, DiagonalFixtureRunsOnAcrossScreens) {
     }
 }
 
+TEST(ScreenLayoutOps, PicksTheStartingCaptureArea) {
+    const Region canvas{0, 0, 3840, 1080};
+    const auto& screens = kTwoScreens.screens;
+    using Pointer = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(pick_screen_area(0, canvas, screens, Pointer({1920, 5}), 0), (PickedArea{{1920, 0, 1920, 1080}, 1}));
+    EXPECT_FALSE(pick_screen_area(0, canvas, screens, std::nullopt, 0));
+    EXPECT_EQ(pick_screen_area(1, canvas, screens, std::nullopt, 1), (PickedArea{canvas, 1}));
+    EXPECT_FALSE(pick_screen_area(1, canvas, screens, std::nullopt, 2));
+    EXPECT_FALSE(pick_screen_area(2, canvas, screens, Pointer({5, 5}), 0));
+}
+
+TEST(ScreenLayoutOps, FrozenScreenAtPointUsesHalfOpenEdges) {
+    std::vector<FrozenDesktop> frozen_screens;
+    frozen_screens.push_back(*FrozenDesktop::create({-10, 0, 10, 5}, std::vector<std::uint8_t>(200)));
+    frozen_screens.push_back(*FrozenDesktop::create({0, 0, 10, 5}, std::vector<std::uint8_t>(200)));
+    const auto frozen = build_frozen_screens(std::move(frozen_screens), 5, 1, 0);
+    ASSERT_TRUE(frozen);
+    EXPECT_EQ(frozen_screen_index_at(*frozen, 9, 0), 0u);
+    EXPECT_EQ(frozen_screen_index_at(*frozen, 10, 0), 1u);
+    EXPECT_EQ(frozen_screen_index_at(*frozen, 50, 50), frozen->cursor_screen);
+}
+
 }  // namespace
 }  // namespace brivanta::grab
