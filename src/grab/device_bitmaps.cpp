@@ -126,12 +126,13 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
     std::vector<platform::PhysicalRect> gap_rects;
     for (const auto& gap : gaps) gap_rects.push_back(physical(gap));
 
-    auto cache = std::make_shared<NativeDisplayCache>();
-    cache->bounds = bounds;
-    cache->local_rects = freeze.local_rects;
-    BRIVANTA_TRY(auto union_bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
-    bool built_on_server = false;
+    std::vector<Region> regions;
+    for (const auto& local : freeze.local_rects) {
+        regions.push_back({static_cast<std::uint32_t>(local.x), static_cast<std::uint32_t>(local.y), local.width, local.height});
+    }
+    BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
     if (!read_back_now) {
+        BRIVANTA_TRY(auto union_bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
         auto painted = union_bitmap->fill(gap_rects, 0x000000);
         for (std::size_t i = 0; painted && i < devices.size(); ++i) {
             const auto& local = freeze.local_rects[i];
@@ -141,18 +142,16 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         }
         // A refused server copy may still be served from CPU pixels; anything else is final.
         if (!painted && !allows_capture_fallback(painted.error())) return painted.error();
-        built_on_server = static_cast<bool>(painted);
+        if (painted) {
+            BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions));
+        }
     }
-    if (!built_on_server) {
+    if (!freeze.native_cache) {
         BRIVANTA_TRY(auto early, read_back_devices(devices, cursor_x, cursor_y, 0));
         BRIVANTA_TRY(auto whole, crop_frozen_desktop(early, {0, 0, bounds.width, bounds.height}));
-        BRIVANTA_TRY_VOID(union_bitmap->upload(whole.pixels, bounds.width, bounds.height, 0, 0));
+        BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
         freeze.early_readback = std::move(early);
     }
-    cache->bitmap = std::move(union_bitmap);
-    cache->gaps_verified_black = built_on_server;
-    cache->kind = built_on_server ? "ddb" : "dib";
-    freeze.native_cache = std::move(cache);
     freeze.devices = std::move(devices);
     freeze.capture_ms = core::qpc_elapsed_ms(start_qpc, core::qpc_now());
     return freeze;
@@ -242,31 +241,51 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     const std::set<std::uint64_t> device_ids = {devices[0].bitmap->id(), devices[1].bitmap->id()};
     BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu));
     // Held here: the read-back below consumes the freeze.
-    const auto cache_owner = freeze.native_cache;
-    const auto& cache = *cache_owner;
-    if (device_ids.contains(cache.bitmap->id()) || cache.local_rects != freeze.local_rects ||
-        cache.kind != (cpu ? "dib" : "ddb") || cache.gaps_verified_black == cpu) {
+    const auto cache = freeze.native_cache;
+    if (device_ids.contains(cache->bitmap().id()) || cache->kind() != (cpu ? "dib" : "ddb") ||
+        cache->whole_canvas_allowed() == cpu) {
         return plain("多屏 DDB fixture 独立缓存身份/区域或回退种类不符");
     }
 
-    // Draw the cache onto a white destination: the whole canvas at once when its gaps are known
-    // black, else monitor by monitor (gaps stay as the destination had them: black here).
+    // A white sentinel destination: every refused paint must leave it untouched.
     BRIVANTA_TRY(auto destination, platform::DeviceBitmap::create(bounds.width, bounds.height));
     const platform::PhysicalRect whole{0, 0, static_cast<std::int32_t>(bounds.width), static_cast<std::int32_t>(bounds.height)};
-    BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), cpu ? 0x000000 : 0xffffff));
-    std::uint32_t blits = 0;
-    if (cache.gaps_verified_black) {
-        BRIVANTA_TRY_VOID(destination->copy_from(*cache.bitmap, whole, 0, 0));
-        ++blits;
-    } else {
-        for (const auto& local : cache.local_rects) {
-            const platform::PhysicalRect r = physical(local);
-            BRIVANTA_TRY_VOID(destination->copy_from(*cache.bitmap, r, r.x, r.y));
-            ++blits;
-        }
+    BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), 0xffffff));
+    const auto target = static_cast<platform::NativeWindow>(destination->id());
+    {
+        const std::vector<std::uint8_t> grey(std::size_t{bounds.width} * bounds.height * 4, 124);
+        std::vector<Region> regions;
+        for (const auto& r : cache->regions()) regions.push_back(r);
+        BRIVANTA_TRY(auto cpu_bitmap, StartupBitmap::from_pixels(bounds, regions, grey));
+        const ScreenRect wider{bounds.x, bounds.y, bounds.width + 1, bounds.height};
+        const ScreenRect taller{bounds.x, bounds.y, bounds.width, bounds.height + 1};
+        const ScreenRect shifted{bounds.x + 1, bounds.y, bounds.width, bounds.height};
+        const BitmapBlit whole_region{0, 0, bounds.width, bounds.height, 0, 0, bounds.width, bounds.height};
+        const bool all_refused = !cpu_bitmap->paint_whole_canvas(target, bounds) &&
+                                 !cache->paint_whole_canvas(target, shifted) && !cache->paint_whole_canvas(target, wider) &&
+                                 !cache->paint_whole_canvas(target, taller) &&
+                                 !cache->paint_regions(target, std::span(&whole_region, 1)) &&
+                                 cpu_bitmap->blit_count() == 0 && cache->blit_count() == 0;
+        if (!all_refused) return plain("整画布能力/错误视口拒绝或原区域校验不符");
     }
-    const std::uint32_t expected_blits = cpu ? 2 : 1;
-    if (blits != expected_blits) return plain("多屏缓存实际 BitBlt 数或 batch 回执不符");
+    BRIVANTA_TRY(const auto sentinel, destination->read_back(whole));
+    for (std::size_t i = 0; i < sentinel.size(); i += 4) {
+        if (sentinel[i] != 255 || sentinel[i + 1] != 255 || sentinel[i + 2] != 255) return plain("拒绝整画布复制时改动了目标哨兵");
+    }
+
+    BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), cpu ? 0x000000 : 0xffffff));
+    if (cpu) {
+        if (cache->paint_whole_canvas(target, bounds)) return plain("没有来源能力的 CPU 缓存错误允许整画布复制");
+        std::vector<BitmapBlit> blits;
+        for (const auto& r : cache->regions()) blits.push_back({r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height});
+        BRIVANTA_TRY_VOID(cache->paint_regions(target, blits));
+    } else {
+        BRIVANTA_TRY_VOID(cache->paint_whole_canvas(target, bounds));
+    }
+    const std::uint64_t expected_blits = cpu ? 2 : 1;
+    if (cache->blit_count() != expected_blits || cache->last_blit_count() != expected_blits || cache->paint_count() != 1) {
+        return plain("多屏缓存实际 BitBlt 数或 batch 回执不符");
+    }
     BRIVANTA_TRY(const auto drawn, destination->read_back(whole));
     for (std::uint32_t y = 0; y < bounds.height; ++y) {
         for (std::uint32_t x = 0; x < bounds.width; ++x) {
@@ -298,11 +317,11 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     line["phase"] = "startup_device_ddb_fixture_complete";
     line["pid"] = static_cast<std::int64_t>(::getpid());
     line["force_same_source_cpu_fallback"] = cpu;
-    line["native_bitmap_kind"] = cache.kind;
-    line["whole_canvas_black_gaps_valid"] = cache.gaps_verified_black;
-    line["native_bitmap_blits"] = blits;
-    line["native_bitmap_batches"] = 1;
-    line["native_bitmap_last_batch_planes"] = blits;
+    line["native_bitmap_kind"] = cache->kind();
+    line["whole_canvas_black_gaps_valid"] = cache->whole_canvas_allowed();
+    line["native_bitmap_blits"] = cache->blit_count();
+    line["native_bitmap_batches"] = cache->paint_count();
+    line["native_bitmap_last_batch_planes"] = cache->last_blit_count();
     line["logical_monitor_planes"] = 2;
     for (const char* key : {"source_same_capture", "cpu_all_pixels_verified", "native_all_bgr_and_gaps_verified",
                             "negative_origin", "portrait_and_landscape_shapes", "cpu_alpha_opaque",

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "grab/fast_capture.hpp"
+#include "grab/startup_bitmap.hpp"
 #include "platform/device_bitmap.hpp"
 
 namespace brivanta::grab {
@@ -19,24 +20,15 @@ struct DeviceDdb {
     bool readback_completed = false;
 };
 
-// The one native bitmap of the whole union that is shown before the CPU image exists. Built
-// from the device bitmaps on the server ("ddb", its gaps painted and verified black), or from
-// CPU pixels when the device copy could not be used ("dib", gaps not verified).
-struct NativeDisplayCache {
-    std::shared_ptr<platform::DeviceBitmap> bitmap;
-    ScreenRect bounds;
-    std::vector<ScreenRect> local_rects;
-    bool gaps_verified_black = false;
-    std::string kind;  // "ddb" or "dib"
-};
-
 // A device-bitmap freeze awaiting its read-back.
 struct DeferredDdbFreeze {
     ScreenRect bounds;
     std::vector<ScreenRect> monitors;
     std::vector<ScreenRect> local_rects;
     std::vector<DeviceDdb> devices;
-    std::shared_ptr<NativeDisplayCache> native_cache;
+    // The one bitmap of the whole union shown before the CPU image exists: built on the server
+    // from the device bitmaps with its gaps painted black, or from CPU pixels as the fallback.
+    std::shared_ptr<StartupBitmap> native_cache;
     std::optional<FrozenScreens> early_readback;  // present when the cache came from CPU pixels
     std::int32_t cursor_x = 0;
     std::int32_t cursor_y = 0;

@@ -29,6 +29,8 @@ public:
     virtual Result<void> copy_from_screen(PhysicalRect source, std::int32_t x, std::int32_t y) = 0;
     // Copies a rectangle of another bitmap to (x, y) of this one.
     virtual Result<void> copy_from(const DeviceBitmap& source, PhysicalRect rect, std::int32_t x, std::int32_t y) = 0;
+    // Copies a rectangle of this bitmap to (x, y) of a window or another drawable of the display.
+    virtual Result<void> copy_to(NativeWindow drawable, PhysicalRect rect, std::int32_t x, std::int32_t y) const = 0;
     // Paints rectangles in one colour (0x00RRGGBB).
     virtual Result<void> fill(std::span<const PhysicalRect> rects, std::uint32_t colour) = 0;
     // Uploads top-down BGRA rows (`width` × `height`) to (x, y); the alpha bytes are not kept.

@@ -32,9 +32,9 @@ TEST(DeviceBitmapsDisplay, DeferredReadBackAndNativeCacheShowTheDesktop) {
     ASSERT_TRUE(freeze) << freeze.error().message().zh;
     ASSERT_EQ(freeze->devices.size(), 2u);
     const auto cache = freeze->native_cache;
-    EXPECT_EQ(cache->kind, "ddb");
-    EXPECT_TRUE(cache->gaps_verified_black);
-    const auto native = cache->bitmap->read_back({0, 0, 1920, 1080});
+    EXPECT_EQ(cache->kind(), "ddb");
+    EXPECT_TRUE(cache->whole_canvas_allowed());
+    const auto native = cache->bitmap().read_back({0, 0, 1920, 1080});
     ASSERT_TRUE(native);
     EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(*native, 0, 0, 1920, 1080));
     const auto frozen = read_back_deferred_freeze(std::move(*freeze));

@@ -85,6 +85,16 @@ public:
                        "CopyArea(bitmap)");
     }
 
+    Result<void> copy_to(NativeWindow drawable, PhysicalRect rect, std::int32_t x, std::int32_t y) const override {
+        BRIVANTA_TRY(auto* connection, bitmap_connection());
+        return checked(*connection,
+                       xcb_copy_area_checked(connection->raw(), pixmap_, drawable, gc_, static_cast<std::int16_t>(rect.x),
+                                             static_cast<std::int16_t>(rect.y), static_cast<std::int16_t>(x),
+                                             static_cast<std::int16_t>(y), static_cast<std::uint16_t>(rect.width),
+                                             static_cast<std::uint16_t>(rect.height)),
+                       "CopyArea(destination)");
+    }
+
     Result<void> fill(std::span<const PhysicalRect> rects, std::uint32_t colour) override {
         if (rects.empty()) return core::ok();
         BRIVANTA_TRY(auto* connection, bitmap_connection());
