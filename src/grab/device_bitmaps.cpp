@@ -21,8 +21,6 @@ using core::Error;
 
 namespace {
 
-Error plain(const std::string& text) { return Error{core::ErrorKind::internal, {text, text}}; }
-
 platform::PhysicalRect physical(const ScreenRect& r) {
     return {r.x, r.y, static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height)};
 }
@@ -62,7 +60,7 @@ Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& re
     for (auto& worker : workers) worker.join();
     std::vector<DeviceDdb> devices;
     for (auto& result : results) {
-        if (!result) return plain("多屏 DDB fixture 线程意外终止");
+        if (!result) return plain_capture_error("多屏 DDB fixture 线程意外终止");
         if (!*result) return result->error();
         devices.push_back(std::move(**result));
     }
@@ -120,7 +118,7 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         freeze.local_rects.push_back({device.monitor.x - bounds.x, device.monitor.y - bounds.y, device.monitor.width,
                                       device.monitor.height});
     }
-    if (devices.empty() || devices.size() > 64) return plain("设备位图数量无效");
+    if (devices.empty() || devices.size() > 64) return plain_capture_error("设备位图数量无效");
     BRIVANTA_TRY_VOID(frozen_byte_length(bounds.width, bounds.height));
     const auto gaps = plan_cache_gaps(bounds.width, bounds.height, freeze.local_rects);
     std::vector<platform::PhysicalRect> gap_rects;
@@ -176,7 +174,7 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
         }
     }
     const auto bounds = monitor_union_bounds(rects);
-    if (!bounds) return plain("虚拟桌面尺寸无效");
+    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
     BRIVANTA_TRY(const auto cursor, platform::cursor_position());
     BRIVANTA_TRY(auto devices, make_on_threads(rects, "brivanta-device-gdi", capture_device_ddb));
     return compose_device_native_cache(std::move(devices), *bounds, cursor.x, cursor.y, start, false);
@@ -234,7 +232,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     const ScreenRect bounds = *monitor_union_bounds(screens);
     std::uint64_t total = 0;
     for (const auto& s : screens) total += std::uint64_t{s.width} * s.height * 4;
-    if (!compact_layout_fits(bounds, total).fits) return plain("多屏 fixture 不符合真实紧凑预算");
+    if (!compact_layout_fits(bounds, total).fits) return plain_capture_error("多屏 fixture 不符合真实紧凑预算");
 
     // Screen 1 is made on its own thread and its bitmap handed over, as the device path does.
     BRIVANTA_TRY(auto devices, make_on_threads(screens, "brivanta-device-ddb-fixture", create_fixture_device_ddb));
@@ -244,7 +242,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     const auto cache = freeze.native_cache;
     if (device_ids.contains(cache->bitmap().id()) || cache->kind() != (cpu ? "dib" : "ddb") ||
         cache->whole_canvas_allowed() == cpu) {
-        return plain("多屏 DDB fixture 独立缓存身份/区域或回退种类不符");
+        return plain_capture_error("多屏 DDB fixture 独立缓存身份/区域或回退种类不符");
     }
 
     // A white sentinel destination: every refused paint must leave it untouched.
@@ -266,16 +264,16 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
                                  !cache->paint_whole_canvas(target, taller) &&
                                  !cache->paint_regions(target, std::span(&whole_region, 1)) &&
                                  cpu_bitmap->blit_count() == 0 && cache->blit_count() == 0;
-        if (!all_refused) return plain("整画布能力/错误视口拒绝或原区域校验不符");
+        if (!all_refused) return plain_capture_error("整画布能力/错误视口拒绝或原区域校验不符");
     }
     BRIVANTA_TRY(const auto sentinel, destination->read_back(whole));
     for (std::size_t i = 0; i < sentinel.size(); i += 4) {
-        if (sentinel[i] != 255 || sentinel[i + 1] != 255 || sentinel[i + 2] != 255) return plain("拒绝整画布复制时改动了目标哨兵");
+        if (sentinel[i] != 255 || sentinel[i + 1] != 255 || sentinel[i + 2] != 255) return plain_capture_error("拒绝整画布复制时改动了目标哨兵");
     }
 
     BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), cpu ? 0x000000 : 0xffffff));
     if (cpu) {
-        if (cache->paint_whole_canvas(target, bounds)) return plain("没有来源能力的 CPU 缓存错误允许整画布复制");
+        if (cache->paint_whole_canvas(target, bounds)) return plain_capture_error("没有来源能力的 CPU 缓存错误允许整画布复制");
         std::vector<BitmapBlit> blits;
         for (const auto& r : cache->regions()) blits.push_back({r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height});
         BRIVANTA_TRY_VOID(cache->paint_regions(target, blits));
@@ -284,7 +282,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     }
     const std::uint64_t expected_blits = cpu ? 2 : 1;
     if (cache->blit_count() != expected_blits || cache->last_blit_count() != expected_blits || cache->paint_count() != 1) {
-        return plain("多屏缓存实际 BitBlt 数或 batch 回执不符");
+        return plain_capture_error("多屏缓存实际 BitBlt 数或 batch 回执不符");
     }
     BRIVANTA_TRY(const auto drawn, destination->read_back(whole));
     for (std::uint32_t y = 0; y < bounds.height; ++y) {
@@ -293,14 +291,14 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
             const std::int32_t py = bounds.y + static_cast<std::int32_t>(y);
             if ((pixel_at(drawn, std::size_t{y} * bounds.width + x) & 0xffffff) !=
                 (expected_union_pixel(screens, px, py) & 0xffffff)) {
-                return plain(fmt::format("多屏缓存/空隙 BGR 不符 ({},{})", px, py));
+                return plain_capture_error(fmt::format("多屏缓存/空隙 BGR 不符 ({},{})", px, py));
             }
         }
     }
 
     BRIVANTA_TRY(auto frozen, read_back_deferred_freeze(std::move(freeze)));
     if (frozen.cursor_screen != 1 || frozen.bounds != bounds || frozen.screens.size() != 2) {
-        return plain("多屏 DDB fixture CPU 元数据不符");
+        return plain_capture_error("多屏 DDB fixture CPU 元数据不符");
     }
     BRIVANTA_TRY(const auto cpu_image, crop_frozen_desktop(frozen, {0, 0, bounds.width, bounds.height}));
     for (std::uint32_t y = 0; y < bounds.height; ++y) {
@@ -308,7 +306,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
             const std::int32_t px = bounds.x + static_cast<std::int32_t>(x);
             const std::int32_t py = bounds.y + static_cast<std::int32_t>(y);
             if (pixel_at(cpu_image.pixels, std::size_t{y} * bounds.width + x) != expected_union_pixel(screens, px, py)) {
-                return plain(fmt::format("多屏 CPU 读回/方向/alpha/空隙不符 ({},{})", px, py));
+                return plain_capture_error(fmt::format("多屏 CPU 读回/方向/alpha/空隙不符 ({},{})", px, py));
             }
         }
     }

@@ -20,8 +20,6 @@ struct LiveCapture::Output {
 
 namespace {
 
-Error plain(const char* text) { return Error{core::ErrorKind::internal, {text, text}}; }
-
 bool contains(const ScreenRect& outer, const ScreenRect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y &&
            std::int64_t{inner.x} + inner.width <= std::int64_t{outer.x} + outer.width &&
@@ -100,8 +98,8 @@ Result<LiveCapture> LiveCapture::begin(std::vector<std::unique_ptr<platform::Out
 }
 
 Result<void> LiveCapture::refresh(Output& output, const std::optional<Region>& rect, const CancelCheck& cancel) {
-    if (output.failed) return plain("桌面采集通道已失败，不能再次获取或提交帧");
-    if (rect && !region_fits_within(*rect, output.rect.width, output.rect.height)) return plain("连续采集选区超出显示器");
+    if (output.failed) return plain_capture_error("桌面采集通道已失败，不能再次获取或提交帧");
+    if (rect && !region_fits_within(*rect, output.rect.width, output.rect.height)) return plain_capture_error("连续采集选区超出显示器");
     if (cancel && cancel()) return capture_cancelled();
     auto acquired = output.duplication->acquire_next_frame(0);
     if (!acquired) {
@@ -115,9 +113,9 @@ Result<void> LiveCapture::refresh(Output& output, const std::optional<Region>& r
     if (frame.last_present_time == 0) {
         outcome = std::move(lease).finish_without_result(std::nullopt, cancel);
     } else if (!frame.surface) {
-        outcome = std::move(lease).finish_without_result(plain("连续采集帧为空"), cancel);
+        outcome = std::move(lease).finish_without_result(plain_capture_error("连续采集帧为空"), cancel);
     } else if (frame.surface->width() != output.rect.width || frame.surface->height() != output.rect.height) {
-        outcome = std::move(lease).finish_without_result(plain("显示器模式变化，采集已停止"), cancel);
+        outcome = std::move(lease).finish_without_result(plain_capture_error("显示器模式变化，采集已停止"), cancel);
     } else {
         const Region copy = rect.value_or(Region{0, 0, output.rect.width, output.rect.height});
         auto copied = lease.submit_frame_copy([&]() -> Result<void> {

@@ -19,8 +19,6 @@ namespace {
 constexpr std::uint32_t kMaxSide = 16384;
 constexpr std::uint64_t kMaxBytes = 268'435'456;
 
-Error plain(const char* text) { return Error{core::ErrorKind::internal, {text, text}}; }
-
 // Tracing of startup bitmaps follows the variable's presence, whatever its value.
 bool trace_requested() { return std::getenv("BRIVANTA_STARTUP_TRACE") != nullptr; }
 
@@ -33,14 +31,14 @@ bool contains(const Region& outer, std::uint32_t x, std::uint32_t y, std::uint32
 
 Result<void> check_startup_geometry(const ScreenRect& bounds, const std::vector<Region>& regions) {
     const std::uint64_t pixels = std::uint64_t{bounds.width} * bounds.height;
-    if (pixels > (std::uint64_t{1} << 62) - 1) return plain("首屏 DIB 像素长度溢出");
+    if (pixels > (std::uint64_t{1} << 62) - 1) return plain_capture_error("首屏 DIB 像素长度溢出");
     const bool sides = bounds.width >= 1 && bounds.width <= kMaxSide && bounds.height >= 1 && bounds.height <= kMaxSide;
     const bool budget = pixels * 4 <= kMaxBytes;
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     const bool origin = std::int64_t{bounds.x} + bounds.width <= kMax && std::int64_t{bounds.y} + bounds.height <= kMax;
     bool regions_inside = !regions.empty();
     for (const auto& region : regions) regions_inside = regions_inside && region_fits_within(region, bounds.width, bounds.height);
-    if (!sides || !budget || !origin || !regions_inside) return plain("首屏 DIB 尺寸、坐标、区域或像素预算无效");
+    if (!sides || !budget || !origin || !regions_inside) return plain_capture_error("首屏 DIB 尺寸、坐标、区域或像素预算无效");
     return core::ok();
 }
 
@@ -65,10 +63,10 @@ StartupBitmap::~StartupBitmap() {
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::wrap(std::unique_ptr<platform::DeviceBitmap> bitmap,
                                                            const ScreenRect& bounds, std::vector<Region> regions,
                                                            bool whole_canvas, std::string kind) {
-    if (!bitmap) return plain("首屏 DDB 原生句柄无效");
+    if (!bitmap) return plain_capture_error("首屏 DDB 原生句柄无效");
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
     if (bitmap->width() != bounds.width || bitmap->height() != bounds.height) {
-        return plain("首屏 DDB 原生尺寸/颜色格式/非 DIB 身份不符");
+        return plain_capture_error("首屏 DDB 原生尺寸/颜色格式/非 DIB 身份不符");
     }
     return std::shared_ptr<StartupBitmap>(
         new StartupBitmap(std::move(bitmap), bounds, std::move(regions), whole_canvas, std::move(kind)));
@@ -87,7 +85,7 @@ Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_black_gapped_ddb(
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_pixels(const ScreenRect& bounds, std::vector<Region> regions,
                                                                   std::span<const std::uint8_t> pixels) {
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
-    if (pixels.size() != std::uint64_t{bounds.width} * bounds.height * 4) return plain("首屏自有 DIB 像素长度不符");
+    if (pixels.size() != std::uint64_t{bounds.width} * bounds.height * 4) return plain_capture_error("首屏自有 DIB 像素长度不符");
     BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
     BRIVANTA_TRY_VOID(bitmap->upload(pixels, bounds.width, bounds.height, 0, 0));
     return wrap(std::move(bitmap), bounds, std::move(regions), false, "dib");
@@ -95,14 +93,14 @@ Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_pixels(const ScreenRe
 
 Result<void> StartupBitmap::paint_whole_canvas(platform::NativeWindow destination, const ScreenRect& viewport) {
     if (destination == 0 || !whole_canvas_allowed_ || !(viewport == bounds_)) {
-        return plain("首屏整画布缺少已验证黑色空隙或物理视口不符");
+        return plain_capture_error("首屏整画布缺少已验证黑色空隙或物理视口不符");
     }
     const BitmapBlit whole{0, 0, bounds_.width, bounds_.height, 0, 0, bounds_.width, bounds_.height};
     return draw(destination, std::span(&whole, 1));
 }
 
 Result<void> StartupBitmap::paint_regions(platform::NativeWindow destination, std::span<const BitmapBlit> blits) {
-    const Error refused = plain("首屏 DIB BitBlt 源、目标或已捕获区域不符");
+    const Error refused = plain_capture_error("首屏 DIB BitBlt 源、目标或已捕获区域不符");
     if (destination == 0 || blits.empty()) return refused;
     for (const auto& blit : blits) {
         const Region source{blit.source_x, blit.source_y, blit.width, blit.height};
