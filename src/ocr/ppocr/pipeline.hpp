@@ -63,6 +63,10 @@ core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
                  const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token);
 
+// Drops line details past the budgets: all of them once the text passes 1 MiB, else any detail
+// that would take the running character or grapheme totals past 32,768.
+void trim_line_details(OcrResult& result);
+
 // Whether a result keeps the promises every consumer relies on (texts, boxes, unions, indices).
 bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,
                                       std::uint32_t height);

@@ -129,7 +129,11 @@ std::optional<OcrResult> merge_recognition_passes(const OcrResult& first, const 
         !result_satisfies_source_contract(second, width, height)) {
         return std::nullopt;
     }
-    if (first.lines.empty()) return second;
+    if (first.lines.empty()) {
+        OcrResult only = second;
+        trim_line_details(only);
+        return only;
+    }
     for (const auto& a : second.lines) {
         for (const auto& b : first.lines) {
             if (intersection_area(*a.box, *b.box) > 0) return std::nullopt;
@@ -168,6 +172,7 @@ std::optional<OcrResult> merge_recognition_passes(const OcrResult& first, const 
         }
     }
     merged.text = join_line_texts(merged.lines);
+    trim_line_details(merged);
     if (!result_satisfies_source_contract(merged, width, height)) return std::nullopt;
     return merged;
 }
