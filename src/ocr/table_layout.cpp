@@ -447,19 +447,6 @@ std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result,
     return out;
 }
 
-bool is_label_value_grid(const TableGrid& grid) {
-    if (grid.column_edges.size() != 3 || grid.row_edges.size() < 4) return false;
-    for (const auto& cell : grid.cells) {
-        if (cell.row_span != 1 || cell.column_span != 1) return false;
-        if (cell.column == 0) {
-            const std::size_t graphemes = grapheme_boundaries(cell.text).size() - 1;
-            if (cell.text.find('\n') != std::string::npos || graphemes < 1 || graphemes > 12)
-                return false;
-        }
-    }
-    return true;
-}
-
 std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& pieces,
                                               PieceMode mode) {
     const bool strict = mode == PieceMode::Strict;
