@@ -16,4 +16,4 @@ bool has_ocr_option(std::span<const std::string_view> arguments);
 // failed command.
 core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments);
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli
