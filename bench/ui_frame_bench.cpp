@@ -18,18 +18,31 @@ public:
         static const auto icon = std::make_shared<const std::string>(
             "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20'>"
             "<path d='M3 3h14v14H3z' fill='none' stroke='black' stroke-width='2'/></svg>");
-        Element bar = div().flex_row().items(Align::center).gap(4).p(6)
-                          .bg(rgb(0xFFFFFF)).rounded(Corners::all(8))
+        Element bar = div()
+                          .flex_row()
+                          .items(Align::center)
+                          .gap(4)
+                          .p(6)
+                          .bg(rgb(0xFFFFFF))
+                          .rounded(Corners::all(8))
                           .shadow({rgba(0x00000033), {0, 4}, 16, 0})
                           .shadow({rgba(0x0000001A), {0, 1}, 3, 0});
         for (int i = 0; i < 19; ++i) {
-            bar = std::move(bar).child(div().flex_row().items(Align::center).gap(4)
-                                           .padding(Edges::xy(8, 4)).rounded(Corners::all(4))
+            bar = std::move(bar).child(div()
+                                           .flex_row()
+                                           .items(Align::center)
+                                           .gap(4)
+                                           .padding(Edges::xy(8, 4))
+                                           .rounded(Corners::all(4))
                                            .hover_bg(rgb(0xE8E8E8))
                                            .child(svg_icon(icon, 16, rgb(0x333333)))
                                            .child(text("工具" + std::to_string(i)).no_wrap()));
         }
-        return div().bg(rgba(0x00000040)).items(Align::end).justify(Justify::center).p(24)
+        return div()
+            .bg(rgba(0x00000040))
+            .items(Align::end)
+            .justify(Justify::center)
+            .p(24)
             .child(std::move(bar));
     }
 };
@@ -47,7 +60,8 @@ void BM_ToolbarFrame1080p(benchmark::State& state) {
     WindowOptions options;
     options.bounds = {0, 0, 1920, 1080};
     options.frameless = true;
-    auto handle = (*app)->open_window(options, [](Window&) { return std::make_shared<ToolbarView>(); });
+    auto handle =
+        (*app)->open_window(options, [](Window&) { return std::make_shared<ToolbarView>(); });
     if (!handle) {
         state.SkipWithError(handle.error().message().en.c_str());
         return;
@@ -68,4 +82,4 @@ BENCHMARK(BM_ToolbarFrame1080p)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-}  // namespace
+} // namespace

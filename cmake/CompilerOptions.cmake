@@ -29,3 +29,11 @@ if(LUMETRA_UBSAN)
         -fsanitize=undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(lumetra_options INTERFACE -fsanitize=undefined)
 endif()
+
+# g++ 12 reports -Wrestrict and -Wmaybe-uninitialized from inside libstdc++'s string and variant
+# code once optimisation inlines it (GCC bugs 105329, 105651 and 107138): false positives that
+# would bury real warnings. The debug test build keeps both checks.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(lumetra_options INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-maybe-uninitialized>)
+endif()

@@ -1,5 +1,7 @@
 #include "annotation/geometry.hpp"
 
+#include "annotation/outline.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,6 +61,12 @@ void shift_effect_regions(AnnotationObject& object, float dx, float dy) {
     if (dx != 0.0F || dy != 0.0F) object.effect_regions->managed = false;
 }
 
+// The box of a path that has any segment.
+std::optional<Rect> path_box(const VectorPath& path) {
+    if (path.segments.empty()) return std::nullopt;
+    return vector_path::vector_path_bounds(path);
+}
+
 Rect box_of_corners(const std::array<Point, 4>& corners) {
     float left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
     for (const Point& c : corners) {
@@ -107,9 +115,10 @@ Rect annotation_bounds(const AnnotationObject& object) {
     if (is_effect(object)) {
         return object.effect_regions->regions ? box_of_regions(*object.effect_regions->regions) : Rect{};
     }
-    // FIXME: Arrow and Polyline measure their outline path (arrow heads, smoothed curves) once the
-    // renderer's vector paths are available; until then their bounds are those of their points, so
-    // arrow heads and curve bulges reach outside them.
+    // Arrow heads and smoothed curves reach beyond the points, so these two measure their path.
+    if (object.tool == Tool::Arrow || object.tool == Tool::Polyline) {
+        if (auto box = path_box(annotation_vector_path(object))) return *box;
+    }
     if (object.tool == Tool::LocalFill && !object.fill_geometry.is_stroke()) {
         return box_of_regions(*object.fill_geometry.regions);
     }
@@ -139,15 +148,19 @@ Point annotation_unrotate_point(const AnnotationObject& object, Point point) {
 Rect annotation_rotated_bounds(const AnnotationObject& object) {
     const Rect b = annotation_bounds(object);
     if (object.rotation == 0.0F) return b;
-    // FIXME: Arrow, Pen, Highlighter and Polyline take the box of their turned outline path once
-    // the renderer's vector paths are available; the turned bounds stand in meanwhile.
+    if (object.tool == Tool::Arrow || object.tool == Tool::Pen || object.tool == Tool::Highlighter ||
+        object.tool == Tool::Polyline) {
+        if (auto box = path_box(annotation_rotated_path(object))) return *box;
+    }
     const RotationRecord r = rotation_about(rect_centre(b), object.rotation);
     return box_of_corners({rotate_point(r, {b.x, b.y}), rotate_point(r, {b.x + b.width, b.y}),
                            rotate_point(r, {b.x + b.width, b.y + b.height}), rotate_point(r, {b.x, b.y + b.height})});
 }
 
 Rect annotation_visual_bounds(const AnnotationObject& object) {
-    // FIXME: a filled Rectangle uses its turned outline path once vector paths are available.
+    if (object.tool == Tool::Rectangle && object.style.filled) {
+        if (auto box = path_box(annotation_rotated_path(object))) return *box;
+    }
     return annotation_rotated_bounds(object);
 }
 

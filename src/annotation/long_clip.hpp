@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -17,5 +18,18 @@ struct LongClip {
     bool horizontal = false;
     friend bool operator==(const LongClip&, const LongClip&) = default;
 };
+
+}  // namespace brivanta::annotation
+
+#include <optional>
+#include <string>
+
+namespace brivanta::annotation {
+
+// Nothing, or the Chinese text of the first rule the clip breaks.
+std::optional<std::string> validate_long_clip(const LongClip& clip);
+// Both present sides valid, and a command never swaps the original size or direction.
+std::optional<std::string> check_clip_command_keeps_source(const std::optional<LongClip>& before,
+                                                           const std::optional<LongClip>& after);
 
 }  // namespace brivanta::annotation

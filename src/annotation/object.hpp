@@ -10,23 +10,14 @@
 #include "annotation/rich_text.hpp"
 #include "annotation/style.hpp"
 #include "annotation/tool.hpp"
+#include "render/geometry.hpp"
 
 namespace brivanta::annotation {
 
-struct Point {
-    float x = 0.0F;
-    float y = 0.0F;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
+// Document pixels, y downwards; the same records the renderer measures and draws with.
+using Point = geometry::PointF;
 // x, y the top-left corner; document pixels.
-struct RegionRect {
-    float x = 0.0F;
-    float y = 0.0F;
-    float width = 0.0F;
-    float height = 0.0F;
-    friend bool operator==(const RegionRect&, const RegionRect&) = default;
-};
+using RegionRect = geometry::RectF;
 
 using SharedRegions = std::shared_ptr<const std::vector<RegionRect>>;
 

@@ -1,5 +1,7 @@
 #include "pin/raster_history.hpp"
 
+#include "pin/tagged_command.hpp"
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -27,13 +29,8 @@ constexpr std::string_view kReplaceFields[] = {"index", "before", "after"};
 constexpr std::string_view kObjectsField[] = {"objects"};
 constexpr std::string_view kCommandsField[] = {"commands"};
 
-struct Variant {
-    std::span<const std::string_view> fields;
-    std::string_view short_form;  // the expectation when a positional body is too short
-};
-
-constexpr Variant kVariants[kKindCount] = {
-    {kBeforeAfter, "struct variant WireCommand::CropMask with 2 elements"},
+constexpr CommandVariant kVariants[kKindCount] = {
+    {kBeforeAfter, "struct variant WireCommand::CropMask with 2 elements", true},
     {kIndexObject, "struct variant WireCommand::Insert with 2 elements"},
     {kReplaceFields, "struct variant WireCommand::Replace with 3 elements"},
     {kIndexObject, "struct variant WireCommand::Remove with 2 elements"},
@@ -43,7 +40,7 @@ constexpr Variant kVariants[kKindCount] = {
     {kBeforeAfter, "struct variant WireCommand::NestedGroups with 2 elements"},
     {kBeforeAfter, "struct variant WireCommand::Order with 2 elements"},
 };
-constexpr std::size_t kCropMask = 0;
+constexpr CommandFamily kFamily{kKindNames, kVariants};
 
 constexpr Field kHistoryObjectFields[] = {{"id", Presence::required}, {"annotation", Presence::required}};
 constexpr RecordShape kHistoryObjectShape{"WireHistoryObject", kHistoryObjectFields};
@@ -54,16 +51,6 @@ constexpr Field kHistoryFields[] = {
 };
 constexpr RecordShape kHistoryShape{"WireHistory", kHistoryFields};
 
-// Where the tag may be a variant's position as well as its name: commands nested in a batch are
-// read from gathered values, top-level ones straight from the text.
-enum class TagSource : std::uint8_t { text, gathered };
-
-// A value gathered during the tag step, to be read once the variant is known.
-struct Gathered {
-    std::string key;  // empty for the elements of the positional form
-    std::size_t position = 0;
-};
-
 WireReadResult<WireCommand> read_command(Reader& reader, TagSource source);
 
 WireReadResult<WireHistoryObject> read_history_object(Reader& reader) {
@@ -73,22 +60,6 @@ WireReadResult<WireHistoryObject> read_history_object(Reader& reader) {
         return store(object.annotation, read_wire_object(r));
     }));
     return object;
-}
-
-// A two-element array of an id and a second value ("a tuple of size 2").
-template <class T, class F>
-WireReadResult<std::pair<std::uint64_t, T>> read_id_pair(Reader& r, F&& read_second) {
-    constexpr std::string_view kExpectation = "a tuple of size 2";
-    BRIVANTA_TRY(auto sequence, r.begin_sequence(kExpectation));
-    std::pair<std::uint64_t, T> pair;
-    BRIVANTA_TRY(const bool has_first, r.next_element(sequence));
-    if (!has_first) return r.invalid_length(0, kExpectation);
-    BRIVANTA_TRY(pair.first, r.read_u64());
-    BRIVANTA_TRY(const bool has_second, r.next_element(sequence));
-    if (!has_second) return r.invalid_length(1, kExpectation);
-    BRIVANTA_TRY(pair.second, read_second(r));
-    BRIVANTA_TRY_VOID(r.end_fixed_sequence());
-    return pair;
 }
 
 WireReadResult<std::vector<WireGroupPair>> read_group_pairs(Reader& r) {
@@ -114,7 +85,7 @@ WireCommand empty_command(std::size_t variant) {
 }
 
 // Reads field `field` of the command's variant from `r`.
-WireReadResult<void> read_field(Reader& r, WireCommand& command, std::size_t field) {
+WireReadResult<void> read_command_field(Reader& r, WireCommand& command, std::size_t field) {
     return std::visit(
         [&](auto& body) -> WireReadResult<void> {
             using Body = std::decay_t<decltype(body)>;
@@ -131,128 +102,15 @@ WireReadResult<void> read_field(Reader& r, WireCommand& command, std::size_t fie
                 return store(body.objects, read_list<WireHistoryObject>(r, read_history_object));
             } else if constexpr (std::is_same_v<Body, WireBatchCommand>) {
                 return store(body.commands, read_list<WireCommand>(r, [](Reader& v) { return read_command(v, TagSource::gathered); }));
-            } else if constexpr (std::is_same_v<Body, WireGroupsCommand>) {
-                return store(field == 0 ? body.before : body.after, read_group_pairs(r));
-            } else if constexpr (std::is_same_v<Body, WireNestedGroupsCommand>) {
-                return store(field == 0 ? body.before : body.after, read_membership_pairs(r));
             } else {
-                return store(field == 0 ? body.before : body.after, read_u64_list(r));
+                return read_shared_command_field(r, body, field);
             }
         },
         command.kind);
 }
 
-WireReadResult<std::size_t> read_tag(Reader& r, TagSource source) {
-    const int c = r.peek();
-    if (source == TagSource::gathered && c >= '0' && c <= '9') {
-        BRIVANTA_TRY(const std::uint64_t index, r.read_u64());
-        if (index >= kKindCount) {
-            return r.error_here(fmt::format("invalid value: integer `{}`, expected variant index 0 <= i < {}", index, kKindCount));
-        }
-        return static_cast<std::size_t>(index);
-    }
-    BRIVANTA_TRY(const std::string name, r.read_string_as("variant identifier"));
-    for (std::size_t i = 0; i < kKindCount; ++i) {
-        if (kKindNames[i] == name) return i;
-    }
-    return r.error_here(fmt::format("unknown variant `{}`, expected {}", name, core::json::format_name_list(kKindNames)));
-}
-
-WireReadResult<WireCommand> read_body_from_pairs(const Reader& reader, std::size_t variant, const std::vector<Gathered>& rest) {
-    WireCommand command = empty_command(variant);
-    const auto fields = kVariants[variant].fields;
-    std::array<bool, 3> seen{};
-    for (const Gathered& pair : rest) {
-        const auto it = std::find(fields.begin(), fields.end(), pair.key);
-        if (it == fields.end()) continue;  // unknown keys beside the fields are skipped unread
-        const auto field = static_cast<std::size_t>(it - fields.begin());
-        if (seen[field]) return reader.error_here(fmt::format("duplicate field `{}`", fields[field]));
-        seen[field] = true;
-        Reader value = reader.reread_at(pair.position, 1);
-        BRIVANTA_TRY_VOID(read_field(value, command, field));
-    }
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        if (!seen[field] && variant != kCropMask) return reader.error_here(fmt::format("missing field `{}`", fields[field]));
-    }
-    return command;
-}
-
-WireReadResult<WireCommand> read_body_from_elements(const Reader& reader, std::size_t variant,
-                                                    const std::vector<Gathered>& rest) {
-    const Variant& v = kVariants[variant];
-    if (rest.size() < v.fields.size()) return reader.invalid_length(rest.size(), v.short_form);
-    if (rest.size() > v.fields.size()) {
-        return reader.error_here(fmt::format("invalid length {}, expected {} element{} in sequence", rest.size(),
-                                             v.fields.size(), v.fields.size() == 1 ? "" : "s"));
-    }
-    WireCommand command = empty_command(variant);
-    for (std::size_t field = 0; field < rest.size(); ++field) {
-        Reader value = reader.reread_at(rest[field].position, 1);
-        BRIVANTA_TRY_VOID(read_field(value, command, field));
-    }
-    return command;
-}
-
-// The tag step on the text, then the body from the gathered rest. Errors of the body carry no
-// position (line 0): the enclosing list gives them one.
 WireReadResult<WireCommand> read_command(Reader& r, TagSource source) {
-    BRIVANTA_TRY(const auto form, r.begin_record("WireCommand", "internally tagged enum "));
-    std::optional<std::size_t> variant;
-    std::vector<Gathered> rest;
-    Reader::Container container;
-    if (form == Reader::RecordForm::object) {
-        for (;;) {
-            BRIVANTA_TRY(const auto key, r.next_key(container));
-            if (!key) break;
-            if (*key == kTagKey) {
-                if (variant) return r.error_here(fmt::format("duplicate field `{}`", kTagKey));
-                BRIVANTA_TRY_VOID(r.read_colon());
-                BRIVANTA_TRY(variant, read_tag(r, source));
-                continue;
-            }
-            Gathered gathered{std::string(*key), 0};
-            BRIVANTA_TRY_VOID(r.read_colon());
-            gathered.position = r.position();
-            BRIVANTA_TRY_VOID(r.skip_value(Reader::Budget::count));
-            rest.push_back(std::move(gathered));
-        }
-    } else {
-        BRIVANTA_TRY(const bool has_tag, r.next_element(container));
-        if (has_tag) {
-            BRIVANTA_TRY(variant, read_tag(r, source));
-            for (;;) {
-                BRIVANTA_TRY(const bool more, r.next_element(container));
-                if (!more) break;
-                rest.push_back({{}, r.position()});
-                BRIVANTA_TRY_VOID(r.skip_value(Reader::Budget::count));
-            }
-        }
-    }
-    if (!variant) return r.error_here(fmt::format("missing field `{}`", kTagKey));
-    auto command = form == Reader::RecordForm::object ? read_body_from_pairs(r, *variant, rest)
-                                                       : read_body_from_elements(r, *variant, rest);
-    if (!command) {
-        WireReadError error = std::move(command).error();
-        error.line = 0;
-        error.column = 0;
-        return error;
-    }
-    return command;
-}
-
-WireReadResult<std::vector<WireCommand>> read_command_stack(Reader& r) {
-    BRIVANTA_TRY(auto sequence, r.begin_sequence("a sequence"));
-    std::vector<WireCommand> commands;
-    for (;;) {
-        BRIVANTA_TRY(const bool more, r.next_element(sequence));
-        if (!more) return commands;
-        auto command = read_command(r, TagSource::text);
-        if (!command) {
-            if (command.error().line != 0) return std::unexpected(std::move(command).error());
-            return r.error_after_element(std::move(command).error().message);
-        }
-        commands.push_back(std::move(*command));
-    }
+    return read_family_command<WireCommand>(r, source, kFamily, empty_command, read_command_field);
 }
 
 void write_history_object(Writer& w, const WireHistoryObject& object) {
@@ -263,13 +121,6 @@ void write_history_object(Writer& w, const WireHistoryObject& object) {
 
 void write_optional_polygon(Writer& w, const std::optional<WirePolygon>& polygon) {
     write_or_null(w, polygon, write_point_list);
-}
-
-template <class T, class F>
-void write_list(Writer& w, const std::vector<T>& list, F&& write_element) {
-    w.begin_array();
-    for (const T& element : list) write_element(w, element);
-    w.end_array();
 }
 
 void write_group_pair(Writer& w, const WireGroupPair& pair) {
@@ -286,6 +137,39 @@ void write_membership_pair(Writer& w, const WireMembershipPair& pair) {
 
 }  // namespace
 
+WireReadResult<void> read_shared_command_field(Reader& r, WireGroupsCommand& body, std::size_t field) {
+    return store(field == 0 ? body.before : body.after, read_group_pairs(r));
+}
+
+WireReadResult<void> read_shared_command_field(Reader& r, WireNestedGroupsCommand& body, std::size_t field) {
+    return store(field == 0 ? body.before : body.after, read_membership_pairs(r));
+}
+
+WireReadResult<void> read_shared_command_field(Reader& r, WireOrderCommand& body, std::size_t field) {
+    return store(field == 0 ? body.before : body.after, read_u64_list(r));
+}
+
+void write_shared_command_body(Writer& w, const WireGroupsCommand& body) {
+    w.key("before");
+    write_list(w, body.before, write_group_pair);
+    w.key("after");
+    write_list(w, body.after, write_group_pair);
+}
+
+void write_shared_command_body(Writer& w, const WireNestedGroupsCommand& body) {
+    w.key("before");
+    write_list(w, body.before, write_membership_pair);
+    w.key("after");
+    write_list(w, body.after, write_membership_pair);
+}
+
+void write_shared_command_body(Writer& w, const WireOrderCommand& body) {
+    w.key("before");
+    write_u64_list(w, body.before);
+    w.key("after");
+    write_u64_list(w, body.after);
+}
+
 WireReadResult<WireHistory> read_wire_history(Reader& reader) {
     WireHistory h;
     BRIVANTA_TRY_VOID(core::json::read_record(reader, kHistoryShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
@@ -294,8 +178,8 @@ WireReadResult<WireHistory> read_wire_history(Reader& reader) {
         case 1: return store(h.ids, read_u64_list(r));
         case 2: return store(h.next_id, r.read_u64());
         case 3: return store(h.next_group, r.read_u64());
-        case 4: return store(h.undo, read_command_stack(r));
-        default: return store(h.redo, read_command_stack(r));
+        case 4: return store(h.undo, read_command_stack<WireCommand>(r, read_command));
+        default: return store(h.redo, read_command_stack<WireCommand>(r, read_command));
         }
     }));
     return h;
@@ -325,21 +209,8 @@ void write_wire_command(Writer& w, const WireCommand& command) {
             } else if constexpr (std::is_same_v<Body, WireBatchCommand>) {
                 w.key("commands");
                 write_list(w, body.commands, write_wire_command);
-            } else if constexpr (std::is_same_v<Body, WireGroupsCommand>) {
-                w.key("before");
-                write_list(w, body.before, write_group_pair);
-                w.key("after");
-                write_list(w, body.after, write_group_pair);
-            } else if constexpr (std::is_same_v<Body, WireNestedGroupsCommand>) {
-                w.key("before");
-                write_list(w, body.before, write_membership_pair);
-                w.key("after");
-                write_list(w, body.after, write_membership_pair);
             } else {
-                w.key("before");
-                write_u64_list(w, body.before);
-                w.key("after");
-                write_u64_list(w, body.after);
+                write_shared_command_body(w, body);
             }
         },
         command.kind);

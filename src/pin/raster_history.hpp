@@ -86,6 +86,14 @@ struct WireHistory {
 WireReadResult<WireHistory> read_wire_history(Reader& reader);
 
 void write_wire_history(Writer& writer, const WireHistory& history);
+
+// The bodies both command families share.
+WireReadResult<void> read_shared_command_field(Reader& reader, WireGroupsCommand& body, std::size_t field);
+WireReadResult<void> read_shared_command_field(Reader& reader, WireNestedGroupsCommand& body, std::size_t field);
+WireReadResult<void> read_shared_command_field(Reader& reader, WireOrderCommand& body, std::size_t field);
+void write_shared_command_body(Writer& writer, const WireGroupsCommand& body);
+void write_shared_command_body(Writer& writer, const WireNestedGroupsCommand& body);
+void write_shared_command_body(Writer& writer, const WireOrderCommand& body);
 void write_wire_command(Writer& writer, const WireCommand& command);
 
 }  // namespace brivanta::pin

@@ -20,7 +20,8 @@ core::Error malformed(const char* what_zh, const char* what_en) {
 
 class Reader {
 public:
-    Reader(std::span<const std::uint8_t> bytes, bool big_endian) : bytes_(bytes), big_(big_endian) {}
+    Reader(std::span<const std::uint8_t> bytes, bool big_endian)
+        : bytes_(bytes), big_(big_endian) {}
     bool skip(std::size_t n) {
         if (bytes_.size() - at_ < n) return false;
         at_ += n;
@@ -42,8 +43,7 @@ public:
     }
 
 private:
-    template <class T>
-    std::optional<T> number() {
+    template <class T> std::optional<T> number() {
         if (bytes_.size() - at_ < sizeof(T)) return std::nullopt;
         T v = 0;
         for (std::size_t i = 0; i < sizeof(T); ++i) {
@@ -58,11 +58,11 @@ private:
     std::size_t at_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 core::Result<DesktopSettings> parse_xsettings(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return malformed("为空", "empty");
-    Reader in(bytes, bytes[0] != 0);  // byte order: 0 LSBFirst, 1 MSBFirst
+    Reader in(bytes, bytes[0] != 0); // byte order: 0 LSBFirst, 1 MSBFirst
     in.skip(4);
     const auto serial = in.u32();
     const auto count = in.u32();
@@ -77,27 +77,28 @@ core::Result<DesktopSettings> parse_xsettings(std::span<const std::uint8_t> byte
         auto name = in.text(*name_length);
         if (!name || !in.u32()) return malformed("名称不完整", "truncated name");
         switch (*type) {
-            case kTypeInteger: {
-                const auto v = in.u32();
-                if (!v) return malformed("整数不完整", "truncated integer");
-                settings[*name] = static_cast<std::int32_t>(*v);
-                break;
-            }
-            case kTypeString: {
-                const auto length = in.u32();
-                if (!length) return malformed("字符串不完整", "truncated string");
-                auto value = in.text(*length);
-                if (!value) return malformed("字符串不完整", "truncated string");
-                settings[*name] = std::move(*value);
-                break;
-            }
-            case kTypeColor:
-                if (!in.skip(8)) return malformed("颜色不完整", "truncated colour");
-                break;
-            default: return malformed("未知类型", "unknown type");
+        case kTypeInteger: {
+            const auto v = in.u32();
+            if (!v) return malformed("整数不完整", "truncated integer");
+            settings[*name] = static_cast<std::int32_t>(*v);
+            break;
+        }
+        case kTypeString: {
+            const auto length = in.u32();
+            if (!length) return malformed("字符串不完整", "truncated string");
+            auto value = in.text(*length);
+            if (!value) return malformed("字符串不完整", "truncated string");
+            settings[*name] = std::move(*value);
+            break;
+        }
+        case kTypeColor:
+            if (!in.skip(8)) return malformed("颜色不完整", "truncated colour");
+            break;
+        default:
+            return malformed("未知类型", "unknown type");
         }
     }
     return settings;
 }
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform

@@ -24,4 +24,4 @@ core::Result<DesktopSettings> parse_xsettings(std::span<const std::uint8_t> byte
 // The settings of the display's settings manager; empty when no manager runs (as under Xvfb).
 core::Result<DesktopSettings> read_desktop_settings();
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform

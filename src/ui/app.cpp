@@ -30,17 +30,21 @@ char* g_argv[] = {g_arg0, g_arg1, g_arg2, nullptr};
 Qt::WindowFlags flags_for(const WindowOptions& o) {
     Qt::WindowFlags flags;
     switch (o.kind) {
-        case WindowKind::normal: flags = Qt::Window; break;
-        case WindowKind::tool: flags = Qt::Tool; break;
-        // Popups and overlays bypass the window manager (override-redirect): they place and stack
-        // themselves, like menus and full-screen capture surfaces.
-        case WindowKind::popup:
-            flags = Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint;
-            break;
-        case WindowKind::overlay:
-            flags = Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint |
-                    Qt::WindowStaysOnTopHint;
-            break;
+    case WindowKind::normal:
+        flags = Qt::Window;
+        break;
+    case WindowKind::tool:
+        flags = Qt::Tool;
+        break;
+    // Popups and overlays bypass the window manager (override-redirect): they place and stack
+    // themselves, like menus and full-screen capture surfaces.
+    case WindowKind::popup:
+        flags = Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint;
+        break;
+    case WindowKind::overlay:
+        flags = Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint |
+                Qt::WindowStaysOnTopHint;
+        break;
     }
     if (o.frameless) flags |= Qt::FramelessWindowHint;
     if (o.topmost) flags |= Qt::WindowStaysOnTopHint;
@@ -49,7 +53,7 @@ Qt::WindowFlags flags_for(const WindowOptions& o) {
     return flags;
 }
 
-}  // namespace
+} // namespace
 
 core::Error window_closed_error() {
     return core::Error::not_found({"窗口已关闭", "The window is closed"});
@@ -64,10 +68,11 @@ core::Result<std::unique_ptr<App>> App::create() {
     app->qt_ = std::make_unique<QGuiApplication>(g_argc, g_argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     for (const auto& alias : font_aliases())
-        QFont::insertSubstitution(QString::fromUtf8(alias.windows_name.data(),
-                                                    static_cast<qsizetype>(alias.windows_name.size())),
-                                  QString::fromUtf8(alias.installed_face.data(),
-                                                    static_cast<qsizetype>(alias.installed_face.size())));
+        QFont::insertSubstitution(
+            QString::fromUtf8(alias.windows_name.data(),
+                              static_cast<qsizetype>(alias.windows_name.size())),
+            QString::fromUtf8(alias.installed_face.data(),
+                              static_cast<qsizetype>(alias.installed_face.size())));
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     app->pool_ = std::make_unique<BackgroundPool>(std::min(8u, cores / 2 + 1));
     g_app = app.get();
@@ -101,8 +106,9 @@ void App::activate() {
         }
 }
 
-core::Result<WindowHandle> App::open_window(const WindowOptions& options,
-                                            std::function<std::shared_ptr<View>(Window&)> build_root) {
+core::Result<WindowHandle>
+App::open_window(const WindowOptions& options,
+                 std::function<std::shared_ptr<View>(Window&)> build_root) {
     const WindowHandle handle{next_window_id_++};
     std::unique_ptr<Window> window(new Window(*this, handle));
     QWindow* q = window->qwindow();
@@ -154,4 +160,4 @@ void App::forget_window(WindowHandle handle) {
     std::erase_if(windows_, [handle](const auto& w) { return w->handle() == handle; });
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -36,14 +36,16 @@ public:
     // Brings the app's first visible window to the front.
     void activate();
 
-    core::Result<WindowHandle> open_window(const WindowOptions& options,
-                                           std::function<std::shared_ptr<View>(Window&)> build_root);
+    core::Result<WindowHandle>
+    open_window(const WindowOptions& options,
+                std::function<std::shared_ptr<View>(Window&)> build_root);
     // Open windows in the order they were opened.
     std::vector<WindowHandle> windows() const;
     Window* window(WindowHandle handle);
     // Runs `fn` against an open window; an error when the window is closed.
     template <class Fn>
-    auto update_window(WindowHandle handle, Fn&& fn) -> core::Result<decltype(fn(std::declval<Window&>()))>;
+    auto update_window(WindowHandle handle, Fn&& fn)
+        -> core::Result<decltype(fn(std::declval<Window&>()))>;
     // Runs `fn(view, window)` with the window's root view as a `V`; an error when the window is
     // closed or its root view is of another type.
     template <class V, class Fn>
@@ -54,20 +56,13 @@ public:
     // Redraws every window (after a change of a global such as the theme).
     void refresh_windows();
 
-    template <class G>
-    void set_global(G value) {
+    template <class G> void set_global(G value) {
         globals_[typeid(G)] = std::make_shared<G>(std::move(value));
         refresh_windows();
     }
-    template <class G>
-    bool has_global() const {
-        return globals_.contains(typeid(G));
-    }
+    template <class G> bool has_global() const { return globals_.contains(typeid(G)); }
     // Precondition: set before.
-    template <class G>
-    G& global() {
-        return *std::static_pointer_cast<G>(globals_.at(typeid(G)));
-    }
+    template <class G> G& global() { return *std::static_pointer_cast<G>(globals_.at(typeid(G))); }
 
     Keymap& keymap() { return keymap_; }
     BackgroundPool& background() { return *pool_; }
@@ -124,11 +119,11 @@ Task Window::spawn_background(std::function<T()> work,
                               std::function<void(T, Window&)> continuation) {
     App& app = app_;
     const WindowHandle handle = handle_;
-    return app.background().spawn<T>(std::move(work),
-                                      [&app, handle, continuation = std::move(continuation)](T value) {
-                                          if (Window* w = app.window(handle); w && !w->is_closing())
-                                              continuation(std::move(value), *w);
-                                      });
+    return app.background().spawn<T>(
+        std::move(work), [&app, handle, continuation = std::move(continuation)](T value) {
+            if (Window* w = app.window(handle); w && !w->is_closing())
+                continuation(std::move(value), *w);
+        });
 }
 
 // Posts input to a window: see `Window::post_input`.
@@ -136,4 +131,4 @@ inline void post_input(Window& window, InputEvent event, InputMarker marker) {
     window.post_input(std::move(event), marker);
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

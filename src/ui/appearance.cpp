@@ -33,14 +33,16 @@ void notify_if_changed() {
     if (now == s.last_reported) return;
     s.last_reported = now;
     auto observers = s.observers;
-    for (auto& [id, observer] : observers) observer(now);
+    for (auto& [id, observer] : observers)
+        observer(now);
 }
 
-}  // namespace
+} // namespace
 
 Appearance appearance_from_settings(const platform::DesktopSettings& settings) {
     if (const auto it = settings.find("Gtk/ApplicationPreferDarkTheme"); it != settings.end())
-        if (const auto* v = std::get_if<std::int32_t>(&it->second); v && *v != 0) return Appearance::dark;
+        if (const auto* v = std::get_if<std::int32_t>(&it->second); v && *v != 0)
+            return Appearance::dark;
     if (const auto it = settings.find("Net/ThemeName"); it != settings.end())
         if (const auto* name = std::get_if<std::string>(&it->second)) {
             std::string lower = *name;
@@ -62,7 +64,7 @@ Appearance system_appearance() {
 }
 
 void set_appearance_override(std::optional<Appearance> appearance) {
-    system_appearance();  // settle the reported value before the change
+    system_appearance(); // settle the reported value before the change
     state().override_value = appearance;
     notify_if_changed();
 }
@@ -80,4 +82,4 @@ void poll_system_appearance() {
     notify_if_changed();
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

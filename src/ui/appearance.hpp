@@ -26,4 +26,4 @@ Subscription observe_appearance(std::function<void(Appearance)> observer);
 // periodically, since X11 sends no event for a changed settings property we do not own.
 void poll_system_appearance();
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

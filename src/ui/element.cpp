@@ -74,4 +74,4 @@ Element uniform_list(ElementId id, std::size_t count,
     return e;
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

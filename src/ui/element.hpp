@@ -58,7 +58,13 @@ private:
 };
 
 enum class EventType : std::uint8_t {
-    key_down, key_up, modifiers_changed, mouse_down, mouse_up, mouse_up_outside, mouse_move,
+    key_down,
+    key_up,
+    modifiers_changed,
+    mouse_down,
+    mouse_up,
+    mouse_up_outside,
+    mouse_move,
     scroll_wheel,
 };
 
@@ -85,23 +91,23 @@ struct Element {
     std::optional<ElementId> id;
     std::vector<Element> children;
 
-    std::string text;  // Kind::text, UTF-8
+    std::string text; // Kind::text, UTF-8
 
-    RenderImage image;  // Kind::image
-    int sampling = 0;   // 0 default (smooth), 1 nearest neighbour, 2 smooth
+    RenderImage image; // Kind::image
+    int sampling = 0;  // 0 default (smooth), 1 nearest neighbour, 2 smooth
     float image_opacity = 1;
 
-    std::shared_ptr<const std::string> svg_source;  // Kind::svg: SVG document text
+    std::shared_ptr<const std::string> svg_source; // Kind::svg: SVG document text
     Rgba svg_tint;
     float icon_size = 16;
 
-    CanvasPaint paint;  // Kind::canvas
+    CanvasPaint paint; // Kind::canvas
 
-    std::size_t list_count = 0;  // Kind::uniform_list
+    std::size_t list_count = 0; // Kind::uniform_list
     std::function<std::vector<Element>(std::size_t begin, std::size_t end)> list_items;
 
     std::optional<Rgba> hover_background;
-    std::optional<std::string> group;  // hover group this element names
+    std::optional<std::string> group; // hover group this element names
     std::optional<std::pair<std::string, Rgba>> group_hover_background;
     TooltipBuilder tooltip;
 
@@ -121,15 +127,16 @@ struct Element {
     Size content_size;
     TextStyle resolved_text;
 
-#define BRIVANTA_UI_SETTER(name, type, statement) \
-    Element&& name(type v) && {                    \
-        statement;                                 \
-        return std::move(*this);                   \
+#define BRIVANTA_UI_SETTER(name, type, statement)                                                  \
+    Element&& name(type v)&& {                                                                     \
+        statement;                                                                                 \
+        return std::move(*this);                                                                   \
     }
     BRIVANTA_UI_SETTER(id_as, ElementId, id = std::move(v))
     BRIVANTA_UI_SETTER(child, Element, children.push_back(std::move(v)))
     BRIVANTA_UI_SETTER(children_from, std::vector<Element>,
-                       for (auto& c : v) children.push_back(std::move(c)))
+                       for (auto& c
+                            : v) children.push_back(std::move(c)))
     BRIVANTA_UI_SETTER(gap, float, style.column_gap = style.row_gap = v)
     BRIVANTA_UI_SETTER(gap_x, float, style.column_gap = v)
     BRIVANTA_UI_SETTER(gap_y, float, style.row_gap = v)
@@ -176,10 +183,22 @@ struct Element {
     BRIVANTA_UI_SETTER(on_hover, std::function<void(bool, Window&)>, hover = std::move(v))
 #undef BRIVANTA_UI_SETTER
 
-    Element&& flex_row() && { style.direction = FlexDirection::row; return std::move(*this); }
-    Element&& flex_col() && { style.direction = FlexDirection::column; return std::move(*this); }
-    Element&& flex_wrap() && { style.wrap = true; return std::move(*this); }
-    Element&& absolute() && { style.position = Position::absolute; return std::move(*this); }
+    Element&& flex_row() && {
+        style.direction = FlexDirection::row;
+        return std::move(*this);
+    }
+    Element&& flex_col() && {
+        style.direction = FlexDirection::column;
+        return std::move(*this);
+    }
+    Element&& flex_wrap() && {
+        style.wrap = true;
+        return std::move(*this);
+    }
+    Element&& absolute() && {
+        style.position = Position::absolute;
+        return std::move(*this);
+    }
     Element&& overflow_hidden() && {
         style.overflow_x = style.overflow_y = Overflow::hidden;
         return std::move(*this);
@@ -238,4 +257,4 @@ Element canvas(CanvasPaint paint);
 Element uniform_list(ElementId id, std::size_t count,
                      std::function<std::vector<Element>(std::size_t begin, std::size_t end)> items);
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -8,4 +8,4 @@ void redraw_window(App& app, WindowHandle handle) {
     if (Window* w = app.window(handle); w && !w->is_closing()) w->refresh();
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

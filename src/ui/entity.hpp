@@ -11,20 +11,17 @@
 
 namespace brivanta::ui {
 
-template <class T>
-class WeakEntity;
+template <class T> class WeakEntity;
 
 // Refreshes a window if it is still open.
 void redraw_window(App& app, WindowHandle handle);
 
 // A model object shared between views: `update` changes it, `notify` tells observers (windows
-// redraw), `emit` sends typed events to subscribers. Copies are strong handles of one object;
+// redraw), `emit_event` sends typed events to subscribers. Copies are strong handles of one object;
 // UI thread only.
-template <class T>
-class Entity {
+template <class T> class Entity {
 public:
-    template <class... Args>
-    static Entity make(Args&&... args) {
+    template <class... Args> static Entity make(Args&&... args) {
         Entity e;
         e.cell_ = std::make_shared<Cell>(T(std::forward<Args>(args)...));
         return e;
@@ -32,8 +29,7 @@ public:
 
     const T& read() const { return cell_->value; }
     // Runs `fn` on the value and notifies observers afterwards.
-    template <class Fn>
-    auto update(Fn&& fn) -> decltype(fn(std::declval<T&>())) {
+    template <class Fn> auto update(Fn&& fn) -> decltype(fn(std::declval<T&>())) {
         struct NotifyAtEnd {
             Entity& e;
             ~NotifyAtEnd() { e.notify(); }
@@ -41,8 +37,9 @@ public:
         return fn(cell_->value);
     }
     void notify() {
-        auto observers = cell_->observers;  // an observer may unsubscribe while running
-        for (auto& [id, fn] : observers) fn();
+        auto observers = cell_->observers; // an observer may unsubscribe while running
+        for (auto& [id, fn] : observers)
+            fn();
     }
     Subscription observe(std::function<void()> observer) {
         const auto id = cell_->next_id++;
@@ -58,20 +55,19 @@ public:
         return observe([app, handle] { redraw_window(*app, handle); });
     }
 
-    template <class Event>
-    Subscription subscribe(std::function<void(const Event&)> handler) {
+    template <class Event> Subscription subscribe(std::function<void(const Event&)> handler) {
         const auto id = cell_->next_id++;
-        cell_->subscribers.emplace(
-            id, std::pair{std::type_index(typeid(Event)),
-                          std::function<void(const void*)>([handler = std::move(handler)](const void* e) {
-                              handler(*static_cast<const Event*>(e));
-                          })});
+        cell_->subscribers.emplace(id, std::pair{std::type_index(typeid(Event)),
+                                                 std::function<void(const void*)>(
+                                                     [handler = std::move(handler)](const void* e) {
+                                                         handler(*static_cast<const Event*>(e));
+                                                     })});
         return Subscription([weak = std::weak_ptr<Cell>(cell_), id] {
             if (auto cell = weak.lock()) cell->subscribers.erase(id);
         });
     }
-    template <class Event>
-    void emit(const Event& event) {
+    // Not `emit`: Qt defines that word as a macro in every file that includes its headers.
+    template <class Event> void emit_event(const Event& event) {
         auto subscribers = cell_->subscribers;
         for (auto& [id, entry] : subscribers)
             if (entry.first == typeid(Event)) entry.second(&event);
@@ -94,8 +90,7 @@ private:
 };
 
 // Does not keep the entity alive; updates through it fail once the entity is gone.
-template <class T>
-class WeakEntity {
+template <class T> class WeakEntity {
 public:
     std::optional<Entity<T>> upgrade() const {
         Entity<T> e;
@@ -103,8 +98,7 @@ public:
         if (!e.cell_) return std::nullopt;
         return e;
     }
-    template <class Fn>
-    auto update(Fn&& fn) -> core::Result<decltype(fn(std::declval<T&>()))> {
+    template <class Fn> auto update(Fn&& fn) -> core::Result<decltype(fn(std::declval<T&>()))> {
         auto e = upgrade();
         if (!e) return core::Error::not_found({"对象已释放", "The object no longer exists"});
         if constexpr (std::is_void_v<decltype(fn(std::declval<T&>()))>) {
@@ -120,11 +114,10 @@ private:
     std::weak_ptr<typename Entity<T>::Cell> cell_;
 };
 
-template <class T>
-WeakEntity<T> Entity<T>::downgrade() const {
+template <class T> WeakEntity<T> Entity<T>::downgrade() const {
     WeakEntity<T> weak;
     weak.cell_ = cell_;
     return weak;
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

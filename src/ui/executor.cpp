@@ -48,7 +48,7 @@ Task start_timer(int interval_ms, bool repeat, std::function<void()> fn) {
     return Task(alive);
 }
 
-}  // namespace
+} // namespace
 
 Task timer_once(int delay_ms, std::function<void()> fn) {
     return start_timer(delay_ms, false, std::move(fn));
@@ -72,7 +72,8 @@ BackgroundPool::~BackgroundPool() {
         stopping_ = true;
     }
     wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads_)
+        t.join();
 }
 
 void BackgroundPool::run(std::function<void()> job) {
@@ -97,4 +98,4 @@ void BackgroundPool::worker() {
     }
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

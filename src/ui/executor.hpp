@@ -40,7 +40,7 @@ public:
     bool is_pending() const { return alive_ && *alive_; }
 
 private:
-    std::shared_ptr<bool> alive_;  // touched on the UI thread only
+    std::shared_ptr<bool> alive_; // touched on the UI thread only
 };
 
 // Spawns `fn` on the UI thread's queue; it runs after the current event unless the handle drops.
@@ -63,8 +63,7 @@ public:
 
     // Runs `work` on the pool, then `continuation` with its result on the UI thread, unless the
     // returned handle dropped in the meantime.
-    template <class T>
-    Task spawn(std::function<T()> work, std::function<void(T)> continuation) {
+    template <class T> Task spawn(std::function<T()> work, std::function<void(T)> continuation) {
         auto alive = std::make_shared<bool>(true);
         // The flag is read only on the UI thread; the worker only carries the pointer along.
         run([alive, work = std::move(work), continuation = std::move(continuation)]() mutable {
@@ -91,11 +90,9 @@ private:
 
 // A channel from any thread to the UI thread: each sent value reaches the receiver's callback on
 // the UI thread, in order, while the receiver lives.
-template <class T>
-class Receiver;
+template <class T> class Receiver;
 
-template <class T>
-class Sender {
+template <class T> class Sender {
 public:
     bool send(T value) const {
         auto target = target_.lock();
@@ -112,8 +109,7 @@ private:
     std::weak_ptr<std::function<void(T)>> target_;
 };
 
-template <class T>
-class Receiver {
+template <class T> class Receiver {
 public:
     void close() { callback_.reset(); }
 
@@ -123,8 +119,7 @@ private:
     std::shared_ptr<std::function<void(T)>> callback_;
 };
 
-template <class T>
-std::pair<Sender<T>, Receiver<T>> channel(std::function<void(T)> on_receive) {
+template <class T> std::pair<Sender<T>, Receiver<T>> channel(std::function<void(T)> on_receive) {
     Receiver<T> receiver;
     receiver.callback_ = std::make_shared<std::function<void(T)>>(std::move(on_receive));
     Sender<T> sender;
@@ -132,4 +127,4 @@ std::pair<Sender<T>, Receiver<T>> channel(std::function<void(T)> on_receive) {
     return {std::move(sender), std::move(receiver)};
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -62,8 +62,10 @@ constexpr std::array<FontAlias, 36> kAliases{{
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -84,7 +86,7 @@ const FontAlias* find_alias(std::string_view stored_family) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::string resolve_font_family(std::string_view stored_family) {
     if (const auto* alias = find_alias(stored_family)) return std::string(alias->installed_face);
@@ -97,4 +99,4 @@ bool is_aliased_font_family(std::string_view stored_family) {
 
 std::span<const FontAlias> font_aliases() { return kAliases; }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -26,4 +26,4 @@ bool is_aliased_font_family(std::string_view stored_family);
 // The whole table, for registering it with a font system at start-up.
 std::span<const FontAlias> font_aliases();
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -89,4 +89,4 @@ constexpr Rgba rgba(std::uint32_t hex) {
             static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex)};
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -13,7 +13,7 @@ struct Modifiers {
     bool control = false;
     bool alt = false;
     bool shift = false;
-    bool platform = false;  // the Windows key (Super on X11)
+    bool platform = false; // the Windows key (Super on X11)
     bool function = false;
     friend bool operator==(const Modifiers&, const Modifiers&) = default;
 };
@@ -25,7 +25,7 @@ struct Modifiers {
 // "pageup", "pagedown", "left", "right", "up", "down", "f1"…"f24".
 struct KeyDownEvent {
     std::string key;
-    std::string text;  // typed text (UTF-8), empty for keys that type nothing
+    std::string text; // typed text (UTF-8), empty for keys that type nothing
     Modifiers modifiers;
     bool is_repeat = false;
 };
@@ -43,7 +43,7 @@ enum class MouseButton : std::uint8_t { left = 0, right = 1, middle = 2, back = 
 
 struct MouseDownEvent {
     MouseButton button = MouseButton::left;
-    Point position;  // logical, window coordinates
+    Point position; // logical, window coordinates
     Modifiers modifiers;
     int click_count = 1;
 };
@@ -88,4 +88,4 @@ inline constexpr InputMarker kRealInput = 0;
 // The pointer position of a pointer event, nullopt for keys.
 std::optional<Point> event_position(const InputEvent& event);
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

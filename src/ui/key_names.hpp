@@ -10,4 +10,4 @@ namespace brivanta::ui {
 std::string key_name(int qt_key);
 bool is_modifier_key(int qt_key);
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -12,12 +12,18 @@ std::optional<Keystroke> parse_keystroke(std::string_view text) {
         const auto dash = text.find('-');
         if (dash == std::string_view::npos || dash + 1 == text.size()) break;
         const std::string_view part = text.substr(0, dash);
-        if (part == "ctrl" || part == "control") stroke.modifiers.control = true;
-        else if (part == "alt") stroke.modifiers.alt = true;
-        else if (part == "shift") stroke.modifiers.shift = true;
-        else if (part == "win" || part == "super" || part == "cmd") stroke.modifiers.platform = true;
-        else if (part == "fn") stroke.modifiers.function = true;
-        else return std::nullopt;
+        if (part == "ctrl" || part == "control")
+            stroke.modifiers.control = true;
+        else if (part == "alt")
+            stroke.modifiers.alt = true;
+        else if (part == "shift")
+            stroke.modifiers.shift = true;
+        else if (part == "win" || part == "super" || part == "cmd")
+            stroke.modifiers.platform = true;
+        else if (part == "fn")
+            stroke.modifiers.function = true;
+        else
+            return std::nullopt;
         text.remove_prefix(dash + 1);
     }
     if (text.empty()) return std::nullopt;
@@ -50,7 +56,8 @@ std::vector<std::string> Keymap::actions_for(const KeyDownEvent& event,
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::string> actions;
-    for (auto& r : ranked) actions.push_back(std::move(r.second));
+    for (auto& r : ranked)
+        actions.push_back(std::move(r.second));
     return actions;
 }
 
@@ -66,7 +73,7 @@ Hooks& thread_hooks() {
     return hooks;
 }
 
-}  // namespace
+} // namespace
 
 ActionHookRegistration::ActionHookRegistration(ActionHook hook) : id_(thread_hooks().next_id++) {
     thread_hooks().list.emplace_back(id_, std::move(hook));
@@ -84,4 +91,4 @@ bool run_action_hooks(std::string_view action) {
     return false;
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -59,4 +59,4 @@ private:
 // True when a hook of this thread consumed the action.
 bool run_action_hooks(std::string_view action);
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -73,7 +73,8 @@ TextStyle inherit(const TextStyle& parent, const TextStyle& own) {
 
 void resolve_text(Element& e, const TextStyle& parent) {
     e.resolved_text = inherit(parent, e.style.text);
-    for (auto& c : e.children) resolve_text(c, e.resolved_text);
+    for (auto& c : e.children)
+        resolve_text(c, e.resolved_text);
 }
 
 // The scroll offset of a scroll area or list, kept within its content.
@@ -116,10 +117,10 @@ Size Engine::layout(Element& e, const Request& r) {
     const auto min_h = s.min_height.resolve(r.parent_height);
     const auto max_h = s.max_height.resolve(r.parent_height);
 
-    std::optional<float> w = r.width ? r.width
+    std::optional<float> w = r.width          ? r.width
                              : r.content_only ? std::nullopt
                                               : s.width.resolve(r.parent_width);
-    std::optional<float> h = r.height ? r.height
+    std::optional<float> h = r.height         ? r.height
                              : r.content_only ? std::nullopt
                                               : s.height.resolve(r.parent_height);
     if (w) w = std::max(clamp_between(*w, min_w, max_w), in.horizontal());
@@ -148,36 +149,40 @@ Size Engine::layout(Element& e, const Request& r) {
 Size Engine::content(Element& e, std::optional<float> inner_w, std::optional<float> inner_h,
                      std::optional<float> avail_inner_w) {
     switch (e.kind) {
-        case Element::Kind::div:
-            if (e.style.display == Display::grid) return grid(e, inner_w, avail_inner_w);
-            return flex(e, inner_w, inner_h, avail_inner_w);
-        case Element::Kind::uniform_list: return uniform_list(e, inner_w, inner_h);
-        case Element::Kind::text:
-        case Element::Kind::image:
-        case Element::Kind::svg:
-        case Element::Kind::canvas: return leaf_content(e, inner_w, avail_inner_w);
+    case Element::Kind::div:
+        if (e.style.display == Display::grid) return grid(e, inner_w, avail_inner_w);
+        return flex(e, inner_w, inner_h, avail_inner_w);
+    case Element::Kind::uniform_list:
+        return uniform_list(e, inner_w, inner_h);
+    case Element::Kind::text:
+    case Element::Kind::image:
+    case Element::Kind::svg:
+    case Element::Kind::canvas:
+        return leaf_content(e, inner_w, avail_inner_w);
     }
     return {};
 }
 
 Size Engine::leaf_content(Element& e, std::optional<float> inner_w, std::optional<float> avail) {
     switch (e.kind) {
-        case Element::Kind::text: return host_.measure_text(e, inner_w ? inner_w : avail);
-        case Element::Kind::image: {
-            if (e.image.is_empty()) return {};
-            const auto& frame = *e.image.frame(0);
-            const float scale = e.image.scale() > 0 ? e.image.scale() : 1.0f;
-            return {static_cast<float>(frame.width) / scale,
-                    static_cast<float>(frame.height) / scale};
-        }
-        case Element::Kind::svg: return {e.icon_size, e.icon_size};
-        default: return {};
+    case Element::Kind::text:
+        return host_.measure_text(e, inner_w ? inner_w : avail);
+    case Element::Kind::image: {
+        if (e.image.is_empty()) return {};
+        const auto& frame = *e.image.frame(0);
+        const float scale = e.image.scale() > 0 ? e.image.scale() : 1.0f;
+        return {static_cast<float>(frame.width) / scale, static_cast<float>(frame.height) / scale};
+    }
+    case Element::Kind::svg:
+        return {e.icon_size, e.icon_size};
+    default:
+        return {};
     }
 }
 
 struct FlexItem {
     Element* element;
-    float base = 0;         // flex base size (outer less margins), main axis
+    float base = 0; // flex base size (outer less margins), main axis
     float hypothetical = 0;
     float target = 0;
     std::optional<float> min_main = std::nullopt;
@@ -185,14 +190,15 @@ struct FlexItem {
     float margin_main = 0;
     float margin_cross = 0;
     bool frozen = false;
-    float cross = 0;        // border-box cross size
+    float cross = 0; // border-box cross size
 };
 
 // Distributes a line's free space by grow or shrink factors, freezing items that hit their
 // min/max until what is left fits (the flexbox resolution loop).
 void resolve_flexible_lengths(std::vector<FlexItem*>& line, float inner_main, float gaps) {
     float used_hypothetical = gaps;
-    for (auto* item : line) used_hypothetical += item->hypothetical + item->margin_main;
+    for (auto* item : line)
+        used_hypothetical += item->hypothetical + item->margin_main;
     const bool growing = inner_main > used_hypothetical;
     for (auto* item : line) {
         item->target = item->base;
@@ -209,8 +215,8 @@ void resolve_flexible_lengths(std::vector<FlexItem*>& line, float inner_main, fl
         for (auto* item : line) {
             free -= item->margin_main + (item->frozen ? item->target : item->base);
             if (!item->frozen)
-                factors += growing ? item->element->style.grow
-                                   : item->element->style.shrink * item->base;
+                factors +=
+                    growing ? item->element->style.grow : item->element->style.shrink * item->base;
         }
         if (factors == 0) break;
         float violation = 0;
@@ -270,7 +276,8 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         const Length& cross_len = ax.row ? cs.height : cs.width;
         if (!cross_len.is_auto()) cross_definite = cross_len.resolve(inner_cross);
         const auto measure_main = [&](std::optional<float> avail, bool content_only) {
-            Request r{.parent_width = inner_w, .parent_height = inner_h, .content_only = content_only};
+            Request r{
+                .parent_width = inner_w, .parent_height = inner_h, .content_only = content_only};
             if (ax.row) {
                 r.available_width = avail;
                 r.height = cross_definite;
@@ -279,8 +286,8 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
                           : (inner_w && s.align_items == Align::stretch && !cs.align_self)
                               ? std::optional<float>(std::max(0.0f, *inner_w - item.margin_cross))
                               : std::nullopt;
-                r.available_width = inner_w ? std::optional<float>(*inner_w - item.margin_cross)
-                                            : avail_inner_w;
+                r.available_width =
+                    inner_w ? std::optional<float>(*inner_w - item.margin_cross) : avail_inner_w;
             }
             return ax.main(layout(c, r));
         };
@@ -289,9 +296,9 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         } else if (specified) {
             item.base = *specified;
         } else {
-            item.base = measure_main(avail_main ? std::optional<float>(*avail_main - item.margin_main)
-                                                : std::nullopt,
-                                     false);
+            item.base = measure_main(
+                avail_main ? std::optional<float>(*avail_main - item.margin_main) : std::nullopt,
+                false);
         }
         if (!min_len.is_auto()) {
             item.min_main = min_len.resolve(inner_main);
@@ -322,7 +329,9 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         lines.back().push_back(&item);
     }
 
-    const auto align_of = [&](const Element& c) { return c.style.align_self.value_or(s.align_items); };
+    const auto align_of = [&](const Element& c) {
+        return c.style.align_self.value_or(s.align_items);
+    };
     const auto final_request = [&](FlexItem& item, std::optional<float> cross) {
         Request r{.parent_width = inner_w, .parent_height = inner_h};
         if (ax.row) {
@@ -331,8 +340,8 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         } else {
             r.height = item.target;
             r.width = cross;
-            r.available_width = inner_w ? std::optional<float>(*inner_w - item.margin_cross)
-                                        : avail_inner_w;
+            r.available_width =
+                inner_w ? std::optional<float>(*inner_w - item.margin_cross) : avail_inner_w;
         }
         return r;
     };
@@ -346,7 +355,8 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         if (inner_main) {
             resolve_flexible_lengths(line, *inner_main, gaps);
         } else {
-            for (auto* item : line) item->target = item->hypothetical;
+            for (auto* item : line)
+                item->target = item->hypothetical;
         }
         // Cross sizes with the main size fixed.
         float line_cross = 0;
@@ -363,9 +373,9 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
             if (align_of(c) == Align::stretch && cross_len.is_auto()) {
                 const Length& max_cross = ax.row ? c.style.max_height : c.style.max_width;
                 const Length& min_cross = ax.row ? c.style.min_height : c.style.min_width;
-                const float stretched = clamp_between(line_cross - item->margin_cross,
-                                                      min_cross.resolve(inner_cross),
-                                                      max_cross.resolve(inner_cross));
+                const float stretched =
+                    clamp_between(line_cross - item->margin_cross, min_cross.resolve(inner_cross),
+                                  max_cross.resolve(inner_cross));
                 if (stretched != item->cross) {
                     item->cross = stretched;
                     layout(c, final_request(*item, stretched));
@@ -374,26 +384,32 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         }
         // Main-axis placement.
         float used = gaps;
-        for (auto* item : line) used += item->target + item->margin_main;
+        for (auto* item : line)
+            used += item->target + item->margin_main;
         const float free = inner_main ? std::max(0.0f, *inner_main - used) : 0.0f;
         float cursor = 0;
         float between = main_gap;
         const float n = static_cast<float>(line.size());
         switch (s.justify) {
-            case Justify::start: break;
-            case Justify::end: cursor = free; break;
-            case Justify::center: cursor = free / 2; break;
-            case Justify::space_between:
-                if (line.size() > 1) between += free / (n - 1);
-                break;
-            case Justify::space_around:
-                cursor = free / (2 * n);
-                between += free / n;
-                break;
-            case Justify::space_evenly:
-                cursor = free / (n + 1);
-                between += free / (n + 1);
-                break;
+        case Justify::start:
+            break;
+        case Justify::end:
+            cursor = free;
+            break;
+        case Justify::center:
+            cursor = free / 2;
+            break;
+        case Justify::space_between:
+            if (line.size() > 1) between += free / (n - 1);
+            break;
+        case Justify::space_around:
+            cursor = free / (2 * n);
+            between += free / n;
+            break;
+        case Justify::space_evenly:
+            cursor = free / (n + 1);
+            between += free / (n + 1);
+            break;
         }
         for (auto* item : line) {
             Element& c = *item->element;
@@ -402,10 +418,15 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
             float offset = 0;
             const float slack = line_cross - item->cross - item->margin_cross;
             switch (align_of(c)) {
-                case Align::start:
-                case Align::stretch: break;
-                case Align::end: offset = slack; break;
-                case Align::center: offset = slack / 2; break;
+            case Align::start:
+            case Align::stretch:
+                break;
+            case Align::end:
+                offset = slack;
+                break;
+            case Align::center:
+                offset = slack / 2;
+                break;
             }
             ax.cross(local) = cross_cursor + offset + ax.cross_start(c.style.margin);
             c.bounds.origin = local;
@@ -437,7 +458,8 @@ Size Engine::grid(Element& e, std::optional<float> inner_w, std::optional<float>
     const auto finish_row = [&] {
         if (row.empty()) return;
         float row_h = 0;
-        for (auto* c : row) row_h = std::max(row_h, c->bounds.size.height);
+        for (auto* c : row)
+            row_h = std::max(row_h, c->bounds.size.height);
         for (auto* c : row)
             if (c->style.height.is_auto() && c->bounds.size.height != row_h) {
                 const float x = c->bounds.origin.x;
@@ -452,8 +474,8 @@ Size Engine::grid(Element& e, std::optional<float> inner_w, std::optional<float>
         if (!in_flow(c)) continue;
         const int span = std::clamp(c.style.grid_column_span, 1, columns);
         if (column + span > columns) finish_row();
-        const float w = column_w * static_cast<float>(span) +
-                        s.column_gap * static_cast<float>(span - 1);
+        const float w =
+            column_w * static_cast<float>(span) + s.column_gap * static_cast<float>(span - 1);
         layout(c, {.width = w, .parent_width = inner_w});
         c.bounds.origin = {(column_w + s.column_gap) * static_cast<float>(column), y};
         row.push_back(&c);
@@ -478,8 +500,8 @@ Size Engine::uniform_list(Element& e, std::optional<float> inner_w, std::optiona
                                            std::max(0.0f, row_h * count - viewport))
                               : 0.0f;
     const auto first = static_cast<std::size_t>(std::floor(offset / row_h));
-    const auto last = std::min(e.list_count,
-                               static_cast<std::size_t>(std::ceil((offset + viewport) / row_h)));
+    const auto last =
+        std::min(e.list_count, static_cast<std::size_t>(std::ceil((offset + viewport) / row_h)));
     if (first < last) {
         e.children = e.list_items(first, last);
         for (std::size_t i = 0; i < e.children.size(); ++i) {
@@ -505,10 +527,14 @@ void Engine::position_absolute(Element& c, Size box) {
     const Size size = layout(c, r);
     float x = cs.margin.left;
     float y = cs.margin.top;
-    if (cs.inset_left) x += *cs.inset_left;
-    else if (cs.inset_right) x = cb_w - *cs.inset_right - size.width - cs.margin.right;
-    if (cs.inset_top) y += *cs.inset_top;
-    else if (cs.inset_bottom) y = cb_h - *cs.inset_bottom - size.height - cs.margin.bottom;
+    if (cs.inset_left)
+        x += *cs.inset_left;
+    else if (cs.inset_right)
+        x = cb_w - *cs.inset_right - size.width - cs.margin.right;
+    if (cs.inset_top)
+        y += *cs.inset_top;
+    else if (cs.inset_bottom)
+        y = cb_h - *cs.inset_bottom - size.height - cs.margin.bottom;
     c.bounds.origin = {border.left + x, border.top + y};
 }
 
@@ -528,7 +554,7 @@ void Engine::place(Element& e, Point origin) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void compute_layout(Element& root, Size viewport, LayoutHost& host) {
     resolve_text(root, {});
@@ -543,4 +569,4 @@ void compute_layout(Element& root, Size viewport, LayoutHost& host) {
     engine.place(root, {});
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

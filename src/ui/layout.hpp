@@ -26,4 +26,4 @@ public:
 // positioning, and a simple grid of equal columns.
 void compute_layout(Element& root, Size viewport, LayoutHost& host);
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -54,7 +54,8 @@ void box_blur(QImage& plane, int radius, bool horizontal) {
         const auto at = [&](int i) -> uchar& {
             return horizontal ? plane.scanLine(l)[i] : plane.scanLine(i)[l];
         };
-        for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = at(i);
+        for (int i = 0; i < length; ++i)
+            line[static_cast<std::size_t>(i)] = at(i);
         int sum = 0;
         for (int i = -radius; i <= radius; ++i)
             if (i >= 0 && i < length) sum += line[static_cast<std::size_t>(i)];
@@ -67,28 +68,27 @@ void box_blur(QImage& plane, int radius, bool horizontal) {
     }
 }
 
-}  // namespace
+} // namespace
 
 struct PaintCache::Entries {
     struct Image {
         QImage premultiplied;
-        RenderImage owner;  // keeps the frames alive while the renderer may draw them
+        RenderImage owner; // keeps the frames alive while the renderer may draw them
         bool used = true;
     };
     struct Prepared {
         QImage image;
         bool used = true;
     };
-    std::unordered_map<std::uint64_t, Image> images;  // key: image id × 256 + frame
-    std::unordered_map<std::string, Prepared> prepared;  // shadows and icons
+    std::unordered_map<std::uint64_t, Image> images;    // key: image id × 256 + frame
+    std::unordered_map<std::string, Prepared> prepared; // shadows and icons
 };
 
 PaintCache::PaintCache() : entries_(std::make_unique<Entries>()) {}
 PaintCache::~PaintCache() = default;
 
 namespace {
-template <class Map>
-void drop_unused(Map& map) {
+template <class Map> void drop_unused(Map& map) {
     for (auto it = map.begin(); it != map.end();) {
         if (!it->second.used) {
             it = map.erase(it);
@@ -98,7 +98,7 @@ void drop_unused(Map& map) {
         }
     }
 }
-}  // namespace
+} // namespace
 
 void PaintCache::end_frame() {
     drop_unused(entries_->images);
@@ -148,7 +148,8 @@ void Painter::stroke_path(const Path& path, Rgba color, float width) {
 
 void Painter::paint_quad(const Bounds& b, std::optional<Rgba> fill, const Corners& radii,
                          const Edges& border, Rgba border_color) {
-    const bool has_border = border.top > 0 || border.right > 0 || border.bottom > 0 || border.left > 0;
+    const bool has_border =
+        border.top > 0 || border.right > 0 || border.bottom > 0 || border.left > 0;
     if (!fill && !has_border) return;
     const QPainterPath outer = rounded_path(b, radii);
     if (fill) painter_.fillPath(outer, to_qcolor(*fill));
@@ -157,10 +158,11 @@ void Painter::paint_quad(const Bounds& b, std::optional<Rgba> fill, const Corner
     const Bounds inner{{b.left() + border.left, b.top() + border.top},
                        {std::max(0.0f, b.size.width - border.horizontal()),
                         std::max(0.0f, b.size.height - border.vertical())}};
-    const Corners inner_radii{std::max(0.0f, radii.top_left - std::max(border.left, border.top)),
-                              std::max(0.0f, radii.top_right - std::max(border.right, border.top)),
-                              std::max(0.0f, radii.bottom_right - std::max(border.right, border.bottom)),
-                              std::max(0.0f, radii.bottom_left - std::max(border.left, border.bottom))};
+    const Corners inner_radii{
+        std::max(0.0f, radii.top_left - std::max(border.left, border.top)),
+        std::max(0.0f, radii.top_right - std::max(border.right, border.top)),
+        std::max(0.0f, radii.bottom_right - std::max(border.right, border.bottom)),
+        std::max(0.0f, radii.bottom_left - std::max(border.left, border.bottom))};
     QPainterPath ring = outer.subtracted(rounded_path(inner, inner_radii));
     painter_.fillPath(ring, to_qcolor(border_color));
 }
@@ -198,8 +200,10 @@ void Painter::paint_image(const RenderImage& image, const Bounds& bounds, float 
 void Painter::with_clip(const Bounds& bounds, const Corners& radii,
                         const std::function<void()>& draw) {
     painter_.save();
-    if (radii.is_zero()) painter_.setClipRect(to_qrect(bounds), Qt::IntersectClip);
-    else painter_.setClipPath(rounded_path(bounds, radii), Qt::IntersectClip);
+    if (radii.is_zero())
+        painter_.setClipRect(to_qrect(bounds), Qt::IntersectClip);
+    else
+        painter_.setClipPath(rounded_path(bounds, radii), Qt::IntersectClip);
     draw();
     painter_.restore();
 }
@@ -224,10 +228,10 @@ void Painter::paint_shadow(const Bounds& box, const Corners& radii, const BoxSha
     const int radius = std::max(1, static_cast<int>(std::lround(sigma * 0.8660254f)));
     const int margin = 3 * radius + 1;
     const std::string key =
-        fmt::format("shadow:{:.1f}x{:.1f}:{:.1f},{:.1f},{:.1f},{:.1f}:{}:{},{},{},{}", shape.size.width,
-                    shape.size.height, shape_radii.top_left, shape_radii.top_right,
-                    shape_radii.bottom_right, shape_radii.bottom_left, radius, shadow.color.r,
-                    shadow.color.g, shadow.color.b, shadow.color.a);
+        fmt::format("shadow:{:.1f}x{:.1f}:{:.1f},{:.1f},{:.1f},{:.1f}:{}:{},{},{},{}",
+                    shape.size.width, shape.size.height, shape_radii.top_left,
+                    shape_radii.top_right, shape_radii.bottom_right, shape_radii.bottom_left,
+                    radius, shadow.color.r, shadow.color.g, shadow.color.b, shadow.color.a);
     auto& entry = cache_.entries().prepared[key];
     entry.used = true;
     if (entry.image.isNull()) {
@@ -238,10 +242,10 @@ void Painter::paint_shadow(const Bounds& box, const Corners& radii, const BoxSha
         {
             QPainter p(&plane);
             p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(rounded_path({{static_cast<float>(margin), static_cast<float>(margin)},
-                                     shape.size},
-                                    radii.is_zero() ? Corners{} : shape_radii),
-                       Qt::black);
+            p.fillPath(
+                rounded_path({{static_cast<float>(margin), static_cast<float>(margin)}, shape.size},
+                             radii.is_zero() ? Corners{} : shape_radii),
+                Qt::black);
         }
         for (int pass = 0; pass < 3; ++pass) {
             box_blur(plane, radius, true);
@@ -285,4 +289,4 @@ void Painter::paint_svg(const std::string& svg, const Bounds& bounds, Rgba tint)
     painter_.drawImage(to_qrect(bounds), entry.image);
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -83,4 +83,4 @@ private:
     PaintCache& cache_;
 };
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -13,7 +13,8 @@ RenderImage RenderImage::create(std::vector<std::shared_ptr<const image::BgraIma
                                 float scale) {
     std::erase_if(frames, [](const auto& f) { return !f || !f->has_consistent_size(); });
     RenderImage image;
-    image.data_ = std::make_shared<const Data>(Data{next_render_image_id(), scale, std::move(frames)});
+    image.data_ =
+        std::make_shared<const Data>(Data{next_render_image_id(), scale, std::move(frames)});
     return image;
 }
 
@@ -21,4 +22,4 @@ RenderImage RenderImage::from_image(image::BgraImage frame, float scale) {
     return create({std::make_shared<const image::BgraImage>(std::move(frame))}, scale);
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -41,4 +41,4 @@ private:
 // A fresh process-unique image id; never 0.
 std::uint64_t next_render_image_id();
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -22,11 +22,13 @@ struct Length {
     // The resolved value, or nullopt when automatic or a fraction of an unknown size.
     std::optional<float> resolve(std::optional<float> containing) const {
         switch (kind) {
-            case Kind::automatic: return std::nullopt;
-            case Kind::pixels: return value;
-            case Kind::fraction:
-                if (!containing) return std::nullopt;
-                return *containing * value;
+        case Kind::automatic:
+            return std::nullopt;
+        case Kind::pixels:
+            return value;
+        case Kind::fraction:
+            if (!containing) return std::nullopt;
+            return *containing * value;
         }
         return std::nullopt;
     }
@@ -40,8 +42,20 @@ enum class Position : std::uint8_t { relative, absolute };
 enum class Overflow : std::uint8_t { visible, hidden, scroll };
 
 enum class CursorKind : std::uint8_t {
-    arrow, ibeam, crosshair, pointing_hand, open_hand, closed_hand, resize_left_right,
-    resize_up_down, resize_nwse, resize_nesw, resize_all, not_allowed, wait, custom,
+    arrow,
+    ibeam,
+    crosshair,
+    pointing_hand,
+    open_hand,
+    closed_hand,
+    resize_left_right,
+    resize_up_down,
+    resize_nwse,
+    resize_nesw,
+    resize_all,
+    not_allowed,
+    wait,
+    custom,
 };
 
 struct BoxShadow {
@@ -52,19 +66,25 @@ struct BoxShadow {
 };
 
 enum class FontWeight : std::uint16_t {
-    thin = 100, light = 300, normal = 400, medium = 500, semibold = 600, bold = 700, black = 900,
+    thin = 100,
+    light = 300,
+    normal = 400,
+    medium = 500,
+    semibold = 600,
+    bold = 700,
+    black = 900,
 };
 
 // Text properties inherit from parent to child unless a child sets its own.
 struct TextStyle {
-    std::optional<std::string> family;  // stored name; resolved through the font alias table
-    std::optional<float> size;          // logical pixels
+    std::optional<std::string> family; // stored name; resolved through the font alias table
+    std::optional<float> size;         // logical pixels
     std::optional<FontWeight> weight;
     std::optional<bool> italic;
-    std::optional<float> line_height;   // logical pixels; nullopt = the font's own
+    std::optional<float> line_height; // logical pixels; nullopt = the font's own
     std::optional<Rgba> color;
     std::optional<bool> no_wrap;
-    std::optional<bool> ellipsis;       // with no_wrap: cut with "…" when too long
+    std::optional<bool> ellipsis; // with no_wrap: cut with "…" when too long
 };
 
 struct Style {
@@ -74,21 +94,21 @@ struct Style {
     Align align_items = Align::stretch;
     std::optional<Align> align_self;
     Justify justify = Justify::start;
-    float column_gap = 0;  // between items along a row
-    float row_gap = 0;     // between rows (wrapped lines, grid rows, column items)
+    float column_gap = 0; // between items along a row
+    float row_gap = 0;    // between rows (wrapped lines, grid rows, column items)
     Edges padding;
     Edges margin;
     float grow = 0;
     float shrink = 1;
     Length basis;
     Length width, height;
-    Length min_width, min_height;  // automatic = content-based minimum for flex items
+    Length min_width, min_height; // automatic = content-based minimum for flex items
     Length max_width, max_height;
     Position position = Position::relative;
     std::optional<float> inset_top, inset_right, inset_bottom, inset_left;
     Overflow overflow_x = Overflow::visible;
     Overflow overflow_y = Overflow::visible;
-    int grid_columns = 0;  // with Display::grid: equal columns
+    int grid_columns = 0; // with Display::grid: equal columns
     int grid_column_span = 1;
 
     std::optional<Rgba> background;
@@ -96,9 +116,9 @@ struct Style {
     Rgba border_color;
     Corners radii;
     float opacity = 1;
-    std::vector<BoxShadow> shadows;  // at most two are drawn
+    std::vector<BoxShadow> shadows; // at most two are drawn
     std::optional<CursorKind> cursor;
     TextStyle text;
 };
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -33,9 +33,11 @@ IndexMap build_index_map(std::string_view text) {
         const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         length = std::min(length, text.size() - i);
-        for (std::size_t k = 0; k < length; ++k) map.utf16_of_byte[i + k] = utf16;
+        for (std::size_t k = 0; k < length; ++k)
+            map.utf16_of_byte[i + k] = utf16;
         const int units = length == 4 ? 2 : 1;
-        for (int u = 0; u < units; ++u) map.byte_of_utf16.push_back(i);
+        for (int u = 0; u < units; ++u)
+            map.byte_of_utf16.push_back(i);
         utf16 += units;
         i += length;
     }
@@ -62,7 +64,7 @@ float natural_line_height(const QFont& font) {
     return static_cast<float>(QFontMetricsF(font).height());
 }
 
-}  // namespace
+} // namespace
 
 FontSpec font_of(const TextStyle& style) {
     FontSpec font;
@@ -95,8 +97,8 @@ ShapedLine shape_line(std::string_view text, std::span<const TextRun> runs) {
     std::size_t byte = 0;
     for (std::size_t r = 0; r < runs.size() && byte < text.size(); ++r) {
         // The last run reaches to the end of the text.
-        const std::size_t end = r + 1 == runs.size() ? text.size()
-                                                     : std::min(text.size(), byte + runs[r].length);
+        const std::size_t end =
+            r + 1 == runs.size() ? text.size() : std::min(text.size(), byte + runs[r].length);
         QTextLayout::FormatRange range;
         range.start = map.utf16_of_byte[byte];
         range.length = map.utf16_of_byte[end] - range.start;
@@ -190,8 +192,10 @@ Size measure_text(std::string_view text, const TextStyle& style, std::optional<f
     }
     const auto lines = wrap_text(text, font, *max_width);
     float widest = 0;
-    for (const auto& l : lines) widest = std::max(widest, l.width);
-    return {std::ceil(widest), line_height * static_cast<float>(std::max<std::size_t>(1, lines.size()))};
+    for (const auto& l : lines)
+        widest = std::max(widest, l.width);
+    return {std::ceil(widest),
+            line_height * static_cast<float>(std::max<std::size_t>(1, lines.size()))};
 }
 
 void paint_text(QPainter& painter, std::string_view text, const TextStyle& style,
@@ -216,7 +220,8 @@ void paint_text(QPainter& painter, std::string_view text, const TextStyle& style
     float top = bounds.origin.y;
     for (const auto& l : wrap_text(text, spec, bounds.size.width + 0.5f)) {
         QString line = to_qstring(text.substr(l.start, l.end - l.start));
-        while (line.endsWith(QChar('\n'))) line.chop(1);
+        while (line.endsWith(QChar('\n')))
+            line.chop(1);
         painter.drawText(QPointF(bounds.origin.x, baseline_at(top)), line);
         top += line_height;
     }
@@ -231,4 +236,4 @@ std::vector<FontFamily> font_families() {
     return families;
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -24,7 +24,7 @@ inline constexpr std::string_view kDefaultFontFamily = "Microsoft YaHei UI";
 inline constexpr float kDefaultFontSize = 14;
 
 struct FontSpec {
-    std::string family{kDefaultFontFamily};  // stored name, resolved through the alias table
+    std::string family{kDefaultFontFamily}; // stored name, resolved through the alias table
     float size = kDefaultFontSize;
     FontWeight weight = FontWeight::normal;
     bool italic = false;
@@ -59,7 +59,7 @@ public:
 private:
     friend ShapedLine shape_line(std::string_view text, std::span<const TextRun> runs);
     std::shared_ptr<QTextLayout> layout_;
-    std::vector<int> utf16_of_byte_;  // byte index → UTF-16 index, size = bytes + 1
+    std::vector<int> utf16_of_byte_; // byte index → UTF-16 index, size = bytes + 1
     std::vector<std::size_t> byte_of_utf16_;
     float width_ = 0;
     float ascent_ = 0;
@@ -73,7 +73,7 @@ ShapedLine shape_line(std::string_view text, std::span<const TextRun> runs);
 // Lines of `text` broken at word boundaries (and inside words that alone are wider) to fit
 // `max_width`; explicit line feeds always break.
 struct WrappedLine {
-    std::size_t start = 0;  // bytes
+    std::size_t start = 0; // bytes
     std::size_t end = 0;
     float width = 0;
 };
@@ -95,4 +95,4 @@ struct FontFamily {
 // The installed families, sorted by name.
 std::vector<FontFamily> font_families();
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -26,7 +26,8 @@ public:
     virtual std::optional<Utf16Range> marked_range() = 0;
     virtual void unmark_text() = 0;
     // Replaces `range` (nullopt: the marked text, else the selection) and unmarks.
-    virtual void replace_text_in_range(std::optional<Utf16Range> range, std::u16string_view text) = 0;
+    virtual void replace_text_in_range(std::optional<Utf16Range> range,
+                                       std::u16string_view text) = 0;
     // Replaces like above and marks the new text; `selected` is the caret/selection inside it.
     virtual void replace_and_mark_text_in_range(std::optional<Utf16Range> range,
                                                 std::u16string_view text,
@@ -38,4 +39,4 @@ public:
     virtual std::size_t text_length() = 0;
 };
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

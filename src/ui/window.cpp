@@ -29,7 +29,9 @@
 namespace brivanta::ui {
 
 std::uint64_t pack_present_size(std::int32_t width, std::int32_t height) {
-    const auto side = [](std::int32_t v) { return static_cast<std::uint64_t>(std::clamp(v, 0, 65535)); };
+    const auto side = [](std::int32_t v) {
+        return static_cast<std::uint64_t>(std::clamp(v, 0, 65535));
+    };
     return side(width) << 16 | side(height);
 }
 
@@ -127,14 +129,16 @@ void collect_hover(Element& e, Point p, const Bounds& clip, std::vector<Element*
     const bool inside = clip.contains(p) && e.bounds.contains(p);
     if (inside && hover_sensitive(e)) out.push_back(index_path(trail, trail.size()));
     const Bounds inner = clips(e) ? clip.intersect(e.bounds) : clip;
-    for (auto& c : e.children) collect_hover(c, p, inner, trail, out);
+    for (auto& c : e.children)
+        collect_hover(c, p, inner, trail, out);
     trail.pop_back();
 }
 
 void collect_groups(Element& e, Point p, bool inside_window, std::map<std::string, bool>& groups) {
     if (e.style.display == Display::none) return;
     if (e.group) groups[*e.group] = groups[*e.group] || (inside_window && e.bounds.contains(p));
-    for (auto& c : e.children) collect_groups(c, p, inside_window, groups);
+    for (auto& c : e.children)
+        collect_groups(c, p, inside_window, groups);
 }
 
 EventType type_of(const InputEvent& event) {
@@ -152,52 +156,76 @@ EventType type_of(const InputEvent& event) {
 }
 
 // Runs the element's listeners of this event's type in one phase, until one stops propagation.
-void run_listeners(Element& e, DispatchPhase phase, const InputEvent& event, EventContext& context) {
+void run_listeners(Element& e, DispatchPhase phase, const InputEvent& event,
+                   EventContext& context) {
     const EventType type = type_of(event);
     context.set_phase(phase);
     context.set_bounds(e.bounds);
     for (const auto& l : e.listeners)
-        if (l.type == type && l.phase == phase && !context.propagation_stopped()) l.handler(event, context);
+        if (l.type == type && l.phase == phase && !context.propagation_stopped())
+            l.handler(event, context);
 }
 
 // The modifiers an event carries, or `current` for events without any.
 Modifiers modifiers_of_event(const InputEvent& event, Modifiers current) {
     return std::visit(
         [&](const auto& e) {
-            if constexpr (requires { e.modifiers; }) return e.modifiers;
-            else return current;
+            if constexpr (requires { e.modifiers; })
+                return e.modifiers;
+            else
+                return current;
         },
         event);
 }
 
 Qt::CursorShape qt_cursor(CursorKind kind) {
     switch (kind) {
-        case CursorKind::arrow: return Qt::ArrowCursor;
-        case CursorKind::ibeam: return Qt::IBeamCursor;
-        case CursorKind::crosshair: return Qt::CrossCursor;
-        case CursorKind::pointing_hand: return Qt::PointingHandCursor;
-        case CursorKind::open_hand: return Qt::OpenHandCursor;
-        case CursorKind::closed_hand: return Qt::ClosedHandCursor;
-        case CursorKind::resize_left_right: return Qt::SizeHorCursor;
-        case CursorKind::resize_up_down: return Qt::SizeVerCursor;
-        case CursorKind::resize_nwse: return Qt::SizeFDiagCursor;
-        case CursorKind::resize_nesw: return Qt::SizeBDiagCursor;
-        case CursorKind::resize_all: return Qt::SizeAllCursor;
-        case CursorKind::not_allowed: return Qt::ForbiddenCursor;
-        case CursorKind::wait: return Qt::WaitCursor;
-        case CursorKind::custom: return Qt::BitmapCursor;
+    case CursorKind::arrow:
+        return Qt::ArrowCursor;
+    case CursorKind::ibeam:
+        return Qt::IBeamCursor;
+    case CursorKind::crosshair:
+        return Qt::CrossCursor;
+    case CursorKind::pointing_hand:
+        return Qt::PointingHandCursor;
+    case CursorKind::open_hand:
+        return Qt::OpenHandCursor;
+    case CursorKind::closed_hand:
+        return Qt::ClosedHandCursor;
+    case CursorKind::resize_left_right:
+        return Qt::SizeHorCursor;
+    case CursorKind::resize_up_down:
+        return Qt::SizeVerCursor;
+    case CursorKind::resize_nwse:
+        return Qt::SizeFDiagCursor;
+    case CursorKind::resize_nesw:
+        return Qt::SizeBDiagCursor;
+    case CursorKind::resize_all:
+        return Qt::SizeAllCursor;
+    case CursorKind::not_allowed:
+        return Qt::ForbiddenCursor;
+    case CursorKind::wait:
+        return Qt::WaitCursor;
+    case CursorKind::custom:
+        return Qt::BitmapCursor;
     }
     return Qt::ArrowCursor;
 }
 
 std::optional<MouseButton> button_of(Qt::MouseButton b) {
     switch (b) {
-        case Qt::LeftButton: return MouseButton::left;
-        case Qt::RightButton: return MouseButton::right;
-        case Qt::MiddleButton: return MouseButton::middle;
-        case Qt::BackButton: return MouseButton::back;
-        case Qt::ForwardButton: return MouseButton::forward;
-        default: return std::nullopt;
+    case Qt::LeftButton:
+        return MouseButton::left;
+    case Qt::RightButton:
+        return MouseButton::right;
+    case Qt::MiddleButton:
+        return MouseButton::middle;
+    case Qt::BackButton:
+        return MouseButton::back;
+    case Qt::ForwardButton:
+        return MouseButton::forward;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -211,7 +239,7 @@ QString from_u16(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Point> event_position(const InputEvent& event) {
     if (auto* e = std::get_if<MouseDownEvent>(&event)) return e->position;
@@ -244,7 +272,8 @@ void WindowImpl::draw() {
     frame_scheduled_ = false;
     if (drawing_ || !isExposed() || !owner_.root_) return;
     drawing_ = true;
-    for (auto& [id, slot] : owner_.element_state_) slot.touched = false;
+    for (auto& [id, slot] : owner_.element_state_)
+        slot.touched = false;
     // Frame registrations (pointer listeners, the IME handler) come from this frame's render and
     // paint steps only.
     pointer_listeners_.clear();
@@ -276,7 +305,8 @@ void WindowImpl::draw() {
     drawing_ = false;
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     auto callbacks = std::exchange(next_frame_, {});
-    for (auto& callback : callbacks) callback(owner_);
+    for (auto& callback : callbacks)
+        callback(owner_);
 }
 
 void WindowImpl::publish_present() {
@@ -287,7 +317,8 @@ void WindowImpl::publish_present() {
     auto& system = platform::window_system();
     const auto native = owner_.native_window();
     // Size first: a reader that sees the new serial then finds the matching size.
-    auto size_done = system.set_window_property(native, kPresentSizeProperty, pack_present_size(w, h));
+    auto size_done =
+        system.set_window_property(native, kPresentSizeProperty, pack_present_size(w, h));
     auto serial_done =
         system.set_window_property(native, kPresentSerialProperty, owner_.present_serial_);
     // A display that refuses a property leaves readers with the previous frame's values; the
@@ -300,7 +331,8 @@ void WindowImpl::capture_readback(QPaintDevice* device) {
     if (!readback_rect_) return;
     const auto rect = *std::exchange(readback_rect_, std::nullopt);
     if (device->devType() != QInternal::Image) {
-        readback_ = ReadbackFailed{"窗口的后备缓冲不是图像，无法读回 / The window's backing store is not an image"};
+        readback_ = ReadbackFailed{
+            "窗口的后备缓冲不是图像，无法读回 / The window's backing store is not an image"};
         return;
     }
     const auto& image = *static_cast<QImage*>(device);
@@ -311,10 +343,13 @@ void WindowImpl::capture_readback(QPaintDevice* device) {
     }
     // Premultiplied ARGB32 is B, G, R, A in memory on little-endian machines.
     const QImage part = image.copy(want).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ReadbackDone done{static_cast<std::uint32_t>(rect.width), static_cast<std::uint32_t>(rect.height), {}};
-    done.bgra.resize(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) * 4);
+    ReadbackDone done{
+        static_cast<std::uint32_t>(rect.width), static_cast<std::uint32_t>(rect.height), {}};
+    done.bgra.resize(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) *
+                     4);
     for (int y = 0; y < rect.height; ++y)
-        std::memcpy(done.bgra.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width) * 4,
+        std::memcpy(done.bgra.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width) * 4,
                     part.constScanLine(y), static_cast<std::size_t>(rect.width) * 4);
     readback_ = std::move(done);
 }
@@ -348,33 +383,39 @@ void WindowImpl::paint_element(QPainter& qp, Painter& painter, Element& e, const
         painter.paint_shadow(e.bounds, s.radii, s.shadows[i]);
     painter.paint_quad(e.bounds, background, s.radii, s.border_widths, s.border_color);
     switch (e.kind) {
-        case Element::Kind::text: paint_text(qp, e.text, e.resolved_text, content_box(e)); break;
-        case Element::Kind::image:
-            painter.paint_image(e.image, content_box(e), e.image_opacity, e.sampling);
-            break;
-        case Element::Kind::svg:
-            if (e.svg_source) painter.paint_svg(*e.svg_source, content_box(e), e.svg_tint);
-            break;
-        case Element::Kind::canvas:
-            if (e.paint) {
-                qp.save();
-                e.paint(e.bounds, painter);
-                qp.restore();
-            }
-            break;
-        case Element::Kind::div:
-        case Element::Kind::uniform_list: break;
+    case Element::Kind::text:
+        paint_text(qp, e.text, e.resolved_text, content_box(e));
+        break;
+    case Element::Kind::image:
+        painter.paint_image(e.image, content_box(e), e.image_opacity, e.sampling);
+        break;
+    case Element::Kind::svg:
+        if (e.svg_source) painter.paint_svg(*e.svg_source, content_box(e), e.svg_tint);
+        break;
+    case Element::Kind::canvas:
+        if (e.paint) {
+            qp.save();
+            e.paint(e.bounds, painter);
+            qp.restore();
+        }
+        break;
+    case Element::Kind::div:
+    case Element::Kind::uniform_list:
+        break;
     }
-    for (auto& hook : e.paint_hooks) hook(e.bounds, owner_);
+    for (auto& hook : e.paint_hooks)
+        hook(e.bounds, owner_);
     if (e.text_input && e.focus && owner_.focused_ == e.focus) text_input_ = e.text_input;
     if (!e.children.empty()) {
         if (clips(e)) {
             const Bounds inner = clip.intersect(e.bounds);
             painter.with_clip(e.bounds, s.radii, [&] {
-                for (auto& c : e.children) paint_element(qp, painter, c, inner, groups);
+                for (auto& c : e.children)
+                    paint_element(qp, painter, c, inner, groups);
             });
         } else {
-            for (auto& c : e.children) paint_element(qp, painter, c, clip, groups);
+            for (auto& c : e.children)
+                paint_element(qp, painter, c, clip, groups);
         }
     }
     if (faded) qp.restore();
@@ -395,9 +436,11 @@ void WindowImpl::paint_tooltip(QPainter& qp, Painter& painter, Element& root) {
     compute_layout(holder, viewport, host);
     Element& placed = holder.children.front();
     const Size size = placed.bounds.size;
-    const float x = std::clamp(owner_.mouse_position_.x, 0.0f, std::max(0.0f, viewport.width - size.width));
+    const float x =
+        std::clamp(owner_.mouse_position_.x, 0.0f, std::max(0.0f, viewport.width - size.width));
     float y = owner_.mouse_position_.y + 20;
-    if (y + size.height > viewport.height) y = std::max(0.0f, owner_.mouse_position_.y - 8 - size.height);
+    if (y + size.height > viewport.height)
+        y = std::max(0.0f, owner_.mouse_position_.y - 8 - size.height);
     holder.style.padding = {y, 0, 0, x};
     holder.children.front().style.inset_left = x;
     holder.children.front().style.inset_top = y;
@@ -413,104 +456,115 @@ bool WindowImpl::event(QEvent* event) {
                          m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::MetaModifier), false};
     };
     switch (event->type()) {
-        case QEvent::UpdateRequest: draw(); return true;
-        // Qt 6 follows the second press by an extra double-click event; the press alone counts.
-        case QEvent::MouseButtonDblClick: return true;
-        case QEvent::MouseButtonPress: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            const auto button = button_of(e->button());
-            if (!button) return true;
-            const Point p = logical(e->position());
-            const auto now = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
-            const bool again = *button == last_press_button_ &&
-                               now - last_press_ms_ <= static_cast<std::uint64_t>(
+    case QEvent::UpdateRequest:
+        draw();
+        return true;
+    // Qt 6 follows the second press by an extra double-click event; the press alone counts.
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const auto button = button_of(e->button());
+        if (!button) return true;
+        const Point p = logical(e->position());
+        const auto now = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+        const bool again = *button == last_press_button_ &&
+                           now - last_press_ms_ <=
+                               static_cast<std::uint64_t>(
                                    QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
-                               std::abs(p.x - last_press_position_.x) <= 4 &&
-                               std::abs(p.y - last_press_position_.y) <= 4;
-            click_count_ = again ? click_count_ + 1 : 1;
-            last_press_ms_ = now;
-            last_press_position_ = p;
-            last_press_button_ = *button;
-            queue_from_device(MouseDownEvent{*button, p, modifiers_of(e->modifiers()), click_count_});
+                           std::abs(p.x - last_press_position_.x) <= 4 &&
+                           std::abs(p.y - last_press_position_.y) <= 4;
+        click_count_ = again ? click_count_ + 1 : 1;
+        last_press_ms_ = now;
+        last_press_position_ = p;
+        last_press_button_ = *button;
+        queue_from_device(MouseDownEvent{*button, p, modifiers_of(e->modifiers()), click_count_});
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (const auto button = button_of(e->button()))
+            queue_from_device(MouseUpEvent{*button, logical(e->position()),
+                                           modifiers_of(e->modifiers()),
+                                           std::max(1, click_count_)});
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        std::optional<MouseButton> pressed;
+        if (e->buttons() != Qt::NoButton)
+            pressed = button_of(static_cast<Qt::MouseButton>(static_cast<int>(e->buttons()) &
+                                                             -static_cast<int>(e->buttons())));
+        queue_from_device(
+            MouseMoveEvent{logical(e->position()), pressed, modifiers_of(e->modifiers())});
+        return true;
+    }
+    case QEvent::Leave:
+        queue_from_device(MouseExitEvent{owner_.mouse_position_, owner_.modifiers_});
+        return true;
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        ScrollWheelEvent wheel{logical(e->position()), modifiers_of(e->modifiers()), false, {}};
+        if (!e->pixelDelta().isNull()) {
+            wheel.in_pixels = true;
+            wheel.delta = logical(e->pixelDelta());
+        } else {
+            wheel.delta = {static_cast<float>(e->angleDelta().x()) / 120.0f,
+                           static_cast<float>(e->angleDelta().y()) / 120.0f};
+        }
+        queue_from_device(wheel);
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const Modifiers mods = modifiers_of(e->modifiers());
+        if (is_modifier_key(e->key())) {
+            queue_from_device(ModifiersChangedEvent{mods});
             return true;
         }
-        case QEvent::MouseButtonRelease: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (const auto button = button_of(e->button()))
-                queue_from_device(MouseUpEvent{*button, logical(e->position()),
-                                               modifiers_of(e->modifiers()), std::max(1, click_count_)});
+        const std::string key = key_name(e->key());
+        if (key.empty()) return true;
+        if (event->type() == QEvent::KeyPress) {
+            std::string typed = e->text().toStdString();
+            if (!typed.empty() && static_cast<unsigned char>(typed[0]) < 0x20) typed.clear();
+            if (mods.control || mods.platform) typed.clear();
+            queue_from_device(KeyDownEvent{key, typed, mods, e->isAutoRepeat()});
+        } else if (!e->isAutoRepeat()) {
+            queue_from_device(KeyUpEvent{key, mods});
+        }
+        return true;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        const bool active = event->type() == QEvent::FocusIn;
+        auto observers = activation_observers_;
+        for (auto& [id, observer] : observers)
+            observer(active, owner_);
+        return QWindow::event(event);
+    }
+    case QEvent::Close: {
+        if (should_close_ && !should_close_(owner_)) {
+            event->ignore();
             return true;
         }
-        case QEvent::MouseMove: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            std::optional<MouseButton> pressed;
-            if (e->buttons() != Qt::NoButton)
-                pressed = button_of(static_cast<Qt::MouseButton>(
-                    static_cast<int>(e->buttons()) & -static_cast<int>(e->buttons())));
-            queue_from_device(MouseMoveEvent{logical(e->position()), pressed, modifiers_of(e->modifiers())});
-            return true;
-        }
-        case QEvent::Leave:
-            queue_from_device(MouseExitEvent{owner_.mouse_position_, owner_.modifiers_});
-            return true;
-        case QEvent::Wheel: {
-            auto* e = static_cast<QWheelEvent*>(event);
-            ScrollWheelEvent wheel{logical(e->position()), modifiers_of(e->modifiers()), false, {}};
-            if (!e->pixelDelta().isNull()) {
-                wheel.in_pixels = true;
-                wheel.delta = logical(e->pixelDelta());
-            } else {
-                wheel.delta = {static_cast<float>(e->angleDelta().x()) / 120.0f,
-                               static_cast<float>(e->angleDelta().y()) / 120.0f};
-            }
-            queue_from_device(wheel);
-            return true;
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            const Modifiers mods = modifiers_of(e->modifiers());
-            if (is_modifier_key(e->key())) {
-                queue_from_device(ModifiersChangedEvent{mods});
-                return true;
-            }
-            const std::string key = key_name(e->key());
-            if (key.empty()) return true;
-            if (event->type() == QEvent::KeyPress) {
-                std::string typed = e->text().toStdString();
-                if (!typed.empty() && static_cast<unsigned char>(typed[0]) < 0x20) typed.clear();
-                if (mods.control || mods.platform) typed.clear();
-                queue_from_device(KeyDownEvent{key, typed, mods, e->isAutoRepeat()});
-            } else if (!e->isAutoRepeat()) {
-                queue_from_device(KeyUpEvent{key, mods});
-            }
-            return true;
-        }
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            const bool active = event->type() == QEvent::FocusIn;
-            auto observers = activation_observers_;
-            for (auto& [id, observer] : observers) observer(active, owner_);
-            return QWindow::event(event);
-        }
-        case QEvent::Close: {
-            if (should_close_ && !should_close_(owner_)) {
-                event->ignore();
-                return true;
-            }
-            event->ignore();  // the app closes the window itself, after the current event
-            owner_.close();
-            return true;
-        }
-        case QEvent::InputMethod: handle_input_method(static_cast<QInputMethodEvent*>(event)); return true;
-        case QEvent::InputMethodQuery:
-            handle_input_method_query(static_cast<QInputMethodQueryEvent*>(event));
-            return true;
-        default: break;
+        event->ignore(); // the app closes the window itself, after the current event
+        owner_.close();
+        return true;
+    }
+    case QEvent::InputMethod:
+        handle_input_method(static_cast<QInputMethodEvent*>(event));
+        return true;
+    case QEvent::InputMethodQuery:
+        handle_input_method_query(static_cast<QInputMethodQueryEvent*>(event));
+        return true;
+    default:
+        break;
     }
     if (event->type() == kPostedInputEvent) {
         auto* posted = static_cast<PostedInput*>(event);
-        if (!filter_ || filter_(posted->event_, posted->marker_)) dispatch(posted->event_, posted->marker_);
+        if (!filter_ || filter_(posted->event_, posted->marker_))
+            dispatch(posted->event_, posted->marker_);
         return true;
     }
     return QWindow::event(event);
@@ -546,7 +600,8 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
     std::vector<Element*> path;
     if (pointer_capture_) {
         const auto& id = *pointer_capture_;
-        find_path(*frame, [&](const Element& e) { return e.id == id; }, path);
+        find_path(
+            *frame, [&](const Element& e) { return e.id == id; }, path);
     }
     if (path.empty() && !exit) hit_path(*frame, p, path);
 
@@ -556,7 +611,9 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
         listener(event, context);
         if (context.propagation_stopped()) break;
     }
-    const auto run_phase = [&](DispatchPhase phase, Element* e) { run_listeners(*e, phase, event, context); };
+    const auto run_phase = [&](DispatchPhase phase, Element* e) {
+        run_listeners(*e, phase, event, context);
+    };
     if (!context.propagation_stopped() && !exit) {
         for (auto* e : path) {
             run_phase(DispatchPhase::capture, e);
@@ -602,7 +659,8 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
                     outside.push_back(&e);
                     break;
                 }
-            for (auto& c : e.children) collect(c);
+            for (auto& c : e.children)
+                collect(c);
         };
         collect(*frame);
         for (auto* e : outside) {
@@ -616,7 +674,8 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             Element* e = *it;
             if (e->style.overflow_y == Overflow::scroll && e->id) {
-                const float dy = wheel->in_pixels ? wheel->delta.y : wheel->delta.y * kWheelLinePixels;
+                const float dy =
+                    wheel->in_pixels ? wheel->delta.y : wheel->delta.y * kWheelLinePixels;
                 owner_.set_scroll_offset(*e->id, owner_.scroll_offset(*e->id) - dy);
                 break;
             }
@@ -635,8 +694,10 @@ void WindowImpl::update_cursor(const std::vector<Element*>& path) {
         }
     if (kind == cursor_) return;
     cursor_ = kind;
-    if (kind == CursorKind::custom && custom_cursor_) setCursor(*custom_cursor_);
-    else setCursor(QCursor(qt_cursor(kind == CursorKind::custom ? CursorKind::arrow : kind)));
+    if (kind == CursorKind::custom && custom_cursor_)
+        setCursor(*custom_cursor_);
+    else
+        setCursor(QCursor(qt_cursor(kind == CursorKind::custom ? CursorKind::arrow : kind)));
 }
 
 void WindowImpl::update_hover() {
@@ -680,11 +741,14 @@ void WindowImpl::dispatch_key(const InputEvent& event) {
     std::vector<Element*> path;
     if (owner_.focused_) {
         const auto focus = *owner_.focused_;
-        find_path(*frame, [&](const Element& e) { return e.focus == focus; }, path);
+        find_path(
+            *frame, [&](const Element& e) { return e.focus == focus; }, path);
     }
     if (path.empty()) path.push_back(frame.get());
     EventContext context(owner_, DispatchPhase::capture);
-    const auto run_phase = [&](DispatchPhase phase, Element* e) { run_listeners(*e, phase, event, context); };
+    const auto run_phase = [&](DispatchPhase phase, Element* e) {
+        run_listeners(*e, phase, event, context);
+    };
     for (auto* e : path) {
         run_phase(DispatchPhase::capture, e);
         if (context.propagation_stopped()) return;
@@ -714,7 +778,8 @@ void WindowImpl::dispatch_key(const InputEvent& event) {
         std::vector<std::pair<int, FocusHandle>> stops;
         std::function<void(Element&)> collect = [&](Element& e) {
             if (e.focus && e.tab_index) stops.emplace_back(*e.tab_index, *e.focus);
-            for (auto& c : e.children) collect(c);
+            for (auto& c : e.children)
+                collect(c);
         };
         collect(*frame);
         if (stops.empty()) return;
@@ -724,7 +789,7 @@ void WindowImpl::dispatch_key(const InputEvent& event) {
         for (std::size_t i = 0; i < stops.size(); ++i)
             if (owner_.focused_ == stops[i].second) current = i;
         const std::size_t n = stops.size();
-        const std::size_t next = current == n ? (down->modifiers.shift ? n - 1 : 0)
+        const std::size_t next = current == n            ? (down->modifiers.shift ? n - 1 : 0)
                                  : down->modifiers.shift ? (current + n - 1) % n
                                                          : (current + 1) % n;
         set_focus(stops[next].second);
@@ -817,16 +882,17 @@ Size Window::viewport_size() const {
 platform::PhysicalRect Window::physical_bounds() const {
     const qreal r = impl_->devicePixelRatio();
     const QRect g = impl_->geometry();
-    return {static_cast<std::int32_t>(std::lround(g.x() * r)), static_cast<std::int32_t>(std::lround(g.y() * r)),
+    return {static_cast<std::int32_t>(std::lround(g.x() * r)),
+            static_cast<std::int32_t>(std::lround(g.y() * r)),
             static_cast<std::int32_t>(std::lround(g.width() * r)),
             static_cast<std::int32_t>(std::lround(g.height() * r))};
 }
 
 void Window::set_physical_bounds(const platform::PhysicalRect& b) {
     const qreal r = impl_->devicePixelRatio();
-    impl_->setGeometry(QRect(static_cast<int>(std::lround(b.x / r)), static_cast<int>(std::lround(b.y / r)),
-                             static_cast<int>(std::lround(b.width / r)),
-                             static_cast<int>(std::lround(b.height / r))));
+    impl_->setGeometry(QRect(
+        static_cast<int>(std::lround(b.x / r)), static_cast<int>(std::lround(b.y / r)),
+        static_cast<int>(std::lround(b.width / r)), static_cast<int>(std::lround(b.height / r))));
     refresh();
 }
 
@@ -872,8 +938,7 @@ void Window::on_next_frame(std::function<void(Window&)> callback) {
 }
 
 core::Result<void> Window::present_first(const platform::PhysicalRect& target, int timeout_ms) {
-    if (impl_->drawing_)
-        return core::Error::busy({"窗口正在绘制", "The window is drawing"});
+    if (impl_->drawing_) return core::Error::busy({"窗口正在绘制", "The window is drawing"});
     set_physical_bounds(target);
     const std::uint64_t before = present_serial_;
     QElapsedTimer clock;
@@ -885,8 +950,9 @@ core::Result<void> Window::present_first(const platform::PhysicalRect& target, i
             if (present_serial_ != before) return core::ok();
         }
         if (clock.elapsed() >= timeout_ms)
-            return core::Error::timeout({"等待窗口呈现新尺寸的画面超时",
-                                         "Timed out waiting for the window to present at its new size"});
+            return core::Error::timeout(
+                {"等待窗口呈现新尺寸的画面超时",
+                 "Timed out waiting for the window to present at its new size"});
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
     }
 }
@@ -895,8 +961,10 @@ core::Result<void> Window::request_readback(const platform::PhysicalRect& rect) 
     if (rect.width <= 0 || rect.height <= 0)
         return core::Error::bad_input({"读回区域为空", "The read-back area is empty"});
     const auto bounds = physical_bounds();
-    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bounds.width || rect.y + rect.height > bounds.height)
-        return core::Error::bad_input({"读回区域超出窗口客户区", "The read-back area leaves the client area"});
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bounds.width ||
+        rect.y + rect.height > bounds.height)
+        return core::Error::bad_input(
+            {"读回区域超出窗口客户区", "The read-back area leaves the client area"});
     if (impl_->drawing_) return core::Error::busy({"窗口正在绘制", "The window is drawing"});
     impl_->readback_rect_ = rect;
     impl_->readback_ = ReadbackPending{};
@@ -965,8 +1033,9 @@ void Window::set_scroll_offset(const ElementId& id, float offset) {
 
 void Window::set_custom_cursor(const image::BgraImage& image, Point hot_spot) {
     if (!image.has_consistent_size() || image.width == 0) return;
-    const QImage view(image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
-                      static_cast<qsizetype>(image.width) * 4, QImage::Format_ARGB32);
+    const QImage view(image.pixels.data(), static_cast<int>(image.width),
+                      static_cast<int>(image.height), static_cast<qsizetype>(image.width) * 4,
+                      QImage::Format_ARGB32);
     impl_->custom_cursor_ = QCursor(QPixmap::fromImage(view.copy()), static_cast<int>(hot_spot.x),
                                     static_cast<int>(hot_spot.y));
     if (impl_->cursor_ == CursorKind::custom) impl_->setCursor(*impl_->custom_cursor_);
@@ -980,4 +1049,4 @@ Task Window::spawn(std::function<void(Window&)> fn) {
     });
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -39,16 +39,16 @@ std::uint64_t next_present_serial(std::uint64_t previous);
 enum class WindowKind : std::uint8_t { normal, popup, tool, overlay };
 
 struct WindowOptions {
-    platform::PhysicalRect bounds;  // client area, physical pixels
+    platform::PhysicalRect bounds; // client area, physical pixels
     WindowKind kind = WindowKind::normal;
     std::string title;
     bool frameless = false;
-    bool transparent = false;  // ARGB visual: the frame's alpha shows the desktop through
+    bool transparent = false; // ARGB visual: the frame's alpha shows the desktop through
     bool topmost = false;
     bool focusable = true;
     bool click_through = false;
     bool show = true;
-    bool focus = true;  // take focus when shown (needs `focusable`)
+    bool focus = true; // take focus when shown (needs `focusable`)
 };
 
 // What a window draws: its root view renders the element tree for each frame.
@@ -113,7 +113,7 @@ public:
     App& app() const { return app_; }
     platform::NativeWindow native_window() const;
     float scale_factor() const;
-    Size viewport_size() const;  // logical pixels
+    Size viewport_size() const; // logical pixels
     platform::PhysicalRect physical_bounds() const;
     bool is_active() const;
     bool is_visible() const;
@@ -176,8 +176,7 @@ public:
     void on_pointer_event(std::function<void(const InputEvent&, EventContext&)> listener);
 
     // State kept by element id for as long as an element with that id is drawn each frame.
-    template <class T>
-    T& element_state(const ElementId& id) {
+    template <class T> T& element_state(const ElementId& id) {
         auto& slot = element_state_[id];
         slot.touched = true;
         if (!slot.value.has_value() || slot.value.type() != typeid(T)) slot.value = T{};
@@ -223,4 +222,4 @@ private:
     std::unordered_map<ElementId, StateSlot> element_state_;
 };
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

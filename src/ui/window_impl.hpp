@@ -81,4 +81,4 @@ private:
     friend class ui::Window;
 };
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -38,5 +38,5 @@ TEST(Appearance, OverrideWinsAndNotifiesObservers) {
     EXPECT_EQ(seen, (std::vector<Appearance>{Appearance::dark, Appearance::light}));
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

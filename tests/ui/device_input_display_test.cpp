@@ -24,7 +24,8 @@ void xdotool(std::vector<std::string> arguments) {
 }
 
 std::string describe_modifiers(const Modifiers& m) {
-    return std::string(m.control ? "ctrl-" : "") + (m.alt ? "alt-" : "") + (m.shift ? "shift-" : "");
+    return std::string(m.control ? "ctrl-" : "") + (m.alt ? "alt-" : "") +
+           (m.shift ? "shift-" : "");
 }
 
 TEST_F(DeviceInput, RealClicksAndKeysArriveWithCountsNamesAndText) {
@@ -35,13 +36,17 @@ TEST_F(DeviceInput, RealClicksAndKeysArriveWithCountsNamesAndText) {
             .on(EventType::mouse_down,
                 [&log, marker](const InputEvent& e, EventContext&) {
                     const auto& down = std::get<MouseDownEvent>(e);
-                    log.push_back(marker() + std::string("down") + std::to_string(down.click_count));
+                    log.push_back(marker() + std::string("down") +
+                                  std::to_string(down.click_count));
                 })
             .on(EventType::mouse_move,
-                [&log, marker](const InputEvent&, EventContext&) { log.push_back(marker() + std::string("move")); })
+                [&log, marker](const InputEvent&, EventContext&) {
+                    log.push_back(marker() + std::string("move"));
+                })
             .on(EventType::key_down, [&log](const InputEvent& e, EventContext&) {
                 const auto& key = std::get<KeyDownEvent>(e);
-                log.push_back("key " + describe_modifiers(key.modifiers) + key.key + " '" + key.text + "'");
+                log.push_back("key " + describe_modifiers(key.modifiers) + key.key + " '" +
+                              key.text + "'");
             });
     });
     w.activate();
@@ -51,9 +56,7 @@ TEST_F(DeviceInput, RealClicksAndKeysArriveWithCountsNamesAndText) {
     xdotool({"mousemove", "--window", id, "20", "20"});
     xdotool({"click", "--repeat", "3", "--delay", "40", "1"});
     xdotool({"key", "grave", "ctrl+shift+a", "Escape"});
-    ASSERT_TRUE(wait_until([&] {
-        return !log.empty() && log.back().starts_with("key escape");
-    }));
+    ASSERT_TRUE(wait_until([&] { return !log.empty() && log.back().starts_with("key escape"); }));
     std::erase(log, "move");
     EXPECT_EQ(log, (std::vector<std::string>{"down1", "down2", "down3", "key backtick '`'",
                                              "key ctrl-shift-a ''", "key escape ''"}));
@@ -90,9 +93,10 @@ TEST_F(DeviceInput, EveryWindowKindOpensWithANativeWindow) {
         options.transparent = c.transparent;
         options.click_through = c.click_through;
         options.focus = false;
-        Window& w = open({10, 10, 120, 80}, [](Window&) { return div().bg(rgb(0x808080)); }, options);
+        Window& w = open(
+            {10, 10, 120, 80}, [](Window&) { return div().bg(rgb(0x808080)); }, options);
         EXPECT_NE(w.native_window(), 0u);
-        EXPECT_EQ(w.scale_factor(), 1.0f);  // Xvfb runs at 96 DPI
+        EXPECT_EQ(w.scale_factor(), 1.0f); // Xvfb runs at 96 DPI
         EXPECT_EQ(w.viewport_size(), (Size{120, 80}));
         ASSERT_TRUE(app_->close_window(w.handle()));
     }
@@ -101,8 +105,10 @@ TEST_F(DeviceInput, EveryWindowKindOpensWithANativeWindow) {
 TEST_F(DeviceInput, CursorFollowsTheElementUnderThePointerAndWindowListenersSeeEveryEvent) {
     int window_level = 0;
     Window& w = open({0, 0, 200, 100}, [&](Window& window) {
-        window.on_pointer_event([&window_level](const InputEvent&, EventContext&) { ++window_level; });
-        return div().child(div().size(50, 50).cursor(CursorKind::pointing_hand))
+        window.on_pointer_event(
+            [&window_level](const InputEvent&, EventContext&) { ++window_level; });
+        return div()
+            .child(div().size(50, 50).cursor(CursorKind::pointing_hand))
             .child(div().size(50, 50).cursor(CursorKind::ibeam));
     });
     w.dispatch_input(MouseMoveEvent{{10, 10}, std::nullopt, {}});
@@ -114,5 +120,5 @@ TEST_F(DeviceInput, CursorFollowsTheElementUnderThePointerAndWindowListenersSeeE
     EXPECT_EQ(window_level, 3);
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

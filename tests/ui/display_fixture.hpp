@@ -4,7 +4,6 @@
 // a lambda, and waiting while the event loop runs.
 #include <gtest/gtest.h>
 
-
 #include <functional>
 #include <memory>
 
@@ -68,4 +67,4 @@ protected:
     std::unique_ptr<App> app_;
 };
 
-}  // namespace brivanta::ui::testing
+} // namespace brivanta::ui::testing

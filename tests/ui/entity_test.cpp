@@ -36,10 +36,10 @@ TEST(Entity, EmitReachesOnlySubscribersOfThatEventType) {
     std::vector<std::string> seen;
     Subscription a = counter.subscribe<Renamed>([&](const Renamed& r) { seen.push_back(r.name); });
     Subscription b = counter.subscribe<Reset>([&](const Reset&) { seen.push_back("reset"); });
-    counter.emit(Renamed{"x"});
-    counter.emit(Reset{});
+    counter.emit_event(Renamed{"x"});
+    counter.emit_event(Reset{});
     a.reset();
-    counter.emit(Renamed{"y"});
+    counter.emit_event(Renamed{"y"});
     EXPECT_EQ(seen, (std::vector<std::string>{"x", "reset"}));
 }
 
@@ -71,5 +71,5 @@ TEST(Entity, ObserverMayUnsubscribeItselfWhileNotified) {
     EXPECT_EQ(calls, 1);
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

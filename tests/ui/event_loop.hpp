@@ -22,7 +22,8 @@ inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10'00
 inline void spin(int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-}  // namespace brivanta::ui::testing
+} // namespace brivanta::ui::testing

@@ -28,7 +28,9 @@ protected:
 TEST_F(Executor, SpawnedTasksRunInOrderUnlessTheirHandleDropped) {
     std::vector<int> ran;
     Task a = spawn([&] { ran.push_back(1); });
-    { Task dropped = spawn([&] { ran.push_back(2); }); }
+    {
+        Task dropped = spawn([&] { ran.push_back(2); });
+    }
     Task c = spawn([&] { ran.push_back(3); });
     Task d = spawn([&] { ran.push_back(4); });
     d.detach();
@@ -52,7 +54,9 @@ TEST_F(Executor, TimersFireOnceOrRepeatUntilTheirHandleDrops) {
     EXPECT_EQ(repeated, stopped_at);
     EXPECT_EQ(once, 1);
     int never = 0;
-    { Task dropped = timer_once(5, [&] { ++never; }); }
+    {
+        Task dropped = timer_once(5, [&] { ++never; });
+    }
     spin(40);
     EXPECT_EQ(never, 0);
 }
@@ -95,16 +99,18 @@ TEST_F(Executor, ChannelDeliversInOrderWhileTheReceiverLives) {
     std::vector<int> got;
     auto [sender, receiver] = channel<int>([&](int v) { got.push_back(v); });
     std::thread producer([sender = sender] {
-        for (int i = 0; i < 100; ++i) sender.send(i);
+        for (int i = 0; i < 100; ++i)
+            sender.send(i);
     });
     producer.join();
     ASSERT_TRUE(wait_until([&] { return got.size() == 100; }));
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(got[static_cast<std::size_t>(i)], i);
     receiver.close();
     EXPECT_FALSE(sender.send(7));
     spin(10);
     EXPECT_EQ(got.size(), 100u);
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

@@ -47,5 +47,5 @@ TEST(FontAliases, TableHasNoDuplicateNamesAndOnlyNotoTargets) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

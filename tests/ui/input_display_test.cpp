@@ -19,7 +19,8 @@ constexpr InputMarker kSelfTest = 0x5E1F;
 
 std::string describe(const InputEvent& e, InputMarker marker) {
     std::string m = marker == kSelfTest ? "*" : "";
-    if (auto* d = std::get_if<MouseDownEvent>(&e)) return m + "down" + std::to_string(d->click_count);
+    if (auto* d = std::get_if<MouseDownEvent>(&e))
+        return m + "down" + std::to_string(d->click_count);
     if (auto* u = std::get_if<MouseUpEvent>(&e)) return m + "up" + std::to_string(u->click_count);
     if (std::holds_alternative<MouseMoveEvent>(e)) return m + "move";
     if (auto* k = std::get_if<KeyDownEvent>(&e)) return m + "key:" + k->key + ":" + k->text;
@@ -33,19 +34,20 @@ TEST_F(InputDisplay, PostedMarkedInputReachesHandlersInOrderAndTheFilterDropsUnm
         const auto record = [&log, &window](const InputEvent& e, EventContext&) {
             log.push_back(describe(e, window.current_marker()));
         };
-        return div().child(div()
-                               .size(100, 100)
-                               .on(EventType::mouse_down, record)
-                               .on(EventType::mouse_up, record)
-                               .on(EventType::mouse_move, record)
-                               .on(EventType::key_down, record)
-                               .on_click([&clicks](const MouseUpEvent&, EventContext&) { ++clicks; }));
+        return div().child(
+            div()
+                .size(100, 100)
+                .on(EventType::mouse_down, record)
+                .on(EventType::mouse_up, record)
+                .on(EventType::mouse_move, record)
+                .on(EventType::key_down, record)
+                .on_click([&clicks](const MouseUpEvent&, EventContext&) { ++clicks; }));
     });
     w.set_input_filter([](const InputEvent& e, InputMarker marker) {
         return marker != kRealInput || !std::holds_alternative<MouseMoveEvent>(e);
     });
     post_input(w, MouseMoveEvent{{10, 10}, std::nullopt, {}}, kSelfTest);
-    post_input(w, MouseMoveEvent{{12, 12}, std::nullopt, {}}, kRealInput);  // dropped
+    post_input(w, MouseMoveEvent{{12, 12}, std::nullopt, {}}, kRealInput); // dropped
     post_input(w, MouseDownEvent{MouseButton::left, {20, 20}, {}, 1}, kSelfTest);
     post_input(w, MouseUpEvent{MouseButton::left, {20, 20}, {}, 1}, kSelfTest);
     post_input(w, MouseDownEvent{MouseButton::left, {20, 20}, {}, 2}, kSelfTest);
@@ -70,16 +72,19 @@ TEST_F(InputDisplay, CaptureRunsBeforeBubbleAndStopPropagationEndsTheDispatch) {
         return div()
             .capture(EventType::mouse_down, note("root-capture"))
             .on(EventType::mouse_down, note("root-bubble"))
-            .child(div().size(100, 100)
+            .child(div()
+                       .size(100, 100)
                        .capture(EventType::mouse_down, note("outer-capture"))
                        .on(EventType::mouse_down, note("outer-bubble"))
-                       .child(div().size(50, 50).on(EventType::mouse_down, note("inner-bubble", true))));
+                       .child(div().size(50, 50).on(EventType::mouse_down,
+                                                    note("inner-bubble", true))));
     });
     w.dispatch_input(MouseDownEvent{MouseButton::left, {10, 10}, {}, 1});
     EXPECT_EQ(log, (std::vector<std::string>{"root-capture", "outer-capture", "inner-bubble"}));
     log.clear();
     w.dispatch_input(MouseDownEvent{MouseButton::left, {80, 80}, {}, 1});
-    EXPECT_EQ(log, (std::vector<std::string>{"root-capture", "outer-capture", "outer-bubble", "root-bubble"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"root-capture", "outer-capture", "outer-bubble",
+                                             "root-bubble"}));
 }
 
 TEST_F(InputDisplay, KeysGoToTheFocusedElementThenBubbleAndBindingsRunActions) {
@@ -97,16 +102,18 @@ TEST_F(InputDisplay, KeysGoToTheFocusedElementThenBubbleAndBindingsRunActions) {
                 })
             .on_action("editor::Save", [&log](EventContext&) { log.push_back("save"); })
             .on_action("app::Toggle", [&log](EventContext&) { log.push_back("toggle"); })
-            .child(div().size(50, 20).track_focus(field).tab_stop(0)
-                       .on(EventType::key_down, [&log](const InputEvent& e, EventContext& c) {
-                           const auto& key = std::get<KeyDownEvent>(e);
-                           log.push_back("field:" + key.key);
-                           if (key.key == "enter") c.stop_propagation();
-                       }))
+            .child(div().size(50, 20).track_focus(field).tab_stop(0).on(
+                EventType::key_down,
+                [&log](const InputEvent& e, EventContext& c) {
+                    const auto& key = std::get<KeyDownEvent>(e);
+                    log.push_back("field:" + key.key);
+                    if (key.key == "enter") c.stop_propagation();
+                }))
             .child(div().size(50, 20).track_focus(other).tab_stop(1));
     });
     std::vector<bool> focus_changes;
-    auto observer = w.on_focus_change(field, [&](bool focused, Window&) { focus_changes.push_back(focused); });
+    auto observer =
+        w.on_focus_change(field, [&](bool focused, Window&) { focus_changes.push_back(focused); });
     w.focus(field);
     w.dispatch_input(KeyDownEvent{"x", "x", {}, false});
     w.dispatch_input(KeyDownEvent{"enter", "", {}, false});
@@ -173,7 +180,7 @@ TEST_F(InputDisplay, InputMethodPreeditAndCommitEditTheFocusedField) {
         return div().child(div().size(100, 20).track_focus(focus).input_handler(field));
     });
     w.focus(focus);
-    draw_frame(w);  // the handler registers while the focused element paints
+    draw_frame(w); // the handler registers while the focused element paints
 
     QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImSurroundingText | Qt::ImCursorPosition);
     QCoreApplication::sendEvent(w.qwindow(), &query);
@@ -182,7 +189,8 @@ TEST_F(InputDisplay, InputMethodPreeditAndCommitEditTheFocusedField) {
     EXPECT_EQ(query.value(Qt::ImCursorPosition).toInt(), 2);
 
     const auto preedit = [&](const QString& text, int caret) {
-        QInputMethodEvent event(text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, caret, 1)});
+        QInputMethodEvent event(
+            text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, caret, 1)});
         QCoreApplication::sendEvent(w.qwindow(), &event);
     };
     preedit(QStringLiteral("n"), 1);
@@ -209,10 +217,19 @@ TEST_F(InputDisplay, InputMethodPreeditAndCommitEditTheFocusedField) {
 TEST_F(InputDisplay, HoverGroupsAndTooltipsFollowPostedMoves) {
     int tooltip_builds = 0;
     Window& w = open({0, 0, 300, 200}, [&](Window&) {
-        return div().items(Align::start)
-            .child(div().size(100, 100).group_name("card").bg(rgb(0xFFFFFF))
-                       .child(div().size(20, 20).bg(rgb(0x000000)).group_hover_bg("card", rgb(0x00FF00))))
-            .child(div().size(60, 60).bg(rgb(0x0000FF)).hover_bg(rgb(0xFF00FF))
+        return div()
+            .items(Align::start)
+            .child(
+                div()
+                    .size(100, 100)
+                    .group_name("card")
+                    .bg(rgb(0xFFFFFF))
+                    .child(
+                        div().size(20, 20).bg(rgb(0x000000)).group_hover_bg("card", rgb(0x00FF00))))
+            .child(div()
+                       .size(60, 60)
+                       .bg(rgb(0x0000FF))
+                       .hover_bg(rgb(0xFF00FF))
                        .tooltip_with([&tooltip_builds](Window&) {
                            ++tooltip_builds;
                            return div().size(40, 20).bg(rgb(0xFFFF00));
@@ -224,15 +241,15 @@ TEST_F(InputDisplay, HoverGroupsAndTooltipsFollowPostedMoves) {
                                      : std::array<int, 3>{-1, -1, -1};
     };
     EXPECT_EQ(pixel(5, 5), (std::array<int, 3>{0, 0, 0}));
-    post_input(w, MouseMoveEvent{{80, 80}, std::nullopt, {}}, kSelfTest);  // inside the group only
+    post_input(w, MouseMoveEvent{{80, 80}, std::nullopt, {}}, kSelfTest); // inside the group only
     spin(50);
     EXPECT_EQ(pixel(5, 5), (std::array<int, 3>{0, 255, 0}));
 
-    post_input(w, MouseMoveEvent{{120, 10}, std::nullopt, {}}, kSelfTest);  // onto the tooltip owner
+    post_input(w, MouseMoveEvent{{120, 10}, std::nullopt, {}}, kSelfTest); // onto the tooltip owner
     spin(50);
     EXPECT_EQ(pixel(5, 5), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(pixel(150, 50), (std::array<int, 3>{255, 0, 255}));
-    EXPECT_EQ(tooltip_builds, 0);  // built only when it opens
+    EXPECT_EQ(tooltip_builds, 0); // built only when it opens
     ASSERT_TRUE(wait_until([&] { return tooltip_builds > 0; }, 3'000));
     // The chip sits below the pointer: (120, 30) .. (160, 50).
     EXPECT_EQ(pixel(130, 35), (std::array<int, 3>{255, 255, 0}));
@@ -246,11 +263,15 @@ TEST_F(InputDisplay, HoverGroupsAndTooltipsFollowPostedMoves) {
 TEST_F(InputDisplay, WheelScrollsTheScrollAreaUnderThePointer) {
     Window& w = open({0, 0, 100, 100}, [&](Window&) {
         return div().flex_col().child(
-            div().id_as("area").flex_col().overflow_y_scroll().h(Length::px(60))
+            div()
+                .id_as("area")
+                .flex_col()
+                .overflow_y_scroll()
+                .h(Length::px(60))
                 .child(div().h(Length::px(100)).shrink(0).bg(rgb(0xFF0000)))
                 .child(div().h(Length::px(100)).shrink(0).bg(rgb(0x00FF00))));
     });
-    post_input(w, ScrollWheelEvent{{10, 10}, {}, false, {0, -2}}, kSelfTest);  // two lines down
+    post_input(w, ScrollWheelEvent{{10, 10}, {}, false, {0, -2}}, kSelfTest); // two lines down
     ASSERT_TRUE(wait_until([&] { return w.scroll_offset("area") > 0; }));
     EXPECT_EQ(w.scroll_offset("area"), 80);
     post_input(w, ScrollWheelEvent{{10, 10}, {}, true, {0, -500}}, kSelfTest);
@@ -258,8 +279,8 @@ TEST_F(InputDisplay, WheelScrollsTheScrollAreaUnderThePointer) {
     draw_frame(w);
     const auto done = read_back(w, {5, 5, 1, 1});
     ASSERT_EQ(done.bgra.size(), 4u);
-    EXPECT_EQ(done.bgra[1], 255);  // the green block, scrolled up to the end
+    EXPECT_EQ(done.bgra[1], 255); // the green block, scrolled up to the end
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

@@ -56,5 +56,5 @@ TEST(ActionHooks, NewestHookSeesTheActionFirstAndMayConsumeIt) {
     EXPECT_EQ(seen, (std::vector<std::string>{"outer:x::A", "inner:x::B", "outer:x::B"}));
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

@@ -29,7 +29,7 @@ struct LayoutCase {
     const char* name;
     std::function<Element()> build;
     Size viewport;
-    std::vector<Bounds> want;  // the root's children, in order
+    std::vector<Bounds> want; // the root's children, in order
 };
 
 const std::vector<LayoutCase>& layout_cases() {
@@ -40,20 +40,28 @@ const std::vector<LayoutCase>& layout_cases() {
          {{{10, 10}, {20, 10}}, {{35, 10}, {30, 15}}}},
         {"column centred on both axes",
          [] {
-             return div().flex_col().items(Align::center).justify(Justify::center)
-                 .child(box(40, 20)).child(box(60, 20));
+             return div()
+                 .flex_col()
+                 .items(Align::center)
+                 .justify(Justify::center)
+                 .child(box(40, 20))
+                 .child(box(60, 20));
          },
          {100, 100},
          {{{30, 30}, {40, 20}}, {{20, 50}, {60, 20}}}},
         {"space between",
-         [] { return div().justify(Justify::space_between).items(Align::start)
-                  .child(box(10, 10)).child(box(10, 10)).child(box(10, 10)); },
+         [] {
+             return div()
+                 .justify(Justify::space_between)
+                 .items(Align::start)
+                 .child(box(10, 10))
+                 .child(box(10, 10))
+                 .child(box(10, 10));
+         },
          {100, 50},
          {{{0, 0}, {10, 10}}, {{45, 0}, {10, 10}}, {{90, 0}, {10, 10}}}},
         {"grow shares free space by factor",
-         [] {
-             return div().child(div().grow(1)).child(div().grow(3)).child(box(20, 5));
-         },
+         [] { return div().child(div().grow(1)).child(div().grow(3)).child(box(20, 5)); },
          {100, 10},
          {{{0, 0}, {20, 10}}, {{20, 0}, {60, 10}}, {{80, 0}, {20, 5}}}},
         {"grow respects max width",
@@ -66,8 +74,14 @@ const std::vector<LayoutCase>& layout_cases() {
          {{{0, 0}, {30, 10}}}},
         {"wrap moves items to a new line with row gap",
          [] {
-             return div().flex_wrap().gap_x(10).gap_y(4).items(Align::start)
-                 .child(box(40, 10)).child(box(40, 12)).child(box(40, 10));
+             return div()
+                 .flex_wrap()
+                 .gap_x(10)
+                 .gap_y(4)
+                 .items(Align::start)
+                 .child(box(40, 10))
+                 .child(box(40, 12))
+                 .child(box(40, 10));
          },
          {100, 100},
          {{{0, 0}, {40, 10}}, {{50, 0}, {40, 12}}, {{0, 16}, {40, 10}}}},
@@ -77,14 +91,18 @@ const std::vector<LayoutCase>& layout_cases() {
          {{{0, 0}, {32, 20}}, {{32, 0}, {80, 10}}}},
         {"min-width 0 lets an item shrink below its content",
          [] {
-             return div().child(div().min_w(Length::px(0)).child(text("abcdefgh")))
+             return div()
+                 .child(div().min_w(Length::px(0)).child(text("abcdefgh")))
                  .child(box(80, 10).shrink(0));
          },
          {100, 20},
          {{{0, 0}, {20, 20}}, {{20, 0}, {80, 10}}}},
         {"absolute child by insets ignores flow",
          [] {
-             return div().p(5).border(Edges::all(1)).child(box(20, 20))
+             return div()
+                 .p(5)
+                 .border(Edges::all(1))
+                 .child(box(20, 20))
                  .child(box(10, 10).absolute().right(3).bottom(4));
          },
          {100, 50},
@@ -94,7 +112,12 @@ const std::vector<LayoutCase>& layout_cases() {
          {100, 50},
          {{{10, 0}, {70, 5}}}},
         {"margins offset items",
-         [] { return div().items(Align::start).child(box(10, 10).margin({2, 0, 0, 4})).child(box(10, 10)); },
+         [] {
+             return div()
+                 .items(Align::start)
+                 .child(box(10, 10).margin({2, 0, 0, 4}))
+                 .child(box(10, 10));
+         },
          {100, 50},
          {{{4, 2}, {10, 10}}, {{14, 0}, {10, 10}}}},
         {"grid of equal columns with span",
@@ -110,7 +133,9 @@ const std::vector<LayoutCase>& layout_cases() {
          {110, 100},
          {{{0, 0}, {30, 10}}, {{40, 0}, {70, 20}}, {{0, 30}, {30, 8}}}},
         {"fraction widths",
-         [] { return div().child(div().w(Length::frac(0.25f))).child(div().w(Length::frac(0.5f))); },
+         [] {
+             return div().child(div().w(Length::frac(0.25f))).child(div().w(Length::frac(0.5f)));
+         },
          {200, 10},
          {{{0, 0}, {50, 10}}, {{50, 0}, {100, 10}}}},
     };
@@ -134,9 +159,13 @@ TEST(FlexLayout, ComputesExpectedRectangles) {
 TEST(FlexLayout, ScrollAreaOffsetsChildrenAndReportsContentHeight) {
     FakeHost host;
     host.scroll = 30;
-    Element root = div().flex_col().child(
-        div().id_as("list").flex_col().overflow_y_scroll().h(Length::px(50))
-            .child(box(10, 40).shrink(0)).child(box(10, 40).shrink(0)));
+    Element root = div().flex_col().child(div()
+                                              .id_as("list")
+                                              .flex_col()
+                                              .overflow_y_scroll()
+                                              .h(Length::px(50))
+                                              .child(box(10, 40).shrink(0))
+                                              .child(box(10, 40).shrink(0)));
     compute_layout(root, {100, 100}, host);
     const Element& area = root.children[0];
     EXPECT_EQ(area.content_size.height, 80);
@@ -148,15 +177,14 @@ TEST(FlexLayout, UniformListBuildsOnlyVisibleRows) {
     FakeHost host;
     host.scroll = 95;
     std::vector<std::pair<std::size_t, std::size_t>> built;
-    Element root = div().flex_col().child(
-        uniform_list("rows", 1000,
-                     [&](std::size_t begin, std::size_t end) {
-                         built.emplace_back(begin, end);
-                         std::vector<Element> rows;
-                         for (std::size_t i = begin; i < end; ++i) rows.push_back(div().h(Length::px(20)));
-                         return rows;
-                     })
-            .h(Length::px(100)));
+    Element root =
+        div().flex_col().child(uniform_list("rows", 1000, [&](std::size_t begin, std::size_t end) {
+                                   built.emplace_back(begin, end);
+                                   std::vector<Element> rows;
+                                   for (std::size_t i = begin; i < end; ++i)
+                                       rows.push_back(div().h(Length::px(20)));
+                                   return rows;
+                               }).h(Length::px(100)));
     compute_layout(root, {100, 200}, host);
     const Element& list = root.children[0];
     // Rows 4..9 cover offsets 95..195: the first one is cut at the top.
@@ -169,7 +197,9 @@ TEST(FlexLayout, UniformListBuildsOnlyVisibleRows) {
 
 TEST(FlexLayout, TextStyleInheritsDownTheTree) {
     FakeHost host;
-    Element root = div().font_size(20).text_color(rgb(0x112233))
+    Element root = div()
+                       .font_size(20)
+                       .text_color(rgb(0x112233))
                        .child(div().font_family("Consolas").child(text("x")));
     compute_layout(root, {100, 100}, host);
     const TextStyle& t = root.children[0].children[0].resolved_text;
@@ -178,5 +208,5 @@ TEST(FlexLayout, TextStyleInheritsDownTheTree) {
     EXPECT_EQ(t.color, rgb(0x112233));
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

@@ -30,15 +30,15 @@ TEST(RenderImage, EveryImageGetsItsOwnNonZeroIdAndCopiesShareIt) {
 TEST(RenderImage, FramesWhoseBufferDoesNotMatchTheirSizeAreDropped) {
     auto broken = solid(4, 4);
     broken.pixels.resize(10);
-    const auto image = RenderImage::create(
-        {std::make_shared<const image::BgraImage>(broken),
-         std::make_shared<const image::BgraImage>(solid(3, 1)), nullptr},
-        2.0f);
+    const auto image =
+        RenderImage::create({std::make_shared<const image::BgraImage>(broken),
+                             std::make_shared<const image::BgraImage>(solid(3, 1)), nullptr},
+                            2.0f);
     ASSERT_EQ(image.frame_count(), 1u);
     EXPECT_EQ(image.frame(0)->width, 3u);
     EXPECT_EQ(image.scale(), 2.0f);
     EXPECT_TRUE(RenderImage().is_empty());
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

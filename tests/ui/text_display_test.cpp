@@ -40,7 +40,7 @@ TEST_F(TextDisplay, CjkAndEmojiMeasureWithRealWidths) {
 }
 
 TEST_F(TextDisplay, ShapedLineMapsByteIndicesAndPositions) {
-    const std::string text = "a你😀b";  // bytes: a=0, 你=1..3, 😀=4..7, b=8
+    const std::string text = "a你😀b"; // bytes: a=0, 你=1..3, 😀=4..7, b=8
     TextRun run;
     run.font.size = 16;
     const TextRun runs[] = {run};
@@ -62,7 +62,12 @@ TEST_F(TextDisplay, ShapedLineMapsByteIndicesAndPositions) {
 
 TEST_F(TextDisplay, CjkTextAndColourEmojiDraw) {
     Window& w = open({0, 0, 200, 60}, [](Window&) {
-        return div().bg(rgb(0xFFFFFF)).p(4).gap(8).font_size(24).text_color(rgb(0x000000))
+        return div()
+            .bg(rgb(0xFFFFFF))
+            .p(4)
+            .gap(8)
+            .font_size(24)
+            .text_color(rgb(0x000000))
             .child(text("汉字").no_wrap())
             .child(text("😀").no_wrap());
     });
@@ -94,8 +99,9 @@ TEST_F(TextDisplay, NoWrapTextIsCutWithAnEllipsis) {
     }
     // Nothing is drawn past the element's width.
     for (int y = 0; y < 30; ++y)
-        for (int x = 42; x < 60; ++x) ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+        for (int x = 42; x < 60; ++x)
+            ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+} // namespace
+} // namespace brivanta::ui

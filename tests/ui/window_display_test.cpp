@@ -10,6 +10,7 @@
 #include "display_fixture.hpp"
 #include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
+#include "ui/entity.hpp"
 #include "ui/painter.hpp"
 
 namespace brivanta::ui {
@@ -17,7 +18,8 @@ namespace {
 
 using testing::UiDisplayTest;
 
-int read_present_in_peer(platform::NativeWindow window, std::uint64_t min_serial, std::uint64_t size) {
+int read_present_in_peer(platform::NativeWindow window, std::uint64_t min_serial,
+                         std::uint64_t size) {
     auto process = platform::Process::spawn(
         {brivanta::testing::test_peer_path("ui_present_reader"),
          {std::to_string(window), std::to_string(min_serial), std::to_string(size)},
@@ -56,21 +58,23 @@ TEST_F(WindowDisplay, PublishesPresentSerialAndSizeReadableByAnotherProcess) {
 
 TEST_F(WindowDisplay, ReadBackReturnsThePaintedPixelsAsPremultipliedBgra) {
     Window& w = open({0, 0, 200, 100}, [](Window&) {
-        return div().child(div().w(Length::px(100)).bg(rgb(0x336699)))
+        return div()
+            .child(div().w(Length::px(100)).bg(rgb(0x336699)))
             .child(canvas([](const Bounds& b, Painter& p) {
-                p.paint_quad(b, rgb(0xFF0000));
-                p.paint_quad({{b.left() + 10, b.top() + 10}, {20, 20}}, rgba(0x00FF0080));
-            }).grow(1));
+                       p.paint_quad(b, rgb(0xFF0000));
+                       p.paint_quad({{b.left() + 10, b.top() + 10}, {20, 20}}, rgba(0x00FF0080));
+                   }).grow(1));
     });
     const auto done = read_back(w, {90, 0, 40, 40});
     ASSERT_EQ(done.width, 40u);
     ASSERT_EQ(done.height, 40u);
     ASSERT_EQ(done.bgra.size(), 40u * 40 * 4);
     const auto pixel = [&](int x, int y) {
-        const auto* p = &done.bgra[(static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x)) * 4];
+        const auto* p =
+            &done.bgra[(static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x)) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(pixel(0, 5), (std::array<int, 4>{0x99, 0x66, 0x33, 255}));  // x 90: left half
+    EXPECT_EQ(pixel(0, 5), (std::array<int, 4>{0x99, 0x66, 0x33, 255})); // x 90: left half
     EXPECT_EQ(pixel(15, 5), (std::array<int, 4>{0, 0, 255, 255}));       // x 105: red canvas
     // Half-transparent green over red, on an opaque window.
     const auto mixed = pixel(25, 25);
@@ -91,11 +95,12 @@ TEST_F(WindowDisplay, TransparentWindowReadsBackPremultipliedAlpha) {
     WindowOptions options;
     options.transparent = true;
     options.frameless = true;
-    Window& w = open({0, 0, 50, 50}, [](Window&) { return div().bg(rgba(0xFF000080)); }, options);
+    Window& w = open(
+        {0, 0, 50, 50}, [](Window&) { return div().bg(rgba(0xFF000080)); }, options);
     const auto done = read_back(w, {10, 10, 1, 1});
     ASSERT_EQ(done.bgra.size(), 4u);
     EXPECT_EQ(done.bgra[3], 0x80);
-    EXPECT_NEAR(done.bgra[2], 0x80, 1);  // red premultiplied by its alpha
+    EXPECT_NEAR(done.bgra[2], 0x80, 1); // red premultiplied by its alpha
     EXPECT_EQ(done.bgra[0], 0);
 }
 
@@ -128,7 +133,8 @@ TEST_F(WindowDisplay, UpdatesOfAClosedWindowFail) {
     EXPECT_FALSE(app_->update_root<OtherView>(handle, [](OtherView&, Window&) {}));
     ASSERT_TRUE(app_->close_window(handle));
     EXPECT_FALSE(app_->update_window(handle, [](Window&) {}));
-    EXPECT_FALSE(app_->update_root<testing::LambdaView>(handle, [](testing::LambdaView&, Window&) {}));
+    EXPECT_FALSE(
+        app_->update_root<testing::LambdaView>(handle, [](testing::LambdaView&, Window&) {}));
     EXPECT_FALSE(app_->close_window(handle));
     spin(50);
     EXPECT_TRUE(app_->windows().empty());
@@ -170,8 +176,8 @@ TEST_F(WindowDisplay, ContinuationOfAClosedWindowNeverRuns) {
 
     Window& open_one = open({0, 0, 100, 100}, [](Window&) { return div(); });
     std::optional<int> result;
-    Task kept = open_one.spawn_background<int>([] { return 7; },
-                                               [&](int v, Window&) { result = v; });
+    Task kept =
+        open_one.spawn_background<int>([] { return 7; }, [&](int v, Window&) { result = v; });
     ASSERT_TRUE(wait_until([&] { return result.has_value(); }));
     EXPECT_EQ(result, 7);
 }
@@ -216,14 +222,23 @@ TEST_F(WindowDisplay, CanvasPaintsPathsGradientsIconsAndShadows) {
         "<rect x='0' y='0' width='16' height='16' fill='#123456'/></svg>");
     std::optional<Bounds> painted_centre_box;
     Window& w = open({0, 0, 300, 100}, [&](Window&) {
-        return div().bg(rgb(0xFFFFFF)).items(Align::start).gap(20).p(10)
+        return div()
+            .bg(rgb(0xFFFFFF))
+            .items(Align::start)
+            .gap(20)
+            .p(10)
             .child(canvas([](const Bounds& b, Painter& p) {
                        // Two nested squares: even-odd leaves the inner one empty.
                        Path path;
-                       path.move_to({b.left(), b.top()}).line_to({b.right(), b.top()})
-                           .line_to({b.right(), b.bottom()}).line_to({b.left(), b.bottom()}).close();
-                       path.move_to({b.left() + 10, b.top() + 10}).line_to({b.right() - 10, b.top() + 10})
-                           .line_to({b.right() - 10, b.bottom() - 10}).line_to({b.left() + 10, b.bottom() - 10})
+                       path.move_to({b.left(), b.top()})
+                           .line_to({b.right(), b.top()})
+                           .line_to({b.right(), b.bottom()})
+                           .line_to({b.left(), b.bottom()})
+                           .close();
+                       path.move_to({b.left() + 10, b.top() + 10})
+                           .line_to({b.right() - 10, b.top() + 10})
+                           .line_to({b.right() - 10, b.bottom() - 10})
+                           .line_to({b.left() + 10, b.bottom() - 10})
                            .close();
                        p.fill_path(path, rgb(0x000000), FillRule::even_odd);
                    }).size(40, 40))
@@ -231,12 +246,18 @@ TEST_F(WindowDisplay, CanvasPaintsPathsGradientsIconsAndShadows) {
                        p.paint_linear_gradient(b, 90, rgb(0x000000), rgb(0xFFFFFF));
                    }).size(40, 40))
             .child(svg_icon(icon, 16, rgb(0xFF0000)))
-            .child(div().size(40, 40).bg(rgb(0xFFFFFF)).shadow({rgba(0x000000FF), {0, 0}, 10, 0})
+            .child(div()
+                       .size(40, 40)
+                       .bg(rgb(0xFFFFFF))
+                       .shadow({rgba(0x000000FF), {0, 0}, 10, 0})
                        .on_paint([&](const Bounds& b, Window&) { painted_centre_box = b; }));
     });
     const auto done = read_back(w, {0, 0, 300, 100});
     ASSERT_EQ(done.bgra.size(), 300u * 100 * 4);
-    const auto red = [&](int x, int y) { return int(done.bgra[(static_cast<std::size_t>(y) * 300 + static_cast<std::size_t>(x)) * 4 + 2]); };
+    const auto red = [&](int x, int y) {
+        return int(
+            done.bgra[(static_cast<std::size_t>(y) * 300 + static_cast<std::size_t>(x)) * 4 + 2]);
+    };
     EXPECT_EQ(red(12, 12), 0);    // the outer ring
     EXPECT_EQ(red(30, 30), 255);  // the even-odd hole
     EXPECT_LT(red(72, 30), 40);   // gradient: dark on the left
@@ -255,23 +276,47 @@ TEST_F(WindowDisplay, CanvasPaintsPathsGradientsIconsAndShadows) {
 TEST_F(WindowDisplay, PointerCaptureAndReleaseOutsideReachTheirElement) {
     std::vector<std::string> log;
     Window& w = open({0, 0, 200, 200}, [&](Window& window) {
-        return div().child(div().id_as("handle").size(20, 20)
-                               .on(EventType::mouse_down, [&window](const InputEvent&, EventContext&) {
-                                   window.capture_pointer("handle");
-                               })
-                               .on(EventType::mouse_move, [&log](const InputEvent& e, EventContext&) {
-                                   const auto& move = std::get<MouseMoveEvent>(e);
-                                   log.push_back("move " + std::to_string(int(move.position.x)));
-                               })
-                               .on(EventType::mouse_up_outside,
-                                   [&log](const InputEvent&, EventContext&) { log.push_back("up outside"); }));
+        return div().child(
+            div()
+                .id_as("handle")
+                .size(20, 20)
+                .on(EventType::mouse_down,
+                    [&window](const InputEvent&, EventContext&) {
+                        window.capture_pointer("handle");
+                    })
+                .on(EventType::mouse_move,
+                    [&log](const InputEvent& e, EventContext&) {
+                        const auto& move = std::get<MouseMoveEvent>(e);
+                        log.push_back("move " + std::to_string(int(move.position.x)));
+                    })
+                .on(EventType::mouse_up_outside,
+                    [&log](const InputEvent&, EventContext&) { log.push_back("up outside"); }));
     });
     w.dispatch_input(MouseDownEvent{MouseButton::left, {5, 5}, {}, 1});
     w.dispatch_input(MouseMoveEvent{{150, 150}, MouseButton::left, {}});
     w.dispatch_input(MouseUpEvent{MouseButton::left, {150, 150}, {}, 1});
-    w.dispatch_input(MouseMoveEvent{{160, 160}, std::nullopt, {}});  // capture ended with the release
+    w.dispatch_input(
+        MouseMoveEvent{{160, 160}, std::nullopt, {}}); // capture ended with the release
     EXPECT_EQ(log, (std::vector<std::string>{"move 150", "up outside"}));
 }
 
-}  // namespace
-}  // namespace brivanta::ui
+TEST_F(WindowDisplay, ObservedEntityUpdatesRedrawTheWindow) {
+    struct Model {
+        int clicks = 0;
+    };
+    auto model = Entity<Model>::make();
+    Window& w = open({0, 0, 100, 100}, [model](Window&) mutable {
+        return div().bg(model.read().clicks > 0 ? rgb(0x00FF00) : rgb(0xFF0000));
+    });
+    Subscription redraws = model.observe_in(w);
+    spin(50);
+    const auto before = w.present_serial();
+    model.update([](Model& m) { ++m.clicks; });
+    ASSERT_TRUE(wait_until([&] { return w.present_serial() > before; }));
+    const auto done = read_back(w, {50, 50, 1, 1});
+    ASSERT_EQ(done.bgra.size(), 4u);
+    EXPECT_EQ(done.bgra[1], 255);
+}
+
+} // namespace
+} // namespace brivanta::ui

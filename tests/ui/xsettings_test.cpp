@@ -13,7 +13,8 @@ class Block {
 public:
     Block() { bytes_ = {0, 0, 0, 0}; }
     Block& u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         return *this;
     }
     Block& u16(std::uint16_t v) {
@@ -23,7 +24,8 @@ public:
     }
     Block& text(const std::string& s) {
         bytes_.insert(bytes_.end(), s.begin(), s.end());
-        while (bytes_.size() % 4) bytes_.push_back(0);
+        while (bytes_.size() % 4)
+            bytes_.push_back(0);
         return *this;
     }
     Block& entry(std::uint8_t type, const std::string& name) {
@@ -31,7 +33,7 @@ public:
         bytes_.push_back(0);
         u16(static_cast<std::uint16_t>(name.size()));
         text(name);
-        return u32(0);  // last change serial
+        return u32(0); // last change serial
     }
     std::vector<std::uint8_t> bytes_;
 };
@@ -54,8 +56,8 @@ TEST(XSettings, RefusesTruncatedAndUnknownData) {
     whole.u32(1).u32(1).entry(1, "Net/ThemeName").u32(4).text("Dark");
     for (std::size_t cut = 0; cut < whole.bytes_.size(); ++cut) {
         SCOPED_TRACE(cut);
-        const std::vector<std::uint8_t> part(whole.bytes_.begin(),
-                                             whole.bytes_.begin() + static_cast<std::ptrdiff_t>(cut));
+        const std::vector<std::uint8_t> part(
+            whole.bytes_.begin(), whole.bytes_.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_FALSE(parse_xsettings(part));
     }
     Block unknown;
@@ -66,5 +68,5 @@ TEST(XSettings, RefusesTruncatedAndUnknownData) {
     EXPECT_FALSE(parse_xsettings(huge.bytes_));
 }
 
-}  // namespace
-}  // namespace brivanta::platform
+} // namespace
+} // namespace brivanta::platform

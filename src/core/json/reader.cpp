@@ -185,7 +185,7 @@ ReadResult<void> Reader::expect_ident(std::string_view rest) {
 }
 
 // Reads the syntax of one number and classifies it; the caller decides what kinds it accepts.
-ReadResult<Reader::Number> Reader::scan_number() {
+ReadResult<Reader::Number> Reader::scan_number(NumberValue value) {
     const std::size_t start = pos_;
     const auto at = [&](std::size_t i) { return i < input_.size() ? input_[i] : '\0'; };
     if (at(pos_) == '-') ++pos_;
@@ -213,6 +213,7 @@ ReadResult<Reader::Number> Reader::scan_number() {
     }
     Number number;
     number.text = input_.substr(start, pos_ - start);
+    if (value == NumberValue::syntax_only) return number;
     const char* first = number.text.data();
     const char* last = first + number.text.size();
     if (integer) {
@@ -226,6 +227,7 @@ ReadResult<Reader::Number> Reader::scan_number() {
         }
     }
     number.kind = Number::Kind::floating;
+    if (value == NumberValue::integers) return number;
     const auto parsed = std::from_chars(first, last, number.float_value);
     if (parsed.ec == std::errc::result_out_of_range) {
         if (decimal_overflows(number.text)) return error_here("number out of range");
@@ -235,11 +237,11 @@ ReadResult<Reader::Number> Reader::scan_number() {
 }
 
 // A number for a numeric kind; any other value fails with the invalid-type message.
-ReadResult<Reader::Number> Reader::read_number(std::string_view expectation) {
+ReadResult<Reader::Number> Reader::read_number(std::string_view expectation, NumberValue value) {
     const int c = skip_whitespace();
     if (c < 0) return peek_error(std::string(kEofValue));
     if (c != '-' && !is_digit(c)) return invalid_type(expectation);
-    return scan_number();
+    return scan_number(value);
 }
 
 ReadResult<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view expectation) {
@@ -295,13 +297,17 @@ ReadResult<std::int32_t> Reader::read_i32() {
 }
 
 ReadResult<float> Reader::read_f32() {
-    BRIVANTA_TRY(const Number number, read_number("f32"));
+    // The hot path of every coordinate: the float is parsed once, and only a text beyond the float
+    // range is measured against the double range.
+    const std::size_t start = pos_;
+    BRIVANTA_TRY(const Number number, read_number("f32", NumberValue::syntax_only));
     float value = 0.0F;
     const char* first = number.text.data();
     const auto parsed = std::from_chars(first, first + number.text.size(), value);
     if (parsed.ec == std::errc::result_out_of_range) {
-        // The text reads as a double (checked above); beyond the float range it becomes infinite,
-        // below it zero, keeping the sign.
+        pos_ = start;
+        BRIVANTA_TRY_VOID(read_number("f32"));  // "number out of range" beyond the double range
+        // Beyond the float range it becomes infinite, below it zero, keeping the sign.
         const bool negative = number.text.front() == '-';
         const float magnitude =
             decimal_overflows(number.text) ? std::numeric_limits<float>::infinity() : 0.0F;
@@ -605,7 +611,7 @@ ReadResult<void> Reader::skip_value(Budget budget) {
             break;
         default:
             if (c != '-' && !is_digit(c)) return peek_error("expected value");
-            BRIVANTA_TRY_VOID(scan_number());
+            BRIVANTA_TRY_VOID(scan_number(NumberValue::syntax_only));
         }
         // Close what ends here, then position before the next member's value.
         for (;;) {

@@ -100,8 +100,10 @@ private:
     ReadResult<void> open_bracket();
     void close_bracket() { ++remaining_depth_; }
     ReadResult<void> expect_ident(std::string_view rest);
-    ReadResult<Number> scan_number();
-    ReadResult<Number> read_number(std::string_view expectation);
+    // How much of a number's value is worked out while it is scanned.
+    enum class NumberValue : std::uint8_t { syntax_only, integers, all };
+    ReadResult<Number> scan_number(NumberValue value = NumberValue::all);
+    ReadResult<Number> read_number(std::string_view expectation, NumberValue value = NumberValue::all);
     ReadResult<std::string_view> scan_string(bool validate);
     ReadResult<char32_t> read_hex_escape(bool validate);
     ReadResult<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view expectation);
@@ -130,8 +132,9 @@ ReadResult<std::vector<T>> read_list(Reader& reader, F&& read_element) {
     for (;;) {
         BRIVANTA_TRY(bool more, reader.next_element(sequence));
         if (!more) return out;
-        BRIVANTA_TRY(T element, read_element(reader));
-        out.push_back(std::move(element));
+        auto element = read_element(reader);
+        if (!element) return std::unexpected(std::move(element).error());
+        out.push_back(std::move(*element));
     }
 }
 

@@ -22,35 +22,36 @@ void append_f32(std::string& out, float value) {
         std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = scientific.find('e');
-    std::string digits;
+    char digits[16];
+    int length = 0;
     for (const char c : scientific.substr(0, e)) {
-        if (c != '.') digits.push_back(c);
+        if (c != '.') digits[length++] = c;
     }
     int exponent = 0;
     const std::string_view exponent_text = scientific.substr(e + 1);
     std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
                     exponent_text.data() + exponent_text.size(), exponent);
+    const std::string_view all(digits, static_cast<std::size_t>(length));
     // value = 0.digits × 10^point, so the first digit stands at 10^(point - 1).
-    const int length = static_cast<int>(digits.size());
     const int point = exponent + 1;
     if (std::signbit(value)) out.push_back('-');
     if (point >= length && point <= 13) {
-        out += digits;
+        out += all;
         out.append(static_cast<std::size_t>(point - length), '0');
         out += ".0";
     } else if (point > 0 && point <= 13) {
-        out.append(digits, 0, static_cast<std::size_t>(point));
+        out += all.substr(0, static_cast<std::size_t>(point));
         out.push_back('.');
-        out.append(digits, static_cast<std::size_t>(point));
+        out += all.substr(static_cast<std::size_t>(point));
     } else if (point > -6 && point <= 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
+        out += all;
     } else {
         out.push_back(digits[0]);
         if (length > 1) {
             out.push_back('.');
-            out.append(digits, 1);
+            out += all.substr(1);
         }
         out.push_back('e');
         char exponent_buffer[8];

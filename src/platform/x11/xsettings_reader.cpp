@@ -12,7 +12,8 @@ core::Result<DesktopSettings> read_desktop_settings() {
     BRIVANTA_TRY(const auto selection, connection->atom("_XSETTINGS_S0"));
     BRIVANTA_TRY(const auto property, connection->atom("_XSETTINGS_SETTINGS"));
     auto* raw = connection->raw();
-    auto owner = x11::own(xcb_get_selection_owner_reply(raw, xcb_get_selection_owner(raw, selection), nullptr));
+    auto owner = x11::own(
+        xcb_get_selection_owner_reply(raw, xcb_get_selection_owner(raw, selection), nullptr));
     if (!owner || owner->owner == XCB_NONE) return DesktopSettings{};
     auto reply = x11::own(xcb_get_property_reply(
         raw, xcb_get_property(raw, 0, owner->owner, property, property, 0, 1 << 20), nullptr));
@@ -22,4 +23,4 @@ core::Result<DesktopSettings> read_desktop_settings() {
     return parse_xsettings({data, length});
 }
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform

@@ -1,0 +1,48 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "annotation/outline.hpp"
+
+namespace {
+
+using namespace brivanta::annotation;
+
+// A busy document: 1024 objects of mixed tools scattered over a 4K canvas, pen strokes included.
+std::vector<AnnotationObject> busy_document() {
+    std::mt19937 random(1024);
+    std::uniform_real_distribution<float> coordinate(0.0F, 3800.0F);
+    const Tool tools[] = {Tool::Rectangle, Tool::Ellipse, Tool::Arrow, Tool::Pen, Tool::Star, Tool::Text, Tool::Serial};
+    std::vector<AnnotationObject> objects;
+    for (int i = 0; i < 1024; ++i) {
+        const Tool tool = tools[static_cast<std::size_t>(i) % std::size(tools)];
+        const Point start{coordinate(random), coordinate(random)};
+        AnnotationObject object = new_annotation_object(tool, start, {});
+        object.text = "note";
+        if (tool == Tool::Pen) {
+            for (int k = 1; k < 64; ++k) object.points.push_back({start.x + static_cast<float>(k) * 2.0F, start.y + std::sin(static_cast<float>(k)) * 6.0F});
+        } else {
+            object.points.push_back({start.x + 120.0F, start.y + 80.0F});
+        }
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+// One pointer move over the editor: every object is hit-tested with the editor's tolerance.
+void BM_HitTest1024ObjectsPerPointerMove(benchmark::State& state) {
+    const auto objects = busy_document();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(0.0F, 3900.0F);
+    for (auto _ : state) {
+        const Point pointer{coordinate(random), coordinate(random)};
+        int hits = 0;
+        for (const auto& object : objects) hits += annotation_hit_test(object, pointer, 4.0F, false) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_HitTest1024ObjectsPerPointerMove)->Repetitions(5);
+
+}  // namespace

@@ -1,0 +1,468 @@
+#include "ocr/ppocr/detection.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+
+#include "ocr/ocr_error.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+namespace {
+
+using core::ErrorKind;
+
+constexpr std::uint64_t kMaxOutputElements = 64'000'000;
+constexpr std::uint32_t kMaxMapSide = 4096;
+constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                   {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+
+std::uint32_t round_to_32(double value) {
+    return static_cast<std::uint32_t>(std::max(1.0, std::round(value / 32))) * 32;
+}
+
+int direction_index(int dx, int dy) {
+    for (int d = 0; d < 8; ++d) {
+        if (kDirections[d][0] == dx && kDirections[d][1] == dy) return d;
+    }
+    return -1;
+}
+
+bool less_xy(const OcrPoint& a, const OcrPoint& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+double cross3(const OcrPoint& o, const OcrPoint& a, const OcrPoint& b) {
+    return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
+           (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
+}
+
+double length(const OcrPoint& a, const OcrPoint& b) {
+    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+}
+
+// Mean probability over the map pixels inside the polygon (edges included), scanned row by row
+// over the polygon's integer bounds.
+float region_score(const ProbabilityMap& map, const std::vector<OcrPoint>& polygon) {
+    float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+    for (const auto& p : polygon) {
+        min_x = std::min(min_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_x = std::max(max_x, p.x);
+        max_y = std::max(max_y, p.y);
+    }
+    const auto bounds =
+        quad_pixel_bounds({OcrPoint{min_x, min_y}, {max_x, min_y}, {max_x, max_y}, {min_x, max_y}},
+                          map.width, map.height);
+    if (!bounds) return 0;
+    const std::uint32_t bw = bounds->width, bh = bounds->height;
+    std::vector<std::uint8_t> inside(std::size_t{bw} * bh, 0);
+    const std::size_t n = polygon.size();
+    std::vector<double> crossings;
+    for (std::uint32_t row = 0; row < bh; ++row) {
+        const double y = bounds->y + row;
+        crossings.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& a = polygon[i];
+            const auto& b = polygon[(i + 1) % n];
+            if ((a.y > y) == (b.y > y)) continue;
+            crossings.push_back(a.x + (y - a.y) * (static_cast<double>(b.x) - a.x) /
+                                          (static_cast<double>(b.y) - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        // A pixel is inside when an odd number of crossings lie strictly to its right.
+        std::size_t right_of = crossings.size();
+        std::size_t next = 0;
+        for (std::uint32_t column = 0; column < bw; ++column) {
+            const double x = bounds->x + column;
+            while (next < crossings.size() && crossings[next] <= x) {
+                ++next;
+                --right_of;
+            }
+            if (right_of % 2 == 1) inside[std::size_t{row} * bw + column] = 1;
+        }
+    }
+    // Pixels on an edge count as inside: walk the lattice points of each integer edge.
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = polygon[i];
+        const auto& b = polygon[(i + 1) % n];
+        const long dx = std::lround(b.x - a.x), dy = std::lround(b.y - a.y);
+        const long steps = std::max(1L, std::gcd(std::labs(dx), std::labs(dy)));
+        for (long k = 0; k <= steps; ++k) {
+            const long x = std::lround(a.x) + dx / steps * k - static_cast<long>(bounds->x);
+            const long y = std::lround(a.y) + dy / steps * k - static_cast<long>(bounds->y);
+            if (x >= 0 && y >= 0 && x < static_cast<long>(bw) && y < static_cast<long>(bh)) {
+                inside[static_cast<std::size_t>(y) * bw + static_cast<std::size_t>(x)] = 1;
+            }
+        }
+    }
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::uint32_t row = 0; row < bh; ++row) {
+        const float* values = &map.values[std::size_t{bounds->y + row} * map.width + bounds->x];
+        const std::uint8_t* flags = &inside[std::size_t{row} * bw];
+        for (std::uint32_t column = 0; column < bw; ++column) {
+            if (flags[column]) {
+                sum += values[column];
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? 0.0f : static_cast<float>(sum / static_cast<double>(count));
+}
+
+std::vector<OcrPoint> trace_outer_boundary(const std::vector<std::uint8_t>& bitmap,
+                                           std::uint32_t width, std::uint32_t height, int sx,
+                                           int sy, std::size_t region_size) {
+    const auto is_set = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < static_cast<int>(width) && y < static_cast<int>(height) &&
+               bitmap[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] != 0;
+    };
+    std::vector<OcrPoint> points;
+    int cx = sx, cy = sy, bx = sx - 1, by = sy;
+    bool have_first_next = false;
+    int first_nx = 0, first_ny = 0;
+    const std::size_t limit = 8 * region_size;
+    while (points.size() < limit) {
+        const int v = direction_index(bx - cx, by - cy);
+        if (v < 0) return {};
+        int nx = 0, ny = 0;
+        bool found = false;
+        for (int k = 1; k <= 8; ++k) {
+            const int d = (v + k) % 8;
+            const int tx = cx + kDirections[d][0], ty = cy + kDirections[d][1];
+            if (is_set(tx, ty)) {
+                const int previous = (v + k - 1) % 8;
+                bx = cx + kDirections[previous][0];
+                by = cy + kDirections[previous][1];
+                nx = tx;
+                ny = ty;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return {};
+        if (have_first_next && cx == sx && cy == sy && nx == first_nx && ny == first_ny)
+            return points;
+        points.push_back({static_cast<float>(cx), static_cast<float>(cy)});
+        if (!have_first_next) {
+            have_first_next = true;
+            first_nx = nx;
+            first_ny = ny;
+        }
+        cx = nx;
+        cy = ny;
+    }
+    return {};
+}
+
+} // namespace
+
+DetectionParams first_pass_params(std::uint32_t width, std::uint32_t height) {
+    DetectionParams params;
+    params.limit_side = std::max(width, height) < 1280 ? 736 : 3072;
+    params.padding = std::min(width, height) < 120 ? 24 : 0;
+    return params;
+}
+
+DetectionParams detection_only_params(std::uint32_t width, std::uint32_t height) {
+    DetectionParams params = first_pass_params(width, height);
+    params.unclip_ratio = 1.0f;
+    return params;
+}
+
+DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height,
+                                        const DetectionParams& params) {
+    const double m = static_cast<double>(width) + 2.0 * params.padding;
+    const double n = static_cast<double>(height) + 2.0 * params.padding;
+    const double s = std::min(params.limit_side / std::max(m, n), 1.0);
+    return {round_to_32(s * m), round_to_32(s * n)};
+}
+
+core::Result<void> check_model_output(const OcrTensor& output) {
+    std::uint64_t count = 1;
+    for (const auto dim : output.shape) {
+        if (__builtin_mul_overflow(count, dim, &count))
+            return ocr_error(ErrorKind::bad_input, "OCR 模型输出尺寸溢出");
+    }
+    if (output.shape.empty() || count == 0 || count > kMaxOutputElements ||
+        count != output.data.size()) {
+        return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
+    }
+    for (const float value : output.data) {
+        if (!std::isfinite(value))
+            return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
+    }
+    return core::ok();
+}
+
+core::Result<ProbabilityMap> probability_map_from_output(const OcrTensor& output) {
+    BRIVANTA_TRY_VOID(check_model_output(output));
+    const auto& shape = output.shape;
+    const bool three = shape.size() == 3 && shape[0] == 1;
+    const bool four = shape.size() == 4 && shape[0] == 1 && shape[1] == 1;
+    if (!three && !four) {
+        std::string dims = "[";
+        for (std::size_t i = 0; i < shape.size(); ++i)
+            dims += (i ? ", " : "") + std::to_string(shape[i]);
+        return ocr_error(ErrorKind::bad_input, "OCR 检测输出应为 [1,1,H,W]，实际 " + dims + "]");
+    }
+    const std::uint64_t h = shape[shape.size() - 2], w = shape[shape.size() - 1];
+    if (h > kMaxMapSide || w > kMaxMapSide)
+        return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+    for (const float value : output.data) {
+        if (value < 0 || value > 1) return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+    }
+    return ProbabilityMap{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                          output.data};
+}
+
+std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap,
+                                                         std::uint32_t width, std::uint32_t height,
+                                                         std::uint32_t max_contours) {
+    std::vector<std::vector<OcrPoint>> contours;
+    std::vector<std::uint8_t> visited(bitmap.size(), 0);
+    std::vector<std::pair<int, int>> stack;
+    for (std::uint32_t y = 0; y < height && contours.size() < max_contours; ++y) {
+        for (std::uint32_t x = 0; x < width && contours.size() < max_contours; ++x) {
+            const std::size_t index = std::size_t{y} * width + x;
+            if (!bitmap[index] || visited[index]) continue;
+            std::size_t region_size = 0;
+            visited[index] = 1;
+            stack.assign(1, {static_cast<int>(x), static_cast<int>(y)});
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++region_size;
+                for (const auto& d : kDirections) {
+                    const int qx = px + d[0], qy = py + d[1];
+                    if (qx < 0 || qy < 0 || qx >= static_cast<int>(width) ||
+                        qy >= static_cast<int>(height))
+                        continue;
+                    const std::size_t q =
+                        static_cast<std::size_t>(qy) * width + static_cast<std::size_t>(qx);
+                    if (bitmap[q] && !visited[q]) {
+                        visited[q] = 1;
+                        stack.emplace_back(qx, qy);
+                    }
+                }
+            }
+            auto contour = trace_outer_boundary(bitmap, width, height, static_cast<int>(x),
+                                                static_cast<int>(y), region_size);
+            if (contour.size() < 3) continue;
+            auto simplified = simplify_contour(contour);
+            if (simplified.size() >= 3) contours.push_back(std::move(simplified));
+        }
+    }
+    return contours;
+}
+
+std::vector<OcrPoint> simplify_contour(const std::vector<OcrPoint>& contour) {
+    std::vector<OcrPoint> kept;
+    const std::size_t n = contour.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& previous = contour[(i + n - 1) % n];
+        const auto& point = contour[i];
+        const auto& next = contour[(i + 1) % n];
+        const double turn = cross3(previous, point, next);
+        const double along =
+            (static_cast<double>(point.x) - previous.x) * (static_cast<double>(next.x) - point.x) +
+            (static_cast<double>(point.y) - previous.y) * (static_cast<double>(next.y) - point.y);
+        if (turn != 0 || along <= 0) kept.push_back(point);
+    }
+    return kept;
+}
+
+std::optional<Quad> min_area_rect(std::vector<OcrPoint> points) {
+    std::sort(points.begin(), points.end(), less_xy);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3) return std::nullopt;
+    std::vector<OcrPoint> hull;
+    const auto add = [&hull](const OcrPoint& p, std::size_t floor_size) {
+        while (hull.size() >= floor_size + 2 && cross3(hull[hull.size() - 2], hull.back(), p) <= 0)
+            hull.pop_back();
+        hull.push_back(p);
+    };
+    for (const auto& p : points)
+        add(p, 0);
+    const std::size_t lower = hull.size() - 1;
+    for (std::size_t i = points.size() - 1; i-- > 0;)
+        add(points[i], lower);
+    hull.pop_back(); // the first point closes the chain
+    if (hull.size() < 3) return std::nullopt;
+
+    double best_area = INFINITY;
+    Quad best{};
+    bool found = false;
+    for (std::size_t i = 0; i < hull.size(); ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % hull.size()];
+        const double edge = length(a, b);
+        if (edge < std::ldexp(1.0, -23)) continue;
+        const double ux = (static_cast<double>(b.x) - a.x) / edge,
+                     uy = (static_cast<double>(b.y) - a.y) / edge;
+        double min_along = INFINITY, max_along = -INFINITY, min_across = INFINITY,
+               max_across = -INFINITY;
+        for (const auto& p : hull) {
+            const double along = ux * p.x + uy * p.y;
+            const double across = ux * p.y - uy * p.x;
+            min_along = std::min(min_along, along);
+            max_along = std::max(max_along, along);
+            min_across = std::min(min_across, across);
+            max_across = std::max(max_across, across);
+        }
+        const double area = (max_across - min_across) * (max_along - min_along);
+        if (area < best_area) {
+            best_area = area;
+            const auto corner = [&](double along, double across) {
+                return OcrPoint{static_cast<float>(ux * along - uy * across),
+                                static_cast<float>(ux * across + uy * along)};
+            };
+            best = {corner(min_along, min_across), corner(max_along, min_across),
+                    corner(max_along, max_across), corner(min_along, max_across)};
+            found = true;
+        }
+    }
+    if (!found) return std::nullopt;
+    return best;
+}
+
+Quad order_rect_corners(const Quad& corners) {
+    Quad sorted = corners;
+    std::sort(sorted.begin(), sorted.end(), less_xy);
+    const bool first_top = sorted[0].y <= sorted[1].y;
+    const bool second_top = sorted[2].y <= sorted[3].y;
+    const OcrPoint top_left = first_top ? sorted[0] : sorted[1];
+    const OcrPoint bottom_left = first_top ? sorted[1] : sorted[0];
+    const OcrPoint top_right = second_top ? sorted[2] : sorted[3];
+    const OcrPoint bottom_right = second_top ? sorted[3] : sorted[2];
+    return {top_left, top_right, bottom_right, bottom_left};
+}
+
+Quad unclip_rect(const Quad& rect, float ratio) {
+    const double a = length(rect[0], rect[1]);
+    const double b = length(rect[1], rect[2]);
+    const double distance = a * b * ratio / (2 * (a + b));
+    const double ex = (static_cast<double>(rect[1].x) - rect[0].x) / a,
+                 ey = (static_cast<double>(rect[1].y) - rect[0].y) / a;
+    const double side = length(rect[0], rect[3]);
+    const double fx = (static_cast<double>(rect[3].x) - rect[0].x) / side,
+                 fy = (static_cast<double>(rect[3].y) - rect[0].y) / side;
+    const auto moved = [distance](const OcrPoint& p, double dx, double dy) {
+        return OcrPoint{static_cast<float>(p.x + dx * distance),
+                        static_cast<float>(p.y + dy * distance)};
+    };
+    return {moved(rect[0], -(ex + fx), -(ey + fy)), moved(rect[1], ex - fx, ey - fy),
+            moved(rect[2], ex + fx, ey + fy), moved(rect[3], fx - ex, fy - ey)};
+}
+
+void sort_reading_order(std::vector<DetectedBox>& boxes) {
+    std::stable_sort(boxes.begin(), boxes.end(), [](const DetectedBox& a, const DetectedBox& b) {
+        return a.quad[0].y < b.quad[0].y;
+    });
+    std::size_t row_start = 0;
+    for (std::size_t i = 1; i <= boxes.size(); ++i) {
+        if (i == boxes.size() || !(boxes[i].quad[0].y - boxes[i - 1].quad[0].y < 10)) {
+            std::stable_sort(boxes.begin() + static_cast<std::ptrdiff_t>(row_start),
+                             boxes.begin() + static_cast<std::ptrdiff_t>(i),
+                             [](const DetectedBox& a, const DetectedBox& b) {
+                                 return a.quad[0].x < b.quad[0].x;
+                             });
+            row_start = i;
+        }
+    }
+}
+
+core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const ProbabilityMap& map,
+                                                                  std::uint32_t image_width,
+                                                                  std::uint32_t image_height,
+                                                                  const DetectionParams& params,
+                                                                  const OcrCancelToken& token) {
+    const std::uint32_t w = map.width, h = map.height;
+    std::vector<std::uint8_t> bitmap(std::size_t{w} * h, 0);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        BRIVANTA_TRY_VOID(token.check());
+        for (std::uint32_t x = 0; x < w; ++x) {
+            if (!(map.values[std::size_t{y} * w + x] > params.threshold)) continue;
+            for (std::uint32_t yy = y > 0 ? y - 1 : 0; yy <= std::min(y + 1, h - 1); ++yy) {
+                for (std::uint32_t xx = x > 0 ? x - 1 : 0; xx <= std::min(x + 1, w - 1); ++xx) {
+                    bitmap[std::size_t{yy} * w + xx] = 1;
+                }
+            }
+        }
+    }
+    const auto contours = trace_region_contours(bitmap, w, h, params.max_candidates);
+    const double m = static_cast<double>(image_width) + 2.0 * params.padding;
+    const double n = static_cast<double>(image_height) + 2.0 * params.padding;
+    std::vector<DetectedBox> boxes;
+    for (const auto& contour : contours) {
+        BRIVANTA_TRY_VOID(token.check());
+        auto rect = min_area_rect(contour);
+        if (!rect) continue;
+        Quad ordered = order_rect_corners(*rect);
+        if (std::min(length(ordered[0], ordered[1]), length(ordered[1], ordered[2])) < 3) continue;
+        const float score = region_score(map, contour);
+        if (score < params.box_threshold) continue;
+        Quad grown = unclip_rect(ordered, params.unclip_ratio);
+        if (std::min(length(grown[0], grown[1]), length(grown[1], grown[2])) < 5) continue;
+        for (auto& corner : grown) {
+            corner.x = static_cast<float>(std::clamp(corner.x * m / w - params.padding, 0.0,
+                                                     static_cast<double>(image_width)));
+            corner.y = static_cast<float>(std::clamp(corner.y * n / h - params.padding, 0.0,
+                                                     static_cast<double>(image_height)));
+        }
+        if (!quad_is_convex(grown)) continue;
+        auto box = quad_pixel_bounds(grown, image_width, image_height);
+        if (!box) continue;
+        boxes.push_back({grown, *box, score});
+    }
+    BRIVANTA_TRY_VOID(token.check());
+    sort_reading_order(boxes);
+    return boxes;
+}
+
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const OcrCancelToken& token) {
+    const bool valid = params.limit_side >= 32 && params.limit_side <= 4096 &&
+                       params.padding <= 256 && params.max_candidates >= 1 &&
+                       params.max_candidates <= 10'000 && std::isfinite(params.threshold) &&
+                       params.threshold >= 0 && params.threshold <= 1 &&
+                       std::isfinite(params.box_threshold) && params.box_threshold >= 0 &&
+                       params.box_threshold <= 1 && std::isfinite(params.unclip_ratio) &&
+                       params.unclip_ratio >= 0 && params.unclip_ratio <= 10;
+    if (!valid) return ocr_error(ErrorKind::bad_input, "OCR 检测参数无效");
+    const auto size = detection_input_size(image.width, image.height, params);
+    const std::size_t plane = std::size_t{size.width} * size.height;
+    OcrTensor input{{1, 3, size.height, size.width}, std::vector<float>(plane * 3)};
+    float scale[3], offset[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        scale[k] = 1.0f / (255.0f * normalisation.std[k]);
+        offset[k] = -normalisation.mean[k] / normalisation.std[k];
+        std::fill_n(input.data.begin() + static_cast<std::ptrdiff_t>(plane * k), plane,
+                    255.0f * scale[k] + offset[k]);
+    }
+    const double m = static_cast<double>(image.width) + 2.0 * params.padding;
+    const double n = static_cast<double>(image.height) + 2.0 * params.padding;
+    for (std::uint32_t r = 0; r < size.height; ++r) {
+        BRIVANTA_TRY_VOID(token.check());
+        const double y = (r + 0.5) * n / size.height - 0.5 - params.padding;
+        if (y < 0 || y >= image.height) continue;
+        for (std::uint32_t c = 0; c < size.width; ++c) {
+            const double x = (c + 0.5) * m / size.width - 0.5 - params.padding;
+            if (x < 0 || x >= image.width) continue;
+            const Rgb rgb = sample_bilinear(image, static_cast<float>(x), static_cast<float>(y));
+            const std::size_t at = std::size_t{r} * size.width + c;
+            input.data[at] = rgb.b * scale[0] + offset[0];
+            input.data[plane + at] = rgb.g * scale[1] + offset[1];
+            input.data[2 * plane + at] = rgb.r * scale[2] + offset[2];
+        }
+    }
+    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, input));
+    BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(output));
+    return boxes_from_probability_map(map, image.width, image.height, params, token);
+}
+
+} // namespace brivanta::ocr::ppocr

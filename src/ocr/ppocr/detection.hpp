@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ocr/cancel_token.hpp"
+#include "ocr/ppocr/line_crop.hpp"
+#include "ocr/ppocr/runtime.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+struct DetectionParams {
+    std::uint32_t limit_side = 736;
+    std::uint32_t max_candidates = 1000;
+    std::uint32_t padding = 0;
+    float threshold = 0.3f;
+    float box_threshold = 0.5f;
+    float unclip_ratio = 1.6f;
+};
+
+// The first-pass and detection-only parameter sets for an image of the given size.
+DetectionParams first_pass_params(std::uint32_t width, std::uint32_t height);
+DetectionParams detection_only_params(std::uint32_t width, std::uint32_t height);
+
+// How the detection model wants its planes normalised: (v / 255 − mean) / std per plane B, G, R.
+struct DetectionNormalisation {
+    std::array<float, 3> mean{0.5f, 0.5f, 0.5f};
+    std::array<float, 3> std{0.5f, 0.5f, 0.5f};
+};
+
+struct DetectedBox {
+    Quad quad; // top-left, top-right, bottom-right, bottom-left in image pixels
+    OcrBox box;
+    float score = 0;
+};
+
+struct DetectionInputSize {
+    std::uint32_t width;
+    std::uint32_t height;
+};
+DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height,
+                                        const DetectionParams& params);
+
+// A probability map as the model returned it.
+struct ProbabilityMap {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<float> values;
+};
+
+core::Result<void> check_model_output(const OcrTensor& output);
+core::Result<ProbabilityMap> probability_map_from_output(const OcrTensor& output);
+
+// Map post-processing: binarise and dilate, trace, fit rectangles, score, unclip, map to image
+// pixels and sort into reading order.
+core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const ProbabilityMap& map,
+                                                                  std::uint32_t image_width,
+                                                                  std::uint32_t image_height,
+                                                                  const DetectionParams& params,
+                                                                  const OcrCancelToken& token);
+
+// Geometry steps, exposed for their own tests.
+std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap,
+                                                         std::uint32_t width, std::uint32_t height,
+                                                         std::uint32_t max_contours);
+std::vector<OcrPoint> simplify_contour(const std::vector<OcrPoint>& contour);
+std::optional<Quad> min_area_rect(std::vector<OcrPoint> points);
+Quad order_rect_corners(const Quad& corners);
+Quad unclip_rect(const Quad& rect, float ratio);
+void sort_reading_order(std::vector<DetectedBox>& boxes);
+
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const OcrCancelToken& token);
+
+} // namespace brivanta::ocr::ppocr

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ocr/ocr_result.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+// The working image of one recognition: R, G, B floats 0..255 per pixel, composited over white.
+struct OcrRgbImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<float> pixels; // row-major, three floats per pixel
+};
+
+// Builds the working image from BGRA bytes (the caller has checked the size).
+OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height);
+
+struct Rgb {
+    float r, g, b;
+};
+
+// Bilinear sample with coordinates clamped to the image.
+Rgb sample_bilinear(const OcrRgbImage& image, float x, float y);
+
+inline float normalise_channel(float value) { return value / 127.5f - 1.0f; }
+
+// Corners top-left, top-right, bottom-right, bottom-left as read.
+using Quad = std::array<OcrPoint, 4>;
+
+bool quad_is_convex(const Quad& quad);
+
+// An upright text-line frame whose projective mapping takes (u along, v across), both 0..1, to
+// image pixels. `flipped` turns the frame by 180° for lines that read upside down.
+struct LineCrop {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0;
+    bool flipped = false;
+
+    // The image point of (u, v), the flip applied.
+    OcrPoint map(double u, double v) const;
+};
+
+core::Result<LineCrop> build_line_crop(const Quad& quad);
+
+struct RecognitionWidth {
+    std::uint64_t width;  // columns that carry the line
+    std::uint64_t padded; // the model input width
+};
+core::Result<RecognitionWidth> recognition_input_width(std::uint64_t crop_width,
+                                                       std::uint64_t crop_height,
+                                                       std::uint32_t model_height);
+
+// The quad of the line section [s, t], or nothing when the section or its quad is degenerate.
+std::optional<Quad> line_sub_quad(const LineCrop& crop, double s, double t);
+
+// The integer box that bounds a quad inside an image, or nothing when it is empty.
+std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width,
+                                        std::uint32_t height);
+
+} // namespace brivanta::ocr::ppocr

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ocr/cancel_token.hpp"
+#include "ocr/ocr_result.hpp"
+#include "ocr/ppocr/detection.hpp"
+#include "ocr/ppocr/recognizer.hpp"
+#include "ocr/ppocr/runtime.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+struct LineModels {
+    const OcrSession* classification = nullptr;
+    const OcrSession* recognition = nullptr;
+    LineModelShape shape;
+};
+
+// A view of BGRA pixels; the caller keeps them alive for the call.
+struct BgraView {
+    const std::uint8_t* pixels = nullptr;
+    std::size_t byte_length = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Where a piece of a line lies along it, as fractions 0..1 of the line in reading order.
+struct LineSection {
+    double start;
+    double end;
+};
+LineSection piece_section(const WordPiece& piece, const LineReading& reading);
+
+// One recognition pass over detected boxes in reading order: lines that read well, cut into words,
+// placed back in the image, with duplicate lines merged; with the lowest score of the kept lines
+// (0 without lines).
+struct RecognitionPass {
+    OcrResult result;
+    float lowest_score = 0;
+};
+core::Result<RecognitionPass>
+recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
+                const std::vector<DetectedBox>& boxes, const std::vector<std::string>& dictionary,
+                const OcrCancelToken& token);
+
+struct LocalModels {
+    const OcrSession* detection = nullptr;
+    DetectionNormalisation normalisation;
+    LineModels lines;
+};
+
+core::Result<OcrResult> run_local_recognition(const LocalModels& models,
+                                              const OcrRunOptions& options, const BgraView& image,
+                                              const std::vector<std::string>& dictionary,
+                                              const OcrCancelToken& token);
+
+core::Result<std::vector<DetectedBox>>
+detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
+                 const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token);
+
+// Whether a result keeps the promises every consumer relies on (texts, boxes, unions, indices).
+bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,
+                                      std::uint32_t height);
+// The stricter promise a single-line reading must keep before it replaces the full road.
+bool single_line_result_is_sound(const OcrResult& result, std::uint32_t width,
+                                 std::uint32_t height);
+
+} // namespace brivanta::ocr::ppocr

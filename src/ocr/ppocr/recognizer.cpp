@@ -1,0 +1,270 @@
+#include "ocr/ppocr/recognizer.hpp"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ocr/graphemes.hpp"
+#include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/detection.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+namespace {
+
+using core::ErrorKind;
+
+constexpr std::uint64_t kMaxSpanSteps = 65'536;
+constexpr std::uint64_t kMaxSpanChars = 32'768;
+constexpr std::uint64_t kMaxSpanBytes = 65'536;
+
+// ICU's U8_NEXT macro mixes char and int arithmetic inside; its conversions are its own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+template <class F> bool every_code_point(const std::string& text, F&& predicate) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::int32_t i = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !predicate(c)) return false;
+    }
+    return true;
+}
+#pragma GCC diagnostic pop
+
+bool is_latin_text(const std::string& text) {
+    return !text.empty() && every_code_point(text, [](UChar32 c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '\'' || c == 0x2019 || c == '-';
+    });
+}
+
+// Fills a model input plane set at (row, column) from one sample.
+void put_sample(std::vector<float>& data, std::size_t plane, std::size_t at, const Rgb& rgb) {
+    data[at] = normalise_channel(rgb.b);
+    data[plane + at] = normalise_channel(rgb.g);
+    data[2 * plane + at] = normalise_channel(rgb.r);
+}
+
+std::string shape_text(const std::vector<std::uint64_t>& shape) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(shape[i]);
+    return text + "]";
+}
+
+} // namespace
+
+bool orientation_is_flipped(float mean_upright, float mean_turned) {
+    return mean_turned >= 0.9f && mean_upright < mean_turned;
+}
+
+OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t crop_height,
+                                     const LineModelShape& shape) {
+    // A piece holds four model widths of line at the model height: the ratio that the model's own
+    // training crops had.
+    const double piece_length = 4.0 * shape.classification_width;
+    const double line_length = static_cast<double>(crop_width) * shape.classification_height /
+                               static_cast<double>(crop_height);
+    const auto count =
+        static_cast<std::uint32_t>(std::clamp(std::ceil(line_length / piece_length), 1.0, 8.0));
+    const double fraction = std::min(piece_length / line_length, 1.0 / count);
+    const double step = count == 1 ? 0.0 : (1 - fraction) / (count - 1);
+    const auto width = static_cast<std::uint32_t>(std::clamp(
+        std::ceil(line_length * fraction), 1.0, static_cast<double>(shape.classification_width)));
+    return {count, fraction, step, width};
+}
+
+core::Result<bool> classify_line_orientation(const OcrSession& session,
+                                             const OcrRunOptions& options, const OcrRgbImage& image,
+                                             const LineCrop& crop, const LineModelShape& shape,
+                                             const OcrCancelToken& token) {
+    const auto pieces = orientation_pieces(crop.width, crop.height, shape);
+    const std::size_t height = shape.classification_height, width = shape.classification_width;
+    const std::size_t plane = height * width;
+    OcrTensor input{{pieces.count, 3, height, width},
+                    std::vector<float>(pieces.count * 3 * plane, normalise_channel(128.0f))};
+    LineCrop upright = crop;
+    upright.flipped = false;
+    for (std::uint32_t k = 0; k < pieces.count; ++k) {
+        const std::size_t base = std::size_t{k} * 3 * plane;
+        for (std::size_t r = 0; r < height; ++r) {
+            const double v = (static_cast<double>(r) + 0.5) / static_cast<double>(height);
+            for (std::uint32_t j = 0; j < pieces.width; ++j) {
+                const double u = (j + 0.5) / pieces.width * pieces.fraction + k * pieces.step;
+                const OcrPoint p = upright.map(u, v);
+                std::vector<float>& data = input.data;
+                const Rgb rgb = sample_bilinear(image, p.x, p.y);
+                const std::size_t at = base + r * width + j;
+                data[at] = normalise_channel(rgb.b);
+                data[at + plane] = normalise_channel(rgb.g);
+                data[at + 2 * plane] = normalise_channel(rgb.r);
+            }
+        }
+    }
+    BRIVANTA_TRY_VOID(token.check());
+    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, input));
+    BRIVANTA_TRY_VOID(check_model_output(output));
+    if (output.shape.size() != 2 || output.shape[0] != pieces.count || output.shape[1] != 2) {
+        return ocr_error(ErrorKind::bad_input, "OCR 方向分类模型输出无效");
+    }
+    double upright_sum = 0, turned_sum = 0;
+    for (std::uint32_t k = 0; k < pieces.count; ++k) {
+        const float up = output.data[2 * k], down = output.data[2 * k + 1];
+        if (up < 0 || up > 1 || down < 0 || down > 1)
+            return ocr_error(ErrorKind::bad_input, "OCR 方向分类模型输出无效");
+        upright_sum += up;
+        turned_sum += down;
+    }
+    BRIVANTA_TRY_VOID(token.check());
+    return orientation_is_flipped(static_cast<float>(upright_sum / pieces.count),
+                                  static_cast<float>(turned_sum / pieces.count));
+}
+
+LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t classes,
+                       const std::vector<std::string>& dictionary) {
+    LineReading reading;
+    reading.steps = steps;
+    std::uint64_t previous = 0;
+    for (std::uint64_t t = 0; t < steps; ++t) {
+        const float* row = values + t * classes;
+        std::uint64_t best = 0;
+        bool probabilities = true;
+        for (std::uint64_t c = 0; c < classes; ++c) {
+            if (row[c] > row[best]) best = c;
+            probabilities = probabilities && row[c] >= 0 && row[c] <= 1;
+        }
+        float probability = row[best];
+        if (!probabilities) {
+            double sum = 0;
+            for (std::uint64_t c = 0; c < classes; ++c)
+                sum += std::exp(static_cast<double>(row[c]) - row[best]);
+            probability = static_cast<float>(1.0 / sum);
+        }
+        if (best != 0) {
+            if (best == previous) {
+                reading.chars.back().end_step = t + 1;
+                reading.chars.back().probability =
+                    std::max(reading.chars.back().probability, probability);
+            } else {
+                const std::string text = best == dictionary.size() + 1 ? std::string(" ")
+                                         : best <= dictionary.size()   ? dictionary[best - 1]
+                                                                       : std::string();
+                reading.chars.push_back({text, t, t + 1, probability});
+            }
+        }
+        previous = best;
+    }
+    // Spaces at the ends carry no text.
+    while (!reading.chars.empty() && is_white_space(reading.chars.back().text))
+        reading.chars.pop_back();
+    const auto first_kept = std::find_if(reading.chars.begin(), reading.chars.end(),
+                                         [](const CtcChar& c) { return !is_white_space(c.text); });
+    reading.chars.erase(reading.chars.begin(), first_kept);
+
+    std::uint64_t total_bytes = 0;
+    bool spans_fit = steps <= kMaxSpanSteps && reading.chars.size() <= kMaxSpanChars;
+    for (const auto& c : reading.chars) {
+        total_bytes += c.text.size();
+        spans_fit =
+            spans_fit && !c.text.empty() && c.first_step < c.end_step && c.end_step <= steps;
+    }
+    if (spans_fit && total_bytes <= kMaxSpanBytes) {
+        std::vector<CtcCharSpan> spans;
+        std::uint64_t offset = 0;
+        for (const auto& c : reading.chars) {
+            spans.push_back({offset, offset + c.text.size(), c.first_step, c.end_step});
+            offset += c.text.size();
+        }
+        reading.spans = std::move(spans);
+    }
+    // Move each boundary to the midpoint between neighbouring centres so the characters tile the
+    // line.
+    if (!reading.chars.empty()) {
+        std::vector<double> centres;
+        for (const auto& c : reading.chars)
+            centres.push_back(
+                (static_cast<double>(c.first_step) + static_cast<double>(c.end_step)) / 2);
+        reading.chars.front().first_step = 0;
+        reading.chars.back().end_step = steps;
+        for (std::size_t i = 1; i < reading.chars.size(); ++i) {
+            const double middle = (centres[i - 1] + centres[i]) / 2;
+            reading.chars[i - 1].end_step = static_cast<std::uint64_t>(std::ceil(middle));
+            reading.chars[i].first_step = static_cast<std::uint64_t>(std::floor(middle));
+        }
+    }
+    double probability_sum = 0;
+    for (const auto& c : reading.chars) {
+        reading.text += c.text;
+        probability_sum += c.probability;
+    }
+    reading.score =
+        reading.chars.empty()
+            ? 0.0f
+            : static_cast<float>(probability_sum / static_cast<double>(reading.chars.size()));
+    return reading;
+}
+
+core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRunOptions& options,
+                                         const OcrRgbImage& image, const LineCrop& crop,
+                                         const std::vector<std::string>& dictionary,
+                                         const LineModelShape& shape, const OcrCancelToken& token) {
+    BRIVANTA_TRY(const RecognitionWidth width,
+                 recognition_input_width(crop.width, crop.height, shape.recognition_height));
+    const std::size_t height = shape.recognition_height;
+    const std::size_t plane = height * width.padded;
+    OcrTensor input{{1, 3, height, width.padded}, std::vector<float>(3 * plane, 0.0f)};
+    for (std::size_t r = 0; r < height; ++r) {
+        const double v = (static_cast<double>(r) + 0.5) / static_cast<double>(height);
+        for (std::uint64_t j = 0; j < width.width; ++j) {
+            const double u = (static_cast<double>(j) + 0.5) / static_cast<double>(width.width);
+            const OcrPoint p = crop.map(u, v);
+            put_sample(input.data, plane, r * width.padded + j, sample_bilinear(image, p.x, p.y));
+        }
+    }
+    BRIVANTA_TRY_VOID(token.check());
+    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, input));
+    BRIVANTA_TRY_VOID(token.check());
+    BRIVANTA_TRY_VOID(check_model_output(output));
+    if (output.shape.size() != 3 || output.shape[0] != 1) {
+        return ocr_error(ErrorKind::bad_input,
+                         "OCR 识别输出应为 [1,T,C]，实际 " + shape_text(output.shape));
+    }
+    if (output.shape[2] != shape.recognition_classes || output.shape[2] != dictionary.size() + 2) {
+        return ocr_error(ErrorKind::bad_input, "OCR 模型类别数 " + std::to_string(output.shape[2]) +
+                                                   " 与词表 " + std::to_string(dictionary.size()) +
+                                                   " 不匹配");
+    }
+    LineReading reading =
+        decode_ctc(output.data.data(), output.shape[1], output.shape[2], dictionary);
+    reading.width = width.width;
+    reading.padded_width = width.padded;
+    BRIVANTA_TRY_VOID(token.check());
+    return reading;
+}
+
+std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars) {
+    std::vector<WordPiece> pieces;
+    bool previous_latin = false;
+    for (const auto& c : chars) {
+        if (is_white_space(c.text)) {
+            previous_latin = false;
+            continue;
+        }
+        const bool latin = is_latin_text(c.text);
+        if (latin && previous_latin) {
+            pieces.back().text += c.text;
+            pieces.back().end_step = c.end_step;
+        } else {
+            pieces.push_back({c.text, c.first_step, c.end_step});
+        }
+        previous_latin = latin;
+    }
+    return pieces;
+}
+
+} // namespace brivanta::ocr::ppocr

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ocr/cancel_token.hpp"
+#include "ocr/ppocr/line_crop.hpp"
+#include "ocr/ppocr/runtime.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+// Input sizes of the orientation and recognition models (from the manifest's model contract).
+struct LineModelShape {
+    std::uint32_t classification_height = 48;
+    std::uint32_t classification_width = 192;
+    std::uint32_t recognition_height = 48;
+    std::uint64_t recognition_classes = 0;
+};
+
+// One orientation decision from the mean probabilities of the pieces.
+bool orientation_is_flipped(float mean_upright, float mean_turned);
+
+struct OrientationPieces {
+    std::uint32_t count;
+    double fraction;     // of the line covered by each piece
+    double step;         // between piece starts
+    std::uint32_t width; // columns each piece fills
+};
+OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t crop_height,
+                                     const LineModelShape& shape);
+
+core::Result<bool> classify_line_orientation(const OcrSession& session,
+                                             const OcrRunOptions& options, const OcrRgbImage& image,
+                                             const LineCrop& crop, const LineModelShape& shape,
+                                             const OcrCancelToken& token);
+
+struct CtcChar {
+    std::string text;
+    std::uint64_t first_step = 0;
+    std::uint64_t end_step = 0; // exclusive
+    float probability = 0;
+};
+
+struct CtcCharSpan {
+    std::uint64_t byte_start = 0;
+    std::uint64_t byte_end = 0;
+    std::uint64_t first_step = 0;
+    std::uint64_t end_step = 0;
+};
+
+struct LineReading {
+    std::string text;
+    std::vector<CtcChar> chars; // boundaries moved to cover the line
+    std::optional<std::vector<CtcCharSpan>> spans;
+    std::uint64_t steps = 0;        // T
+    std::uint64_t width = 0;        // R
+    std::uint64_t padded_width = 0; // P
+    float score = 0;
+};
+
+// Greedy CTC decoding of [T, C] class scores; class 0 is the blank, class k is dictionary entry
+// k − 1 and class N + 1 is a space.
+LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t classes,
+                       const std::vector<std::string>& dictionary);
+
+core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRunOptions& options,
+                                         const OcrRgbImage& image, const LineCrop& crop,
+                                         const std::vector<std::string>& dictionary,
+                                         const LineModelShape& shape, const OcrCancelToken& token);
+
+struct WordPiece {
+    std::string text;
+    std::uint64_t first_step = 0;
+    std::uint64_t end_step = 0;
+};
+
+// Cuts a line into words: runs of Latin letters, digits and word punctuation stay together, every
+// other character is a piece of its own, white space separates.
+std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars);
+
+} // namespace brivanta::ocr::ppocr

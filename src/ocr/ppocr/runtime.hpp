@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ocr/cancel_token.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+namespace ort {
+struct Session;
+struct RunOptions;
+} // namespace ort
+
+// A dense f32 tensor in row-major order.
+struct OcrTensor {
+    std::vector<std::uint64_t> shape;
+    std::vector<float> data;
+};
+
+// The element count of a shape, refused when empty, zero-sized, overflowing or over the budget of
+// 67,108,864 elements (256 MiB of floats).
+core::Result<std::uint64_t> ocr_tensor_element_count(const std::vector<std::uint64_t>& shape);
+
+// The readable message of a runtime status: the runtime's own text for the published codes 0–11,
+// a composed text naming the raw code otherwise.
+std::string compose_runtime_error_message(int code, const char* message);
+
+// Loads the runtime library once per process and insists on one exact version at API level 24.
+// Binding the same path again is a no-op; another path is refused for the life of the process.
+core::Result<void> bind_onnx_runtime(const std::filesystem::path& library_path,
+                                     std::string_view expected_version);
+core::Result<void> ensure_ocr_environment();
+
+struct OcrSession {
+    std::shared_ptr<ort::Session> handle;
+    std::vector<std::string> input_names;
+    std::vector<std::string> output_names;
+};
+
+// Threads must be 1, 2 or 4: sessions run sequentially with one inter-op thread.
+core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads);
+
+// Run options of one request, tied to its cancel token: cancelling the token terminates the run.
+class OcrRunOptions {
+public:
+    static core::Result<OcrRunOptions> create(const OcrCancelToken& token);
+    OcrRunOptions(OcrRunOptions&&) noexcept = default;
+    OcrRunOptions& operator=(OcrRunOptions&&) noexcept = default;
+    ~OcrRunOptions();
+
+    ort::RunOptions* handle() const { return options_.get(); }
+    const OcrCancelToken& token() const { return token_; }
+    bool hook_fired() const;
+
+private:
+    struct HookState;
+    OcrRunOptions(std::shared_ptr<ort::RunOptions> options, std::shared_ptr<HookState> state,
+                  OcrCancelHook hook, OcrCancelToken token)
+        : options_(std::move(options)), state_(std::move(state)), hook_(std::move(hook)),
+          token_(std::move(token)) {}
+
+    std::shared_ptr<ort::RunOptions> options_;
+    std::shared_ptr<HookState> state_;
+    OcrCancelHook hook_;
+    OcrCancelToken token_;
+};
+
+// Runs the session on one input given by position and returns every output, in session order.
+core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& options,
+                                                           const OcrSession& session,
+                                                           const OcrTensor& input);
+// Runs the session and returns its first output, the only one the text models have.
+core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSession& session,
+                                      const OcrTensor& input);
+
+// A custom metadata value of the model, or nothing when the key is absent.
+core::Result<std::optional<std::string>> read_model_metadata(const OcrSession& session,
+                                                             std::string_view key);
+
+} // namespace brivanta::ocr::ppocr

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+#include "ocr/cancel_token.hpp"
+#include "ocr/ocr_result.hpp"
+
+namespace brivanta::ocr {
+
+// Which engine reads the text; the caller chooses, nothing falls back from one to the other.
+enum class OcrProvider { Ppocr = 0, Windows = 1 };
+
+core::Result<OcrProvider> parse_ocr_provider(std::string_view text);
+
+// The front door of every text recognition: the image is moved in and dropped by the call, the
+// token is checked before and after the provider, a cancel drops a finished result.
+core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider,
+                                       OcrProfile profile, const OcrCancelToken& token);
+
+// Detection only, always with the local engine.
+core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile,
+                                              const OcrCancelToken& token);
+
+} // namespace brivanta::ocr

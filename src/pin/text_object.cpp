@@ -1,0 +1,151 @@
+#include "pin/text_object.hpp"
+
+namespace brivanta::pin {
+
+using core::json::read_optional;
+using core::json::store;
+
+namespace {
+
+constexpr Field kPointFields[] = {{"x", Presence::required}, {"y", Presence::required}};
+constexpr RecordShape kPointShape{"WirePoint", kPointFields};
+
+constexpr Field kExtrasFields[] = {
+    {"blockSize", Presence::required},      {"filled", Presence::required},       {"radius", Presence::required},
+    {"arrowHead", Presence::required},      {"arrowStart", Presence::required},   {"arrowEnd", Presence::required},
+    {"dashed", Presence::required},         {"pencilSmooth", Presence::required}, {"polylineSmooth", Presence::required},
+    {"highlighterBlend", Presence::required}, {"highlighterShape", Presence::required},
+};
+constexpr RecordShape kExtrasShape{"WireTextStyleExtras", kExtrasFields};
+
+constexpr Field kStyleFields[] = {
+    {"color", Presence::required},           {"width", Presence::required},
+    {"opacity", Presence::required},         {"fontSize", Presence::required},
+    {"bold", Presence::required},            {"fontName", Presence::required},
+    {"italic", Presence::required},          {"underline", Presence::required},
+    {"strike", Presence::required},          {"alignment", Presence::required},
+    {"outline", Presence::required},         {"outlineColor", Presence::required},
+    {"outlineWidth", Presence::required},    {"background", Presence::required},
+    {"backgroundColor", Presence::required}, {"backgroundOpacity", Presence::required},
+    {"backgroundRadius", Presence::required}, {"extras", Presence::defaulted},
+};
+constexpr RecordShape kStyleShape{"WireTextStyle", kStyleFields};
+
+constexpr Field kObjectFields[] = {
+    {"text", Presence::required},     {"start", Presence::required}, {"end", Presence::required},
+    {"rotation", Presence::required}, {"style", Presence::required}, {"rich", Presence::defaulted},
+};
+constexpr RecordShape kObjectShape{"WireTextObject", kObjectFields};
+
+void write_point(Writer& w, const WirePoint& p) { w.begin_object().key("x").f32(p.x).key("y").f32(p.y).end_object(); }
+
+void write_extras(Writer& w, const WireTextStyleExtras& e) {
+    w.begin_object().key("blockSize").integer(e.block_size).key("filled").boolean(e.filled).key("radius").f32(e.radius);
+    w.key("arrowHead").string(e.arrow_head).key("arrowStart").boolean(e.arrow_start).key("arrowEnd").boolean(e.arrow_end);
+    w.key("dashed").boolean(e.dashed).key("pencilSmooth").boolean(e.pencil_smooth);
+    w.key("polylineSmooth").boolean(e.polyline_smooth).key("highlighterBlend").string(e.highlighter_blend);
+    w.key("highlighterShape").string(e.highlighter_shape).end_object();
+}
+
+void write_style(Writer& w, const WireTextStyle& s) {
+    w.begin_object().key("color").integer(s.color).key("width").f32(s.width).key("opacity").f32(s.opacity);
+    w.key("fontSize").f32(s.font_size).key("bold").boolean(s.bold).key("fontName").string(s.font_name);
+    w.key("italic").boolean(s.italic).key("underline").boolean(s.underline).key("strike").boolean(s.strike);
+    w.key("alignment").string(s.alignment).key("outline").boolean(s.outline);
+    w.key("outlineColor").integer(s.outline_color).key("outlineWidth").f32(s.outline_width);
+    w.key("background").boolean(s.background).key("backgroundColor").integer(s.background_color);
+    w.key("backgroundOpacity").f32(s.background_opacity).key("backgroundRadius").f32(s.background_radius);
+    if (s.extras) {
+        w.key("extras");
+        write_extras(w, *s.extras);
+    }
+    w.end_object();
+}
+
+}  // namespace
+
+WireReadResult<WirePoint> read_wire_point(Reader& reader) {
+    WirePoint p;
+    BRIVANTA_TRY_VOID(core::json::read_record(reader, kPointShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
+        return store(i == 0 ? p.x : p.y, r.read_f32());
+    }));
+    return p;
+}
+
+WireReadResult<WireTextStyleExtras> read_wire_text_style_extras(Reader& reader) {
+    WireTextStyleExtras e;
+    BRIVANTA_TRY_VOID(core::json::read_record(reader, kExtrasShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
+        switch (i) {
+        case 0: return store(e.block_size, r.read_u32());
+        case 1: return store(e.filled, r.read_bool());
+        case 2: return store(e.radius, r.read_f32());
+        case 3: return store(e.arrow_head, r.read_string());
+        case 4: return store(e.arrow_start, r.read_bool());
+        case 5: return store(e.arrow_end, r.read_bool());
+        case 6: return store(e.dashed, r.read_bool());
+        case 7: return store(e.pencil_smooth, r.read_bool());
+        case 8: return store(e.polyline_smooth, r.read_bool());
+        case 9: return store(e.highlighter_blend, r.read_string());
+        default: return store(e.highlighter_shape, r.read_string());
+        }
+    }));
+    return e;
+}
+
+WireReadResult<WireTextStyle> read_wire_text_style(Reader& reader) {
+    WireTextStyle s;
+    BRIVANTA_TRY_VOID(core::json::read_record(reader, kStyleShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
+        switch (i) {
+        case 0: return store(s.color, r.read_u32());
+        case 1: return store(s.width, r.read_f32());
+        case 2: return store(s.opacity, r.read_f32());
+        case 3: return store(s.font_size, r.read_f32());
+        case 4: return store(s.bold, r.read_bool());
+        case 5: return store(s.font_name, r.read_string());
+        case 6: return store(s.italic, r.read_bool());
+        case 7: return store(s.underline, r.read_bool());
+        case 8: return store(s.strike, r.read_bool());
+        case 9: return store(s.alignment, r.read_string());
+        case 10: return store(s.outline, r.read_bool());
+        case 11: return store(s.outline_color, r.read_u32());
+        case 12: return store(s.outline_width, r.read_f32());
+        case 13: return store(s.background, r.read_bool());
+        case 14: return store(s.background_color, r.read_u32());
+        case 15: return store(s.background_opacity, r.read_f32());
+        case 16: return store(s.background_radius, r.read_f32());
+        default: return store(s.extras, read_optional<WireTextStyleExtras>(r, read_wire_text_style_extras));
+        }
+    }));
+    return s;
+}
+
+WireReadResult<WireTextObject> read_wire_text_object(Reader& reader) {
+    WireTextObject o;
+    BRIVANTA_TRY_VOID(core::json::read_record(reader, kObjectShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
+        switch (i) {
+        case 0: return store(o.text, r.read_string());
+        case 1: return store(o.start, read_wire_point(r));
+        case 2: return store(o.end, read_wire_point(r));
+        case 3: return store(o.rotation, r.read_f32());
+        case 4: return store(o.style, read_wire_text_style(r));
+        default: return store(o.rich, read_optional<WireRichText>(r, read_wire_rich_text));
+        }
+    }));
+    return o;
+}
+
+void write_wire_text_object(Writer& w, const WireTextObject& o) {
+    w.begin_object().key("text").string(o.text).key("start");
+    write_point(w, o.start);
+    w.key("end");
+    write_point(w, o.end);
+    w.key("rotation").f32(o.rotation).key("style");
+    write_style(w, o.style);
+    if (o.rich) {
+        w.key("rich");
+        write_wire_rich_text(w, *o.rich);
+    }
+    w.end_object();
+}
+
+}  // namespace brivanta::pin

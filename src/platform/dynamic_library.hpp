@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/error.hpp"
+
+namespace brivanta::platform {
+
+// A shared library loaded at run time (dlopen with RTLD_NOW | RTLD_LOCAL). Symbols stay valid only
+// while the object lives; `release_forever()` keeps the library mapped for the rest of the process
+// for callers whose function tables outlive any owner.
+class DynamicLibrary {
+public:
+    static core::Result<DynamicLibrary> open(const std::filesystem::path& path);
+
+    DynamicLibrary(DynamicLibrary&& other) noexcept;
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+    ~DynamicLibrary();
+
+    // The address of an exported symbol, or an error naming it.
+    core::Result<void*> symbol(std::string_view name) const;
+
+    void release_forever() { handle_ = nullptr; }
+
+private:
+    explicit DynamicLibrary(void* handle) : handle_(handle) {}
+
+    void* handle_ = nullptr;
+};
+
+} // namespace brivanta::platform

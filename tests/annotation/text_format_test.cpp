@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "annotation/text_format.hpp"
+
+namespace brivanta::annotation {
+namespace {
+
+TEST(TextFormat, FamilyListOrder) {
+    const auto list = build_font_family_list({
+        {"zeta", true},
+        {"microsoft yahei ui", true},
+        {"ARIAL", true},
+        {"arial", true},
+        {"@SimSun", true},
+        {"", true},
+        {"SimSun", true},
+        {"Consolas", true},
+        {"Fixed", false},
+        {"Fixed", false},
+    });
+    const std::vector<std::string> want{"Microsoft YaHei UI", "Consolas", "ARIAL", "SimSun", "Fixed", "zeta"};
+    EXPECT_EQ(list.families, want);
+    EXPECT_EQ(list.non_scalable, (std::vector<std::string>{"Fixed", "Fixed"}));
+}
+
+TEST(TextFormat, PixelHeights) {
+    EXPECT_EQ(text_font_pixel_height(0.3F), 1);
+    EXPECT_EQ(text_font_pixel_height(28.5F), 29);
+    EXPECT_EQ(text_font_pixel_height(std::nanf("")), 0);
+    EXPECT_EQ(text_font_pixel_height(1e20F), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(TextFormat, TextLockIsReentrantPerThread) {
+    auto outer = lock_text();
+    auto inner = lock_text();  // the same thread does not block on itself
+    bool other_got_it = true;
+    std::thread other([&] { other_got_it = text_lock().try_lock(); });
+    other.join();
+    EXPECT_FALSE(other_got_it);
+    inner.unlock();
+    outer.unlock();
+    std::thread after([&] {
+        other_got_it = text_lock().try_lock();
+        if (other_got_it) text_lock().unlock();
+    });
+    after.join();
+    EXPECT_TRUE(other_got_it);
+}
+
+}  // namespace
+}  // namespace brivanta::annotation

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+#include "annotation/geometry.hpp"
+#include "annotation/text_layout.hpp"
+#include "annotation/text_paint.hpp"
+
+namespace brivanta::annotation {
+namespace {
+
+// Text shaping needs a GUI application for its font database; tests run without a display.
+class TextLayoutTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QGuiApplication::instance() != nullptr) return;
+        static int argc = 3;
+        static char name[] = "annotation_tests";
+        static char flag[] = "-platform";
+        static char platform[] = "offscreen";
+        static char* argv[] = {name, flag, platform, nullptr};
+        static auto application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+};
+
+AnnotationObject text_box(std::string text, float width, float height = 100) {
+    AnnotationObject object = new_annotation_object(Tool::Text, {0, 0}, {});
+    object.points.push_back({width, height});
+    object.text = std::move(text);
+    object.style.font_size = 20;
+    return object;
+}
+
+TEST_F(TextLayoutTest, SplitsParagraphsAndKeepsEmptyLines) {
+    auto empty = layout_text_annotation(text_box("", 200));
+    ASSERT_TRUE(empty);
+    ASSERT_EQ(empty->lines.size(), 1u);
+    EXPECT_EQ(empty->lines[0].width, 0.0F);
+    EXPECT_GE(empty->lines[0].height, 1.0F);
+    EXPECT_EQ(empty->height, empty->lines[0].height);
+
+    auto crlf = layout_text_annotation(text_box("a\r\nb", 200));
+    ASSERT_TRUE(crlf);
+    ASSERT_EQ(crlf->lines.size(), 2u);
+    EXPECT_EQ(crlf->lines[0].end, 1u);
+    EXPECT_EQ(crlf->lines[1].start, 3u);
+
+    auto trailing = layout_text_annotation(text_box("ab\n", 200));
+    ASSERT_TRUE(trailing);
+    ASSERT_EQ(trailing->lines.size(), 2u);
+    EXPECT_EQ(caret_position_in_layout(*trailing, 3).y, trailing->lines[1].y);
+}
+
+TEST_F(TextLayoutTest, WrapsAtBreakOpportunitiesAndBetweenClusters) {
+    // A box that holds "hello " but not "hello world": the space stays on the first line.
+    const auto probe = layout_text_annotation(text_box("hello ", 1000));
+    ASSERT_TRUE(probe);
+    const float width = probe->lines[0].width + 2;
+    auto words = layout_text_annotation(text_box("hello hello", width));
+    ASSERT_TRUE(words);
+    ASSERT_EQ(words->lines.size(), 2u);
+    EXPECT_EQ(words->lines[1].start, 6u);
+    // The caret at the wrap point is drawn at the start of the next line.
+    EXPECT_EQ(caret_position_in_layout(*words, 6).y, words->lines[1].y);
+
+    auto long_word = layout_text_annotation(text_box("abcdefghijkl", width / 3));
+    ASSERT_TRUE(long_word);
+    EXPECT_GT(long_word->lines.size(), 1u);
+    for (const auto& line : long_word->lines) EXPECT_LT(line.start, line.end);
+
+    // Hit testing finds the offset under a point and selections cover whole middle lines.
+    auto three = layout_text_annotation(text_box("ab\ncd\nef", 200));
+    ASSERT_TRUE(three);
+    EXPECT_EQ(hit_test_text_layout(*three, 0, three->lines[1].y + 1), 3u);
+    const auto rects = selection_rects_in_layout(*three, 1, 7);
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(line_range_at_y(*three, three->lines[2].y + 1), (std::pair<std::size_t, std::size_t>{6, 8}));
+}
+
+// Glyph coverage of a text object drawn at a scale, coloured by the text painter.
+image::BgraImage render_text(const AnnotationObject& object, int scale) {
+    auto layout = layout_text_annotation(object);
+    EXPECT_TRUE(layout);
+    const auto width = static_cast<int>(annotation_bounds(object).width) * scale;
+    const auto height = static_cast<int>(annotation_bounds(object).height) * scale;
+    QImage coverage(width, height, QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter painter(&coverage);
+        painter.scale(scale, scale);
+        painter.setPen(Qt::black);
+        draw_text_lines(*layout, painter, 0, 0);
+    }
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(coverage.constScanLine(y), width, mask.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    const raster::PixelRect region{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    return paint_text_coverage(object, region, mask);
+}
+
+TEST_F(TextLayoutTest, RendersTextAtOneAndThreeTimes) {
+    auto object = text_box("文字 Text", 160, 40);
+    object.style.color = 0x2040FF;
+    const auto ink = [](const image::BgraImage& image) {
+        double total = 0;
+        for (std::size_t k = 3; k < image.pixels.size(); k += 4) total += image.pixels[k];
+        return total;
+    };
+    const double one = ink(render_text(object, 1));
+    const double three = ink(render_text(object, 3));
+    EXPECT_GT(one, 0);
+    // Ink grows with the area: nine times at three times the scale, give or take hinting.
+    EXPECT_NEAR(three / one, 9.0, 2.0);
+}
+
+}  // namespace
+}  // namespace brivanta::annotation

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ocr/ppocr/detection.hpp"
+
+namespace brivanta::ocr::ppocr {
+namespace {
+
+TEST(Detection, InputSizeFollowsLimitAndPadding) {
+    struct Case {
+        std::uint32_t width, height;
+        std::uint32_t want_width, want_height;
+    };
+    for (const Case& c :
+         {Case{100, 40, 160, 96}, Case{4000, 3000, 3072, 2304}, Case{1279, 500, 736, 288}}) {
+        SCOPED_TRACE(c.width);
+        const auto size =
+            detection_input_size(c.width, c.height, first_pass_params(c.width, c.height));
+        EXPECT_EQ(size.width, c.want_width);
+        EXPECT_EQ(size.height, c.want_height);
+    }
+    EXPECT_EQ(first_pass_params(1280, 500).limit_side, 3072u);
+    EXPECT_EQ(first_pass_params(500, 119).padding, 24u);
+    EXPECT_EQ(first_pass_params(500, 120).padding, 0u);
+}
+
+TEST(Detection, ChecksTheProbabilityMap) {
+    const auto failure = [](OcrTensor tensor) {
+        const auto map = probability_map_from_output(tensor);
+        return map ? std::string() : map.error().message().zh;
+    };
+    EXPECT_EQ(failure({{1, 2, 4, 4}, std::vector<float>(32, 0.5f)})
+                  .rfind("OCR 检测输出应为 [1,1,H,W]，实际 [1, 2, 4, 4]", 0),
+              0u);
+    EXPECT_EQ(failure({{1, 4, 4}, std::vector<float>(16, 0.5f)}), "");
+    std::vector<float> values(16, 0.5f);
+    values[3] = 1.0000001f;
+    EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 检测概率图无效");
+    values[3] = NAN;
+    EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 模型输出形状或数值无效");
+}
+
+// A probability map with rectangles of text probability 0.9.
+ProbabilityMap map_with(std::uint32_t width, std::uint32_t height,
+                        std::initializer_list<std::array<std::uint32_t, 4>> rects) {
+    ProbabilityMap map{width, height, std::vector<float>(std::size_t{width} * height, 0.0f)};
+    for (const auto& r : rects) {
+        for (std::uint32_t y = r[1]; y < r[1] + r[3]; ++y) {
+            for (std::uint32_t x = r[0]; x < r[0] + r[2]; ++x)
+                map.values[std::size_t{y} * width + x] = 0.9f;
+        }
+    }
+    return map;
+}
+
+TEST(Detection, SinglePixelDilatesToA3x3BlockThatIsTooSmall) {
+    const auto map = map_with(20, 20, {{10, 10, 1, 1}});
+    std::vector<std::uint8_t> bitmap(400, 0);
+    for (std::uint32_t y = 9; y <= 11; ++y) {
+        for (std::uint32_t x = 9; x <= 11; ++x)
+            bitmap[y * 20 + x] = 1;
+    }
+    const auto contours = trace_region_contours(bitmap, 20, 20, 10);
+    ASSERT_EQ(contours.size(), 1u);
+    const auto rect = min_area_rect(contours.front());
+    ASSERT_TRUE(rect);
+    OcrCancelToken token;
+    const auto boxes = boxes_from_probability_map(map, 20, 20, first_pass_params(20, 20), token);
+    ASSERT_TRUE(boxes);
+    EXPECT_TRUE(boxes->empty());
+}
+
+TEST(Detection, FindsTextRectanglesInReadingOrder) {
+    // Two boxes on one row (the right one first in scan order) and one below.
+    const auto map = map_with(200, 100, {{120, 10, 60, 12}, {10, 14, 80, 12}, {10, 60, 100, 12}});
+    OcrCancelToken token;
+    DetectionParams params = first_pass_params(200, 100);
+    params.padding = 0;
+    const auto boxes = boxes_from_probability_map(map, 200, 100, params, token);
+    ASSERT_TRUE(boxes);
+    ASSERT_EQ(boxes->size(), 3u);
+    EXPECT_LT((*boxes)[0].box.x, 20u);
+    EXPECT_GT((*boxes)[1].box.x, 100u);
+    EXPECT_GT((*boxes)[2].box.y, 40u);
+    for (const auto& box : *boxes) {
+        // The mean runs over the dilated region, whose one-pixel rim holds probability 0.
+        EXPECT_GT(box.score, 0.5f);
+        EXPECT_LT(box.score, 0.9f);
+        // Unclipping pushes the rectangle out beyond the marked pixels on every side.
+        EXPECT_LE(box.quad[0].x, static_cast<float>(box.box.x) + 2.0f);
+    }
+    const auto& first = (*boxes)[0].box;
+    EXPECT_LE(first.x, 9u);
+    EXPECT_GE(first.x + first.width, 91u);
+}
+
+TEST(Detection, ReadingOrderRowsChain) {
+    const auto box_at = [](float x, float y) {
+        DetectedBox box;
+        box.quad = {OcrPoint{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}};
+        return box;
+    };
+    std::vector<DetectedBox> boxes{box_at(50, 19.8f), box_at(30, 9.9f), box_at(10, 0),
+                                   box_at(0, 40)};
+    sort_reading_order(boxes);
+    EXPECT_EQ(boxes[0].quad[0].x, 10);
+    EXPECT_EQ(boxes[1].quad[0].x, 30);
+    EXPECT_EQ(boxes[2].quad[0].x, 50);
+    EXPECT_EQ(boxes[3].quad[0].x, 0);
+}
+
+TEST(Detection, MinAreaRectOfATiltedRectangle) {
+    std::vector<OcrPoint> points{{0, 0}, {40, 10}, {37.5f, 20}, {-2.5f, 10}};
+    const auto rect = min_area_rect(points);
+    ASSERT_TRUE(rect);
+    const Quad ordered = order_rect_corners(*rect);
+    // Of the two leftmost corners the higher one is the top-left.
+    EXPECT_NEAR(ordered[0].x, 0, 1e-3);
+    EXPECT_NEAR(ordered[0].y, 0, 1e-3);
+    EXPECT_NEAR(ordered[1].x, 40, 1e-3);
+    EXPECT_NEAR(ordered[3].x, -2.5f, 1e-3);
+    EXPECT_FALSE(min_area_rect({{0, 0}, {1, 1}, {2, 2}}));
+    const Quad grown = unclip_rect({OcrPoint{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 2.0f);
+    EXPECT_FLOAT_EQ(grown[0].x, -5);
+    EXPECT_FLOAT_EQ(grown[2].y, 15);
+}
+
+} // namespace
+} // namespace brivanta::ocr::ppocr

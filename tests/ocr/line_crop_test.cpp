@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ocr/ppocr/line_crop.hpp"
+
+namespace brivanta::ocr::ppocr {
+namespace {
+
+TEST(LineCrop, AxisAlignedQuadMapsLinearly) {
+    auto crop = build_line_crop({OcrPoint{10, 20}, {110, 20}, {110, 50}, {10, 50}});
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->width, 100u);
+    EXPECT_EQ(crop->height, 30u);
+    EXPECT_DOUBLE_EQ(crop->a, 100);
+    EXPECT_DOUBLE_EQ(crop->b, 0);
+    EXPECT_DOUBLE_EQ(crop->c, 10);
+    EXPECT_DOUBLE_EQ(crop->e, 30);
+    EXPECT_DOUBLE_EQ(crop->f, 20);
+    EXPECT_DOUBLE_EQ(crop->g, 0);
+    EXPECT_DOUBLE_EQ(crop->h, 0);
+    crop->flipped = true;
+    const OcrPoint start = crop->map(0, 0);
+    EXPECT_FLOAT_EQ(start.x, 110);
+    EXPECT_FLOAT_EQ(start.y, 50);
+}
+
+TEST(LineCrop, TallRegionsReadDownTheirLongSide) {
+    auto crop = build_line_crop({OcrPoint{0, 0}, {20, 0}, {20, 30}, {0, 30}});
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->width, 30u);
+    EXPECT_EQ(crop->height, 20u);
+    const OcrPoint origin = crop->map(0, 0);
+    EXPECT_FLOAT_EQ(origin.x, 20);
+    EXPECT_FLOAT_EQ(origin.y, 0);
+}
+
+TEST(LineCrop, RefusesDegenerateAndCrossedQuads) {
+    struct Case {
+        const char* name;
+        Quad quad;
+    };
+    const Case cases[] = {
+        {"two equal corners", {OcrPoint{0, 0}, {0, 0}, {10, 10}, {0, 10}}},
+        {"bow tie", {OcrPoint{0, 0}, {10, 10}, {10, 0}, {0, 10}}},
+        {"not finite", {OcrPoint{0, 0}, {NAN, 0}, {10, 10}, {0, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto crop = build_line_crop(c.quad);
+        ASSERT_FALSE(crop);
+        EXPECT_EQ(crop.error().message().zh, "OCR 检测框退化或自交");
+    }
+}
+
+TEST(LineCrop, RecognitionWidthRule) {
+    struct Case {
+        std::uint64_t width, height;
+        std::uint64_t want_width, want_padded;
+    };
+    for (const Case& c : {Case{3, 1, 144, 144}, Case{1, 10, 5, 8}, Case{100, 48, 100, 100},
+                          Case{101, 48, 101, 104}}) {
+        SCOPED_TRACE(c.width);
+        const auto width = recognition_input_width(c.width, c.height, 48);
+        ASSERT_TRUE(width);
+        EXPECT_EQ(width->width, c.want_width);
+        EXPECT_EQ(width->padded, c.want_padded);
+    }
+    const auto too_long = recognition_input_width(1000, 2, 48);
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(too_long.error().message().zh, "OCR 单行过长，请缩小识别范围");
+}
+
+TEST(LineCrop, BilinearSamplingClampsAndBlends) {
+    OcrRgbImage image{2, 8, std::vector<float>(2 * 8 * 3, 0.0f)};
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 2; ++x)
+            image.pixels[(y * 2 + x) * 3] = static_cast<float>(y * 10);
+    }
+    EXPECT_FLOAT_EQ(sample_bilinear(image, -3, 5.5f).r, 55);
+    EXPECT_FLOAT_EQ(sample_bilinear(image, 9, 100).r, 70);
+}
+
+TEST(LineCrop, MakesWorkingImageOverWhite) {
+    const std::uint8_t bgra[] = {0, 0, 0, 0, 0, 0, 0, 255, 10, 20, 30, 128};
+    const OcrRgbImage image = make_rgb_image(bgra, 3, 1);
+    EXPECT_FLOAT_EQ(image.pixels[0], 255);
+    EXPECT_FLOAT_EQ(image.pixels[3], 0);
+    EXPECT_NEAR(image.pixels[6], 30 * 128 / 255.0f + 255 * (127 / 255.0f), 1e-3);
+}
+
+TEST(LineCrop, SubQuadsFollowTheReadingDirection) {
+    auto crop = build_line_crop({OcrPoint{0, 0}, {100, 0}, {100, 20}, {0, 20}});
+    ASSERT_TRUE(crop);
+    const auto left_half = line_sub_quad(*crop, 0, 0.5);
+    ASSERT_TRUE(left_half);
+    EXPECT_FLOAT_EQ((*left_half)[1].x, 50);
+    crop->flipped = true;
+    const auto turned = line_sub_quad(*crop, 0, 0.5);
+    ASSERT_TRUE(turned);
+    EXPECT_FLOAT_EQ((*turned)[0].x, 100); // reading starts at the right for an upside-down line
+    EXPECT_FLOAT_EQ((*turned)[0].y, 20);
+    EXPECT_FALSE(line_sub_quad(*crop, 0.5, 0.5));
+    EXPECT_FALSE(line_sub_quad(*crop, -0.1, 0.5));
+}
+
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "ocr/ppocr/engine.hpp"
+#include "ocr/ppocr/pipeline.hpp"
+#include "ocr/recognition.hpp"
+#include "ocr/text_fixture.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::ocr {
+namespace {
+
+ppocr::BgraView view_of(const image::BgraImage& image) {
+    return {image.pixels.data(), image.pixels.size(), image.width, image.height};
+}
+
+class LocalEngine : public ::testing::Test {
+protected:
+    void SetUp() override { test_fixtures::use_shared_data_dir(); }
+    OcrCancelToken token_;
+};
+
+TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
+    auto fixture = render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56,
+                                       FixtureBackground::Opaque);
+    ASSERT_TRUE(fixture);
+    auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    EXPECT_EQ(result->text, "Brivanta 2026\n中文测试第二行");
+    EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, fixture->width, fixture->height));
+    ASSERT_EQ(result->words.size(), 2u + 7u);
+    EXPECT_EQ(result->words[0].text, "Brivanta");
+    EXPECT_LT(result->words[0].box.x, result->words[1].box.x);
+}
+
+TEST_F(LocalEngine, ReadsTiltedAndUpsideDownLines) {
+    const QImage line =
+        test_fixtures::draw({700, 120, {{20, 30, "Lumetra recognises 2048"}}, {}, 40});
+    struct Case {
+        const char* name;
+        double degrees;
+        bool reversed;
+    };
+    for (const Case& c : {Case{"tilted", 6.0, false}, Case{"upside down", 180.0, true}}) {
+        SCOPED_TRACE(c.name);
+        const image::BgraImage image = test_fixtures::rotated(line, c.degrees);
+        auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+        ASSERT_TRUE(result) << result.error().message().zh;
+        EXPECT_EQ(result->text, "Lumetra recognises 2048");
+        ASSERT_EQ(result->lines.size(), 1u);
+        EXPECT_EQ(result->lines[0].reversed, c.reversed);
+        ASSERT_TRUE(result->lines[0].quad);
+        EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, image.width, image.height));
+        if (c.reversed) {
+            // The first word of the reading lies at the right end of the line.
+            EXPECT_GT(result->words.front().box.x, result->words.back().box.x);
+        }
+    }
+}
+
+TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {
+    image::BgraImage blank{std::vector<std::uint8_t>(300 * 200 * 4, 255), 0, 300, 200};
+    auto result = ppocr::recognize_text_local(view_of(blank), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->lines.empty());
+    EXPECT_TRUE(result->text.empty());
+}
+
+TEST_F(LocalEngine, RefusesBadImagesBeforeLoadingAnything) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        std::size_t bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one byte short", 100, 100, 39'999, "OCR 图像尺寸与 BGRA 数据不一致"},
+        {"zero width", 0, 100, 0, "OCR 图像尺寸与 BGRA 数据不一致"},
+        {"over budget", 8001, 4000, std::size_t{8001} * 4000 * 4,
+         "OCR 图像超过工作区预算，请缩小识别范围"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> pixels(c.bytes, 0);
+        const auto result = ppocr::recognize_text_local(
+            {pixels.data(), pixels.size(), c.width, c.height}, OcrProfile::Tiny, token_);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().zh, c.message);
+    }
+}
+
+TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
+    auto fixture = render_text_fixture("Brivanta", 400, 120, 56, FixtureBackground::Opaque);
+    ASSERT_TRUE(fixture);
+    token_.cancel_and_drop();
+    const auto result = recognize_text(*fixture, OcrProvider::Ppocr, OcrProfile::Tiny, token_);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(is_ocr_cancelled_error(result.error()));
+}
+
+TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
+    auto fixture = render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Opaque);
+    ASSERT_TRUE(fixture);
+    const auto regions = detect_text(*fixture, OcrProfile::Tiny, token_);
+    ASSERT_TRUE(regions);
+    ASSERT_GE(regions->size(), 1u);
+    auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->lines[0].box);
+    EXPECT_LE((*regions)[0].height, result->lines[0].box->height + 2);
+}
+
+TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
+    auto fixture =
+        render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Transparent);
+    ASSERT_TRUE(fixture);
+    OcrCancelToken token;
+    const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, token);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    EXPECT_NE(result->text.find("2026"), std::string::npos);
+    ASSERT_FALSE(result->lines.empty());
+    EXPECT_FALSE(result->lines[0].quad);
+    EXPECT_EQ(result->words.size(), result->boxes.size());
+}
+
+} // namespace
+} // namespace brivanta::ocr

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fixtures.hpp"
+#include "ocr/ppocr/assets.hpp"
+#include "ocr/ppocr/engine.hpp"
+#include "ocr/ppocr/recognizer.hpp"
+#include "ocr/ppocr/runtime.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::ocr::ppocr {
+namespace {
+
+namespace test_fixtures = ocr::test_fixtures;
+
+namespace fs = std::filesystem;
+
+// Writes a small ONNX model with python3-onnx: input "x" [1, 3, 48, W], output a constant
+// [1, steps, classes] tensor of probabilities, so the recogniser sees a fixed reading.
+fs::path generate_constant_model(const fs::path& folder, int steps, int classes) {
+    const fs::path model = folder / "constant.onnx";
+    const std::string script =
+        "import sys, onnx\n"
+        "from onnx import helper, TensorProto\n"
+        "steps, classes = int(sys.argv[2]), int(sys.argv[3])\n"
+        "values = [1.0 / classes] * (steps * classes)\n"
+        "const = helper.make_tensor('c', TensorProto.FLOAT, [1, steps, classes], values)\n"
+        "node = helper.make_node('Constant', [], ['y'], value=const)\n"
+        "graph = helper.make_graph([node], 'g',\n"
+        "    [helper.make_tensor_value_info('x', TensorProto.FLOAT, [1, 3, 48, None])],\n"
+        "    [helper.make_tensor_value_info('y', TensorProto.FLOAT, [1, steps, classes])])\n"
+        "model = helper.make_model(graph, opset_imports=[helper.make_opsetid('', 13)])\n"
+        "model.ir_version = 8\n"
+        "onnx.save(model, sys.argv[1])\n";
+    EXPECT_TRUE(test_fixtures::run_python(
+        folder, script, {model.string(), std::to_string(steps), std::to_string(classes)}));
+    return model;
+}
+
+// Binds the real runtime the way the engine does, through a verified preparation.
+void bind_real_runtime() {
+    test_fixtures::use_shared_data_dir();
+    const auto locations = default_asset_locations();
+    ASSERT_TRUE(locations);
+    OcrCancelToken token;
+    const auto assets = prepare_ocr_assets(OcrProfile::Tiny, *locations, token, true);
+    ASSERT_TRUE(assets) << assets.error().message().zh;
+    ASSERT_TRUE(bind_onnx_runtime(assets->runtime_library, assets->manifest.runtime.version));
+}
+
+TEST(OcrRuntime, TensorElementBudget) {
+    struct Case {
+        std::vector<std::uint64_t> shape;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "OCR tensor 形状无效"},
+        {{1, 0, 48}, "OCR tensor 形状无效"},
+        {{1, 3, 8192, 8192}, "OCR tensor 超过工作区预算"},
+        {{1ull << 40, 1ull << 40}, "OCR tensor 尺寸溢出"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(ocr_tensor_element_count(c.shape).error().message().zh, c.message);
+    }
+    EXPECT_EQ(*ocr_tensor_element_count({1, 3, 48, 320}), 46'080u);
+}
+
+TEST(OcrRuntime, ErrorMessagesNameUnknownCodes) {
+    EXPECT_EQ(compose_runtime_error_message(2, "bad argument"), "bad argument");
+    EXPECT_EQ(compose_runtime_error_message(14, nullptr),
+              "ORT 原始错误码 14（ORT_NOT_FOUND）：原生错误消息为空");
+    EXPECT_EQ(compose_runtime_error_message(99, "x\xff"),
+              "ORT 原始错误码 99（未知或异常原生错误码）：x\xEF\xBF\xBD");
+}
+
+TEST(OcrRuntime, BindsOnePathPerProcessAndChecksSessionSettings) {
+    bind_real_runtime();
+    testing::TempDataDir other;
+    const auto second = bind_onnx_runtime(other.path() / "libonnxruntime.so.1", "1.24.3");
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().message().zh,
+              "当前 OCR 进程已绑定另一运行库版本，请在新会话使用新版本");
+    EXPECT_EQ(create_ocr_session(other.path() / "none.onnx", 3).error().message().zh,
+              "OCR CPU 线程数仅支持 1、2 或 4");
+}
+
+TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
+    bind_real_runtime();
+    testing::TempDataDir folder;
+    const fs::path model = generate_constant_model(folder.path(), 10, 7);
+    auto session = create_ocr_session(model, 1);
+    ASSERT_TRUE(session) << session.error().message().zh;
+    OcrCancelToken token;
+    auto options = OcrRunOptions::create(token);
+    ASSERT_TRUE(options);
+    const OcrRgbImage image{64, 16, std::vector<float>(64 * 16 * 3, 255.0f)};
+    const auto crop = build_line_crop({OcrPoint{0, 0}, {64, 0}, {64, 16}, {0, 16}});
+    ASSERT_TRUE(crop);
+    const std::vector<std::string> dictionary{"a", "b", "c", "d"};
+    const auto refused =
+        recognize_line(*session, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "OCR 模型类别数 7 与词表 4 不匹配");
+
+    // The same model with a matching class count reads as the uniform output says: nothing
+    // confident.
+    const fs::path matching = generate_constant_model(folder.path(), 10, 6);
+    auto good = create_ocr_session(matching, 1);
+    ASSERT_TRUE(good);
+    const auto reading =
+        recognize_line(*good, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
+    ASSERT_TRUE(reading) << reading.error().message().zh;
+    EXPECT_EQ(reading->steps, 10u);
+    EXPECT_EQ(read_model_metadata(*good, std::string(1025, 'k')).error().message().zh,
+              "模型元数据键无效");
+    EXPECT_FALSE(*read_model_metadata(*good, "character"));
+}
+
+TEST(OcrRuntime, DictionaryRule) {
+    EXPECT_EQ(split_dictionary_text("\xEF\xBB\xBF"
+                                    "a\r\nb\nc"),
+              (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(split_dictionary_text("a\nb\n"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(check_ocr_dictionary(OcrProfile::Tiny, {"a", "b"}, 2));
+    EXPECT_EQ(check_ocr_dictionary(OcrProfile::Tiny, {"a", ""}, 2).error().message().zh,
+              "OCR tiny 词典应有 2 个非空原始项，实际 2");
+    EXPECT_EQ(check_ocr_dictionary(OcrProfile::Small, {"a"}, 2).error().message().zh,
+              "OCR small 词典应有 2 个非空原始项，实际 1");
+}
+
+} // namespace
+} // namespace brivanta::ocr::ppocr
