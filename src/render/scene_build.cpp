@@ -10,6 +10,7 @@
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
 #include "render/smart_effect_scene.hpp"
+#include "render/text_raster.hpp"
 
 namespace brivanta::scene {
 
@@ -313,10 +314,11 @@ core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
             return effect_image_layer(object);
         case Tool::Blur: case Tool::MosaicBrush: case Tool::BlurBrush:
             return effect_image_layer(object);
-        case Tool::Text: case Tool::Serial:
-            // FIXME: text and serial numbers need the document model's text engine; until it
-            // lands they fail visibly instead of vanishing from outputs.
-            return raster::render_error(core::ErrorKind::unavailable, "文字渲染器尚不可用，无法绘制文字图层");
+        case Tool::Text: case Tool::Serial: {
+            BRIVANTA_TRY(auto drawn, text_raster::rasterize_rotated_text(object, source_.canvas));
+            if (!drawn) return transparent_image_layer();
+            return SceneLayer{ImageLayer{{drawn->first, share(std::move(drawn->second))}}};
+        }
         case Tool::LocalFill: {
             BRIVANTA_TRY(auto pass, local_fill_scene::local_fill_scene_pass(object, source_, *scene_));
             if (std::holds_alternative<local_fill_scene::NothingToAdd>(pass)) return SceneLayer{EmptyLayer{}};
@@ -344,11 +346,9 @@ SceneLayer SceneBuilder::build_layer(std::size_t index) {
         if (auto moved = reuse_moved(index)) return *moved;
     }
     if (object.tool == Tool::Watermark) {
-        // FIXME: watermark layers need the text engine's target-text check and renderer.
         const bool blank = std::all_of(object.text.begin(), object.text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         if (blank) return EmptyLayer{};
-        fail(index, "文字渲染器尚不可用，无法绘制文字图层");
-        return EmptyLayer{};
+        return WatermarkTextLayer{std::make_shared<const AnnotationObject>(object)};
     }
     if ((is_sampling_tool(object.tool) || is_multiply(object)) && !scene_->failures.empty()) return EmptyLayer{};
     auto layer = object.effect_regions ? smart_layer(object) : layer_by_tool(index);
