@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/annotation_outline.hpp"
+#include "annotation/outline.hpp"
 #include "render/mesh_coverage.hpp"
 #include "render/scene_paint.hpp"
 #include "render/text_raster.hpp"
@@ -107,7 +107,7 @@ core::Result<void> project_multiply(const scene::MultiplyHighlightLayer& layer, 
 
 core::Result<void> project_pixel_eraser(const annotation::AnnotationObject& object, BgraImage& target,
                                         const scene::SceneSource& source, const OutputProjection& p) {
-    const auto path = annotation_outline::annotation_rotated_path(object);
+    const auto path = annotation::annotation_rotated_path(object);
     BRIVANTA_TRY(const auto mesh, vector_mesh::build_merged_stroke_mesh(path, {object.style.width, object.style.dashed}, false));
     BRIVANTA_TRY(auto prepared, prepare_mesh(mesh, p));
     if (!prepared) return core::ok();

@@ -5,7 +5,7 @@
 
 #include "annotation/geometry.hpp"
 #include "annotation/style.hpp"
-#include "render/annotation_outline.hpp"
+#include "annotation/outline.hpp"
 #include "render/local_fill_scene.hpp"
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
@@ -151,11 +151,11 @@ std::optional<SceneLayer> SceneBuilder::reuse_moved(std::size_t index) {
     if (!same_shape || layer_kind(entry->layer) != LayerKind::Vector) return std::nullopt;
     const float dx = object.points[0].x - old.points[0].x, dy = object.points[0].y - old.points[0].y;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return std::nullopt;
-    const auto cached = annotation_outline::object_points(old), moved = annotation_outline::object_points(object);
+    const auto cached = object_points(old), moved = object_points(object);
     if (!geometry::points_are_translation(cached, moved, dx, dy)) return std::nullopt;
     const VectorLayer& layer = std::get<VectorLayer>(entry->layer);
     VectorLayer translated = layer;
-    auto path = std::make_shared<vector_path::VectorPath>(annotation_outline::annotation_rotated_path(object));
+    auto path = std::make_shared<vector_path::VectorPath>(annotation::annotation_rotated_path(object));
     translated.mesh = std::make_shared<const vector_mesh::VectorMesh>(
         vector_mesh::translate_vector_mesh(*layer.mesh, dx, dy, *path));
     translated.segments = std::make_shared<const std::vector<LineSegment>>(vector_path::flatten_vector_path(*path));
@@ -178,7 +178,7 @@ bool SceneBuilder::reuse_same_index(std::size_t index) {
 
 core::Result<SceneLayer> SceneBuilder::vector_layer(std::size_t index) {
     const AnnotationObject& object = objects_[index];
-    auto path = std::make_shared<const vector_path::VectorPath>(annotation_outline::annotation_rotated_path(object));
+    auto path = std::make_shared<const vector_path::VectorPath>(annotation::annotation_rotated_path(object));
     auto segments = std::make_shared<const std::vector<LineSegment>>(vector_path::flatten_vector_path(*path));
     if ((object.tool == Tool::Rectangle && object.style.filled) || object.tool == Tool::HighlighterRect) {
         BRIVANTA_TRY(vector_mesh::VectorMesh mesh, vector_mesh::build_polygon_fill_path(path->fills));
@@ -253,7 +253,7 @@ core::Result<SceneLayer> SceneBuilder::effect_image_layer(const AnnotationObject
     if (brush) {
         mask = rasterize_stroke_coverage(object, *r);
     } else {
-        shape = annotation_outline::effect_shape_of(object);
+        shape = annotation::annotation_effect_shape(object);
     }
     const auto inside = [&](std::uint32_t x, std::uint32_t y) {
         if (mask) return mask->bytes[static_cast<std::size_t>(y - r->y) * r->width + (x - r->x)] > 0;
@@ -334,7 +334,7 @@ core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
                 if (!shape) return transparent_image_layer();
                 return SceneLayer{ImageLayer{{shape->first, share(std::move(shape->second))}}};
             }
-            return SceneLayer{SegmentsLayer{std::make_shared<const std::vector<LineSegment>>(annotation_outline_segments(object)),
+            return SceneLayer{SegmentsLayer{std::make_shared<const std::vector<LineSegment>>(scene::annotation_outline_segments(object)),
                                             object.style}};
         }
     }
