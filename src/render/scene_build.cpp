@@ -7,6 +7,7 @@
 #include "annotation/style.hpp"
 #include "annotation/outline.hpp"
 #include "render/local_fill_scene.hpp"
+#include "render/output_projection.hpp"
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
 #include "render/smart_effect_scene.hpp"
@@ -348,6 +349,11 @@ SceneLayer SceneBuilder::build_layer(std::size_t index) {
     if (object.tool == Tool::Watermark) {
         const bool blank = std::all_of(object.text.begin(), object.text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         if (blank) return EmptyLayer{};
+        if (auto checked = output_projection::validate_target_text(object, output_projection::OutputProjection::identity(source_.canvas));
+            !checked) {
+            fail(index, checked.error().message().zh);
+            return EmptyLayer{};
+        }
         return WatermarkTextLayer{std::make_shared<const AnnotationObject>(object)};
     }
     if ((is_sampling_tool(object.tool) || is_multiply(object)) && !scene_->failures.empty()) return EmptyLayer{};
