@@ -103,7 +103,7 @@ void paint_cells(const std::vector<sampling_effects::MosaicCell>& cells, BgraIma
 // rectangle sees the same pattern.
 core::Result<void> paint_watermark(const annotation::AnnotationObject& object, const PixelRect& canvas,
                                    BgraImage& target, const PixelRect& rect) {
-    BRIVANTA_TRY(const auto drawn, text_raster::rasterize_rotated_text(object, canvas));
+    BRIVANTA_TRY(const auto drawn, text_raster::rasterize_watermark_part(object, canvas, rect));
     if (drawn) raster::blit_bgra_region(target, rect, drawn->second, drawn->first);
     return core::ok();
 }

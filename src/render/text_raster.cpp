@@ -13,6 +13,7 @@
 #include "annotation/text_format.hpp"
 #include "annotation/text_layout.hpp"
 #include "annotation/text_paint.hpp"
+#include "render/sampling_effects.hpp"
 #include "render/scene_shapes.hpp"
 
 namespace brivanta::text_raster {
@@ -29,15 +30,17 @@ std::int32_t saturate(float value) {
     return static_cast<std::int32_t>(std::clamp(static_cast<double>(value), -2147483648.0, 2147483647.0));
 }
 
-// Draws the text white on black into a surface of `r`'s size and returns the coverage (the
-// largest of B, G and R) of each pixel.
-core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::AnnotationObject& object, const PixelRect& r) {
-    if (r.width == 0 || r.height == 0 || r.width > 2147483647u || r.height > 2147483647u)
+// Draws the text laid out over `r` white on black into a surface showing `surface` (a part of
+// `r`) and returns the coverage (the largest of B, G and R) of each of its pixels.
+core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::AnnotationObject& object, const PixelRect& r,
+                                                      const PixelRect& surface_rect) {
+    if (surface_rect.width == 0 || surface_rect.height == 0 || surface_rect.width > 2147483647u ||
+        surface_rect.height > 2147483647u)
         return text_error("文字绘制尺寸无效");
     const auto text = QString::fromUtf8(object.text.data(), static_cast<qsizetype>(object.text.size()));
     const auto hold = annotation::lock_text();
     BRIVANTA_TRY(const QFont font, annotation::create_text_font(object.style));
-    QImage surface(static_cast<int>(r.width), static_cast<int>(r.height), QImage::Format_RGB32);
+    QImage surface(static_cast<int>(surface_rect.width), static_cast<int>(surface_rect.height), QImage::Format_RGB32);
     if (surface.isNull()) return text_error("文字绘制位图没有像素缓冲");
     surface.fill(Qt::black);
     {
@@ -45,6 +48,7 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font);
         painter.setPen(Qt::white);
+        painter.translate(static_cast<qreal>(r.x) - surface_rect.x, static_cast<qreal>(r.y) - surface_rect.y);
         const annotation::Rect b = annotation::annotation_rotated_bounds(object);
         switch (object.tool) {
             case Tool::Serial: {
@@ -76,10 +80,11 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
             }
         }
     }
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(r.width) * r.height);
-    for (std::uint32_t y = 0; y < r.height; ++y) {
+    const std::uint32_t w = surface_rect.width;
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * surface_rect.height);
+    for (std::uint32_t y = 0; y < surface_rect.height; ++y) {
         const auto* row = surface.constScanLine(static_cast<int>(y));
-        for (std::uint32_t x = 0; x < r.width; ++x) coverage[static_cast<std::size_t>(y) * r.width + x] = raster::coverage_from_text_pixel(row + x * 4);
+        for (std::uint32_t x = 0; x < w; ++x) coverage[static_cast<std::size_t>(y) * w + x] = raster::coverage_from_text_pixel(row + x * 4);
     }
     return coverage;
 }
@@ -87,7 +92,7 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
 core::Result<DrawnText> rasterize_unrotated(const annotation::AnnotationObject& object, const PixelRect& canvas) {
     const auto r = scene::annotation_pixel_bounds(object, canvas);
     if (!r) return DrawnText{};
-    BRIVANTA_TRY(const auto coverage, draw_coverage(object, *r));
+    BRIVANTA_TRY(const auto coverage, draw_coverage(object, *r, *r));
     if (object.tool != Tool::Serial) return DrawnText{std::pair{*r, annotation::paint_text_coverage(object, *r, coverage)}};
     auto disc = scene::rasterize_shape_layer(object, canvas);
     if (!disc) return DrawnText{};
@@ -124,6 +129,22 @@ void sample_bilinear(const BgraImage& local, float lx, float ly, std::uint8_t* o
 }
 
 }  // namespace
+
+core::Result<DrawnText> rasterize_watermark_part(const annotation::AnnotationObject& object, const PixelRect& canvas,
+                                                 const PixelRect& limit) {
+    if (object.rotation != 0.0f) return rasterize_rotated_text(object, canvas);
+    const auto r = scene::annotation_pixel_bounds(object, canvas);
+    if (!r) return DrawnText{};
+    // The outline looks this far for glyphs, so the surface reaches past the limit by as much.
+    const auto& t = object.style.text;
+    const auto margin = t.outline && std::isfinite(t.outline_width)
+                            ? static_cast<std::uint32_t>(std::clamp(std::ceil(t.outline_width), 0.0f, 4096.0f)) + 2
+                            : 0u;
+    const auto surface = raster::intersect_pixel_rects(*r, sampling_effects::grow_clamped(limit, margin, canvas));
+    if (!surface) return DrawnText{};
+    BRIVANTA_TRY(const auto coverage, draw_coverage(object, *r, *surface));
+    return DrawnText{std::pair{*surface, annotation::paint_text_coverage(object, *surface, coverage)}};
+}
 
 WatermarkSteps watermark_steps(float font_size, std::size_t characters) {
     return {static_cast<int>(std::max(font_size * 5.0f, 120.0f)),

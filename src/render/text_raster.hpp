@@ -23,6 +23,12 @@ inline constexpr std::uint64_t kRotatedTextBudgetBytes = 64ull * 1024 * 1024;
 core::Result<std::optional<std::pair<PixelRect, BgraImage>>> rasterize_rotated_text(
     const annotation::AnnotationObject& object, const PixelRect& canvas);
 
+// The part of a watermark's pattern that falls in `limit` (plus what its outline needs), so a
+// painter of a small rectangle does not draw the whole pattern. Rotated watermarks are drawn
+// whole.
+core::Result<std::optional<std::pair<PixelRect, BgraImage>>> rasterize_watermark_part(
+    const annotation::AnnotationObject& object, const PixelRect& canvas, const PixelRect& limit);
+
 // The rows and columns at which a watermark repeats its text.
 struct WatermarkSteps {
     int vertical = 0;

@@ -116,6 +116,8 @@ TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
     AnnotationObject mark = text_object(Tool::Watermark, "DRAFT");
     mark.points = {{0, 0}, {400, 300}};
     mark.style.opacity = 0.5f;
+    mark.style.text.outline = true;
+    mark.style.text.outline_width = 2;
     const auto built = scene::build_scene(nullptr, std::vector{text_object(Tool::Text, "Hello"), mark}, source);
     ASSERT_TRUE(built->failures.empty()) << built->failures[0].second;
     EXPECT_EQ(scene::layer_kind(built->layers[0]), scene::LayerKind::Image);
@@ -125,10 +127,14 @@ TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
     std::size_t dark = 0;
     for (std::size_t i = 0; i < one->pixels.size(); i += 4) dark += one->pixels[i] < 200 ? 1u : 0u;
     EXPECT_GT(dark, 200u);
-    // A tile of the canvas sees the same watermark pattern as the whole.
+    // A tile of the canvas sees exactly the pixels of the whole, outline included.
     const auto tile = scene::render_region_direct(*built, source, {128, 128, 128, 128});
     ASSERT_TRUE(tile.has_value());
-    EXPECT_EQ(tile->pixels[0], one->pixels[(128 * 400 + 128) * 4]);
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < 128; ++y)
+        for (std::uint32_t x = 0; x < 128 * 4; ++x)
+            differing += tile->pixels[y * 128 * 4 + x] != one->pixels[((128 + y) * 400 + 128) * 4 + x] ? 1u : 0u;
+    EXPECT_EQ(differing, 0u);
     const output_projection::OutputProjection doubled{kCanvas, 0, 0, 800, 600, 2, 2};
     auto two = output_projection::new_output_projection(doubled, source.tile_set());
     ASSERT_TRUE(two.has_value());
