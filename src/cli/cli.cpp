@@ -6,7 +6,8 @@
 #include <fmt/format.h>
 
 #include "cli/capture_commands.hpp"
-#include "cli/ocr_commands.hpp"
+#include "cli/console_output.hpp"
+#include "cli/ocr_options.hpp"
 #include "platform/process.hpp"
 
 namespace brivanta::cli {
@@ -17,11 +18,6 @@ namespace {
 
 // The console program's messages are Chinese only; both halves carry the same text.
 Error message(std::string text) { return Error{core::ErrorKind::bad_input, {text, text}}; }
-
-void write_stdout(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
 
 // Options of the capture parser, gathered before any is acted on.
 struct CaptureOptions {
@@ -47,6 +43,14 @@ core::Result<void> run_gui_child(std::vector<std::string> args, const std::strin
     BRIVANTA_TRY(auto status, child.wait(std::nullopt));
     if (status.value_or(1) != 0) return message(failure_message);
     return core::ok();
+}
+
+// OCR loads the recognition runtime, Tesseract and Qt's text stack. The console program hands OCR
+// commands to its sibling program in place of itself (same process, streams and exit status), so
+// that a plain capture never loads those libraries.
+core::Result<void> run_ocr_program(const std::vector<std::string>& args) {
+    BRIVANTA_TRY(auto program, platform::sibling_program_path(kOcrProgramName));
+    return platform::replace_process({std::move(program), args, {}});
 }
 
 // The single-option runners that start the GUI program with that same option. "(process)" rows
@@ -250,11 +254,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
     // flag is present.
     if (!has_help_flag(args)) {
         const std::vector<std::string_view> views(args.begin(), args.end());
-        if (has_ocr_option(views)) {
-            BRIVANTA_TRY(auto line, run_ocr_command(views));
-            write_stdout(line + "\n");
-            return core::ok();
-        }
+        if (has_ocr_option(views)) return run_ocr_program(args);
     }
 
     if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
@@ -273,11 +273,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
 
 int cli_main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const auto result = run_cli(args);
-    if (result) return 0;
-    const std::string line = fmt::format("Lumetra：{}\n", result.error().message().zh);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    return 1;
+    return exit_status_after(run_cli(args));
 }
 
 }  // namespace brivanta::cli

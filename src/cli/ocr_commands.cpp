@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/console_output.hpp"
 #include "core/json/writer.hpp"
 #include "image/image_file_loading.hpp"
 #include "ocr/ocr_error.hpp"
@@ -320,17 +321,6 @@ core::Result<std::string> run_table(const OcrOptions& options) {
 
 } // namespace
 
-bool has_ocr_option(std::span<const std::string_view> arguments) {
-    for (const auto argument : arguments) {
-        for (const char* option :
-             {"--ocr-file", "--detect-text-file", "--table-file", "--ocr-self-test",
-              "--ocr-self-test-ppocr", "--ocr-provider", "--ocr-profile", "--ocr-layout"}) {
-            if (argument == option) return true;
-        }
-    }
-    return false;
-}
-
 core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments) {
     BRIVANTA_TRY(const OcrOptions options, parse_options(arguments));
     switch (*options.entry) {
@@ -345,6 +335,14 @@ core::Result<std::string> run_ocr_command(std::span<const std::string_view> argu
         return ocr::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr));
     }
     return usage("OCR 入口无效");
+}
+
+int ocr_cli_main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto line = run_ocr_command(arguments);
+    if (!line) return exit_status_after(std::move(line).error());
+    write_stdout(*line + "\n");
+    return 0;
 }
 
 } // namespace brivanta::cli

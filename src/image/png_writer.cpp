@@ -292,10 +292,7 @@ public:
             filter_.filter(y, slots_[0]);
             return slots_[0];
         }
-        for (auto ready = produced_.load(std::memory_order_acquire); ready <= y;
-             ready = produced_.load(std::memory_order_acquire)) {
-            produced_.wait(ready, std::memory_order_acquire);
-        }
+        wait_until(produced_, [y](std::uint32_t ready) { return ready > y; });
         return slots_[y % kSlots];
     }
 
@@ -306,17 +303,29 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kSlots = 4;
+    static constexpr std::uint32_t kSlots = 8;
+    static constexpr int kSpins = 4096;
+
+    // Rows of flat content take about a microsecond on either side, far less than a sleep and
+    // wake-up: spin a little before blocking.
+    template <class Ready>
+    static void wait_until(std::atomic<std::uint32_t>& counter, Ready ready) {
+        for (int spin = 0; spin < kSpins; ++spin) {
+            if (ready(counter.load(std::memory_order_acquire))) return;
+        }
+        for (auto value = counter.load(std::memory_order_acquire); !ready(value);
+             value = counter.load(std::memory_order_acquire)) {
+            counter.wait(value, std::memory_order_acquire);
+        }
+    }
     static constexpr std::uint32_t kThreadMinRows = 64;
     static constexpr std::size_t kThreadMinRowBytes = 1024;
 
     void produce() {
         for (std::uint32_t y = 0; y < height_; ++y) {
-            for (auto done = consumed_.load(std::memory_order_acquire); y >= done + kSlots;
-                 done = consumed_.load(std::memory_order_acquire)) {
-                if (stop_.load(std::memory_order_acquire)) return;
-                consumed_.wait(done, std::memory_order_acquire);
-            }
+            wait_until(consumed_, [this, y](std::uint32_t done) {
+                return y < done + kSlots || stop_.load(std::memory_order_acquire);
+            });
             if (stop_.load(std::memory_order_acquire)) return;
             filter_.filter(y, slots_[y % kSlots]);
             produced_.store(y + 1, std::memory_order_release);

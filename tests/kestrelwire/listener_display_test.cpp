@@ -236,3 +236,32 @@ TEST(InputListener, AKeyDownAtStartBlocksChordsUntilReleased) {
 
 }  // namespace
 }  // namespace kestrelwire
+
+namespace kestrelwire {
+namespace {
+
+TEST(InputListener, AChordBegunInOneWindowNeverCompletesInAnother) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl");
+    KeyWitness other_window;  // activating it changes the foreground window
+    xdotool("key a keyup ctrl");
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    auto status = wait_for<ListenerStatus>(listener);
+    ASSERT_TRUE(status);
+    EXPECT_GE(status->foreground_changes, 1u);
+    EXPECT_TRUE(status->down.empty());
+    xdotool("keydown ctrl key a keyup ctrl");
+    // Exactly one firing: the chord that spanned the change of window fired nothing.
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    int fired = 0;
+    for (auto event = listener.receive(5s); event && !std::holds_alternative<ListenerStatus>(*event);
+         event = listener.receive(5s)) {
+        fired += std::holds_alternative<Triggered>(*event);
+    }
+    EXPECT_EQ(fired, 1);
+}
+
+}  // namespace
+}  // namespace kestrelwire
