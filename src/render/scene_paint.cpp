@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/output_projection.hpp"
 #include "render/scene_shapes.hpp"
 #include "render/text_raster.hpp"
 
@@ -159,6 +160,12 @@ core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target,
     if (target.width != rect.width || target.height != rect.height || !target.has_consistent_size() ||
         target.width == 0 || target.height == 0)
         return paint_error("场景合成范围与目标图片不一致");
+    // Every watermark is checked before any pixel changes.
+    for (const SceneLayer& layer : scene.layers) {
+        if (layer_kind(layer) != LayerKind::WatermarkText) continue;
+        BRIVANTA_TRY_VOID(output_projection::validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
+                                                                  output_projection::OutputProjection::identity(rect)));
+    }
     const PixelRect canvas = scene.source ? scene.source->canvas : rect;
     for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, canvas, target, rect));
     return core::ok();
