@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "grab/capture_helpers.hpp"
+
 namespace brivanta::raster {
 
 namespace {
@@ -38,9 +40,7 @@ core::Error render_error(core::ErrorKind kind, const std::string& zh) {
 
 bool region_fits_within(const PixelRect& region, std::uint32_t image_width,
                         std::uint32_t image_height) {
-    if (region.width == 0 || region.height == 0) return false;
-    return static_cast<std::uint64_t>(region.x) + region.width <= image_width &&
-           static_cast<std::uint64_t>(region.y) + region.height <= image_height;
+    return grab::region_fits_within({region.x, region.y, region.width, region.height}, image_width, image_height);
 }
 
 BgraImage new_bgra_image(const PixelRect& rect) {
