@@ -99,6 +99,45 @@ std::optional<std::vector<std::uint32_t>> edges_from_bands(const std::vector<Ban
     return edges;
 }
 
+namespace {
+
+std::optional<Band> band_over(const std::vector<const PixelRect*>& slots, bool along_x) {
+    if (slots.empty()) return std::nullopt;
+    std::uint32_t start = UINT32_MAX;
+    std::uint64_t end = 0;
+    for (const PixelRect* slot : slots) {
+        const std::uint32_t origin = along_x ? slot->x : slot->y;
+        start = std::min(start, origin);
+        end = std::max(end, std::uint64_t{origin} + (along_x ? slot->width : slot->height));
+    }
+    if (end > UINT32_MAX) return std::nullopt;
+    return Band{start, static_cast<std::uint32_t>(end)};
+}
+
+} // namespace
+
+std::optional<Band> column_band(const SlotMatrix& matrix, std::size_t column) {
+    std::vector<const PixelRect*> slots;
+    for (const auto& row : matrix) {
+        if (column >= row.size()) return std::nullopt;
+        slots.push_back(&row[column]);
+    }
+    return band_over(slots, true);
+}
+
+std::optional<Band> row_band(const SlotMatrix& matrix, std::size_t row) {
+    if (row >= matrix.size()) return std::nullopt;
+    std::vector<const PixelRect*> slots;
+    for (const auto& slot : matrix[row])
+        slots.push_back(&slot);
+    return band_over(slots, false);
+}
+
+std::uint32_t median_of(std::vector<std::uint32_t> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 std::size_t band_of(const std::vector<std::uint32_t>& edges, std::uint32_t value) {
     const auto at_or_below = static_cast<std::size_t>(
         std::upper_bound(edges.begin(), edges.end(), value) - edges.begin());

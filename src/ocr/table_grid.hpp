@@ -57,6 +57,15 @@ std::optional<PixelRect> cell_rect_from_edges(const TableGrid& grid, std::uint64
 
 std::optional<std::vector<std::uint32_t>> edges_from_bands(const std::vector<Band>& bands);
 
+// The extent of one column (or row) of a matrix of slot rectangles; nothing without slots or on
+// overflow.
+using SlotMatrix = std::vector<std::vector<PixelRect>>;
+std::optional<Band> column_band(const SlotMatrix& matrix, std::size_t column);
+std::optional<Band> row_band(const SlotMatrix& matrix, std::size_t row);
+
+// The element at index count / 2 of the sorted values; the list must not be empty.
+std::uint32_t median_of(std::vector<std::uint32_t> values);
+
 // The band index of a value along edges: edges ≤ v minus one, the last edge counting to the last
 // band.
 std::size_t band_of(const std::vector<std::uint32_t>& edges, std::uint32_t value);

@@ -38,13 +38,7 @@ std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result,
                                                 const std::vector<TextPiece>& pieces,
                                                 const TableGrid& grid);
 
-// The `Alignment` producer: rows from text bands, columns from gaps most rows agree on.
-std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& pieces, PieceMode mode);
-
-// The first geometric table of a region's text, and the lenient last resort.
-std::optional<TableGrid> build_text_table_candidate(const OcrResult& result,
-                                                    const RulingLineSet* lines);
-std::optional<TableGrid> lenient_table_fallback(const OcrResult& result,
-                                                const RulingLineSet* lines);
+// Two columns of at least three rows, single-slot cells, short one-line labels on the left.
+bool is_label_value_grid(const TableGrid& grid);
 
 } // namespace brivanta::ocr

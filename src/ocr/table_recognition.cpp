@@ -2,7 +2,7 @@
 
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/engine.hpp"
-#include "ocr/table_layout.hpp"
+#include "ocr/table_candidates.hpp"
 #include "ocr/table_lines.hpp"
 #include "settings/ui_language.hpp"
 
