@@ -4,6 +4,7 @@
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/table_candidates.hpp"
 #include "ocr/table_lines.hpp"
+#include "ocr/table_region_search.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::ocr {
@@ -36,14 +37,25 @@ core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, Ocr
     const std::optional<RulingLineSet> rules = build_ruling_line_set(image);
     BRIVANTA_TRY_VOID(token.check());
     const RulingLineSet* lines = rules ? &*rules : nullptr;
-    std::optional<TableGrid> geometric = build_text_table_candidate(text, lines);
+    std::optional<TableRegion> geometric;
+    if (auto grid = build_text_table_candidate(text, lines)) {
+        geometric = TableRegion{std::move(*grid), {}};
+    } else if (const auto pieces = build_text_pieces(text, PieceMode::Strict)) {
+        geometric = search_table_regions(text, *pieces, lines);
+    }
     BRIVANTA_TRY_VOID(token.check());
 
     const core::Error model_error = table_model_unavailable();
     TableRecognitionResult result;
     result.note = model_failure_note(model_error);
     BRIVANTA_TRY_VOID(token.check());
-    result.table = geometric ? std::move(geometric) : lenient_table_fallback(text, lines);
+    if (geometric) {
+        result.table = std::move(geometric->grid);
+        if (!geometric->covered_lines.empty())
+            result.covered_lines = std::move(geometric->covered_lines);
+    } else {
+        result.table = lenient_table_fallback(text, lines);
+    }
     BRIVANTA_TRY_VOID(token.check());
     result.ocr = std::move(text);
     return result;

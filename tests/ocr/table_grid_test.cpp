@@ -6,20 +6,14 @@
 #include "ocr/table_grid.hpp"
 #include "ocr/table_layout.hpp"
 #include "ocr/table_lines.hpp"
+#include "table_text_fixture.hpp"
 
 namespace brivanta::ocr {
 namespace {
 
 // A grid with single-slot cells over the given edges.
 TableGrid simple_grid(std::vector<std::uint32_t> rows, std::vector<std::uint32_t> columns) {
-    TableGrid grid{rows, columns, {}, 0.5f, TableSource::Alignment};
-    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
-        for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
-            grid.cells.push_back({"", r, c, 1, 1, columns[c], rows[r], columns[c + 1] - columns[c],
-                                  rows[r + 1] - rows[r], 0.5f});
-        }
-    }
-    return grid;
+    return test_fixtures::single_slot_grid(rows, columns, 0.5f, TableSource::Alignment);
 }
 
 // Two rows, two columns; the first row one cell spanning both columns.

@@ -4,56 +4,15 @@
 #include "ocr/table_candidates.hpp"
 #include "ocr/table_snapping.hpp"
 #include "ocr/table_text_lines.hpp"
+#include "table_text_fixture.hpp"
 
 namespace brivanta::ocr {
 namespace {
 
-struct Word {
-    std::string text;
-    std::uint32_t x, y, width, height = 20;
-};
-using Line = std::vector<Word>;
-
-OcrQuad quad_of(const OcrBox& box) {
-    const auto x0 = static_cast<float>(box.x), y0 = static_cast<float>(box.y);
-    const auto x1 = static_cast<float>(box.x + box.width),
-               y1 = static_cast<float>(box.y + box.height);
-    return {OcrPoint{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-// An upright recognition of the given lines, words joined by one space.
-OcrResult recognition_of(const std::vector<Line>& lines) {
-    OcrResult result;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        OcrLine line;
-        std::vector<OcrBox> boxes;
-        for (const auto& word : lines[i]) {
-            const OcrBox box{word.x, word.y, word.width, word.height};
-            line.text += (line.text.empty() ? "" : " ") + word.text;
-            result.words.push_back({word.text, box, i, quad_of(box), false});
-            result.boxes.push_back(box);
-            boxes.push_back(box);
-        }
-        line.box = union_boxes(boxes);
-        line.quad = quad_of(*line.box);
-        result.lines.push_back(std::move(line));
-    }
-    result.text = join_line_texts(result.lines);
-    return result;
-}
-
-// Rows of one-word lines, each row's words side by side, rows 30 pixels apart.
-std::vector<Line> one_word_lines(const std::vector<std::vector<std::string>>& rows,
-                                 const std::vector<std::uint32_t>& columns) {
-    std::vector<Line> lines;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            lines.push_back({{rows[r][c], columns[c], static_cast<std::uint32_t>(10 + 30 * r),
-                              static_cast<std::uint32_t>(10 * rows[r][c].size())}});
-        }
-    }
-    return lines;
-}
+using test_fixtures::Line;
+using test_fixtures::one_word_lines;
+using test_fixtures::quad_of;
+using test_fixtures::recognition_of;
 
 std::vector<std::string> cell_texts(const TableGrid& grid) {
     std::vector<std::string> texts;
@@ -265,11 +224,7 @@ TEST(TableCandidates, LenientFallbackUsesTheAlignmentGridWhenTheRuledGridHoldsNo
     const auto result =
         recognition_of(one_word_lines({{"Apple", "Red"}, {"Pear", "Green"}}, {10, 200}));
     RulingLineSet ruled;
-    ruled.grid = TableGrid{{500, 600},
-                           {500, 600},
-                           {{"", 0, 0, 1, 1, 500, 500, 100, 100, 1.0f}},
-                           1.0f,
-                           TableSource::Lines};
+    ruled.grid = test_fixtures::single_slot_grid({500, 600}, {500, 600});
     const auto table = lenient_table_fallback(result, &ruled);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->source, TableSource::Alignment);
