@@ -37,6 +37,12 @@ struct TableGrid {
     TableSource source = TableSource::Lines;
 };
 
+// A table with the OCR lines it was built from, ascending; absent when it holds every line.
+struct TableCandidate {
+    TableGrid grid;
+    std::optional<std::vector<std::uint64_t>> covered_lines;
+};
+
 struct PixelRect {
     std::uint32_t x, y, width, height;
 };

@@ -37,9 +37,9 @@ core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, Ocr
     const std::optional<RulingLineSet> rules = build_ruling_line_set(image);
     BRIVANTA_TRY_VOID(token.check());
     const RulingLineSet* lines = rules ? &*rules : nullptr;
-    std::optional<TableRegion> geometric;
+    std::optional<TableCandidate> geometric;
     if (auto grid = build_text_table_candidate(text, lines)) {
-        geometric = TableRegion{std::move(*grid), {}};
+        geometric = TableCandidate{std::move(*grid), std::nullopt};
     } else if (const auto pieces = build_text_pieces(text, PieceMode::Strict)) {
         geometric = search_table_regions(text, *pieces, lines);
     }
@@ -51,8 +51,7 @@ core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, Ocr
     BRIVANTA_TRY_VOID(token.check());
     if (geometric) {
         result.table = std::move(geometric->grid);
-        if (!geometric->covered_lines.empty())
-            result.covered_lines = std::move(geometric->covered_lines);
+        result.covered_lines = std::move(geometric->covered_lines);
     } else {
         result.table = lenient_table_fallback(text, lines);
     }

@@ -179,9 +179,10 @@ bool looks_like_table(const TableGrid& grid) {
            (is_label_value_grid(grid) || (long_cells * 2 < filled && filled * 16 >= total));
 }
 
-std::optional<TableRegion> try_item(const OcrResult& result, const std::vector<TextPiece>& pieces,
-                                    const RulingLineSet* lines, WorkItem item,
-                                    std::size_t line_count) {
+std::optional<TableCandidate> try_item(const OcrResult& result,
+                                       const std::vector<TextPiece>& pieces,
+                                       const RulingLineSet* lines, WorkItem item,
+                                       std::size_t line_count) {
     for (int attempt = 1; attempt <= 3; ++attempt) {
         if (item.lines.size() >= line_count) return std::nullopt;
         std::vector<TextPiece> own;
@@ -202,7 +203,7 @@ std::optional<TableRegion> try_item(const OcrResult& result, const std::vector<T
             continue;
         }
         if (!looks_like_table(*filled)) return std::nullopt;
-        return TableRegion{std::move(*filled), std::move(item.lines)};
+        return TableCandidate{std::move(*filled), std::move(item.lines)};
     }
     return std::nullopt;
 }
@@ -236,9 +237,9 @@ std::optional<KeyedBox> pieces_bounding_box(std::uint64_t key,
     return KeyedBox{key, {x0, y0, x1 - x0, y1 - y0}};
 }
 
-std::optional<TableRegion> search_table_regions(const OcrResult& result,
-                                                const std::vector<TextPiece>& pieces,
-                                                const RulingLineSet* lines) {
+std::optional<TableCandidate> search_table_regions(const OcrResult& result,
+                                                   const std::vector<TextPiece>& pieces,
+                                                   const RulingLineSet* lines) {
     LineMap map;
     for (const auto& p : pieces)
         map[p.line].push_back(p);

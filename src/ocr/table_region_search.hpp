@@ -12,17 +12,11 @@
 
 namespace brivanta::ocr {
 
-// A table found in part of a region, with the OCR lines it was built from (ascending).
-struct TableRegion {
-    TableGrid grid;
-    std::vector<std::uint64_t> covered_lines;
-};
-
 // A block of the region's text that is a table on its own: the lines inside the ruled grid, or a
 // run of rows that each show two or more column spans, without sparse rows at its ends.
-std::optional<TableRegion> search_table_regions(const OcrResult& result,
-                                                const std::vector<TextPiece>& pieces,
-                                                const RulingLineSet* lines);
+std::optional<TableCandidate> search_table_regions(const OcrResult& result,
+                                                   const std::vector<TextPiece>& pieces,
+                                                   const RulingLineSet* lines);
 
 // One row of text bands of the region: its lines, the x spans its text covers, its extent.
 struct VisualRow {

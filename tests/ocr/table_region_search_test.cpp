@@ -21,7 +21,8 @@ OcrResult page_with_table(const std::vector<std::vector<std::string>>& rows) {
     return recognition_of(lines);
 }
 
-std::optional<TableRegion> search(const OcrResult& result, const RulingLineSet* lines = nullptr) {
+std::optional<TableCandidate> search(const OcrResult& result,
+                                     const RulingLineSet* lines = nullptr) {
     const auto pieces = build_text_pieces(result, PieceMode::Strict);
     if (!pieces) return std::nullopt;
     return search_table_regions(result, *pieces, lines);
@@ -39,7 +40,7 @@ TEST(TableRegionSearch, FindsTheTableBetweenTitleAndFooter) {
     std::vector<std::uint64_t> table_lines;
     for (std::uint64_t line = 2; line < 14; ++line)
         table_lines.push_back(line);
-    EXPECT_EQ(region->covered_lines, table_lines);
+    EXPECT_EQ(region->covered_lines, std::optional(table_lines));
 }
 
 TEST(TableRegionSearch, RefusesProseAndShortBlocks) {
@@ -60,7 +61,7 @@ TEST(TableRegionSearch, RuledGridFirstUnlessALineCrossesIt) {
     const auto inside = search(result, &ruled);
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->grid.source, TableSource::Lines);
-    EXPECT_EQ(inside->covered_lines.size(), 12u);
+    EXPECT_EQ(inside->covered_lines->size(), 12u);
 
     // The first column's words straddle the grid's left edge.
     ruled.grid = test_fixtures::single_slot_grid(rows, {50, 195, 395, 500});
