@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ocr/ink_tightening.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/duplicate_lines.hpp"
 #include "ocr/ppocr/second_pass.hpp"
@@ -165,7 +166,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
         if (shortcut && shortcut->lowest_score >= 0.9f &&
             single_line_result_is_sound(shortcut->result, view.width, view.height)) {
             BRIVANTA_TRY_VOID(token.check());
-            return std::move(shortcut->result);
+            return tighten_ocr_boxes_to_ink(std::move(shortcut->result), image, token);
         }
     }
     BRIVANTA_TRY_VOID(token.check());
@@ -184,7 +185,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
         if (second && *second) pass.result = std::move(**second);
     }
     BRIVANTA_TRY_VOID(token.check());
-    return std::move(pass.result);
+    return tighten_ocr_boxes_to_ink(std::move(pass.result), image, token);
 }
 
 core::Result<std::vector<DetectedBox>>
