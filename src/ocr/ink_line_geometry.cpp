@@ -97,4 +97,41 @@ void apply_line_ink_quad(LineGraphemeGeometry& record, const OcrQuad& quad) {
     record.display_quad_locked = false;
 }
 
+bool apply_line_aligned_quad(LineGraphemeGeometry& record, const OcrQuad& rect) {
+    const auto old_frame = quad_homography_from_points(record.quad);
+    const auto new_frame = quad_homography_from_points(rect);
+    if (!old_frame || !new_frame) return false;
+    const auto run = [](const QuadHomography& h) {
+        const OcrPoint a = apply_homography(h, 0, 0.5), b = apply_homography(h, 1, 0.5);
+        return std::pair{static_cast<double>(b.x) - a.x, std::abs(static_cast<double>(b.y) - a.y)};
+    };
+    const auto [u0, w0] = run(*old_frame);
+    const auto [u1, w1] = run(*new_frame);
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    if (std::abs(u0) < w0 || std::abs(u1) < w1 || (u0 >= 0) != (u1 >= 0) ||
+        std::atan2(w0, std::abs(u0)) * kDegrees > 3) {
+        return false;
+    }
+    if (rect[0].y != rect[1].y || rect[2].y != rect[3].y || rect[0].x != rect[3].x ||
+        rect[1].x != rect[2].x) {
+        return false;
+    }
+    const auto centres = visible_grapheme_centres(record);
+    if (!centres) return false;
+    std::vector<double> samples{0, 1};
+    for (std::size_t i = 0; i < centres->size(); ++i) {
+        samples.push_back((*centres)[i]);
+        if (i > 0) samples.push_back(((*centres)[i - 1] + (*centres)[i]) / 2);
+    }
+    for (const double u : samples) {
+        if (std::abs(static_cast<double>(apply_homography(*old_frame, u, 0.5).x) -
+                     apply_homography(*new_frame, u, 0.5).x) > 0.001) {
+            return false;
+        }
+    }
+    record.display_quad = rect;
+    record.display_quad_locked = true;
+    return true;
+}
+
 } // namespace brivanta::ocr

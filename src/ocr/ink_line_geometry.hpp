@@ -20,4 +20,8 @@ bool set_line_active_span(LineGraphemeGeometry& record, double from, double to);
 // bottom, no looser than the display quad it replaces, and keeps every grapheme where it was.
 void apply_line_ink_quad(LineGraphemeGeometry& record, const OcrQuad& quad);
 
+// Makes an axis-aligned rectangle the display quad, for good, when the line is at most 3° off
+// level and the rectangle keeps every visible grapheme at its horizontal position.
+bool apply_line_aligned_quad(LineGraphemeGeometry& record, const OcrQuad& rect);
+
 } // namespace brivanta::ocr

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ocr/graphemes.hpp"
+#include "ocr/ink_alignment.hpp"
 #include "ocr/ink_line_geometry.hpp"
 
 namespace brivanta::ocr {
@@ -256,7 +257,13 @@ core::Result<OcrResult> tighten_ocr_boxes_to_ink(OcrResult result, const ppocr::
         if (!ink) continue;
         auto record = std::make_shared<LineGraphemeGeometry>(*result.lines[i].detail);
         apply_line_ink_quad(*record, ink->quad);
-        set_span(*record, ink->start, ink->end);
+        BRIVANTA_TRY(const auto aligned,
+                     align_line_to_ink(job->homography, job->window, image, token));
+        if (aligned && apply_line_aligned_quad(*record, aligned->quad)) {
+            set_span(*record, aligned->start, aligned->end);
+        } else {
+            set_span(*record, ink->start, ink->end);
+        }
         result.lines[i].detail = std::move(record);
     }
     BRIVANTA_TRY_VOID(token.check());

@@ -167,5 +167,18 @@ TEST(InkLineGeometry, ActiveSpanOnlyNarrowsAndKeepsInnerGraphemes) {
     EXPECT_EQ(record.display_quad, rect_quad(20, 16, 80, 34));
 }
 
+TEST(InkLineGeometry, AlignedQuadLocksTheDisplayQuad) {
+    LineGraphemeGeometry record = *recognised_line().lines[0].detail;
+    EXPECT_FALSE(apply_line_aligned_quad(record, rect_quad(20, 16, 80.01f, 34)));
+    LineGraphemeGeometry steep = record;
+    steep.quad = {OcrPoint{20, 10}, {80, 14.2f}, {80, 44.2f}, {20, 40}}; // 4° off level
+    EXPECT_FALSE(apply_line_aligned_quad(steep, rect_quad(20, 16, 80, 34)));
+
+    EXPECT_TRUE(apply_line_aligned_quad(record, rect_quad(20, 16, 80, 34)));
+    EXPECT_TRUE(record.display_quad_locked);
+    apply_line_ink_quad(record, rect_quad(20, 18, 80, 32));
+    EXPECT_EQ(record.display_quad, rect_quad(20, 16, 80, 34));
+}
+
 } // namespace
 } // namespace brivanta::ocr
