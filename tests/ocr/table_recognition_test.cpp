@@ -66,6 +66,29 @@ TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
     EXPECT_EQ(tsv->substr(0, 17), "Name\tCount\tPrice\r");
 }
 
+TEST(TableRecognition, TableBetweenATitleAndAFooterCoversOnlyItsLines) {
+    test_fixtures::use_shared_data_dir();
+    auto drawing = test_fixtures::aligned_table(kCells);
+    for (auto& text : drawing.texts)
+        text.y += 80;
+    drawing.height += 160;
+    drawing.texts.insert(drawing.texts.begin(), {40, 20, "Fruit prices this week"});
+    drawing.texts.push_back({40, drawing.height - 60, "Source: the weekly market survey"});
+    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
+    OcrCancelToken token;
+    const auto table = recognize_table(image, OcrProfile::Tiny, token);
+    ASSERT_TRUE(table) << table.error().message().zh;
+    ASSERT_TRUE(table->table);
+    EXPECT_EQ(table->table->source, TableSource::Alignment);
+    EXPECT_EQ(texts_by_row(*table->table),
+              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25",
+                                        "Plum|30|0.80"}));
+    ASSERT_TRUE(table->covered_lines);
+    EXPECT_EQ(table->covered_lines->size(), 12u);
+    EXPECT_EQ(table->covered_lines->front(), 1u);
+    EXPECT_EQ(table->covered_lines->back(), table->ocr.lines.size() - 2);
+}
+
 TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
     test_fixtures::use_shared_data_dir();
     auto image =
