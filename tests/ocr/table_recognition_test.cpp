@@ -21,6 +21,22 @@ std::vector<std::string> texts_by_row(const TableGrid& grid) {
     return rows;
 }
 
+// Recognises the image's table and checks that `source` built it with the cells of kCells.
+TableRecognitionResult recognise_cells(const image::BgraImage& image, TableSource source) {
+    OcrCancelToken token;
+    auto table = recognize_table(image, OcrProfile::Tiny, token);
+    EXPECT_TRUE(table) << table.error().message().zh;
+    if (!table) return {};
+    EXPECT_TRUE(table->table);
+    if (table->table) {
+        EXPECT_EQ(table->table->source, source);
+        EXPECT_EQ(texts_by_row(*table->table),
+                  (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25",
+                                            "Plum|30|0.80"}));
+    }
+    return std::move(*table);
+}
+
 TEST(TableRecognition, RuledTableBecomesALinesGrid) {
     test_fixtures::use_shared_data_dir();
     const image::BgraImage image =
@@ -33,35 +49,23 @@ TEST(TableRecognition, RuledTableBecomesALinesGrid) {
     EXPECT_EQ(rules->grid->column_edges.size(), 4u);
     EXPECT_GT(rules->grid->score, 0.95f);
 
-    OcrCancelToken token;
-    const auto table = recognize_table(image, OcrProfile::Tiny, token);
-    ASSERT_TRUE(table) << table.error().message().zh;
-    ASSERT_TRUE(table->table);
-    EXPECT_EQ(table->table->source, TableSource::Lines);
-    EXPECT_EQ(texts_by_row(*table->table),
-              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25",
-                                        "Plum|30|0.80"}));
+    const auto table = recognise_cells(image, TableSource::Lines);
+    ASSERT_TRUE(table.table);
     // No structure model exists on this platform; the note says so in the interface language.
-    ASSERT_TRUE(table->note);
+    ASSERT_TRUE(table.note);
     const bool names_model =
-        table->note->find("表格结构模型在此平台不可用") != std::string::npos ||
-        table->note->find("not available on this platform") != std::string::npos;
-    EXPECT_TRUE(names_model) << *table->note;
+        table.note->find("表格结构模型在此平台不可用") != std::string::npos ||
+        table.note->find("not available on this platform") != std::string::npos;
+    EXPECT_TRUE(names_model) << *table.note;
 }
 
 TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
     test_fixtures::use_shared_data_dir();
     const image::BgraImage image =
         test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::aligned_table(kCells)));
-    OcrCancelToken token;
-    const auto table = recognize_table(image, OcrProfile::Tiny, token);
-    ASSERT_TRUE(table) << table.error().message().zh;
-    ASSERT_TRUE(table->table);
-    EXPECT_EQ(table->table->source, TableSource::Alignment);
-    EXPECT_EQ(texts_by_row(*table->table),
-              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25",
-                                        "Plum|30|0.80"}));
-    const auto tsv = table_to_tsv(*table->table);
+    const auto table = recognise_cells(image, TableSource::Alignment);
+    ASSERT_TRUE(table.table);
+    const auto tsv = table_to_tsv(*table.table);
     ASSERT_TRUE(tsv);
     EXPECT_EQ(tsv->substr(0, 17), "Name\tCount\tPrice\r");
 }
@@ -75,18 +79,12 @@ TEST(TableRecognition, TableBetweenATitleAndAFooterCoversOnlyItsLines) {
     drawing.texts.insert(drawing.texts.begin(), {40, 20, "Fruit prices this week"});
     drawing.texts.push_back({40, drawing.height - 60, "Source: the weekly market survey"});
     const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
-    OcrCancelToken token;
-    const auto table = recognize_table(image, OcrProfile::Tiny, token);
-    ASSERT_TRUE(table) << table.error().message().zh;
-    ASSERT_TRUE(table->table);
-    EXPECT_EQ(table->table->source, TableSource::Alignment);
-    EXPECT_EQ(texts_by_row(*table->table),
-              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25",
-                                        "Plum|30|0.80"}));
-    ASSERT_TRUE(table->covered_lines);
-    EXPECT_EQ(table->covered_lines->size(), 12u);
-    EXPECT_EQ(table->covered_lines->front(), 1u);
-    EXPECT_EQ(table->covered_lines->back(), table->ocr.lines.size() - 2);
+    const auto table = recognise_cells(image, TableSource::Alignment);
+    ASSERT_TRUE(table.table);
+    ASSERT_TRUE(table.covered_lines);
+    EXPECT_EQ(table.covered_lines->size(), 12u);
+    EXPECT_EQ(table.covered_lines->front(), 1u);
+    EXPECT_EQ(table.covered_lines->back(), table.ocr.lines.size() - 2);
 }
 
 TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
