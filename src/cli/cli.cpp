@@ -6,7 +6,8 @@
 #include <fmt/format.h>
 
 #include "cli/capture_commands.hpp"
-#include "cli/ocr_commands.hpp"
+#include "cli/console_output.hpp"
+#include "cli/ocr_options.hpp"
 #include "platform/process.hpp"
 
 namespace brivanta::cli {
@@ -17,11 +18,6 @@ namespace {
 
 // The console program's messages are Chinese only; both halves carry the same text.
 Error message(std::string text) { return Error{core::ErrorKind::bad_input, {text, text}}; }
-
-void write_stdout(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
 
 // Options of the capture parser, gathered before any is acted on.
 struct CaptureOptions {
@@ -36,15 +32,78 @@ struct CaptureOptions {
 
 // Starts the GUI program beside this one with `args`, inheriting the standard streams and the
 // current folder, and waits for it.
-core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message) {
+core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,
+                                 std::vector<std::string> environment = {}) {
     BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
     platform::SpawnOptions options;
     options.program = std::move(program);
     options.arguments = std::move(args);
+    options.environment_overrides = std::move(environment);
     BRIVANTA_TRY(auto child, platform::Process::spawn(options));
     BRIVANTA_TRY(auto status, child.wait(std::nullopt));
     if (status.value_or(1) != 0) return message(failure_message);
     return core::ok();
+}
+
+// OCR loads the recognition runtime, Tesseract and Qt's text stack. The console program hands OCR
+// commands to its sibling program in place of itself (same process, streams and exit status), so
+// that a plain capture never loads those libraries.
+core::Result<void> run_ocr_program(const std::vector<std::string>& args) {
+    BRIVANTA_TRY(auto program, platform::sibling_program_path(kOcrProgramName));
+    return platform::replace_process({std::move(program), args, {}});
+}
+
+// The single-option runners that start the GUI program with that same option. "(process)" rows
+// set the variable on the console's own environment before the start; the others give it to the
+// child only.
+struct ChildRunner {
+    const char* option;
+    const char* variable;
+    const char* value;
+    bool process_wide;
+    const char* second_variable;
+    const char* second_value;
+    const char* failure;
+};
+constexpr ChildRunner kChildRunners[] = {
+    {"--pin-smoke", "BRIVANTA_DATA_DIR", "target/qa/pin/settings", true, nullptr, nullptr, "贴图专项失败"},
+    {"--fast-capture-smoke", "BRIVANTA_DATA_DIR", "target/qa/fast-capture/settings", false, nullptr, nullptr,
+     "GDI 冻结色块专项失败"},
+    {"--path-resource-smoke", "BRIVANTA_STARTUP_TRACE", "1", false, nullptr, nullptr, "路径资源首次绘制/重建专项失败"},
+    {"--startup-surface-smoke", "BRIVANTA_QA_NO_RESIDENT_NOTIFY", "1", false, nullptr, nullptr, "快速框选首屏专项失败"},
+    {"--pin-workspace-smoke", nullptr, nullptr, false, nullptr, nullptr, "贴图工作区专项失败"},
+    {"--save-smoke", nullptr, nullptr, false, nullptr, nullptr, "保存工作流专项失败"},
+    {"--customization-smoke", nullptr, nullptr, false, nullptr, nullptr, "快捷键/工具栏自定义专项失败"},
+    {"--selection-finish-smoke", nullptr, nullptr, false, nullptr, nullptr, "选区外观专项失败"},
+    {"--startup-probe", "BRIVANTA_DATA_DIR", "target/qa/startup/settings", false, "BRIVANTA_STARTUP_TRACE", "1",
+     "截图启动专项失败"},
+    {"--vector-aa-smoke", "BRIVANTA_DATA_DIR", "target/qa/vector-aa/settings", true, nullptr, nullptr, "矢量抗锯齿专项失败"},
+    {"--rotation-smoke", "BRIVANTA_DATA_DIR", "target/qa/rotation/settings", true, nullptr, nullptr, "旋转把手专项失败"},
+    {"--recording-ui-smoke", nullptr, nullptr, false, nullptr, nullptr, "录屏界面冒烟失败，详见标准错误输出"},
+};
+
+const ChildRunner* find_child_runner(const std::vector<std::string>& args) {
+    if (args.size() != 1) return nullptr;
+    for (const auto& runner : kChildRunners) {
+        if (args[0] == runner.option) return &runner;
+    }
+    return nullptr;
+}
+
+core::Result<void> run_child_runner(const ChildRunner& runner) {
+    std::vector<std::string> environment;
+    if (runner.variable != nullptr) {
+        if (runner.process_wide) {
+            // Set before the child starts and before any thread exists.
+            ::setenv(runner.variable, runner.value, 1);
+        } else {
+            environment.push_back(std::string(runner.variable) + "=" + runner.value);
+        }
+    }
+    if (runner.second_variable != nullptr) {
+        environment.push_back(std::string(runner.second_variable) + "=" + runner.second_value);
+    }
+    return run_gui_child({runner.option}, runner.failure, std::move(environment));
 }
 
 core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args) {
@@ -187,7 +246,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
     // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
     //
     // The branches below follow the dispatch order; those whose commands have not landed yet
-    // (media playback self-test, file launch, GIF conversion, the QR self-test and the other
+    // (media playback self-test, file launch, GIF conversion, the QR self-test and the in-process
     // single-option runners) are absent, and their options fall through to the capture parser,
     // which refuses them as unknown.
     //
@@ -195,11 +254,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
     // flag is present.
     if (!has_help_flag(args)) {
         const std::vector<std::string_view> views(args.begin(), args.end());
-        if (has_ocr_option(views)) {
-            BRIVANTA_TRY(auto line, run_ocr_command(views));
-            write_stdout(line + "\n");
-            return core::ok();
-        }
+        if (has_ocr_option(views)) return run_ocr_program(args);
     }
 
     if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
@@ -207,6 +262,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
         const auto folder = std::filesystem::current_path() / "target/qa/settings";
         ::setenv("BRIVANTA_DATA_DIR", folder.c_str(), 1);
     }
+    if (const auto* runner = find_child_runner(args)) return run_child_runner(*runner);
     if (args.empty() || has_help_flag(args)) {
         write_stdout(usage_text());
         return core::ok();
@@ -217,11 +273,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
 
 int cli_main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const auto result = run_cli(args);
-    if (result) return 0;
-    const std::string line = fmt::format("Lumetra：{}\n", result.error().message().zh);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    return 1;
+    return exit_status_after(run_cli(args));
 }
 
 }  // namespace brivanta::cli

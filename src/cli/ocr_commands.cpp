@@ -3,13 +3,15 @@
 #include <optional>
 #include <vector>
 
+#include "cli/console_output.hpp"
 #include "core/json/writer.hpp"
 #include "image/image_file_loading.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/engine.hpp"
-#include "ocr/ppocr/line_crop.hpp"
 #include "ocr/ppocr/manifest.hpp"
+#include "ocr/quad_homography.hpp"
 #include "ocr/recognition.hpp"
+#include "ocr/recognition_layout.hpp"
 #include "ocr/self_test.hpp"
 #include "ocr/table_export.hpp"
 #include "ocr/table_recognition.hpp"
@@ -44,7 +46,8 @@ core::Result<OcrOptions> parse_options(std::span<const std::string_view> argumen
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         const bool has_next = i + 1 < arguments.size();
-        if (argument == "--ocr-profile" || argument == "--ocr-layout" || argument == "--ocr-provider") {
+        if (argument == "--ocr-profile" || argument == "--ocr-layout" ||
+            argument == "--ocr-provider") {
             if (!has_next) return usage(std::string(argument) + " 缺少值");
             const std::string_view value = arguments[++i];
             const std::string repeated = std::string(argument) + " 不能重复指定";
@@ -70,20 +73,26 @@ core::Result<OcrOptions> parse_options(std::span<const std::string_view> argumen
         if (argument == "--ocr-self-test") entry = Entry::SelfTest;
         if (argument == "--ocr-self-test-ppocr") entry = Entry::SelfTestPpocr;
         if (!entry) return usage("OCR 文件／自测入口不支持参数：" + std::string(argument));
-        const bool takes_path = *entry == Entry::File || *entry == Entry::Detect || *entry == Entry::Table;
+        const bool takes_path =
+            *entry == Entry::File || *entry == Entry::Detect || *entry == Entry::Table;
         if (takes_path && !has_next) return usage("OCR 参数缺少图片路径");
         if (options.entry) return usage("OCR 文件、检测文件、表格文件和 OCR 自测请分别运行");
         options.entry = entry;
         if (takes_path) options.path = std::string(arguments[++i]);
     }
-    if (!options.entry) return usage("--ocr-provider、--ocr-profile 或 --ocr-layout 请同时指定 OCR 入口");
-    const bool self_test = *options.entry == Entry::SelfTest || *options.entry == Entry::SelfTestPpocr;
+    if (!options.entry)
+        return usage("--ocr-provider、--ocr-profile 或 --ocr-layout 请同时指定 OCR 入口");
+    const bool self_test =
+        *options.entry == Entry::SelfTest || *options.entry == Entry::SelfTestPpocr;
     const bool windows = options.provider == OcrProvider::Windows;
     if (options.profile && self_test) {
-        return usage("--ocr-profile 仅支持 --ocr-file、--detect-text-file 或 --table-file，不支持自测");
+        return usage(
+            "--ocr-profile 仅支持 --ocr-file、--detect-text-file 或 --table-file，不支持自测");
     }
-    if (options.profile && windows) return usage("--ocr-profile 仅支持 ppocr 提供者，Windows 模式不能指定模型");
-    if (options.layout && *options.entry != Entry::File) return usage("--ocr-layout 仅支持 --ocr-file");
+    if (options.profile && windows)
+        return usage("--ocr-profile 仅支持 ppocr 提供者，Windows 模式不能指定模型");
+    if (options.layout && *options.entry != Entry::File)
+        return usage("--ocr-layout 仅支持 --ocr-file");
     if (windows && *options.entry != Entry::File && *options.entry != Entry::SelfTest) {
         return usage("独立文字检测、表格识别和 --ocr-self-test-ppocr 仅使用 ppocr 提供者");
     }
@@ -92,33 +101,52 @@ core::Result<OcrOptions> parse_options(std::span<const std::string_view> argumen
 
 void write_rect(core::json::Writer& out, const ocr::OcrBox& box) {
     out.begin_object();
-    out.key("x").integer(box.x).key("y").integer(box.y).key("width").integer(box.width).key("height").integer(box.height);
+    out.key("x")
+        .integer(box.x)
+        .key("y")
+        .integer(box.y)
+        .key("width")
+        .integer(box.width)
+        .key("height")
+        .integer(box.height);
     out.end_object();
 }
 
-const char* reading_direction(const ocr::OcrQuad& quad) {
-    const double dx = (quad[1].x + quad[2].x - quad[0].x - quad[3].x) / 2.0;
-    const double dy = (quad[1].y + quad[2].y - quad[0].y - quad[3].y) / 2.0;
-    if (std::abs(dx) >= std::abs(dy)) return dx >= 0 ? "ltr" : "rtl";
-    return dy >= 0 ? "ttb" : "btt";
+const char* reading_direction_text(ocr::ReadingDirection direction) {
+    switch (direction) {
+    case ocr::ReadingDirection::Ltr:
+        return "ltr";
+    case ocr::ReadingDirection::Rtl:
+        return "rtl";
+    case ocr::ReadingDirection::Ttb:
+        return "ttb";
+    case ocr::ReadingDirection::Btt:
+        return "btt";
+    }
+    return "ltr";
 }
 
 void write_geometry(core::json::Writer& out, const std::optional<ocr::OcrQuad>& quad,
                     const std::optional<ocr::OcrBox>& rect) {
-    if (!quad || !rect || !ocr::ppocr::quad_within_rect(*quad, *rect)) {
+    const auto homography =
+        quad && rect ? ocr::quad_homography_within_rect(*quad, *rect) : std::nullopt;
+    if (!homography) {
         out.null();
         return;
     }
     out.begin_object().key("quad").begin_array();
-    for (const auto& point : *quad) out.begin_array().f32(point.x).f32(point.y).end_array();
+    for (const auto& point : *quad)
+        out.begin_array().f32(point.x).f32(point.y).end_array();
     out.end_array();
-    out.key("reading_direction").string(reading_direction(*quad));
+    out.key("reading_direction")
+        .string(reading_direction_text(ocr::quad_reading_direction(*homography)));
     out.key("precision").string("estimated_text_band");
     out.end_object();
 }
 
 // The shared OCR members, from `kind` to `lines`.
-void write_ocr_members(core::json::Writer& out, const ocr::OcrResult& result, const char* kind, OcrProvider provider) {
+void write_ocr_members(core::json::Writer& out, const ocr::OcrResult& result, const char* kind,
+                       OcrProvider provider) {
     out.key("kind").string(kind);
     out.key("provider").string(provider == OcrProvider::Windows ? "windows" : "ppocr");
     out.key("text").string(result.text);
@@ -129,7 +157,8 @@ void write_ocr_members(core::json::Writer& out, const ocr::OcrResult& result, co
     out.key("lines").begin_array().end_array().key("baseline_lines").begin_array().end_array();
     out.end_object();
     out.key("regions").begin_array();
-    for (const auto& box : result.boxes) write_rect(out, box);
+    for (const auto& box : result.boxes)
+        write_rect(out, box);
     out.end_array();
     out.key("words").begin_array();
     for (const auto& word : result.words) {
@@ -158,6 +187,26 @@ void write_ocr_members(core::json::Writer& out, const ocr::OcrResult& result, co
     out.end_array();
 }
 
+void write_range(core::json::Writer& out, std::uint64_t start, std::uint64_t end) {
+    out.begin_array().integer(start).integer(end).end_array();
+}
+
+void write_copy(core::json::Writer& out, const std::string& mode, const ocr::OcrCopyText& copy) {
+    out.key("copy").begin_object();
+    out.key("mode").string(mode).key("text").string(copy.text).key("source_range");
+    write_range(out, copy.range_start, copy.range_end);
+    out.key("spans").begin_array();
+    for (const auto& segment : copy.segments) {
+        out.begin_object().key("source_range");
+        write_range(out, segment.display_start, segment.display_end);
+        out.key("output_range");
+        write_range(out, segment.copy_start, segment.copy_end);
+        out.key("kind").string(segment.substituted ? "line_join" : "verbatim");
+        out.end_object();
+    }
+    out.end_array().end_object();
+}
+
 core::Result<void> write_model_fields(core::json::Writer& out, OcrProfile profile) {
     BRIVANTA_TRY(const std::string model, ocr::ppocr::ocr_model_name(profile));
     out.key("profile").string(ocr::ppocr::ocr_profile_text(profile)).key("model").string(model);
@@ -166,15 +215,22 @@ core::Result<void> write_model_fields(core::json::Writer& out, OcrProfile profil
 
 core::Result<std::string> run_file_ocr(const OcrOptions& options) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
-    if (options.layout) return usage("OCR 复制排版尚未在此版本提供");
     const OcrProvider provider = options.provider.value_or(OcrProvider::Ppocr);
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
     ocr::OcrCancelToken token;
-    BRIVANTA_TRY(ocr::OcrResult result, ocr::recognize_text(std::move(image), provider, profile, token));
+    BRIVANTA_TRY(ocr::OcrResult result,
+                 ocr::recognize_text(std::move(image), provider, profile, token));
     core::json::Writer out;
     out.begin_object();
     write_ocr_members(out, result, "ocr", provider);
     if (provider == OcrProvider::Ppocr) BRIVANTA_TRY_VOID(write_model_fields(out, profile));
+    if (options.layout) {
+        const ocr::OcrTextLayout layout = ocr::build_ocr_text_layout(result);
+        BRIVANTA_TRY(
+            const ocr::OcrCopyText copy,
+            ocr::copy_text_for_ocr_range(layout, 0, layout.text.size(), *options.layout == "auto"));
+        write_copy(out, *options.layout, copy);
+    }
     out.end_object();
     return out.take();
 }
@@ -187,7 +243,8 @@ core::Result<std::string> run_detection(const OcrOptions& options) {
     core::json::Writer out;
     out.begin_object().key("kind").string("text_detection").key("provider").string("ppocr");
     out.key("regions").begin_array();
-    for (const auto& box : regions) write_rect(out, box);
+    for (const auto& box : regions)
+        write_rect(out, box);
     out.end_array();
     BRIVANTA_TRY_VOID(write_model_fields(out, profile));
     out.end_object();
@@ -196,10 +253,14 @@ core::Result<std::string> run_detection(const OcrOptions& options) {
 
 const char* table_source_name(ocr::TableSource source) {
     switch (source) {
-        case ocr::TableSource::Lines: return "lines";
-        case ocr::TableSource::Alignment: return "alignment";
-        case ocr::TableSource::TextGrid: return "legacy";
-        case ocr::TableSource::StructureModel: return "model";
+    case ocr::TableSource::Lines:
+        return "lines";
+    case ocr::TableSource::Alignment:
+        return "alignment";
+    case ocr::TableSource::TextGrid:
+        return "legacy";
+    case ocr::TableSource::StructureModel:
+        return "model";
     }
     return "legacy";
 }
@@ -208,7 +269,8 @@ core::Result<std::string> run_table(const OcrOptions& options) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
     ocr::OcrCancelToken token;
-    BRIVANTA_TRY(ocr::TableRecognitionResult table, ocr::recognize_table(std::move(image), profile, token));
+    BRIVANTA_TRY(ocr::TableRecognitionResult table,
+                 ocr::recognize_table(std::move(image), profile, token));
     std::optional<std::string> tsv, html;
     if (table.table) {
         tsv = ocr::table_to_tsv(*table.table);
@@ -227,7 +289,8 @@ core::Result<std::string> run_table(const OcrOptions& options) {
     out.key("region");
     if (table.covered_lines) {
         out.begin_array();
-        for (const auto line : *table.covered_lines) out.integer(line);
+        for (const auto line : *table.covered_lines)
+            out.integer(line);
         out.end_array();
     } else {
         out.null();
@@ -239,10 +302,14 @@ core::Result<std::string> run_table(const OcrOptions& options) {
         out.null();
     }
     if (!table.table) {
-        for (const char* key : {"rows", "columns", "source", "confidence", "cells", "tsv", "html"}) out.key(key).null();
+        for (const char* key : {"rows", "columns", "source", "confidence", "cells", "tsv", "html"})
+            out.key(key).null();
     } else {
         const auto& grid = *table.table;
-        out.key("rows").integer(grid.row_edges.size() - 1).key("columns").integer(grid.column_edges.size() - 1);
+        out.key("rows")
+            .integer(grid.row_edges.size() - 1)
+            .key("columns")
+            .integer(grid.column_edges.size() - 1);
         out.key("source").string(table_source_name(grid.source)).key("confidence").f32(grid.score);
         out.key("cells");
         ocr::write_table_cells(out, grid);
@@ -252,28 +319,30 @@ core::Result<std::string> run_table(const OcrOptions& options) {
     return out.take();
 }
 
-}  // namespace
-
-bool has_ocr_option(std::span<const std::string_view> arguments) {
-    for (const auto argument : arguments) {
-        for (const char* option : {"--ocr-file", "--detect-text-file", "--table-file", "--ocr-self-test",
-                                   "--ocr-self-test-ppocr", "--ocr-provider", "--ocr-profile", "--ocr-layout"}) {
-            if (argument == option) return true;
-        }
-    }
-    return false;
-}
+} // namespace
 
 core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments) {
     BRIVANTA_TRY(const OcrOptions options, parse_options(arguments));
     switch (*options.entry) {
-        case Entry::File: return run_file_ocr(options);
-        case Entry::Detect: return run_detection(options);
-        case Entry::Table: return run_table(options);
-        case Entry::SelfTest:
-        case Entry::SelfTestPpocr: return ocr::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr));
+    case Entry::File:
+        return run_file_ocr(options);
+    case Entry::Detect:
+        return run_detection(options);
+    case Entry::Table:
+        return run_table(options);
+    case Entry::SelfTest:
+    case Entry::SelfTestPpocr:
+        return ocr::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr));
     }
     return usage("OCR 入口无效");
 }
 
-}  // namespace brivanta::cli
+int ocr_cli_main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto line = run_ocr_command(arguments);
+    if (!line) return exit_status_after(std::move(line).error());
+    write_stdout(*line + "\n");
+    return 0;
+}
+
+} // namespace brivanta::cli

@@ -14,8 +14,6 @@ using core::Error;
 
 namespace {
 
-Error zh_only(core::ErrorKind kind, const char* text) { return Error{kind, {text, text}}; }
-
 bool contains(const ScreenRect& rect, std::int64_t x, std::int64_t y) {
     return rect.x <= x && x < std::int64_t{rect.x} + rect.width && rect.y <= y && y < std::int64_t{rect.y} + rect.height;
 }
@@ -28,17 +26,17 @@ Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const Re
                                              const CancelCheck& cancel) {
     const auto start = core::qpc_now();
     if (!region_fits_within(region, frame.rect.width, frame.rect.height)) {
-        return zh_only(core::ErrorKind::bad_input, "选区为空或超出显示器边界");
+        return plain_capture_error("选区为空或超出显示器边界", core::ErrorKind::bad_input);
     }
     if (std::uint64_t{region.width} * region.height >= (std::uint64_t{1} << 62)) {
-        return zh_only(core::ErrorKind::budget, "选区过大");
+        return plain_capture_error("选区过大", core::ErrorKind::budget);
     }
     if (cancel && cancel()) return capture_cancelled();
     DesktopRegionImage image;
     try {
         image.pixels.resize(std::size_t{region.width} * region.height * 4);
     } catch (const std::bad_alloc&) {
-        return zh_only(core::ErrorKind::budget, "选区读回内存不足");
+        return plain_capture_error("选区读回内存不足", core::ErrorKind::budget);
     }
     image.width = region.width;
     image.height = region.height;
@@ -69,7 +67,7 @@ Result<DesktopFrames> capture_desktop_frames(const CancelCheck& cancel) {
         rects.push_back(rect);
     }
     const auto bounds = monitor_union_bounds(rects);
-    if (!bounds) return zh_only(core::ErrorKind::unavailable, "虚拟桌面尺寸无效");
+    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效", core::ErrorKind::unavailable);
     desktop.bounds = *bounds;
     BRIVANTA_TRY(auto pointer, platform::cursor_position());
     for (std::size_t i = 0; i < desktop.frames.size(); ++i) {
@@ -98,11 +96,11 @@ std::size_t desktop_screen_at(const DesktopFrames& frames, std::int32_t x, std::
 
 Result<DesktopRegionImage> crop_desktop_region(const DesktopFrames& frames, const Region& region) {
     if (!region_fits_within(region, frames.bounds.width, frames.bounds.height)) {
-        return zh_only(core::ErrorKind::bad_input, "选区超出虚拟桌面");
+        return plain_capture_error("选区超出虚拟桌面", core::ErrorKind::bad_input);
     }
     const auto start = core::qpc_now();
     if (std::uint64_t{region.width} * region.height >= (std::uint64_t{1} << 62)) {
-        return zh_only(core::ErrorKind::budget, "图像过大");
+        return plain_capture_error("图像过大", core::ErrorKind::budget);
     }
     DesktopRegionImage image;
     image.width = region.width;

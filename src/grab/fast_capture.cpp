@@ -17,24 +17,22 @@ constexpr std::uint32_t kMaxSide = 16384;
 constexpr std::uint64_t kMaxPixels = 67'108'864;
 constexpr std::uint64_t kMaxScreenBytes = 268'435'456;
 
-Error plain(const char* text) { return Error{core::ErrorKind::internal, {text, text}}; }
-
 std::atomic<std::uint64_t> next_image_id{1};
 
 }  // namespace
 
 Result<std::uint64_t> frozen_byte_length(std::uint32_t width, std::uint32_t height) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
-    if (pixels >= (std::uint64_t{1} << 62)) return plain("冻结屏幕像素长度溢出");
+    if (pixels >= (std::uint64_t{1} << 62)) return plain_capture_error("冻结屏幕像素长度溢出");
     if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || pixels > kMaxPixels) {
-        return plain("冻结屏幕尺寸无效或超过像素上限");
+        return plain_capture_error("冻结屏幕尺寸无效或超过像素上限");
     }
     return pixels * 4;
 }
 
 Result<FrozenDesktop> FrozenDesktop::create(const ScreenRect& bounds, std::vector<std::uint8_t> pixels) {
     BRIVANTA_TRY(const auto length, frozen_byte_length(bounds.width, bounds.height));
-    if (pixels.size() != length) return plain("冻结屏幕像素长度与尺寸不符");
+    if (pixels.size() != length) return plain_capture_error("冻结屏幕像素长度与尺寸不符");
     auto image = std::make_shared<const image::BgraImage>(
         image::BgraImage{std::move(pixels), 0, bounds.width, bounds.height});
     return FrozenDesktop(std::move(image), bounds, next_image_id.fetch_add(1, std::memory_order_relaxed));
@@ -45,7 +43,7 @@ Result<FrozenScreens> build_frozen_screens(std::vector<FrozenDesktop> screens, s
     std::vector<ScreenRect> rects;
     for (const auto& screen : screens) rects.push_back(screen.bounds());
     const auto bounds = monitor_union_bounds(rects);
-    if (!bounds) return plain("未找到活动显示器");
+    if (!bounds) return plain_capture_error("未找到活动显示器");
     FrozenScreens frozen{std::move(screens), *bounds, 0, elapsed_ms};
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const auto& r = rects[i];
@@ -74,15 +72,15 @@ CompactFit compact_layout_fits(const ScreenRect& desktop, std::uint64_t total_sc
 Result<ScreenSplitPlan> plan_screen_split(const ScreenRect& desktop, const ScreenRect& screen) {
     BRIVANTA_TRY(const auto source_len, frozen_byte_length(desktop.width, desktop.height));
     BRIVANTA_TRY(const auto target_len, frozen_byte_length(screen.width, screen.height));
-    if (screen.x < desktop.x) return plain("冻结屏幕横坐标超出虚拟桌面");
-    if (screen.y < desktop.y) return plain("冻结屏幕纵坐标超出虚拟桌面");
+    if (screen.x < desktop.x) return plain_capture_error("冻结屏幕横坐标超出虚拟桌面");
+    if (screen.y < desktop.y) return plain_capture_error("冻结屏幕纵坐标超出虚拟桌面");
     const auto rel_x = static_cast<std::uint64_t>(std::int64_t{screen.x} - desktop.x);
     const auto rel_y = static_cast<std::uint64_t>(std::int64_t{screen.y} - desktop.y);
     if (rel_x > std::numeric_limits<std::uint32_t>::max() || rel_y > std::numeric_limits<std::uint32_t>::max() ||
         !region_fits_within({static_cast<std::uint32_t>(rel_x), static_cast<std::uint32_t>(rel_y), screen.width,
                              screen.height},
                             desktop.width, desktop.height)) {
-        return plain("冻结屏幕超出虚拟桌面");
+        return plain_capture_error("冻结屏幕超出虚拟桌面");
     }
     ScreenSplitPlan plan;
     plan.screen = screen;
@@ -95,8 +93,8 @@ Result<ScreenSplitPlan> plan_screen_split(const ScreenRect& desktop, const Scree
     plan.source_offset = rel_y * plan.source_stride + rel_x * 4;
     const std::uint64_t last_row = (std::uint64_t{screen.height} - 1) * plan.source_stride;
     const std::uint64_t end = plan.source_offset + last_row + plan.row_bytes;
-    if (end < plan.source_offset) return plain("冻结屏幕拆分长度溢出");
-    if (end > source_len) return plain("冻结屏幕拆分超出源缓冲区");
+    if (end < plan.source_offset) return plain_capture_error("冻结屏幕拆分长度溢出");
+    if (end > source_len) return plain_capture_error("冻结屏幕拆分超出源缓冲区");
     return plan;
 }
 
@@ -120,7 +118,7 @@ void copy_bgra_opaque(const std::uint8_t* source, std::uint8_t* target, std::siz
 Result<void> copy_screen_split(const ScreenSplitPlan& plan, std::span<const std::uint8_t> source,
                                std::span<std::uint8_t> target) {
     if (source.data() == nullptr || source.size() != plan.source_len || target.size() != plan.target_len) {
-        return plain("冻结屏幕拆分的源或目标长度无效");
+        return plain_capture_error("冻结屏幕拆分的源或目标长度无效");
     }
     for (std::uint64_t r = 0; r < plan.screen.height; ++r) {
         copy_bgra_opaque(source.data() + plan.source_offset + r * plan.source_stride,
@@ -130,7 +128,7 @@ Result<void> copy_screen_split(const ScreenSplitPlan& plan, std::span<const std:
 }
 
 Result<DesktopRegionImage> crop_frozen_desktop(const FrozenScreens& frozen, const Region& region) {
-    if (!region_fits_within(region, frozen.bounds.width, frozen.bounds.height)) return plain("裁剪范围超出冻结桌面");
+    if (!region_fits_within(region, frozen.bounds.width, frozen.bounds.height)) return plain_capture_error("裁剪范围超出冻结桌面");
     BRIVANTA_TRY(const auto length, frozen_byte_length(region.width, region.height));
     const auto start = core::qpc_now();
     DesktopRegionImage out;

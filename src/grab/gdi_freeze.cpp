@@ -27,8 +27,6 @@ namespace {
 constexpr std::uint32_t kMaxDesktopSide = 16384;
 constexpr std::uint64_t kMaxTotalBytes = 268'435'456;
 
-Error plain(const char* text) { return Error{core::ErrorKind::internal, {text, text}}; }
-
 // Per-screen timings for the trace. On X11 the copy into shared memory is one request whose reply
 // means the server has finished, so the copy is "bitblt" and there is no separate flush or
 // bitmap allocation to time.
@@ -88,7 +86,7 @@ Result<ScreenCapture> capture_screen(const ScreenRect& rect) {
 // screen 0; every thread uses its own display connection. Results stay in screen order.
 Result<std::vector<ScreenCapture>> capture_on_threads(const std::vector<ScreenRect>& rects, const char* thread_prefix,
                                                       bool numbered) {
-    if (rects.empty()) return plain("没有可冻结的屏幕");
+    if (rects.empty()) return plain_capture_error("没有可冻结的屏幕");
     std::vector<std::optional<Result<ScreenCapture>>> results(rects.size());
     CaptureErrorSlot errors;
     std::vector<core::NamedThread> workers;
@@ -100,7 +98,7 @@ Result<std::vector<ScreenCapture>> capture_on_threads(const std::vector<ScreenRe
                 return core::ok();
             });
         } catch (const std::system_error&) {
-            errors.record(plain("冻结屏幕工作线程启动失败"));
+            errors.record(plain_capture_error("冻结屏幕工作线程启动失败"));
             break;
         }
     }
@@ -109,7 +107,7 @@ Result<std::vector<ScreenCapture>> capture_on_threads(const std::vector<ScreenRe
     std::vector<ScreenCapture> captures;
     for (auto& result : results) {
         if (!result) {
-            errors.record(plain("冻结屏幕工作线程意外终止"));
+            errors.record(plain_capture_error("冻结屏幕工作线程意外终止"));
         } else if (!*result) {
             errors.record(result->error());
         } else {
@@ -245,7 +243,7 @@ Result<std::vector<ScreenRect>> enumerate_monitor_rects() {
                               static_cast<std::uint32_t>(monitor.rect.height)};
         if (std::find(rects.begin(), rects.end(), rect) == rects.end()) rects.push_back(rect);
     }
-    if (rects.empty()) return plain("无法枚举全部活动显示器");
+    if (rects.empty()) return plain_capture_error("无法枚举全部活动显示器");
     return rects;
 }
 
@@ -273,15 +271,15 @@ Result<GdiFreeze> freeze_desktop_gdi() {
     const auto start = core::qpc_now();
     BRIVANTA_TRY(const auto rects, enumerate_monitor_rects());
     const auto bounds = monitor_union_bounds(rects);
-    if (!bounds) return plain("虚拟桌面尺寸无效");
+    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
     if (bounds->width > kMaxDesktopSide || bounds->height > kMaxDesktopSide) {
-        return plain("虚拟桌面超过界面框架单边 16384 像素上限");
+        return plain_capture_error("虚拟桌面超过界面框架单边 16384 像素上限");
     }
     std::uint64_t total = 0;
     for (const auto& rect : rects) {
         BRIVANTA_TRY(const auto length, frozen_byte_length(rect.width, rect.height));
         total += length;  // at most 16384 monitors of 256 MiB: no overflow before the check below
-        if (total > kMaxTotalBytes) return plain("冻结桌面超过 256 MiB 像素上限");
+        if (total > kMaxTotalBytes) return plain_capture_error("冻结桌面超过 256 MiB 像素上限");
     }
     BRIVANTA_TRY(const auto cursor, platform::cursor_position());
 
@@ -311,7 +309,7 @@ Result<GdiFreeze> freeze_desktop_gdi() {
         const auto devices_start = core::qpc_now();
         BRIVANTA_TRY(const auto devices, enumerate_monitor_rects());
         facts.monitor_devices_ms = ms_since(devices_start);
-        if (devices != rects) return plain("显示设备名称与物理屏幕枚举次序不符");
+        if (devices != rects) return plain_capture_error("显示设备名称与物理屏幕枚举次序不符");
         const auto parallel_start = core::qpc_now();
         BRIVANTA_TRY(auto captures, capture_on_threads(devices, "brivanta-device-gdi", false));
         facts.capture_devices_parallel_ms = ms_since(parallel_start);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <system_error>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include <zlib.h>
 
+#include "core/named_thread.hpp"
 #include "image/ultrafast_deflate.hpp"
 
 namespace brivanta::image {
@@ -167,63 +170,177 @@ inline unsigned score_of(std::uint8_t byte) {
     return static_cast<unsigned>(value < 0 ? -value : value);
 }
 
-// Each filter writes its bytes and returns their score in the same pass; the loops have no
-// dependency from one byte to the next (they read the unfiltered row), so they vectorise.
-std::uint64_t filter_up(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
-    std::uint64_t score = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - up[i]);
-        score += score_of(out[i]);
+// Writes out[i] = predict(i) for i in [begin, end) and returns the bytes' score. Sums run in
+// 32-bit lanes over chunks (32768 × 128 fits) so the loop vectorises with narrow accumulators;
+// the chunk totals add up in 64 bits. The loops read only the unfiltered rows, so iterations are
+// independent.
+template <class Filtered>
+std::uint64_t write_and_score(std::size_t begin, std::size_t end, std::uint8_t* out, Filtered filtered) {
+    constexpr std::size_t kChunk = 32768;
+    std::uint64_t total = 0;
+    for (std::size_t start = begin; start < end; start += kChunk) {
+        const std::size_t stop = std::min(end, start + kChunk);
+        std::uint32_t chunk = 0;
+        for (std::size_t i = start; i < stop; ++i) {
+            out[i] = filtered(i);
+            chunk += score_of(out[i]);
+        }
+        total += chunk;
     }
-    return score;
+    return total;
+}
+
+std::uint64_t filter_up(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
+    return write_and_score(0, n, out, [&](std::size_t i) { return static_cast<std::uint8_t>(row[i] - up[i]); });
 }
 
 std::uint64_t filter_sub(const std::uint8_t* row, std::uint8_t* out, std::size_t n) {
-    std::uint64_t score = 0;
-    for (std::size_t i = 0; i < std::min(n, kBytesPerPixel); ++i) {
-        out[i] = row[i];
-        score += score_of(out[i]);
-    }
-    for (std::size_t i = kBytesPerPixel; i < n; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - row[i - kBytesPerPixel]);
-        score += score_of(out[i]);
-    }
-    return score;
+    const std::size_t first = std::min(n, kBytesPerPixel);
+    return write_and_score(0, first, out, [&](std::size_t i) { return row[i]; }) +
+           write_and_score(first, n, out,
+                           [&](std::size_t i) { return static_cast<std::uint8_t>(row[i] - row[i - kBytesPerPixel]); });
 }
 
 std::uint64_t filter_average(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
-    std::uint64_t score = 0;
-    for (std::size_t i = 0; i < std::min(n, kBytesPerPixel); ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - (up[i] >> 1));
-        score += score_of(out[i]);
-    }
-    for (std::size_t i = kBytesPerPixel; i < n; ++i) {
-        const unsigned average = (static_cast<unsigned>(row[i - kBytesPerPixel]) + up[i]) >> 1;
-        out[i] = static_cast<std::uint8_t>(row[i] - average);
-        score += score_of(out[i]);
-    }
-    return score;
+    const std::size_t first = std::min(n, kBytesPerPixel);
+    return write_and_score(0, first, out, [&](std::size_t i) { return static_cast<std::uint8_t>(row[i] - (up[i] >> 1)); }) +
+           write_and_score(first, n, out, [&](std::size_t i) {
+               const unsigned average = (static_cast<unsigned>(row[i - kBytesPerPixel]) + up[i]) >> 1;
+               return static_cast<std::uint8_t>(row[i] - average);
+           });
 }
 
 std::uint64_t filter_paeth(const std::uint8_t* row, const std::uint8_t* up, std::uint8_t* out, std::size_t n) {
-    std::uint64_t score = 0;
-    for (std::size_t i = 0; i < std::min(n, kBytesPerPixel); ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - up[i]);  // left and upper-left are 0
-        score += score_of(out[i]);
-    }
-    for (std::size_t i = kBytesPerPixel; i < n; ++i) {
-        const int a = row[i - kBytesPerPixel];
-        const int b = up[i];
-        const int c = up[i - kBytesPerPixel];
-        const int pa = std::abs(b - c);
-        const int pb = std::abs(a - c);
-        const int pc = std::abs(a + b - 2 * c);
-        const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        out[i] = static_cast<std::uint8_t>(row[i] - predictor);
-        score += score_of(out[i]);
-    }
-    return score;
+    const std::size_t first = std::min(n, kBytesPerPixel);
+    // In the first pixel the left and upper-left neighbours are 0, so Paeth predicts from above.
+    return write_and_score(0, first, out, [&](std::size_t i) { return static_cast<std::uint8_t>(row[i] - up[i]); }) +
+           write_and_score(first, n, out, [&](std::size_t i) {
+               const int a = row[i - kBytesPerPixel];
+               const int b = up[i];
+               const int c = up[i - kBytesPerPixel];
+               const int pa = std::abs(b - c);
+               const int pb = std::abs(a - c);
+               const int pc = std::abs(a + b - 2 * c);
+               const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+               return static_cast<std::uint8_t>(row[i] - predictor);
+           });
 }
+
+// Converts BGRA rows to RGBA and filters them into `out` (filter-type byte first). Keeps the
+// unfiltered row above for the filters.
+class RowFilter {
+public:
+    RowFilter(std::span<const std::uint8_t> bgra, std::size_t row_bytes, PngPreset preset)
+        : bgra_(bgra), row_bytes_(row_bytes), preset_(preset), current_(row_bytes), previous_(row_bytes, 0) {}
+
+    void filter(std::uint32_t y, std::span<std::uint8_t> out) {
+        const std::uint8_t* source = bgra_.data() + static_cast<std::size_t>(y) * row_bytes_;
+        for (std::size_t i = 0; i < row_bytes_; i += 4) {
+            current_[i] = source[i + 2];
+            current_[i + 1] = source[i + 1];
+            current_[i + 2] = source[i];
+            current_[i + 3] = source[i + 3];
+        }
+        const auto filtered = out.subspan(1);
+        if (preset_ == PngPreset::Stored) {
+            out[0] = 0;
+            std::memcpy(filtered.data(), current_.data(), row_bytes_);
+        } else {
+            out[0] = filter_row_adaptive(current_, previous_, filtered);
+        }
+        std::swap(current_, previous_);
+    }
+
+private:
+    std::span<const std::uint8_t> bgra_;
+    std::size_t row_bytes_;
+    PngPreset preset_;
+    std::vector<std::uint8_t> current_, previous_;
+};
+
+// The filtered rows in order. For large images with adaptive filters a helper thread filters a
+// few rows ahead of the compressor, so filtering and deflate overlap; memory stays a handful of
+// rows whatever the height. Small images, the stored preset, or a thread that cannot start take
+// the plain path on the calling thread.
+class FilteredRows {
+public:
+    FilteredRows(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height, PngPreset preset)
+        : filter_(bgra, std::size_t{width} * 4, preset), height_(height) {
+        const std::size_t row_bytes = std::size_t{width} * 4;
+        const bool ahead = preset != PngPreset::Stored && height >= kThreadMinRows && row_bytes >= kThreadMinRowBytes;
+        slots_.assign(ahead ? kSlots : 1, std::vector<std::uint8_t>(row_bytes + 1));
+        if (!ahead) return;
+        try {
+            worker_ = core::NamedThread("brivanta-png-filter", [this](core::CancelToken) -> Result<void> {
+                produce();
+                return core::ok();
+            });
+        } catch (const std::system_error&) {
+            slots_.resize(1);
+        }
+    }
+
+    ~FilteredRows() {
+        stop_.store(true, std::memory_order_release);
+        consumed_.fetch_add(kSlots, std::memory_order_release);  // wakes a producer waiting for room
+        consumed_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    std::span<const std::uint8_t> row(std::uint32_t y) {
+        if (!worker_.joinable()) {
+            filter_.filter(y, slots_[0]);
+            return slots_[0];
+        }
+        wait_until(produced_, [y](std::uint32_t ready) { return ready > y; });
+        return slots_[y % kSlots];
+    }
+
+    void release(std::uint32_t y) {
+        if (!worker_.joinable()) return;
+        consumed_.store(y + 1, std::memory_order_release);
+        consumed_.notify_one();
+    }
+
+private:
+    static constexpr std::uint32_t kSlots = 8;
+    static constexpr int kSpins = 4096;
+
+    // Rows of flat content take about a microsecond on either side, far less than a sleep and
+    // wake-up: spin a little before blocking.
+    template <class Ready>
+    static void wait_until(std::atomic<std::uint32_t>& counter, Ready ready) {
+        for (int spin = 0; spin < kSpins; ++spin) {
+            if (ready(counter.load(std::memory_order_acquire))) return;
+        }
+        for (auto value = counter.load(std::memory_order_acquire); !ready(value);
+             value = counter.load(std::memory_order_acquire)) {
+            counter.wait(value, std::memory_order_acquire);
+        }
+    }
+    static constexpr std::uint32_t kThreadMinRows = 64;
+    static constexpr std::size_t kThreadMinRowBytes = 1024;
+
+    void produce() {
+        for (std::uint32_t y = 0; y < height_; ++y) {
+            wait_until(consumed_, [this, y](std::uint32_t done) {
+                return y < done + kSlots || stop_.load(std::memory_order_acquire);
+            });
+            if (stop_.load(std::memory_order_acquire)) return;
+            filter_.filter(y, slots_[y % kSlots]);
+            produced_.store(y + 1, std::memory_order_release);
+            produced_.notify_one();
+        }
+    }
+
+    RowFilter filter_;
+    std::uint32_t height_;
+    std::vector<std::vector<std::uint8_t>> slots_;
+    std::atomic<std::uint32_t> produced_{0};
+    std::atomic<std::uint32_t> consumed_{0};
+    std::atomic<bool> stop_{false};
+    core::NamedThread worker_;
+};
 
 }  // namespace
 
@@ -270,7 +387,6 @@ Result<void> check_image_layout(std::uint32_t width, std::uint32_t height,
 Result<void> write_png_stream(std::uint32_t width, std::uint32_t height,
                               std::span<const std::uint8_t> bgra, ByteWriter& writer, PngPreset preset) {
     BRIVANTA_TRY_VOID(check_image_layout(width, height, bgra));
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
     BRIVANTA_TRY(auto compressor, make_compressor(preset));
 
     std::vector<std::uint8_t> scratch;
@@ -283,26 +399,10 @@ Result<void> write_png_stream(std::uint32_t width, std::uint32_t height,
     BRIVANTA_TRY_VOID(write_chunk(writer, "IHDR", header, scratch));
 
     IdatStream idat(writer);
-    // Two RGBA rows (this one and the one above, for the filters) and the filtered output with
-    // its leading filter-type byte.
-    std::vector<std::uint8_t> current(row_bytes), previous(row_bytes, 0), filtered(row_bytes + 1);
+    FilteredRows rows(bgra, width, height, preset);
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* source = bgra.data() + static_cast<std::size_t>(y) * row_bytes;
-        for (std::size_t i = 0; i < row_bytes; i += 4) {
-            current[i] = source[i + 2];
-            current[i + 1] = source[i + 1];
-            current[i + 2] = source[i];
-            current[i + 3] = source[i + 3];
-        }
-        const auto filtered_bytes = std::span(filtered).subspan(1);
-        if (preset == PngPreset::Stored) {
-            filtered[0] = 0;
-            std::memcpy(filtered_bytes.data(), current.data(), row_bytes);
-        } else {
-            filtered[0] = filter_row_adaptive(current, previous, filtered_bytes);
-        }
-        BRIVANTA_TRY_VOID(compressor->add_row(filtered, idat));
-        std::swap(current, previous);
+        BRIVANTA_TRY_VOID(compressor->add_row(rows.row(y), idat));
+        rows.release(y);
     }
     BRIVANTA_TRY_VOID(compressor->finish(idat));
     BRIVANTA_TRY_VOID(idat.finish());

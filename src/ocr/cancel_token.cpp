@@ -22,9 +22,7 @@ core::Result<CancelOutcome> OcrCancelToken::cancel() const {
     return CancelOutcome::CancelledNow;
 }
 
-void OcrCancelToken::cancel_and_drop() const {
-    (void)cancel();
-}
+void OcrCancelToken::cancel_and_drop() const { (void)cancel(); }
 
 core::Result<void> OcrCancelToken::check() const {
     if (is_cancelled()) return ocr_cancelled();
@@ -51,4 +49,4 @@ void OcrCancelToken::remove_hook(const OcrCancelHook& hook) const {
     if (record_->hook == hook) record_->hook.reset();
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

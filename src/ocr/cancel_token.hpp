@@ -9,8 +9,8 @@
 
 namespace brivanta::ocr {
 
-// The error of a cancelled OCR job. Callers recognise it by its kind (`ErrorKind::cancelled`), never
-// by its text; it is a quiet end, not a failure to report.
+// The error of a cancelled OCR job. Callers recognise it by its kind (`ErrorKind::cancelled`),
+// never by its text; it is a quiet end, not a failure to report.
 core::Error ocr_cancelled();
 bool is_ocr_cancelled_error(const core::Error& error);
 
@@ -19,7 +19,8 @@ using OcrCancelHook = std::shared_ptr<std::function<core::Result<void>()>>;
 
 enum class CancelOutcome { AlreadyCancelled, CancelledNow };
 
-// The shared, once-only cancel signal of one OCR job. Copies share the record; the last copy frees it.
+// The shared, once-only cancel signal of one OCR job. Copies share the record; the last copy frees
+// it.
 class OcrCancelToken {
 public:
     OcrCancelToken() : record_(std::make_shared<Record>()) {}
@@ -45,4 +46,4 @@ private:
     std::shared_ptr<Record> record_;
 };
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -12,4 +12,4 @@ inline core::Error ocr_error(core::ErrorKind kind, const std::string& zh) {
     return core::Error(kind, {zh, zh});
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

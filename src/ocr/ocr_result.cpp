@@ -15,7 +15,8 @@ std::optional<OcrBox> union_boxes(const std::vector<OcrBox>& boxes) {
     }
     if (right > UINT32_MAX || bottom > UINT32_MAX) return std::nullopt;
     return OcrBox{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
-                  static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+                  static_cast<std::uint32_t>(right - left),
+                  static_cast<std::uint32_t>(bottom - top)};
 }
 
 bool box_fits_within(const OcrBox& box, std::uint32_t width, std::uint32_t height) {
@@ -32,4 +33,4 @@ std::string join_line_texts(const std::vector<OcrLine>& lines) {
     return text;
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -60,4 +60,4 @@ bool box_fits_within(const OcrBox& box, std::uint32_t width, std::uint32_t heigh
 // Joins line texts with "\n" (no trailing line feed).
 std::string join_line_texts(const std::vector<OcrLine>& lines);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

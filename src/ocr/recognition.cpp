@@ -12,7 +12,7 @@ ppocr::BgraView view_of(const image::BgraImage& image) {
     return {image.pixels.data(), image.pixels.size(), image.width, image.height};
 }
 
-}  // namespace
+} // namespace
 
 core::Result<OcrProvider> parse_ocr_provider(std::string_view text) {
     if (text == "ppocr") return OcrProvider::Ppocr;
@@ -20,17 +20,19 @@ core::Result<OcrProvider> parse_ocr_provider(std::string_view text) {
     return ocr_error(core::ErrorKind::bad_input, "OCR 提供者须为 ppocr 或 windows");
 }
 
-core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider, OcrProfile profile,
-                                       const OcrCancelToken& token) {
+core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider,
+                                       OcrProfile profile, const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
-    auto result = provider == OcrProvider::Windows ? recognize_with_windows_ocr(std::move(image))
-                                                   : ppocr::recognize_text_local(view_of(image), profile, token);
+    auto result = provider == OcrProvider::Windows
+                      ? recognize_with_windows_ocr(std::move(image))
+                      : ppocr::recognize_text_local(view_of(image), profile, token);
     if (!result) return result;
     BRIVANTA_TRY_VOID(token.check());
     return result;
 }
 
-core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile, const OcrCancelToken& token) {
+core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile,
+                                              const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     auto boxes = ppocr::detect_text_local(view_of(image), profile, token);
     if (!boxes) return boxes;
@@ -38,4 +40,4 @@ core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile
     return boxes;
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -16,10 +16,11 @@ core::Result<OcrProvider> parse_ocr_provider(std::string_view text);
 
 // The front door of every text recognition: the image is moved in and dropped by the call, the
 // token is checked before and after the provider, a cancel drops a finished result.
-core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider, OcrProfile profile,
-                                       const OcrCancelToken& token);
+core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider,
+                                       OcrProfile profile, const OcrCancelToken& token);
 
 // Detection only, always with the local engine.
-core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile, const OcrCancelToken& token);
+core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile,
+                                              const OcrCancelToken& token);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

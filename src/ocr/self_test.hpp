@@ -19,11 +19,13 @@ struct FixtureRect {
     std::uint32_t height;
 };
 
-core::Result<void> check_ocr_fixture_result(std::string_view label, const OcrResult& result, FixtureRect fixture,
+core::Result<void> check_ocr_fixture_result(std::string_view label, const OcrResult& result,
+                                            FixtureRect fixture,
                                             const std::vector<std::string>& expected_lines,
                                             const std::vector<std::string>& required_texts);
 
-core::Result<void> check_180_word_positions(const OcrResult& upright, const OcrResult& turned, FixtureRect fixture,
-                                            float offset_y, const std::vector<std::string>& words);
+core::Result<void> check_180_word_positions(const OcrResult& upright, const OcrResult& turned,
+                                            FixtureRect fixture, float offset_y,
+                                            const std::vector<std::string>& words);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace brivanta::ocr {
 
@@ -22,7 +22,8 @@ struct TesseractDeleter {
 core::Error no_language_pack() {
     return core::Error::unavailable(
         {"Windows 尚未安装可用 OCR 语言包，请在系统语言设置中安装中文或英文识别功能",
-         "No Windows OCR language pack is installed; install Chinese or English recognition in the system language "
+         "No Windows OCR language pack is installed; install Chinese or English recognition in the "
+         "system language "
          "settings"});
 }
 
@@ -47,31 +48,35 @@ std::unique_ptr<tesseract::TessBaseAPI, TesseractDeleter> open_engine() {
 std::string owned_text(char* text) {
     std::unique_ptr<char[]> owner(text);
     std::string value = text ? text : "";
-    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
+        value.pop_back();
     return value;
 }
 
-}  // namespace
+} // namespace
 
 void composite_over_white(image::BgraImage& image) {
     const std::size_t whole = image.pixels.size() / 4 * 4;
     for (std::size_t i = 0; i < whole; i += 4) {
         const unsigned alpha = image.pixels[i + 3];
         for (std::size_t k = 0; k < 3; ++k) {
-            image.pixels[i + k] =
-                static_cast<std::uint8_t>((image.pixels[i + k] * alpha + (255 - alpha) * 255 + 127) / 255);
+            image.pixels[i + k] = static_cast<std::uint8_t>(
+                (image.pixels[i + k] * alpha + (255 - alpha) * 255 + 127) / 255);
         }
         image.pixels[i + 3] = 255;
     }
 }
 
-void bgra_to_luma(std::span<const std::uint8_t> pixels, std::size_t stride, std::vector<std::uint8_t>& out) {
+void bgra_to_luma(std::span<const std::uint8_t> pixels, std::size_t stride,
+                  std::vector<std::uint8_t>& out) {
     for (std::size_t i = 0; stride >= 3 && i + stride <= pixels.size(); i += stride) {
-        out.push_back(static_cast<std::uint8_t>((29u * pixels[i] + 150u * pixels[i + 1] + 77u * pixels[i + 2]) >> 8));
+        out.push_back(static_cast<std::uint8_t>(
+            (29u * pixels[i] + 150u * pixels[i + 1] + 77u * pixels[i + 2]) >> 8));
     }
 }
 
-std::optional<OcrBox> union_word_boxes(const std::vector<OcrWord>& words, std::uint32_t width, std::uint32_t height) {
+std::optional<OcrBox> union_word_boxes(const std::vector<OcrWord>& words, std::uint32_t width,
+                                       std::uint32_t height) {
     std::vector<OcrBox> boxes;
     for (const auto& word : words) {
         if (!box_fits_within(word.box, width, height)) return std::nullopt;
@@ -106,7 +111,8 @@ core::Result<OcrResult> recognize_with_windows_ocr(image::BgraImage image) {
             result.boxes.push_back(word.box);
             result.words.push_back(word);
         }
-        result.lines.push_back({line_text, union_word_boxes(line_words, image.width, image.height), std::nullopt, false});
+        result.lines.push_back({line_text, union_word_boxes(line_words, image.width, image.height),
+                                std::nullopt, false});
         line_words.clear();
     };
     do {
@@ -118,12 +124,18 @@ core::Result<OcrResult> recognize_with_windows_ocr(image::BgraImage image) {
         std::string text = owned_text(it->GetUTF8Text(tesseract::RIL_WORD));
         if (!text.empty() && it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
             const auto u = [](int v) { return static_cast<std::uint32_t>(std::max(v, 0)); };
-            line_words.push_back({text, {u(left), u(top), u(right - left), u(bottom - top)}, 0, std::nullopt, false});
+            line_words.push_back({text,
+                                  {u(left), u(top), u(right - left), u(bottom - top)},
+                                  0,
+                                  std::nullopt,
+                                  false});
         }
-        if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && !line_text.empty()) finish_line();
+        if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) &&
+            !line_text.empty())
+            finish_line();
     } while (it->Next(tesseract::RIL_WORD));
     result.text = join_line_texts(result.lines);
     return result;
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -6,7 +6,8 @@ namespace brivanta::ocr {
 
 namespace {
 
-constexpr std::string_view kHtmlPrefix = "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->";
+constexpr std::string_view kHtmlPrefix =
+    "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->";
 constexpr std::string_view kHtmlSuffix = "<!--EndFragment--></body></html>";
 constexpr std::uint64_t kLargestTenDigitEnd = 9'999'999'968;
 
@@ -23,12 +24,23 @@ std::string tsv_field(const std::string& text) {
 void append_escaped(std::string& out, std::string_view piece) {
     for (const char c : piece) {
         switch (c) {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '\'': out += "&#39;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+        case '"':
+            out += "&quot;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -39,7 +51,7 @@ std::string ten_digits(std::uint64_t value) {
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 std::string normalize_cell_line_breaks(const std::string& text) {
     std::string out;
@@ -63,7 +75,8 @@ std::optional<std::string> table_to_tsv(const TableGrid& grid) {
         if (r > 0) out += "\r\n";
         for (std::size_t c = 0; c < columns; ++c) {
             if (c > 0) out += '\t';
-            if (const auto& anchor = (*anchors)[r * columns + c]) out += tsv_field(grid.cells[*anchor].text);
+            if (const auto& anchor = (*anchors)[r * columns + c])
+                out += tsv_field(grid.cells[*anchor].text);
         }
     }
     return out;
@@ -82,13 +95,15 @@ std::optional<std::string> table_to_html_fragment(const TableGrid& grid) {
             const TableCell& cell = grid.cells[*anchor];
             out += "<td";
             if (cell.row_span > 1) out += " rowspan=\"" + std::to_string(cell.row_span) + "\"";
-            if (cell.column_span > 1) out += " colspan=\"" + std::to_string(cell.column_span) + "\"";
+            if (cell.column_span > 1)
+                out += " colspan=\"" + std::to_string(cell.column_span) + "\"";
             out += " style=\"mso-number-format:'\\@'\">";
             const std::string text = normalize_cell_line_breaks(cell.text);
             std::size_t start = 0;
             while (true) {
                 const auto end = text.find('\n', start);
-                append_escaped(out, std::string_view(text).substr(start, end == std::string::npos ? end : end - start));
+                append_escaped(out, std::string_view(text).substr(
+                                        start, end == std::string::npos ? end : end - start));
                 if (end == std::string::npos) break;
                 out += "<br>";
                 start = end + 1;
@@ -103,18 +118,20 @@ std::optional<std::string> table_to_html_fragment(const TableGrid& grid) {
 std::optional<std::string> table_to_clipboard_html(const TableGrid& grid) {
     const auto fragment = table_to_html_fragment(grid);
     if (!fragment) return std::nullopt;
-    const auto header = [](std::uint64_t start_html, std::uint64_t end_html, std::uint64_t start_fragment,
-                           std::uint64_t end_fragment) {
-        return "Version:1.0\r\nStartHTML:" + ten_digits(start_html) + "\r\nEndHTML:" + ten_digits(end_html) +
-               "\r\nStartFragment:" + ten_digits(start_fragment) + "\r\nEndFragment:" + ten_digits(end_fragment) + "\r\n";
+    const auto header = [](std::uint64_t start_html, std::uint64_t end_html,
+                           std::uint64_t start_fragment, std::uint64_t end_fragment) {
+        return "Version:1.0\r\nStartHTML:" + ten_digits(start_html) +
+               "\r\nEndHTML:" + ten_digits(end_html) +
+               "\r\nStartFragment:" + ten_digits(start_fragment) +
+               "\r\nEndFragment:" + ten_digits(end_fragment) + "\r\n";
     };
     const std::uint64_t h = header(0, 0, 0, 0).size();
     const std::uint64_t start_fragment = h + kHtmlPrefix.size();
     const std::uint64_t end_fragment = start_fragment + fragment->size();
     if (end_fragment >= kLargestTenDigitEnd) return std::nullopt;
     const std::uint64_t end_html = end_fragment + kHtmlSuffix.size();
-    return header(h, end_html, start_fragment, end_fragment) + std::string(kHtmlPrefix) + *fragment +
-           std::string(kHtmlSuffix);
+    return header(h, end_html, start_fragment, end_fragment) + std::string(kHtmlPrefix) +
+           *fragment + std::string(kHtmlSuffix);
 }
 
 void write_table_cells(core::json::Writer& out, const TableGrid& grid) {
@@ -125,11 +142,18 @@ void write_table_cells(core::json::Writer& out, const TableGrid& grid) {
         out.key("rowspan").integer(cell.row_span).key("colspan").integer(cell.column_span);
         out.key("text").string(cell.text);
         out.key("rect").begin_object();
-        out.key("x").integer(cell.x).key("y").integer(cell.y).key("width").integer(cell.width).key("height").integer(cell.height);
+        out.key("x")
+            .integer(cell.x)
+            .key("y")
+            .integer(cell.y)
+            .key("width")
+            .integer(cell.width)
+            .key("height")
+            .integer(cell.height);
         out.end_object();
         out.end_object();
     }
     out.end_array();
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

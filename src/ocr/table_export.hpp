@@ -19,4 +19,4 @@ std::string normalize_cell_line_breaks(const std::string& text);
 // One JSON object per cell: row, column, rowspan, colspan, text, rect.
 void write_table_cells(core::json::Writer& out, const TableGrid& grid);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

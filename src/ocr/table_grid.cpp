@@ -21,14 +21,16 @@ bool edges_valid(const std::vector<std::uint32_t>& edges) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool validate_table_grid(const TableGrid& grid) {
     const std::size_t rows = grid.row_edges.empty() ? 0 : grid.row_edges.size() - 1;
     const std::size_t columns = grid.column_edges.empty() ? 0 : grid.column_edges.size() - 1;
     if (rows < 1 || rows > 256 || columns < 1 || columns > 128) return false;
     if (grid.cells.empty() || grid.cells.size() > 32'768) return false;
-    if (!score_in_range(grid.score) || !edges_valid(grid.row_edges) || !edges_valid(grid.column_edges)) return false;
+    if (!score_in_range(grid.score) || !edges_valid(grid.row_edges) ||
+        !edges_valid(grid.column_edges))
+        return false;
     std::vector<std::uint8_t> covered(rows * columns, 0);
     std::size_t total_text = 0;
     for (const auto& cell : grid.cells) {
@@ -42,8 +44,10 @@ bool validate_table_grid(const TableGrid& grid) {
         }
         total_text += cell.text.size();
         if (total_text > kMaxTotalText) return false;
-        const auto rect = cell_rect_from_edges(grid, cell.row, cell.column, cell.row_span, cell.column_span);
-        if (!rect || rect->x != cell.x || rect->y != cell.y || rect->width != cell.width || rect->height != cell.height) {
+        const auto rect =
+            cell_rect_from_edges(grid, cell.row, cell.column, cell.row_span, cell.column_span);
+        if (!rect || rect->x != cell.x || rect->y != cell.y || rect->width != cell.width ||
+            rect->height != cell.height) {
             return false;
         }
         for (std::uint64_t r = cell.row; r < cell.row + cell.row_span; ++r) {
@@ -61,16 +65,19 @@ std::optional<std::vector<std::optional<std::size_t>>> table_slot_anchors(const 
     if (!validate_table_grid(grid)) return std::nullopt;
     const std::size_t columns = grid.column_edges.size() - 1;
     std::vector<std::optional<std::size_t>> anchors((grid.row_edges.size() - 1) * columns);
-    for (std::size_t i = 0; i < grid.cells.size(); ++i) anchors[grid.cells[i].row * columns + grid.cells[i].column] = i;
+    for (std::size_t i = 0; i < grid.cells.size(); ++i)
+        anchors[grid.cells[i].row * columns + grid.cells[i].column] = i;
     return anchors;
 }
 
-std::optional<PixelRect> cell_rect_from_edges(const TableGrid& grid, std::uint64_t row, std::uint64_t column,
-                                              std::uint64_t row_span, std::uint64_t column_span) {
+std::optional<PixelRect> cell_rect_from_edges(const TableGrid& grid, std::uint64_t row,
+                                              std::uint64_t column, std::uint64_t row_span,
+                                              std::uint64_t column_span) {
     const auto& rows = grid.row_edges;
     const auto& columns = grid.column_edges;
     if (row >= rows.size() || column >= columns.size()) return std::nullopt;
-    if (row_span > rows.size() - 1 - row || column_span > columns.size() - 1 - column) return std::nullopt;
+    if (row_span > rows.size() - 1 - row || column_span > columns.size() - 1 - column)
+        return std::nullopt;
     const std::uint32_t x0 = columns[column], x1 = columns[column + column_span];
     const std::uint32_t y0 = rows[row], y1 = rows[row + row_span];
     if (x1 < x0 || y1 < y0) return std::nullopt;
@@ -93,9 +100,10 @@ std::optional<std::vector<std::uint32_t>> edges_from_bands(const std::vector<Ban
 }
 
 std::size_t band_of(const std::vector<std::uint32_t>& edges, std::uint32_t value) {
-    const auto at_or_below = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), value) - edges.begin());
+    const auto at_or_below = static_cast<std::size_t>(
+        std::upper_bound(edges.begin(), edges.end(), value) - edges.begin());
     const std::size_t bands = edges.size() - 1;
     return std::min(at_or_below == 0 ? 0 : at_or_below - 1, bands - 1);
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -8,7 +8,12 @@
 namespace brivanta::ocr {
 
 // Which producer built a grid; the numbers are stored and shown, append only.
-enum class TableSource : std::uint8_t { Lines = 0, Alignment = 1, TextGrid = 2, StructureModel = 3 };
+enum class TableSource : std::uint8_t {
+    Lines = 0,
+    Alignment = 1,
+    TextGrid = 2,
+    StructureModel = 3
+};
 
 struct TableCell {
     std::string text;
@@ -46,12 +51,14 @@ bool validate_table_grid(const TableGrid& grid);
 // Row-major slot → index of the cell anchored there; nothing for an invalid grid.
 std::optional<std::vector<std::optional<std::size_t>>> table_slot_anchors(const TableGrid& grid);
 
-std::optional<PixelRect> cell_rect_from_edges(const TableGrid& grid, std::uint64_t row, std::uint64_t column,
-                                              std::uint64_t row_span, std::uint64_t column_span);
+std::optional<PixelRect> cell_rect_from_edges(const TableGrid& grid, std::uint64_t row,
+                                              std::uint64_t column, std::uint64_t row_span,
+                                              std::uint64_t column_span);
 
 std::optional<std::vector<std::uint32_t>> edges_from_bands(const std::vector<Band>& bands);
 
-// The band index of a value along edges: edges ≤ v minus one, the last edge counting to the last band.
+// The band index of a value along edges: edges ≤ v minus one, the last edge counting to the last
+// band.
 std::size_t band_of(const std::vector<std::uint32_t>& edges, std::uint32_t value);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

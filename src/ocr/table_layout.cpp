@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ocr/graphemes.hpp"
-#include "ocr/ppocr/line_crop.hpp"
+#include "ocr/quad_homography.hpp"
 
 namespace brivanta::ocr {
 
@@ -16,31 +16,36 @@ constexpr std::size_t kMaxPieces = 32'768;
 constexpr std::uint64_t kLineGroupOffset = 32'768;
 
 bool box_usable(const std::optional<OcrBox>& box) {
-    return box && box->width > 0 && box->height > 0 && std::uint64_t{box->x} + box->width <= kMaxCoordinate &&
+    return box && box->width > 0 && box->height > 0 &&
+           std::uint64_t{box->x} + box->width <= kMaxCoordinate &&
            std::uint64_t{box->y} + box->height <= kMaxCoordinate;
 }
 
-bool quad_usable(const std::optional<OcrQuad>& quad) {
-    if (!quad) return false;
+// The homography of a line quad with every coordinate inside 0..1,000,000.
+std::optional<QuadHomography> checked_quad_homography(const std::optional<OcrQuad>& quad) {
+    if (!quad) return std::nullopt;
     for (const auto& p : *quad) {
-        if (!(p.x >= 0 && p.x <= kMaxCoordinate && p.y >= 0 && p.y <= kMaxCoordinate)) return false;
+        if (!(p.x >= 0 && p.x <= kMaxCoordinate && p.y >= 0 && p.y <= kMaxCoordinate))
+            return std::nullopt;
     }
-    return ppocr::quad_is_convex(*quad);
+    return quad_homography_from_points(*quad);
 }
 
-bool is_horizontal(const OcrQuad& quad) {
-    const float x0 = (quad[0].x + quad[3].x) / 2, y0 = (quad[0].y + quad[3].y) / 2;
-    const float x1 = (quad[1].x + quad[2].x) / 2, y1 = (quad[1].y + quad[2].y) / 2;
-    return x1 > x0 && std::abs(y1 - y0) <= 0.12f * (x1 - x0);
+bool is_horizontal(const QuadHomography& homography) {
+    const OcrPoint start = apply_homography(homography, 0, 0.5);
+    const OcrPoint end = apply_homography(homography, 1, 0.5);
+    return end.x > start.x && std::abs(end.y - start.y) <= 0.12f * (end.x - start.x);
 }
 
 // The pieces of one line by way of its words; nothing when a word cannot be placed exactly.
-std::optional<std::vector<TextPiece>> pieces_from_words(const OcrResult& result, std::uint64_t line_index,
-                                                        const std::vector<std::size_t>& word_indices) {
+std::optional<std::vector<TextPiece>>
+pieces_from_words(const OcrResult& result, std::uint64_t line_index,
+                  const std::vector<std::size_t>& word_indices) {
     const auto& line = result.lines[line_index];
     std::vector<TextPiece> pieces;
     if (word_indices.empty()) {
-        if (!split_box_over_graphemes(pieces, line_index, 0, line.text, *line.box, line_index + kLineGroupOffset)) {
+        if (!split_box_over_graphemes(pieces, line_index, 0, line.text, *line.box,
+                                      line_index + kLineGroupOffset)) {
             return std::nullopt;
         }
         return pieces;
@@ -48,18 +53,22 @@ std::optional<std::vector<TextPiece>> pieces_from_words(const OcrResult& result,
     std::size_t offset = 0;
     for (const std::size_t index : word_indices) {
         const auto& word = result.words[index];
-        if (word.reversed || !box_usable(word.box) || !word.quad || !ppocr::quad_within_rect(*word.quad, word.box)) {
+        if (word.reversed || !box_usable(word.box) || !word.quad ||
+            !quad_homography_within_rect(*word.quad, word.box)) {
             return std::nullopt;
         }
         const auto found = line.text.find(word.text, offset);
         if (found == std::string::npos || word.text.empty()) return std::nullopt;
-        if (found > offset && !is_white_space(std::string_view(line.text).substr(offset, found - offset))) {
+        if (found > offset &&
+            !is_white_space(std::string_view(line.text).substr(offset, found - offset))) {
             return std::nullopt;
         }
-        if (!split_box_over_graphemes(pieces, line_index, found, word.text, word.box, index)) return std::nullopt;
+        if (!split_box_over_graphemes(pieces, line_index, found, word.text, word.box, index))
+            return std::nullopt;
         offset = found + word.text.size();
     }
-    if (offset < line.text.size() && !is_white_space(std::string_view(line.text).substr(offset))) return std::nullopt;
+    if (offset < line.text.size() && !is_white_space(std::string_view(line.text).substr(offset)))
+        return std::nullopt;
     return pieces;
 }
 
@@ -83,7 +92,8 @@ struct Interval {
     std::uint32_t x0, x1;
 };
 
-std::vector<Interval> merge_intervals(const std::vector<Segment>& segments, std::uint32_t join_gap) {
+std::vector<Interval> merge_intervals(const std::vector<Segment>& segments,
+                                      std::uint32_t join_gap) {
     std::vector<Interval> intervals;
     for (const auto& s : segments) {
         if (!intervals.empty() && s.x0 <= intervals.back().x1 + join_gap) {
@@ -97,7 +107,8 @@ std::vector<Interval> merge_intervals(const std::vector<Segment>& segments, std:
 
 std::vector<Segment> build_segments(const std::vector<TextPiece>& pieces) {
     std::map<std::uint64_t, std::vector<TextPiece>> by_line;
-    for (const auto& p : pieces) by_line[p.line].push_back(p);
+    for (const auto& p : pieces)
+        by_line[p.line].push_back(p);
     std::vector<Segment> segments;
     for (auto& [line, line_pieces] : by_line) {
         std::stable_sort(line_pieces.begin(), line_pieces.end(),
@@ -128,10 +139,11 @@ std::optional<TableGrid> filled(const OcrResult& result, const std::vector<TextP
     return fill_cells_from_pieces(result, pieces, *grid);
 }
 
-}  // namespace
+} // namespace
 
-bool split_box_over_graphemes(std::vector<TextPiece>& pieces, std::uint64_t line, std::uint64_t base,
-                              const std::string& text, const OcrBox& box, std::uint64_t group) {
+bool split_box_over_graphemes(std::vector<TextPiece>& pieces, std::uint64_t line,
+                              std::uint64_t base, const std::string& text, const OcrBox& box,
+                              std::uint64_t group) {
     if (box.width == 0 || box.height == 0 || std::uint64_t{box.x} + box.width > kMaxCoordinate ||
         std::uint64_t{box.y} + box.height > kMaxCoordinate) {
         return false;
@@ -152,8 +164,9 @@ bool split_box_over_graphemes(std::vector<TextPiece>& pieces, std::uint64_t line
 }
 
 std::optional<std::vector<TextPiece>> build_text_pieces(const OcrResult& result, PieceMode mode) {
-    if (result.text.empty() || result.text.size() > 1'048'576 || result.text.find('\0') != std::string::npos ||
-        result.words.size() > 32'768 || result.lines.empty() || result.lines.size() > 32'768 ||
+    if (result.text.empty() || result.text.size() > 1'048'576 ||
+        result.text.find('\0') != std::string::npos || result.words.size() > 32'768 ||
+        result.lines.empty() || result.lines.size() > 32'768 ||
         join_line_texts(result.lines) != result.text) {
         return std::nullopt;
     }
@@ -166,19 +179,24 @@ std::optional<std::vector<TextPiece>> build_text_pieces(const OcrResult& result,
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         const auto& line = result.lines[i];
         std::optional<std::vector<TextPiece>> line_pieces;
-        if (!line.reversed && line.text.size() <= 65'536 && box_usable(line.box) && quad_usable(line.quad)) {
-            if (is_horizontal(*line.quad)) {
+        const auto homography = checked_quad_homography(line.quad);
+        if (!line.reversed && line.text.size() <= 65'536 && box_usable(line.box) && homography) {
+            if (is_horizontal(*homography)) {
                 line_pieces = pieces_from_words(result, i, words_of_line[i]);
-            } else if (grapheme_boundaries(line.text).size() - 1 <= 3 && line.box->height >= line.box->width) {
+            } else if (grapheme_boundaries(line.text).size() - 1 <= 3 &&
+                       line.box->height >= line.box->width) {
                 std::vector<TextPiece> split;
-                if (split_box_over_graphemes(split, i, 0, line.text, *line.box, i + kLineGroupOffset)) line_pieces = split;
+                if (split_box_over_graphemes(split, i, 0, line.text, *line.box,
+                                             i + kLineGroupOffset))
+                    line_pieces = split;
             }
         }
         if (!line_pieces) {
             if (mode == PieceMode::Strict) return std::nullopt;
             line_pieces.emplace();
             if (box_usable(line.box) &&
-                !split_box_over_graphemes(*line_pieces, i, 0, line.text, *line.box, i + kLineGroupOffset)) {
+                !split_box_over_graphemes(*line_pieces, i, 0, line.text, *line.box,
+                                          i + kLineGroupOffset)) {
                 return std::nullopt;
             }
         }
@@ -189,9 +207,9 @@ std::optional<std::vector<TextPiece>> build_text_pieces(const OcrResult& result,
     return pieces;
 }
 
-std::optional<std::vector<std::uint8_t>> band_collapse_flags(const std::vector<std::uint32_t>& edges,
-                                                             std::uint32_t median_height,
-                                                             const std::vector<std::uint32_t>& centres) {
+std::optional<std::vector<std::uint8_t>>
+band_collapse_flags(const std::vector<std::uint32_t>& edges, std::uint32_t median_height,
+                    const std::vector<std::uint32_t>& centres) {
     if (edges.size() < 2) return std::nullopt;
     const std::size_t bands = edges.size() - 1;
     std::vector<std::uint8_t> occupied(bands, 0);
@@ -214,8 +232,9 @@ std::optional<std::vector<std::uint8_t>> band_collapse_flags(const std::vector<s
     return flags;
 }
 
-std::optional<std::vector<std::uint32_t>> collapse_flagged_bands(const std::vector<std::uint32_t>& edges,
-                                                                 const std::vector<std::uint8_t>& flags) {
+std::optional<std::vector<std::uint32_t>>
+collapse_flagged_bands(const std::vector<std::uint32_t>& edges,
+                       const std::vector<std::uint8_t>& flags) {
     const std::size_t n = edges.size() - 1;
     if (edges.size() < 2 || flags.size() != n) return std::nullopt;
     std::vector<std::uint32_t> out{flags[0] ? edges[1] : edges[0]};
@@ -246,8 +265,9 @@ TableGrid collapse_empty_bands(const TableGrid& grid, const std::vector<TextPiec
     const auto column_flags = band_collapse_flags(grid.column_edges, median, xs);
     const auto row_flags = band_collapse_flags(grid.row_edges, median, ys);
     if (!column_flags || !row_flags) return grid;
-    const bool any = std::any_of(column_flags->begin(), column_flags->end(), [](auto f) { return f != 0; }) ||
-                     std::any_of(row_flags->begin(), row_flags->end(), [](auto f) { return f != 0; });
+    const bool any =
+        std::any_of(column_flags->begin(), column_flags->end(), [](auto f) { return f != 0; }) ||
+        std::any_of(row_flags->begin(), row_flags->end(), [](auto f) { return f != 0; });
     if (!any) return grid;
     for (const auto& cell : grid.cells) {
         const bool multi_row = cell.row_span > 1, multi_column = cell.column_span > 1;
@@ -261,20 +281,23 @@ TableGrid collapse_empty_bands(const TableGrid& grid, const std::vector<TextPiec
     TableGrid collapsed{*rows, *columns, {}, grid.score, grid.source};
     for (std::size_t r = 0; r + 1 < rows->size(); ++r) {
         for (std::size_t c = 0; c + 1 < columns->size(); ++c) {
-            collapsed.cells.push_back({"", r, c, 1, 1, (*columns)[c], (*rows)[r], (*columns)[c + 1] - (*columns)[c],
+            collapsed.cells.push_back({"", r, c, 1, 1, (*columns)[c], (*rows)[r],
+                                       (*columns)[c + 1] - (*columns)[c],
                                        (*rows)[r + 1] - (*rows)[r], grid.score});
         }
     }
     return validate_table_grid(collapsed) ? collapsed : grid;
 }
 
-std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result, const std::vector<TextPiece>& pieces,
+std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result,
+                                                const std::vector<TextPiece>& pieces,
                                                 const TableGrid& grid) {
     if (!validate_table_grid(grid)) return std::nullopt;
     const std::size_t rows = grid.row_edges.size() - 1;
     std::vector<std::vector<std::size_t>> cells_of_row(rows);
     for (std::size_t i = 0; i < grid.cells.size(); ++i) {
-        for (std::uint64_t r = grid.cells[i].row; r < grid.cells[i].row + grid.cells[i].row_span; ++r) {
+        for (std::uint64_t r = grid.cells[i].row; r < grid.cells[i].row + grid.cells[i].row_span;
+             ++r) {
             cells_of_row[r].push_back(i);
         }
     }
@@ -283,11 +306,12 @@ std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result, const s
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const auto& piece = pieces[p];
         const std::uint32_t cy = piece.y + piece.height / 2, cx = piece.x + piece.width / 2;
-        if (cy < grid.row_edges.front() || cy > grid.row_edges.back() || cx < grid.column_edges.front() ||
-            cx > grid.column_edges.back()) {
+        if (cy < grid.row_edges.front() || cy > grid.row_edges.back() ||
+            cx < grid.column_edges.front() || cx > grid.column_edges.back()) {
             return std::nullopt;
         }
-        const std::size_t row = band_of(grid.row_edges, cy), column = band_of(grid.column_edges, cx);
+        const std::size_t row = band_of(grid.row_edges, cy),
+                          column = band_of(grid.column_edges, cx);
         struct Candidate {
             std::size_t cell;
             std::uint64_t area;
@@ -296,23 +320,28 @@ std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result, const s
         std::vector<Candidate> candidates;
         for (const std::size_t index : cells_of_row[row]) {
             const auto& cell = grid.cells[index];
-            const std::int64_t w = std::min<std::int64_t>(std::int64_t{cell.x} + cell.width, std::int64_t{piece.x} + piece.width) -
+            const std::int64_t w = std::min<std::int64_t>(std::int64_t{cell.x} + cell.width,
+                                                          std::int64_t{piece.x} + piece.width) -
                                    std::max(cell.x, piece.x);
-            const std::int64_t h = std::min<std::int64_t>(std::int64_t{cell.y} + cell.height, std::int64_t{piece.y} + piece.height) -
+            const std::int64_t h = std::min<std::int64_t>(std::int64_t{cell.y} + cell.height,
+                                                          std::int64_t{piece.y} + piece.height) -
                                    std::max(cell.y, piece.y);
             if (w <= 0 || h <= 0) continue;
-            candidates.push_back({index, static_cast<std::uint64_t>(w * h),
-                                  column >= cell.column && column < cell.column + cell.column_span});
+            candidates.push_back(
+                {index, static_cast<std::uint64_t>(w * h),
+                 column >= cell.column && column < cell.column + cell.column_span});
         }
         if (candidates.empty()) return std::nullopt;
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            return a.area > b.area || (a.area == b.area && a.column_match && !b.column_match);
-        });
+        std::stable_sort(
+            candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+                return a.area > b.area || (a.area == b.area && a.column_match && !b.column_match);
+            });
         std::size_t chosen = candidates.front().cell;
         const auto key = std::pair{piece.line, piece.group};
         if (const auto remembered = memory.find(key); remembered != memory.end()) {
             for (const auto& c : candidates) {
-                if (c.cell == remembered->second && c.area * 10 >= candidates.front().area * 9) chosen = c.cell;
+                if (c.cell == remembered->second && c.area * 10 >= candidates.front().area * 9)
+                    chosen = c.cell;
             }
         }
         memory[key] = chosen;
@@ -342,7 +371,8 @@ std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result, const s
             if (same_line) {
                 const auto previous_end = pieces[members[i - 1]].end;
                 if (piece.start < previous_end) return std::nullopt;
-                const std::string_view between(line_text.data() + previous_end, piece.start - previous_end);
+                const std::string_view between(line_text.data() + previous_end,
+                                               piece.start - previous_end);
                 if (!between.empty() && is_white_space(between)) text += between;
             }
             text.append(line_text, piece.start, piece.end - piece.start);
@@ -360,13 +390,15 @@ bool is_label_value_grid(const TableGrid& grid) {
         if (cell.row_span != 1 || cell.column_span != 1) return false;
         if (cell.column == 0) {
             const std::size_t graphemes = grapheme_boundaries(cell.text).size() - 1;
-            if (cell.text.find('\n') != std::string::npos || graphemes < 1 || graphemes > 12) return false;
+            if (cell.text.find('\n') != std::string::npos || graphemes < 1 || graphemes > 12)
+                return false;
         }
     }
     return true;
 }
 
-std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& pieces, PieceMode mode) {
+std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& pieces,
+                                              PieceMode mode) {
     const bool strict = mode == PieceMode::Strict;
     auto segments = build_segments(pieces);
     if (segments.empty()) return std::nullopt;
@@ -374,7 +406,8 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
         return a.centre() < b.centre() || (a.centre() == b.centre() && a.x0 < b.x0);
     });
     std::vector<std::uint32_t> heights;
-    for (const auto& s : segments) heights.push_back(s.y1 - s.y0);
+    for (const auto& s : segments)
+        heights.push_back(s.y1 - s.y0);
     const std::uint32_t h = median_of(heights);
     const std::uint32_t join_gap = std::max<std::uint32_t>(8, 4 * h / 5);
     std::vector<Cluster> clusters;
@@ -382,7 +415,8 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
         if (!clusters.empty()) {
             auto& last = clusters.back();
             const std::uint32_t reach = 3 * std::max(h, s.y1 - s.y0) / 5;
-            const std::int64_t distance = std::abs(static_cast<std::int64_t>(s.centre()) - last.centre());
+            const std::int64_t distance =
+                std::abs(static_cast<std::int64_t>(s.centre()) - last.centre());
             if (distance <= reach) {
                 last.lo = std::min(last.lo, s.y0);
                 last.hi = std::max(last.hi, s.y1);
@@ -409,8 +443,9 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
         }
     }
     const std::int64_t v = static_cast<std::int64_t>(clusters.size());
-    const std::int64_t support = strict ? std::max<std::int64_t>(2, (3 * v + 4) / 5)
-                                        : std::min<std::int64_t>(v, std::max<std::int64_t>(2, (2 * v + 4) / 5));
+    const std::int64_t support =
+        strict ? std::max<std::int64_t>(2, (3 * v + 4) / 5)
+               : std::min<std::int64_t>(v, std::max<std::int64_t>(2, (2 * v + 4) / 5));
     std::vector<std::uint32_t> separators;
     std::int64_t sum = 0;
     std::optional<std::uint32_t> opened;
@@ -428,7 +463,8 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
     column_edges.insert(column_edges.end(), separators.begin(), separators.end());
     column_edges.push_back(right);
     std::vector<Band> bands;
-    for (const auto& cluster : clusters) bands.push_back({cluster.lo, cluster.hi});
+    for (const auto& cluster : clusters)
+        bands.push_back({cluster.lo, cluster.hi});
     const auto row_edges = edges_from_bands(bands);
     if (!row_edges) return std::nullopt;
     TableGrid grid{*row_edges, column_edges, {}, 0.75f, TableSource::Alignment};
@@ -437,17 +473,19 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
     for (const auto& cluster : clusters) {
         for (const auto& s : cluster.segments) {
             const std::uint32_t last_x = s.x1 == 0 ? 0 : s.x1 - 1;
-            if (s.centre() < row_edges->front() || s.centre() > row_edges->back() || s.x0 < column_edges.front() ||
-                last_x > column_edges.back()) {
+            if (s.centre() < row_edges->front() || s.centre() > row_edges->back() ||
+                s.x0 < column_edges.front() || last_x > column_edges.back()) {
                 return std::nullopt;
             }
             const std::size_t row = band_of(*row_edges, s.centre());
-            const std::size_t first = band_of(column_edges, s.x0), last = band_of(column_edges, last_x);
+            const std::size_t first = band_of(column_edges, s.x0),
+                              last = band_of(column_edges, last_x);
             if (last <= first) continue;
             if (strict && row != 0) return std::nullopt;
             const std::size_t span = last - first + 1;
             for (const auto& [key, other] : spans) {
-                if (key.first == row && key.second != first && key.second < first + span && first < key.second + other) {
+                if (key.first == row && key.second != first && key.second < first + span &&
+                    first < key.second + other) {
                     return std::nullopt;
                 }
             }
@@ -460,7 +498,8 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
             const std::size_t span = found == spans.end() ? 1 : found->second;
             const auto rect = cell_rect_from_edges(grid, r, c, 1, span);
             if (!rect) return std::nullopt;
-            grid.cells.push_back({"", r, c, 1, span, rect->x, rect->y, rect->width, rect->height, 0.75f});
+            grid.cells.push_back(
+                {"", r, c, 1, span, rect->x, rect->y, rect->width, rect->height, 0.75f});
             c += span;
         }
     }
@@ -468,28 +507,34 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
         std::vector<std::uint8_t> occupied(rows * columns, 0);
         for (const auto& p : pieces) {
             const std::uint32_t cx = p.x + p.width / 2, cy = p.y + p.height / 2;
-            if (cx < column_edges.front() || cx > column_edges.back() || cy < row_edges->front() || cy > row_edges->back()) {
+            if (cx < column_edges.front() || cx > column_edges.back() || cy < row_edges->front() ||
+                cy > row_edges->back()) {
                 continue;
             }
             occupied[band_of(*row_edges, cy) * columns + band_of(column_edges, cx)] = 1;
         }
-        const auto count = static_cast<std::size_t>(std::count(occupied.begin(), occupied.end(), 1));
+        const auto count =
+            static_cast<std::size_t>(std::count(occupied.begin(), occupied.end(), 1));
         if (count * 5 < rows * columns * 3) return std::nullopt;
     }
     if (!validate_table_grid(grid)) return std::nullopt;
     return grid;
 }
 
-std::optional<TableGrid> build_text_table_candidate(const OcrResult& result, const RulingLineSet* lines) {
+std::optional<TableGrid> build_text_table_candidate(const OcrResult& result,
+                                                    const RulingLineSet* lines) {
     const auto pieces = build_text_pieces(result, PieceMode::Strict);
     if (!pieces) return std::nullopt;
     if (lines && lines->grid) {
-        if (auto grid = fill_cells_from_pieces(result, *pieces, collapse_empty_bands(*lines->grid, *pieces))) return grid;
+        if (auto grid = fill_cells_from_pieces(result, *pieces,
+                                               collapse_empty_bands(*lines->grid, *pieces)))
+            return grid;
     }
     return filled(result, *pieces, build_alignment_grid(*pieces, PieceMode::Strict));
 }
 
-std::optional<TableGrid> lenient_table_fallback(const OcrResult& result, const RulingLineSet* lines) {
+std::optional<TableGrid> lenient_table_fallback(const OcrResult& result,
+                                                const RulingLineSet* lines) {
     const auto pieces = build_text_pieces(result, PieceMode::Lenient);
     if (!pieces) return std::nullopt;
     if (lines && lines->grid) {
@@ -497,14 +542,15 @@ std::optional<TableGrid> lenient_table_fallback(const OcrResult& result, const R
         std::vector<TextPiece> inside;
         for (const auto& p : *pieces) {
             const std::uint32_t cx = p.x + p.width / 2, cy = p.y + p.height / 2;
-            if (cx >= grid.column_edges.front() && cx <= grid.column_edges.back() && cy >= grid.row_edges.front() &&
-                cy <= grid.row_edges.back()) {
+            if (cx >= grid.column_edges.front() && cx <= grid.column_edges.back() &&
+                cy >= grid.row_edges.front() && cy <= grid.row_edges.back()) {
                 inside.push_back(p);
             }
         }
-        if (!inside.empty()) return fill_cells_from_pieces(result, inside, collapse_empty_bands(grid, inside));
+        if (!inside.empty())
+            return fill_cells_from_pieces(result, inside, collapse_empty_bands(grid, inside));
     }
     return filled(result, *pieces, build_alignment_grid(*pieces, PieceMode::Lenient));
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -17,22 +17,25 @@ struct TextPiece {
     std::uint64_t end = 0;
     std::uint32_t x = 0, y = 0, width = 0, height = 0;
     std::uint64_t line = 0;
-    std::uint64_t group = 0;  // word index, or line index + 32,768 for pieces of a whole line
+    std::uint64_t group = 0; // word index, or line index + 32,768 for pieces of a whole line
 };
 
 enum class PieceMode { Strict, Lenient };
 
-bool split_box_over_graphemes(std::vector<TextPiece>& pieces, std::uint64_t line, std::uint64_t base,
-                              const std::string& text, const OcrBox& box, std::uint64_t group);
+bool split_box_over_graphemes(std::vector<TextPiece>& pieces, std::uint64_t line,
+                              std::uint64_t base, const std::string& text, const OcrBox& box,
+                              std::uint64_t group);
 std::optional<std::vector<TextPiece>> build_text_pieces(const OcrResult& result, PieceMode mode);
 
-std::optional<std::vector<std::uint8_t>> band_collapse_flags(const std::vector<std::uint32_t>& edges,
-                                                             std::uint32_t median_height,
-                                                             const std::vector<std::uint32_t>& centres);
-std::optional<std::vector<std::uint32_t>> collapse_flagged_bands(const std::vector<std::uint32_t>& edges,
-                                                                 const std::vector<std::uint8_t>& flags);
+std::optional<std::vector<std::uint8_t>>
+band_collapse_flags(const std::vector<std::uint32_t>& edges, std::uint32_t median_height,
+                    const std::vector<std::uint32_t>& centres);
+std::optional<std::vector<std::uint32_t>>
+collapse_flagged_bands(const std::vector<std::uint32_t>& edges,
+                       const std::vector<std::uint8_t>& flags);
 TableGrid collapse_empty_bands(const TableGrid& grid, const std::vector<TextPiece>& pieces);
-std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result, const std::vector<TextPiece>& pieces,
+std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result,
+                                                const std::vector<TextPiece>& pieces,
                                                 const TableGrid& grid);
 bool is_label_value_grid(const TableGrid& grid);
 
@@ -40,7 +43,9 @@ bool is_label_value_grid(const TableGrid& grid);
 std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& pieces, PieceMode mode);
 
 // The first geometric table of a region's text, and the lenient last resort.
-std::optional<TableGrid> build_text_table_candidate(const OcrResult& result, const RulingLineSet* lines);
-std::optional<TableGrid> lenient_table_fallback(const OcrResult& result, const RulingLineSet* lines);
+std::optional<TableGrid> build_text_table_candidate(const OcrResult& result,
+                                                    const RulingLineSet* lines);
+std::optional<TableGrid> lenient_table_fallback(const OcrResult& result,
+                                                const RulingLineSet* lines);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -18,13 +18,15 @@ bool by_position_then_start(const RulingLine& a, const RulingLine& b) {
 }
 
 // Fraction of [a, b] covered by the union of the lines at exactly position q.
-float coverage(const std::vector<RulingLine>& lines, std::uint32_t q, std::uint32_t a, std::uint32_t b) {
+float coverage(const std::vector<RulingLine>& lines, std::uint32_t q, std::uint32_t a,
+               std::uint32_t b) {
     if (b <= a) return 0;
     std::vector<RulingLine> at;
     for (const auto& line : lines) {
         if (line.position == q) at.push_back(line);
     }
-    std::sort(at.begin(), at.end(), [](const RulingLine& x, const RulingLine& y) { return x.start < y.start; });
+    std::sort(at.begin(), at.end(),
+              [](const RulingLine& x, const RulingLine& y) { return x.start < y.start; });
     std::uint64_t covered = 0;
     std::uint32_t frontier = a;
     for (const auto& line : at) {
@@ -39,17 +41,21 @@ float coverage(const std::vector<RulingLine>& lines, std::uint32_t q, std::uint3
 }
 
 bool near_start(const RulingLine& crossing, const RulingLine& line) {
-    return static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(crossing.position) - line.start)) <= kAnchorReach &&
-           crossing.start <= line.position + kAnchorReach && crossing.end + kAnchorReach >= line.position;
+    return static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(crossing.position) -
+                                               line.start)) <= kAnchorReach &&
+           crossing.start <= line.position + kAnchorReach &&
+           crossing.end + kAnchorReach >= line.position;
 }
 
 bool near_end(const RulingLine& crossing, const RulingLine& line) {
     const std::int64_t last = line.end == 0 ? 0 : static_cast<std::int64_t>(line.end) - 1;
     return std::abs(static_cast<std::int64_t>(crossing.position) - last) <= kAnchorReach &&
-           crossing.start <= line.position + kAnchorReach && crossing.end + kAnchorReach >= line.position;
+           crossing.start <= line.position + kAnchorReach &&
+           crossing.end + kAnchorReach >= line.position;
 }
 
-std::vector<RulingLine> anchored(const std::vector<RulingLine>& lines, const std::vector<RulingLine>& crossings) {
+std::vector<RulingLine> anchored(const std::vector<RulingLine>& lines,
+                                 const std::vector<RulingLine>& crossings) {
     std::vector<RulingLine> kept;
     for (const auto& line : lines) {
         bool found = false;
@@ -76,10 +82,13 @@ std::size_t find_root(std::vector<std::size_t>& parents, std::size_t i) {
     return i;
 }
 
-std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2, const std::vector<RulingLine>& v1) {
+std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2,
+                                     const std::vector<RulingLine>& v1) {
     const auto rows_at = ruling_line_positions(h2);
     const auto columns_at = ruling_line_positions(v1);
-    if (rows_at.size() < 3 || rows_at.size() > 257 || columns_at.size() < 3 || columns_at.size() > 129) return std::nullopt;
+    if (rows_at.size() < 3 || rows_at.size() > 257 || columns_at.size() < 3 ||
+        columns_at.size() > 129)
+        return std::nullopt;
     const float top = coverage(h2, rows_at.front(), columns_at.front(), columns_at.back());
     const float bottom = coverage(h2, rows_at.back(), columns_at.front(), columns_at.back());
     const float left = coverage(v1, columns_at.front(), rows_at.front(), rows_at.back());
@@ -92,9 +101,11 @@ std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2, const st
     }
     const std::size_t rows = rows_at.size() - 1, columns = columns_at.size() - 1;
     std::vector<std::size_t> parents(rows * columns);
-    for (std::size_t i = 0; i < parents.size(); ++i) parents[i] = i;
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        parents[i] = i;
     // A rule drawn over less than 65 % of the boundary between two slots does not separate them.
-    const auto separated = [](const std::vector<RulingLine>& lines, std::uint32_t at, std::uint32_t a, std::uint32_t b) {
+    const auto separated = [](const std::vector<RulingLine>& lines, std::uint32_t at,
+                              std::uint32_t a, std::uint32_t b) {
         return a < b && coverage(lines, at, a, b) >= kMinCoverage;
     };
     for (std::size_t r = 0; r < rows; ++r) {
@@ -125,8 +136,9 @@ std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2, const st
     for (const auto& g : groups) {
         if (g.count == 0) continue;
         if (g.count != (g.r1 - g.r0 + 1) * (g.k1 - g.k0 + 1)) return std::nullopt;
-        grid.cells.push_back({"", g.r0, g.k0, g.r1 - g.r0 + 1, g.k1 - g.k0 + 1, columns_at[g.k0], rows_at[g.r0],
-                              columns_at[g.k1 + 1] - columns_at[g.k0], rows_at[g.r1 + 1] - rows_at[g.r0], score});
+        grid.cells.push_back({"", g.r0, g.k0, g.r1 - g.r0 + 1, g.k1 - g.k0 + 1, columns_at[g.k0],
+                              rows_at[g.r0], columns_at[g.k1 + 1] - columns_at[g.k0],
+                              rows_at[g.r1 + 1] - rows_at[g.r0], score});
     }
     std::sort(grid.cells.begin(), grid.cells.end(), [](const TableCell& a, const TableCell& b) {
         return a.row < b.row || (a.row == b.row && a.column < b.column);
@@ -135,14 +147,17 @@ std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2, const st
     return grid;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::uint8_t> luminance, std::uint32_t width,
-                                                          std::uint32_t height, std::int16_t contrast) {
+std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::uint8_t> luminance,
+                                                          std::uint32_t width, std::uint32_t height,
+                                                          std::int16_t contrast) {
     std::vector<RulingLine> result;
     if (height < 3) return result;
     const std::uint32_t min_run = std::max<std::uint32_t>(24, width / 8);
-    const auto at = [&](std::uint32_t x, std::uint32_t y) { return static_cast<int>(luminance[std::size_t{y} * width + x]); };
+    const auto at = [&](std::uint32_t x, std::uint32_t y) {
+        return static_cast<int>(luminance[std::size_t{y} * width + x]);
+    };
     std::vector<std::uint8_t> mask(width);
     std::vector<RulingLine> segments;
     for (std::uint32_t t = 1; t + 1 < height; ++t) {
@@ -151,7 +166,8 @@ std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::u
             if (t < v || t + v >= height) continue;
             for (std::uint32_t x = 0; x < width; ++x) {
                 const int a = at(x, t - v) - at(x, t), b = at(x, t + v) - at(x, t);
-                if ((a >= contrast && b >= contrast) || (a <= -contrast && b <= -contrast)) mask[x] = 1;
+                if ((a >= contrast && b >= contrast) || (a <= -contrast && b <= -contrast))
+                    mask[x] = 1;
             }
         }
         // Runs bridge up to 3 unmarked columns; each must be long and mostly marked.
@@ -188,7 +204,9 @@ std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::u
         const std::uint32_t top = group.front().position, bottom = group.back().position;
         if (bottom - top > 12) continue;
         const std::uint32_t mid = top + (bottom - top) / 2;
-        std::stable_sort(group.begin(), group.end(), [](const RulingLine& a, const RulingLine& b) { return a.start < b.start; });
+        std::stable_sort(group.begin(), group.end(), [](const RulingLine& a, const RulingLine& b) {
+            return a.start < b.start;
+        });
         std::vector<RulingLine> spans;
         for (const auto& segment : group) {
             if (!spans.empty() && segment.start <= spans.back().end + 3) {
@@ -201,18 +219,25 @@ std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::u
         std::vector<std::uint32_t> samples;
         for (const auto& span : spans) {
             for (const std::uint32_t k : {1u, 3u, 5u, 7u}) {
-                const std::uint32_t sx = span.start + static_cast<std::uint32_t>((std::uint64_t{span.end - span.start} * k) / 8);
+                const std::uint32_t sx =
+                    span.start +
+                    static_cast<std::uint32_t>((std::uint64_t{span.end - span.start} * k) / 8);
                 const int reference = at(sx, mid);
                 std::uint32_t above = 0, below = 0;
-                while (above < 16 && mid >= above + 1 && std::abs(at(sx, mid - above - 1) - reference) <= similar) ++above;
-                while (below < 16 && mid + below + 1 < height && std::abs(at(sx, mid + below + 1) - reference) <= similar) ++below;
+                while (above < 16 && mid >= above + 1 &&
+                       std::abs(at(sx, mid - above - 1) - reference) <= similar)
+                    ++above;
+                while (below < 16 && mid + below + 1 < height &&
+                       std::abs(at(sx, mid + below + 1) - reference) <= similar)
+                    ++below;
                 const std::uint32_t found = above + below;
                 if (found < 13) samples.push_back(mid - above + found / 2);
             }
         }
         if (!samples.empty()) {
             std::sort(samples.begin(), samples.end());
-            for (auto& span : spans) span.position = samples[samples.size() / 2];
+            for (auto& span : spans)
+                span.position = samples[samples.size() / 2];
         }
         result.insert(result.end(), spans.begin(), spans.end());
         if (result.size() > kMaxLines) return std::nullopt;
@@ -231,8 +256,10 @@ std::vector<RulingLine> merge_ruling_lines(std::vector<RulingLine> lines) {
         for (std::size_t k = i + 1; k < lines.size() && lines[k].position <= p + 6; ++k) {
             if (consumed[k] || lines[k].position == p) continue;
             const std::int64_t overlap = std::max<std::int64_t>(
-                0, static_cast<std::int64_t>(std::min(line.end, lines[k].end)) - std::max(line.start, lines[k].start));
-            const std::int64_t shorter = std::min(line.end - line.start, lines[k].end - lines[k].start);
+                0, static_cast<std::int64_t>(std::min(line.end, lines[k].end)) -
+                       std::max(line.start, lines[k].start));
+            const std::int64_t shorter =
+                std::min(line.end - line.start, lines[k].end - lines[k].start);
             if (overlap * 5 >= shorter * 4) {
                 consumed[k] = true;
                 line.position = p + (lines[k].position - p) / 2;
@@ -249,7 +276,8 @@ std::vector<RulingLine> merge_ruling_lines(std::vector<RulingLine> lines) {
 
 std::vector<std::uint32_t> ruling_line_positions(const std::vector<RulingLine>& lines) {
     std::vector<std::uint32_t> positions;
-    for (const auto& line : lines) positions.push_back(line.position);
+    for (const auto& line : lines)
+        positions.push_back(line.position);
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     return positions;
@@ -263,14 +291,16 @@ void union_sets(std::vector<std::size_t>& parents, std::size_t a, std::size_t b)
 
 std::optional<RulingLineSet> build_ruling_line_set(const image::BgraImage& image) {
     const std::uint32_t w = image.width, h = image.height;
-    if (w < 8 || h < 8 || w > 16'384 || h > 16'384 || std::uint64_t{w} * h > 32'000'000 || !image.has_consistent_size()) {
+    if (w < 8 || h < 8 || w > 16'384 || h > 16'384 || std::uint64_t{w} * h > 32'000'000 ||
+        !image.has_consistent_size()) {
         return std::nullopt;
     }
     const std::size_t n = std::size_t{w} * h;
     std::vector<std::uint8_t> luma(n);
     std::size_t histogram[256] = {};
     for (std::size_t i = 0; i < n; ++i) {
-        luma[i] = luminance_of_bgra(image.pixels[i * 4], image.pixels[i * 4 + 1], image.pixels[i * 4 + 2]);
+        luma[i] = luminance_of_bgra(image.pixels[i * 4], image.pixels[i * 4 + 1],
+                                    image.pixels[i * 4 + 2]);
         ++histogram[luma[i]];
     }
     const std::size_t k = n / 200;
@@ -289,7 +319,8 @@ std::optional<RulingLineSet> build_ruling_line_set(const image::BgraImage& image
     const auto threshold = static_cast<std::int16_t>(contrast / 8 >= 13 ? contrast / 8 : 12);
     std::vector<std::uint8_t> transposed(n);
     for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) transposed[std::size_t{x} * h + y] = luma[std::size_t{y} * w + x];
+        for (std::uint32_t x = 0; x < w; ++x)
+            transposed[std::size_t{x} * h + y] = luma[std::size_t{y} * w + x];
     }
     std::optional<std::vector<RulingLine>> vertical;
     std::thread worker([&] { vertical = detect_table_lines(transposed, h, w, threshold); });
@@ -306,9 +337,10 @@ std::optional<RulingLineSet> build_ruling_line_set(const image::BgraImage& image
     if (set.grid) {
         set.status = RuleStatus::ClosedGrid;
     } else {
-        set.status = ruling_line_positions(set.horizontal).size() < 3 ? RuleStatus::NoRules : RuleStatus::HorizontalRules;
+        set.status = ruling_line_positions(set.horizontal).size() < 3 ? RuleStatus::NoRules
+                                                                      : RuleStatus::HorizontalRules;
     }
     return set;
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -13,17 +13,20 @@ namespace {
 // The table-structure model has no published Linux build to pin, so its stage always ends here
 // and the geometric sources decide.
 core::Error table_model_unavailable() {
-    return core::Error::unavailable({"表格结构模型在此平台不可用", "The table structure model is not available on this platform"});
+    return core::Error::unavailable(
+        {"表格结构模型在此平台不可用",
+         "The table structure model is not available on this platform"});
 }
 
 std::string model_failure_note(const core::Error& error) {
     const bool english = ui_language::ui_language_is_english();
-    const std::string prefix = english ? "Structure model unavailable; kept text and available table: "
-                                       : "结构模型不可用，已保留文字及可用表格：";
+    const std::string prefix = english
+                                   ? "Structure model unavailable; kept text and available table: "
+                                   : "结构模型不可用，已保留文字及可用表格：";
     return prefix + (english ? error.message().en : error.message().zh);
 }
 
-}  // namespace
+} // namespace
 
 core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, OcrProfile profile,
                                                      const OcrCancelToken& token) {
@@ -46,4 +49,4 @@ core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, Ocr
     return result;
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

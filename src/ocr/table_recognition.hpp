@@ -17,7 +17,7 @@ struct TableRecognitionResult {
     OcrResult ocr;
     std::optional<TableGrid> table;
     std::optional<std::vector<std::uint64_t>> covered_lines;
-    std::optional<std::string> note;  // in the interface language at the time of recognition
+    std::optional<std::string> note; // in the interface language at the time of recognition
 };
 
 // Text plus the best table of an image region. Only text recognition errors and cancellation end
@@ -25,4 +25,4 @@ struct TableRecognitionResult {
 core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, OcrProfile profile,
                                                      const OcrCancelToken& token);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -23,16 +23,19 @@ void ensure_gui_application() {
     static char platform_flag[] = "-platform";
     static char platform[] = "offscreen";
     static char* argv[] = {name, platform_flag, platform, nullptr};
-    static std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
+    static std::unique_ptr<QGuiApplication> application =
+        std::make_unique<QGuiApplication>(argc, argv);
 }
 
-}  // namespace
+} // namespace
 
-core::Result<image::BgraImage> render_text_fixture(const std::string& text, std::uint32_t width, std::uint32_t height,
-                                                   int pixel_size, FixtureBackground background) {
+core::Result<image::BgraImage> render_text_fixture(const std::string& text, std::uint32_t width,
+                                                   std::uint32_t height, int pixel_size,
+                                                   FixtureBackground background) {
     ensure_gui_application();
     QImage canvas(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
-    canvas.fill(background == FixtureBackground::Opaque ? QColor(255, 255, 255, 255) : QColor(0, 0, 0, 0));
+    canvas.fill(background == FixtureBackground::Opaque ? QColor(255, 255, 255, 255)
+                                                        : QColor(0, 0, 0, 0));
     {
         QPainter painter(&canvas);
         QFont font("Noto Sans CJK SC");
@@ -48,11 +51,12 @@ core::Result<image::BgraImage> render_text_fixture(const std::string& text, std:
     out.pixels.resize(std::size_t{width} * height * 4);
     // Format_ARGB32 (straight alpha) lies in memory as B, G, R, A on little-endian machines.
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(out.pixels.data() + std::size_t{y} * width * 4, canvas.constScanLine(static_cast<int>(y)),
-                    std::size_t{width} * 4);
+        std::memcpy(out.pixels.data() + std::size_t{y} * width * 4,
+                    canvas.constScanLine(static_cast<int>(y)), std::size_t{width} * 4);
     }
     const std::uint8_t fill = background == FixtureBackground::Opaque ? 255 : 0;
-    const bool drew = std::any_of(out.pixels.begin(), out.pixels.end(), [fill](std::uint8_t b) { return b != fill; });
+    const bool drew = std::any_of(out.pixels.begin(), out.pixels.end(),
+                                  [fill](std::uint8_t b) { return b != fill; });
     if (!drew) return core::Error::internal("OCR 测试文字无效");
     return out;
 }
@@ -66,14 +70,16 @@ void turn_180(image::BgraImage& image) {
     }
 }
 
-void paste_image(image::BgraImage& target, const image::BgraImage& source, std::uint32_t x, std::uint32_t y) {
+void paste_image(image::BgraImage& target, const image::BgraImage& source, std::uint32_t x,
+                 std::uint32_t y) {
     if (x >= target.width || y >= target.height) return;
     const std::uint32_t columns = std::min(source.width, target.width - x);
     const std::uint32_t rows = std::min(source.height, target.height - y);
     for (std::uint32_t row = 0; row < rows; ++row) {
         std::memcpy(target.pixels.data() + (std::size_t{y + row} * target.width + x) * 4,
-                    source.pixels.data() + std::size_t{row} * source.width * 4, std::size_t{columns} * 4);
+                    source.pixels.data() + std::size_t{row} * source.width * 4,
+                    std::size_t{columns} * 4);
     }
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

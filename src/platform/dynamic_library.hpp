@@ -31,4 +31,4 @@ private:
     void* handle_ = nullptr;
 };
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform

@@ -44,6 +44,10 @@ private:
     std::optional<int> exit_code_;
 };
 
+// Replaces the running program with `options.program` in the same process (same pid, standard
+// streams and folder). Returns only when that failed, with the reason.
+core::Error replace_process(const SpawnOptions& options);
+
 // A program that sits beside the running one (found from /proc/self/exe).
 Result<std::filesystem::path> sibling_program_path(std::string_view name);
 

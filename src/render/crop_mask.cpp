@@ -25,7 +25,7 @@ struct Crossing {
 class CoverageScanner {
 public:
     CoverageScanner(std::span<const PointF> polygon, std::uint32_t x0, std::uint32_t width)
-        : polygon_(polygon), x0_(x0), width_(width), cells_(width) {
+        : polygon_(polygon), x0_(x0), width_(width), cells_(width), whole_(static_cast<std::size_t>(width) + 1) {
         crossings_.reserve(polygon.size());
     }
 
@@ -33,9 +33,14 @@ public:
     template <class Write>
     void scan_row(float y, Write&& write) {
         std::fill(cells_.begin(), cells_.end(), 0.0f);
+        std::fill(whole_.begin(), whole_.end(), 0.0f);
         for (float offset : kSubScanlines) accumulate(y + offset);
-        for (std::uint32_t k = 0; k < width_; ++k)
-            write(k, static_cast<std::uint8_t>(std::lround(std::clamp(cells_[k], 0.0f, 1.0f) * 255.0f)));
+        float running = 0.0f;
+        for (std::uint32_t k = 0; k < width_; ++k) {
+            running += whole_[k];
+            const float cell = cells_[k] + running;
+            write(k, static_cast<std::uint8_t>(std::lround(std::clamp(cell, 0.0f, 1.0f) * 255.0f)));
+        }
     }
 
 private:
@@ -68,16 +73,27 @@ private:
         }
     }
 
+    // Adds a span's exact horizontal coverage: the partly covered end pixels directly, the fully
+    // covered pixels between them through a difference row summed once per pixel row.
     void add_span(float a, float b) {
         if (!(b > a)) return;
         const auto first = static_cast<std::int64_t>(std::floor(a));
-        const auto last = static_cast<std::int64_t>(std::ceil(b));
-        for (std::int64_t k = first; k < last; ++k) {
-            const float kf = static_cast<float>(k);
-            const float covered = std::max(0.0f, std::min(kf + 1.0f, b) - std::max(kf, a));
+        const auto last = static_cast<std::int64_t>(std::ceil(b)) - 1;
+        const auto add_cell = [&](std::int64_t k, float covered) {
             const std::int64_t cell = k - static_cast<std::int64_t>(x0_);
-            if (cell >= 0 && cell < static_cast<std::int64_t>(width_))
-                cells_[static_cast<std::size_t>(cell)] += covered * 0.25f;
+            if (cell >= 0 && cell < static_cast<std::int64_t>(width_)) cells_[static_cast<std::size_t>(cell)] += covered * 0.25f;
+        };
+        if (first == last) {
+            add_cell(first, b - a);
+            return;
+        }
+        add_cell(first, static_cast<float>(first + 1) - a);
+        add_cell(last, b - static_cast<float>(last));
+        const std::int64_t from = std::max<std::int64_t>(first + 1 - static_cast<std::int64_t>(x0_), 0);
+        const std::int64_t to = std::min<std::int64_t>(last - static_cast<std::int64_t>(x0_), width_);
+        if (from < to) {
+            whole_[static_cast<std::size_t>(from)] += 0.25f;
+            whole_[static_cast<std::size_t>(to)] -= 0.25f;
         }
     }
 
@@ -85,6 +101,7 @@ private:
     std::uint32_t x0_;
     std::uint32_t width_;
     std::vector<float> cells_;
+    std::vector<float> whole_;
     std::vector<Crossing> crossings_;
 };
 

@@ -61,11 +61,13 @@ std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect
     const std::int32_t y0 = saturate_to_i32(std::floor(rect.y));
     const std::int32_t x1 = saturate_to_i32(std::ceil(rect.x + rect.width));
     const std::int32_t y1 = saturate_to_i32(std::ceil(rect.y + rect.height));
-    const auto clamp_side = [](std::uint32_t side) {
-        return static_cast<std::int32_t>(std::min<std::uint32_t>(side, 2147483647u));
+    // Clamping to the canvas's far edges (not just its size) lets callers pass any rectangle of
+    // the canvas, such as a tile, as the limit; for a canvas at the origin the two agree.
+    const auto far_edge = [](std::uint32_t origin, std::uint32_t side) {
+        return static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t{origin} + side, 2147483647u));
     };
-    const PixelRect clamped =
-        rect_from_corners_clamped(x0, y0, x1, y1, clamp_side(canvas.width), clamp_side(canvas.height));
+    const PixelRect clamped = rect_from_corners_clamped(x0, y0, x1, y1, far_edge(canvas.x, canvas.width),
+                                                        far_edge(canvas.y, canvas.height));
     return raster::intersect_pixel_rects(clamped, canvas);
 }
 

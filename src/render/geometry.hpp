@@ -59,8 +59,8 @@ PixelRect rect_from_corners_clamped(std::int32_t x0, std::int32_t y0, std::int32
 RectF points_bounds(std::span<const PointF> points);
 RectF quad_bounds(const PointF (&corners)[4]);
 
-// The canvas pixels a float rectangle touches (floor of the near edges, ceiling of the far
-// ones), or none when it misses the canvas.
+// The pixels of `canvas` (any rectangle of canvas pixels) that a float rectangle touches: floor
+// of the near edges, ceiling of the far ones; none when it misses.
 std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect& canvas);
 
 // Whether a point lies within `tolerance` of the (rotated, possibly rounded) effect shape.

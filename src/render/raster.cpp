@@ -172,35 +172,67 @@ core::Result<BgraImage> compose_source_region(const LayeredSource& source, const
 
 namespace {
 
-// One sliding-window pass along lines of `count` pixels `step` bytes apart; `lines` lines start
-// `line_step` bytes apart. Reads `from`, writes `to` (distinct buffers).
-void box_blur_lines(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count,
-                    std::size_t step, std::uint32_t lines, std::size_t line_step,
-                    std::uint32_t radius) {
-    for (std::uint32_t line = 0; line < lines; ++line) {
-        const std::uint8_t* in = from + line * line_step;
-        std::uint8_t* out = to + line * line_step;
+// floor(sum / n) as a multiply and shift: with m = ceil(2^32 / n) the result is exact while
+// sum × (m × n − 2^32) < 2^32, which holds for window sums of at most 255 × 2^17.
+std::uint64_t reciprocal(std::uint32_t n) { return ((std::uint64_t{1} << 32) + n - 1) / n; }
+std::uint8_t divide(std::uint32_t sum, std::uint64_t inverse) {
+    return static_cast<std::uint8_t>((sum * inverse) >> 32);
+}
+
+// Horizontal pass: each row's window slides by adding the entering pixel and subtracting the
+// leaving one. Reads `from`, writes `to` (distinct buffers of the same size).
+void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
+                   std::uint32_t radius) {
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = from + static_cast<std::size_t>(y) * width * 4;
+        std::uint8_t* out = to + static_cast<std::size_t>(y) * width * 4;
         std::uint32_t sum[3] = {0, 0, 0};
-        // Window [lo, hi] of the pixel at 0.
-        std::uint32_t hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(radius, count - 1));
+        std::uint32_t hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(radius, width - 1));
         for (std::uint32_t i = 0; i <= hi; ++i)
-            for (int c = 0; c < 3; ++c) sum[c] += in[i * step + static_cast<std::size_t>(c)];
+            for (std::size_t c = 0; c < 3; ++c) sum[c] += in[i * 4 + c];
         std::uint32_t lo = 0;
-        for (std::uint32_t x = 0; x < count; ++x) {
-            const std::uint32_t n = hi - lo + 1;
-            for (int c = 0; c < 3; ++c)
-                out[x * step + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(sum[c] / n);
-            out[x * step + 3] = in[x * step + 3];
-            // Slide to x + 1: the pixel x + 1 + radius enters, the pixel x − radius leaves.
-            if (static_cast<std::uint64_t>(x) + 1 + radius < count) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint64_t inverse = reciprocal(hi - lo + 1);
+            for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = divide(sum[c], inverse);
+            out[x * 4 + 3] = in[x * 4 + 3];
+            if (static_cast<std::uint64_t>(x) + 1 + radius < width) {
                 ++hi;
-                for (int c = 0; c < 3; ++c) sum[c] += in[hi * step + static_cast<std::size_t>(c)];
+                for (std::size_t c = 0; c < 3; ++c) sum[c] += in[hi * 4 + c];
             }
             if (x >= radius) {
-                for (int c = 0; c < 3; ++c) sum[c] -= in[lo * step + static_cast<std::size_t>(c)];
+                for (std::size_t c = 0; c < 3; ++c) sum[c] -= in[lo * 4 + c];
                 ++lo;
             }
         }
+    }
+}
+
+// Vertical pass with one running sum per column, so every step touches whole contiguous rows.
+void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t radius) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3, 0);
+    const auto add_row = [&](std::uint32_t y, bool subtract) {
+        const std::uint8_t* row = from + y * row_bytes;
+        for (std::size_t x = 0; x < width; ++x)
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (subtract) sums[x * 3 + c] -= row[x * 4 + c];
+                else sums[x * 3 + c] += row[x * 4 + c];
+            }
+    };
+    std::uint32_t hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(radius, height - 1));
+    for (std::uint32_t y = 0; y <= hi; ++y) add_row(y, false);
+    std::uint32_t lo = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint64_t inverse = reciprocal(hi - lo + 1);
+        std::uint8_t* out = to + y * row_bytes;
+        const std::uint8_t* alpha = from + y * row_bytes;
+        for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = divide(sums[x * 3 + c], inverse);
+            out[x * 4 + 3] = alpha[x * 4 + 3];
+        }
+        if (static_cast<std::uint64_t>(y) + 1 + radius < height) add_row(++hi, false);
+        if (y >= radius) add_row(lo++, true);
     }
 }
 
@@ -209,11 +241,8 @@ void box_blur_lines(const std::uint8_t* from, std::uint8_t* to, std::uint32_t co
 void box_blur_bgra(BgraImage& image, std::uint32_t radius) {
     if (image.width == 0 || image.height == 0 || !image.has_consistent_size()) return;
     std::vector<std::uint8_t> temporary(image.pixels.size());
-    const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
-    box_blur_lines(image.pixels.data(), temporary.data(), image.width, 4, image.height, row_bytes,
-                   radius);
-    box_blur_lines(temporary.data(), image.pixels.data(), image.height, row_bytes, image.width, 4,
-                   radius);
+    box_blur_rows(image.pixels.data(), temporary.data(), image.width, image.height, radius);
+    box_blur_columns(temporary.data(), image.pixels.data(), image.width, image.height, radius);
 }
 
 CoverageRamp coverage_ramp(std::uint32_t colour) {

@@ -96,6 +96,29 @@ void sync_folder(const std::filesystem::path& path) {
     if (folder.get() >= 0) ::fsync(folder.get());
 }
 
+// Settings documents nest a few levels; copying, merging and freeing a tree recurse once per level,
+// so a damaged file nested thousands deep must be refused before it becomes a tree.
+constexpr std::size_t kMaxNesting = 256;
+
+bool nests_too_deeply(std::string_view text) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::string_view skip_byte_order_marks(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     while (text.starts_with(kBom)) text.remove_prefix(kBom.size());
@@ -291,6 +314,7 @@ Result<void> write_store_text(const std::filesystem::path& path, std::string_vie
 
 std::expected<Json, BilingualText> parse_store_document(std::string_view text) {
     text = skip_byte_order_marks(text);
+    if (nests_too_deeply(text)) return std::unexpected(BilingualText{"嵌套层级过深", "nested too deeply"});
     Json document;
     try {
         document = Json::parse(text);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.hpp"
+#include "settings/record_reader.hpp"
 
 // The versioned JSON file store: every settings file of the data directory is one small JSON
 // object with `schema_version` first. Reads are capped and take no lock while the file is healthy
@@ -154,6 +155,23 @@ struct StoreFileSpec {
         return std::optional<Record>(std::move(*record));
     }
 };
+
+// The spec of a store whose record has a reader and a writer of its own; the defaults are the
+// record's value-initialised state until the caller sets others.
+template <class Record, class Write, class Read>
+StoreFileSpec<Record> record_store_spec(std::filesystem::path path, std::uint64_t max_bytes, Write write, Read read) {
+    StoreFileSpec<Record> spec;
+    spec.path = std::move(path);
+    spec.max_bytes = max_bytes;
+    spec.defaults = [] { return Record{}; };
+    spec.to_json = [write](const Record& record) -> Result<Json> { return write(record); };
+    spec.from_json = [read](const Json& value) -> Result<Record> {
+        auto record = read(value);
+        if (!record) return core::Error::bad_input({record.error().text, record.error().text});
+        return std::move(*record);
+    };
+    return spec;
+}
 
 template <class Record>
 std::expected<Record, core::BilingualText> decode_store_record(std::string_view text,

@@ -90,16 +90,10 @@ SettingsFile default_settings_file() {
 }
 
 config_json::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
-    config_json::StoreFileSpec<SettingsFile> spec;
-    spec.path = data_dir / "settings.json";
-    spec.max_bytes = kSettingsMaxBytes;
+    auto spec = config_json::record_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
+                                                             stored_records::settings_file_to_json,
+                                                             stored_records::read_settings_file);
     spec.defaults = default_settings_file;
-    spec.to_json = [](const SettingsFile& file) -> core::Result<Json> { return stored_records::settings_file_to_json(file); };
-    spec.from_json = [](const Json& value) -> core::Result<SettingsFile> {
-        auto read = stored_records::read_settings_file(value);
-        if (!read) return Error::bad_input({read.error().text, read.error().text});
-        return std::move(*read);
-    };
     spec.import_legacy = legacy_settings::import_legacy_settings_ini;
     spec.after_legacy_import = legacy_settings::blank_imported_secrets;
     return spec;

@@ -74,20 +74,13 @@ std::optional<ActionEntry> read_element(const Json& element) {
 }
 
 config_json::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
-    config_json::StoreFileSpec<ActionsFile> spec;
-    spec.path = data_dir / "quick_actions.json";
-    spec.max_bytes = kQuickActionsMaxBytes;
-    spec.defaults = [] { return ActionsFile{}; };
-    spec.to_json = [](const ActionsFile& file) -> core::Result<Json> {
+    const auto write = [](const ActionsFile& file) {
         Json out = Json::object();
         out["actions"] = Json(file.actions);
         return out;
     };
-    spec.from_json = [](const Json& value) -> core::Result<ActionsFile> {
-        auto read = stored_records::read_actions_file(value);
-        if (!read) return core::Error::bad_input({read.error().text, read.error().text});
-        return std::move(*read);
-    };
+    auto spec = config_json::record_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes,
+                                                            write, stored_records::read_actions_file);
     spec.import_legacy = [](std::string_view text) {
         const Json actions = import_legacy_quick_actions(text);
         return ActionsFile{{actions.begin(), actions.end()}};

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "settings/api_key.hpp"
+#include "settings/preferences.hpp"
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
@@ -169,6 +172,34 @@ const ServiceProfile* find_service_profile(const Settings& settings, std::string
         if (profile.id == id) return &profile;
     }
     return nullptr;
+}
+
+core::BilingualText service_profile_display_name(const ServiceProfile& profile) {
+    if (const auto* preset = find_service_preset(profile.id)) return preset->display_name;
+    const std::string name = trimmed(profile.name);
+    if (!name.empty()) return {name, name};
+    return {"未命名服务", "Unnamed service"};
+}
+
+core::Result<std::optional<Settings>> delete_service_profile(std::string_view id) {
+    Settings settings = preferences::load_settings();
+    const auto* profile = find_service_profile(settings, id);
+    if (!profile) return std::optional<Settings>{};
+    const auto name = service_profile_display_name(*profile);
+    if (id == settings.translate_profile || id == settings.formula_profile) {
+        const bool translation = id == settings.translate_profile;
+        const core::BilingualText use = translation ? core::BilingualText{"文字翻译", "Text translation"}
+                                                    : core::BilingualText{"公式识别", "Formula recognition"};
+        return core::Error::bad_input({fmt::format("“{}”正用于{}，请先在上方换成其它服务。", name.zh, use.zh),
+                                       fmt::format("“{}” is used for {}. Choose another service above first.", name.en, use.en)});
+    }
+    std::erase_if(settings.service_profiles, [&](const ServiceProfile& p) { return p.id == id; });
+    auto saved = preferences::save_settings(settings);
+    if (!saved) {
+        const auto& reason = saved.error().message();
+        return core::Error(saved.error().kind(), {"服务未删除：" + reason.zh, "Service not deleted: " + reason.en});
+    }
+    return std::optional<Settings>(std::move(settings));
 }
 
 void copy_service_selection(Settings& target, const Settings& source) {

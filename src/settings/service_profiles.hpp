@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bilingual_text.hpp"
+#include "core/error.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
 
@@ -47,6 +48,15 @@ void migrate_legacy_translation(Settings& settings, const std::optional<std::str
                                 const std::string& encrypted_key);
 
 const ServiceProfile* find_service_profile(const Settings& settings, std::string_view id);
+
+// The display name of a profile: the preset's name for the built-in ones, else its own trimmed
+// name, else "未命名服务" / "Unnamed service".
+core::BilingualText service_profile_display_name(const ServiceProfile& profile);
+
+// Deleting a profile from the settings window: loads the settings afresh, refuses a profile that a
+// selection still uses (with the text naming the use), else removes it and saves. The result is
+// the saved record, none when no such profile exists, or the refusal or save error.
+core::Result<std::optional<Settings>> delete_service_profile(std::string_view id);
 void copy_service_selection(Settings& target, const Settings& source);
 
 }  // namespace brivanta::service_profiles

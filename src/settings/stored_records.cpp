@@ -326,6 +326,41 @@ ReadResult<PresetFields> read_preset_fields(const Json& value) {
     });
 }
 
+Json preset_fields_to_json(const PresetFields& fields) {
+    Json out = Json::object();
+    out["color"] = fields.color;
+    out["width"] = fields.width;
+    out["block_size"] = fields.block_size;
+    out["opacity"] = fields.opacity;
+    if (fields.highlighter_blend) out["highlighter_blend"] = *fields.highlighter_blend;
+    if (fields.highlighter_shape) out["highlighter_shape"] = *fields.highlighter_shape;
+    out["filled"] = fields.filled;
+    out["radius"] = fields.radius;
+    if (fields.rectangle_radii) out["rectangle_radii"] = *fields.rectangle_radii;
+    if (fields.effect_radius) out["effect_radius"] = *fields.effect_radius;
+    out["font_size"] = fields.font_size;
+    out["bold"] = fields.bold;
+    out["font_family"] = fields.font_family;
+    out["italic"] = fields.italic;
+    out["underline"] = fields.underline;
+    out["strike"] = fields.strike;
+    out["text_alignment"] = fields.text_alignment;
+    out["text_outline"] = fields.text_outline;
+    out["text_outline_color"] = fields.text_outline_color;
+    out["text_outline_width"] = fields.text_outline_width;
+    out["text_background"] = fields.text_background;
+    out["text_background_color"] = fields.text_background_color;
+    out["text_background_opacity"] = fields.text_background_opacity;
+    out["text_background_radius"] = fields.text_background_radius;
+    out["arrow_head"] = fields.arrow_head;
+    out["arrow_start"] = fields.arrow_start;
+    out["arrow_end"] = fields.arrow_end;
+    out["dashed"] = fields.dashed;
+    out["pencil_smooth"] = fields.pencil_smooth;
+    out["polyline_smooth"] = fields.polyline_smooth;
+    return out;
+}
+
 SaveRules default_save_rules(const std::filesystem::path& quick_directory) {
     SaveRules rules;
     rules.directory = quick_directory;

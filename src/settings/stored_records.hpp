@@ -185,6 +185,7 @@ struct PresetFields {
     bool polyline_smooth = false;
 };
 ReadResult<PresetFields> read_preset_fields(const Json& value);
+Json preset_fields_to_json(const PresetFields& fields);
 
 // The save rules inside save.json.
 struct SaveRules {

@@ -66,6 +66,16 @@ public:
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
+    // Paints a solid rectangle over the pattern (0xRRGGBB) and waits until the server drew it.
+    void fill_rect(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height, std::uint32_t colour) {
+        const xcb_gcontext_t gc = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc, window_, XCB_GC_FOREGROUND, &colour);
+        const xcb_rectangle_t rect{x, y, width, height};
+        xcb_poly_fill_rectangle(connection_, window_, gc, 1, &rect);
+        xcb_free_gc(connection_, gc);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
     // True when `pixels` (BGRA, alpha 255) equal the pattern over the given root rectangle.
     static ::testing::AssertionResult matches_pattern(const std::vector<std::uint8_t>& pixels, std::uint32_t left,
                                                       std::uint32_t top, std::uint32_t width, std::uint32_t height) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.hpp"
+#include "grab/cursor.hpp"
 #include "grab/desktop.hpp"
 #include "grab/monitor_capture.hpp"
 #include "platform/screen_grab.hpp"
@@ -53,6 +54,27 @@ TEST(ScreenGrabDisplay, CursorSnapshotHasItsShapeAndPosition) {
     EXPECT_EQ(cursor->pixels.size(), std::size_t{cursor->width} * cursor->height * 4);
     EXPECT_EQ(cursor->position.x, 321);
     EXPECT_EQ(cursor->position.y, 123);
+}
+
+}  // namespace
+}  // namespace brivanta::grab
+
+namespace brivanta::grab {
+namespace {
+
+TEST(CursorDisplay, RequestOnItsOwnThreadTakesTheSnapshotAndTraces) {
+    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
+    PaintedTwoMonitorDesktop desktop;
+    desktop.warp_pointer(700, 300);
+    auto request = request_cursor_snapshot();
+    EXPECT_EQ(request.path(), "cold-thread");
+    ::testing::internal::CaptureStdout();
+    const auto snapshot = join_cursor_request(std::move(request));
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->x, 700);
+    EXPECT_EQ(snapshot->y, 300);
+    EXPECT_TRUE(trace.starts_with("{\"phase\":\"startup_cursor_request_timing\"")) << trace;
 }
 
 }  // namespace

@@ -231,6 +231,12 @@ TEST(PngWriter, WriterErrorsBecomeTheResult) {
     auto early = write_png_stream(64, 64, pixels, refuses_early, PngPreset::UltraFast);
     ASSERT_FALSE(early);
     EXPECT_EQ(early.error().message().en, "write refused");
+    // A large image is filtered ahead on a helper thread; an early refusal must stop it cleanly.
+    const auto large = busy_pixels(600, 300, 5);
+    FailingWriter refuses_large(5000);
+    auto stopped = write_png_stream(600, 300, large, refuses_large, PngPreset::UltraFast);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().message().en, "write refused");
     FailingWriter refuses_flush(1u << 30);
     auto late = write_png_stream(64, 64, pixels, refuses_flush, PngPreset::UltraFast);
     ASSERT_FALSE(late);

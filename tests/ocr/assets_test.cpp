@@ -55,9 +55,10 @@ struct MirrorFixture {
     MirrorFixture() {
         const auto real = default_asset_locations();
         EXPECT_TRUE(real);
-        for (const char* name : {"onnxruntime/libonnxruntime.so.1", "ppocr/ch_PP-OCRv4_det_infer.onnx",
-                                 "ppocr/ch_PP-OCRv4_rec_infer.onnx", "ppocr/ch_ppocr_mobile_v2.0_cls_infer.onnx",
-                                 "ppocr/ppocr_keys_v1.txt"}) {
+        for (const char* name :
+             {"onnxruntime/libonnxruntime.so.1", "ppocr/ch_PP-OCRv4_det_infer.onnx",
+              "ppocr/ch_PP-OCRv4_rec_infer.onnx", "ppocr/ch_ppocr_mobile_v2.0_cls_infer.onnx",
+              "ppocr/ppocr_keys_v1.txt"}) {
             fs::create_directories((mirror.path() / name).parent_path());
             fs::copy_file(real->asset_mirror / name, mirror.path() / name);
         }
@@ -78,7 +79,8 @@ TEST(OcrAssets, PublishesVerifiedCopiesAndSharesThemBetweenProfiles) {
     EXPECT_EQ(small->runtime_library, tiny->runtime_library);
     // No staging file is left behind.
     for (const auto& entry : fs::recursive_directory_iterator(fixture.locations.ocr_root)) {
-        EXPECT_EQ(entry.path().filename().string().rfind(".ocr-", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(".ocr-", 0), std::string::npos)
+            << entry.path();
     }
     const auto ready = check_ocr_assets_ready(OcrProfile::Tiny, fixture.locations, token);
     ASSERT_TRUE(ready);
@@ -95,9 +97,11 @@ TEST(OcrAssets, TamperedAssetIsRefusedAndNeverPublished) {
     write_file(dictionary, content);
     const auto prepared = prepare_ocr_assets(OcrProfile::Tiny, fixture.locations, token);
     ASSERT_FALSE(prepared);
-    EXPECT_EQ(prepared.error().message().zh, "OCR 已有依赖 SHA256 不符，未覆盖：" + dictionary.string());
-    const auto plan = resolve_ocr_asset_paths(OcrProfile::Tiny, *load_ocr_manifest(OcrProfile::Tiny), std::nullopt,
-                                              fixture.locations.ocr_root);
+    EXPECT_EQ(prepared.error().message().zh,
+              "OCR 已有依赖 SHA256 不符，未覆盖：" + dictionary.string());
+    const auto plan =
+        resolve_ocr_asset_paths(OcrProfile::Tiny, *load_ocr_manifest(OcrProfile::Tiny),
+                                std::nullopt, fixture.locations.ocr_root);
     ASSERT_TRUE(plan);
     EXPECT_FALSE(fs::exists(plan->dictionary));
     const auto ready = check_ocr_assets_ready(OcrProfile::Tiny, fixture.locations, token);
@@ -113,17 +117,19 @@ TEST(OcrAssets, PublishedFileThatChangedIsNeverReplaced) {
     write_file(prepared->dictionary, "changed");
     const auto again = prepare_ocr_assets(OcrProfile::Tiny, fixture.locations, token);
     ASSERT_FALSE(again);
-    EXPECT_EQ(again.error().message().zh, "OCR 已有依赖大小或类型不符，未覆盖：" + prepared->dictionary.string());
+    EXPECT_EQ(again.error().message().zh,
+              "OCR 已有依赖大小或类型不符，未覆盖：" + prepared->dictionary.string());
     EXPECT_EQ(read_file(prepared->dictionary), "changed");
 }
 
 TEST(OcrAssets, MissingMirrorFileNamesTheInstallStep) {
     testing::TempDataDir data, mirror;
     OcrCancelToken token;
-    const auto prepared = prepare_ocr_assets(OcrProfile::Tiny, {data.path() / "ocr", mirror.path()}, token);
+    const auto prepared =
+        prepare_ocr_assets(OcrProfile::Tiny, {data.path() / "ocr", mirror.path()}, token);
     ASSERT_FALSE(prepared);
     EXPECT_NE(prepared.error().message().en.find("scripts/install-deps.sh"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -6,11 +6,12 @@ namespace brivanta::ocr {
 namespace {
 
 OcrCancelHook counting_hook(int& calls, bool fail = false) {
-    return std::make_shared<std::function<core::Result<void>()>>([&calls, fail]() -> core::Result<void> {
-        ++calls;
-        if (fail) return core::Error::internal("hook failed");
-        return core::ok();
-    });
+    return std::make_shared<std::function<core::Result<void>()>>(
+        [&calls, fail]() -> core::Result<void> {
+            ++calls;
+            if (fail) return core::Error::internal("hook failed");
+            return core::ok();
+        });
 }
 
 TEST(OcrCancelToken, CancelsOnceAndCallsTheHookOnce) {
@@ -58,5 +59,5 @@ TEST(OcrCancelToken, RefusesASecondHookAndHooksOnCancelledTokens) {
     EXPECT_EQ(calls, 0);
 }
 
-}  // namespace
-}  // namespace brivanta::ocr
+} // namespace
+} // namespace brivanta::ocr

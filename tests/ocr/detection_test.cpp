@@ -12,9 +12,11 @@ TEST(Detection, InputSizeFollowsLimitAndPadding) {
         std::uint32_t width, height;
         std::uint32_t want_width, want_height;
     };
-    for (const Case& c : {Case{100, 40, 160, 96}, Case{4000, 3000, 3072, 2304}, Case{1279, 500, 736, 288}}) {
+    for (const Case& c :
+         {Case{100, 40, 160, 96}, Case{4000, 3000, 3072, 2304}, Case{1279, 500, 736, 288}}) {
         SCOPED_TRACE(c.width);
-        const auto size = detection_input_size(c.width, c.height, first_pass_params(c.width, c.height));
+        const auto size =
+            detection_input_size(c.width, c.height, first_pass_params(c.width, c.height));
         EXPECT_EQ(size.width, c.want_width);
         EXPECT_EQ(size.height, c.want_height);
     }
@@ -28,7 +30,9 @@ TEST(Detection, ChecksTheProbabilityMap) {
         const auto map = probability_map_from_output(tensor);
         return map ? std::string() : map.error().message().zh;
     };
-    EXPECT_EQ(failure({{1, 2, 4, 4}, std::vector<float>(32, 0.5f)}).rfind("OCR 检测输出应为 [1,1,H,W]，实际 [1, 2, 4, 4]", 0), 0u);
+    EXPECT_EQ(failure({{1, 2, 4, 4}, std::vector<float>(32, 0.5f)})
+                  .rfind("OCR 检测输出应为 [1,1,H,W]，实际 [1, 2, 4, 4]", 0),
+              0u);
     EXPECT_EQ(failure({{1, 4, 4}, std::vector<float>(16, 0.5f)}), "");
     std::vector<float> values(16, 0.5f);
     values[3] = 1.0000001f;
@@ -43,7 +47,8 @@ ProbabilityMap map_with(std::uint32_t width, std::uint32_t height,
     ProbabilityMap map{width, height, std::vector<float>(std::size_t{width} * height, 0.0f)};
     for (const auto& r : rects) {
         for (std::uint32_t y = r[1]; y < r[1] + r[3]; ++y) {
-            for (std::uint32_t x = r[0]; x < r[0] + r[2]; ++x) map.values[std::size_t{y} * width + x] = 0.9f;
+            for (std::uint32_t x = r[0]; x < r[0] + r[2]; ++x)
+                map.values[std::size_t{y} * width + x] = 0.9f;
         }
     }
     return map;
@@ -53,7 +58,8 @@ TEST(Detection, SinglePixelDilatesToA3x3BlockThatIsTooSmall) {
     const auto map = map_with(20, 20, {{10, 10, 1, 1}});
     std::vector<std::uint8_t> bitmap(400, 0);
     for (std::uint32_t y = 9; y <= 11; ++y) {
-        for (std::uint32_t x = 9; x <= 11; ++x) bitmap[y * 20 + x] = 1;
+        for (std::uint32_t x = 9; x <= 11; ++x)
+            bitmap[y * 20 + x] = 1;
     }
     const auto contours = trace_region_contours(bitmap, 20, 20, 10);
     ASSERT_EQ(contours.size(), 1u);
@@ -95,7 +101,8 @@ TEST(Detection, ReadingOrderRowsChain) {
         box.quad = {OcrPoint{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}};
         return box;
     };
-    std::vector<DetectedBox> boxes{box_at(50, 19.8f), box_at(30, 9.9f), box_at(10, 0), box_at(0, 40)};
+    std::vector<DetectedBox> boxes{box_at(50, 19.8f), box_at(30, 9.9f), box_at(10, 0),
+                                   box_at(0, 40)};
     sort_reading_order(boxes);
     EXPECT_EQ(boxes[0].quad[0].x, 10);
     EXPECT_EQ(boxes[1].quad[0].x, 30);
@@ -119,5 +126,5 @@ TEST(Detection, MinAreaRectOfATiltedRectangle) {
     EXPECT_FLOAT_EQ(grown[2].y, 15);
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

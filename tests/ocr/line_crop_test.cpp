@@ -58,7 +58,8 @@ TEST(LineCrop, RecognitionWidthRule) {
         std::uint64_t width, height;
         std::uint64_t want_width, want_padded;
     };
-    for (const Case& c : {Case{3, 1, 144, 144}, Case{1, 10, 5, 8}, Case{100, 48, 100, 100}, Case{101, 48, 101, 104}}) {
+    for (const Case& c : {Case{3, 1, 144, 144}, Case{1, 10, 5, 8}, Case{100, 48, 100, 100},
+                          Case{101, 48, 101, 104}}) {
         SCOPED_TRACE(c.width);
         const auto width = recognition_input_width(c.width, c.height, 48);
         ASSERT_TRUE(width);
@@ -73,7 +74,8 @@ TEST(LineCrop, RecognitionWidthRule) {
 TEST(LineCrop, BilinearSamplingClampsAndBlends) {
     OcrRgbImage image{2, 8, std::vector<float>(2 * 8 * 3, 0.0f)};
     for (std::uint32_t y = 0; y < 8; ++y) {
-        for (std::uint32_t x = 0; x < 2; ++x) image.pixels[(y * 2 + x) * 3] = static_cast<float>(y * 10);
+        for (std::uint32_t x = 0; x < 2; ++x)
+            image.pixels[(y * 2 + x) * 3] = static_cast<float>(y * 10);
     }
     EXPECT_FLOAT_EQ(sample_bilinear(image, -3, 5.5f).r, 55);
     EXPECT_FLOAT_EQ(sample_bilinear(image, 9, 100).r, 70);
@@ -96,11 +98,11 @@ TEST(LineCrop, SubQuadsFollowTheReadingDirection) {
     crop->flipped = true;
     const auto turned = line_sub_quad(*crop, 0, 0.5);
     ASSERT_TRUE(turned);
-    EXPECT_FLOAT_EQ((*turned)[0].x, 100);  // reading starts at the right for an upside-down line
+    EXPECT_FLOAT_EQ((*turned)[0].x, 100); // reading starts at the right for an upside-down line
     EXPECT_FLOAT_EQ((*turned)[0].y, 20);
     EXPECT_FALSE(line_sub_quad(*crop, 0.5, 0.5));
     EXPECT_FALSE(line_sub_quad(*crop, -0.1, 0.5));
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -21,7 +21,8 @@ protected:
 };
 
 TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
-    auto fixture = render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56, FixtureBackground::Opaque);
+    auto fixture = render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56,
+                                       FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
@@ -33,7 +34,8 @@ TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
 }
 
 TEST_F(LocalEngine, ReadsTiltedAndUpsideDownLines) {
-    const QImage line = test_fixtures::draw({700, 120, {{20, 30, "Lumetra recognises 2048"}}, {}, 40});
+    const QImage line =
+        test_fixtures::draw({700, 120, {{20, 30, "Lumetra recognises 2048"}}, {}, 40});
     struct Case {
         const char* name;
         double degrees;
@@ -74,13 +76,14 @@ TEST_F(LocalEngine, RefusesBadImagesBeforeLoadingAnything) {
     const Case cases[] = {
         {"one byte short", 100, 100, 39'999, "OCR 图像尺寸与 BGRA 数据不一致"},
         {"zero width", 0, 100, 0, "OCR 图像尺寸与 BGRA 数据不一致"},
-        {"over budget", 8001, 4000, std::size_t{8001} * 4000 * 4, "OCR 图像超过工作区预算，请缩小识别范围"},
+        {"over budget", 8001, 4000, std::size_t{8001} * 4000 * 4,
+         "OCR 图像超过工作区预算，请缩小识别范围"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> pixels(c.bytes, 0);
-        const auto result = ppocr::recognize_text_local({pixels.data(), pixels.size(), c.width, c.height},
-                                                        OcrProfile::Tiny, token_);
+        const auto result = ppocr::recognize_text_local(
+            {pixels.data(), pixels.size(), c.width, c.height}, OcrProfile::Tiny, token_);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.message);
     }
@@ -108,7 +111,8 @@ TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
 }
 
 TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
-    auto fixture = render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Transparent);
+    auto fixture =
+        render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Transparent);
     ASSERT_TRUE(fixture);
     OcrCancelToken token;
     const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, token);
@@ -119,5 +123,5 @@ TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
     EXPECT_EQ(result->words.size(), result->boxes.size());
 }
 
-}  // namespace
-}  // namespace brivanta::ocr
+} // namespace
+} // namespace brivanta::ocr

@@ -21,7 +21,8 @@ TEST(OcrManifest, CompiledManifestsAreValidAndTied) {
     const auto small = load_ocr_manifest(OcrProfile::Small);
     ASSERT_TRUE(small) << small.error().message().zh;
     EXPECT_TRUE(check_small_manifest(*small, *tiny));
-    EXPECT_EQ(tiny->models.contract.recognition_classes, tiny->models.contract.dictionary_entries + 2);
+    EXPECT_EQ(tiny->models.contract.recognition_classes,
+              tiny->models.contract.dictionary_entries + 2);
     const auto swapped = parse_ocr_manifest(small_manifest_text(), OcrProfile::Tiny);
     ASSERT_FALSE(swapped);
     EXPECT_EQ(swapped.error().message().zh, "OCR 清单与显式 profile 不匹配");
@@ -37,22 +38,38 @@ TEST(OcrManifest, RefusesEveryBadField) {
     };
     const Case cases[] = {
         {"api 23", json::json_pointer("/runtime_api"), 23, "OCR 清单的原生 API 版本不匹配"},
-        {"dot-dot revision", json::json_pointer("/cache_revision"), "..", "OCR 清单文件名必须是单个普通文件名"},
-        {"slash in directory", json::json_pointer("/runtime/directory"), "a/b", "OCR 清单文件名必须是单个普通文件名"},
-        {"empty model directory", json::json_pointer("/models/directory"), "", "OCR 清单文件名必须是单个普通文件名"},
-        {"non-ascii name", json::json_pointer("/models/detection/name"), "dét.onnx", "OCR 清单文件名必须是单个普通文件名"},
-        {"backslash name", json::json_pointer("/models/recognition/name"), "a\\b", "OCR 清单文件名必须是单个普通文件名"},
-        {"63-digit digest", json::json_pointer("/models/detection/sha256"), std::string(63, 'a'), "OCR 清单大小或 SHA256 无效"},
-        {"65-digit digest", json::json_pointer("/models/detection/sha256"), std::string(65, 'a'), "OCR 清单大小或 SHA256 无效"},
-        {"g in digest", json::json_pointer("/models/dictionary/sha256"), std::string(63, 'a') + "g", "OCR 清单大小或 SHA256 无效"},
-        {"zero bytes", json::json_pointer("/models/classification/bytes"), 0, "OCR 清单大小或 SHA256 无效"},
-        {"runtime zero bytes", json::json_pointer("/runtime/files/0/bytes"), 0, "OCR 清单大小或 SHA256 无效"},
-        {"http", json::json_pointer("/models/detection/url"), "http://example.invalid/det.onnx", "OCR 固定来源必须使用 HTTPS"},
-        {"upper-case https", json::json_pointer("/models/detection/url"), "HTTPS://example.invalid/det.onnx", "OCR 固定来源必须使用 HTTPS"},
-        {"http upstream", json::json_pointer("/models/detection/upstream_url"), "http://example.invalid/x", "OCR 固定来源必须使用 HTTPS"},
-        {"mirror escape", json::json_pointer("/models/detection/mirror_path"), "../det.onnx", "OCR 清单文件名必须是单个普通文件名"},
-        {"profile", json::json_pointer("/models/profile"), "PP-OCRv4-small", "OCR 清单与显式 profile 不匹配"},
-        {"class count", json::json_pointer("/models/contract/recognition_classes"), 6624, "OCR 清单模型约定无效"},
+        {"dot-dot revision", json::json_pointer("/cache_revision"), "..",
+         "OCR 清单文件名必须是单个普通文件名"},
+        {"slash in directory", json::json_pointer("/runtime/directory"), "a/b",
+         "OCR 清单文件名必须是单个普通文件名"},
+        {"empty model directory", json::json_pointer("/models/directory"), "",
+         "OCR 清单文件名必须是单个普通文件名"},
+        {"non-ascii name", json::json_pointer("/models/detection/name"), "dét.onnx",
+         "OCR 清单文件名必须是单个普通文件名"},
+        {"backslash name", json::json_pointer("/models/recognition/name"), "a\\b",
+         "OCR 清单文件名必须是单个普通文件名"},
+        {"63-digit digest", json::json_pointer("/models/detection/sha256"), std::string(63, 'a'),
+         "OCR 清单大小或 SHA256 无效"},
+        {"65-digit digest", json::json_pointer("/models/detection/sha256"), std::string(65, 'a'),
+         "OCR 清单大小或 SHA256 无效"},
+        {"g in digest", json::json_pointer("/models/dictionary/sha256"), std::string(63, 'a') + "g",
+         "OCR 清单大小或 SHA256 无效"},
+        {"zero bytes", json::json_pointer("/models/classification/bytes"), 0,
+         "OCR 清单大小或 SHA256 无效"},
+        {"runtime zero bytes", json::json_pointer("/runtime/files/0/bytes"), 0,
+         "OCR 清单大小或 SHA256 无效"},
+        {"http", json::json_pointer("/models/detection/url"), "http://example.invalid/det.onnx",
+         "OCR 固定来源必须使用 HTTPS"},
+        {"upper-case https", json::json_pointer("/models/detection/url"),
+         "HTTPS://example.invalid/det.onnx", "OCR 固定来源必须使用 HTTPS"},
+        {"http upstream", json::json_pointer("/models/detection/upstream_url"),
+         "http://example.invalid/x", "OCR 固定来源必须使用 HTTPS"},
+        {"mirror escape", json::json_pointer("/models/detection/mirror_path"), "../det.onnx",
+         "OCR 清单文件名必须是单个普通文件名"},
+        {"profile", json::json_pointer("/models/profile"), "PP-OCRv4-small",
+         "OCR 清单与显式 profile 不匹配"},
+        {"class count", json::json_pointer("/models/contract/recognition_classes"), 6624,
+         "OCR 清单模型约定无效"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,13 +81,16 @@ TEST(OcrManifest, RefusesEveryBadField) {
     missing["models"].erase("detection");
     EXPECT_EQ(failure_of(missing).rfind("OCR 清单 JSON 无效", 0), 0u);
     json upper = base;
-    upper["models"]["detection"]["sha256"] = "30A86F5731181461D08021402766601E4302A9B9B9666BE8AFF402696339CDFF";
+    upper["models"]["detection"]["sha256"] =
+        "30A86F5731181461D08021402766601E4302A9B9B9666BE8AFF402696339CDFF";
     EXPECT_EQ(failure_of(upper), "");
 }
 
 TEST(OcrManifest, DownloadSourcesAndUpstreamNames) {
-    ManifestAsset asset{"det.onnx", "https://mirror.invalid/det.onnx", "ppocr/det.onnx", 10, std::string(64, 'a'),
-                        std::nullopt, std::nullopt, std::nullopt};
+    ManifestAsset asset{"det.onnx",           "https://mirror.invalid/det.onnx",
+                        "ppocr/det.onnx",     10,
+                        std::string(64, 'a'), std::nullopt,
+                        std::nullopt,         std::nullopt};
     EXPECT_EQ(asset_download_sources(asset).size(), 1u);
     asset.upstream_url = "https://upstream.invalid/inference.onnx?download=true";
     auto sources = asset_download_sources(asset);
@@ -94,16 +114,20 @@ TEST(OcrManifest, DownloadSourcesAndUpstreamNames) {
 TEST(OcrManifest, SmallMayShareTinyFilesOnlyOpenly) {
     auto tiny = *load_ocr_manifest(OcrProfile::Tiny);
     auto small = *load_ocr_manifest(OcrProfile::Small);
-    EXPECT_EQ(check_small_manifest(small, std::nullopt).error().message().zh, "Small 缺少共享运行库身份基准");
+    EXPECT_EQ(check_small_manifest(small, std::nullopt).error().message().zh,
+              "Small 缺少共享运行库身份基准");
     auto renamed = small;
     renamed.models.recognition.name = "other.onnx";
-    EXPECT_EQ(check_small_manifest(renamed, tiny).error().message().zh, "Small det/rec/字典不能静默复用 Tiny 资产");
+    EXPECT_EQ(check_small_manifest(renamed, tiny).error().message().zh,
+              "Small det/rec/字典不能静默复用 Tiny 资产");
     auto same_revision = small;
     same_revision.cache_revision = tiny.cache_revision;
-    EXPECT_EQ(check_small_manifest(same_revision, tiny).error().message().zh, "Small 模型必须使用独立缓存身份");
+    EXPECT_EQ(check_small_manifest(same_revision, tiny).error().message().zh,
+              "Small 模型必须使用独立缓存身份");
     auto other_runtime = small;
     other_runtime.runtime.files[0].sha256 = std::string(64, 'c');
-    EXPECT_EQ(check_small_manifest(other_runtime, tiny).error().message().zh, "Small 与 Tiny 的共享运行库固定身份不一致");
+    EXPECT_EQ(check_small_manifest(other_runtime, tiny).error().message().zh,
+              "Small 与 Tiny 的共享运行库固定身份不一致");
 }
 
 TEST(OcrManifest, ProfileTextIsExact) {
@@ -115,5 +139,5 @@ TEST(OcrManifest, ProfileTextIsExact) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

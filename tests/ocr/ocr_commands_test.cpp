@@ -27,18 +27,25 @@ TEST(OcrCommandGrammar, RefusesBadCombinationsBeforeReadingAnything) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--ocr-provider", "windows"}, "--ocr-provider、--ocr-profile 或 --ocr-layout 请同时指定 OCR 入口"},
-        {{"--ocr-file", "a.png", "--table-file", "b.png"}, "OCR 文件、检测文件、表格文件和 OCR 自测请分别运行"},
+        {{"--ocr-provider", "windows"},
+         "--ocr-provider、--ocr-profile 或 --ocr-layout 请同时指定 OCR 入口"},
+        {{"--ocr-file", "a.png", "--table-file", "b.png"},
+         "OCR 文件、检测文件、表格文件和 OCR 自测请分别运行"},
         {{"--ocr-file", "a.png", "--table-file"}, "OCR 参数缺少图片路径"},
-        {{"--ocr-profile", "small", "--ocr-self-test"}, "--ocr-profile 仅支持 --ocr-file、--detect-text-file 或 --table-file，不支持自测"},
+        {{"--ocr-profile", "small", "--ocr-self-test"},
+         "--ocr-profile 仅支持 --ocr-file、--detect-text-file 或 --table-file，不支持自测"},
         {{"--ocr-layout", "auto", "--table-file", "t.png"}, "--ocr-layout 仅支持 --ocr-file"},
-        {{"--detect-text-file", "a.png", "--ocr-provider", "windows"}, "独立文字检测、表格识别和 --ocr-self-test-ppocr 仅使用 ppocr 提供者"},
-        {{"--ocr-self-test-ppocr", "--ocr-provider", "windows"}, "独立文字检测、表格识别和 --ocr-self-test-ppocr 仅使用 ppocr 提供者"},
-        {{"--ocr-provider", "ppocr", "--ocr-provider", "Windows"}, "OCR 提供者须为 ppocr 或 windows"},
+        {{"--detect-text-file", "a.png", "--ocr-provider", "windows"},
+         "独立文字检测、表格识别和 --ocr-self-test-ppocr 仅使用 ppocr 提供者"},
+        {{"--ocr-self-test-ppocr", "--ocr-provider", "windows"},
+         "独立文字检测、表格识别和 --ocr-self-test-ppocr 仅使用 ppocr 提供者"},
+        {{"--ocr-provider", "ppocr", "--ocr-provider", "Windows"},
+         "OCR 提供者须为 ppocr 或 windows"},
         {{"--ocr-provider", "ppocr", "--ocr-provider", "windows"}, "--ocr-provider 不能重复指定"},
         {{"--ocr-layout", " auto"}, "OCR 复制排版须为 original 或 auto"},
         {{"--ocr-profile"}, "--ocr-profile 缺少值"},
-        {{"--ocr-profile", "small", "--ocr-provider", "windows", "--ocr-file", "a.png"}, "--ocr-profile 仅支持 ppocr 提供者，Windows 模式不能指定模型"},
+        {{"--ocr-profile", "small", "--ocr-provider", "windows", "--ocr-file", "a.png"},
+         "--ocr-profile 仅支持 ppocr 提供者，Windows 模式不能指定模型"},
         {{"--ocr-file", "a.png", "--verbose"}, "OCR 文件／自测入口不支持参数：--verbose"},
     };
     for (const auto& c : cases) {
@@ -63,7 +70,8 @@ protected:
 };
 
 TEST_F(OcrCommands, FileOcrWritesTheDocument) {
-    const auto image = ocr::render_text_fixture("中文 English 2026", 900, 160, 56, ocr::FixtureBackground::Opaque);
+    const auto image =
+        ocr::render_text_fixture("中文 English 2026", 900, 160, 56, ocr::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     const auto line = run({"--ocr-file", save(*image, "text.png")});
     ASSERT_TRUE(line) << line.error().message().zh;
@@ -78,6 +86,15 @@ TEST_F(OcrCommands, FileOcrWritesTheDocument) {
     EXPECT_EQ(document["lines"][0]["geometry"]["quad"].size(), 4u);
     EXPECT_EQ(document.items().begin().key(), "kind");
 
+    const auto with_layout =
+        run({"--ocr-layout", "original", "--ocr-file", save(*image, "text.png")});
+    ASSERT_TRUE(with_layout);
+    const json copied = json::parse(*with_layout);
+    EXPECT_EQ(copied["copy"]["mode"], "original");
+    EXPECT_EQ(copied["copy"]["text"], copied["text"]);
+    EXPECT_EQ(copied["copy"]["spans"][0]["kind"], "verbatim");
+    EXPECT_EQ(std::prev(copied.end()).key(), "copy");
+
     const auto windows = run({"--ocr-file", save(*image, "text.png"), "--ocr-provider", "windows"});
     ASSERT_TRUE(windows) << windows.error().message().zh;
     const json system = json::parse(*windows);
@@ -86,9 +103,11 @@ TEST_F(OcrCommands, FileOcrWritesTheDocument) {
 }
 
 TEST_F(OcrCommands, DetectionWritesRegions) {
-    const auto image = ocr::render_text_fixture("one\ntwo", 400, 200, 48, ocr::FixtureBackground::Opaque);
+    const auto image =
+        ocr::render_text_fixture("one\ntwo", 400, 200, 48, ocr::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
-    const auto line = run({"--detect-text-file", save(*image, "detect.png"), "--ocr-profile", "small"});
+    const auto line =
+        run({"--detect-text-file", save(*image, "detect.png"), "--ocr-profile", "small"});
     ASSERT_TRUE(line) << line.error().message().zh;
     const json document = json::parse(*line);
     EXPECT_EQ(document["kind"], "text_detection");
@@ -113,7 +132,8 @@ TEST_F(OcrCommands, TableFileWritesCellsWithSpans) {
 }
 
 TEST_F(OcrCommands, BadFilesGiveTheirMessages) {
-    const auto image = ocr::render_text_fixture("text", 200, 80, 40, ocr::FixtureBackground::Opaque);
+    const auto image =
+        ocr::render_text_fixture("text", 200, 80, 40, ocr::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     const std::string path = save(*image, "cut.png");
     std::string bytes;
@@ -126,11 +146,12 @@ TEST_F(OcrCommands, BadFilesGiveTheirMessages) {
     ASSERT_FALSE(truncated);
     EXPECT_NE(truncated.error().message().en.find("cut.png"), std::string::npos);
 
-    const image::BgraImage huge{std::vector<std::uint8_t>(std::size_t{8001} * 4000 * 4, 255), 0, 8001, 4000};
+    const image::BgraImage huge{std::vector<std::uint8_t>(std::size_t{8001} * 4000 * 4, 255), 0,
+                                8001, 4000};
     const auto over = run({"--ocr-file", save(huge, "huge.png")});
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().message().en, "The image is too large for OCR; select a smaller area");
 }
 
-}  // namespace
-}  // namespace brivanta::cli
+} // namespace
+} // namespace brivanta::cli

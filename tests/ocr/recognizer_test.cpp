@@ -10,11 +10,12 @@ namespace {
 // Rows of class scores from one class index per step (the others 0).
 std::vector<float> one_hot(const std::vector<std::uint64_t>& classes, std::uint64_t class_count) {
     std::vector<float> values(classes.size() * class_count, 0.0f);
-    for (std::size_t t = 0; t < classes.size(); ++t) values[t * class_count + classes[t]] = 0.9f;
+    for (std::size_t t = 0; t < classes.size(); ++t)
+        values[t * class_count + classes[t]] = 0.9f;
     return values;
 }
 
-const std::vector<std::string> kDictionary{"a", "b", "x", "中"};  // classes 1..4, space = 5
+const std::vector<std::string> kDictionary{"a", "b", "x", "中"}; // classes 1..4, space = 5
 
 TEST(CtcDecoding, RepeatsBlanksAndMovedBoundaries) {
     const auto values = one_hot({1, 1, 0, 1, 2, 2}, 6);
@@ -22,7 +23,7 @@ TEST(CtcDecoding, RepeatsBlanksAndMovedBoundaries) {
     EXPECT_EQ(reading.text, "aab");
     ASSERT_EQ(reading.chars.size(), 3u);
     ASSERT_TRUE(reading.spans);
-    EXPECT_EQ((*reading.spans)[1].first_step, 3u);  // spans keep the decoded steps
+    EXPECT_EQ((*reading.spans)[1].first_step, 3u); // spans keep the decoded steps
     EXPECT_EQ((*reading.spans)[1].end_step, 4u);
     EXPECT_EQ((*reading.spans)[2].byte_start, 2u);
     const std::pair<std::uint64_t, std::uint64_t> want[] = {{0, 3}, {2, 5}, {4, 6}};
@@ -59,7 +60,9 @@ TEST(WordSplitting, LatinRunsStayTogetherOtherCharactersStandAlone) {
         std::vector<std::string> words;
     };
     const Case cases[] = {
-        {"space and mark", {"H", "e", "l", "l", "o", " ", "w", "o", "r", "l", "d", "!"}, {"Hello", "world", "!"}},
+        {"space and mark",
+         {"H", "e", "l", "l", "o", " ", "w", "o", "r", "l", "d", "!"},
+         {"Hello", "world", "!"}},
         {"apostrophe", {"d", "o", "n", "'", "t"}, {"don't"}},
         {"hyphen", {"e", "-", "m", "a", "i", "l"}, {"e-mail"}},
         {"chinese", {"中", "文"}, {"中", "文"}},
@@ -68,9 +71,11 @@ TEST(WordSplitting, LatinRunsStayTogetherOtherCharactersStandAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<CtcChar> chars;
-        for (std::size_t i = 0; i < c.chars.size(); ++i) chars.push_back({c.chars[i], i, i + 1, 1.0f});
+        for (std::size_t i = 0; i < c.chars.size(); ++i)
+            chars.push_back({c.chars[i], i, i + 1, 1.0f});
         std::vector<std::string> words;
-        for (const auto& piece : split_line_words(chars)) words.push_back(piece.text);
+        for (const auto& piece : split_line_words(chars))
+            words.push_back(piece.text);
         EXPECT_EQ(words, c.words);
     }
 }
@@ -81,17 +86,19 @@ TEST(Orientation, PiecesAndDecision) {
         std::uint64_t width, height;
         std::uint32_t count, piece_width;
     };
-    for (const Case& c : {Case{200, 40, 1, 160}, Case{1000, 20, 7, 160}, Case{5000, 10, 8, 160}, Case{100, 40, 1, 160}}) {
+    for (const Case& c : {Case{200, 40, 1, 160}, Case{1000, 20, 7, 160}, Case{5000, 10, 8, 160},
+                          Case{100, 40, 1, 160}}) {
         SCOPED_TRACE(c.width);
         const auto pieces = orientation_pieces(c.width, c.height, shape);
         EXPECT_EQ(pieces.count, c.count);
         EXPECT_EQ(pieces.width, c.piece_width);
         // The last piece ends exactly at the end of the line.
-        EXPECT_NEAR(pieces.step * (pieces.count - 1) + pieces.fraction, pieces.count == 1 ? pieces.fraction : 1.0, 1e-9);
+        EXPECT_NEAR(pieces.step * (pieces.count - 1) + pieces.fraction,
+                    pieces.count == 1 ? pieces.fraction : 1.0, 1e-9);
     }
     EXPECT_TRUE(orientation_is_flipped(0.05f, 0.95f));
     EXPECT_FALSE(orientation_is_flipped(0.12f, 0.88f));
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -7,7 +7,6 @@
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/recognizer.hpp"
 #include "ocr/ppocr/runtime.hpp"
-#include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -20,25 +19,22 @@ namespace fs = std::filesystem;
 // Writes a small ONNX model with python3-onnx: input "x" [1, 3, 48, W], output a constant
 // [1, steps, classes] tensor of probabilities, so the recogniser sees a fixed reading.
 fs::path generate_constant_model(const fs::path& folder, int steps, int classes) {
-    const fs::path script = folder / "make_model.py";
     const fs::path model = folder / "constant.onnx";
-    std::ofstream(script) << "import sys, onnx\n"
-                             "from onnx import helper, TensorProto\n"
-                             "steps, classes = int(sys.argv[2]), int(sys.argv[3])\n"
-                             "values = [1.0 / classes] * (steps * classes)\n"
-                             "const = helper.make_tensor('c', TensorProto.FLOAT, [1, steps, classes], values)\n"
-                             "node = helper.make_node('Constant', [], ['y'], value=const)\n"
-                             "graph = helper.make_graph([node], 'g',\n"
-                             "    [helper.make_tensor_value_info('x', TensorProto.FLOAT, [1, 3, 48, None])],\n"
-                             "    [helper.make_tensor_value_info('y', TensorProto.FLOAT, [1, steps, classes])])\n"
-                             "model = helper.make_model(graph, opset_imports=[helper.make_opsetid('', 13)])\n"
-                             "model.ir_version = 8\n"
-                             "onnx.save(model, sys.argv[1])\n";
-    auto process = platform::Process::spawn(
-        {"/usr/bin/python3", {script.string(), model.string(), std::to_string(steps), std::to_string(classes)}, {}});
-    EXPECT_TRUE(process);
-    const auto status = process->wait(std::nullopt);
-    EXPECT_TRUE(status && *status == 0);
+    const std::string script =
+        "import sys, onnx\n"
+        "from onnx import helper, TensorProto\n"
+        "steps, classes = int(sys.argv[2]), int(sys.argv[3])\n"
+        "values = [1.0 / classes] * (steps * classes)\n"
+        "const = helper.make_tensor('c', TensorProto.FLOAT, [1, steps, classes], values)\n"
+        "node = helper.make_node('Constant', [], ['y'], value=const)\n"
+        "graph = helper.make_graph([node], 'g',\n"
+        "    [helper.make_tensor_value_info('x', TensorProto.FLOAT, [1, 3, 48, None])],\n"
+        "    [helper.make_tensor_value_info('y', TensorProto.FLOAT, [1, steps, classes])])\n"
+        "model = helper.make_model(graph, opset_imports=[helper.make_opsetid('', 13)])\n"
+        "model.ir_version = 8\n"
+        "onnx.save(model, sys.argv[1])\n";
+    EXPECT_TRUE(test_fixtures::run_python(
+        folder, script, {model.string(), std::to_string(steps), std::to_string(classes)}));
     return model;
 }
 
@@ -73,8 +69,10 @@ TEST(OcrRuntime, TensorElementBudget) {
 
 TEST(OcrRuntime, ErrorMessagesNameUnknownCodes) {
     EXPECT_EQ(compose_runtime_error_message(2, "bad argument"), "bad argument");
-    EXPECT_EQ(compose_runtime_error_message(14, nullptr), "ORT 原始错误码 14（ORT_NOT_FOUND）：原生错误消息为空");
-    EXPECT_EQ(compose_runtime_error_message(99, "x\xff"), "ORT 原始错误码 99（未知或异常原生错误码）：x\xEF\xBF\xBD");
+    EXPECT_EQ(compose_runtime_error_message(14, nullptr),
+              "ORT 原始错误码 14（ORT_NOT_FOUND）：原生错误消息为空");
+    EXPECT_EQ(compose_runtime_error_message(99, "x\xff"),
+              "ORT 原始错误码 99（未知或异常原生错误码）：x\xEF\xBF\xBD");
 }
 
 TEST(OcrRuntime, BindsOnePathPerProcessAndChecksSessionSettings) {
@@ -82,8 +80,10 @@ TEST(OcrRuntime, BindsOnePathPerProcessAndChecksSessionSettings) {
     testing::TempDataDir other;
     const auto second = bind_onnx_runtime(other.path() / "libonnxruntime.so.1", "1.24.3");
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error().message().zh, "当前 OCR 进程已绑定另一运行库版本，请在新会话使用新版本");
-    EXPECT_EQ(create_ocr_session(other.path() / "none.onnx", 3).error().message().zh, "OCR CPU 线程数仅支持 1、2 或 4");
+    EXPECT_EQ(second.error().message().zh,
+              "当前 OCR 进程已绑定另一运行库版本，请在新会话使用新版本");
+    EXPECT_EQ(create_ocr_session(other.path() / "none.onnx", 3).error().message().zh,
+              "OCR CPU 线程数仅支持 1、2 或 4");
 }
 
 TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
@@ -99,23 +99,29 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     const auto crop = build_line_crop({OcrPoint{0, 0}, {64, 0}, {64, 16}, {0, 16}});
     ASSERT_TRUE(crop);
     const std::vector<std::string> dictionary{"a", "b", "c", "d"};
-    const auto refused = recognize_line(*session, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
+    const auto refused =
+        recognize_line(*session, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().zh, "OCR 模型类别数 7 与词表 4 不匹配");
 
-    // The same model with a matching class count reads as the uniform output says: nothing confident.
+    // The same model with a matching class count reads as the uniform output says: nothing
+    // confident.
     const fs::path matching = generate_constant_model(folder.path(), 10, 6);
     auto good = create_ocr_session(matching, 1);
     ASSERT_TRUE(good);
-    const auto reading = recognize_line(*good, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
+    const auto reading =
+        recognize_line(*good, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
     ASSERT_TRUE(reading) << reading.error().message().zh;
     EXPECT_EQ(reading->steps, 10u);
-    EXPECT_EQ(read_model_metadata(*good, std::string(1025, 'k')).error().message().zh, "模型元数据键无效");
+    EXPECT_EQ(read_model_metadata(*good, std::string(1025, 'k')).error().message().zh,
+              "模型元数据键无效");
     EXPECT_FALSE(*read_model_metadata(*good, "character"));
 }
 
 TEST(OcrRuntime, DictionaryRule) {
-    EXPECT_EQ(split_dictionary_text("\xEF\xBB\xBF" "a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(split_dictionary_text("\xEF\xBB\xBF"
+                                    "a\r\nb\nc"),
+              (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(split_dictionary_text("a\nb\n"), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(check_ocr_dictionary(OcrProfile::Tiny, {"a", "b"}, 2));
     EXPECT_EQ(check_ocr_dictionary(OcrProfile::Tiny, {"a", ""}, 2).error().message().zh,
@@ -124,5 +130,5 @@ TEST(OcrRuntime, DictionaryRule) {
               "OCR small 词典应有 2 个非空原始项，实际 1");
 }
 
-}  // namespace
-}  // namespace brivanta::ocr::ppocr
+} // namespace
+} // namespace brivanta::ocr::ppocr

@@ -15,7 +15,8 @@ TableGrid simple_grid(std::vector<std::uint32_t> rows, std::vector<std::uint32_t
     TableGrid grid{rows, columns, {}, 0.5f, TableSource::Alignment};
     for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
         for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
-            grid.cells.push_back({"", r, c, 1, 1, columns[c], rows[r], columns[c + 1] - columns[c], rows[r + 1] - rows[r], 0.5f});
+            grid.cells.push_back({"", r, c, 1, 1, columns[c], rows[r], columns[c + 1] - columns[c],
+                                  rows[r + 1] - rows[r], 0.5f});
         }
     }
     return grid;
@@ -24,15 +25,18 @@ TableGrid simple_grid(std::vector<std::uint32_t> rows, std::vector<std::uint32_t
 // Two rows, two columns; the first row one cell spanning both columns.
 TableGrid header_grid() {
     TableGrid grid{{0, 10, 20}, {0, 10, 20}, {}, 1.0f, TableSource::Lines};
-    grid.cells = {{"h", 0, 0, 1, 2, 0, 0, 20, 10, 1.0f}, {"1", 1, 0, 1, 1, 0, 10, 10, 10, 1.0f},
+    grid.cells = {{"h", 0, 0, 1, 2, 0, 0, 20, 10, 1.0f},
+                  {"1", 1, 0, 1, 1, 0, 10, 10, 10, 1.0f},
                   {"2", 1, 1, 1, 1, 10, 10, 10, 10, 1.0f}};
     return grid;
 }
 
 TEST(TableGrid, ValidationRules) {
     std::vector<std::uint32_t> many(258);
-    for (std::uint32_t i = 0; i < many.size(); ++i) many[i] = i * 2;
-    EXPECT_TRUE(validate_table_grid(simple_grid(std::vector(many.begin(), many.end() - 1), {0, 5})));
+    for (std::uint32_t i = 0; i < many.size(); ++i)
+        many[i] = i * 2;
+    EXPECT_TRUE(
+        validate_table_grid(simple_grid(std::vector(many.begin(), many.end() - 1), {0, 5})));
     EXPECT_FALSE(validate_table_grid(simple_grid(many, {0, 5})));
     EXPECT_FALSE(validate_table_grid(simple_grid({0}, {0, 5})));
     EXPECT_TRUE(validate_table_grid(simple_grid({0, 1'000'000}, {0, 5})));
@@ -84,12 +88,14 @@ TEST(TableExport, TextAndHtmlForms) {
     EXPECT_EQ(*table_to_tsv(grid), "h\t\r\n1\t2");
     EXPECT_EQ(*table_to_html_fragment(grid),
               "<table><tbody><tr><td colspan=\"2\" style=\"mso-number-format:'\\@'\">h</td></tr>"
-              "<tr><td style=\"mso-number-format:'\\@'\">1</td><td style=\"mso-number-format:'\\@'\">2</td></tr>"
+              "<tr><td style=\"mso-number-format:'\\@'\">1</td><td "
+              "style=\"mso-number-format:'\\@'\">2</td></tr>"
               "</tbody></table>");
     TableGrid one = simple_grid({0, 10}, {0, 10});
     one.cells[0].text = "x\r\ny\rz\n<&'\">";
     EXPECT_EQ(*table_to_tsv(one), "\"x\r\ny\rz\n<&'\"\">\"");
-    EXPECT_NE(table_to_html_fragment(one)->find(">x<br>y<br>z<br>&lt;&amp;&#39;&quot;&gt;</td>"), std::string::npos);
+    EXPECT_NE(table_to_html_fragment(one)->find(">x<br>y<br>z<br>&lt;&amp;&#39;&quot;&gt;</td>"),
+              std::string::npos);
     one.cells[0].text = "a, b";
     EXPECT_EQ(*table_to_tsv(one), "a, b");
 
@@ -113,9 +119,8 @@ TEST(TableExport, CellObjects) {
     grid.cells.push_back({"m", 2, 0, 2, 3, 0, 20, 15, 20, 1.0f});
     core::json::Writer out;
     write_table_cells(out, grid);
-    EXPECT_EQ(out.text(),
-              "[{\"row\":2,\"column\":0,\"rowspan\":2,\"colspan\":3,\"text\":\"m\","
-              "\"rect\":{\"x\":0,\"y\":20,\"width\":15,\"height\":20}}]");
+    EXPECT_EQ(out.text(), "[{\"row\":2,\"column\":0,\"rowspan\":2,\"colspan\":3,\"text\":\"m\","
+                          "\"rect\":{\"x\":0,\"y\":20,\"width\":15,\"height\":20}}]");
 }
 
 std::vector<std::uint8_t> white(std::uint32_t width, std::uint32_t height) {
@@ -125,29 +130,36 @@ std::vector<std::uint8_t> white(std::uint32_t width, std::uint32_t height) {
 TEST(RulingLines, DetectsRulesAndTheirThickness) {
     auto luma = white(400, 60);
     EXPECT_TRUE(detect_table_lines(luma, 400, 2, 12)->empty());
-    for (std::uint32_t x = 0; x < 400; ++x) luma[30 * 400 + x] = 0;
+    for (std::uint32_t x = 0; x < 400; ++x)
+        luma[30 * 400 + x] = 0;
     auto lines = detect_table_lines(luma, 400, 60, 12);
     ASSERT_TRUE(lines);
     EXPECT_EQ(*lines, (std::vector<RulingLine>{{30, 0, 400}}));
     auto thick = white(400, 60);
-    for (std::uint32_t x = 0; x < 400; ++x) thick[40 * 400 + x] = thick[41 * 400 + x] = 0;
+    for (std::uint32_t x = 0; x < 400; ++x)
+        thick[40 * 400 + x] = thick[41 * 400 + x] = 0;
     lines = detect_table_lines(thick, 400, 60, 12);
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 1u);
     EXPECT_EQ((*lines)[0].position, 40u);
     // Four unmarked columns split a run; three are bridged.
     auto gapped = white(400, 60);
-    for (std::uint32_t x = 0; x < 400; ++x) gapped[20 * 400 + x] = (x >= 100 && x < 103) ? 255 : 0;
-    for (std::uint32_t x = 0; x < 400; ++x) gapped[45 * 400 + x] = (x >= 100 && x < 104) ? 255 : 0;
+    for (std::uint32_t x = 0; x < 400; ++x)
+        gapped[20 * 400 + x] = (x >= 100 && x < 103) ? 255 : 0;
+    for (std::uint32_t x = 0; x < 400; ++x)
+        gapped[45 * 400 + x] = (x >= 100 && x < 104) ? 255 : 0;
     lines = detect_table_lines(gapped, 400, 60, 12);
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->size(), 3u);
 }
 
 TEST(RulingLines, MergeAndPositions) {
-    const auto merged = merge_ruling_lines({{10, 0, 100}, {16, 10, 90}, {30, 0, 100}, {37, 0, 100}, {30, 200, 300}});
-    EXPECT_EQ(merged, (std::vector<RulingLine>{{13, 0, 100}, {30, 0, 100}, {30, 200, 300}, {37, 0, 100}}));
-    EXPECT_EQ(ruling_line_positions({{30, 0, 1}, {10, 0, 1}, {30, 5, 9}}), (std::vector<std::uint32_t>{10, 30}));
+    const auto merged = merge_ruling_lines(
+        {{10, 0, 100}, {16, 10, 90}, {30, 0, 100}, {37, 0, 100}, {30, 200, 300}});
+    EXPECT_EQ(merged,
+              (std::vector<RulingLine>{{13, 0, 100}, {30, 0, 100}, {30, 200, 300}, {37, 0, 100}}));
+    EXPECT_EQ(ruling_line_positions({{30, 0, 1}, {10, 0, 1}, {30, 5, 9}}),
+              (std::vector<std::uint32_t>{10, 30}));
     std::vector<std::size_t> parents{0, 1, 2, 3};
     union_sets(parents, 0, 1);
     union_sets(parents, 2, 1);
@@ -172,9 +184,11 @@ TEST(TableLayout, GraphemeSplitsAndBandCollapsing) {
     ASSERT_TRUE(flags);
     EXPECT_EQ(*flags, (std::vector<std::uint8_t>{0, 1, 0}));
     EXPECT_EQ(collapse_flagged_bands(edges, *flags), (std::vector<std::uint32_t>{0, 103, 206}));
-    EXPECT_EQ(*band_collapse_flags({0, 100, 122, 222}, 20, {50, 150}), (std::vector<std::uint8_t>{0, 0, 0}));
-    EXPECT_EQ(collapse_flagged_bands({0, 5, 105, 205}, {1, 0, 0}), (std::vector<std::uint32_t>{5, 105, 205}));
+    EXPECT_EQ(*band_collapse_flags({0, 100, 122, 222}, 20, {50, 150}),
+              (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(collapse_flagged_bands({0, 5, 105, 205}, {1, 0, 0}),
+              (std::vector<std::uint32_t>{5, 105, 205}));
 }
 
-}  // namespace
-}  // namespace brivanta::ocr
+} // namespace
+} // namespace brivanta::ocr

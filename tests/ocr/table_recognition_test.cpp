@@ -9,18 +9,22 @@
 namespace brivanta::ocr {
 namespace {
 
-const std::vector<std::vector<std::string>> kCells{
-    {"Name", "Count", "Price"}, {"Apple", "12", "3.50"}, {"Pear", "7", "2.25"}, {"Plum", "30", "0.80"}};
+const std::vector<std::vector<std::string>> kCells{{"Name", "Count", "Price"},
+                                                   {"Apple", "12", "3.50"},
+                                                   {"Pear", "7", "2.25"},
+                                                   {"Plum", "30", "0.80"}};
 
 std::vector<std::string> texts_by_row(const TableGrid& grid) {
     std::vector<std::string> rows(grid.row_edges.size() - 1);
-    for (const auto& cell : grid.cells) rows[cell.row] += (rows[cell.row].empty() ? "" : "|") + cell.text;
+    for (const auto& cell : grid.cells)
+        rows[cell.row] += (rows[cell.row].empty() ? "" : "|") + cell.text;
     return rows;
 }
 
 TEST(TableRecognition, RuledTableBecomesALinesGrid) {
     test_fixtures::use_shared_data_dir();
-    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::ruled_table(kCells)));
+    const image::BgraImage image =
+        test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::ruled_table(kCells)));
     const auto rules = build_ruling_line_set(image);
     ASSERT_TRUE(rules);
     ASSERT_TRUE(rules->grid);
@@ -35,24 +39,28 @@ TEST(TableRecognition, RuledTableBecomesALinesGrid) {
     ASSERT_TRUE(table->table);
     EXPECT_EQ(table->table->source, TableSource::Lines);
     EXPECT_EQ(texts_by_row(*table->table),
-              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25", "Plum|30|0.80"}));
+              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25",
+                                        "Plum|30|0.80"}));
     // No structure model exists on this platform; the note says so in the interface language.
     ASSERT_TRUE(table->note);
-    const bool names_model = table->note->find("表格结构模型在此平台不可用") != std::string::npos ||
-                             table->note->find("not available on this platform") != std::string::npos;
+    const bool names_model =
+        table->note->find("表格结构模型在此平台不可用") != std::string::npos ||
+        table->note->find("not available on this platform") != std::string::npos;
     EXPECT_TRUE(names_model) << *table->note;
 }
 
 TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
     test_fixtures::use_shared_data_dir();
-    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::aligned_table(kCells)));
+    const image::BgraImage image =
+        test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::aligned_table(kCells)));
     OcrCancelToken token;
     const auto table = recognize_table(image, OcrProfile::Tiny, token);
     ASSERT_TRUE(table) << table.error().message().zh;
     ASSERT_TRUE(table->table);
     EXPECT_EQ(table->table->source, TableSource::Alignment);
     EXPECT_EQ(texts_by_row(*table->table),
-              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25", "Plum|30|0.80"}));
+              (std::vector<std::string>{"Name|Count|Price", "Apple|12|3.50", "Pear|7|2.25",
+                                        "Plum|30|0.80"}));
     const auto tsv = table_to_tsv(*table->table);
     ASSERT_TRUE(tsv);
     EXPECT_EQ(tsv->substr(0, 17), "Name\tCount\tPrice\r");
@@ -60,7 +68,8 @@ TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
 
 TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
     test_fixtures::use_shared_data_dir();
-    auto image = render_text_fixture("Just one line of prose", 800, 120, 40, FixtureBackground::Opaque);
+    auto image =
+        render_text_fixture("Just one line of prose", 800, 120, 40, FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     OcrCancelToken token;
     const auto table = recognize_table(*image, OcrProfile::Tiny, token);
@@ -71,5 +80,5 @@ TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
     EXPECT_EQ(table->table->cells[0].text, "Just one line of prose");
 }
 
-}  // namespace
-}  // namespace brivanta::ocr
+} // namespace
+} // namespace brivanta::ocr

@@ -91,3 +91,13 @@ TEST(PointsAreTranslation, ToleranceGrowsWithMagnitude) {
 
 }  // namespace
 }  // namespace brivanta::geometry
+
+namespace brivanta::geometry {
+namespace {
+
+TEST(PixelRectInCanvas, AnyRectangleOfTheCanvasLimits) {
+    EXPECT_EQ(pixel_rect_in_canvas({100, 10, 50, 5}, {128, 0, 72, 100}), (PixelRect{128, 10, 22, 5}));
+}
+
+}  // namespace
+}  // namespace brivanta::geometry

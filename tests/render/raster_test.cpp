@@ -146,3 +146,44 @@ TEST(CoverageRamp, HoldsTheColourAtEveryLevel) {
 
 }  // namespace
 }  // namespace brivanta::raster
+
+#include <random>
+
+namespace brivanta::raster {
+namespace {
+
+// The window mean computed the slow way, for comparison.
+BgraImage naive_blur(const BgraImage& in, std::uint32_t r) {
+    BgraImage mid = in, out = in;
+    const auto pass = [&](const BgraImage& from, BgraImage& to, bool horizontal) {
+        for (std::uint32_t y = 0; y < from.height; ++y)
+            for (std::uint32_t x = 0; x < from.width; ++x) {
+                const std::uint32_t along = horizontal ? x : y, size = horizontal ? from.width : from.height;
+                const std::uint32_t lo = along >= r ? along - r : 0, hi = std::min(size - 1, along + r);
+                for (std::uint32_t c = 0; c < 3; ++c) {
+                    std::uint32_t sum = 0;
+                    for (std::uint32_t k = lo; k <= hi; ++k)
+                        sum += from.pixels[((horizontal ? y : k) * from.width + (horizontal ? k : x)) * 4 + c];
+                    to.pixels[(y * from.width + x) * 4 + c] = static_cast<std::uint8_t>(sum / (hi - lo + 1));
+                }
+            }
+    };
+    pass(in, mid, true);
+    pass(mid, out, false);
+    return out;
+}
+
+TEST(BoxBlur, MatchesTheWindowMeanForAnyRadius) {
+    std::mt19937 random(11);
+    BgraImage image = new_bgra_image({0, 0, 150, 40});
+    for (auto& byte : image.pixels) byte = static_cast<std::uint8_t>(random() % 256);
+    for (std::uint32_t r : {1u, 5u, 21u, 64u, 200u}) {
+        SCOPED_TRACE(r);
+        BgraImage fast = image;
+        box_blur_bgra(fast, r);
+        EXPECT_EQ(fast.pixels, naive_blur(image, r).pixels) << "seed 11";
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::raster

@@ -292,3 +292,26 @@ TEST_F(PreferencesTest, ConcurrentHotkeySavesKeepEachOther) {
 
 }  // namespace
 }  // namespace brivanta::preferences
+
+namespace brivanta::preferences {
+namespace {
+
+TEST_F(PreferencesTest, DeletingAProfileInUseIsRefused) {
+    Settings settings = default_settings();
+    settings.service_profiles.push_back({"mine", " Mine ", "https://x/v1", "", "", "", false});
+    settings.service_profiles.push_back({"spare", "", "https://y/v1", "", "", "", false});
+    settings.formula_profile = "mine";
+    ASSERT_TRUE(save_settings(settings));
+    auto refused = service_profiles::delete_service_profile("mine");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().en, "“Mine” is used for Formula recognition. Choose another service above first.");
+    auto deleted = service_profiles::delete_service_profile("spare");
+    ASSERT_TRUE(deleted && *deleted);
+    EXPECT_FALSE(service_profiles::find_service_profile(load_settings(), "spare"));
+    auto missing = service_profiles::delete_service_profile("spare");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+}
+
+}  // namespace
+}  // namespace brivanta::preferences

@@ -53,8 +53,12 @@ bool digest_equal(const std::string& lower_hex, const std::string& expected) {
 // A running SHA-256 over the bytes that pass through it.
 class Sha256 {
 public:
-    Sha256() : context_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr); }
-    void update(const void* data, std::size_t size) { EVP_DigestUpdate(context_.get(), data, size); }
+    Sha256() : context_(EVP_MD_CTX_new()) {
+        EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
+    }
+    void update(const void* data, std::size_t size) {
+        EVP_DigestUpdate(context_.get(), data, size);
+    }
     std::string finish() {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned length = 0;
@@ -71,15 +75,15 @@ core::Error read_failure() {
 }
 
 // Reads at most `limit` bytes, hashing them and optionally copying them to `copy_to`.
-core::Result<std::pair<std::uint64_t, std::string>> hash_stream(std::FILE* in, std::uint64_t limit,
-                                                                std::FILE* copy_to,
-                                                                const OcrCancelToken& token) {
+core::Result<std::pair<std::uint64_t, std::string>>
+hash_stream(std::FILE* in, std::uint64_t limit, std::FILE* copy_to, const OcrCancelToken& token) {
     Sha256 hasher;
     std::vector<unsigned char> buffer(kReadChunk);
     std::uint64_t total = 0;
     while (total < limit) {
         BRIVANTA_TRY_VOID(token.check());
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, limit - total));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, limit - total));
         const std::size_t got = std::fread(buffer.data(), 1, want, in);
         if (got == 0) {
             if (std::ferror(in)) return read_failure();
@@ -115,26 +119,28 @@ core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const OcrCancelT
 
 fs::path staging_path_beside(const fs::path& target) {
     static std::atomic<std::uint64_t> counter{0};
-    return target.parent_path() /
-           (".ocr-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part");
+    return target.parent_path() / (".ocr-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(counter.fetch_add(1)) + ".part");
 }
 
 // Copies a verified mirror file into a staging file beside the target and publishes it without
 // replacing: a hard link fails when the target exists, so another process's file is never
 // overwritten; that file is then verified instead.
-core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& target, std::uint64_t bytes,
-                                       const std::string& sha256, const OcrCancelToken& token) {
+core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& target,
+                                       std::uint64_t bytes, const std::string& sha256,
+                                       const OcrCancelToken& token) {
     BRIVANTA_TRY(const FileCheck mirror, verify_existing_file(source, bytes, sha256, token));
     if (mirror == FileCheck::Absent) {
         const std::string path = source.string();
-        return core::Error::not_found({"OCR 本地资产镜像缺少文件：" + path +
-                                           "。请先运行 scripts/install-deps.sh",
-                                       "The local OCR asset mirror lacks " + path +
-                                           ". Run scripts/install-deps.sh first"});
+        return core::Error::not_found(
+            {"OCR 本地资产镜像缺少文件：" + path + "。请先运行 scripts/install-deps.sh",
+             "The local OCR asset mirror lacks " + path + ". Run scripts/install-deps.sh first"});
     }
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    if (ec) return core::Error::from_errno(ec.value(), {"创建 OCR 资产目录", "creating the OCR asset folder"});
+    if (ec)
+        return core::Error::from_errno(ec.value(),
+                                       {"创建 OCR 资产目录", "creating the OCR asset folder"});
 
     const fs::path staging = staging_path_beside(target);
     struct StagingCleanup {
@@ -166,10 +172,12 @@ core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& t
     return core::ok();
 }
 
-core::Result<fs::path> ensure_file(const fs::path& target, const fs::path& mirror_file, std::uint64_t bytes,
-                                   const std::string& sha256, const OcrCancelToken& token) {
+core::Result<fs::path> ensure_file(const fs::path& target, const fs::path& mirror_file,
+                                   std::uint64_t bytes, const std::string& sha256,
+                                   const OcrCancelToken& token) {
     BRIVANTA_TRY(const FileCheck present, verify_existing_file(target, bytes, sha256, token));
-    if (present == FileCheck::Absent) BRIVANTA_TRY_VOID(publish_from_mirror(mirror_file, target, bytes, sha256, token));
+    if (present == FileCheck::Absent)
+        BRIVANTA_TRY_VOID(publish_from_mirror(mirror_file, target, bytes, sha256, token));
     return target;
 }
 
@@ -183,7 +191,7 @@ struct PlannedFile {
 struct PlannedProfile {
     Manifest manifest;
     OcrAssetPlan plan;
-    std::vector<PlannedFile> files;  // runtime files first, then detection, cls, rec, dictionary
+    std::vector<PlannedFile> files; // runtime files first, then detection, cls, rec, dictionary
 };
 
 core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLocations& locations,
@@ -195,16 +203,20 @@ core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLoca
         BRIVANTA_TRY(Manifest baseline, load_ocr_manifest(OcrProfile::Tiny));
         tiny = std::move(baseline);
     }
-    BRIVANTA_TRY(OcrAssetPlan plan, resolve_ocr_asset_paths(profile, manifest, tiny, locations.ocr_root));
+    BRIVANTA_TRY(OcrAssetPlan plan,
+                 resolve_ocr_asset_paths(profile, manifest, tiny, locations.ocr_root));
     PlannedProfile planned{manifest, plan, {}};
     const fs::path runtime_folder = plan.runtime_library.parent_path();
     for (const auto& file : manifest.runtime.files) {
-        planned.files.push_back({runtime_folder / file.name, file.mirror_path, file.bytes, file.sha256});
+        planned.files.push_back(
+            {runtime_folder / file.name, file.mirror_path, file.bytes, file.sha256});
     }
     const auto& m = manifest.models;
     const std::pair<const fs::path*, const ManifestAsset*> models[] = {
-        {&plan.detection, &m.detection}, {&plan.classification, &m.classification},
-        {&plan.recognition, &m.recognition}, {&plan.dictionary, &m.dictionary}};
+        {&plan.detection, &m.detection},
+        {&plan.classification, &m.classification},
+        {&plan.recognition, &m.recognition},
+        {&plan.dictionary, &m.dictionary}};
     for (const auto& [path, asset] : models) {
         planned.files.push_back({*path, asset->mirror_path, asset->bytes, asset->sha256});
     }
@@ -213,8 +225,13 @@ core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLoca
 }
 
 OcrPreparedAssets prepared_from(const PlannedProfile& planned, OcrProfile profile) {
-    return {planned.plan.runtime_library, planned.plan.detection, planned.plan.classification,
-            planned.plan.recognition,     planned.plan.dictionary, profile, planned.manifest};
+    return {planned.plan.runtime_library,
+            planned.plan.detection,
+            planned.plan.classification,
+            planned.plan.recognition,
+            planned.plan.dictionary,
+            profile,
+            planned.manifest};
 }
 
 std::optional<std::string> environment_value(const char* name) {
@@ -223,7 +240,7 @@ std::optional<std::string> environment_value(const char* name) {
     return std::string(value);
 }
 
-}  // namespace
+} // namespace
 
 core::Result<AssetLocations> default_asset_locations() {
     BRIVANTA_TRY(fs::path data, core::ensure_data_directory());
@@ -244,7 +261,8 @@ core::Result<AssetLocations> default_asset_locations() {
     return AssetLocations{root.lexically_normal(), fs::absolute(mirror, ec).lexically_normal()};
 }
 
-core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t bytes, const std::string& sha256,
+core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t bytes,
+                                             const std::string& sha256,
                                              const OcrCancelToken& token) {
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);
@@ -267,7 +285,8 @@ core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t
 }
 
 core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Manifest& manifest,
-                                                   const std::optional<Manifest>& tiny, const fs::path& root) {
+                                                   const std::optional<Manifest>& tiny,
+                                                   const fs::path& root) {
     if (!root.is_absolute()) return ocr_error(ErrorKind::internal, "OCR 缓存探测必须使用绝对路径");
     if (manifest.models.profile != expected_models_profile(profile)) {
         return ocr_error(ErrorKind::bad_input, "OCR 清单与显式 profile 不匹配");
@@ -288,45 +307,51 @@ core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Man
         const fs::path small_models = root / manifest.cache_revision / m.directory;
         // Files identical to Tiny's are shared from Tiny's folder rather than stored twice.
         const auto place = [&](const ManifestAsset& mine, const ManifestAsset& theirs) {
-            return same_asset_identity(mine, theirs) ? tiny_models / theirs.name : small_models / mine.name;
+            return same_asset_identity(mine, theirs) ? tiny_models / theirs.name
+                                                     : small_models / mine.name;
         };
         plan.detection = place(m.detection, tiny->models.detection);
         plan.classification = place(m.classification, tiny->models.classification);
         plan.recognition = place(m.recognition, tiny->models.recognition);
         plan.dictionary = place(m.dictionary, tiny->models.dictionary);
     }
-    plan.runtime_library = plan.revision_folder / manifest.runtime.directory / manifest.runtime.library;
+    plan.runtime_library =
+        plan.revision_folder / manifest.runtime.directory / manifest.runtime.library;
     return plan;
 }
 
-core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile, const AssetLocations& locations,
-                                                   const OcrCancelToken& token, bool detection_only) {
+core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
+                                                   const AssetLocations& locations,
+                                                   const OcrCancelToken& token,
+                                                   bool detection_only) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
     const std::size_t runtime_files = planned.manifest.runtime.files.size();
-    // Runtime files, then detection; the recognition set adds classification, recognition and dictionary.
+    // Runtime files, then detection; the recognition set adds classification, recognition and
+    // dictionary.
     const std::size_t count = detection_only ? runtime_files + 1 : planned.files.size();
     for (std::size_t i = 0; i < count; ++i) {
         const auto& file = planned.files[i];
-        auto ensured =
-            ensure_file(file.target, locations.asset_mirror / file.mirror_path, file.bytes, file.sha256, token);
+        auto ensured = ensure_file(file.target, locations.asset_mirror / file.mirror_path,
+                                   file.bytes, file.sha256, token);
         if (!ensured) return std::unexpected(std::move(ensured).error());
     }
     BRIVANTA_TRY_VOID(token.check());
     return prepared_from(planned, profile);
 }
 
-core::Result<std::optional<OcrPreparedAssets>> check_ocr_assets_ready(OcrProfile profile,
-                                                                      const AssetLocations& locations,
-                                                                      const OcrCancelToken& token) {
+core::Result<std::optional<OcrPreparedAssets>>
+check_ocr_assets_ready(OcrProfile profile, const AssetLocations& locations,
+                       const OcrCancelToken& token) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
     for (const auto& file : planned.files) {
-        BRIVANTA_TRY(const FileCheck check, verify_existing_file(file.target, file.bytes, file.sha256, token));
+        BRIVANTA_TRY(const FileCheck check,
+                     verify_existing_file(file.target, file.bytes, file.sha256, token));
         if (check == FileCheck::Absent) return std::optional<OcrPreparedAssets>();
     }
     BRIVANTA_TRY_VOID(token.check());
     return std::optional<OcrPreparedAssets>(prepared_from(planned, profile));
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -34,8 +34,8 @@ struct OcrPreparedAssets {
 
 // The folders a preparation reads and writes; passed in so tests never touch the user's folders.
 struct AssetLocations {
-    std::filesystem::path ocr_root;      // `<data>/ocr`, absolute
-    std::filesystem::path asset_mirror;  // the local asset mirror the install script fills
+    std::filesystem::path ocr_root;     // `<data>/ocr`, absolute
+    std::filesystem::path asset_mirror; // the local asset mirror the install script fills
 };
 
 // `<data>/ocr` of the data directory, and the asset mirror: BRIVANTA_OCR_ASSET_DIR when set, else
@@ -47,7 +47,8 @@ enum class FileCheck { Absent, Verified };
 // Verifies a present file by size and full SHA-256 without ever changing it. A folder, a link or a
 // file of another size or digest is an error that names the path.
 core::Result<FileCheck> verify_existing_file(const std::filesystem::path& path, std::uint64_t bytes,
-                                             const std::string& sha256, const OcrCancelToken& token);
+                                             const std::string& sha256,
+                                             const OcrCancelToken& token);
 
 core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Manifest& manifest,
                                                    const std::optional<Manifest>& tiny,
@@ -55,12 +56,14 @@ core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Man
 
 // Makes every file of the profile present and verified (copying verified files from the mirror),
 // and returns their absolute paths. `detection_only` prepares the runtime and detection model only.
-core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile, const AssetLocations& locations,
-                                                   const OcrCancelToken& token, bool detection_only = false);
+core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
+                                                   const AssetLocations& locations,
+                                                   const OcrCancelToken& token,
+                                                   bool detection_only = false);
 
 // Readiness without copying or creating anything: nothing when a file is absent.
-core::Result<std::optional<OcrPreparedAssets>> check_ocr_assets_ready(OcrProfile profile,
-                                                                      const AssetLocations& locations,
-                                                                      const OcrCancelToken& token);
+core::Result<std::optional<OcrPreparedAssets>>
+check_ocr_assets_ready(OcrProfile profile, const AssetLocations& locations,
+                       const OcrCancelToken& token);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

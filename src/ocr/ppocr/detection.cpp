@@ -15,7 +15,8 @@ using core::ErrorKind;
 
 constexpr std::uint64_t kMaxOutputElements = 64'000'000;
 constexpr std::uint32_t kMaxMapSide = 4096;
-constexpr int kDirections[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                   {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
 std::uint32_t round_to_32(double value) {
     return static_cast<std::uint32_t>(std::max(1.0, std::round(value / 32))) * 32;
@@ -33,10 +34,13 @@ bool less_xy(const OcrPoint& a, const OcrPoint& b) {
 }
 
 double cross3(const OcrPoint& o, const OcrPoint& a, const OcrPoint& b) {
-    return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) - (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
+    return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
+           (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
 }
 
-double length(const OcrPoint& a, const OcrPoint& b) { return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y); }
+double length(const OcrPoint& a, const OcrPoint& b) {
+    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+}
 
 // Mean probability over the map pixels inside the polygon (edges included), scanned row by row
 // over the polygon's integer bounds.
@@ -48,8 +52,9 @@ float region_score(const ProbabilityMap& map, const std::vector<OcrPoint>& polyg
         max_x = std::max(max_x, p.x);
         max_y = std::max(max_y, p.y);
     }
-    const auto bounds = quad_pixel_bounds({OcrPoint{min_x, min_y}, {max_x, min_y}, {max_x, max_y}, {min_x, max_y}},
-                                          map.width, map.height);
+    const auto bounds =
+        quad_pixel_bounds({OcrPoint{min_x, min_y}, {max_x, min_y}, {max_x, max_y}, {min_x, max_y}},
+                          map.width, map.height);
     if (!bounds) return 0;
     const std::uint32_t bw = bounds->width, bh = bounds->height;
     std::vector<std::uint8_t> inside(std::size_t{bw} * bh, 0);
@@ -62,7 +67,8 @@ float region_score(const ProbabilityMap& map, const std::vector<OcrPoint>& polyg
             const auto& a = polygon[i];
             const auto& b = polygon[(i + 1) % n];
             if ((a.y > y) == (b.y > y)) continue;
-            crossings.push_back(a.x + (y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
+            crossings.push_back(a.x + (y - a.y) * (static_cast<double>(b.x) - a.x) /
+                                          (static_cast<double>(b.y) - a.y));
         }
         std::sort(crossings.begin(), crossings.end());
         // A pixel is inside when an odd number of crossings lie strictly to its right.
@@ -106,8 +112,9 @@ float region_score(const ProbabilityMap& map, const std::vector<OcrPoint>& polyg
     return count == 0 ? 0.0f : static_cast<float>(sum / static_cast<double>(count));
 }
 
-std::vector<OcrPoint> trace_outer_boundary(const std::vector<std::uint8_t>& bitmap, std::uint32_t width,
-                                           std::uint32_t height, int sx, int sy, std::size_t region_size) {
+std::vector<OcrPoint> trace_outer_boundary(const std::vector<std::uint8_t>& bitmap,
+                                           std::uint32_t width, std::uint32_t height, int sx,
+                                           int sy, std::size_t region_size) {
     const auto is_set = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < static_cast<int>(width) && y < static_cast<int>(height) &&
                bitmap[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] != 0;
@@ -136,7 +143,8 @@ std::vector<OcrPoint> trace_outer_boundary(const std::vector<std::uint8_t>& bitm
             }
         }
         if (!found) return {};
-        if (have_first_next && cx == sx && cy == sy && nx == first_nx && ny == first_ny) return points;
+        if (have_first_next && cx == sx && cy == sy && nx == first_nx && ny == first_ny)
+            return points;
         points.push_back({static_cast<float>(cx), static_cast<float>(cy)});
         if (!have_first_next) {
             have_first_next = true;
@@ -149,7 +157,7 @@ std::vector<OcrPoint> trace_outer_boundary(const std::vector<std::uint8_t>& bitm
     return {};
 }
 
-}  // namespace
+} // namespace
 
 DetectionParams first_pass_params(std::uint32_t width, std::uint32_t height) {
     DetectionParams params;
@@ -164,7 +172,8 @@ DetectionParams detection_only_params(std::uint32_t width, std::uint32_t height)
     return params;
 }
 
-DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height, const DetectionParams& params) {
+DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height,
+                                        const DetectionParams& params) {
     const double m = static_cast<double>(width) + 2.0 * params.padding;
     const double n = static_cast<double>(height) + 2.0 * params.padding;
     const double s = std::min(params.limit_side / std::max(m, n), 1.0);
@@ -174,13 +183,16 @@ DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t heigh
 core::Result<void> check_model_output(const OcrTensor& output) {
     std::uint64_t count = 1;
     for (const auto dim : output.shape) {
-        if (__builtin_mul_overflow(count, dim, &count)) return ocr_error(ErrorKind::bad_input, "OCR 模型输出尺寸溢出");
+        if (__builtin_mul_overflow(count, dim, &count))
+            return ocr_error(ErrorKind::bad_input, "OCR 模型输出尺寸溢出");
     }
-    if (output.shape.empty() || count == 0 || count > kMaxOutputElements || count != output.data.size()) {
+    if (output.shape.empty() || count == 0 || count > kMaxOutputElements ||
+        count != output.data.size()) {
         return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
     }
     for (const float value : output.data) {
-        if (!std::isfinite(value)) return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
+        if (!std::isfinite(value))
+            return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
     }
     return core::ok();
 }
@@ -192,19 +204,23 @@ core::Result<ProbabilityMap> probability_map_from_output(const OcrTensor& output
     const bool four = shape.size() == 4 && shape[0] == 1 && shape[1] == 1;
     if (!three && !four) {
         std::string dims = "[";
-        for (std::size_t i = 0; i < shape.size(); ++i) dims += (i ? ", " : "") + std::to_string(shape[i]);
+        for (std::size_t i = 0; i < shape.size(); ++i)
+            dims += (i ? ", " : "") + std::to_string(shape[i]);
         return ocr_error(ErrorKind::bad_input, "OCR 检测输出应为 [1,1,H,W]，实际 " + dims + "]");
     }
     const std::uint64_t h = shape[shape.size() - 2], w = shape[shape.size() - 1];
-    if (h > kMaxMapSide || w > kMaxMapSide) return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+    if (h > kMaxMapSide || w > kMaxMapSide)
+        return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
     for (const float value : output.data) {
         if (value < 0 || value > 1) return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
     }
-    return ProbabilityMap{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), output.data};
+    return ProbabilityMap{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                          output.data};
 }
 
-std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap, std::uint32_t width,
-                                                         std::uint32_t height, std::uint32_t max_contours) {
+std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap,
+                                                         std::uint32_t width, std::uint32_t height,
+                                                         std::uint32_t max_contours) {
     std::vector<std::vector<OcrPoint>> contours;
     std::vector<std::uint8_t> visited(bitmap.size(), 0);
     std::vector<std::pair<int, int>> stack;
@@ -221,16 +237,19 @@ std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::
                 ++region_size;
                 for (const auto& d : kDirections) {
                     const int qx = px + d[0], qy = py + d[1];
-                    if (qx < 0 || qy < 0 || qx >= static_cast<int>(width) || qy >= static_cast<int>(height)) continue;
-                    const std::size_t q = static_cast<std::size_t>(qy) * width + static_cast<std::size_t>(qx);
+                    if (qx < 0 || qy < 0 || qx >= static_cast<int>(width) ||
+                        qy >= static_cast<int>(height))
+                        continue;
+                    const std::size_t q =
+                        static_cast<std::size_t>(qy) * width + static_cast<std::size_t>(qx);
                     if (bitmap[q] && !visited[q]) {
                         visited[q] = 1;
                         stack.emplace_back(qx, qy);
                     }
                 }
             }
-            auto contour = trace_outer_boundary(bitmap, width, height, static_cast<int>(x), static_cast<int>(y),
-                                                region_size);
+            auto contour = trace_outer_boundary(bitmap, width, height, static_cast<int>(x),
+                                                static_cast<int>(y), region_size);
             if (contour.size() < 3) continue;
             auto simplified = simplify_contour(contour);
             if (simplified.size() >= 3) contours.push_back(std::move(simplified));
@@ -247,8 +266,9 @@ std::vector<OcrPoint> simplify_contour(const std::vector<OcrPoint>& contour) {
         const auto& point = contour[i];
         const auto& next = contour[(i + 1) % n];
         const double turn = cross3(previous, point, next);
-        const double along = (static_cast<double>(point.x) - previous.x) * (static_cast<double>(next.x) - point.x) +
-                             (static_cast<double>(point.y) - previous.y) * (static_cast<double>(next.y) - point.y);
+        const double along =
+            (static_cast<double>(point.x) - previous.x) * (static_cast<double>(next.x) - point.x) +
+            (static_cast<double>(point.y) - previous.y) * (static_cast<double>(next.y) - point.y);
         if (turn != 0 || along <= 0) kept.push_back(point);
     }
     return kept;
@@ -260,13 +280,16 @@ std::optional<Quad> min_area_rect(std::vector<OcrPoint> points) {
     if (points.size() < 3) return std::nullopt;
     std::vector<OcrPoint> hull;
     const auto add = [&hull](const OcrPoint& p, std::size_t floor_size) {
-        while (hull.size() >= floor_size + 2 && cross3(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+        while (hull.size() >= floor_size + 2 && cross3(hull[hull.size() - 2], hull.back(), p) <= 0)
+            hull.pop_back();
         hull.push_back(p);
     };
-    for (const auto& p : points) add(p, 0);
+    for (const auto& p : points)
+        add(p, 0);
     const std::size_t lower = hull.size() - 1;
-    for (std::size_t i = points.size() - 1; i-- > 0;) add(points[i], lower);
-    hull.pop_back();  // the first point closes the chain
+    for (std::size_t i = points.size() - 1; i-- > 0;)
+        add(points[i], lower);
+    hull.pop_back(); // the first point closes the chain
     if (hull.size() < 3) return std::nullopt;
 
     double best_area = INFINITY;
@@ -277,8 +300,10 @@ std::optional<Quad> min_area_rect(std::vector<OcrPoint> points) {
         const auto& b = hull[(i + 1) % hull.size()];
         const double edge = length(a, b);
         if (edge < std::ldexp(1.0, -23)) continue;
-        const double ux = (static_cast<double>(b.x) - a.x) / edge, uy = (static_cast<double>(b.y) - a.y) / edge;
-        double min_along = INFINITY, max_along = -INFINITY, min_across = INFINITY, max_across = -INFINITY;
+        const double ux = (static_cast<double>(b.x) - a.x) / edge,
+                     uy = (static_cast<double>(b.y) - a.y) / edge;
+        double min_along = INFINITY, max_along = -INFINITY, min_across = INFINITY,
+               max_across = -INFINITY;
         for (const auto& p : hull) {
             const double along = ux * p.x + uy * p.y;
             const double across = ux * p.y - uy * p.x;
@@ -291,10 +316,11 @@ std::optional<Quad> min_area_rect(std::vector<OcrPoint> points) {
         if (area < best_area) {
             best_area = area;
             const auto corner = [&](double along, double across) {
-                return OcrPoint{static_cast<float>(ux * along - uy * across), static_cast<float>(ux * across + uy * along)};
+                return OcrPoint{static_cast<float>(ux * along - uy * across),
+                                static_cast<float>(ux * across + uy * along)};
             };
-            best = {corner(min_along, min_across), corner(max_along, min_across), corner(max_along, max_across),
-                    corner(min_along, max_across)};
+            best = {corner(min_along, min_across), corner(max_along, min_across),
+                    corner(max_along, max_across), corner(min_along, max_across)};
             found = true;
         }
     }
@@ -318,31 +344,38 @@ Quad unclip_rect(const Quad& rect, float ratio) {
     const double a = length(rect[0], rect[1]);
     const double b = length(rect[1], rect[2]);
     const double distance = a * b * ratio / (2 * (a + b));
-    const double ex = (static_cast<double>(rect[1].x) - rect[0].x) / a, ey = (static_cast<double>(rect[1].y) - rect[0].y) / a;
+    const double ex = (static_cast<double>(rect[1].x) - rect[0].x) / a,
+                 ey = (static_cast<double>(rect[1].y) - rect[0].y) / a;
     const double side = length(rect[0], rect[3]);
-    const double fx = (static_cast<double>(rect[3].x) - rect[0].x) / side, fy = (static_cast<double>(rect[3].y) - rect[0].y) / side;
+    const double fx = (static_cast<double>(rect[3].x) - rect[0].x) / side,
+                 fy = (static_cast<double>(rect[3].y) - rect[0].y) / side;
     const auto moved = [distance](const OcrPoint& p, double dx, double dy) {
-        return OcrPoint{static_cast<float>(p.x + dx * distance), static_cast<float>(p.y + dy * distance)};
+        return OcrPoint{static_cast<float>(p.x + dx * distance),
+                        static_cast<float>(p.y + dy * distance)};
     };
-    return {moved(rect[0], -(ex + fx), -(ey + fy)), moved(rect[1], ex - fx, ey - fy), moved(rect[2], ex + fx, ey + fy),
-            moved(rect[3], fx - ex, fy - ey)};
+    return {moved(rect[0], -(ex + fx), -(ey + fy)), moved(rect[1], ex - fx, ey - fy),
+            moved(rect[2], ex + fx, ey + fy), moved(rect[3], fx - ex, fy - ey)};
 }
 
 void sort_reading_order(std::vector<DetectedBox>& boxes) {
-    std::stable_sort(boxes.begin(), boxes.end(),
-                     [](const DetectedBox& a, const DetectedBox& b) { return a.quad[0].y < b.quad[0].y; });
+    std::stable_sort(boxes.begin(), boxes.end(), [](const DetectedBox& a, const DetectedBox& b) {
+        return a.quad[0].y < b.quad[0].y;
+    });
     std::size_t row_start = 0;
     for (std::size_t i = 1; i <= boxes.size(); ++i) {
         if (i == boxes.size() || !(boxes[i].quad[0].y - boxes[i - 1].quad[0].y < 10)) {
             std::stable_sort(boxes.begin() + static_cast<std::ptrdiff_t>(row_start),
                              boxes.begin() + static_cast<std::ptrdiff_t>(i),
-                             [](const DetectedBox& a, const DetectedBox& b) { return a.quad[0].x < b.quad[0].x; });
+                             [](const DetectedBox& a, const DetectedBox& b) {
+                                 return a.quad[0].x < b.quad[0].x;
+                             });
             row_start = i;
         }
     }
 }
 
-core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const ProbabilityMap& map, std::uint32_t image_width,
+core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const ProbabilityMap& map,
+                                                                  std::uint32_t image_width,
                                                                   std::uint32_t image_height,
                                                                   const DetectionParams& params,
                                                                   const OcrCancelToken& token) {
@@ -374,8 +407,10 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
         Quad grown = unclip_rect(ordered, params.unclip_ratio);
         if (std::min(length(grown[0], grown[1]), length(grown[1], grown[2])) < 5) continue;
         for (auto& corner : grown) {
-            corner.x = static_cast<float>(std::clamp(corner.x * m / w - params.padding, 0.0, static_cast<double>(image_width)));
-            corner.y = static_cast<float>(std::clamp(corner.y * n / h - params.padding, 0.0, static_cast<double>(image_height)));
+            corner.x = static_cast<float>(std::clamp(corner.x * m / w - params.padding, 0.0,
+                                                     static_cast<double>(image_width)));
+            corner.y = static_cast<float>(std::clamp(corner.y * n / h - params.padding, 0.0,
+                                                     static_cast<double>(image_height)));
         }
         if (!quad_is_convex(grown)) continue;
         auto box = quad_pixel_bounds(grown, image_width, image_height);
@@ -387,15 +422,17 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
     return boxes;
 }
 
-core::Result<std::vector<DetectedBox>> detect_text_boxes(const OcrSession& session, const OcrRunOptions& options,
-                                                         const OcrRgbImage& image, const DetectionParams& params,
-                                                         const DetectionNormalisation& normalisation,
-                                                         const OcrCancelToken& token) {
-    const bool valid = params.limit_side >= 32 && params.limit_side <= 4096 && params.padding <= 256 &&
-                       params.max_candidates >= 1 && params.max_candidates <= 10'000 &&
-                       std::isfinite(params.threshold) && params.threshold >= 0 && params.threshold <= 1 &&
-                       std::isfinite(params.box_threshold) && params.box_threshold >= 0 && params.box_threshold <= 1 &&
-                       std::isfinite(params.unclip_ratio) && params.unclip_ratio >= 0 && params.unclip_ratio <= 10;
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const OcrCancelToken& token) {
+    const bool valid = params.limit_side >= 32 && params.limit_side <= 4096 &&
+                       params.padding <= 256 && params.max_candidates >= 1 &&
+                       params.max_candidates <= 10'000 && std::isfinite(params.threshold) &&
+                       params.threshold >= 0 && params.threshold <= 1 &&
+                       std::isfinite(params.box_threshold) && params.box_threshold >= 0 &&
+                       params.box_threshold <= 1 && std::isfinite(params.unclip_ratio) &&
+                       params.unclip_ratio >= 0 && params.unclip_ratio <= 10;
     if (!valid) return ocr_error(ErrorKind::bad_input, "OCR 检测参数无效");
     const auto size = detection_input_size(image.width, image.height, params);
     const std::size_t plane = std::size_t{size.width} * size.height;
@@ -428,4 +465,4 @@ core::Result<std::vector<DetectedBox>> detect_text_boxes(const OcrSession& sessi
     return boxes_from_probability_map(map, image.width, image.height, params, token);
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

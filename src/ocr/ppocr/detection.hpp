@@ -31,7 +31,7 @@ struct DetectionNormalisation {
 };
 
 struct DetectedBox {
-    Quad quad;  // top-left, top-right, bottom-right, bottom-left in image pixels
+    Quad quad; // top-left, top-right, bottom-right, bottom-left in image pixels
     OcrBox box;
     float score = 0;
 };
@@ -40,7 +40,8 @@ struct DetectionInputSize {
     std::uint32_t width;
     std::uint32_t height;
 };
-DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height, const DetectionParams& params);
+DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height,
+                                        const DetectionParams& params);
 
 // A probability map as the model returned it.
 struct ProbabilityMap {
@@ -54,23 +55,25 @@ core::Result<ProbabilityMap> probability_map_from_output(const OcrTensor& output
 
 // Map post-processing: binarise and dilate, trace, fit rectangles, score, unclip, map to image
 // pixels and sort into reading order.
-core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const ProbabilityMap& map, std::uint32_t image_width,
+core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const ProbabilityMap& map,
+                                                                  std::uint32_t image_width,
                                                                   std::uint32_t image_height,
                                                                   const DetectionParams& params,
                                                                   const OcrCancelToken& token);
 
 // Geometry steps, exposed for their own tests.
-std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap, std::uint32_t width,
-                                                         std::uint32_t height, std::uint32_t max_contours);
+std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap,
+                                                         std::uint32_t width, std::uint32_t height,
+                                                         std::uint32_t max_contours);
 std::vector<OcrPoint> simplify_contour(const std::vector<OcrPoint>& contour);
 std::optional<Quad> min_area_rect(std::vector<OcrPoint> points);
 Quad order_rect_corners(const Quad& corners);
 Quad unclip_rect(const Quad& rect, float ratio);
 void sort_reading_order(std::vector<DetectedBox>& boxes);
 
-core::Result<std::vector<DetectedBox>> detect_text_boxes(const OcrSession& session, const OcrRunOptions& options,
-                                                         const OcrRgbImage& image, const DetectionParams& params,
-                                                         const DetectionNormalisation& normalisation,
-                                                         const OcrCancelToken& token);
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const OcrCancelToken& token);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -45,13 +45,16 @@ Engine& engine() {
     return instance;
 }
 
-core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token) {
+core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token,
+                                                           OcrTiming& timing) {
+    const auto start = OcrClock::now();
     std::unique_lock lock(engine().lock, std::defer_lock);
     while (true) {
         BRIVANTA_TRY_VOID(token.check());
         if (lock.try_lock()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    timing.lock_wait_ms = elapsed_ms(start);
     BRIVANTA_TRY_VOID(token.check());
     return lock;
 }
@@ -69,30 +72,44 @@ core::Result<void> check_engine_image(const BgraView& image) {
 }
 
 // The loaded model must be the one the manifest describes: its input and output names.
-core::Result<void> check_session_names(const OcrSession& session, const std::string& input, const std::string& output,
-                                       const char* what) {
-    if (session.input_names.size() != 1 || session.input_names.front() != input || session.output_names.empty() ||
-        session.output_names.front() != output) {
-        return ocr_error(ErrorKind::bad_input, std::string("OCR ") + what + "模型的输入输出与清单不符");
+core::Result<void> check_session_names(const OcrSession& session, const std::string& input,
+                                       const std::string& output, const char* what) {
+    if (session.input_names.size() != 1 || session.input_names.front() != input ||
+        session.output_names.empty() || session.output_names.front() != output) {
+        return ocr_error(ErrorKind::bad_input,
+                         std::string("OCR ") + what + "模型的输入输出与清单不符");
     }
     return core::ok();
 }
 
-core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile, const AssetLocations& locations,
-                                                  const OcrCancelToken& token) {
+core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
+                                                  const AssetLocations& locations,
+                                                  const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& slot = engine().slots[static_cast<int>(profile)];
     if (slot.detection && slot.threads == threads) return &slot;
-    BRIVANTA_TRY(OcrPreparedAssets assets, prepare_ocr_assets(profile, locations, token, true));
-    if (assets.profile != profile) return ocr_error(ErrorKind::internal, "OCR 检测资产与请求 profile 不匹配");
+    auto step = OcrClock::now();
+    auto prepared = prepare_ocr_assets(profile, locations, token, true);
+    add_assets_ms(timing, step);
+    if (!prepared) return std::unexpected(std::move(prepared).error());
+    OcrPreparedAssets assets = std::move(*prepared);
+    if (assets.profile != profile)
+        return ocr_error(ErrorKind::internal, "OCR 检测资产与请求 profile 不匹配");
+    step = OcrClock::now();
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
+    timing.runtime_ms = elapsed_ms(step);
     BRIVANTA_TRY_VOID(token.check());
+    step = OcrClock::now();
     BRIVANTA_TRY_VOID(ensure_ocr_environment());
+    timing.environment_ms = elapsed_ms(step);
     BRIVANTA_TRY_VOID(token.check());
+    step = OcrClock::now();
     BRIVANTA_TRY(OcrSession detection, create_ocr_session(assets.detection, threads));
+    timing.detection_ms = elapsed_ms(step);
     const auto& contract = assets.manifest.models.contract;
-    BRIVANTA_TRY_VOID(check_session_names(detection, contract.detection_input, contract.detection_output, "检测"));
+    BRIVANTA_TRY_VOID(check_session_names(detection, contract.detection_input,
+                                          contract.detection_output, "检测"));
     BRIVANTA_TRY_VOID(token.check());
     slot.detection = std::move(detection);
     slot.recognition.reset();
@@ -109,12 +126,19 @@ core::Result<std::string> read_text_file(const std::filesystem::path& path) {
     return content.str();
 }
 
-core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile, const AssetLocations& locations,
-                                             const OcrCancelToken& token) {
+core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile,
+                                             const AssetLocations& locations,
+                                             const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     if (slot.recognition) return core::ok();
-    BRIVANTA_TRY(OcrPreparedAssets assets, prepare_ocr_assets(profile, locations, token));
-    if (assets.profile != profile) return ocr_error(ErrorKind::internal, "OCR 识别资产与检测引擎 profile 不匹配");
+    auto step = OcrClock::now();
+    auto prepared = prepare_ocr_assets(profile, locations, token);
+    add_assets_ms(timing, step);
+    if (!prepared) return std::unexpected(std::move(prepared).error());
+    OcrPreparedAssets assets = std::move(*prepared);
+    step = OcrClock::now();
+    if (assets.profile != profile)
+        return ocr_error(ErrorKind::internal, "OCR 识别资产与检测引擎 profile 不匹配");
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(std::string text, read_text_file(assets.dictionary));
@@ -122,14 +146,18 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
     const auto& contract = assets.manifest.models.contract;
     BRIVANTA_TRY_VOID(check_ocr_dictionary(profile, dictionary, contract.dictionary_entries));
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrSession classification, create_ocr_session(assets.classification, slot.threads));
+    BRIVANTA_TRY(OcrSession classification,
+                 create_ocr_session(assets.classification, slot.threads));
     BRIVANTA_TRY_VOID(check_session_names(classification, contract.classification_input,
                                           contract.classification_output, "方向分类"));
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(OcrSession recognition, create_ocr_session(assets.recognition, slot.threads));
-    BRIVANTA_TRY_VOID(check_session_names(recognition, contract.recognition_input, contract.recognition_output, "识别"));
+    BRIVANTA_TRY_VOID(check_session_names(recognition, contract.recognition_input,
+                                          contract.recognition_output, "识别"));
     BRIVANTA_TRY_VOID(token.check());
-    slot.recognition = RecognitionPart{std::move(classification), std::move(recognition), dictionary};
+    slot.recognition =
+        RecognitionPart{std::move(classification), std::move(recognition), dictionary};
+    timing.recognition_ms = elapsed_ms(step);
     return core::ok();
 }
 
@@ -137,7 +165,7 @@ DetectionNormalisation normalisation_of(const ModelContract& contract) {
     return {contract.detection_mean, contract.detection_std};
 }
 
-}  // namespace
+} // namespace
 
 int ocr_thread_count() {
     const unsigned available = std::thread::hardware_concurrency();
@@ -147,7 +175,8 @@ int ocr_thread_count() {
 }
 
 std::vector<std::string> split_dictionary_text(std::string_view text) {
-    while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     std::vector<std::string> entries;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -162,10 +191,12 @@ std::vector<std::string> split_dictionary_text(std::string_view text) {
 
 core::Result<void> check_ocr_dictionary(OcrProfile profile, const std::vector<std::string>& entries,
                                         std::uint64_t expected) {
-    const bool any_empty = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.empty(); });
+    const bool any_empty =
+        std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.empty(); });
     if (entries.size() != expected || any_empty) {
-        return ocr_error(ErrorKind::bad_input, "OCR " + std::string(ocr_profile_text(profile)) + " 词典应有 " +
-                                                   std::to_string(expected) + " 个非空原始项，实际 " +
+        return ocr_error(ErrorKind::bad_input, "OCR " + std::string(ocr_profile_text(profile)) +
+                                                   " 词典应有 " + std::to_string(expected) +
+                                                   " 个非空原始项，实际 " +
                                                    std::to_string(entries.size()));
     }
     return core::ok();
@@ -176,40 +207,70 @@ core::Result<std::string> ocr_model_name(OcrProfile profile) {
     return manifest.models.model_name;
 }
 
-core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile, const OcrCancelToken& token) {
+core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations,
+                                    const OcrCancelToken& token, OcrTiming& timing) {
+    BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
+    BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
+    BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+    return token.check();
+}
+
+core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile,
+                                             const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
+    const auto start = OcrClock::now();
+    OcrTiming timing;
     BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
-    BRIVANTA_TRY(auto lock, lock_ocr_engine(token));
-    BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token));
-    BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token));
-    BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
-    if (!slot->recognition) return ocr_error(ErrorKind::internal, "OCR 识别模型未初始化");
-    const auto& contract = slot->manifest.models.contract;
-    const LocalModels models{&*slot->detection,
-                             normalisation_of(contract),
-                             {&slot->recognition->classification,
-                              &slot->recognition->recognition,
-                              {contract.classification_height, contract.classification_width,
-                               contract.recognition_height, contract.recognition_classes}}};
-    BRIVANTA_TRY(OcrResult result, run_local_recognition(models, options, image, slot->recognition->dictionary, token));
-    BRIVANTA_TRY_VOID(token.check());
+    auto result = [&]() -> core::Result<OcrResult> {
+        BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
+        BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
+        BRIVANTA_TRY_VOID(token.check());
+        BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+        BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
+        if (!slot->recognition) return ocr_error(ErrorKind::internal, "OCR 识别模型未初始化");
+        const auto& contract = slot->manifest.models.contract;
+        const LocalModels models{&*slot->detection,
+                                 normalisation_of(contract),
+                                 {&slot->recognition->classification,
+                                  &slot->recognition->recognition,
+                                  {contract.classification_height, contract.classification_width,
+                                   contract.recognition_height, contract.recognition_classes}}};
+        const auto run_start = OcrClock::now();
+        BRIVANTA_TRY(
+            OcrResult recognised,
+            run_local_recognition(models, options, image, slot->recognition->dictionary, token));
+        timing.run_ms = elapsed_ms(run_start);
+        BRIVANTA_TRY_VOID(token.check());
+        return recognised;
+    }();
+    // The line is written after the lock and run options are released.
+    if (result) append_ocr_timing(timing, "recognize", profile, start);
     return result;
 }
 
 core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrProfile profile,
                                                     const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
+    const auto start = OcrClock::now();
+    OcrTiming timing;
     BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
-    BRIVANTA_TRY(auto lock, lock_ocr_engine(token));
-    BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token));
-    BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
-    BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection, normalisation_of(slot->manifest.models.contract),
-                                              options, image, token));
-    std::vector<OcrBox> regions;
-    for (const auto& box : boxes) regions.push_back(box.box);
-    BRIVANTA_TRY_VOID(token.check());
+    auto regions = [&]() -> core::Result<std::vector<OcrBox>> {
+        BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
+        BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
+        BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
+        const auto run_start = OcrClock::now();
+        BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection,
+                                                  normalisation_of(slot->manifest.models.contract),
+                                                  options, image, token));
+        timing.run_ms = elapsed_ms(run_start);
+        std::vector<OcrBox> found;
+        for (const auto& box : boxes)
+            found.push_back(box.box);
+        BRIVANTA_TRY_VOID(token.check());
+        return found;
+    }();
+    if (regions) append_ocr_timing(timing, "detect", profile, start);
     return regions;
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -18,10 +18,11 @@ double distance(const OcrPoint& a, const OcrPoint& b) {
 }
 
 double cross(const OcrPoint& a, const OcrPoint& b, const OcrPoint& c) {
-    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) - (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+           (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
 }
 
-}  // namespace
+} // namespace
 
 OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height) {
     OcrRgbImage image{width, height, {}};
@@ -55,7 +56,8 @@ Rgb sample_bilinear(const OcrRgbImage& image, float x, float y) {
     const float* p11 = &image.pixels[(std::size_t{y1} * image.width + x1) * 3];
     float channel[3];
     for (int k = 0; k < 3; ++k) {
-        channel[k] = (p11[k] * fx + p10[k] * (1 - fx)) * fy + (p01[k] * fx + p00[k] * (1 - fx)) * (1 - fy);
+        channel[k] =
+            (p11[k] * fx + p10[k] * (1 - fx)) * fy + (p01[k] * fx + p00[k] * (1 - fx)) * (1 - fy);
     }
     return {channel[0], channel[1], channel[2]};
 }
@@ -79,7 +81,8 @@ OcrPoint LineCrop::map(double u, double v) const {
         v = 1 - v;
     }
     const double w = g * u + h * v + 1;
-    return {static_cast<float>((a * u + b * v + c) / w), static_cast<float>((d * u + e * v + f) / w)};
+    return {static_cast<float>((a * u + b * v + c) / w),
+            static_cast<float>((d * u + e * v + f) / w)};
 }
 
 core::Result<LineCrop> build_line_crop(const Quad& input) {
@@ -119,11 +122,15 @@ core::Result<LineCrop> build_line_crop(const Quad& input) {
     return crop;
 }
 
-core::Result<RecognitionWidth> recognition_input_width(std::uint64_t crop_width, std::uint64_t crop_height,
+core::Result<RecognitionWidth> recognition_input_width(std::uint64_t crop_width,
+                                                       std::uint64_t crop_height,
                                                        std::uint32_t model_height) {
-    const auto too_long = [] { return ocr_error(ErrorKind::budget, "OCR 单行过长，请缩小识别范围"); };
+    const auto too_long = [] {
+        return ocr_error(ErrorKind::budget, "OCR 单行过长，请缩小识别范围");
+    };
     if (crop_height == 0) return too_long();
-    const double ratio = std::ceil(static_cast<double>(crop_width) * model_height / static_cast<double>(crop_height));
+    const double ratio = std::ceil(static_cast<double>(crop_width) * model_height /
+                                   static_cast<double>(crop_height));
     if (!(ratio <= static_cast<double>(kMaxRecognitionWidth))) return too_long();
     const std::uint64_t width = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(ratio));
     const std::uint64_t padded = (std::max<std::uint64_t>(8, width) + 3) / 4 * 4;
@@ -139,7 +146,8 @@ std::optional<Quad> line_sub_quad(const LineCrop& crop, double s, double t) {
     return quad;
 }
 
-std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width, std::uint32_t height) {
+std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width,
+                                        std::uint32_t height) {
     double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
     for (const auto& point : quad) {
         if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
@@ -159,15 +167,4 @@ std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width, s
     return OcrBox{x0, y0, x1 - x0, y1 - y0};
 }
 
-bool quad_within_rect(const Quad& quad, const OcrBox& rect) {
-    if (rect.width == 0 || rect.height == 0) return false;
-    const double right = static_cast<double>(rect.x) + rect.width;
-    const double bottom = static_cast<double>(rect.y) + rect.height;
-    for (const auto& point : quad) {
-        const double x = point.x, y = point.y;
-        if (!(x >= rect.x && x <= right && y >= rect.y && y <= bottom)) return false;
-    }
-    return quad_is_convex(quad);
-}
-
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -14,7 +14,7 @@ namespace brivanta::ocr::ppocr {
 struct OcrRgbImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<float> pixels;  // row-major, three floats per pixel
+    std::vector<float> pixels; // row-major, three floats per pixel
 };
 
 // Builds the working image from BGRA bytes (the caller has checked the size).
@@ -49,19 +49,18 @@ struct LineCrop {
 core::Result<LineCrop> build_line_crop(const Quad& quad);
 
 struct RecognitionWidth {
-    std::uint64_t width;   // columns that carry the line
-    std::uint64_t padded;  // the model input width
+    std::uint64_t width;  // columns that carry the line
+    std::uint64_t padded; // the model input width
 };
-core::Result<RecognitionWidth> recognition_input_width(std::uint64_t crop_width, std::uint64_t crop_height,
+core::Result<RecognitionWidth> recognition_input_width(std::uint64_t crop_width,
+                                                       std::uint64_t crop_height,
                                                        std::uint32_t model_height);
 
 // The quad of the line section [s, t], or nothing when the section or its quad is degenerate.
 std::optional<Quad> line_sub_quad(const LineCrop& crop, double s, double t);
 
 // The integer box that bounds a quad inside an image, or nothing when it is empty.
-std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width, std::uint32_t height);
+std::optional<OcrBox> quad_pixel_bounds(const Quad& quad, std::uint32_t width,
+                                        std::uint32_t height);
 
-// True when every corner lies inside the rectangle (edges included) and the quad is convex.
-bool quad_within_rect(const Quad& quad, const OcrBox& rect);
-
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -15,12 +15,18 @@ using nlohmann::json;
 const char* const kNotPlainName = "OCR 清单文件名必须是单个普通文件名";
 const char* const kBadSizeOrDigest = "OCR 清单大小或 SHA256 无效";
 
-core::Error manifest_error(const std::string& text) { return ocr_error(ErrorKind::bad_input, text); }
+core::Error manifest_error(const std::string& text) {
+    return ocr_error(ErrorKind::bad_input, text);
+}
 
 // Reads a manifest record; a missing key or a value of the wrong type throws, and the caller turns
 // that into the JSON reader's error.
-std::string text_at(const json& object, const char* key) { return object.at(key).get<std::string>(); }
-std::uint64_t unsigned_at(const json& object, const char* key) { return object.at(key).get<std::uint64_t>(); }
+std::string text_at(const json& object, const char* key) {
+    return object.at(key).get<std::string>();
+}
+std::uint64_t unsigned_at(const json& object, const char* key) {
+    return object.at(key).get<std::uint64_t>();
+}
 
 ManifestAsset read_asset(const json& object) {
     ManifestAsset asset;
@@ -30,8 +36,10 @@ ManifestAsset read_asset(const json& object) {
     asset.bytes = unsigned_at(object, "bytes");
     asset.sha256 = text_at(object, "sha256");
     if (object.contains("upstream_url")) asset.upstream_url = text_at(object, "upstream_url");
-    if (object.contains("upstream_bytes")) asset.upstream_bytes = unsigned_at(object, "upstream_bytes");
-    if (object.contains("upstream_sha256")) asset.upstream_sha256 = text_at(object, "upstream_sha256");
+    if (object.contains("upstream_bytes"))
+        asset.upstream_bytes = unsigned_at(object, "upstream_bytes");
+    if (object.contains("upstream_sha256"))
+        asset.upstream_sha256 = text_at(object, "upstream_sha256");
     return asset;
 }
 
@@ -88,7 +96,9 @@ bool is_mirror_path(std::string_view path) {
     std::size_t start = 0;
     while (true) {
         const auto slash = path.find('/', start);
-        if (!is_plain_name(path.substr(start, slash == std::string_view::npos ? path.npos : slash - start))) return false;
+        if (!is_plain_name(
+                path.substr(start, slash == std::string_view::npos ? path.npos : slash - start)))
+            return false;
         if (slash == std::string_view::npos) return true;
         start = slash + 1;
     }
@@ -97,7 +107,9 @@ bool is_mirror_path(std::string_view path) {
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -107,18 +119,19 @@ core::Result<void> check_contract(const ModelContract& contract) {
                       contract.recognition_height > 0 && contract.dictionary_entries > 0 &&
                       contract.recognition_classes == contract.dictionary_entries + 2;
     bool positive_std = true;
-    for (const float value : contract.detection_std) positive_std = positive_std && value > 0;
+    for (const float value : contract.detection_std)
+        positive_std = positive_std && value > 0;
     if (!sane || !positive_std) return manifest_error("OCR 清单模型约定无效");
     return core::ok();
 }
 
-}  // namespace
+} // namespace
 
 bool is_plain_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (const char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '.' || c == '-' || c == '_';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                             (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         if (!allowed) return false;
     }
     return true;
@@ -146,7 +159,8 @@ std::vector<DownloadSource> asset_download_sources(const ManifestAsset& asset) {
     if (asset.upstream_url) {
         if (asset.upstream_bytes && asset.upstream_sha256) {
             if (auto name = url_file_name(*asset.upstream_url)) {
-                sources.push_back({*asset.upstream_url, *name, *asset.upstream_sha256, *asset.upstream_bytes});
+                sources.push_back(
+                    {*asset.upstream_url, *name, *asset.upstream_sha256, *asset.upstream_bytes});
             }
         } else {
             sources.push_back({*asset.upstream_url, asset.name, asset.sha256, asset.bytes});
@@ -159,10 +173,13 @@ std::vector<DownloadSource> asset_download_sources(const ManifestAsset& asset) {
 core::Result<void> validate_manifest_asset(const ManifestAsset& asset) {
     for (const auto& source : asset_download_sources(asset)) {
         if (!is_plain_name(source.name)) return manifest_error(kNotPlainName);
-        if (!is_sha256_hex(source.sha256) || source.bytes == 0) return manifest_error(kBadSizeOrDigest);
-        if (!source.url.starts_with("https://")) return manifest_error("OCR 固定来源必须使用 HTTPS");
+        if (!is_sha256_hex(source.sha256) || source.bytes == 0)
+            return manifest_error(kBadSizeOrDigest);
+        if (!source.url.starts_with("https://"))
+            return manifest_error("OCR 固定来源必须使用 HTTPS");
     }
-    if (asset.upstream_url && asset.upstream_bytes && asset.upstream_sha256 && !url_file_name(*asset.upstream_url)) {
+    if (asset.upstream_url && asset.upstream_bytes && asset.upstream_sha256 &&
+        !url_file_name(*asset.upstream_url)) {
         return manifest_error("OCR 官方来源文件名无效");
     }
     if (!is_mirror_path(asset.mirror_path)) return manifest_error(kNotPlainName);
@@ -193,7 +210,8 @@ core::Result<Manifest> parse_ocr_manifest(std::string_view text, OcrProfile prof
         return manifest_error(std::string("OCR 清单 JSON 无效：") + error.what());
     }
     if (manifest.runtime_api != 24) return manifest_error("OCR 清单的原生 API 版本不匹配");
-    for (const auto* name : {&manifest.cache_revision, &manifest.runtime.directory, &manifest.models.directory}) {
+    for (const auto* name :
+         {&manifest.cache_revision, &manifest.runtime.directory, &manifest.models.directory}) {
         if (!is_plain_name(*name)) return manifest_error(kNotPlainName);
     }
     for (const auto* asset : {&manifest.models.detection, &manifest.models.classification,
@@ -202,7 +220,8 @@ core::Result<Manifest> parse_ocr_manifest(std::string_view text, OcrProfile prof
     }
     bool library_listed = false;
     for (const auto& file : manifest.runtime.files) {
-        if (!is_plain_name(file.name) || !is_mirror_path(file.mirror_path)) return manifest_error(kNotPlainName);
+        if (!is_plain_name(file.name) || !is_mirror_path(file.mirror_path))
+            return manifest_error(kNotPlainName);
         if (!is_sha256_hex(file.sha256) || file.bytes == 0) return manifest_error(kBadSizeOrDigest);
         library_listed = library_listed || file.name == manifest.runtime.library;
     }
@@ -215,25 +234,28 @@ core::Result<Manifest> parse_ocr_manifest(std::string_view text, OcrProfile prof
 }
 
 core::Result<Manifest> load_ocr_manifest(OcrProfile profile) {
-    return parse_ocr_manifest(profile == OcrProfile::Small ? small_manifest_text() : tiny_manifest_text(), profile);
+    return parse_ocr_manifest(
+        profile == OcrProfile::Small ? small_manifest_text() : tiny_manifest_text(), profile);
 }
 
 bool same_asset_identity(const ManifestAsset& a, const ManifestAsset& b) {
     return a.name == b.name && a.bytes == b.bytes && equal_ignoring_ascii_case(a.sha256, b.sha256);
 }
 
-core::Result<void> check_small_manifest(const Manifest& small, const std::optional<Manifest>& tiny) {
+core::Result<void> check_small_manifest(const Manifest& small,
+                                        const std::optional<Manifest>& tiny) {
     if (!tiny) return manifest_error("Small 缺少共享运行库身份基准");
     if (tiny->models.profile != expected_models_profile(OcrProfile::Tiny)) {
         return manifest_error("OCR 清单与显式 profile 不匹配");
     }
-    if (small.cache_revision == tiny->cache_revision || small.models.directory == tiny->models.directory) {
+    if (small.cache_revision == tiny->cache_revision ||
+        small.models.directory == tiny->models.directory) {
         return manifest_error("Small 模型必须使用独立缓存身份");
     }
     const auto& a = small.runtime;
     const auto& b = tiny->runtime;
-    bool same_runtime = a.directory == b.directory && a.version == b.version && a.library == b.library &&
-                        a.files.size() == b.files.size();
+    bool same_runtime = a.directory == b.directory && a.version == b.version &&
+                        a.library == b.library && a.files.size() == b.files.size();
     for (std::size_t i = 0; same_runtime && i < a.files.size(); ++i) {
         same_runtime = a.files[i].name == b.files[i].name && a.files[i].bytes == b.files[i].bytes &&
                        a.files[i].sha256 == b.files[i].sha256;
@@ -246,7 +268,8 @@ core::Result<void> check_small_manifest(const Manifest& small, const std::option
         {&small.models.recognition, &tiny->models.recognition},
         {&small.models.dictionary, &tiny->models.dictionary}};
     for (const auto& [mine, theirs] : pairs) {
-        const bool same_content = mine->bytes == theirs->bytes && equal_ignoring_ascii_case(mine->sha256, theirs->sha256);
+        const bool same_content =
+            mine->bytes == theirs->bytes && equal_ignoring_ascii_case(mine->sha256, theirs->sha256);
         if (same_content && mine->name != theirs->name) {
             return manifest_error("Small det/rec/字典不能静默复用 Tiny 资产");
         }
@@ -254,4 +277,4 @@ core::Result<void> check_small_manifest(const Manifest& small, const std::option
     return core::ok();
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

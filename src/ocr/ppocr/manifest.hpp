@@ -14,9 +14,9 @@ namespace brivanta::ocr::ppocr {
 
 // One file a manifest names: where it is published, where it comes from, and exactly what it is.
 struct ManifestAsset {
-    std::string name;           // file name under which it is stored
-    std::string url;            // the publisher's address (provenance; always HTTPS)
-    std::string mirror_path;    // the file inside the local asset mirror, '/'-separated plain names
+    std::string name;        // file name under which it is stored
+    std::string url;         // the publisher's address (provenance; always HTTPS)
+    std::string mirror_path; // the file inside the local asset mirror, '/'-separated plain names
     std::uint64_t bytes = 0;
     std::string sha256;
     std::optional<std::string> upstream_url;
@@ -33,8 +33,8 @@ struct RuntimeFile {
 
 struct ManifestRuntime {
     std::string directory;
-    std::string version;        // the exact runtime version the binding insists on
-    std::string library;        // which of `files` is the library to load
+    std::string version; // the exact runtime version the binding insists on
+    std::string library; // which of `files` is the library to load
     std::vector<RuntimeFile> files;
 };
 
@@ -42,7 +42,7 @@ struct ManifestRuntime {
 struct ModelContract {
     std::string detection_input;
     std::string detection_output;
-    std::array<float, 3> detection_mean{};  // per plane, in plane order B, G, R, on v / 255
+    std::array<float, 3> detection_mean{}; // per plane, in plane order B, G, R, on v / 255
     std::array<float, 3> detection_std{};
     std::string classification_input;
     std::string classification_output;
@@ -57,7 +57,7 @@ struct ModelContract {
 
 struct ManifestModels {
     std::string profile;
-    std::string model_name;     // the name the console prints
+    std::string model_name; // the name the console prints
     std::string directory;
     ManifestAsset detection;
     ManifestAsset classification;
@@ -102,4 +102,4 @@ std::string_view ocr_profile_text(OcrProfile profile);
 core::Result<OcrProfile> parse_ocr_profile(std::string_view text);
 std::string_view expected_models_profile(OcrProfile profile);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -94,9 +94,9 @@ constexpr std::string_view kSmallManifest = R"json({
   "licenses": {"runtime": "MIT", "models": "Apache-2.0"}
 })json";
 
-}  // namespace
+} // namespace
 
 std::string_view tiny_manifest_text() { return kTinyManifest; }
 std::string_view small_manifest_text() { return kSmallManifest; }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -8,4 +8,4 @@ namespace brivanta::ocr::ppocr {
 std::string_view tiny_manifest_text();
 std::string_view small_manifest_text();
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

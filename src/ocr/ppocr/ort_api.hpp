@@ -83,14 +83,16 @@ enum class Slot : std::size_t {
 
 // The signature of each slot we call.
 template <Slot S> struct SlotType;
-#define BRIVANTA_ORT_SLOT(name, ...) \
+#define BRIVANTA_ORT_SLOT(name, ...)                                                               \
     template <> struct SlotType<Slot::name> { using type = __VA_ARGS__; }
 BRIVANTA_ORT_SLOT(GetErrorCode, int (*)(const Status*) noexcept);
 BRIVANTA_ORT_SLOT(GetErrorMessage, const char* (*)(const Status*) noexcept);
 BRIVANTA_ORT_SLOT(CreateEnv, Status* (*)(int, const char*, Env**) noexcept);
-BRIVANTA_ORT_SLOT(CreateSession, Status* (*)(const Env*, const char*, const SessionOptions*, Session**) noexcept);
-BRIVANTA_ORT_SLOT(Run, Status* (*)(Session*, const RunOptions*, const char* const*, const Value* const*,
-                                   std::size_t, const char* const*, std::size_t, Value**) noexcept);
+BRIVANTA_ORT_SLOT(CreateSession,
+                  Status* (*)(const Env*, const char*, const SessionOptions*, Session**) noexcept);
+BRIVANTA_ORT_SLOT(Run,
+                  Status* (*)(Session*, const RunOptions*, const char* const*, const Value* const*,
+                              std::size_t, const char* const*, std::size_t, Value**) noexcept);
 BRIVANTA_ORT_SLOT(CreateSessionOptions, Status* (*)(SessionOptions**) noexcept);
 BRIVANTA_ORT_SLOT(SetSessionExecutionMode, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(SetSessionGraphOptimizationLevel, Status* (*)(SessionOptions*, int) noexcept);
@@ -98,18 +100,23 @@ BRIVANTA_ORT_SLOT(SetIntraOpNumThreads, Status* (*)(SessionOptions*, int) noexce
 BRIVANTA_ORT_SLOT(SetInterOpNumThreads, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(SessionGetInputCount, Status* (*)(const Session*, std::size_t*) noexcept);
 BRIVANTA_ORT_SLOT(SessionGetOutputCount, Status* (*)(const Session*, std::size_t*) noexcept);
-BRIVANTA_ORT_SLOT(SessionGetInputName, Status* (*)(const Session*, std::size_t, Allocator*, char**) noexcept);
-BRIVANTA_ORT_SLOT(SessionGetOutputName, Status* (*)(const Session*, std::size_t, Allocator*, char**) noexcept);
+BRIVANTA_ORT_SLOT(SessionGetInputName,
+                  Status* (*)(const Session*, std::size_t, Allocator*, char**) noexcept);
+BRIVANTA_ORT_SLOT(SessionGetOutputName,
+                  Status* (*)(const Session*, std::size_t, Allocator*, char**) noexcept);
 BRIVANTA_ORT_SLOT(CreateRunOptions, Status* (*)(RunOptions**) noexcept);
 BRIVANTA_ORT_SLOT(RunOptionsSetTerminate, Status* (*)(RunOptions*) noexcept);
 BRIVANTA_ORT_SLOT(CreateTensorWithDataAsOrtValue,
-                  Status* (*)(const MemoryInfo*, void*, std::size_t, const std::int64_t*, std::size_t, int,
-                              Value**) noexcept);
+                  Status* (*)(const MemoryInfo*, void*, std::size_t, const std::int64_t*,
+                              std::size_t, int, Value**) noexcept);
 BRIVANTA_ORT_SLOT(GetTensorMutableData, Status* (*)(Value*, void**) noexcept);
 BRIVANTA_ORT_SLOT(GetTensorElementType, Status* (*)(const TensorTypeAndShapeInfo*, int*) noexcept);
-BRIVANTA_ORT_SLOT(GetDimensionsCount, Status* (*)(const TensorTypeAndShapeInfo*, std::size_t*) noexcept);
-BRIVANTA_ORT_SLOT(GetDimensions, Status* (*)(const TensorTypeAndShapeInfo*, std::int64_t*, std::size_t) noexcept);
-BRIVANTA_ORT_SLOT(GetTensorTypeAndShape, Status* (*)(const Value*, TensorTypeAndShapeInfo**) noexcept);
+BRIVANTA_ORT_SLOT(GetDimensionsCount,
+                  Status* (*)(const TensorTypeAndShapeInfo*, std::size_t*) noexcept);
+BRIVANTA_ORT_SLOT(GetDimensions,
+                  Status* (*)(const TensorTypeAndShapeInfo*, std::int64_t*, std::size_t) noexcept);
+BRIVANTA_ORT_SLOT(GetTensorTypeAndShape,
+                  Status* (*)(const Value*, TensorTypeAndShapeInfo**) noexcept);
 BRIVANTA_ORT_SLOT(CreateCpuMemoryInfo, Status* (*)(int, int, MemoryInfo**) noexcept);
 BRIVANTA_ORT_SLOT(AllocatorFree, Status* (*)(Allocator*, void*) noexcept);
 BRIVANTA_ORT_SLOT(GetAllocatorWithDefaultOptions, Status* (*)(Allocator**) noexcept);
@@ -128,10 +135,9 @@ BRIVANTA_ORT_SLOT(ReleaseModelMetadata, void (*)(ModelMetadata*) noexcept);
 #undef BRIVANTA_ORT_SLOT
 
 // Reads one slot of the table as its typed function pointer.
-template <Slot S>
-typename SlotType<S>::type entry(const void* const* table) {
+template <Slot S> typename SlotType<S>::type entry(const void* const* table) {
     return reinterpret_cast<typename SlotType<S>::type>(
         const_cast<void*>(table[static_cast<std::size_t>(S)]));
 }
 
-}  // namespace brivanta::ocr::ppocr::ort
+} // namespace brivanta::ocr::ppocr::ort

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/duplicate_lines.hpp"
+#include "ocr/ppocr/single_line_strip.hpp"
+#include "ocr/quad_homography.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -15,18 +18,19 @@ constexpr std::uint64_t kMaxPixels = 32'000'000;
 
 core::Result<void> check_image(const BgraView& image) {
     const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
-    if (image.width == 0 || image.height == 0 || pixels > kMaxPixels || image.byte_length != pixels * 4 ||
-        !image.pixels) {
+    if (image.width == 0 || image.height == 0 || pixels > kMaxPixels ||
+        image.byte_length != pixels * 4 || !image.pixels) {
         return ocr_error(ErrorKind::bad_input, "OCR 图像尺寸或 BGRA 长度无效");
     }
     return core::ok();
 }
 
 bool is_blank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
-}  // namespace
+} // namespace
 
 LineSection piece_section(const WordPiece& piece, const LineReading& reading) {
     // The model's steps span the padded input; the line fills only its first R of P columns.
@@ -37,106 +41,149 @@ LineSection piece_section(const WordPiece& piece, const LineReading& reading) {
     return {start, end};
 }
 
-core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
-                                              const OcrRgbImage& image, const std::vector<DetectedBox>& boxes,
-                                              const std::vector<std::string>& dictionary,
-                                              const OcrCancelToken& token) {
-    RecognitionPass pass;
-    pass.lowest_score = 1.0f;
+core::Result<RecognitionPass>
+recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
+                const std::vector<DetectedBox>& boxes, const std::vector<std::string>& dictionary,
+                const OcrCancelToken& token) {
+    OcrResult result;
+    LineScores scores;
+    float lowest = 1.0f;
     const OcrBox image_rect{0, 0, image.width, image.height};
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
         auto crop = build_line_crop(boxes[index].quad);
         if (!crop) continue;
-        BRIVANTA_TRY(crop->flipped, classify_line_orientation(*models.classification, options, image, *crop,
-                                                              models.shape, token));
-        BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop, dictionary,
-                                                         models.shape, token));
+        BRIVANTA_TRY(crop->flipped, classify_line_orientation(*models.classification, options,
+                                                              image, *crop, models.shape, token));
+        BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop,
+                                                         dictionary, models.shape, token));
         BRIVANTA_TRY_VOID(token.check());
-        if (reading.chars.empty() || !(reading.score >= 0.5f)) {
-            pass.rejected_boxes.push_back(index);
-            continue;
-        }
+        if (reading.chars.empty() || !(reading.score >= 0.5f)) continue;
         const OcrPoint start = crop->map(0, 0.5), finish = crop->map(1, 0.5);
         const bool reversed = start.x > finish.x;
-        const std::uint64_t line_index = pass.result.lines.size();
+        const std::uint64_t line_index = result.lines.size();
         std::vector<OcrBox> word_boxes;
         for (const auto& piece : split_line_words(reading.chars)) {
             BRIVANTA_TRY_VOID(token.check());
             const LineSection section = piece_section(piece, reading);
-            const Quad corners{crop->map(section.start, 0), crop->map(section.end, 0), crop->map(section.end, 1),
-                               crop->map(section.start, 1)};
+            const Quad corners{crop->map(section.start, 0), crop->map(section.end, 0),
+                               crop->map(section.end, 1), crop->map(section.start, 1)};
             const auto box = quad_pixel_bounds(corners, image.width, image.height);
             if (!box) continue;
             OcrWord word{piece.text, *box, line_index, std::nullopt, reversed};
-            if (auto quad = line_sub_quad(*crop, section.start, section.end); quad && quad_within_rect(*quad, image_rect)) {
+            if (auto quad = line_sub_quad(*crop, section.start, section.end);
+                quad && quad_homography_within_rect(*quad, image_rect)) {
                 word.quad = *quad;
             }
-            pass.result.boxes.push_back(*box);
-            pass.result.words.push_back(std::move(word));
+            result.boxes.push_back(*box);
+            result.words.push_back(std::move(word));
             word_boxes.push_back(*box);
         }
         OcrLine line{reading.text, union_boxes(word_boxes), std::nullopt, reversed};
-        if (auto quad = line_sub_quad(*crop, 0, 1); quad && quad_within_rect(*quad, image_rect)) line.quad = *quad;
-        pass.result.lines.push_back(std::move(line));
-        pass.kept_boxes.push_back(index);
-        pass.lowest_score = std::min(pass.lowest_score, reading.score);
+        if (auto quad = line_sub_quad(*crop, 0, 1);
+            quad && quad_homography_within_rect(*quad, image_rect)) {
+            line.quad = *quad;
+        }
+        result.lines.push_back(std::move(line));
+        scores.emplace_back(reading.score, boxes[index].score);
+        lowest = std::min(lowest, reading.score);
     }
     BRIVANTA_TRY_VOID(token.check());
-    pass.result.text = join_line_texts(pass.result.lines);
-    if (pass.result.lines.empty()) pass.lowest_score = 0;
-    return pass;
+    result.text = join_line_texts(result.lines);
+    const bool any_line = !result.lines.empty();
+    BRIVANTA_TRY(OcrResult merged,
+                 merge_duplicate_lines(std::move(result), scores, image_rect, token));
+    return RecognitionPass{std::move(merged), any_line ? lowest : 0.0f};
 }
 
-core::Result<OcrResult> run_local_recognition(const LocalModels& models, const OcrRunOptions& options,
-                                              const BgraView& view, const std::vector<std::string>& dictionary,
+core::Result<OcrResult> run_local_recognition(const LocalModels& models,
+                                              const OcrRunOptions& options, const BgraView& view,
+                                              const std::vector<std::string>& dictionary,
                                               const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
-    if (dictionary.empty() || std::any_of(dictionary.begin(), dictionary.end(), [](const auto& e) { return e.empty(); })) {
+    if (dictionary.empty() || std::any_of(dictionary.begin(), dictionary.end(),
+                                          [](const auto& e) { return e.empty(); })) {
         return ocr_error(ErrorKind::bad_input, "OCR 词表为空或含空项");
     }
     BRIVANTA_TRY_VOID(check_image(view));
     const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height);
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, image, first_pass_params(view.width, view.height),
+    // One clean line skips the detection model, but only a confident, sound reading is kept;
+    // anything else (an error included, unless it is a cancellation) takes the full road.
+    if (const auto strip = find_single_line_strip(image)) {
+        auto shortcut = recognize_boxes(models.lines, options, image, {*strip}, dictionary, token);
+        if (!shortcut && (is_ocr_cancelled_error(shortcut.error()) || token.is_cancelled())) {
+            return std::unexpected(std::move(shortcut).error());
+        }
+        if (shortcut && shortcut->lowest_score >= 0.9f &&
+            single_line_result_is_sound(shortcut->result, view.width, view.height)) {
+            BRIVANTA_TRY_VOID(token.check());
+            return std::move(shortcut->result);
+        }
+    }
+    BRIVANTA_TRY_VOID(token.check());
+    BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, image,
+                                               first_pass_params(view.width, view.height),
                                                models.normalisation, token));
-    BRIVANTA_TRY(RecognitionPass pass, recognize_boxes(models.lines, options, image, boxes, dictionary, token));
+    BRIVANTA_TRY(RecognitionPass pass,
+                 recognize_boxes(models.lines, options, image, boxes, dictionary, token));
     BRIVANTA_TRY_VOID(token.check());
     return std::move(pass.result);
 }
 
-core::Result<std::vector<DetectedBox>> detect_text_only(const OcrSession& detection,
-                                                        const DetectionNormalisation& normalisation,
-                                                        const OcrRunOptions& options, const BgraView& view,
-                                                        const OcrCancelToken& token) {
+core::Result<std::vector<DetectedBox>>
+detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
+                 const OcrRunOptions& options, const BgraView& view, const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(check_image(view));
     const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height);
     BRIVANTA_TRY_VOID(token.check());
-    return detect_text_boxes(detection, options, image, detection_only_params(view.width, view.height), normalisation,
-                             token);
+    return detect_text_boxes(detection, options, image,
+                             detection_only_params(view.width, view.height), normalisation, token);
 }
 
-bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width, std::uint32_t height) {
-    if (result.text != join_line_texts(result.lines) || result.words.size() != result.boxes.size()) return false;
+bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,
+                                      std::uint32_t height) {
+    if (result.text != join_line_texts(result.lines) || result.words.size() != result.boxes.size())
+        return false;
     if (result.lines.empty()) return result.text.empty() && result.words.empty();
     std::vector<std::vector<OcrBox>> boxes_of_line(result.lines.size());
     for (std::size_t i = 0; i < result.words.size(); ++i) {
         const auto& word = result.words[i];
-        if (word.line_index >= result.lines.size() || is_blank(word.text) || !(word.box == result.boxes[i]) ||
-            !box_fits_within(word.box, width, height) || word.reversed != result.lines[word.line_index].reversed) {
+        if (word.line_index >= result.lines.size() || is_blank(word.text) ||
+            !(word.box == result.boxes[i]) || !box_fits_within(word.box, width, height) ||
+            word.reversed != result.lines[word.line_index].reversed) {
             return false;
         }
         boxes_of_line[word.line_index].push_back(word.box);
     }
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         const auto& line = result.lines[i];
-        if (is_blank(line.text) || !line.box || !box_fits_within(*line.box, width, height) || boxes_of_line[i].empty() ||
-            !(union_boxes(boxes_of_line[i]) == line.box)) {
+        if (is_blank(line.text) || !line.box || !box_fits_within(*line.box, width, height) ||
+            boxes_of_line[i].empty() || !(union_boxes(boxes_of_line[i]) == line.box)) {
             return false;
         }
     }
     return true;
 }
 
-}  // namespace brivanta::ocr::ppocr
+bool single_line_result_is_sound(const OcrResult& result, std::uint32_t width,
+                                 std::uint32_t height) {
+    if (result.lines.size() != 1 || is_blank(result.text) || result.text != result.lines[0].text)
+        return false;
+    const auto& line = result.lines[0];
+    if (!line.box || !box_fits_within(*line.box, width, height) || result.words.empty() ||
+        result.words.size() != result.boxes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < result.words.size(); ++i) {
+        const auto& word = result.words[i];
+        if (word.line_index != 0 || is_blank(word.text) || !(word.box == result.boxes[i]) ||
+            !box_fits_within(word.box, width, height) || word.reversed != line.reversed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace brivanta::ocr::ppocr

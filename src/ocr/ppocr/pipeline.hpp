@@ -19,14 +19,6 @@ struct LineModels {
     LineModelShape shape;
 };
 
-// One pass of recognition over detected boxes: the result plus which boxes became lines.
-struct RecognitionPass {
-    OcrResult result;
-    std::vector<std::size_t> kept_boxes;
-    std::vector<std::size_t> rejected_boxes;
-    float lowest_score = 0;
-};
-
 // A view of BGRA pixels; the caller keeps them alive for the call.
 struct BgraView {
     const std::uint8_t* pixels = nullptr;
@@ -42,10 +34,17 @@ struct LineSection {
 };
 LineSection piece_section(const WordPiece& piece, const LineReading& reading);
 
-core::Result<RecognitionPass> recognize_boxes(const LineModels& models, const OcrRunOptions& options,
-                                              const OcrRgbImage& image, const std::vector<DetectedBox>& boxes,
-                                              const std::vector<std::string>& dictionary,
-                                              const OcrCancelToken& token);
+// One recognition pass over detected boxes in reading order: lines that read well, cut into words,
+// placed back in the image, with duplicate lines merged; with the lowest score of the kept lines
+// (0 without lines).
+struct RecognitionPass {
+    OcrResult result;
+    float lowest_score = 0;
+};
+core::Result<RecognitionPass>
+recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
+                const std::vector<DetectedBox>& boxes, const std::vector<std::string>& dictionary,
+                const OcrCancelToken& token);
 
 struct LocalModels {
     const OcrSession* detection = nullptr;
@@ -53,16 +52,20 @@ struct LocalModels {
     LineModels lines;
 };
 
-core::Result<OcrResult> run_local_recognition(const LocalModels& models, const OcrRunOptions& options,
-                                              const BgraView& image, const std::vector<std::string>& dictionary,
+core::Result<OcrResult> run_local_recognition(const LocalModels& models,
+                                              const OcrRunOptions& options, const BgraView& image,
+                                              const std::vector<std::string>& dictionary,
                                               const OcrCancelToken& token);
 
-core::Result<std::vector<DetectedBox>> detect_text_only(const OcrSession& detection,
-                                                        const DetectionNormalisation& normalisation,
-                                                        const OcrRunOptions& options, const BgraView& image,
-                                                        const OcrCancelToken& token);
+core::Result<std::vector<DetectedBox>>
+detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
+                 const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token);
 
 // Whether a result keeps the promises every consumer relies on (texts, boxes, unions, indices).
-bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width, std::uint32_t height);
+bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,
+                                      std::uint32_t height);
+// The stricter promise a single-line reading must keep before it replaces the full road.
+bool single_line_result_is_sound(const OcrResult& result, std::uint32_t width,
+                                 std::uint32_t height);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -1,11 +1,11 @@
 #include "ocr/ppocr/recognizer.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/detection.hpp"
 
@@ -23,8 +23,7 @@ constexpr std::uint64_t kMaxSpanBytes = 65'536;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
 #pragma GCC diagnostic ignored "-Wsign-conversion"
-template <class F>
-bool every_code_point(const std::string& text, F&& predicate) {
+template <class F> bool every_code_point(const std::string& text, F&& predicate) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::int32_t i = 0;
     const auto length = static_cast<std::int32_t>(text.size());
@@ -37,14 +36,10 @@ bool every_code_point(const std::string& text, F&& predicate) {
 }
 #pragma GCC diagnostic pop
 
-bool is_white_space_text(const std::string& text) {
-    return !text.empty() && every_code_point(text, [](UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); });
-}
-
 bool is_latin_text(const std::string& text) {
     return !text.empty() && every_code_point(text, [](UChar32 c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'' ||
-               c == 0x2019 || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '\'' || c == 0x2019 || c == '-';
     });
 }
 
@@ -57,32 +52,37 @@ void put_sample(std::vector<float>& data, std::size_t plane, std::size_t at, con
 
 std::string shape_text(const std::vector<std::uint64_t>& shape) {
     std::string text = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(shape[i]);
     return text + "]";
 }
 
-}  // namespace
+} // namespace
 
 bool orientation_is_flipped(float mean_upright, float mean_turned) {
     return mean_turned >= 0.9f && mean_upright < mean_turned;
 }
 
-OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t crop_height, const LineModelShape& shape) {
+OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t crop_height,
+                                     const LineModelShape& shape) {
     // A piece holds four model widths of line at the model height: the ratio that the model's own
     // training crops had.
     const double piece_length = 4.0 * shape.classification_width;
-    const double line_length = static_cast<double>(crop_width) * shape.classification_height / static_cast<double>(crop_height);
-    const auto count = static_cast<std::uint32_t>(std::clamp(std::ceil(line_length / piece_length), 1.0, 8.0));
+    const double line_length = static_cast<double>(crop_width) * shape.classification_height /
+                               static_cast<double>(crop_height);
+    const auto count =
+        static_cast<std::uint32_t>(std::clamp(std::ceil(line_length / piece_length), 1.0, 8.0));
     const double fraction = std::min(piece_length / line_length, 1.0 / count);
     const double step = count == 1 ? 0.0 : (1 - fraction) / (count - 1);
-    const auto width = static_cast<std::uint32_t>(
-        std::clamp(std::ceil(line_length * fraction), 1.0, static_cast<double>(shape.classification_width)));
+    const auto width = static_cast<std::uint32_t>(std::clamp(
+        std::ceil(line_length * fraction), 1.0, static_cast<double>(shape.classification_width)));
     return {count, fraction, step, width};
 }
 
-core::Result<bool> classify_line_orientation(const OcrSession& session, const OcrRunOptions& options,
-                                             const OcrRgbImage& image, const LineCrop& crop,
-                                             const LineModelShape& shape, const OcrCancelToken& token) {
+core::Result<bool> classify_line_orientation(const OcrSession& session,
+                                             const OcrRunOptions& options, const OcrRgbImage& image,
+                                             const LineCrop& crop, const LineModelShape& shape,
+                                             const OcrCancelToken& token) {
     const auto pieces = orientation_pieces(crop.width, crop.height, shape);
     const std::size_t height = shape.classification_height, width = shape.classification_width;
     const std::size_t plane = height * width;
@@ -115,7 +115,8 @@ core::Result<bool> classify_line_orientation(const OcrSession& session, const Oc
     double upright_sum = 0, turned_sum = 0;
     for (std::uint32_t k = 0; k < pieces.count; ++k) {
         const float up = output.data[2 * k], down = output.data[2 * k + 1];
-        if (up < 0 || up > 1 || down < 0 || down > 1) return ocr_error(ErrorKind::bad_input, "OCR 方向分类模型输出无效");
+        if (up < 0 || up > 1 || down < 0 || down > 1)
+            return ocr_error(ErrorKind::bad_input, "OCR 方向分类模型输出无效");
         upright_sum += up;
         turned_sum += down;
     }
@@ -140,33 +141,37 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
         float probability = row[best];
         if (!probabilities) {
             double sum = 0;
-            for (std::uint64_t c = 0; c < classes; ++c) sum += std::exp(static_cast<double>(row[c]) - row[best]);
+            for (std::uint64_t c = 0; c < classes; ++c)
+                sum += std::exp(static_cast<double>(row[c]) - row[best]);
             probability = static_cast<float>(1.0 / sum);
         }
         if (best != 0) {
             if (best == previous) {
                 reading.chars.back().end_step = t + 1;
-                reading.chars.back().probability = std::max(reading.chars.back().probability, probability);
+                reading.chars.back().probability =
+                    std::max(reading.chars.back().probability, probability);
             } else {
                 const std::string text = best == dictionary.size() + 1 ? std::string(" ")
-                                         : best <= dictionary.size() ? dictionary[best - 1]
-                                                                     : std::string();
+                                         : best <= dictionary.size()   ? dictionary[best - 1]
+                                                                       : std::string();
                 reading.chars.push_back({text, t, t + 1, probability});
             }
         }
         previous = best;
     }
     // Spaces at the ends carry no text.
-    while (!reading.chars.empty() && is_white_space_text(reading.chars.back().text)) reading.chars.pop_back();
+    while (!reading.chars.empty() && is_white_space(reading.chars.back().text))
+        reading.chars.pop_back();
     const auto first_kept = std::find_if(reading.chars.begin(), reading.chars.end(),
-                                         [](const CtcChar& c) { return !is_white_space_text(c.text); });
+                                         [](const CtcChar& c) { return !is_white_space(c.text); });
     reading.chars.erase(reading.chars.begin(), first_kept);
 
     std::uint64_t total_bytes = 0;
     bool spans_fit = steps <= kMaxSpanSteps && reading.chars.size() <= kMaxSpanChars;
     for (const auto& c : reading.chars) {
         total_bytes += c.text.size();
-        spans_fit = spans_fit && !c.text.empty() && c.first_step < c.end_step && c.end_step <= steps;
+        spans_fit =
+            spans_fit && !c.text.empty() && c.first_step < c.end_step && c.end_step <= steps;
     }
     if (spans_fit && total_bytes <= kMaxSpanBytes) {
         std::vector<CtcCharSpan> spans;
@@ -177,10 +182,13 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
         }
         reading.spans = std::move(spans);
     }
-    // Move each boundary to the midpoint between neighbouring centres so the characters tile the line.
+    // Move each boundary to the midpoint between neighbouring centres so the characters tile the
+    // line.
     if (!reading.chars.empty()) {
         std::vector<double> centres;
-        for (const auto& c : reading.chars) centres.push_back((static_cast<double>(c.first_step) + static_cast<double>(c.end_step)) / 2);
+        for (const auto& c : reading.chars)
+            centres.push_back(
+                (static_cast<double>(c.first_step) + static_cast<double>(c.end_step)) / 2);
         reading.chars.front().first_step = 0;
         reading.chars.back().end_step = steps;
         for (std::size_t i = 1; i < reading.chars.size(); ++i) {
@@ -194,15 +202,19 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
         reading.text += c.text;
         probability_sum += c.probability;
     }
-    reading.score = reading.chars.empty() ? 0.0f : static_cast<float>(probability_sum / static_cast<double>(reading.chars.size()));
+    reading.score =
+        reading.chars.empty()
+            ? 0.0f
+            : static_cast<float>(probability_sum / static_cast<double>(reading.chars.size()));
     return reading;
 }
 
 core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRunOptions& options,
                                          const OcrRgbImage& image, const LineCrop& crop,
-                                         const std::vector<std::string>& dictionary, const LineModelShape& shape,
-                                         const OcrCancelToken& token) {
-    BRIVANTA_TRY(const RecognitionWidth width, recognition_input_width(crop.width, crop.height, shape.recognition_height));
+                                         const std::vector<std::string>& dictionary,
+                                         const LineModelShape& shape, const OcrCancelToken& token) {
+    BRIVANTA_TRY(const RecognitionWidth width,
+                 recognition_input_width(crop.width, crop.height, shape.recognition_height));
     const std::size_t height = shape.recognition_height;
     const std::size_t plane = height * width.padded;
     OcrTensor input{{1, 3, height, width.padded}, std::vector<float>(3 * plane, 0.0f)};
@@ -219,13 +231,16 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(check_model_output(output));
     if (output.shape.size() != 3 || output.shape[0] != 1) {
-        return ocr_error(ErrorKind::bad_input, "OCR 识别输出应为 [1,T,C]，实际 " + shape_text(output.shape));
+        return ocr_error(ErrorKind::bad_input,
+                         "OCR 识别输出应为 [1,T,C]，实际 " + shape_text(output.shape));
     }
     if (output.shape[2] != shape.recognition_classes || output.shape[2] != dictionary.size() + 2) {
-        return ocr_error(ErrorKind::bad_input, "OCR 模型类别数 " + std::to_string(output.shape[2]) + " 与词表 " +
-                                                   std::to_string(dictionary.size()) + " 不匹配");
+        return ocr_error(ErrorKind::bad_input, "OCR 模型类别数 " + std::to_string(output.shape[2]) +
+                                                   " 与词表 " + std::to_string(dictionary.size()) +
+                                                   " 不匹配");
     }
-    LineReading reading = decode_ctc(output.data.data(), output.shape[1], output.shape[2], dictionary);
+    LineReading reading =
+        decode_ctc(output.data.data(), output.shape[1], output.shape[2], dictionary);
     reading.width = width.width;
     reading.padded_width = width.padded;
     BRIVANTA_TRY_VOID(token.check());
@@ -236,7 +251,7 @@ std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars) {
     std::vector<WordPiece> pieces;
     bool previous_latin = false;
     for (const auto& c : chars) {
-        if (is_white_space_text(c.text)) {
+        if (is_white_space(c.text)) {
             previous_latin = false;
             continue;
         }
@@ -252,4 +267,4 @@ std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars) {
     return pieces;
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

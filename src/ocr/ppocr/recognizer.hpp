@@ -25,20 +25,22 @@ bool orientation_is_flipped(float mean_upright, float mean_turned);
 
 struct OrientationPieces {
     std::uint32_t count;
-    double fraction;  // of the line covered by each piece
-    double step;      // between piece starts
-    std::uint32_t width;  // columns each piece fills
+    double fraction;     // of the line covered by each piece
+    double step;         // between piece starts
+    std::uint32_t width; // columns each piece fills
 };
-OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t crop_height, const LineModelShape& shape);
+OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t crop_height,
+                                     const LineModelShape& shape);
 
-core::Result<bool> classify_line_orientation(const OcrSession& session, const OcrRunOptions& options,
-                                             const OcrRgbImage& image, const LineCrop& crop,
-                                             const LineModelShape& shape, const OcrCancelToken& token);
+core::Result<bool> classify_line_orientation(const OcrSession& session,
+                                             const OcrRunOptions& options, const OcrRgbImage& image,
+                                             const LineCrop& crop, const LineModelShape& shape,
+                                             const OcrCancelToken& token);
 
 struct CtcChar {
     std::string text;
     std::uint64_t first_step = 0;
-    std::uint64_t end_step = 0;  // exclusive
+    std::uint64_t end_step = 0; // exclusive
     float probability = 0;
 };
 
@@ -51,11 +53,11 @@ struct CtcCharSpan {
 
 struct LineReading {
     std::string text;
-    std::vector<CtcChar> chars;  // boundaries moved to cover the line
+    std::vector<CtcChar> chars; // boundaries moved to cover the line
     std::optional<std::vector<CtcCharSpan>> spans;
-    std::uint64_t steps = 0;         // T
-    std::uint64_t width = 0;         // R
-    std::uint64_t padded_width = 0;  // P
+    std::uint64_t steps = 0;        // T
+    std::uint64_t width = 0;        // R
+    std::uint64_t padded_width = 0; // P
     float score = 0;
 };
 
@@ -66,8 +68,8 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
 
 core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRunOptions& options,
                                          const OcrRgbImage& image, const LineCrop& crop,
-                                         const std::vector<std::string>& dictionary, const LineModelShape& shape,
-                                         const OcrCancelToken& token);
+                                         const std::vector<std::string>& dictionary,
+                                         const LineModelShape& shape, const OcrCancelToken& token);
 
 struct WordPiece {
     std::string text;
@@ -79,4 +81,4 @@ struct WordPiece {
 // other character is a piece of its own, white space separates.
 std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -64,9 +64,14 @@ std::string valid_utf8_or_replaced(const char* text) {
     std::size_t i = 0, n = std::strlen(text);
     while (i < n) {
         const unsigned char lead = bytes[i];
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        std::size_t length = lead < 0x80         ? 1
+                             : (lead >> 5) == 6  ? 2
+                             : (lead >> 4) == 14 ? 3
+                             : (lead >> 3) == 30 ? 4
+                                                 : 0;
         bool valid = length > 0 && i + length <= n;
-        for (std::size_t k = 1; valid && k < length; ++k) valid = (bytes[i + k] & 0xC0) == 0x80;
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (bytes[i + k] & 0xC0) == 0x80;
         if (valid) {
             out.append(text + i, length);
             i += length;
@@ -91,15 +96,20 @@ using ValuePtr = std::unique_ptr<ort::Value, ValueDeleter>;
 core::Result<OcrTensor> copy_output(ort::Value* value) {
     const auto* table = api();
     ort::TensorTypeAndShapeInfo* raw_info = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::GetTensorTypeAndShape>(table)(value, &raw_info)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::GetTensorTypeAndShape>(table)(value, &raw_info)));
     std::unique_ptr<ort::TensorTypeAndShapeInfo, TypeInfoDeleter> info(raw_info);
     int element_type = 0;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::GetTensorElementType>(table)(info.get(), &element_type)));
-    if (element_type != ort::kElementTypeFloat) return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
+    BRIVANTA_TRY_VOID(check_status(
+        ort::entry<ort::Slot::GetTensorElementType>(table)(info.get(), &element_type)));
+    if (element_type != ort::kElementTypeFloat)
+        return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
     std::size_t rank = 0;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::GetDimensionsCount>(table)(info.get(), &rank)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::GetDimensionsCount>(table)(info.get(), &rank)));
     std::vector<std::int64_t> dims(rank);
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::GetDimensions>(table)(info.get(), dims.data(), rank)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::GetDimensions>(table)(info.get(), dims.data(), rank)));
     OcrTensor tensor;
     for (const auto dim : dims) {
         if (dim < 0) return ocr_error(ErrorKind::bad_input, "OCR 模型输出维度为负");
@@ -108,7 +118,8 @@ core::Result<OcrTensor> copy_output(ort::Value* value) {
     auto count = ocr_tensor_element_count(tensor.shape);
     if (!count) return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
     void* data = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::GetTensorMutableData>(table)(value, &data)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::GetTensorMutableData>(table)(value, &data)));
     if (!data) return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
     const auto* floats = static_cast<const float*>(data);
     tensor.data.assign(floats, floats + *count);
@@ -118,23 +129,26 @@ core::Result<OcrTensor> copy_output(ort::Value* value) {
 core::Result<std::vector<std::string>> session_names(ort::Session* session, bool inputs) {
     const auto* table = api();
     ort::Allocator* allocator = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::GetAllocatorWithDefaultOptions>(table)(&allocator)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::GetAllocatorWithDefaultOptions>(table)(&allocator)));
     std::size_t count = 0;
-    BRIVANTA_TRY_VOID(check_status(inputs ? ort::entry<ort::Slot::SessionGetInputCount>(table)(session, &count)
-                                          : ort::entry<ort::Slot::SessionGetOutputCount>(table)(session, &count)));
+    BRIVANTA_TRY_VOID(check_status(
+        inputs ? ort::entry<ort::Slot::SessionGetInputCount>(table)(session, &count)
+               : ort::entry<ort::Slot::SessionGetOutputCount>(table)(session, &count)));
     std::vector<std::string> names;
     for (std::size_t i = 0; i < count; ++i) {
         char* name = nullptr;
         BRIVANTA_TRY_VOID(check_status(
             inputs ? ort::entry<ort::Slot::SessionGetInputName>(table)(session, i, allocator, &name)
-                   : ort::entry<ort::Slot::SessionGetOutputName>(table)(session, i, allocator, &name)));
+                   : ort::entry<ort::Slot::SessionGetOutputName>(table)(session, i, allocator,
+                                                                        &name)));
         names.emplace_back(name ? name : "");
         if (name) (void)ort::entry<ort::Slot::AllocatorFree>(table)(allocator, name);
     }
     return names;
 }
 
-}  // namespace
+} // namespace
 
 core::Result<std::uint64_t> ocr_tensor_element_count(const std::vector<std::uint64_t>& shape) {
     if (shape.empty()) return ocr_error(ErrorKind::bad_input, "OCR tensor 形状无效");
@@ -145,7 +159,8 @@ core::Result<std::uint64_t> ocr_tensor_element_count(const std::vector<std::uint
         if (!product) return ocr_error(ErrorKind::budget, "OCR tensor 尺寸溢出");
         count = *product;
     }
-    if (count > kTensorElementBudget) return ocr_error(ErrorKind::budget, "OCR tensor 超过工作区预算");
+    if (count > kTensorElementBudget)
+        return ocr_error(ErrorKind::budget, "OCR tensor 超过工作区预算");
     return count;
 }
 
@@ -155,7 +170,8 @@ std::string compose_runtime_error_message(int code, const char* message) {
                        : code == 13 ? "ORT_MODEL_REQUIRES_COMPILATION"
                        : code == 14 ? "ORT_NOT_FOUND"
                                     : "未知或异常原生错误码";
-    const std::string text = message ? valid_utf8_or_replaced(message) : std::string("原生错误消息为空");
+    const std::string text =
+        message ? valid_utf8_or_replaced(message) : std::string("原生错误消息为空");
     return "ORT 原始错误码 " + std::to_string(code) + "（" + name + "）：" + text;
 }
 
@@ -170,7 +186,8 @@ core::Result<void> bind_onnx_runtime(const std::filesystem::path& library_path,
     std::lock_guard guard(state.lock);
     if (state.bound_path) {
         if (*state.bound_path == absolute) return core::ok();
-        return ocr_error(ErrorKind::busy, "当前 OCR 进程已绑定另一运行库版本，请在新会话使用新版本");
+        return ocr_error(ErrorKind::busy,
+                         "当前 OCR 进程已绑定另一运行库版本，请在新会话使用新版本");
     }
     auto library = platform::DynamicLibrary::open(absolute);
     if (!library) {
@@ -183,8 +200,9 @@ core::Result<void> bind_onnx_runtime(const std::filesystem::path& library_path,
     const char* version = base->get_version_string();
     if (!version) return ocr_error(ErrorKind::unavailable, "OCR 原生运行库未返回版本");
     if (std::string_view(version) != expected_version) {
-        return ocr_error(ErrorKind::unavailable, "OCR 运行库版本不符：需要 " + std::string(expected_version) +
-                                                     "，实际 " + valid_utf8_or_replaced(version));
+        return ocr_error(ErrorKind::unavailable, "OCR 运行库版本不符：需要 " +
+                                                     std::string(expected_version) + "，实际 " +
+                                                     valid_utf8_or_replaced(version));
     }
     const void* const* table = base->get_api(ort::kApiLevel);
     if (!table) return ocr_error(ErrorKind::unavailable, "OCR 原生运行库不支持固定 API24");
@@ -201,8 +219,8 @@ core::Result<void> ensure_ocr_environment() {
     if (state.env) return core::ok();
     const auto* table = api();
     ort::Env* env = nullptr;
-    BRIVANTA_TRY_VOID(check_status(
-        ort::entry<ort::Slot::CreateEnv>(table)(ort::kLoggingLevelWarning, "Brivanta OCR CPU", &env)));
+    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateEnv>(table)(
+        ort::kLoggingLevelWarning, "Brivanta OCR CPU", &env)));
     ort::MemoryInfo* memory = nullptr;
     if (auto created = check_status(ort::entry<ort::Slot::CreateCpuMemoryInfo>(table)(
             ort::kAllocatorDevice, ort::kMemTypeDefault, &memory));
@@ -223,20 +241,25 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
     BRIVANTA_TRY_VOID(ensure_ocr_environment());
     const auto* table = api();
     ort::SessionOptions* raw_options = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSessionOptions>(table)(&raw_options)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::CreateSessionOptions>(table)(&raw_options)));
     std::unique_ptr<ort::SessionOptions, void (*)(ort::SessionOptions*)> options(
-        raw_options, [](ort::SessionOptions* o) { ort::entry<ort::Slot::ReleaseSessionOptions>(api())(o); });
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetIntraOpNumThreads>(table)(options.get(), threads)));
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetInterOpNumThreads>(table)(options.get(), 1)));
-    BRIVANTA_TRY_VOID(check_status(
-        ort::entry<ort::Slot::SetSessionExecutionMode>(table)(options.get(), ort::kExecutionModeSequential)));
+        raw_options,
+        [](ort::SessionOptions* o) { ort::entry<ort::Slot::ReleaseSessionOptions>(api())(o); });
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::SetIntraOpNumThreads>(table)(options.get(), threads)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::SetInterOpNumThreads>(table)(options.get(), 1)));
+    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetSessionExecutionMode>(table)(
+        options.get(), ort::kExecutionModeSequential)));
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetSessionGraphOptimizationLevel>(table)(
         options.get(), ort::kGraphOptimizationAll)));
     ort::Session* raw_session = nullptr;
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSession>(table)(
         binding().env, model_path.c_str(), options.get(), &raw_session)));
     OcrSession session;
-    session.handle.reset(raw_session, [](ort::Session* s) { ort::entry<ort::Slot::ReleaseSession>(api())(s); });
+    session.handle.reset(raw_session,
+                         [](ort::Session* s) { ort::entry<ort::Slot::ReleaseSession>(api())(s); });
     BRIVANTA_TRY(session.input_names, session_names(raw_session, true));
     BRIVANTA_TRY(session.output_names, session_names(raw_session, false));
     if (session.input_names.empty() || session.output_names.empty()) {
@@ -263,7 +286,8 @@ core::Result<OcrRunOptions> OcrRunOptions::create(const OcrCancelToken& token) {
             std::lock_guard guard(state->lock);
             if (state->terminated) return core::ok();
             state->terminated = true;
-            return check_status(ort::entry<ort::Slot::RunOptionsSetTerminate>(api())(options.get()));
+            return check_status(
+                ort::entry<ort::Slot::RunOptionsSetTerminate>(api())(options.get()));
         });
     BRIVANTA_TRY_VOID(token.register_hook(hook));
     return OcrRunOptions(std::move(options), std::move(state), std::move(hook), token);
@@ -292,27 +316,30 @@ core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& 
     ort::Value* raw_input = nullptr;
     // The runtime only reads an input tensor, so handing it our const buffer is safe.
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateTensorWithDataAsOrtValue>(table)(
-        binding().cpu_memory, const_cast<float*>(input.data.data()), input.data.size() * sizeof(float),
-        dims.data(), dims.size(), ort::kElementTypeFloat, &raw_input)));
+        binding().cpu_memory, const_cast<float*>(input.data.data()),
+        input.data.size() * sizeof(float), dims.data(), dims.size(), ort::kElementTypeFloat,
+        &raw_input)));
     ValuePtr input_value(raw_input);
     BRIVANTA_TRY_VOID(options.token().check());
 
     const char* input_name = session.input_names.front().c_str();
     std::vector<const char*> output_names;
-    for (const auto& name : session.output_names) output_names.push_back(name.c_str());
+    for (const auto& name : session.output_names)
+        output_names.push_back(name.c_str());
     std::vector<ort::Value*> outputs(output_names.size(), nullptr);
     const ort::Value* inputs[] = {input_value.get()};
-    ort::Status* status = ort::entry<ort::Slot::Run>(table)(session.handle.get(), options.handle(), &input_name,
-                                                             inputs, 1, output_names.data(), output_names.size(),
-                                                             outputs.data());
+    ort::Status* status = ort::entry<ort::Slot::Run>(table)(
+        session.handle.get(), options.handle(), &input_name, inputs, 1, output_names.data(),
+        output_names.size(), outputs.data());
     std::vector<ValuePtr> owned;
-    for (auto* value : outputs) owned.emplace_back(value);
+    for (auto* value : outputs)
+        owned.emplace_back(value);
     if (status) {
         const StatusReading reading = read_status(status);
         // Only a run that our own cancel hook terminated counts as a cancellation; the same runtime
         // error without a cancelled token stays an error.
-        if (options.token().is_cancelled() && options.hook_fired() && reading.code == ort::kErrorFail &&
-            reading.message == kTerminatedMessage) {
+        if (options.token().is_cancelled() && options.hook_fired() &&
+            reading.code == ort::kErrorFail && reading.message == kTerminatedMessage) {
             return ocr_cancelled();
         }
         return ocr_error(ErrorKind::internal, reading.message);
@@ -340,19 +367,21 @@ core::Result<std::optional<std::string>> read_model_metadata(const OcrSession& s
     const auto* table = api();
     if (!table) return not_initialised();
     ort::ModelMetadata* raw = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SessionGetModelMetadata>(table)(session.handle.get(), &raw)));
+    BRIVANTA_TRY_VOID(check_status(
+        ort::entry<ort::Slot::SessionGetModelMetadata>(table)(session.handle.get(), &raw)));
     std::unique_ptr<ort::ModelMetadata, void (*)(ort::ModelMetadata*)> metadata(
         raw, [](ort::ModelMetadata* m) { ort::entry<ort::Slot::ReleaseModelMetadata>(api())(m); });
     ort::Allocator* allocator = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::GetAllocatorWithDefaultOptions>(table)(&allocator)));
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::GetAllocatorWithDefaultOptions>(table)(&allocator)));
     const std::string owned_key(key);
     char* value = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::ModelMetadataLookupCustomMetadataMap>(table)(
-        metadata.get(), allocator, owned_key.c_str(), &value)));
+    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::ModelMetadataLookupCustomMetadataMap>(
+        table)(metadata.get(), allocator, owned_key.c_str(), &value)));
     if (!value) return std::optional<std::string>();
     std::optional<std::string> text(value);
     (void)ort::entry<ort::Slot::AllocatorFree>(table)(allocator, value);
     return text;
 }
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -16,7 +16,7 @@ namespace brivanta::ocr::ppocr {
 namespace ort {
 struct Session;
 struct RunOptions;
-}  // namespace ort
+} // namespace ort
 
 // A dense f32 tensor in row-major order.
 struct OcrTensor {
@@ -84,4 +84,4 @@ core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSes
 core::Result<std::optional<std::string>> read_model_metadata(const OcrSession& session,
                                                              std::string_view key);
 
-}  // namespace brivanta::ocr::ppocr
+} // namespace brivanta::ocr::ppocr

@@ -14,14 +14,15 @@ std::string last_dl_error() {
     return text ? std::string(text) : std::string("unknown loader error");
 }
 
-}  // namespace
+} // namespace
 
 core::Result<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& path) {
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const std::string reason = last_dl_error();
-        return core::Error::unavailable({"动态库加载失败：" + reason, "Cannot load library: " + reason});
+        return core::Error::unavailable(
+            {"动态库加载失败：" + reason, "Cannot load library: " + reason});
     }
     return DynamicLibrary(handle);
 }
@@ -48,10 +49,10 @@ core::Result<void*> DynamicLibrary::symbol(std::string_view name) const {
     void* address = dlsym(handle_, owned.c_str());
     if (!address) {
         const std::string reason = last_dl_error();
-        return core::Error::not_found(
-            {"动态库缺少导出符号 " + owned + "：" + reason, "Library lacks symbol " + owned + ": " + reason});
+        return core::Error::not_found({"动态库缺少导出符号 " + owned + "：" + reason,
+                                       "Library lacks symbol " + owned + ": " + reason});
     }
     return address;
 }
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform

@@ -18,6 +18,7 @@ extern char** environ;
 
 namespace brivanta::platform {
 
+using core::BilingualText;
 using core::Error;
 
 namespace {
@@ -51,25 +52,45 @@ int exit_code_of(const siginfo_t& info) {
     return 128 + info.si_status;  // killed or dumped: the shell's convention
 }
 
-}  // namespace
+// The argument and environment vectors of a program start, owned together with the strings
+// their pointers point into.
+struct StartVectors {
+    std::vector<std::string> argv_strings;
+    std::vector<std::string> env_strings;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
 
-Result<Process> Process::spawn(const SpawnOptions& options) {
+Result<StartVectors> start_vectors(const SpawnOptions& options) {
     const std::string program = options.program.string();
     if (!options.program.is_absolute()) {
         return Error::bad_input({fmt::format("程序路径“{}”不是绝对路径", program),
                                  fmt::format("The program path \"{}\" is not absolute", program)});
     }
-    std::vector<std::string> argv_strings{program};
-    argv_strings.insert(argv_strings.end(), options.arguments.begin(), options.arguments.end());
-    auto argv = pointers_to(argv_strings);
-    auto env_strings = merged_environment(options.environment_overrides);
-    auto envp = pointers_to(env_strings);
+    StartVectors vectors;
+    vectors.argv_strings.push_back(program);
+    vectors.argv_strings.insert(vectors.argv_strings.end(), options.arguments.begin(),
+                                options.arguments.end());
+    vectors.env_strings = merged_environment(options.environment_overrides);
+    vectors.argv = pointers_to(vectors.argv_strings);
+    vectors.envp = pointers_to(vectors.env_strings);
+    return vectors;
+}
 
+BilingualText starting_program(const std::string& program) {
+    return {fmt::format("启动程序“{}”", program), fmt::format("Starting the program \"{}\"", program)};
+}
+
+}  // namespace
+
+Result<Process> Process::spawn(const SpawnOptions& options) {
+    BRIVANTA_TRY(auto vectors, start_vectors(options));
+    const std::string program = options.program.string();
     pid_t pid = -1;
-    const int status = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    const int status =
+        ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, vectors.argv.data(), vectors.envp.data());
     if (status != 0) {
-        return Error::from_errno(status, {fmt::format("启动程序“{}”", program),
-                                          fmt::format("Starting the program \"{}\"", program)});
+        return Error::from_errno(status, starting_program(program));
     }
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0) {
@@ -134,6 +155,13 @@ Result<void> Process::kill(int signal_number) {
                                          fmt::format("Signalling the process {}", pid_)});
     }
     return core::ok();
+}
+
+Error replace_process(const SpawnOptions& options) {
+    auto vectors = start_vectors(options);
+    if (!vectors) return std::move(vectors).error();
+    ::execve(vectors->argv_strings.front().c_str(), vectors->argv.data(), vectors->envp.data());
+    return Error::from_errno(errno, starting_program(vectors->argv_strings.front()));
 }
 
 Result<std::filesystem::path> sibling_program_path(std::string_view name) {

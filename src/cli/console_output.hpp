@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "core/error.hpp"
+
+namespace brivanta::cli {
+
+// Writes to standard output and flushes, so a line is out before the process moves on.
+void write_stdout(const std::string& text);
+
+// The exit status for a command's result: 0, or 1 after printing "Lumetra：<message>" on
+// standard error.
+int exit_status_after(const core::Result<void>& result);
+
+}  // namespace brivanta::cli

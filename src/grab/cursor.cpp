@@ -1,0 +1,174 @@
+#include "grab/cursor.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/named_thread.hpp"
+#include "core/time.hpp"
+#include "grab/startup_trace.hpp"
+
+namespace brivanta::grab {
+
+using core::Error;
+
+namespace {
+
+constexpr std::uint32_t kMaxCursorSide = 1024;
+
+struct Timing {
+    std::int64_t request_qpc = 0, dispatch_qpc = 0, query_begin_qpc = 0, query_end_qpc = 0, join_complete_qpc = 0;
+    bool query_succeeded = false, cursor_showing = false, join_succeeded = false;
+};
+
+nlohmann::ordered_json qpc_or_null(std::int64_t value) {
+    return value == 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+}
+
+}  // namespace
+
+struct CursorRequest::State {
+    std::mutex mutex;
+    std::optional<CursorSnapshot> result;
+    bool finished = false;
+    core::NamedThread worker;
+    std::string path;
+    Timing timing;
+};
+
+std::optional<CursorSnapshot> take_cursor_snapshot() {
+    auto image = platform::cursor_image();
+    // XFixes has no "hidden" flag; an empty image is the hidden pointer.
+    if (!image || image->width == 0 || image->height == 0) return std::nullopt;
+    const auto x = image->position.x;
+    const auto y = image->position.y;
+    return CursorSnapshot{std::move(*image), x, y};
+}
+
+CursorRequest::CursorRequest(std::unique_ptr<State> state) : state_(std::move(state)) {}
+CursorRequest::CursorRequest(CursorRequest&&) noexcept = default;
+CursorRequest& CursorRequest::operator=(CursorRequest&&) noexcept = default;
+CursorRequest::~CursorRequest() {
+    if (state_ && state_->worker.joinable()) state_->worker.join();
+}
+
+const std::string& CursorRequest::path() const { return state_->path; }
+
+CursorRequest request_cursor_snapshot() {
+    auto state = std::make_unique<CursorRequest::State>();
+    state->timing.request_qpc = core::qpc_now();
+    auto* shared = state.get();
+    const auto copy = [shared] {
+        const auto begin = core::qpc_now();
+        auto snapshot = take_cursor_snapshot();
+        std::lock_guard lock(shared->mutex);
+        shared->timing.query_begin_qpc = begin;
+        shared->timing.query_end_qpc = core::qpc_now();
+        shared->timing.query_succeeded = snapshot.has_value();
+        shared->timing.cursor_showing = snapshot.has_value();
+        shared->result = std::move(snapshot);
+        shared->finished = true;
+    };
+    state->timing.dispatch_qpc = core::qpc_now();
+    try {
+        state->path = "cold-thread";
+        state->worker = core::NamedThread("brivanta-cursor-copy", [copy](core::CancelToken) -> core::Result<void> {
+            copy();
+            return core::ok();
+        });
+    } catch (const std::system_error&) {
+        // No thread: the copy still happens, on the caller's thread.
+        state->path = "cold-synchronous";
+        copy();
+    }
+    return CursorRequest(std::move(state));
+}
+
+std::optional<CursorSnapshot> join_cursor_request(CursorRequest request) {
+    auto& state = *request.state_;
+    if (state.worker.joinable()) state.worker.join();
+    std::lock_guard lock(state.mutex);
+    state.timing.join_complete_qpc = core::qpc_now();
+    state.timing.join_succeeded = state.finished;
+    if (startup_trace_enabled()) {
+        nlohmann::ordered_json timing;
+        timing["request_qpc"] = qpc_or_null(state.timing.request_qpc);
+        timing["dispatch_qpc"] = qpc_or_null(state.timing.dispatch_qpc);
+        timing["query_begin_qpc"] = qpc_or_null(state.timing.query_begin_qpc);
+        timing["query_end_qpc"] = qpc_or_null(state.timing.query_end_qpc);
+        timing["join_complete_qpc"] = qpc_or_null(state.timing.join_complete_qpc);
+        timing["path"] = state.path;
+        timing["query_succeeded"] = state.timing.query_succeeded;
+        timing["cursor_showing"] = state.timing.cursor_showing;
+        timing["copy_succeeded"] = state.timing.query_succeeded;
+        timing["join_succeeded"] = state.timing.join_succeeded;
+        nlohmann::ordered_json record;
+        record["phase"] = "startup_cursor_request_timing";
+        record["pid"] = static_cast<std::int64_t>(::getpid());
+        record["qpc_frequency"] = core::kQpcFrequency;
+        record["timing"] = std::move(timing);
+        record["emitted_after_native_ready"] = true;
+        record["thread_return_is_pre_return_marker"] = true;
+        record["join_confirms_natural_thread_exit"] = state.timing.join_succeeded;
+        emit_startup_trace_line(record);
+    }
+    if (!state.finished) return std::nullopt;
+    return std::move(state.result);
+}
+
+Result<std::optional<CursorPatch>> render_cursor_patch(const CursorSnapshot& snapshot,
+                                                       std::span<const std::uint8_t> area_pixels, const ScreenRect& area) {
+    const auto& cursor = snapshot.image;
+    if (cursor.width < 1 || cursor.width > kMaxCursorSide || cursor.height < 1 || cursor.height > kMaxCursorSide) {
+        return Error{core::ErrorKind::bad_input, {"鼠标指针尺寸不支持", "鼠标指针尺寸不支持"}};
+    }
+    const std::int64_t left = std::int64_t{snapshot.x} - cursor.hot_x - area.x;
+    const std::int64_t top = std::int64_t{snapshot.y} - cursor.hot_y - area.y;
+    const std::int64_t clip_left = std::max<std::int64_t>(left, 0);
+    const std::int64_t clip_top = std::max<std::int64_t>(top, 0);
+    const std::int64_t clip_right = std::min<std::int64_t>(left + cursor.width, area.width);
+    const std::int64_t clip_bottom = std::min<std::int64_t>(top + cursor.height, area.height);
+    if (clip_left >= clip_right || clip_top >= clip_bottom) return std::optional<CursorPatch>{};
+    CursorPatch patch;
+    patch.rect = {static_cast<std::int32_t>(clip_left), static_cast<std::int32_t>(clip_top),
+                  static_cast<std::uint32_t>(clip_right - clip_left), static_cast<std::uint32_t>(clip_bottom - clip_top)};
+    patch.pixels.resize(std::size_t{patch.rect.width} * patch.rect.height * 4);
+    for (std::int64_t y = clip_top; y < clip_bottom; ++y) {
+        for (std::int64_t x = clip_left; x < clip_right; ++x) {
+            const std::uint8_t* under = &area_pixels[static_cast<std::size_t>((y * area.width + x) * 4)];
+            const std::uint8_t* pointer =
+                &cursor.pixels[static_cast<std::size_t>(((y - top) * cursor.width + (x - left)) * 4)];
+            std::uint8_t* out = &patch.pixels[static_cast<std::size_t>(((y - clip_top) * patch.rect.width + (x - clip_left)) * 4)];
+            const unsigned alpha = pointer[3];
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<std::uint8_t>((pointer[c] * alpha + under[c] * (255 - alpha) + 127) / 255);
+            }
+            out[3] = 255;
+        }
+    }
+    return std::optional<CursorPatch>{std::move(patch)};
+}
+
+void paste_cursor_patch(const CursorPatch& patch, const ScreenRect& patch_origin, std::span<std::uint8_t> destination_pixels,
+                        const ScreenRect& destination) {
+    const std::int64_t px = std::int64_t{patch_origin.x} + patch.rect.x;
+    const std::int64_t py = std::int64_t{patch_origin.y} + patch.rect.y;
+    const std::int64_t left = std::max<std::int64_t>(px, destination.x);
+    const std::int64_t top = std::max<std::int64_t>(py, destination.y);
+    const std::int64_t right = std::min(px + patch.rect.width, std::int64_t{destination.x} + destination.width);
+    const std::int64_t bottom = std::min(py + patch.rect.height, std::int64_t{destination.y} + destination.height);
+    if (left >= right || top >= bottom) return;
+    for (std::int64_t y = top; y < bottom; ++y) {
+        const std::uint8_t* from = &patch.pixels[static_cast<std::size_t>(((y - py) * patch.rect.width + (left - px)) * 4)];
+        std::uint8_t* to = &destination_pixels[static_cast<std::size_t>(
+            ((y - destination.y) * destination.width + (left - destination.x)) * 4)];
+        std::memcpy(to, from, static_cast<std::size_t>(right - left) * 4);
+    }
+}
+
+}  // namespace brivanta::grab

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "grab/capture_helpers.hpp"
+#include "platform/screen_grab.hpp"
+
+namespace brivanta::grab {
+
+using core::Result;
+
+// The pointer as it was at the freeze: its image (straight-alpha BGRA with its hot spot) and the
+// hot spot's screen position. Absent when the pointer could not be read.
+struct CursorSnapshot {
+    platform::CursorImage image;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+std::optional<CursorSnapshot> take_cursor_snapshot();
+
+// A snapshot being taken on its own thread ("brivanta-cursor-copy") while the desktop freezes,
+// or already taken on the caller's thread when no thread could be started.
+class CursorRequest {
+public:
+    CursorRequest(CursorRequest&&) noexcept;
+    CursorRequest& operator=(CursorRequest&&) noexcept;
+    ~CursorRequest();
+
+    const std::string& path() const;  // "cold-thread" or "cold-synchronous"
+
+private:
+    friend CursorRequest request_cursor_snapshot();
+    friend std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
+    struct State;
+    explicit CursorRequest(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+CursorRequest request_cursor_snapshot();
+// Waits for the copy; with the start-up trace on, writes its "startup_cursor_request_timing" record.
+std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
+
+// The pointer drawn over the part of an area it covers: opaque BGRA and its rectangle relative
+// to the area.
+struct CursorPatch {
+    std::vector<std::uint8_t> pixels;
+    ScreenRect rect;
+};
+
+// `area` is the area's rectangle in screen coordinates, `area_pixels` its BGRA rows. None when
+// the pointer does not overlap the area; an error for pointer images outside 1..1024 a side.
+Result<std::optional<CursorPatch>> render_cursor_patch(const CursorSnapshot& snapshot,
+                                                       std::span<const std::uint8_t> area_pixels, const ScreenRect& area);
+
+// Copies the overlapping rows of a patch (its rectangle relative to `patch_origin`) into a
+// destination image whose rectangle is `destination` (same coordinate space).
+void paste_cursor_patch(const CursorPatch& patch, const ScreenRect& patch_origin, std::span<std::uint8_t> destination_pixels,
+                        const ScreenRect& destination);
+
+}  // namespace brivanta::grab

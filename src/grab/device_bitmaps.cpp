@@ -1,0 +1,335 @@
+#include "grab/device_bitmaps.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/named_thread.hpp"
+#include "core/time.hpp"
+#include "grab/startup_trace.hpp"
+#include "platform/screen_grab.hpp"
+#include "platform/window_system.hpp"
+
+namespace brivanta::grab {
+
+using core::Error;
+
+namespace {
+
+platform::PhysicalRect physical(const ScreenRect& r) {
+    return {r.x, r.y, static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height)};
+}
+
+std::int32_t positive_mod(std::int32_t value, std::int32_t divisor) {
+    const std::int32_t r = value % divisor;
+    return r < 0 ? r + divisor : r;
+}
+
+// Reads every device bitmap into opaque BGRA screens.
+Result<FrozenScreens> read_back_devices(std::vector<DeviceDdb>& devices, std::int32_t cursor_x, std::int32_t cursor_y,
+                                        double capture_ms) {
+    std::vector<FrozenDesktop> screens;
+    for (auto& device : devices) {
+        BRIVANTA_TRY(auto pixels, device.bitmap->read_back(
+                                      {0, 0, static_cast<std::int32_t>(device.monitor.width),
+                                       static_cast<std::int32_t>(device.monitor.height)}));
+        BRIVANTA_TRY(auto screen, FrozenDesktop::create(device.monitor, std::move(pixels)));
+        screens.push_back(std::move(screen));
+        device.readback_completed = true;
+    }
+    return build_frozen_screens(std::move(screens), cursor_x, cursor_y, capture_ms);
+}
+
+// Runs `make` for items 1..n-1 on threads named `name` while the calling thread does item 0.
+template <class Make>
+Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& rects, const char* name, Make make) {
+    std::vector<std::optional<Result<DeviceDdb>>> results(rects.size());
+    std::vector<core::NamedThread> workers;
+    for (std::size_t i = 1; i < rects.size(); ++i) {
+        workers.emplace_back(name, [&results, &rects, &make, i](core::CancelToken) -> Result<void> {
+            results[i] = make(rects[i]);
+            return core::ok();
+        });
+    }
+    if (!rects.empty()) results[0] = make(rects[0]);
+    for (auto& worker : workers) worker.join();
+    std::vector<DeviceDdb> devices;
+    for (auto& result : results) {
+        if (!result) return plain_capture_error("多屏 DDB fixture 线程意外终止");
+        if (!*result) return result->error();
+        devices.push_back(std::move(**result));
+    }
+    return devices;
+}
+
+}  // namespace
+
+std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
+                                        const std::vector<ScreenRect>& local_rects) {
+    // Split the union into bands at every monitor's top and bottom edge; in each band the
+    // uncovered runs between the monitors crossing it are gaps.
+    std::set<std::int64_t> edges = {0, height};
+    for (const auto& r : local_rects) {
+        edges.insert(std::clamp<std::int64_t>(r.y, 0, height));
+        edges.insert(std::clamp<std::int64_t>(std::int64_t{r.y} + r.height, 0, height));
+    }
+    std::vector<ScreenRect> gaps;
+    for (auto it = edges.begin(); std::next(it) != edges.end(); ++it) {
+        const std::int64_t top = *it;
+        const std::int64_t bottom = *std::next(it);
+        std::vector<std::pair<std::int64_t, std::int64_t>> covered;
+        for (const auto& r : local_rects) {
+            if (r.y <= top && std::int64_t{r.y} + r.height >= bottom) covered.emplace_back(r.x, std::int64_t{r.x} + r.width);
+        }
+        std::sort(covered.begin(), covered.end());
+        std::int64_t x = 0;
+        for (const auto& [left, right] : covered) {
+            if (left > x) gaps.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(top),
+                                          static_cast<std::uint32_t>(left - x), static_cast<std::uint32_t>(bottom - top)});
+            x = std::max(x, right);
+        }
+        if (x < width) gaps.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(top),
+                                       static_cast<std::uint32_t>(width - x), static_cast<std::uint32_t>(bottom - top)});
+    }
+    return gaps;
+}
+
+Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor) {
+    BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
+    BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(monitor.width, monitor.height));
+    BRIVANTA_TRY_VOID(bitmap->copy_from_screen(physical(monitor), 0, 0));
+    return DeviceDdb{monitor, std::move(bitmap), false};
+}
+
+Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
+                                                      std::int32_t cursor_x, std::int32_t cursor_y,
+                                                      std::int64_t start_qpc, bool read_back_now) {
+    DeferredDdbFreeze freeze;
+    freeze.bounds = bounds;
+    freeze.cursor_x = cursor_x;
+    freeze.cursor_y = cursor_y;
+    for (const auto& device : devices) {
+        freeze.monitors.push_back(device.monitor);
+        freeze.local_rects.push_back({device.monitor.x - bounds.x, device.monitor.y - bounds.y, device.monitor.width,
+                                      device.monitor.height});
+    }
+    if (devices.empty() || devices.size() > 64) return plain_capture_error("设备位图数量无效");
+    BRIVANTA_TRY_VOID(frozen_byte_length(bounds.width, bounds.height));
+    const auto gaps = plan_cache_gaps(bounds.width, bounds.height, freeze.local_rects);
+    std::vector<platform::PhysicalRect> gap_rects;
+    for (const auto& gap : gaps) gap_rects.push_back(physical(gap));
+
+    std::vector<Region> regions;
+    for (const auto& local : freeze.local_rects) {
+        regions.push_back({static_cast<std::uint32_t>(local.x), static_cast<std::uint32_t>(local.y), local.width, local.height});
+    }
+    BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
+    if (!read_back_now) {
+        BRIVANTA_TRY(auto union_bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
+        auto painted = union_bitmap->fill(gap_rects, 0x000000);
+        for (std::size_t i = 0; painted && i < devices.size(); ++i) {
+            const auto& local = freeze.local_rects[i];
+            painted = union_bitmap->copy_from(*devices[i].bitmap,
+                                              {0, 0, static_cast<std::int32_t>(local.width), static_cast<std::int32_t>(local.height)},
+                                              local.x, local.y);
+        }
+        // A refused server copy may still be served from CPU pixels; anything else is final.
+        if (!painted && !allows_capture_fallback(painted.error())) return painted.error();
+        if (painted) {
+            BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions));
+        }
+    }
+    if (!freeze.native_cache) {
+        BRIVANTA_TRY(auto early, read_back_devices(devices, cursor_x, cursor_y, 0));
+        BRIVANTA_TRY(auto whole, crop_frozen_desktop(early, {0, 0, bounds.width, bounds.height}));
+        BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
+        freeze.early_readback = std::move(early);
+    }
+    freeze.devices = std::move(devices);
+    freeze.capture_ms = core::qpc_elapsed_ms(start_qpc, core::qpc_now());
+    return freeze;
+}
+
+Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
+    if (freeze.early_readback) {
+        freeze.early_readback->elapsed_ms = freeze.capture_ms;
+        return std::move(*freeze.early_readback);
+    }
+    return read_back_devices(freeze.devices, freeze.cursor_x, freeze.cursor_y, freeze.capture_ms);
+}
+
+Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
+    const auto start = core::qpc_now();
+    BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
+    std::vector<ScreenRect> rects;
+    for (const auto& m : monitors) {
+        if (m.rect.width > 0 && m.rect.height > 0) {
+            rects.push_back({m.rect.x, m.rect.y, static_cast<std::uint32_t>(m.rect.width),
+                             static_cast<std::uint32_t>(m.rect.height)});
+        }
+    }
+    const auto bounds = monitor_union_bounds(rects);
+    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
+    BRIVANTA_TRY(const auto cursor, platform::cursor_position());
+    BRIVANTA_TRY(auto devices, make_on_threads(rects, "brivanta-device-gdi", capture_device_ddb));
+    return compose_device_native_cache(std::move(devices), *bounds, cursor.x, cursor.y, start, false);
+}
+
+std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y) {
+    const auto blue = static_cast<std::uint32_t>(positive_mod(x + 97, 171) + 30);
+    const auto green = static_cast<std::uint32_t>(positive_mod(3 * x + 11 * y + 503, 151) + 40);
+    const auto red = static_cast<std::uint32_t>(positive_mod(13 * x + 5 * y + 701, 131) + 50);
+    return 0xff000000u | red << 16 | green << 8 | blue;
+}
+
+Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect) {
+    BRIVANTA_TRY(const auto length, frozen_byte_length(rect.width, rect.height));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(length));
+    for (std::uint32_t row = 0; row < rect.height; ++row) {
+        for (std::uint32_t column = 0; column < rect.width; ++column) {
+            const auto value = fixture_pixel(rect.x + static_cast<std::int32_t>(column), rect.y + static_cast<std::int32_t>(row));
+            std::uint8_t* p = &pixels[(std::size_t{row} * rect.width + column) * 4];
+            p[0] = static_cast<std::uint8_t>(value);
+            p[1] = static_cast<std::uint8_t>(value >> 8);
+            p[2] = static_cast<std::uint8_t>(value >> 16);
+            // Not 255, so a read-back that keeps the source's fourth byte is caught.
+            p[3] = static_cast<std::uint8_t>((13 * row + column) % 256);
+        }
+    }
+    BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(rect.width, rect.height));
+    BRIVANTA_TRY_VOID(bitmap->upload(pixels, rect.width, rect.height, 0, 0));
+    return DeviceDdb{rect, std::move(bitmap), false};
+}
+
+namespace {
+
+// The expected union pixel: the fixture where a screen covers it, opaque black elsewhere.
+std::uint32_t expected_union_pixel(const std::vector<ScreenRect>& screens, std::int32_t x, std::int32_t y) {
+    for (const auto& s : screens) {
+        if (s.x <= x && x < std::int64_t{s.x} + s.width && s.y <= y && y < std::int64_t{s.y} + s.height) {
+            return fixture_pixel(x, y);
+        }
+    }
+    return 0xff000000u;
+}
+
+std::uint32_t pixel_at(const std::vector<std::uint8_t>& pixels, std::size_t index) {
+    const std::uint8_t* p = &pixels[index * 4];
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
+Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
+    const bool cpu = force_same_source_cpu_fallback;
+    const auto start = core::qpc_now();
+    const std::vector<ScreenRect> screens = {{-37, 19, 120, 320}, {83, 79, 360, 260}};
+    const ScreenRect bounds = *monitor_union_bounds(screens);
+    std::uint64_t total = 0;
+    for (const auto& s : screens) total += std::uint64_t{s.width} * s.height * 4;
+    if (!compact_layout_fits(bounds, total).fits) return plain_capture_error("多屏 fixture 不符合真实紧凑预算");
+
+    // Screen 1 is made on its own thread and its bitmap handed over, as the device path does.
+    BRIVANTA_TRY(auto devices, make_on_threads(screens, "brivanta-device-ddb-fixture", create_fixture_device_ddb));
+    const std::set<std::uint64_t> device_ids = {devices[0].bitmap->id(), devices[1].bitmap->id()};
+    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu));
+    // Held here: the read-back below consumes the freeze.
+    const auto cache = freeze.native_cache;
+    if (device_ids.contains(cache->bitmap().id()) || cache->kind() != (cpu ? "dib" : "ddb") ||
+        cache->whole_canvas_allowed() == cpu) {
+        return plain_capture_error("多屏 DDB fixture 独立缓存身份/区域或回退种类不符");
+    }
+
+    // A white sentinel destination: every refused paint must leave it untouched.
+    BRIVANTA_TRY(auto destination, platform::DeviceBitmap::create(bounds.width, bounds.height));
+    const platform::PhysicalRect whole{0, 0, static_cast<std::int32_t>(bounds.width), static_cast<std::int32_t>(bounds.height)};
+    BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), 0xffffff));
+    const auto target = static_cast<platform::NativeWindow>(destination->id());
+    {
+        const std::vector<std::uint8_t> grey(std::size_t{bounds.width} * bounds.height * 4, 124);
+        std::vector<Region> regions;
+        for (const auto& r : cache->regions()) regions.push_back(r);
+        BRIVANTA_TRY(auto cpu_bitmap, StartupBitmap::from_pixels(bounds, regions, grey));
+        const ScreenRect wider{bounds.x, bounds.y, bounds.width + 1, bounds.height};
+        const ScreenRect taller{bounds.x, bounds.y, bounds.width, bounds.height + 1};
+        const ScreenRect shifted{bounds.x + 1, bounds.y, bounds.width, bounds.height};
+        const BitmapBlit whole_region{0, 0, bounds.width, bounds.height, 0, 0, bounds.width, bounds.height};
+        const bool all_refused = !cpu_bitmap->paint_whole_canvas(target, bounds) &&
+                                 !cache->paint_whole_canvas(target, shifted) && !cache->paint_whole_canvas(target, wider) &&
+                                 !cache->paint_whole_canvas(target, taller) &&
+                                 !cache->paint_regions(target, std::span(&whole_region, 1)) &&
+                                 cpu_bitmap->blit_count() == 0 && cache->blit_count() == 0;
+        if (!all_refused) return plain_capture_error("整画布能力/错误视口拒绝或原区域校验不符");
+    }
+    BRIVANTA_TRY(const auto sentinel, destination->read_back(whole));
+    for (std::size_t i = 0; i < sentinel.size(); i += 4) {
+        if (sentinel[i] != 255 || sentinel[i + 1] != 255 || sentinel[i + 2] != 255) return plain_capture_error("拒绝整画布复制时改动了目标哨兵");
+    }
+
+    BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), cpu ? 0x000000 : 0xffffff));
+    if (cpu) {
+        if (cache->paint_whole_canvas(target, bounds)) return plain_capture_error("没有来源能力的 CPU 缓存错误允许整画布复制");
+        std::vector<BitmapBlit> blits;
+        for (const auto& r : cache->regions()) blits.push_back({r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height});
+        BRIVANTA_TRY_VOID(cache->paint_regions(target, blits));
+    } else {
+        BRIVANTA_TRY_VOID(cache->paint_whole_canvas(target, bounds));
+    }
+    const std::uint64_t expected_blits = cpu ? 2 : 1;
+    if (cache->blit_count() != expected_blits || cache->last_blit_count() != expected_blits || cache->paint_count() != 1) {
+        return plain_capture_error("多屏缓存实际 BitBlt 数或 batch 回执不符");
+    }
+    BRIVANTA_TRY(const auto drawn, destination->read_back(whole));
+    for (std::uint32_t y = 0; y < bounds.height; ++y) {
+        for (std::uint32_t x = 0; x < bounds.width; ++x) {
+            const std::int32_t px = bounds.x + static_cast<std::int32_t>(x);
+            const std::int32_t py = bounds.y + static_cast<std::int32_t>(y);
+            if ((pixel_at(drawn, std::size_t{y} * bounds.width + x) & 0xffffff) !=
+                (expected_union_pixel(screens, px, py) & 0xffffff)) {
+                return plain_capture_error(fmt::format("多屏缓存/空隙 BGR 不符 ({},{})", px, py));
+            }
+        }
+    }
+
+    BRIVANTA_TRY(auto frozen, read_back_deferred_freeze(std::move(freeze)));
+    if (frozen.cursor_screen != 1 || frozen.bounds != bounds || frozen.screens.size() != 2) {
+        return plain_capture_error("多屏 DDB fixture CPU 元数据不符");
+    }
+    BRIVANTA_TRY(const auto cpu_image, crop_frozen_desktop(frozen, {0, 0, bounds.width, bounds.height}));
+    for (std::uint32_t y = 0; y < bounds.height; ++y) {
+        for (std::uint32_t x = 0; x < bounds.width; ++x) {
+            const std::int32_t px = bounds.x + static_cast<std::int32_t>(x);
+            const std::int32_t py = bounds.y + static_cast<std::int32_t>(y);
+            if (pixel_at(cpu_image.pixels, std::size_t{y} * bounds.width + x) != expected_union_pixel(screens, px, py)) {
+                return plain_capture_error(fmt::format("多屏 CPU 读回/方向/alpha/空隙不符 ({},{})", px, py));
+            }
+        }
+    }
+
+    nlohmann::ordered_json line;
+    line["phase"] = "startup_device_ddb_fixture_complete";
+    line["pid"] = static_cast<std::int64_t>(::getpid());
+    line["force_same_source_cpu_fallback"] = cpu;
+    line["native_bitmap_kind"] = cache->kind();
+    line["whole_canvas_black_gaps_valid"] = cache->whole_canvas_allowed();
+    line["native_bitmap_blits"] = cache->blit_count();
+    line["native_bitmap_batches"] = cache->paint_count();
+    line["native_bitmap_last_batch_planes"] = cache->last_blit_count();
+    line["logical_monitor_planes"] = 2;
+    for (const char* key : {"source_same_capture", "cpu_all_pixels_verified", "native_all_bgr_and_gaps_verified",
+                            "negative_origin", "portrait_and_landscape_shapes", "cpu_alpha_opaque",
+                            "detached_bitmap_transferred_from_worker", "all_workers_joined"}) {
+        line[key] = true;
+    }
+    line["screen_capture_calls"] = 0;
+    for (const char* key : {"window_created", "qt_created", "global_input", "actual_ready_verified"}) line[key] = false;
+    emit_startup_trace_line(line);
+    return core::ok();
+}
+
+}  // namespace brivanta::grab

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "grab/fast_capture.hpp"
+#include "grab/startup_bitmap.hpp"
+#include "platform/device_bitmap.hpp"
+
+namespace brivanta::grab {
+
+// The capture of one monitor whose pixels stay in the display server until read back.
+struct DeviceDdb {
+    ScreenRect monitor;
+    std::unique_ptr<platform::DeviceBitmap> bitmap;
+    bool readback_completed = false;
+};
+
+// A device-bitmap freeze awaiting its read-back.
+struct DeferredDdbFreeze {
+    ScreenRect bounds;
+    std::vector<ScreenRect> monitors;
+    std::vector<ScreenRect> local_rects;
+    std::vector<DeviceDdb> devices;
+    // The one bitmap of the whole union shown before the CPU image exists: built on the server
+    // from the device bitmaps with its gaps painted black, or from CPU pixels as the fallback.
+    std::shared_ptr<StartupBitmap> native_cache;
+    std::optional<FrozenScreens> early_readback;  // present when the cache came from CPU pixels
+    std::int32_t cursor_x = 0;
+    std::int32_t cursor_y = 0;
+    double capture_ms = 0;
+};
+
+// The rectangles of the union (width × height, cache coordinates) that no monitor covers.
+std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
+                                        const std::vector<ScreenRect>& local_rects);
+
+// Copies one monitor of the screen into a new device bitmap.
+Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor);
+
+// Builds the native display cache: a union-sized bitmap, gaps black, every device copied to its
+// place; with `read_back_now` (or when a device copy fails) from the devices' CPU pixels instead.
+Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
+                                                      std::int32_t cursor_x, std::int32_t cursor_y,
+                                                      std::int64_t start_qpc, bool read_back_now);
+
+// Turns the freeze into opaque BGRA screens; the device bitmaps are released afterwards.
+Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze);
+
+// The whole desktop through device bitmaps: one copy per monitor on its own thread, then the
+// native display cache.
+Result<DeferredDdbFreeze> freeze_desktop_through_ddbs();
+
+// The fixture pattern's expected BGRA value (alpha 255) at a physical pixel.
+std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y);
+
+// A device bitmap of `rect` filled with the fixture pattern (alpha bytes deliberately not 255).
+Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect);
+
+// Two synthetic screens (one at a negative origin, portrait and landscape) through the device
+// path: composes the cache, draws it onto a white destination, checks every pixel and gap, reads
+// the freeze back and checks every pixel again; prints the completion line on success.
+Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback);
+
+}  // namespace brivanta::grab

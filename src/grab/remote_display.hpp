@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/bilingual_text.hpp"
+#include "core/error.hpp"
+#include "grab/capture_helpers.hpp"
+#include "platform/process_list.hpp"
+#include "platform/types.hpp"
+
+namespace brivanta::grab {
+
+// The `remote_display` setting: stored numbers, append only.
+enum class RemoteDisplayMode : std::uint8_t { Auto = 0, Always = 1, Off = 2 };
+
+// 0 local (own overlay windows always excluded from capture), 1 a remote-control tool runs
+// (excluded only near a capture area), 2 remote-compatible (never excluded).
+using RemoteDisplayState = std::uint8_t;
+
+// "auto", "on", "off" (trimmed, ASCII case ignored); anything else is Auto.
+RemoteDisplayMode parse_remote_display_mode(std::string_view text);
+core::BilingualText remote_display_mode_label(std::uint8_t mode);
+
+// Counts input events that another program synthesised (XTest), up to 8.
+void count_injected_input(bool injected);
+
+bool is_remote_tool_process_name(std::string_view name);
+bool find_remote_tool_process(std::span<const platform::ProcessImage> processes);
+
+// What Auto looks at, gathered once: injected input seen, and whether this X session is itself
+// remote (an xrdp session, or a display forwarded over SSH).
+struct RemoteSessionFacts {
+    std::uint32_t injected_inputs = 0;
+    bool remote_session = false;
+};
+RemoteSessionFacts current_remote_session_facts();
+
+// Mode → state; Auto detects with `facts`, then scans the running processes for remote tools.
+RemoteDisplayState resolve_remote_display_state(RemoteDisplayMode mode, const RemoteSessionFacts& facts,
+                                                std::span<const platform::ProcessImage> processes);
+
+// The state of this process, resolved on first use (BRIVANTA_REMOTE_DISPLAY, else the setting)
+// and fixed afterwards.
+RemoteDisplayState remote_display_state();
+bool remote_compatible_mode_on();
+
+// Whether a window, grown by 96 pixels on every side, overlaps the capture rectangle.
+bool window_near_capture(const ScreenRect& window, const ScreenRect& capture);
+
+// The display affinity the design gives its own overlay windows: WDA_NONE (0) or
+// WDA_EXCLUDEFROMCAPTURE (0x11). X11 cannot hide a window from other programs' captures, so the
+// wanted affinity is kept per window (our own grabs can honour it) and excluding reports
+// "unavailable".
+inline constexpr std::uint32_t kAffinityNone = 0;
+inline constexpr std::uint32_t kAffinityExcludeFromCapture = 0x11;
+std::uint32_t capture_exclusion_affinity();
+core::Result<void> set_window_capture_exclusion(platform::NativeWindow window);
+void exclude_window_near_capture(platform::NativeWindow window, const ScreenRect& window_rect,
+                                 const ScreenRect& capture);
+void sync_window_capture_exclusion(platform::NativeWindow window, const ScreenRect& window_rect,
+                                   std::span<const ScreenRect> captures);
+// The affinity last chosen for a window (kAffinityNone when none was).
+std::uint32_t window_capture_affinity(platform::NativeWindow window);
+
+}  // namespace brivanta::grab

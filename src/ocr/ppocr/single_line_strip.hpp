@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+
+#include "ocr/ppocr/detection.hpp"
+#include "ocr/ppocr/line_crop.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+// The one text strip of an image that holds a single clean line on a uniform background, found by
+// row and column profiles without the detection model; nothing for any other image.
+std::optional<DetectedBox> find_single_line_strip(const OcrRgbImage& image);
+
+} // namespace brivanta::ocr::ppocr

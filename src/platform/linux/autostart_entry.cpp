@@ -1,0 +1,120 @@
+#include "platform/autostart_entry.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "core/data_directory.hpp"
+
+namespace brivanta::platform {
+namespace {
+
+using core::Error;
+
+std::filesystem::path entry_path(const std::filesystem::path& folder, std::string_view name) {
+    std::string file(name);
+    for (char& c : file) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folder / (file + ".desktop");
+}
+
+// The desktop file's string escapes (\s \n \t \r \\).
+std::string unescape_value(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out.push_back(value[i]);
+            continue;
+        }
+        const char next = value[++i];
+        out.push_back(next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next);
+    }
+    return out;
+}
+
+std::string escape_value(std::string_view value) {
+    std::string out;
+    for (char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> autostart_folder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::filesystem::path(config) / "autostart";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".config" / "autostart";
+    return Error::unavailable({"找不到自启动目录：未设置 XDG_CONFIG_HOME 或 HOME",
+                               "No autostart folder: neither XDG_CONFIG_HOME nor HOME is set"});
+}
+
+Result<std::optional<AutostartEntry>> read_autostart_entry(const std::filesystem::path& folder, std::string_view name) {
+    const auto path = entry_path(folder, name);
+    std::ifstream in(path);
+    if (!in) {
+        if (errno == ENOENT || !std::filesystem::exists(path)) return std::optional<AutostartEntry>{};
+        return Error::from_errno(errno, {"读取自启动项", "Reading the autostart entry"});
+    }
+    AutostartEntry entry;
+    bool in_entry = false;
+    bool has_exec = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with('[')) {
+            in_entry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!in_entry) continue;
+        if (line.starts_with("Exec=")) {
+            entry.command = unescape_value(std::string_view(line).substr(5));
+            has_exec = true;
+        } else if (line.starts_with("Hidden=")) {
+            entry.hidden = line.substr(7) == "true";
+        }
+    }
+    // A file without a command starts nothing: there is no entry.
+    if (!has_exec) return std::optional<AutostartEntry>{};
+    return std::optional<AutostartEntry>(std::move(entry));
+}
+
+Result<void> write_autostart_entry(const std::filesystem::path& folder, std::string_view name, std::string_view command) {
+    BRIVANTA_TRY_VOID(core::ensure_private_directory(folder));
+    const auto path = entry_path(folder, name);
+    const std::string text = fmt::format(
+        "[Desktop Entry]\nType=Application\nName={}\nExec={}\nTerminal=false\nX-GNOME-Autostart-enabled=true\n", name,
+        escape_value(command));
+    const auto temporary = path.string() + fmt::format(".{}.tmp", ::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Error::from_errno(errno, {"写入自启动项", "Writing the autostart entry"});
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    const int write_errno = errno;
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int saved = written ? errno : write_errno;
+        ::unlink(temporary.c_str());
+        return Error::from_errno(saved, {"写入自启动项", "Writing the autostart entry"});
+    }
+    return core::ok();
+}
+
+Result<void> delete_autostart_entry(const std::filesystem::path& folder, std::string_view name) {
+    const auto path = entry_path(folder, name);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return Error::from_errno(errno, {"删除自启动项", "Deleting the autostart entry"});
+    return core::ok();
+}
+
+}  // namespace brivanta::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "annotation/object.hpp"
+#include "render/raster.hpp"
+#include "render/stroke_coverage.hpp"
+#include "render/vector_path.hpp"
+
+// The object-level coverage rasterisers of the scene: pixel bounds, strokes and shape layers.
+namespace brivanta::scene {
+
+using stroke_coverage::CoverageMask;
+
+// The pixels the object's raster layer covers: its visual bounds grown by a margin for its tool.
+std::optional<raster::PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object,
+                                                         const raster::PixelRect& canvas);
+
+// The unrotated outline turned by the object's rotation.
+std::vector<vector_path::LineSegment> annotation_outline_segments(const annotation::AnnotationObject& object);
+
+// The stroke of an object (dashed where the style asks; a dashed arrow keeps a solid head).
+CoverageMask rasterize_stroke_coverage(const annotation::AnnotationObject& object, const raster::PixelRect& rect);
+
+// A vector layer's coverage inside `target`, or none when it does not reach it.
+std::optional<CoverageMask> rasterize_vector_layer_coverage(const raster::PixelRect& target,
+                                                            const vector_path::VectorPath& path,
+                                                            std::span<const vector_path::LineSegment> segments,
+                                                            const annotation::AnnotationStyle& style, bool arrow);
+
+// A shape drawn into a straight-alpha image of its pixel bounds.
+std::optional<std::pair<raster::PixelRect, raster::BgraImage>> rasterize_shape_layer(
+    const annotation::AnnotationObject& object, const raster::PixelRect& canvas);
+
+}  // namespace brivanta::scene

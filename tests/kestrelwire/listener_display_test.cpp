@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kestrelwire/x11/listener.hpp"
+#include "platform/process.hpp"
+
+namespace kestrelwire {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Key kLCtrl{0xA2};
+constexpr Key kLShift{0xA0};
+constexpr Key kA{0x41};
+
+// Synthetic input as a user would type it; the listener is told to take XTEST input as physical.
+void xdotool(const std::string& arguments) {
+    const auto program = std::filesystem::path("/usr/bin/xdotool");
+    std::vector<std::string> args;
+    for (std::size_t start = 0; start < arguments.size();) {
+        const auto end = arguments.find(' ', start);
+        args.push_back(arguments.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    auto process = brivanta::platform::Process::spawn({program, args, {}});
+    ASSERT_TRUE(process);
+    auto code = process->wait(10'000);
+    ASSERT_TRUE(code && code->has_value() && **code == 0);
+}
+
+InputListener start_listener() {
+    auto listener = InputListener::start({.treat_xtest_as_physical = true});
+    EXPECT_TRUE(listener) << (listener ? "" : listener.error());
+    auto started = listener->receive(5s);
+    EXPECT_TRUE(started && std::holds_alternative<Started>(*started));
+    return std::move(*listener);
+}
+
+// Waits for the first event of type T, skipping progress notes; none when none comes in time.
+template <class T>
+std::optional<T> wait_for(InputListener& listener, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto event = listener.receive(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        if (!event) break;
+        if (auto* wanted = std::get_if<T>(&*event)) return *wanted;
+    }
+    return std::nullopt;
+}
+
+// Commands are applied in order: a status answer means everything sent before it took effect.
+void settle(InputListener& listener) {
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    ASSERT_TRUE(wait_for<ListenerStatus>(listener));
+}
+
+TEST(InputListener, AChordTriggersItsBinding) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl keydown a keyup a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(fired->id, 7u);
+    // Plain "a" without Ctrl fires nothing.
+    xdotool("key a");
+    settle(listener);
+    EXPECT_FALSE(listener.try_receive());
+}
+
+TEST(InputListener, RefusesInvalidBindingsAndKeepsTheOldOnes) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 1, TriggerButton{kA}}}}));
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kA}, 2, TriggerButton{kA}}}}));
+    auto error = wait_for<ListenerError>(listener);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "目标键不能同时作为当前组合的前缀，请调整组合后重试。");
+    xdotool("keydown ctrl key a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(fired->id, 1u);
+}
+
+TEST(InputListener, RecordingReturnsThePressedChord) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    xdotool("keydown ctrl keydown shift keydown a keyup a keyup shift keyup ctrl");
+    auto recorded = wait_for<Recorded>(listener);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->binding, (TriggerBinding{{kLShift, kLCtrl}, 0, TriggerButton{kA}}));
+    // Bindings are accepted again once the recording is over.
+    ASSERT_FALSE(listener.send(SetBindings{{}}));
+    settle(listener);
+}
+
+TEST(InputListener, EscapeCancelsARecording) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    xdotool("key Escape");
+    EXPECT_TRUE(wait_for<RecordingCancelled>(listener));
+}
+
+TEST(InputListener, StopsWithinItsBoundWhileAHiddenKeyIsDown) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl");
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    auto status = wait_for<ListenerStatus>(listener);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->swallowed, std::vector<TriggerButton>{kLCtrl});
+    const auto begin = std::chrono::steady_clock::now();
+    listener.stop();
+    // The bound is two seconds; a wide margin keeps a loaded machine from failing the test.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    xdotool("keyup ctrl");
+}
+
+}  // namespace
+}  // namespace kestrelwire
+
+namespace kestrelwire {
+namespace {
+
+// A focused window of our own that records which keys reach it.
+class KeyWitness {
+public:
+    KeyWitness() : connection_(xcb_connect(nullptr, nullptr)) {
+        const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 200, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+        xdotool("windowactivate --sync " + std::to_string(window_));
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        auto* mapping = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, xcb_get_setup(connection_)->min_keycode,
+                                                  static_cast<std::uint8_t>(xcb_get_setup(connection_)->max_keycode -
+                                                                            xcb_get_setup(connection_)->min_keycode + 1)),
+            nullptr);
+        const auto* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(mapping); i += mapping->keysyms_per_keycode)
+            keysym_of_[static_cast<std::uint8_t>(xcb_get_setup(connection_)->min_keycode + i / mapping->keysyms_per_keycode)] = syms[i];
+        std::free(mapping);
+    }
+    ~KeyWitness() { xcb_disconnect(connection_); }
+
+    // The first keysyms of the key presses that arrived, in order.
+    std::vector<std::uint32_t> presses(std::chrono::milliseconds quiet = 500ms) {
+        std::vector<std::uint32_t> out;
+        const auto deadline = std::chrono::steady_clock::now() + quiet;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (auto* event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                    out.push_back(keysym_of_[reinterpret_cast<xcb_key_press_event_t*>(event)->detail]);
+                std::free(event);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return out;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = 0;
+    std::map<std::uint8_t, std::uint32_t> keysym_of_;
+};
+
+constexpr std::uint32_t kKeysymB = 'b';
+constexpr std::uint32_t kKeysymControlL = 0xffe3;
+
+TEST(InputListener, AHeldBackTerminalThatCompletesNoChordIsHandedOn) {
+    KeyWitness witness;
+    auto listener = start_listener();
+    // "C" with "B" held: C is grabbed in every modifier state.
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{Key{0x42}}, 3, TriggerButton{Key{0x43}}}}}));
+    settle(listener);
+    // The lone C came to us and was handed on: under a virtual server the synthetic test press and
+    // our replay share the XTEST device, which drops a second press of a key it holds down, so the
+    // hand-over is seen as our own replay coming back rather than at the window.
+    xdotool("key c");
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    auto status = wait_for<ListenerStatus>(listener);
+    ASSERT_TRUE(status);
+    EXPECT_GE(status->injected_replay, 1u);
+    (void)witness.presses();
+    xdotool("keydown b key c keyup b");
+    EXPECT_TRUE(wait_for<Triggered>(listener));
+    // B reached the window; the C that completed the chord did not.
+    EXPECT_EQ(witness.presses(), std::vector<std::uint32_t>{kKeysymB});
+}
+
+TEST(InputListener, ABrokenPrefixReachesTheWindowInOrder) {
+    KeyWitness witness;
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl key b keyup ctrl");
+    EXPECT_EQ(witness.presses(), (std::vector<std::uint32_t>{kKeysymControlL, kKeysymB}));
+    settle(listener);
+    EXPECT_FALSE(listener.try_receive());
+}
+
+}  // namespace
+}  // namespace kestrelwire
+
+namespace kestrelwire {
+namespace {
+
+TEST(InputListener, AKeyDownAtStartBlocksChordsUntilReleased) {
+    xdotool("keydown ctrl");
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("key a keyup ctrl");
+    settle(listener);
+    EXPECT_FALSE(listener.try_receive());
+    xdotool("keydown ctrl key a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(fired->id, 7u);
+}
+
+}  // namespace
+}  // namespace kestrelwire
+
+namespace kestrelwire {
+namespace {
+
+TEST(InputListener, AChordBegunInOneWindowNeverCompletesInAnother) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl");
+    KeyWitness other_window;  // activating it changes the foreground window
+    xdotool("key a keyup ctrl");
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    auto status = wait_for<ListenerStatus>(listener);
+    ASSERT_TRUE(status);
+    EXPECT_GE(status->foreground_changes, 1u);
+    EXPECT_TRUE(status->down.empty());
+    xdotool("keydown ctrl key a keyup ctrl");
+    // Exactly one firing: the chord that spanned the change of window fired nothing.
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    int fired = 0;
+    for (auto event = listener.receive(5s); event && !std::holds_alternative<ListenerStatus>(*event);
+         event = listener.receive(5s)) {
+        fired += std::holds_alternative<Triggered>(*event);
+    }
+    EXPECT_EQ(fired, 1);
+}
+
+}  // namespace
+}  // namespace kestrelwire
