@@ -8,6 +8,7 @@
 #include "annotation/object.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "render/raster.hpp"
 
 namespace brivanta::annotation {
 
@@ -18,13 +19,7 @@ inline constexpr std::uint64_t kTextDisplayBudget = 32'000'000;  // pixels over 
 inline constexpr std::uint32_t kMaxDisplaySide = 16'384;
 
 // Document pixels; x, y signed because views may scroll past the document's origin.
-struct DisplayRect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    friend bool operator==(const DisplayRect&, const DisplayRect&) = default;
-};
+using DisplayRect = raster::CanvasRect;
 
 struct TextDisplayItem {
     std::uint64_t layer = 0;
