@@ -336,7 +336,8 @@ bool annotation_hit_test(const AnnotationObject& object, Point point, float tole
         return stroke_test();
     case Tool::Text: return b.x - t <= p.x && p.x <= b.x + b.width + t && b.y - t <= p.y && p.y <= b.y + b.height + t;
     case Tool::Serial: {
-        const Point c = object.points.at(0);
+        if (object.points.empty()) return false;
+        const Point c = object.points[0];
         return std::hypot(p.x - c.x, p.y - c.y) <= 0.8F * s.font_size + t;
     }
     case Tool::Polyline:
