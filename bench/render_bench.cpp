@@ -76,23 +76,22 @@ void BM_ScenePaintFull(benchmark::State& state) {
 }
 BENCHMARK(BM_ScenePaintFull)->Unit(benchmark::kMillisecond);
 
-// One drag step of the last object (a rectangle) over an otherwise unchanged document.
+// One drag step of one rectangle over an otherwise unchanged document: the top one (index 99),
+// or one in the middle (index 50), which also re-samples the mosaics and blurs above it.
 void BM_SceneRebuildAfterDragStep(benchmark::State& state) {
     const auto source = full_hd_source();
     auto objects = mixed_annotations();
+    const auto index = static_cast<std::size_t>(state.range(0));
     scene::SharedScene previous = scene::build_scene(nullptr, objects, source);
     scene::BuildOptions moving;
-    moving.moving = {objects.size() - 1};
-    float step = 0;
+    moving.moving = {index};
     for (auto _ : state) {
-        step += 1;
-        for (auto& p : objects.back().points) p.x += 1;
+        for (auto& p : objects[index].points) p.x += 1;
         previous = scene::build_scene(previous, objects, source, moving);
         benchmark::DoNotOptimize(previous);
     }
-    state.counters["step_px"] = step;
 }
-BENCHMARK(BM_SceneRebuildAfterDragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRebuildAfterDragStep)->Arg(99)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_MosaicFullHd(benchmark::State& state) {
     const auto source = full_hd_source();

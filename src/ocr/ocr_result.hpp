@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,15 @@ struct OcrWord {
     bool reversed = false;
 };
 
+struct LineGraphemeGeometry;
+
 struct OcrLine {
     std::string text;
     std::optional<OcrBox> box;
     std::optional<OcrQuad> quad;
     bool reversed = false;
+    // Where the line's graphemes sit: local engine only, within the detail budgets.
+    std::shared_ptr<const LineGraphemeGeometry> detail{};
 };
 
 // One recognition: lines in reading order, words grouped by line; boxes[i] == words[i].box.

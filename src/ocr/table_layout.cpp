@@ -6,6 +6,7 @@
 
 #include "ocr/graphemes.hpp"
 #include "ocr/quad_homography.hpp"
+#include "ocr/recognition_graphemes.hpp"
 
 namespace brivanta::ocr {
 
@@ -35,6 +36,61 @@ bool is_horizontal(const QuadHomography& homography) {
     const OcrPoint start = apply_homography(homography, 0, 0.5);
     const OcrPoint end = apply_homography(homography, 1, 0.5);
     return end.x > start.x && std::abs(end.y - start.y) <= 0.12f * (end.x - start.x);
+}
+
+enum class DetailOutcome { Placed, UseWords, Fallback };
+struct DetailPieces {
+    DetailOutcome outcome;
+    std::vector<TextPiece> pieces;
+};
+
+// The pieces of a horizontal line from its recognition detail: one box per grapheme where the
+// recogniser read it. A line without a usable detail goes the word way.
+DetailPieces pieces_from_detail(const OcrResult& result, std::uint64_t line_index,
+                                const std::vector<std::size_t>& word_indices,
+                                std::uint64_t& items) {
+    const auto& line = result.lines[line_index];
+    if (!line.detail) return {DetailOutcome::UseWords, {}};
+    items += line.detail->chars.size();
+    if (items > kMaxPieces) return {DetailOutcome::Fallback, {}};
+    std::vector<const OcrWord*> words;
+    for (const std::size_t index : word_indices)
+        words.push_back(&result.words[index]);
+    const auto positions = reuse_line_grapheme_geometry(*line.detail, line_index, line, words);
+    if (!positions) return {DetailOutcome::UseWords, {}};
+    const auto homography = checked_quad_homography(line.detail->quad);
+    if (!homography) return {DetailOutcome::Fallback, {}};
+    DetailPieces placed{DetailOutcome::Placed, {}};
+    for (const auto& position : *positions) {
+        if (position.start >= position.end || position.end > line.text.size())
+            return {DetailOutcome::Fallback, {}};
+        if (is_white_space(
+                std::string_view(line.text).substr(position.start, position.end - position.start)))
+            continue;
+        double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+        for (const auto& [u, v] : {std::pair{position.from, 0.0},
+                                   {position.to, 0.0},
+                                   {position.from, 1.0},
+                                   {position.to, 1.0}}) {
+            const OcrPoint p = apply_homography(*homography, u, v);
+            min_x = std::min<double>(min_x, p.x);
+            min_y = std::min<double>(min_y, p.y);
+            max_x = std::max<double>(max_x, p.x);
+            max_y = std::max<double>(max_y, p.y);
+        }
+        if (!(max_x <= kMaxCoordinate && max_y <= kMaxCoordinate && min_x >= 0 && min_y >= 0)) {
+            return {DetailOutcome::Fallback, {}};
+        }
+        const auto x0 = static_cast<std::uint32_t>(std::floor(min_x)),
+                   y0 = static_cast<std::uint32_t>(std::floor(min_y));
+        const auto x1 = static_cast<std::uint32_t>(std::ceil(max_x)),
+                   y1 = static_cast<std::uint32_t>(std::ceil(max_y));
+        if (x0 >= x1 || y0 >= y1 || x1 > kMaxCoordinate || y1 > kMaxCoordinate)
+            return {DetailOutcome::Fallback, {}};
+        placed.pieces.push_back({position.start, position.end, x0, y0, x1 - x0, y1 - y0, line_index,
+                                 line_index + kLineGroupOffset});
+    }
+    return placed;
 }
 
 // The pieces of one line by way of its words; nothing when a word cannot be placed exactly.
@@ -176,13 +232,20 @@ std::optional<std::vector<TextPiece>> build_text_pieces(const OcrResult& result,
         words_of_line[result.words[i].line_index].push_back(i);
     }
     std::vector<TextPiece> pieces;
+    std::uint64_t detail_items = 0;
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         const auto& line = result.lines[i];
         std::optional<std::vector<TextPiece>> line_pieces;
         const auto homography = checked_quad_homography(line.quad);
         if (!line.reversed && line.text.size() <= 65'536 && box_usable(line.box) && homography) {
             if (is_horizontal(*homography)) {
-                line_pieces = pieces_from_words(result, i, words_of_line[i]);
+                const DetailPieces detailed =
+                    pieces_from_detail(result, i, words_of_line[i], detail_items);
+                if (detailed.outcome == DetailOutcome::Placed) {
+                    line_pieces = detailed.pieces;
+                } else if (detailed.outcome == DetailOutcome::UseWords) {
+                    line_pieces = pieces_from_words(result, i, words_of_line[i]);
+                }
             } else if (grapheme_boundaries(line.text).size() - 1 <= 3 &&
                        line.box->height >= line.box->width) {
                 std::vector<TextPiece> split;
@@ -382,19 +445,6 @@ std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result,
     }
     if (!validate_table_grid(out)) return std::nullopt;
     return out;
-}
-
-bool is_label_value_grid(const TableGrid& grid) {
-    if (grid.column_edges.size() != 3 || grid.row_edges.size() < 4) return false;
-    for (const auto& cell : grid.cells) {
-        if (cell.row_span != 1 || cell.column_span != 1) return false;
-        if (cell.column == 0) {
-            const std::size_t graphemes = grapheme_boundaries(cell.text).size() - 1;
-            if (cell.text.find('\n') != std::string::npos || graphemes < 1 || graphemes > 12)
-                return false;
-        }
-    }
-    return true;
 }
 
 std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& pieces,

@@ -37,7 +37,6 @@ TableGrid collapse_empty_bands(const TableGrid& grid, const std::vector<TextPiec
 std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result,
                                                 const std::vector<TextPiece>& pieces,
                                                 const TableGrid& grid);
-bool is_label_value_grid(const TableGrid& grid);
 
 // The `Alignment` producer: rows from text bands, columns from gaps most rows agree on.
 std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& pieces, PieceMode mode);

@@ -25,10 +25,6 @@ struct LassoMask {
     std::shared_ptr<const std::vector<PointF>> points;
     std::shared_ptr<const std::vector<Triangle>> triangles;
     RectF bounds;
-
-    friend bool operator==(const LassoMask& a, const LassoMask& b) {
-        return *a.points == *b.points && *a.triangles == *b.triangles && a.bounds == b.bounds;
-    }
 };
 
 // Nothing for an unusable lasso: fewer than three distinct points, bounds under 5 × 5 px, an

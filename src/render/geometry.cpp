@@ -104,7 +104,8 @@ bool effect_shape_contains(const EffectShape& shape, float px, float py, float t
     const double r = shape.radius;
     const double qx = std::abs(x - cx) - (static_cast<double>(b.width) / 2.0 - r);
     const double qy = std::abs(y - cy) - (static_cast<double>(b.height) / 2.0 - r);
-    const double distance = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) +
+    const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+    const double distance = std::sqrt(ox * ox + oy * oy) +
                             std::min(std::max(qx, qy), 0.0) - r;
     return distance <= static_cast<double>(tolerance);
 }

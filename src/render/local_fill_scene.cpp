@@ -6,8 +6,9 @@
 #include <new>
 
 #include "annotation/geometry.hpp"
-#include "render/annotation_outline.hpp"
+#include "annotation/outline.hpp"
 #include "render/scene_paint.hpp"
+#include "render/scene_shapes.hpp"
 
 namespace brivanta::local_fill_scene {
 
@@ -56,7 +57,7 @@ void rasterize_stroke_mask(const annotation::AnnotationObject& object, const Pix
     if (object.points.size() == 1) {
         segments.push_back({object.points[0].x, object.points[0].y, object.points[0].x, object.points[0].y});
     } else {
-        segments = vector_path::flatten_vector_path(annotation_outline::annotation_rotated_path(object));
+        segments = vector_path::flatten_vector_path(annotation::annotation_rotated_path(object));
     }
     const auto coverage = stroke_coverage::rasterize_segments_coverage(segments, object.style.width, false, work);
     for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = std::max(mask[i], coverage.bytes[i]);
@@ -88,9 +89,9 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         float margin = 2.0f;
         if (area.rect) {
             const auto& r = *area.rect;
-            bounds = annotation_outline::rotated_region_bounds(object, r);
+            bounds = scene::rotated_region_bounds(object, r);
         } else {
-            const auto path_bounds = vector_path::vector_path_bounds(annotation_outline::annotation_rotated_path(object));
+            const auto path_bounds = vector_path::vector_path_bounds(annotation::annotation_rotated_path(object));
             const auto rotated = annotation::annotation_rotated_bounds(object);
             bounds = path_bounds.value_or(geometry::RectF{rotated.x, rotated.y, rotated.width, rotated.height});
             margin = 3.0f + object.style.width / 2.0f;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "annotation/geometry.hpp"
+
 namespace brivanta::output_projection {
 
 namespace {
@@ -61,6 +63,40 @@ std::optional<PixelRect> project_rect_to_output(const OutputProjection& projecti
     if (!(right > left) || !(bottom > top)) return std::nullopt;
     return PixelRect{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
                      static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+}
+
+}  // namespace brivanta::output_projection
+
+namespace brivanta::output_projection {
+
+core::Result<void> validate_target_text(const annotation::AnnotationObject& object, const OutputProjection& projection) {
+    using annotation::Tool;
+    const auto refuse = [](const char* zh) { return raster::render_error(core::ErrorKind::bad_input, zh); };
+    if (object.tool != Tool::Text && object.tool != Tool::Watermark && object.tool != Tool::Serial)
+        return refuse("目标文字重绘仅支持文字、水印和序号");
+    const auto& s = object.style;
+    const auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
+    const auto non_negative = [](float v) { return std::isfinite(v) && v >= 0.0f; };
+    if (!positive(projection.scale_x) || !positive(projection.scale_y) || !positive(s.font_size) ||
+        !std::isfinite(projection.offset_x) || !std::isfinite(projection.offset_y) || !std::isfinite(object.rotation) ||
+        !std::isfinite(s.opacity) || !std::isfinite(s.text.background_opacity) || !non_negative(s.width) ||
+        !non_negative(s.text.outline_width) || !non_negative(s.text.background_radius))
+        return refuse("目标文字样式或尺寸无效");
+    const annotation::Rect b = annotation::annotation_bounds(object);
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height))
+        return refuse("目标文字坐标不是有限数值");
+    if (!(b.width > 0.0f) || !(b.height > 0.0f)) return core::ok();
+    const float outline = s.text.outline && object.tool != Tool::Serial ? s.text.outline_width : 0.0f;
+    const float scale = std::max(projection.scale_x, projection.scale_y);
+    const annotation::Rect r = annotation::annotation_rotated_bounds(object);
+    const auto touched = project_rect_to_output(projection, {r.x, r.y, r.width, r.height},
+                                                (std::max(s.width, outline) + 3.0f) * scale + 2.0f);
+    if (!touched) return core::ok();
+    const double margin = std::ceil(static_cast<double>(scale) * outline + 3.0);
+    if (!std::isfinite(margin) || margin > 4294967296.0) return refuse("目标文字描边超出临时缓冲预算");
+    // FIXME: the projected text renderer's temporary-buffer budget check belongs here once the
+    // object model provides that renderer.
+    return core::ok();
 }
 
 }  // namespace brivanta::output_projection

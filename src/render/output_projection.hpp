@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "annotation/object.hpp"
 #include "core/error.hpp"
 #include "render/geometry.hpp"
 #include "render/raster.hpp"
@@ -39,5 +40,11 @@ core::Result<BgraImage> new_output_projection(const OutputProjection& projection
 // The output pixels a canvas rectangle touches, widened by `margin` output pixels.
 std::optional<PixelRect> project_rect_to_output(const OutputProjection& projection,
                                                 const RectF& rect, float margin);
+
+// Whether a Text, Watermark or Serial object can be re-drawn through the projection: its tool,
+// style values and coordinates are usable and its outline fits the text renderer's buffers.
+// An object of zero width or height passes (it draws nothing).
+core::Result<void> validate_target_text(const annotation::AnnotationObject& object,
+                                        const OutputProjection& projection);
 
 }  // namespace brivanta::output_projection

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/annotation_outline.hpp"
+#include "annotation/outline.hpp"
 #include "render/mesh_coverage.hpp"
 #include "render/scene_paint.hpp"
+#include "render/text_raster.hpp"
 
 namespace brivanta::projected_scene {
 
@@ -106,7 +107,7 @@ core::Result<void> project_multiply(const scene::MultiplyHighlightLayer& layer, 
 
 core::Result<void> project_pixel_eraser(const annotation::AnnotationObject& object, BgraImage& target,
                                         const scene::SceneSource& source, const OutputProjection& p) {
-    const auto path = annotation_outline::annotation_rotated_path(object);
+    const auto path = annotation::annotation_rotated_path(object);
     BRIVANTA_TRY(const auto mesh, vector_mesh::build_merged_stroke_mesh(path, {object.style.width, object.style.dashed}, false));
     BRIVANTA_TRY(auto prepared, prepare_mesh(mesh, p));
     if (!prepared) return core::ok();
@@ -151,11 +152,14 @@ void project_cells(const std::vector<sampling_effects::MosaicCell>& cells, BgraI
     }
 }
 
-// FIXME: text, watermark and serial layers need the document model's projected text renderer.
-core::Error text_unavailable() { return projection_error("文字渲染器尚不可用，无法绘制文字图层"); }
-
-bool is_text_tool(annotation::Tool tool) {
-    return tool == annotation::Tool::Text || tool == annotation::Tool::Watermark || tool == annotation::Tool::Serial;
+// FIXME: text should be re-drawn at the output size by the object model's projected text
+// renderer, which does not exist yet; meanwhile text layers are resampled like images, so zoomed
+// outputs keep their text, only softer.
+core::Result<void> project_watermark(const annotation::AnnotationObject& object, const scene::SceneSource& source,
+                                     BgraImage& target, const OutputProjection& p) {
+    BRIVANTA_TRY(auto drawn, text_raster::rasterize_rotated_text(object, source.canvas));
+    if (drawn) project_image_piece({drawn->first, std::make_shared<const BgraImage>(std::move(drawn->second))}, target, p);
+    return core::ok();
 }
 
 core::Result<void> project_layer(const scene::SceneLayer& layer, const annotation::AnnotationObject& object,
@@ -164,10 +168,10 @@ core::Result<void> project_layer(const scene::SceneLayer& layer, const annotatio
         case LayerKind::Empty: return core::ok();
         case LayerKind::ReplaceImage: return project_pixel_eraser(object, target, source, p);
         case LayerKind::Image:
-            if (is_text_tool(object.tool)) return text_unavailable();
             project_image_piece(std::get<scene::ImageLayer>(layer).piece, target, p);
             return core::ok();
-        case LayerKind::WatermarkText: return text_unavailable();
+        case LayerKind::WatermarkText:
+            return project_watermark(*std::get<scene::WatermarkTextLayer>(layer).object, source, target, p);
         case LayerKind::LocalFillImages:
             for (const auto& piece : *std::get<scene::LocalFillImagesLayer>(layer).pieces) project_image_piece(piece, target, p);
             return core::ok();

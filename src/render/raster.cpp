@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "grab/capture_helpers.hpp"
+
 namespace brivanta::raster {
 
 namespace {
@@ -38,9 +40,7 @@ core::Error render_error(core::ErrorKind kind, const std::string& zh) {
 
 bool region_fits_within(const PixelRect& region, std::uint32_t image_width,
                         std::uint32_t image_height) {
-    if (region.width == 0 || region.height == 0) return false;
-    return static_cast<std::uint64_t>(region.x) + region.width <= image_width &&
-           static_cast<std::uint64_t>(region.y) + region.height <= image_height;
+    return grab::region_fits_within({region.x, region.y, region.width, region.height}, image_width, image_height);
 }
 
 BgraImage new_bgra_image(const PixelRect& rect) {
@@ -179,10 +179,40 @@ std::uint8_t divide(std::uint32_t sum, std::uint64_t inverse) {
     return static_cast<std::uint8_t>((sum * inverse) >> 32);
 }
 
+// floor(sum / n) for the full window (n = 2r + 1) by table lookup, which the inner loops of both
+// passes use away from the image edges; windows cut by an edge divide by multiplication.
+class WindowDivider {
+public:
+    explicit WindowDivider(std::uint32_t radius) : full_(static_cast<std::uint64_t>(radius) * 2 + 1) {
+        if (full_ * 255 < (std::uint64_t{1} << 20)) {
+            table_.resize(static_cast<std::size_t>(full_ * 255 + 1));
+            for (std::size_t sum = 0; sum < table_.size(); ++sum) table_[sum] = static_cast<std::uint8_t>(sum / full_);
+        }
+    }
+    // Divides by `n`, the window size of this position.
+    std::uint8_t operator()(std::uint32_t sum, std::uint32_t n, std::uint64_t inverse) const {
+        return n == full_ && !table_.empty() ? table_[sum] : divide(sum, inverse);
+    }
+    // Divides a whole row of sums by `n`.
+    void divide_row(const std::uint32_t* sums, std::uint8_t* out, std::size_t count, std::uint32_t n) const {
+        if (n == full_ && !table_.empty()) {
+            const std::uint8_t* table = table_.data();
+            for (std::size_t i = 0; i < count; ++i) out[i] = table[sums[i]];
+            return;
+        }
+        const std::uint64_t inverse = reciprocal(n);
+        for (std::size_t i = 0; i < count; ++i) out[i] = divide(sums[i], inverse);
+    }
+
+private:
+    std::uint64_t full_;
+    std::vector<std::uint8_t> table_;
+};
+
 // Horizontal pass: each row's window slides by adding the entering pixel and subtracting the
 // leaving one. Reads `from`, writes `to` (distinct buffers of the same size).
 void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
-                   std::uint32_t radius) {
+                   std::uint32_t radius, const WindowDivider& by) {
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* in = from + static_cast<std::size_t>(y) * width * 4;
         std::uint8_t* out = to + static_cast<std::size_t>(y) * width * 4;
@@ -192,8 +222,9 @@ void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t wid
             for (std::size_t c = 0; c < 3; ++c) sum[c] += in[i * 4 + c];
         std::uint32_t lo = 0;
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint64_t inverse = reciprocal(hi - lo + 1);
-            for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = divide(sum[c], inverse);
+            const std::uint32_t n = hi - lo + 1;
+            const std::uint64_t inverse = reciprocal(n);
+            for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = by(sum[c], n, inverse);
             out[x * 4 + 3] = in[x * 4 + 3];
             if (static_cast<std::uint64_t>(x) + 1 + radius < width) {
                 ++hi;
@@ -207,32 +238,30 @@ void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t wid
     }
 }
 
-// Vertical pass with one running sum per column, so every step touches whole contiguous rows.
+// Vertical pass with one running sum per byte of a row (alpha included, then restored), so every
+// step is a straight loop over contiguous rows that the compiler vectorises.
 void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
-                      std::uint32_t radius) {
+                      std::uint32_t radius, const WindowDivider& by) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3, 0);
-    const auto add_row = [&](std::uint32_t y, bool subtract) {
+    std::vector<std::uint32_t> sums(row_bytes, 0);
+    const auto add_row = [&](std::uint32_t y) {
         const std::uint8_t* row = from + y * row_bytes;
-        for (std::size_t x = 0; x < width; ++x)
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (subtract) sums[x * 3 + c] -= row[x * 4 + c];
-                else sums[x * 3 + c] += row[x * 4 + c];
-            }
+        for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += row[i];
+    };
+    const auto remove_row = [&](std::uint32_t y) {
+        const std::uint8_t* row = from + y * row_bytes;
+        for (std::size_t i = 0; i < row_bytes; ++i) sums[i] -= row[i];
     };
     std::uint32_t hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(radius, height - 1));
-    for (std::uint32_t y = 0; y <= hi; ++y) add_row(y, false);
+    for (std::uint32_t y = 0; y <= hi; ++y) add_row(y);
     std::uint32_t lo = 0;
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint64_t inverse = reciprocal(hi - lo + 1);
         std::uint8_t* out = to + y * row_bytes;
+        by.divide_row(sums.data(), out, row_bytes, hi - lo + 1);
         const std::uint8_t* alpha = from + y * row_bytes;
-        for (std::size_t x = 0; x < width; ++x) {
-            for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = divide(sums[x * 3 + c], inverse);
-            out[x * 4 + 3] = alpha[x * 4 + 3];
-        }
-        if (static_cast<std::uint64_t>(y) + 1 + radius < height) add_row(++hi, false);
-        if (y >= radius) add_row(lo++, true);
+        for (std::size_t x = 3; x < row_bytes; x += 4) out[x] = alpha[x];
+        if (static_cast<std::uint64_t>(y) + 1 + radius < height) add_row(++hi);
+        if (y >= radius) remove_row(lo++);
     }
 }
 
@@ -241,8 +270,9 @@ void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t 
 void box_blur_bgra(BgraImage& image, std::uint32_t radius) {
     if (image.width == 0 || image.height == 0 || !image.has_consistent_size()) return;
     std::vector<std::uint8_t> temporary(image.pixels.size());
-    box_blur_rows(image.pixels.data(), temporary.data(), image.width, image.height, radius);
-    box_blur_columns(temporary.data(), image.pixels.data(), image.width, image.height, radius);
+    const WindowDivider by(radius);
+    box_blur_rows(image.pixels.data(), temporary.data(), image.width, image.height, radius, by);
+    box_blur_columns(temporary.data(), image.pixels.data(), image.width, image.height, radius, by);
 }
 
 CoverageRamp coverage_ramp(std::uint32_t colour) {

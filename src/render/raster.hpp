@@ -46,7 +46,8 @@ using BgraColour = std::array<std::uint8_t, 4>;
 // that shows them.
 core::Error render_error(core::ErrorKind kind, const std::string& zh);
 
-// True when `region` is non-empty and lies inside an image of the given size; no overflow.
+// True when `region` is non-empty and lies inside an image of the given size (the screen grab's
+// rule, for canvas rectangles).
 bool region_fits_within(const PixelRect& region, std::uint32_t image_width,
                         std::uint32_t image_height);
 

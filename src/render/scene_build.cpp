@@ -5,11 +5,13 @@
 
 #include "annotation/geometry.hpp"
 #include "annotation/style.hpp"
-#include "render/annotation_outline.hpp"
+#include "annotation/outline.hpp"
 #include "render/local_fill_scene.hpp"
+#include "render/output_projection.hpp"
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
 #include "render/smart_effect_scene.hpp"
+#include "render/text_raster.hpp"
 
 namespace brivanta::scene {
 
@@ -150,11 +152,11 @@ std::optional<SceneLayer> SceneBuilder::reuse_moved(std::size_t index) {
     if (!same_shape || layer_kind(entry->layer) != LayerKind::Vector) return std::nullopt;
     const float dx = object.points[0].x - old.points[0].x, dy = object.points[0].y - old.points[0].y;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return std::nullopt;
-    const auto cached = annotation_outline::object_points(old), moved = annotation_outline::object_points(object);
+    const auto cached = object_points(old), moved = object_points(object);
     if (!geometry::points_are_translation(cached, moved, dx, dy)) return std::nullopt;
     const VectorLayer& layer = std::get<VectorLayer>(entry->layer);
     VectorLayer translated = layer;
-    auto path = std::make_shared<vector_path::VectorPath>(annotation_outline::annotation_rotated_path(object));
+    auto path = std::make_shared<vector_path::VectorPath>(annotation::annotation_rotated_path(object));
     translated.mesh = std::make_shared<const vector_mesh::VectorMesh>(
         vector_mesh::translate_vector_mesh(*layer.mesh, dx, dy, *path));
     translated.segments = std::make_shared<const std::vector<LineSegment>>(vector_path::flatten_vector_path(*path));
@@ -177,7 +179,7 @@ bool SceneBuilder::reuse_same_index(std::size_t index) {
 
 core::Result<SceneLayer> SceneBuilder::vector_layer(std::size_t index) {
     const AnnotationObject& object = objects_[index];
-    auto path = std::make_shared<const vector_path::VectorPath>(annotation_outline::annotation_rotated_path(object));
+    auto path = std::make_shared<const vector_path::VectorPath>(annotation::annotation_rotated_path(object));
     auto segments = std::make_shared<const std::vector<LineSegment>>(vector_path::flatten_vector_path(*path));
     if ((object.tool == Tool::Rectangle && object.style.filled) || object.tool == Tool::HighlighterRect) {
         BRIVANTA_TRY(vector_mesh::VectorMesh mesh, vector_mesh::build_polygon_fill_path(path->fills));
@@ -252,7 +254,7 @@ core::Result<SceneLayer> SceneBuilder::effect_image_layer(const AnnotationObject
     if (brush) {
         mask = rasterize_stroke_coverage(object, *r);
     } else {
-        shape = annotation_outline::effect_shape_of(object);
+        shape = annotation::annotation_effect_shape(object);
     }
     const auto inside = [&](std::uint32_t x, std::uint32_t y) {
         if (mask) return mask->bytes[static_cast<std::size_t>(y - r->y) * r->width + (x - r->x)] > 0;
@@ -313,10 +315,11 @@ core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
             return effect_image_layer(object);
         case Tool::Blur: case Tool::MosaicBrush: case Tool::BlurBrush:
             return effect_image_layer(object);
-        case Tool::Text: case Tool::Serial:
-            // FIXME: text and serial numbers need the document model's text engine; until it
-            // lands they fail visibly instead of vanishing from outputs.
-            return raster::render_error(core::ErrorKind::unavailable, "文字渲染器尚不可用，无法绘制文字图层");
+        case Tool::Text: case Tool::Serial: {
+            BRIVANTA_TRY(auto drawn, text_raster::rasterize_rotated_text(object, source_.canvas));
+            if (!drawn) return transparent_image_layer();
+            return SceneLayer{ImageLayer{{drawn->first, share(std::move(drawn->second))}}};
+        }
         case Tool::LocalFill: {
             BRIVANTA_TRY(auto pass, local_fill_scene::local_fill_scene_pass(object, source_, *scene_));
             if (std::holds_alternative<local_fill_scene::NothingToAdd>(pass)) return SceneLayer{EmptyLayer{}};
@@ -332,7 +335,7 @@ core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
                 if (!shape) return transparent_image_layer();
                 return SceneLayer{ImageLayer{{shape->first, share(std::move(shape->second))}}};
             }
-            return SceneLayer{SegmentsLayer{std::make_shared<const std::vector<LineSegment>>(annotation_outline_segments(object)),
+            return SceneLayer{SegmentsLayer{std::make_shared<const std::vector<LineSegment>>(scene::annotation_outline_segments(object)),
                                             object.style}};
         }
     }
@@ -344,11 +347,14 @@ SceneLayer SceneBuilder::build_layer(std::size_t index) {
         if (auto moved = reuse_moved(index)) return *moved;
     }
     if (object.tool == Tool::Watermark) {
-        // FIXME: watermark layers need the text engine's target-text check and renderer.
         const bool blank = std::all_of(object.text.begin(), object.text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         if (blank) return EmptyLayer{};
-        fail(index, "文字渲染器尚不可用，无法绘制文字图层");
-        return EmptyLayer{};
+        if (auto checked = output_projection::validate_target_text(object, output_projection::OutputProjection::identity(source_.canvas));
+            !checked) {
+            fail(index, checked.error().message().zh);
+            return EmptyLayer{};
+        }
+        return WatermarkTextLayer{std::make_shared<const AnnotationObject>(object)};
     }
     if ((is_sampling_tool(object.tool) || is_multiply(object)) && !scene_->failures.empty()) return EmptyLayer{};
     auto layer = object.effect_regions ? smart_layer(object) : layer_by_tool(index);

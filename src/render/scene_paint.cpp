@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/output_projection.hpp"
 #include "render/scene_shapes.hpp"
+#include "render/text_raster.hpp"
 
 namespace brivanta::scene {
 
@@ -98,11 +100,16 @@ void paint_cells(const std::vector<sampling_effects::MosaicCell>& cells, BgraIma
     }
 }
 
-// FIXME: watermark text needs the document model's projected text renderer; until it exists a
-// watermark layer refuses to paint rather than leaving its text out of an export.
-core::Error text_unavailable() { return paint_error("文字渲染器尚不可用，无法绘制文字图层"); }
+// A watermark tiles its text over its own pixel bounds in the scene's canvas, so every target
+// rectangle sees the same pattern.
+core::Result<void> paint_watermark(const annotation::AnnotationObject& object, const PixelRect& canvas,
+                                   BgraImage& target, const PixelRect& rect) {
+    BRIVANTA_TRY(const auto drawn, text_raster::rasterize_watermark_part(object, canvas, rect));
+    if (drawn) raster::blit_bgra_region(target, rect, drawn->second, drawn->first);
+    return core::ok();
+}
 
-core::Result<void> paint_layer(const SceneLayer& layer, BgraImage& target, const PixelRect& rect) {
+core::Result<void> paint_layer(const SceneLayer& layer, const PixelRect& canvas, BgraImage& target, const PixelRect& rect) {
     switch (layer_kind(layer)) {
         case LayerKind::Empty: break;
         case LayerKind::ReplaceImage: paint_replace(std::get<ReplaceImageLayer>(layer).piece, target, rect); break;
@@ -111,7 +118,8 @@ core::Result<void> paint_layer(const SceneLayer& layer, BgraImage& target, const
             raster::blit_bgra_region(target, rect, *piece.image, piece.rect);
             break;
         }
-        case LayerKind::WatermarkText: return text_unavailable();
+        case LayerKind::WatermarkText:
+            return paint_watermark(*std::get<WatermarkTextLayer>(layer).object, canvas, target, rect);
         case LayerKind::LocalFillImages: paint_pieces(*std::get<LocalFillImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SmartEffectImages: paint_pieces(*std::get<SmartEffectImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SpotlightLayer:
@@ -152,9 +160,14 @@ core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target,
     if (target.width != rect.width || target.height != rect.height || !target.has_consistent_size() ||
         target.width == 0 || target.height == 0)
         return paint_error("场景合成范围与目标图片不一致");
-    for (const SceneLayer& layer : scene.layers)
-        if (layer_kind(layer) == LayerKind::WatermarkText) return text_unavailable();
-    for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, target, rect));
+    // Every watermark is checked before any pixel changes.
+    for (const SceneLayer& layer : scene.layers) {
+        if (layer_kind(layer) != LayerKind::WatermarkText) continue;
+        BRIVANTA_TRY_VOID(output_projection::validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
+                                                                  output_projection::OutputProjection::identity(rect)));
+    }
+    const PixelRect canvas = scene.source ? scene.source->canvas : rect;
+    for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, canvas, target, rect));
     return core::ok();
 }
 

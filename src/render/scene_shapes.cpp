@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "annotation/geometry.hpp"
-#include "render/annotation_outline.hpp"
+#include "annotation/outline.hpp"
 
 namespace brivanta::scene {
 
@@ -67,6 +67,23 @@ bool fills_interior(const annotation::AnnotationObject& object) {
 
 }  // namespace
 
+std::vector<geometry::PointF> object_points(const annotation::AnnotationObject& object) {
+    std::vector<geometry::PointF> points;
+    points.reserve(object.points.size());
+    for (const auto& p : object.points) points.push_back({p.x, p.y});
+    return points;
+}
+
+geometry::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& r) {
+    const annotation::Point corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    geometry::PointF turned[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto p = annotation::annotation_rotate_point(object, corners[i]);
+        turned[i] = {p.x, p.y};
+    }
+    return geometry::quad_bounds(turned);
+}
+
 std::optional<PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object, const PixelRect& canvas) {
     const annotation::Rect b = annotation::annotation_visual_bounds(object);
     const float m = pixel_margin(object);
@@ -74,7 +91,7 @@ std::optional<PixelRect> annotation_pixel_bounds(const annotation::AnnotationObj
 }
 
 std::vector<LineSegment> annotation_outline_segments(const annotation::AnnotationObject& object) {
-    std::vector<LineSegment> segments = annotation_outline::annotation_unrotated_outline(object);
+    std::vector<LineSegment> segments = annotation::annotation_outline_segments(object);
     if (object.rotation == 0.0f) return segments;
     for (LineSegment& s : segments) {
         const auto a = annotation::annotation_rotate_point(object, {s.x0, s.y0});
@@ -88,13 +105,13 @@ CoverageMask rasterize_stroke_coverage(const annotation::AnnotationObject& objec
     const bool arrow = object.tool == Tool::Arrow;
     CoverageMask mask = [&] {
         if (arrow && object.style.dashed) {
-            const VectorPath path = annotation_outline::annotation_rotated_path(object);
+            const VectorPath path = annotation::annotation_rotated_path(object);
             return stroke_from(path, {}, object.style.width, true, true, rect);
         }
-        const auto segments = annotation_outline_segments(object);
+        const auto segments = scene::annotation_outline_segments(object);
         return stroke_coverage::rasterize_segments_coverage(segments, object.style.width, object.style.dashed && !arrow, rect);
     }();
-    if (arrow) stroke_coverage::fill_polygon_coverage(mask, path_polygons(annotation_outline::annotation_rotated_path(object)));
+    if (arrow) stroke_coverage::fill_polygon_coverage(mask, path_polygons(annotation::annotation_rotated_path(object)));
     return mask;
 }
 
@@ -122,7 +139,7 @@ std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(con
     if (interior) {
         switch (object.tool) {
             case Tool::Rectangle: case Tool::Triangle: case Tool::Diamond: case Tool::Star: case Tool::HighlighterRect:
-                stroke_coverage::fill_polygon_coverage(mask, annotation_outline::annotation_rotated_path(object).fills);
+                stroke_coverage::fill_polygon_coverage(mask, annotation::annotation_rotated_path(object).fills);
                 break;
             case Tool::Ellipse: case Tool::Serial: {
                 const annotation::Rect b = annotation::annotation_bounds(object);
@@ -139,7 +156,7 @@ std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(con
             }
             case Tool::Polyline:
                 if (object.points.size() > 2) {
-                    const auto edges = annotation_outline_segments(object);
+                    const auto edges = scene::annotation_outline_segments(object);
                     for (std::uint32_t y = r->y; y < r->y + r->height; ++y)
                         for (std::uint32_t x = r->x; x < r->x + r->width; ++x)
                             if (vector_path::point_in_segment_polygon(

@@ -14,6 +14,12 @@ namespace brivanta::scene {
 
 using stroke_coverage::CoverageMask;
 
+// The object's points as geometry points.
+std::vector<geometry::PointF> object_points(const annotation::AnnotationObject& object);
+
+// The canvas bounds of a rectangle of the object's unrotated space, turned with the object.
+geometry::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& region);
+
 // The pixels the object's raster layer covers: its visual bounds grown by a margin for its tool.
 std::optional<raster::PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object,
                                                          const raster::PixelRect& canvas);

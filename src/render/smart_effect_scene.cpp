@@ -6,8 +6,9 @@
 #include <unordered_map>
 
 #include "annotation/geometry.hpp"
-#include "render/annotation_outline.hpp"
+#include "annotation/outline.hpp"
 #include "render/scene_paint.hpp"
+#include "render/scene_shapes.hpp"
 
 namespace brivanta::smart_effect_scene {
 
@@ -81,7 +82,7 @@ std::vector<geometry::RectF> effect_region_canvas_bounds(const annotation::Annot
             out.push_back({r.x, r.y, r.width, r.height});
             continue;
         }
-        out.push_back(annotation_outline::rotated_region_bounds(object, r));
+        out.push_back(scene::rotated_region_bounds(object, r));
     }
     return out;
 }

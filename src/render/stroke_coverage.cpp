@@ -61,7 +61,8 @@ CoverageMask rasterize_segments_coverage(std::span<const LineSegment> segments, 
                     if (f > dash_length) continue;
                 }
                 const float t = d2 > 0.0f ? std::clamp(along / d2, 0.0f, 1.0f) : 0.0f;
-                const float d = std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+                const float ex = px - (s.x0 + t * dx), ey = py - (s.y0 + t * dy);
+                const float d = std::sqrt(ex * ex + ey * ey);
                 auto& byte = row[x - rect.x];
                 byte = std::max(byte, to_byte(h + 0.5f - d));
             }

@@ -50,6 +50,31 @@ std::size_t pick_screen_for_rect(const PixelRect& rect, std::size_t preferred, s
     return best.value_or(preferred);
 }
 
+namespace {
+
+bool usable(const EditorArea& editor) {
+    return editor.present && editor.area &&
+           raster::region_fits_within(*editor.area, editor.canvas_width, editor.canvas_height);
+}
+
+}  // namespace
+
+bool editor_area_within_canvas(AreaFlags& flags, const EditorArea& editor) {
+    if (!editor.present) return false;
+    if (usable(editor)) {
+        if (flags.unusable) flags = {true, false};
+        return true;
+    }
+    flags.unusable = true;
+    return false;
+}
+
+void note_editor_area_change(AreaFlags& flags, const EditorArea& editor,
+                             const std::optional<std::optional<PixelRect>>& new_area) {
+    if (!new_area || !usable(editor)) return;
+    if (!*new_area || !(**new_area == *editor.area)) flags = {true, false};
+}
+
 std::optional<Instant> earliest_wake_deadline(std::optional<Instant> start,
                                               std::span<const std::optional<Instant>> pending, Instant now) {
     std::optional<Instant> earliest = start;

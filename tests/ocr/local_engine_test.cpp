@@ -4,6 +4,7 @@
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/pipeline.hpp"
 #include "ocr/recognition.hpp"
+#include "ocr/system_ocr.hpp"
 #include "ocr/text_fixture.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -121,6 +122,27 @@ TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
     ASSERT_FALSE(result->lines.empty());
     EXPECT_FALSE(result->lines[0].quad);
     EXPECT_EQ(result->words.size(), result->boxes.size());
+}
+
+TEST(SystemOcr, WithoutLanguageDataGivesTheLanguagePackMessage) {
+    testing::TempDataDir empty;
+    const char* previous = std::getenv("TESSDATA_PREFIX");
+    const std::optional<std::string> saved =
+        previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("TESSDATA_PREFIX", empty.path().c_str(), 1);
+    auto fixture = render_text_fixture("Brivanta", 400, 120, 56, FixtureBackground::Opaque);
+    ASSERT_TRUE(fixture);
+    const auto result = recognize_with_windows_ocr(*fixture);
+    if (saved) {
+        ::setenv("TESSDATA_PREFIX", saved->c_str(), 1);
+    } else {
+        ::unsetenv("TESSDATA_PREFIX");
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(
+        result.error().message().en,
+        "No Windows OCR language pack is installed; install Chinese or English recognition in "
+        "the system language settings");
 }
 
 } // namespace

@@ -102,6 +102,33 @@ TEST_F(OcrCommands, FileOcrWritesTheDocument) {
     EXPECT_TRUE(system["words"][0]["geometry"].is_null());
 }
 
+TEST_F(OcrCommands, ScreenshotWithMixedTiltedAndTurnedLines) {
+    namespace tf = ocr::test_fixtures;
+    QImage canvas(1000, 560, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, tf::draw({1000, 90, {{30, 20, "中文识别测试"}}, {}, 40}));
+        painter.drawImage(0, 100, tf::draw({1000, 90, {{30, 20, "English line 42"}}, {}, 40}));
+        const QImage tilted = tf::draw({700, 90, {{30, 20, "Tilted words here"}}, {}, 40})
+                                  .transformed(QTransform().rotate(5), Qt::SmoothTransformation);
+        painter.drawImage(0, 200, tilted);
+        const QImage turned = tf::draw({700, 90, {{30, 20, "Upside down 2026"}}, {}, 40})
+                                  .transformed(QTransform().rotate(180));
+        painter.drawImage(0, 440, turned);
+    }
+    const auto image = tf::from_qimage(canvas);
+    const auto line = run({"--ocr-file", save(image, "screen.png")});
+    ASSERT_TRUE(line) << line.error().message().zh;
+    const json document = json::parse(*line);
+    std::vector<std::string> texts;
+    for (const auto& l : document["lines"])
+        texts.push_back(l["text"]);
+    EXPECT_EQ(texts, (std::vector<std::string>{"中文识别测试", "English line 42",
+                                               "Tilted words here", "Upside down 2026"}));
+    EXPECT_EQ(document["lines"][3]["horizontal_direction"], "rtl");
+}
+
 TEST_F(OcrCommands, DetectionWritesRegions) {
     const auto image =
         ocr::render_text_fixture("one\ntwo", 400, 200, 48, ocr::FixtureBackground::Opaque);

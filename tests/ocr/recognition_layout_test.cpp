@@ -54,6 +54,7 @@ TEST(OcrTextLayout, JoinsWrappedParagraphLines) {
     ASSERT_EQ(copy->segments.size(), 3u);
     EXPECT_TRUE(copy->segments[1].substituted);
     EXPECT_EQ(copy->segments[1].display_start, 32u);
+    EXPECT_EQ(*clipboard_text_for_ocr_range(layout, 0, layout.text.size()), copy->text);
     // A range ending right after the break keeps the break.
     EXPECT_EQ(copy_text_for_ocr_range(layout, 0, 33, true)->text,
               "Hello there, this is a long line\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace brivanta::output_projection {
 namespace {
 
@@ -40,6 +42,32 @@ TEST(NewOutputProjection, BaseWinsAndUncoveredIsBackground) {
     EXPECT_EQ(out->pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 0, 255}));
     const auto offset = new_output_projection({{0, 0, 1, 1}, -3, 0, 1, 1, 1, 1}, set);  // samples x = -2.5
     EXPECT_EQ(offset->pixels, (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace brivanta::output_projection
+
+namespace brivanta::output_projection {
+namespace {
+
+TEST(ValidateTargetText, ToolsStylesAndSizes) {
+    annotation::AnnotationObject text;
+    text.tool = annotation::Tool::Text;
+    text.points = {{10, 10}, {100, 40}};
+    const auto identity = OutputProjection::identity({0, 0, 200, 100});
+    EXPECT_TRUE(validate_target_text(text, identity).has_value());
+    annotation::AnnotationObject rectangle = text;
+    rectangle.tool = annotation::Tool::Rectangle;
+    EXPECT_EQ(validate_target_text(rectangle, identity).error().message().zh, "目标文字重绘仅支持文字、水印和序号");
+    OutputProjection flat = identity;
+    flat.scale_y = 0;
+    EXPECT_EQ(validate_target_text(text, flat).error().message().zh, "目标文字样式或尺寸无效");
+    annotation::AnnotationObject empty = text;
+    empty.points = {{10, 10}, {10, 40}};
+    EXPECT_TRUE(validate_target_text(empty, identity).has_value());
+    annotation::AnnotationObject far = text;
+    far.points = {{-INFINITY, 10}, {100, 40}};
+    EXPECT_EQ(validate_target_text(far, identity).error().message().zh, "目标文字坐标不是有限数值");
 }
 
 }  // namespace

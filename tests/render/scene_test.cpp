@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render/scene_paint.hpp"
 
 namespace brivanta::scene {
@@ -64,9 +66,9 @@ TEST(BuildScene, OneLayerPerObjectByTool) {
 
 TEST(BuildScene, FailuresEmptyLaterSamplingButNotVectors) {
     const SceneSource source = grey_source();
-    AnnotationObject text = make(Tool::Text, {{10, 10}, {50, 30}});
-    text.text = "hi";
-    const std::vector<AnnotationObject> objects{text, make(Tool::Mosaic, {{5, 5}, {37, 21}}),
+    AnnotationObject broken = make(Tool::Spotlight, {{10, 10}, {50, 30}});
+    broken.style.width = INFINITY;
+    const std::vector<AnnotationObject> objects{broken, make(Tool::Mosaic, {{5, 5}, {37, 21}}),
                                                 make(Tool::Rectangle, {{10, 10}, {50, 40}})};
     const SharedScene scene = build_scene(nullptr, objects, source);
     ASSERT_EQ(scene->layers.size(), 3u);

@@ -5,14 +5,54 @@
 
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/duplicate_lines.hpp"
+#include "ocr/ppocr/second_pass.hpp"
 #include "ocr/ppocr/single_line_strip.hpp"
 #include "ocr/quad_homography.hpp"
+#include "ocr/recognition_graphemes.hpp"
 
 namespace brivanta::ocr::ppocr {
 
 namespace {
 
 using core::ErrorKind;
+
+constexpr std::uint64_t kDetailTextBudget = 1'048'576;
+constexpr std::uint64_t kDetailEntryBudget = 32'768;
+
+// Running totals of the recognition details of one pass.
+struct DetailBudget {
+    std::uint64_t text = 0;
+    std::uint64_t chars = 0;
+    std::uint64_t graphemes = 0;
+    bool closed = false;
+    bool first_line = true;
+};
+
+void attach_detail(DetailBudget& budget, OcrLine& line, std::uint64_t line_index,
+                   const std::vector<OcrWord>& words, const LineReading& reading) {
+    budget.text += line.text.size() + (budget.first_line ? 0 : 1);
+    budget.first_line = false;
+    if (budget.text > kDetailTextBudget) budget.closed = true;
+    if (budget.closed || !reading.spans || line.text.size() > 65'536 ||
+        budget.graphemes > kDetailEntryBudget - 1 ||
+        budget.chars + reading.spans->size() > kDetailEntryBudget) {
+        return;
+    }
+    std::vector<const OcrWord*> line_words;
+    for (const auto& word : words) {
+        if (word.line_index == line_index) line_words.push_back(&word);
+    }
+    auto detail =
+        build_line_grapheme_geometry(line_index, line, line_words, *reading.spans,
+                                     {reading.steps, reading.width, reading.padded_width});
+    if (!detail || budget.chars + detail->chars.size() > kDetailEntryBudget ||
+        budget.graphemes + detail->graphemes.size() > kDetailEntryBudget) {
+        return;
+    }
+    budget.chars += detail->chars.size();
+    budget.graphemes += detail->graphemes.size();
+    line.detail = std::make_shared<const LineGraphemeGeometry>(std::move(*detail));
+}
 
 constexpr std::uint64_t kMaxPixels = 32'000'000;
 
@@ -48,6 +88,8 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     OcrResult result;
     LineScores scores;
     float lowest = 1.0f;
+    std::vector<std::size_t> rejected;
+    DetailBudget budget;
     const OcrBox image_rect{0, 0, image.width, image.height};
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
@@ -58,7 +100,10 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
         BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop,
                                                          dictionary, models.shape, token));
         BRIVANTA_TRY_VOID(token.check());
-        if (reading.chars.empty() || !(reading.score >= 0.5f)) continue;
+        if (reading.chars.empty() || !(reading.score >= 0.5f)) {
+            rejected.push_back(index);
+            continue;
+        }
         const OcrPoint start = crop->map(0, 0.5), finish = crop->map(1, 0.5);
         const bool reversed = start.x > finish.x;
         const std::uint64_t line_index = result.lines.size();
@@ -84,16 +129,18 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
             quad && quad_homography_within_rect(*quad, image_rect)) {
             line.quad = *quad;
         }
+        attach_detail(budget, line, line_index, result.words, reading);
         result.lines.push_back(std::move(line));
         scores.emplace_back(reading.score, boxes[index].score);
         lowest = std::min(lowest, reading.score);
     }
     BRIVANTA_TRY_VOID(token.check());
     result.text = join_line_texts(result.lines);
-    const bool any_line = !result.lines.empty();
+    const std::size_t kept = result.lines.size();
     BRIVANTA_TRY(OcrResult merged,
                  merge_duplicate_lines(std::move(result), scores, image_rect, token));
-    return RecognitionPass{std::move(merged), any_line ? lowest : 0.0f};
+    trim_line_details(merged);
+    return RecognitionPass{std::move(merged), kept > 0 ? lowest : 0.0f, kept, std::move(rejected)};
 }
 
 core::Result<OcrResult> run_local_recognition(const LocalModels& models,
@@ -127,6 +174,15 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
                                                models.normalisation, token));
     BRIVANTA_TRY(RecognitionPass pass,
                  recognize_boxes(models.lines, options, image, boxes, dictionary, token));
+    BRIVANTA_TRY_VOID(token.check());
+    // A sparse first pass may gain lines from a finer second detection; only a cancellation of
+    // that step ends the call, every other failure keeps the first pass.
+    if (const auto plan = plan_second_detection(pass, boxes, image)) {
+        auto second = run_second_detection(*plan, models, options, image, pass, dictionary, token);
+        if (!second && is_ocr_cancelled_error(second.error()))
+            return std::unexpected(std::move(second).error());
+        if (second && *second) pass.result = std::move(**second);
+    }
     BRIVANTA_TRY_VOID(token.check());
     return std::move(pass.result);
 }
@@ -184,6 +240,25 @@ bool single_line_result_is_sound(const OcrResult& result, std::uint32_t width,
         }
     }
     return true;
+}
+
+void trim_line_details(OcrResult& result) {
+    if (result.text.size() > kDetailTextBudget) {
+        for (auto& line : result.lines)
+            line.detail.reset();
+        return;
+    }
+    std::uint64_t chars = 0, graphemes = 0;
+    for (auto& line : result.lines) {
+        if (!line.detail) continue;
+        if (chars + line.detail->chars.size() > kDetailEntryBudget ||
+            graphemes + line.detail->graphemes.size() > kDetailEntryBudget) {
+            line.detail.reset();
+            continue;
+        }
+        chars += line.detail->chars.size();
+        graphemes += line.detail->graphemes.size();
+    }
 }
 
 } // namespace brivanta::ocr::ppocr

@@ -40,6 +40,8 @@ LineSection piece_section(const WordPiece& piece, const LineReading& reading);
 struct RecognitionPass {
     OcrResult result;
     float lowest_score = 0;
+    std::size_t kept_boxes = 0;              // boxes that became lines
+    std::vector<std::size_t> rejected_boxes; // boxes whose reading was too weak
 };
 core::Result<RecognitionPass>
 recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
@@ -60,6 +62,10 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
 core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
                  const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token);
+
+// Drops line details past the budgets: all of them once the text passes 1 MiB, else any detail
+// that would take the running character or grapheme totals past 32,768.
+void trim_line_details(OcrResult& result);
 
 // Whether a result keeps the promises every consumer relies on (texts, boxes, unions, indices).
 bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,

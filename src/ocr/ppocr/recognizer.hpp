@@ -9,6 +9,7 @@
 #include "ocr/cancel_token.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/ppocr/runtime.hpp"
+#include "ocr/recognition_graphemes.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -42,13 +43,6 @@ struct CtcChar {
     std::uint64_t first_step = 0;
     std::uint64_t end_step = 0; // exclusive
     float probability = 0;
-};
-
-struct CtcCharSpan {
-    std::uint64_t byte_start = 0;
-    std::uint64_t byte_end = 0;
-    std::uint64_t first_step = 0;
-    std::uint64_t end_step = 0;
 };
 
 struct LineReading {

@@ -1,0 +1,145 @@
+#include "render/text_raster.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <memory>
+
+#include "render/projected_scene.hpp"
+#include "render/scene_build.hpp"
+#include "render/scene_paint.hpp"
+
+namespace brivanta::text_raster {
+namespace {
+
+using annotation::AnnotationObject;
+using annotation::Tool;
+
+// Text shaping needs a GUI application for its font database; tests run without a display.
+class TextRasterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QGuiApplication::instance() != nullptr) return;
+        static int argc = 3;
+        static char name[] = "render_tests";
+        static char flag[] = "-platform";
+        static char platform[] = "offscreen";
+        static char* argv[] = {name, flag, platform, nullptr};
+        static auto application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+};
+
+AnnotationObject text_object(Tool tool, std::string text, float rotation = 0.0f) {
+    AnnotationObject object;
+    object.tool = tool;
+    object.points = {{20, 20}, {180, 70}};
+    object.text = std::move(text);
+    object.style.color = 0x000000;
+    object.style.font_size = 24;
+    object.style.width = 0;
+    object.rotation = rotation;
+    return object;
+}
+
+double total_alpha(const BgraImage& image) {
+    double sum = 0;
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) sum += image.pixels[i];
+    return sum;
+}
+
+std::size_t inked(const BgraImage& image) {
+    std::size_t count = 0;
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) count += image.pixels[i] > 128 ? 1u : 0u;
+    return count;
+}
+
+constexpr PixelRect kCanvas{0, 0, 400, 300};
+
+TEST(WatermarkSteps, FollowTheFontSizeAndLength) {
+    EXPECT_EQ(watermark_steps(10, 4).vertical, 120);
+    EXPECT_EQ(watermark_steps(10, 4).horizontal, 160);
+    EXPECT_EQ(watermark_steps(40, 6).vertical, 200);
+    EXPECT_EQ(watermark_steps(40, 6).horizontal, 400);
+}
+
+TEST_F(TextRasterTest, TextDrawsInkInsideItsBounds) {
+    const auto drawn = rasterize_rotated_text(text_object(Tool::Text, "Hello 你好"), kCanvas);
+    ASSERT_TRUE(drawn.has_value()) << drawn.error().message().zh;
+    ASSERT_TRUE(drawn->has_value());
+    EXPECT_GT(inked((*drawn)->second), 50u);
+    const auto empty = rasterize_rotated_text(text_object(Tool::Text, ""), kCanvas);
+    ASSERT_TRUE(empty.has_value());
+    if (*empty) {
+        EXPECT_EQ(inked((*empty)->second), 0u);
+    }
+}
+
+TEST_F(TextRasterTest, QuarterTurnCoversTheTurnedPixels) {
+    AnnotationObject object = text_object(Tool::Text, "ROTATE");
+    object.points = {{100, 100}, {260, 150}};  // turned, it still lies inside the canvas
+    const auto flat = rasterize_rotated_text(object, kCanvas);
+    object.rotation = 90;
+    const auto turned = rasterize_rotated_text(object, kCanvas);
+    ASSERT_TRUE(flat.has_value() && turned.has_value()) << (turned ? "" : turned.error().message().zh);
+    ASSERT_TRUE(*flat && *turned);
+    // Bilinear resampling softens edges but keeps the amount of ink roughly.
+    const double ratio = total_alpha((*turned)->second) / total_alpha((*flat)->second);
+    EXPECT_GT(ratio, 0.9);
+    EXPECT_LT(ratio, 1.1);
+    EXPECT_GT((*turned)->first.height, (*turned)->first.width);  // the box stands upright now
+    EXPECT_TRUE(rasterize_rotated_text(text_object(Tool::Text, "x", 0.0001f), kCanvas).has_value());
+}
+
+TEST_F(TextRasterTest, SerialIsWhiteOnItsDisc) {
+    AnnotationObject serial = text_object(Tool::Serial, "7");
+    serial.points = {{50, 50}, {90, 90}};
+    serial.style.color = 0xFF0000;
+    const auto drawn = rasterize_rotated_text(serial, kCanvas);
+    ASSERT_TRUE(drawn.has_value() && *drawn);
+    const auto& [rect, image] = **drawn;
+    bool white = false, red = false;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        white |= image.pixels[i] > 240 && image.pixels[i + 2] > 240 && image.pixels[i + 3] == 255;
+        red |= image.pixels[i] < 10 && image.pixels[i + 2] == 255 && image.pixels[i + 3] == 255;
+    }
+    EXPECT_TRUE(white);
+    EXPECT_TRUE(red);
+}
+
+TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
+    BgraImage white = raster::new_bgra_image(kCanvas);
+    std::fill(white.pixels.begin(), white.pixels.end(), 255);
+    scene::SceneSource source;
+    source.canvas = kCanvas;
+    source.images.push_back({std::make_shared<const BgraImage>(std::move(white)), kCanvas});
+    AnnotationObject mark = text_object(Tool::Watermark, "DRAFT");
+    mark.points = {{0, 0}, {400, 300}};
+    mark.style.opacity = 0.5f;
+    mark.style.text.outline = true;
+    mark.style.text.outline_width = 2;
+    const auto built = scene::build_scene(nullptr, std::vector{text_object(Tool::Text, "Hello"), mark}, source);
+    ASSERT_TRUE(built->failures.empty()) << built->failures[0].second;
+    EXPECT_EQ(scene::layer_kind(built->layers[0]), scene::LayerKind::Image);
+    EXPECT_EQ(scene::layer_kind(built->layers[1]), scene::LayerKind::WatermarkText);
+    const auto one = scene::render_region_direct(*built, source, kCanvas);
+    ASSERT_TRUE(one.has_value());
+    std::size_t dark = 0;
+    for (std::size_t i = 0; i < one->pixels.size(); i += 4) dark += one->pixels[i] < 200 ? 1u : 0u;
+    EXPECT_GT(dark, 200u);
+    // A tile of the canvas sees exactly the pixels of the whole, outline included.
+    const auto tile = scene::render_region_direct(*built, source, {128, 128, 128, 128});
+    ASSERT_TRUE(tile.has_value());
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < 128; ++y)
+        for (std::uint32_t x = 0; x < 128 * 4; ++x)
+            differing += tile->pixels[y * 128 * 4 + x] != one->pixels[((128 + y) * 400 + 128) * 4 + x] ? 1u : 0u;
+    EXPECT_EQ(differing, 0u);
+    const output_projection::OutputProjection doubled{kCanvas, 0, 0, 800, 600, 2, 2};
+    auto two = output_projection::new_output_projection(doubled, source.tile_set());
+    ASSERT_TRUE(two.has_value());
+    EXPECT_TRUE(projected_scene::render_projected_scene(*built, *two, source, doubled).has_value());
+}
+
+}  // namespace
+}  // namespace brivanta::text_raster
