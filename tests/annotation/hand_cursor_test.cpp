@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
-#include <memory>
-
 #include "annotation/hand_cursor.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::annotation {
 namespace {
 
 TEST(HandCursor, DrawsBothHandsInBlackAndWhite) {
-    static int argc = 3;
-    static char name[] = "annotation_tests";
-    static char flag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, flag, platform, nullptr};
-    static auto application = std::make_unique<QGuiApplication>(argc, argv);
+    testing::start_offscreen_qt();
     for (const HandCursor hand : {HandCursor::Open, HandCursor::Closed}) {
         const auto& cursor = hand_cursor_image(hand);
         ASSERT_TRUE(cursor);

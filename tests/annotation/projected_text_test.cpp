@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <memory>
-
 #include "annotation/projected_text.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::annotation {
 namespace {
@@ -15,13 +13,7 @@ namespace {
 class ProjectedTextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (QGuiApplication::instance() != nullptr) return;
-        static int argc = 3;
-        static char name[] = "annotation_tests";
-        static char flag[] = "-platform";
-        static char platform[] = "offscreen";
-        static char* argv[] = {name, flag, platform, nullptr};
-        static auto application = std::make_unique<QGuiApplication>(argc, argv);
+        testing::start_offscreen_qt();
     }
 };
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include <memory>
 
 #include "render/projected_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::text_raster {
 namespace {
@@ -20,13 +19,7 @@ using annotation::Tool;
 class TextRasterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (QGuiApplication::instance() != nullptr) return;
-        static int argc = 3;
-        static char name[] = "render_tests";
-        static char flag[] = "-platform";
-        static char platform[] = "offscreen";
-        static char* argv[] = {name, flag, platform, nullptr};
-        static auto application = std::make_unique<QGuiApplication>(argc, argv);
+        testing::start_offscreen_qt();
     }
 };
 
