@@ -231,6 +231,33 @@ private:
     }
 };
 
+// Colours the pixels of one tile from its work-area masks and composites them onto the target.
+struct TileCompositor {
+    PixelPainter painter;
+    TextWorkArea work;
+    std::uint32_t pad = 0;
+    float opacity = 1.0F;
+
+    void composite(const raster::PixelRect& tile, const std::vector<std::uint8_t>& mask,
+                   const std::vector<std::uint8_t>& outline_mask, image::BgraImage& target) const {
+        const OutputProjection& p = painter.projection;
+        for (std::uint32_t row = 0; row < tile.height; ++row) {
+            const std::uint32_t py = tile.y + row;
+            const float sy = (static_cast<float>(py) + 0.5F + p.offset_y) / p.scale_y + static_cast<float>(p.source.y);
+            for (std::uint32_t column = 0; column < tile.width; ++column) {
+                const std::size_t k = static_cast<std::size_t>(row + pad) * work.width + column + pad;
+                const std::uint32_t px = tile.x + column;
+                const Point centre{(static_cast<float>(px) + 0.5F + p.offset_x) / p.scale_x + static_cast<float>(p.source.x), sy};
+                std::uint8_t pixel[4] = {0, 0, 0, 0};
+                if (!painter.paint(centre, mask[k], outline_mask.empty() ? 0 : outline_mask[k], pixel)) continue;
+                const auto alpha = static_cast<float>(std::lround(static_cast<float>(pixel[3]) * opacity));
+                std::uint8_t* destination = &target.pixels[(static_cast<std::size_t>(py) * target.width + px) * 4];
+                raster::blend_bgra_pixel(destination, pixel[0], pixel[1], pixel[2], alpha / 255.0F);
+            }
+        }
+    }
+};
+
 core::Result<TextWorkArea> check_text_work_area(std::uint32_t region_width, std::uint32_t region_height, std::uint32_t pad,
                                                 std::uint32_t tile_width) {
     if (pad > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return budget_error("目标文字描边尺寸溢出");
@@ -298,18 +325,19 @@ core::Result<void> render_projected_text(const AnnotationObject& object, image::
                           std::fabs(static_cast<float>(metrics.height()));
     }
     const bool box = tool == Tool::Text && s.text.background;
-    const PixelPainter painter_of_pixels{object, projection, b, annotation_rotation(object), box};
-    const float opacity = std::clamp(s.opacity, 0.0F, 1.0F);
-    const std::size_t w = work.width;
-    std::vector<std::uint8_t> mask(w * work.height);
+    const TileCompositor compositor{{object, projection, b, annotation_rotation(object), box}, work, pad,
+                                    std::clamp(s.opacity, 0.0F, 1.0F)};
+    std::vector<std::uint8_t> mask(std::size_t{work.width} * work.height);
     std::vector<std::uint8_t> outline_mask;
 
-    const std::uint32_t region_right = region->x + region->width, region_bottom = region->y + region->height;
-    for (std::uint32_t band_top = region->y; band_top < region_bottom; band_top += std::min(kTextBandRows, region_bottom - band_top)) {
-        const std::uint32_t band_rows = std::min(kTextBandRows, region_bottom - band_top);
-        for (std::uint32_t tile_left = region->x; tile_left < region_right;
-             tile_left += std::min(work.tile_width, region_right - tile_left)) {
-            const std::uint32_t tile_columns = std::min(work.tile_width, region_right - tile_left);
+    // 64-bit positions, so stepping past a region that ends near 2^32 cannot wrap round.
+    const std::uint64_t region_right = std::uint64_t{region->x} + region->width;
+    const std::uint64_t region_bottom = std::uint64_t{region->y} + region->height;
+    for (std::uint64_t band_top = region->y; band_top < region_bottom; band_top += kTextBandRows) {
+        for (std::uint64_t tile_left = region->x; tile_left < region_right; tile_left += work.tile_width) {
+            const raster::PixelRect tile{static_cast<std::uint32_t>(tile_left), static_cast<std::uint32_t>(band_top),
+                                         static_cast<std::uint32_t>(std::min<std::uint64_t>(work.tile_width, region_right - tile_left)),
+                                         static_cast<std::uint32_t>(std::min<std::uint64_t>(kTextBandRows, region_bottom - band_top))};
             const double tile_x = static_cast<double>(tile_left) - pad, tile_y = static_cast<double>(band_top) - pad;
             const QTransform transform =
                 projected_text_transform(object, projection, tile_x, tile_y, tool == Tool::Watermark ? &tiling : nullptr);
@@ -333,34 +361,19 @@ core::Result<void> render_projected_text(const AnnotationObject& object, image::
                                       std::trunc(b.y + b.height) - std::trunc(b.y));
                     painter.drawText(disc, Qt::AlignCenter | Qt::TextSingleLine, text);
                 } else if (!text.isEmpty()) {
-                    const WatermarkTile tile{tiling, watermark_reach,
-                                             work_area_footprint(object, projection, tile_x, tile_y, work.width, work.height)};
-                    draw_watermark(painter, object, text, tile, font);
+                    const WatermarkTile reach{tiling, watermark_reach,
+                                              work_area_footprint(object, projection, tile_x, tile_y, work.width, work.height)};
+                    draw_watermark(painter, object, text, reach, font);
                 }
             }
-            for (std::size_t y = 0; y < work.height; ++y)
-                std::copy_n(surface.constScanLine(static_cast<int>(y)), w, mask.begin() + static_cast<std::ptrdiff_t>(y * w));
+            for (std::uint32_t y = 0; y < work.height; ++y)
+                std::copy_n(surface.constScanLine(static_cast<int>(y)), work.width,
+                            mask.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * work.width));
             if (outline > 0.0F) {
                 outline_mask = projected_outline_coverage(mask, work.width, work.height, outline, projection.scale_x,
                                                           projection.scale_y);
             }
-            for (std::uint32_t row = 0; row < band_rows; ++row) {
-                const std::uint32_t py = band_top + row;
-                const float sy = (static_cast<float>(py) + 0.5F + projection.offset_y) / projection.scale_y +
-                                 static_cast<float>(projection.source.y);
-                for (std::uint32_t column = 0; column < tile_columns; ++column) {
-                    const std::size_t k = static_cast<std::size_t>(row + pad) * w + column + pad;
-                    const std::uint32_t px = tile_left + column;
-                    const Point centre{(static_cast<float>(px) + 0.5F + projection.offset_x) / projection.scale_x +
-                                           static_cast<float>(projection.source.x),
-                                       sy};
-                    std::uint8_t pixel[4] = {0, 0, 0, 0};
-                    if (!painter_of_pixels.paint(centre, mask[k], outline_mask.empty() ? 0 : outline_mask[k], pixel)) continue;
-                    const auto alpha = static_cast<float>(std::lround(static_cast<float>(pixel[3]) * opacity));
-                    std::uint8_t* destination = &target.pixels[(static_cast<std::size_t>(py) * target.width + px) * 4];
-                    raster::blend_bgra_pixel(destination, pixel[0], pixel[1], pixel[2], alpha / 255.0F);
-                }
-            }
+            compositor.composite(tile, mask, outline_mask, target);
         }
     }
     return core::ok();
