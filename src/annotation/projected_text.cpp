@@ -1,6 +1,7 @@
 #include "annotation/projected_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -238,8 +239,16 @@ struct TileCompositor {
     std::uint32_t pad = 0;
     float opacity = 1.0F;
 
+    // Plain text (no outline, no box, not a serial number) needs only the alpha of each coverage
+    // value: its pixels are the text colour, so the per-pixel colouring is skipped.
+    std::optional<std::array<std::uint8_t, 256>> plain_alpha;
+
     void composite(const raster::PixelRect& tile, const std::vector<std::uint8_t>& mask,
                    const std::vector<std::uint8_t>& outline_mask, image::BgraImage& target) const {
+        if (plain_alpha) {
+            composite_plain(tile, mask, target);
+            return;
+        }
         const OutputProjection& p = painter.projection;
         for (std::uint32_t row = 0; row < tile.height; ++row) {
             const std::uint32_t py = tile.y + row;
@@ -253,6 +262,28 @@ struct TileCompositor {
                 const auto alpha = static_cast<float>(std::lround(static_cast<float>(pixel[3]) * opacity));
                 std::uint8_t* destination = &target.pixels[(static_cast<std::size_t>(py) * target.width + px) * 4];
                 raster::blend_bgra_pixel(destination, pixel[0], pixel[1], pixel[2], alpha / 255.0F);
+            }
+        }
+    }
+
+    static std::array<std::uint8_t, 256> plain_alpha_table(float opacity) {
+        std::array<std::uint8_t, 256> table{};
+        for (std::size_t c = 0; c < table.size(); ++c)
+            table[c] = static_cast<std::uint8_t>(std::lround(static_cast<float>(c) * opacity));
+        return table;
+    }
+
+private:
+    void composite_plain(const raster::PixelRect& tile, const std::vector<std::uint8_t>& mask, image::BgraImage& target) const {
+        const std::uint32_t colour = painter.object.style.color;
+        const auto blue = static_cast<std::uint8_t>(colour & 0xFF), green = static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+                   red = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+        for (std::uint32_t row = 0; row < tile.height; ++row) {
+            const std::uint8_t* coverage = mask.data() + static_cast<std::size_t>(row + pad) * work.width + pad;
+            std::uint8_t* destination = &target.pixels[(static_cast<std::size_t>(tile.y + row) * target.width + tile.x) * 4];
+            for (std::uint32_t column = 0; column < tile.width; ++column, destination += 4) {
+                const std::uint8_t alpha = (*plain_alpha)[coverage[column]];
+                if (alpha != 0) raster::blend_bgra_pixel(destination, blue, green, red, static_cast<float>(alpha) / 255.0F);
             }
         }
     }
@@ -325,8 +356,9 @@ core::Result<void> render_projected_text(const AnnotationObject& object, image::
                           std::fabs(static_cast<float>(metrics.height()));
     }
     const bool box = tool == Tool::Text && s.text.background;
-    const TileCompositor compositor{{object, projection, b, annotation_rotation(object), box}, work, pad,
-                                    std::clamp(s.opacity, 0.0F, 1.0F)};
+    const float opacity = std::clamp(s.opacity, 0.0F, 1.0F);
+    TileCompositor compositor{{object, projection, b, annotation_rotation(object), box}, work, pad, opacity, std::nullopt};
+    if (outline <= 0.0F && tool != Tool::Serial && !box) compositor.plain_alpha = TileCompositor::plain_alpha_table(opacity);
     std::vector<std::uint8_t> mask(std::size_t{work.width} * work.height);
     std::vector<std::uint8_t> outline_mask;
 

@@ -93,6 +93,23 @@ TEST_F(ProjectedTextTest, EmptyBoundsAndZeroOpacityLeaveTheTargetAlone) {
     EXPECT_EQ(ink(image), 0);
 }
 
+// On a transparent target, plain text is exactly its colour, with the coverage times the opacity
+// as alpha: full ink at opacity 0.5 gives 128.
+TEST_F(ProjectedTextTest, PlainTextOverTransparentIsItsColourAtScaledAlpha) {
+    auto object = object_of(Tool::Text, "Plain 文字");
+    object.style.opacity = 0.5F;
+    const auto image = render(object, 2.0F, QString());
+    std::uint8_t strongest = 0;
+    for (std::size_t k = 0; k < image.pixels.size(); k += 4) {
+        if (image.pixels[k + 3] == 0) continue;
+        ASSERT_EQ(image.pixels[k], 0x40);
+        ASSERT_EQ(image.pixels[k + 1], 0x30);
+        ASSERT_EQ(image.pixels[k + 2], 0xE0);
+        strongest = std::max(strongest, image.pixels[k + 3]);
+    }
+    EXPECT_EQ(strongest, 128);
+}
+
 using output_projection::OutputProjection;
 
 image::BgraImage blank(const OutputProjection& projection) {
