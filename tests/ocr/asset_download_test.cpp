@@ -133,6 +133,22 @@ TEST_F(AssetDownload, RefusesTransportsItCannotTrust) {
     }
 }
 
+TEST_F(AssetDownload, ProxyProblemsEndTheDownloadWithoutShowingTheProxy) {
+    server_.route("/asset", testing::serving(content_));
+    const std::pair<const char*, std::string> cases[] = {
+        {"socks5://127.0.0.1:1080", "OCR 环境代理无效或使用了未支持的 SOCKS 协议；请配置 HTTP 代理"},
+        // Nothing listens on port 1: the proxy cannot be reached.
+        {"http://user:pw@127.0.0.1:1", request_failure("ProxyConnect")},
+    };
+    for (const auto& [proxy, error] : cases) {
+        ::setenv("HTTPS_PROXY", proxy, 1);
+        const auto result = download_asset(folder_, asset("/asset"), token_, settings_);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().zh, error);
+        EXPECT_EQ(server_.requests("/asset"), 0);
+    }
+}
+
 TEST_F(AssetDownload, SlowBodyEndsAtTheAttemptBudget) {
     server_.route("/slow", testing::serving(std::string(64, 'a'), 0,
                                              std::chrono::milliseconds(40)));

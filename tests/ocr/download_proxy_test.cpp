@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "ocr/ppocr/download_proxy.hpp"
 
@@ -95,6 +97,42 @@ TEST(ResolveDownloadHost, AddressesNeedNoLookupAndBadTextIsRefused) {
     const auto no_port = resolve_download_host("127.0.0.1");
     ASSERT_FALSE(no_port);
     EXPECT_EQ(no_port.error().message().zh, "OCR DNS 解析失败");
+}
+
+TEST(ResolveDownloadHost, HangingLookupsTimeOutAndAtMostFourAreInFlight) {
+    // A resolver that answers only when the test lets it.
+    auto release = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> released = release->get_future().share();
+    const HostLookup hanging = [released](const std::string&, const std::string&) {
+        released.wait();
+        return core::Result<std::vector<std::string>>(std::vector<std::string>{"127.0.0.1"});
+    };
+    std::vector<std::future<core::Result<std::vector<std::string>>>> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(std::async(std::launch::async,
+                                     [&] { return resolve_download_host("stuck.test:443", hanging); }));
+    }
+    for (auto& outcome : waiting) {
+        const auto result = outcome.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().zh, "OCR DNS 解析超时");
+    }
+    // The four abandoned lookups still hold their places.
+    const auto fifth = resolve_download_host("stuck.test:443", hanging);
+    ASSERT_FALSE(fifth);
+    EXPECT_EQ(fifth.error().message().zh, "OCR DNS 解析并发已达上限");
+
+    release->set_value();
+    const HostLookup answering = [](const std::string&, const std::string&) {
+        return core::Result<std::vector<std::string>>(std::vector<std::string>{"127.0.0.1"});
+    };
+    core::Result<std::vector<std::string>> later = resolve_download_host("ok.test:443", answering);
+    for (int i = 0; i < 200 && !later; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        later = resolve_download_host("ok.test:443", answering);
+    }
+    ASSERT_TRUE(later);
+    EXPECT_EQ(*later, std::vector<std::string>{"127.0.0.1"});
 }
 
 } // namespace

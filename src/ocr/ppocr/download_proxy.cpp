@@ -83,27 +83,6 @@ std::optional<std::string> numeric_address(const std::string& host) {
     return std::nullopt;
 }
 
-core::Result<std::vector<std::string>> system_lookup(const std::string& host,
-                                                     const std::string& port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
-        return lookup_error(ErrorKind::io, "OCR DNS 解析失败");
-    }
-    std::vector<std::string> addresses;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-        char text[NI_MAXHOST];
-        if (getnameinfo(entry->ai_addr, entry->ai_addrlen, text, sizeof text, nullptr, 0,
-                        NI_NUMERICHOST) == 0)
-            addresses.emplace_back(text);
-    }
-    freeaddrinfo(found);
-    if (addresses.empty()) return lookup_error(ErrorKind::io, "OCR DNS 解析失败");
-    return addresses;
-}
-
 } // namespace
 
 std::optional<DownloadProxy> parse_proxy_address(std::string_view text) {
@@ -172,7 +151,29 @@ core::Result<std::optional<DownloadProxy>> read_download_proxy() {
     return choose_download_proxy(platform::system_proxy());
 }
 
-core::Result<std::vector<std::string>> resolve_download_host(std::string_view host_port) {
+core::Result<std::vector<std::string>> system_host_lookup(const std::string& host,
+                                                          const std::string& port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
+        return lookup_error(ErrorKind::io, "OCR DNS 解析失败");
+    }
+    std::vector<std::string> addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char text[NI_MAXHOST];
+        if (getnameinfo(entry->ai_addr, entry->ai_addrlen, text, sizeof text, nullptr, 0,
+                        NI_NUMERICHOST) == 0)
+            addresses.emplace_back(text);
+    }
+    freeaddrinfo(found);
+    if (addresses.empty()) return lookup_error(ErrorKind::io, "OCR DNS 解析失败");
+    return addresses;
+}
+
+core::Result<std::vector<std::string>> resolve_download_host(std::string_view host_port,
+                                                             const HostLookup& lookup) {
     const auto parts = split_host_port(host_port);
     if (!parts) return lookup_error(ErrorKind::bad_input, "OCR DNS 解析失败");
     if (auto address = numeric_address(parts->first))
@@ -184,9 +185,9 @@ core::Result<std::vector<std::string>> resolve_download_host(std::string_view ho
     try {
         // Detached: a lookup the caller gave up on keeps its slot until the resolver returns, so
         // at most four resolver threads can ever hang.
-        std::thread([promise, host = parts->first, port = parts->second] {
+        std::thread([promise, lookup, host = parts->first, port = parts->second] {
             core::set_current_thread_name("brivanta-asset-dns");
-            promise->set_value(system_lookup(host, port));
+            promise->set_value(lookup(host, port));
             lookups_in_flight().fetch_sub(1);
         }).detach();
     } catch (const std::system_error&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,15 @@ core::Result<std::optional<DownloadProxy>> choose_download_proxy(const platform:
 // "[scheme://][user:password@]host[:port]" with only "http" usable and port 80 by default.
 std::optional<DownloadProxy> parse_proxy_address(std::string_view text);
 
+// The lookup itself: host and port to numeric addresses in resolver order.
+using HostLookup = std::function<core::Result<std::vector<std::string>>(const std::string& host,
+                                                                        const std::string& port)>;
+core::Result<std::vector<std::string>> system_host_lookup(const std::string& host,
+                                                          const std::string& port);
+
 // Resolves "host:port" on a short-lived thread, at most four at a time, waiting at most 3 s; an IP
-// address is returned without a lookup. Addresses come back as numeric text in resolver order.
-core::Result<std::vector<std::string>> resolve_download_host(std::string_view host_port);
+// address is returned without a lookup. A lookup given up on keeps its place until it returns.
+core::Result<std::vector<std::string>>
+resolve_download_host(std::string_view host_port, const HostLookup& lookup = system_host_lookup);
 
 } // namespace brivanta::ocr::ppocr

@@ -73,8 +73,8 @@ RequestError classify(CURL* easy, CURLcode code, bool through_proxy) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_PROXY: return {RequestFailure::ProxyConnect};
     case CURLE_COULDNT_CONNECT:
-        return {through_proxy ? RequestFailure::ProxyConnect : RequestFailure::ConnectionFailed,
-                transient_errno(os_error)};
+        if (through_proxy) return {RequestFailure::ProxyConnect};
+        return {RequestFailure::ConnectionFailed, transient_errno(os_error)};
     case CURLE_TOO_MANY_REDIRECTS: return {RequestFailure::TooManyRedirects};
     case CURLE_HTTP_RETURNED_ERROR: return {RequestFailure::Http};
     case CURLE_WEIRD_SERVER_REPLY:
