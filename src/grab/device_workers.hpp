@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "grab/fast_capture.hpp"
+#include "grab/screen_copy.hpp"
+
+namespace brivanta::grab {
+
+// One display device: a monitor of the root with the name the display gives it.
+struct DisplayDevice {
+    std::string name;
+    ScreenRect rect;
+
+    friend bool operator==(const DisplayDevice&, const DisplayDevice&) = default;
+};
+
+// The monitors as display devices, in enumeration order, each rectangle listed once. Names must
+// be non-empty and shorter than 32 bytes, sides within 1..16384.
+Result<std::vector<DisplayDevice>> enumerate_display_devices();
+
+// What the "startup_gdi_device_screen" record shows of one device capture. On X11 the device
+// context is the root window: its origin is 0 and a device's pixels are read at the device's own
+// position, so the source origin is the physical origin and the clip is the device rectangle.
+struct DeviceScreenTrace {
+    DisplayDevice device;
+    double device_dc_and_mapping_ms = 0;
+    ScreenTiming timing;
+};
+
+struct DeviceCapture {
+    FrozenDesktop screen;
+    DeviceScreenTrace trace;
+};
+
+// The statistics of one dispatch, for the "startup_gdi_device_workers" record.
+struct DeviceDispatchStats {
+    std::uint64_t available_precreated_count = 0, precreated_worker_count = 0, fresh_worker_count = 0,
+                  unused_precreated_count = 0;
+    double prewarm_startup_ms = 0, dispatch_wall_ms = 0, main_capture_wall_ms = 0, result_wait_wall_ms = 0,
+           join_wall_ms = 0, post_validate_wall_ms = 0;
+    std::optional<std::int64_t> join_begin_qpc, join_end_qpc;
+    bool all_device_threads_joined = false;
+};
+
+struct DeviceFreeze {
+    std::vector<DeviceCapture> captures;  // in device order
+    DeviceDispatchStats stats;
+};
+
+// Copies one device on the calling thread.
+Result<DeviceCapture> capture_device(const DisplayDevice& device);
+
+// Pre-created device workers, owned by a thread's warm-up slot or in transit between threads.
+class PrecreatedDeviceWorkers {
+public:
+    struct Worker;
+    PrecreatedDeviceWorkers();
+    PrecreatedDeviceWorkers(PrecreatedDeviceWorkers&&) noexcept;
+    PrecreatedDeviceWorkers& operator=(PrecreatedDeviceWorkers&&) noexcept;
+    ~PrecreatedDeviceWorkers();
+
+    std::size_t size() const;
+
+    std::vector<Worker> workers;
+    double prewarm_startup_ms = 0;
+};
+
+// Starts one "brivanta-device-ready" worker for every monitor after the first. Each opens its
+// display connection, answers ready within 5 seconds, then waits, holding no pixels, for the one
+// device it will copy. The calling thread keeps them, replacing (and shutting down) older ones.
+Result<void> spawn_device_ready_workers(const std::vector<ScreenRect>& monitors);
+
+// The standby process warms up on one thread and freezes on another: these move the workers.
+PrecreatedDeviceWorkers take_precreated_device_workers();
+void store_precreated_device_workers(PrecreatedDeviceWorkers workers);
+
+// Shuts down the pre-created workers the calling thread still holds.
+void reclaim_device_worker();
+
+// The standby warm-up: a one-pixel copy opens this thread's display connection and, for several
+// monitors under the "auto" strategy, the device workers are pre-created.
+Result<void> prewarm_gdi_capture();
+
+// Copies every device at once: device 0 on the calling thread, the others on the thread's
+// pre-created workers and, once none is left, on fresh "brivanta-device-gdi" threads. Unused
+// workers are shut down, every thread is joined, and the devices are revalidated against the
+// display before the screens are returned.
+Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices);
+
+void emit_device_screen_trace(const DeviceScreenTrace& trace, std::size_t index);
+void emit_device_workers_trace(const DeviceDispatchStats& stats);
+
+}  // namespace brivanta::grab
