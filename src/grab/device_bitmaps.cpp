@@ -145,10 +145,11 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         }
     }
     if (!freeze.native_cache) {
-        BRIVANTA_TRY(auto early, read_back_devices(devices, cursor_x, cursor_y, 0));
-        BRIVANTA_TRY(auto whole, crop_frozen_desktop(early, {0, 0, bounds.width, bounds.height}));
+        auto early = read_back_devices(devices, cursor_x, cursor_y, 0);
+        if (!early) return frozen_readback_error(early.error());
+        BRIVANTA_TRY(auto whole, crop_frozen_desktop(*early, {0, 0, bounds.width, bounds.height}));
         BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
-        freeze.early_readback = std::move(early);
+        freeze.early_readback = std::move(*early);
     }
     freeze.devices = std::move(devices);
     freeze.capture_ms = core::qpc_elapsed_ms(start_qpc, core::qpc_now());

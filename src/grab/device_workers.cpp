@@ -105,7 +105,7 @@ struct DeviceJob {
 using JobChannel = OneShot<std::optional<DeviceJob>>;
 using AnswerChannel = OneShot<std::optional<Result<DeviceCapture>>>;
 
-core::Error device_prewarm_error(const std::string& text) { return plain_capture_error(text); }
+PrewarmFailure soft_failure(core::Error error) { return {std::move(error), false}; }
 
 }  // namespace
 
@@ -236,11 +236,15 @@ Result<DeviceCapture> capture_device(const DisplayDevice& device) {
     return DeviceCapture{std::move(capture.screen), {device, mapping_ms, capture.timing}};
 }
 
-Result<void> spawn_device_ready_workers(const std::vector<ScreenRect>& monitors) {
-    for (const auto& monitor : monitors) BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
+PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors) {
+    for (const auto& monitor : monitors) {
+        if (auto length = frozen_byte_length(monitor.width, monitor.height); !length) {
+            return std::unexpected(soft_failure(length.error()));
+        }
+    }
     const auto start = core::qpc_now();
     PrecreatedDeviceWorkers created;
-    const auto fail = [&created](core::Error error) -> core::Error {
+    const auto fail = [&created](PrewarmFailure failure) -> std::unexpected<PrewarmFailure> {
         std::string shutdown_errors;
         for (auto& worker : created.workers) {
             if (auto stopped = shutdown_device_worker(worker); !stopped) {
@@ -248,8 +252,9 @@ Result<void> spawn_device_ready_workers(const std::vector<ScreenRect>& monitors)
                 shutdown_errors += stopped.error().message().zh;
             }
         }
-        if (shutdown_errors.empty()) return error;
-        return device_prewarm_error("预建失败 " + error.message().zh + "；原 worker 回收失败：" + shutdown_errors);
+        if (shutdown_errors.empty()) return std::unexpected(std::move(failure));
+        const std::string text = "预建失败 " + failure.error.message().zh + "；原 worker 回收失败：" + shutdown_errors;
+        return std::unexpected(PrewarmFailure{plain_capture_error(text), true});
     };
     for (std::size_t i = 1; i < monitors.size(); ++i) {
         auto [ready_sender, ready_receiver] = OneShot<Result<void>>::make();
@@ -269,18 +274,19 @@ Result<void> spawn_device_ready_workers(const std::vector<ScreenRect>& monitors)
                     return run_ready_worker(monitor, std::move(ready), std::move(jobs), std::move(answers), finished);
                 });
         } catch (const std::system_error&) {
-            return fail(plain_capture_error("显示设备预建线程启动失败"));
+            return fail(soft_failure(plain_capture_error("显示设备预建线程启动失败")));
         }
         auto answered = ready_receiver.receive(kReadyWait);
         created.workers.push_back(std::move(worker));
         if (!answered) {
-            return fail(device_prewarm_error("预建显示设备线程未确认暖身与清理完成：" + answered.error().message().zh));
+            const std::string text = "预建显示设备线程未确认暖身与清理完成：" + answered.error().message().zh;
+            return fail(PrewarmFailure{plain_capture_error(text), true});
         }
-        if (!*answered) return fail(answered->error());
+        if (!*answered) return fail(soft_failure(answered->error()));
     }
     created.prewarm_startup_ms = ms_since(start);
     store_precreated_device_workers(std::move(created));
-    return core::ok();
+    return {};
 }
 
 PrecreatedDeviceWorkers take_precreated_device_workers() {
@@ -299,15 +305,18 @@ void reclaim_device_worker() {
     for (auto& worker : workers.workers) (void)shutdown_device_worker(worker);
 }
 
-Result<void> prewarm_gdi_capture() {
+PrewarmResult prewarm_gdi_capture() {
     reclaim_device_worker();
-    BRIVANTA_TRY(const auto rects, enumerate_monitor_rects());
-    BRIVANTA_TRY(auto primed, platform::snapshot_screen_rect({rects[0].x, rects[0].y, 1, 1}));
-    primed.reset();
-    if (requested_capture_strategy() == RequestedStrategy::Auto && rects.size() > 1) {
-        return spawn_device_ready_workers(rects);
+    const auto rects = enumerate_monitor_rects();
+    if (!rects) return std::unexpected(soft_failure(rects.error()));
+    const auto& first = rects->front();
+    if (auto primed = platform::snapshot_screen_rect({first.x, first.y, 1, 1}); !primed) {
+        return std::unexpected(soft_failure(primed.error()));
     }
-    return core::ok();
+    if (requested_capture_strategy() == RequestedStrategy::Auto && rects->size() > 1) {
+        return spawn_device_ready_workers(*rects);
+    }
+    return {};
 }
 
 Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices) {

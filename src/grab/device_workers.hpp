@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,10 +71,19 @@ public:
     double prewarm_startup_ms = 0;
 };
 
+// A failed warm-up. `hard` marks what the standby process must not become ready after: device
+// workers that could not be confirmed ready, or not shut down again. Any other failure only means
+// the capture sets the display up itself when it comes.
+struct PrewarmFailure {
+    core::Error error;
+    bool hard = false;
+};
+using PrewarmResult = std::expected<void, PrewarmFailure>;
+
 // Starts one "brivanta-device-ready" worker for every monitor after the first. Each opens its
 // display connection, answers ready within 5 seconds, then waits, holding no pixels, for the one
 // device it will copy. The calling thread keeps them, replacing (and shutting down) older ones.
-Result<void> spawn_device_ready_workers(const std::vector<ScreenRect>& monitors);
+[[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors);
 
 // The standby process warms up on one thread and freezes on another: these move the workers.
 PrecreatedDeviceWorkers take_precreated_device_workers();
@@ -84,7 +94,7 @@ void reclaim_device_worker();
 
 // The standby warm-up: a one-pixel copy opens this thread's display connection and, for several
 // monitors under the "auto" strategy, the device workers are pre-created.
-Result<void> prewarm_gdi_capture();
+[[nodiscard]] PrewarmResult prewarm_gdi_capture();
 
 // Copies every device at once: device 0 on the calling thread, the others on the thread's
 // pre-created workers and, once none is left, on fresh "brivanta-device-gdi" threads. Unused

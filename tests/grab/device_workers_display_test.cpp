@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <xcb/xcb.h>
 
 #include "core/named_thread.hpp"
 #include "desktop_fixture.hpp"
@@ -143,6 +145,33 @@ TEST(DeviceWorkersDisplay, WorkersMoveFromTheWarmUpThreadToTheFreezingThread) {
     EXPECT_EQ(workers[0]["precreated_worker_count"], 1);
     // Nothing is left on the freezing thread afterwards.
     EXPECT_EQ(take_precreated_device_workers().size(), 0u);
+}
+
+TEST(DeviceWorkersDisplay, AWorkerThatCannotPrepareInTimeIsAHardWarmUpFailure) {
+    PaintedTwoMonitorDesktop desktop;
+    // While another client holds the server, the worker's first request cannot be answered.
+    xcb_connection_t* holder = xcb_connect(nullptr, nullptr);
+    xcb_grab_server(holder);
+    std::free(xcb_get_input_focus_reply(holder, xcb_get_input_focus(holder), nullptr));
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        xcb_ungrab_server(holder);
+        xcb_flush(holder);
+    });
+    const auto warmed = spawn_device_ready_workers(kTwo);
+    release.join();
+    xcb_disconnect(holder);
+    ASSERT_FALSE(warmed);
+    EXPECT_TRUE(warmed.error().hard);
+    EXPECT_EQ(warmed.error().error.message().zh, "预建显示设备线程未确认暖身与清理完成：timed out waiting on channel");
+    EXPECT_EQ(take_precreated_device_workers().size(), 0u);
+}
+
+TEST(DeviceWorkersDisplay, AnInvalidMonitorIsASoftWarmUpFailure) {
+    const auto warmed = spawn_device_ready_workers({{0, 0, 960, 1080}, {960, 0, 0, 1080}});
+    ASSERT_FALSE(warmed);
+    EXPECT_FALSE(warmed.error().hard);
+    EXPECT_EQ(warmed.error().error.message().zh, "冻结屏幕尺寸无效或超过像素上限");
 }
 
 TEST(DeviceWorkersDisplay, UnusedWorkersEndWhenReclaimed) {
