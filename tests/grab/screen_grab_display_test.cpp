@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.hpp"
@@ -25,6 +27,15 @@ TEST(ScreenGrabDisplay, VirtualDesktopCropsEqualThePattern) {
     const auto across = crop_desktop_region(*frames, {900, 500, 120, 40});
     ASSERT_TRUE(across);
     EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(across->pixels, 900, 500, 120, 40));
+}
+
+TEST(ScreenGrabDisplay, MirroredMonitorsGiveOneFrame) {
+    PaintedTwoMonitorDesktop desktop;
+    ASSERT_EQ(std::system("xrandr --setmonitor mirror 960/254x1080/286+960+0 none >/dev/null"), 0);
+    const auto frames = capture_virtual_desktop();
+    ASSERT_TRUE(frames) << frames.error().message().en;
+    ASSERT_EQ(frames->frames.size(), 2u);
+    EXPECT_EQ(frames->frames[1].rect, (ScreenRect{960, 0, 960, 1080}));
 }
 
 TEST(ScreenGrabDisplay, MonitorUnderThePointerIsCapturedWhole) {
