@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
 #include "grab/gdi_freeze.hpp"
+#include "grab/one_shot_channel.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
@@ -25,77 +24,6 @@ namespace {
 constexpr auto kReadyWait = std::chrono::seconds(5);
 
 double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
-
-// A channel that carries exactly one message. Either end notices when the other is gone: a send
-// to a receiver that has ended fails, and a receive from a closed, empty channel fails.
-template <class T>
-class OneShot {
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::optional<T> value;
-        bool sender_open = true;
-        bool receiver_open = true;
-    };
-
-public:
-    class Sender {
-    public:
-        explicit Sender(std::shared_ptr<State> state) : state_(std::move(state)) {}
-        Sender(Sender&&) noexcept = default;
-        Sender& operator=(Sender&&) = delete;
-        ~Sender() {
-            if (!state_) return;
-            std::lock_guard lock(state_->mutex);
-            state_->sender_open = false;
-            state_->changed.notify_all();
-        }
-        bool send(T value) {
-            std::lock_guard lock(state_->mutex);
-            if (!state_->receiver_open || state_->value) return false;
-            state_->value = std::move(value);
-            state_->changed.notify_all();
-            return true;
-        }
-
-    private:
-        std::shared_ptr<State> state_;
-    };
-
-    class Receiver {
-    public:
-        explicit Receiver(std::shared_ptr<State> state) : state_(std::move(state)) {}
-        Receiver(Receiver&&) noexcept = default;
-        Receiver& operator=(Receiver&&) = delete;
-        ~Receiver() {
-            if (!state_) return;
-            std::lock_guard lock(state_->mutex);
-            state_->receiver_open = false;
-        }
-        // Waits for the message, without limit when `limit` is empty.
-        Result<T> receive(std::optional<std::chrono::milliseconds> limit) {
-            std::unique_lock lock(state_->mutex);
-            const auto arrived = [this] { return state_->value.has_value() || !state_->sender_open; };
-            if (!limit) {
-                state_->changed.wait(lock, arrived);
-            } else if (!state_->changed.wait_for(lock, *limit, arrived)) {
-                return plain_capture_error("timed out waiting on channel");
-            }
-            if (!state_->value) return plain_capture_error("channel is empty and sending half is closed");
-            T value = std::move(*state_->value);
-            state_->value.reset();
-            return value;
-        }
-
-    private:
-        std::shared_ptr<State> state_;
-    };
-
-    static std::pair<Sender, Receiver> make() {
-        auto state = std::make_shared<State>();
-        return {Sender(state), Receiver(state)};
-    }
-};
 
 struct DeviceJob {
     DisplayDevice device;

@@ -88,5 +88,31 @@ TEST(CursorDisplay, RequestOnItsOwnThreadTakesTheSnapshotAndTraces) {
     EXPECT_TRUE(trace.starts_with("{\"phase\":\"startup_cursor_request_timing\"")) << trace;
 }
 
+TEST(CursorDisplay, ParkedWorkerServesOneRequestWithThePointerOfThatMoment) {
+    PaintedTwoMonitorDesktop desktop;
+    desktop.warp_pointer(10, 10);
+    auto slot = spawn_cursor_worker();
+    ASSERT_TRUE(slot) << slot.error().message().zh;
+    ASSERT_TRUE(slot->holds_worker());
+    desktop.warp_pointer(1234, 567);
+    auto request = request_cursor_from_worker(*slot);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->path(), "precreated");
+    EXPECT_FALSE(slot->holds_worker());
+    EXPECT_FALSE(request_cursor_from_worker(*slot)) << "the slot serves once";
+    const auto snapshot = join_cursor_request(std::move(*request));
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->x, 1234);
+    EXPECT_EQ(snapshot->y, 567);
+}
+
+TEST(CursorDisplay, AnUnusedParkedWorkerEndsWithItsSlot) {
+    auto slot = spawn_cursor_worker();
+    ASSERT_TRUE(slot);
+    release_cursor_worker_slot(*slot);  // returns once the thread has been joined
+    EXPECT_FALSE(slot->holds_worker());
+    EXPECT_FALSE(request_cursor_from_worker(*slot));
+}
+
 }  // namespace
 }  // namespace brivanta::grab
