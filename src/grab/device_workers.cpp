@@ -11,6 +11,7 @@
 
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
+#include "grab/device_bitmaps.hpp"
 #include "grab/gdi_freeze.hpp"
 #include "grab/one_shot_channel.hpp"
 #include "grab/startup_trace.hpp"
@@ -27,6 +28,7 @@ double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::q
 
 struct DeviceJob {
     DisplayDevice device;
+    bool deferred = false;
 };
 
 // An empty job stops the worker; an empty answer says the worker ran no capture.
@@ -40,25 +42,25 @@ PrewarmFailure soft_failure(core::Error error) { return {std::move(error), false
 // A device thread: pre-created ("brivanta-device-ready", job sender still unsent) or fresh
 // ("brivanta-device-gdi", started with its job). The thread is declared first so that it is
 // destroyed last: dropping the job sender before the join wakes an idle worker, which then ends.
-struct PrecreatedDeviceWorkers::Worker {
+struct DeviceWorkers::Worker {
     core::NamedThread thread;
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
     std::optional<JobChannel::Sender> job;
     std::optional<AnswerChannel::Receiver> answer;
 };
 
-PrecreatedDeviceWorkers::PrecreatedDeviceWorkers() = default;
-PrecreatedDeviceWorkers::PrecreatedDeviceWorkers(PrecreatedDeviceWorkers&&) noexcept = default;
-PrecreatedDeviceWorkers& PrecreatedDeviceWorkers::operator=(PrecreatedDeviceWorkers&&) noexcept = default;
-PrecreatedDeviceWorkers::~PrecreatedDeviceWorkers() = default;
-std::size_t PrecreatedDeviceWorkers::size() const { return workers.size(); }
+DeviceWorkers::DeviceWorkers() = default;
+DeviceWorkers::DeviceWorkers(DeviceWorkers&&) noexcept = default;
+DeviceWorkers& DeviceWorkers::operator=(DeviceWorkers&&) noexcept = default;
+DeviceWorkers::~DeviceWorkers() = default;
+std::size_t DeviceWorkers::size() const { return workers.size(); }
 
 namespace {
 
-using Worker = PrecreatedDeviceWorkers::Worker;
+using Worker = DeviceWorkers::Worker;
 
 // The calling thread's warm-up slot.
-thread_local PrecreatedDeviceWorkers precreated_slot;
+thread_local DeviceWorkers precreated_slot;
 
 // Stops (when no job was sent) and joins one worker; a thread that did not reach the end of its
 // body ended abnormally.
@@ -89,13 +91,13 @@ Result<void> run_ready_worker(ScreenRect monitor, OneShot<Result<void>>::Sender 
     if (!job || !*job) {
         (void)answers.send(std::nullopt);
     } else {
-        (void)answers.send(capture_device((**job).device));
+        (void)answers.send(capture_device((**job).device, (**job).deferred));
     }
     finished->store(true);
     return core::ok();
 }
 
-Result<Worker> start_fresh_worker(const DisplayDevice& device) {
+Result<Worker> start_fresh_worker(const DeviceJob& job) {
     auto [answer_sender, answer_receiver] = AnswerChannel::make();
     Worker worker;
     worker.answer.emplace(std::move(answer_receiver));
@@ -103,9 +105,9 @@ Result<Worker> start_fresh_worker(const DisplayDevice& device) {
     try {
         worker.thread = core::NamedThread(
             "brivanta-device-gdi",
-            [device, finished, sender = std::make_shared<AnswerChannel::Sender>(std::move(answer_sender))](
+            [job, finished, sender = std::make_shared<AnswerChannel::Sender>(std::move(answer_sender))](
                 core::CancelToken) -> Result<void> {
-                (void)sender->send(capture_device(device));
+                (void)sender->send(capture_device(job.device, job.deferred));
                 finished->store(true);
                 return core::ok();
             });
@@ -156,12 +158,16 @@ Result<std::vector<DisplayDevice>> enumerate_display_devices() {
     return devices;
 }
 
-Result<DeviceCapture> capture_device(const DisplayDevice& device) {
+Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred) {
     const auto start = core::qpc_now();
     BRIVANTA_TRY_VOID(frozen_byte_length(device.rect.width, device.rect.height));
     const double mapping_ms = ms_since(start);
+    if (deferred) {
+        BRIVANTA_TRY(auto ddb, capture_device_ddb(device.rect));
+        return DeviceCapture{std::nullopt, std::move(ddb.bitmap), {device, mapping_ms, {}}};
+    }
     BRIVANTA_TRY(auto capture, capture_screen_rect(device.rect));
-    return DeviceCapture{std::move(capture.screen), {device, mapping_ms, capture.timing}};
+    return DeviceCapture{std::move(capture.screen), nullptr, {device, mapping_ms, capture.timing}};
 }
 
 PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors) {
@@ -171,7 +177,7 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
         }
     }
     const auto start = core::qpc_now();
-    PrecreatedDeviceWorkers created;
+    DeviceWorkers created;
     const auto fail = [&created](PrewarmFailure failure) -> std::unexpected<PrewarmFailure> {
         std::string shutdown_errors;
         for (auto& worker : created.workers) {
@@ -217,13 +223,13 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
     return {};
 }
 
-PrecreatedDeviceWorkers take_precreated_device_workers() {
-    PrecreatedDeviceWorkers taken = std::move(precreated_slot);
-    precreated_slot = PrecreatedDeviceWorkers();
+DeviceWorkers take_precreated_device_workers() {
+    DeviceWorkers taken = std::move(precreated_slot);
+    precreated_slot = DeviceWorkers();
     return taken;
 }
 
-void store_precreated_device_workers(PrecreatedDeviceWorkers workers) {
+void store_precreated_device_workers(DeviceWorkers workers) {
     reclaim_device_worker();
     precreated_slot = std::move(workers);
 }
@@ -247,7 +253,7 @@ PrewarmResult prewarm_gdi_capture() {
     return {};
 }
 
-Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices) {
+Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred) {
     if (devices.empty()) return plain_capture_error("没有可冻结的显示设备");
     const bool trace = startup_trace_enabled();
     DeviceFreeze freeze;
@@ -264,7 +270,7 @@ Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devic
         if (next_precreated < precreated.workers.size()) {
             auto& worker = precreated.workers[next_precreated++];
             ++stats.precreated_worker_count;
-            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i]});
+            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred});
             const bool consumed = !worker.job;
             worker.job.reset();
             dispatched.push_back(std::move(worker));
@@ -277,7 +283,7 @@ Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devic
                 break;
             }
         } else {
-            auto fresh = start_fresh_worker(devices[i]);
+            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred});
             if (!fresh) {
                 slot.record(fresh.error());
                 break;
@@ -294,7 +300,7 @@ Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devic
 
     if (!slot.error()) {
         start = core::qpc_now();
-        auto first = capture_device(devices[0]);
+        auto first = capture_device(devices[0], deferred);
         if (first) {
             freeze.captures.push_back(std::move(*first));
         } else {
@@ -316,10 +322,8 @@ Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devic
         }
     }
     stats.result_wait_wall_ms = ms_since(start);
-    if (slot.error()) {
-        BRIVANTA_TRY_VOID(join_device_threads(dispatched, stats, trace, slot.error()));
-        return *slot.error();
-    }
+    // With an error recorded, the join hands back the error that decides.
+    if (slot.error()) return join_device_threads(dispatched, stats, trace, slot.error()).error();
 
     // A monitor moved or renamed while the copies ran would put pixels in the wrong place.
     start = core::qpc_now();
@@ -331,7 +335,23 @@ Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devic
         changed = plain_capture_error("冻结期间原显示设备名称或物理范围改变");
     }
     stats.post_validate_wall_ms = ms_since(start);
-    BRIVANTA_TRY_VOID(join_device_threads(dispatched, stats, trace, changed));
+    if (changed) return join_device_threads(dispatched, stats, trace, std::move(changed)).error();
+    freeze.threads.workers = std::move(dispatched);
+    return freeze;
+}
+
+Result<void> join_device_threads(DeviceFreeze& freeze) {
+    auto joined = join_device_threads(freeze.threads.workers, freeze.stats, startup_trace_enabled(), std::nullopt);
+    freeze.threads.workers.clear();
+    return joined;
+}
+
+Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices) {
+    BRIVANTA_TRY(auto freeze, dispatch_device_freeze(devices, false));
+    BRIVANTA_TRY_VOID(join_device_threads(freeze));
+    for (const auto& capture : freeze.captures) {
+        if (!capture.screen) return plain_capture_error("CPU 任务返回了延后读回 DDB");
+    }
     return freeze;
 }
 
@@ -382,7 +402,7 @@ void emit_device_workers_trace(const DeviceDispatchStats& stats) {
     record["main_capture_wall_ms"] = stats.main_capture_wall_ms;
     record["result_wait_wall_ms"] = stats.result_wait_wall_ms;
     record["join_wall_ms"] = stats.join_wall_ms;
-    record["join_deferred_until_pending_finish"] = false;
+    record["join_deferred_until_pending_finish"] = stats.join_deferred_until_pending_finish;
     record["join_begin_qpc"] = qpc(stats.join_begin_qpc);
     record["join_end_qpc"] = qpc(stats.join_end_qpc);
     record["post_validate_wall_ms"] = stats.post_validate_wall_ms;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/error.hpp"
 #include "grab/fast_capture.hpp"
 #include "grab/screen_copy.hpp"
+#include "platform/device_bitmap.hpp"
 
 namespace brivanta::grab {
 
@@ -33,8 +35,10 @@ struct DeviceScreenTrace {
     ScreenTiming timing;
 };
 
+// One device's copy: opaque pixels, or (deferred) a device bitmap still on the display server.
 struct DeviceCapture {
-    FrozenDesktop screen;
+    std::optional<FrozenDesktop> screen;
+    std::unique_ptr<platform::DeviceBitmap> bitmap;
     DeviceScreenTrace trace;
 };
 
@@ -45,31 +49,35 @@ struct DeviceDispatchStats {
     double prewarm_startup_ms = 0, dispatch_wall_ms = 0, main_capture_wall_ms = 0, result_wait_wall_ms = 0,
            join_wall_ms = 0, post_validate_wall_ms = 0;
     std::optional<std::int64_t> join_begin_qpc, join_end_qpc;
+    bool join_deferred_until_pending_finish = false;
     bool all_device_threads_joined = false;
 };
 
-struct DeviceFreeze {
-    std::vector<DeviceCapture> captures;  // in device order
-    DeviceDispatchStats stats;
-};
-
-// Copies one device on the calling thread.
-Result<DeviceCapture> capture_device(const DisplayDevice& device);
-
-// Pre-created device workers, owned by a thread's warm-up slot or in transit between threads.
-class PrecreatedDeviceWorkers {
+// Device threads: the idle pre-created workers of a thread's warm-up slot (also in transit
+// between threads), or the threads of a dispatch not joined yet.
+class DeviceWorkers {
 public:
     struct Worker;
-    PrecreatedDeviceWorkers();
-    PrecreatedDeviceWorkers(PrecreatedDeviceWorkers&&) noexcept;
-    PrecreatedDeviceWorkers& operator=(PrecreatedDeviceWorkers&&) noexcept;
-    ~PrecreatedDeviceWorkers();
+    DeviceWorkers();
+    DeviceWorkers(DeviceWorkers&&) noexcept;
+    DeviceWorkers& operator=(DeviceWorkers&&) noexcept;
+    ~DeviceWorkers();
 
     std::size_t size() const;
 
     std::vector<Worker> workers;
     double prewarm_startup_ms = 0;
 };
+
+struct DeviceFreeze {
+    std::vector<DeviceCapture> captures;  // in device order
+    DeviceDispatchStats stats;
+    DeviceWorkers threads;  // dispatched, not joined yet
+};
+
+// Copies one device on the calling thread: into opaque pixels, or with `deferred` into a device
+// bitmap whose read-back comes later.
+Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred);
 
 // A failed warm-up. `hard` marks what the standby process must not become ready after: device
 // workers that could not be confirmed ready, or not shut down again. Any other failure only means
@@ -86,8 +94,8 @@ using PrewarmResult = std::expected<void, PrewarmFailure>;
 [[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors);
 
 // The standby process warms up on one thread and freezes on another: these move the workers.
-PrecreatedDeviceWorkers take_precreated_device_workers();
-void store_precreated_device_workers(PrecreatedDeviceWorkers workers);
+DeviceWorkers take_precreated_device_workers();
+void store_precreated_device_workers(DeviceWorkers workers);
 
 // Shuts down the pre-created workers the calling thread still holds.
 void reclaim_device_worker();
@@ -98,8 +106,14 @@ void reclaim_device_worker();
 
 // Copies every device at once: device 0 on the calling thread, the others on the thread's
 // pre-created workers and, once none is left, on fresh "brivanta-device-gdi" threads. Unused
-// workers are shut down, every thread is joined, and the devices are revalidated against the
-// display before the screens are returned.
+// workers are shut down and the devices are revalidated against the display once every copy is
+// in. The threads are left to `join_device_threads` (joined already when the dispatch fails).
+Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred);
+
+// Joins the dispatch's threads; a thread that ended abnormally is an error.
+Result<void> join_device_threads(DeviceFreeze& freeze);
+
+// The CPU-pixel dispatch, joined at once.
 Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices);
 
 void emit_device_screen_trace(const DeviceScreenTrace& trace, std::size_t index);

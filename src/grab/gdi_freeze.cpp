@@ -267,7 +267,7 @@ Result<GdiFreeze> freeze_desktop_gdi() {
         BRIVANTA_TRY(auto freeze, capture_devices_now(devices));
         facts.capture_devices_parallel_ms = ms_since(parallel_start);
         for (auto& capture : freeze.captures) {
-            screens.push_back(std::move(capture.screen));
+            screens.push_back(std::move(*capture.screen));
             facts.device_traces.push_back(std::move(capture.trace));
         }
         facts.device_stats = freeze.stats;

@@ -11,6 +11,7 @@
 
 #include "core/named_thread.hpp"
 #include "desktop_fixture.hpp"
+#include "grab/device_bitmaps.hpp"
 #include "grab/device_workers.hpp"
 #include "grab/gdi_freeze.hpp"
 
@@ -130,7 +131,7 @@ TEST(DeviceWorkersDisplay, EveryDeviceHasItsScreenRecordBeforeTheWorkersRecord) 
 TEST(DeviceWorkersDisplay, WorkersMoveFromTheWarmUpThreadToTheFreezingThread) {
     ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
-    PrecreatedDeviceWorkers moved;
+    DeviceWorkers moved;
     std::thread warm([&moved] {
         ASSERT_TRUE(prewarm_gdi_capture());
         moved = take_precreated_device_workers();
@@ -145,6 +146,28 @@ TEST(DeviceWorkersDisplay, WorkersMoveFromTheWarmUpThreadToTheFreezingThread) {
     EXPECT_EQ(workers[0]["precreated_worker_count"], 1);
     // Nothing is left on the freezing thread afterwards.
     EXPECT_EQ(take_precreated_device_workers().size(), 0u);
+}
+
+TEST(DeviceWorkersDisplay, TheDeferredDevicePathUsesTheWorkersAndJoinsThemAtTheReadBack) {
+    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
+    PaintedTwoMonitorDesktop desktop;
+    ASSERT_TRUE(spawn_device_ready_workers(kTwo));
+    auto freeze = freeze_desktop_through_ddbs();
+    ASSERT_TRUE(freeze) << freeze.error().message().zh;
+    ::testing::internal::CaptureStdout();
+    const auto frozen = read_back_deferred_freeze(std::move(*freeze));
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(frozen) << frozen.error().message().zh;
+    for (const auto& screen : frozen->screens) {
+        const auto& b = screen.bounds();
+        EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(screen.image().pixels, static_cast<std::uint32_t>(b.x),
+                                                              static_cast<std::uint32_t>(b.y), b.width, b.height));
+    }
+    const auto workers = records_of(trace, "startup_gdi_device_workers");
+    ASSERT_EQ(workers.size(), 1u) << trace;
+    EXPECT_EQ(workers[0]["precreated_worker_count"], 1);
+    EXPECT_EQ(workers[0]["join_deferred_until_pending_finish"], true);
+    EXPECT_EQ(workers[0]["all_device_threads_joined"], true);
 }
 
 TEST(DeviceWorkersDisplay, AWorkerThatCannotPrepareInTimeIsAHardWarmUpFailure) {
