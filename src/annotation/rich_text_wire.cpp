@@ -167,6 +167,24 @@ core::Result<void> check_wire_rich_text(const pin::WireRichText& wire, std::stri
     return core::ok();
 }
 
+core::Result<void> check_wire_text_object(const pin::WireTextObject& object) {
+    const auto within = [](float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; };
+    const auto coordinate = [&](float value) { return within(value, -1'000'000.0F, 1'000'000.0F); };
+    const pin::WireTextStyle& s = object.style;
+    const bool valid =
+        coordinate(object.start.x) && coordinate(object.start.y) && coordinate(object.end.x) && coordinate(object.end.y) &&
+        coordinate(object.rotation) && s.color <= 0xFFFFFF && s.outline_color <= 0xFFFFFF &&
+        s.background_color <= 0xFFFFFF && within(s.width, 0, 4096) && within(s.font_size, 1, 16384) &&
+        within(s.opacity, 0, 1) && within(s.outline_width, 0, 4096) && within(s.background_radius, 0, 65535) &&
+        within(s.background_opacity, 0, 1) && font_name_is_valid(s.font_name) &&
+        std::find(kAlignNames.begin(), kAlignNames.end(), s.alignment) != kAlignNames.end();
+    if (!valid) return refused("纯文字贴图的坐标、字体或样式无效");
+    // FIXME: the style extras are checked by the text pin code, which is not built yet; until
+    // then extras pass unchecked here.
+    if (object.rich) BRIVANTA_TRY_VOID(check_wire_rich_text(*object.rich, object.text));
+    return core::ok();
+}
+
 pin::WireRichText rich_text_to_wire(const RichText& rich) {
     pin::WireRichText wire;
     for (const Run& run : rich.runs) wire.runs.push_back(run_to_wire(run));

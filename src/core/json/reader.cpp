@@ -278,22 +278,31 @@ ReadResult<std::uint64_t> Reader::read_index() {
     return read_unsigned(std::numeric_limits<std::uint64_t>::max(), "usize");
 }
 
-ReadResult<std::int32_t> Reader::read_i32() {
-    constexpr std::string_view kExpectation = "i32";
-    BRIVANTA_TRY(const Number number, read_number(kExpectation));
+ReadResult<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max, std::string_view expectation) {
+    BRIVANTA_TRY(const Number number, read_number(expectation));
     const auto invalid = [&](std::string_view what) {
-        return error_here(fmt::format("{}: {}, expected {}", what, number.found_text(), kExpectation));
+        return error_here(fmt::format("{}: {}, expected {}", what, number.found_text(), expectation));
     };
     switch (number.kind) {
     case Number::Kind::floating: return invalid("invalid type");
     case Number::Kind::unsigned_integer:
-        if (number.unsigned_value > std::numeric_limits<std::int32_t>::max()) return invalid("invalid value");
-        return static_cast<std::int32_t>(number.unsigned_value);
+        if (number.unsigned_value > static_cast<std::uint64_t>(max)) return invalid("invalid value");
+        return static_cast<std::int64_t>(number.unsigned_value);
     case Number::Kind::negative_integer:
-        if (number.negative_value < std::numeric_limits<std::int32_t>::min()) return invalid("invalid value");
-        return static_cast<std::int32_t>(number.negative_value);
+        if (number.negative_value < min) return invalid("invalid value");
+        return number.negative_value;
     }
     return invalid("invalid type");
+}
+
+ReadResult<std::int16_t> Reader::read_i16() {
+    BRIVANTA_TRY(const auto value, read_signed(INT16_MIN, INT16_MAX, "i16"));
+    return static_cast<std::int16_t>(value);
+}
+
+ReadResult<std::int32_t> Reader::read_i32() {
+    BRIVANTA_TRY(const auto value, read_signed(INT32_MIN, INT32_MAX, "i32"));
+    return static_cast<std::int32_t>(value);
 }
 
 ReadResult<float> Reader::read_f32() {

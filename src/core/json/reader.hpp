@@ -38,6 +38,7 @@ public:
     ReadResult<std::uint64_t> read_u64();
     // An unsigned 64-bit integer used as a position ("usize" in messages).
     ReadResult<std::uint64_t> read_index();
+    ReadResult<std::int16_t> read_i16();
     ReadResult<std::int32_t> read_i32();
     // Any JSON number, rounded to the nearest 32-bit float (beyond its range: infinite).
     ReadResult<float> read_f32();
@@ -107,6 +108,7 @@ private:
     ReadResult<std::string_view> scan_string(bool validate);
     ReadResult<char32_t> read_hex_escape(bool validate);
     ReadResult<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view expectation);
+    ReadResult<std::int64_t> read_signed(std::int64_t min, std::int64_t max, std::string_view expectation);
     ReadError invalid_type(std::string_view expectation);
 
     std::string_view input_;
