@@ -1,8 +1,9 @@
 #include "pin/text_object.hpp"
 
+#include "pin/buffered_rich_text.hpp"
+
 namespace brivanta::pin {
 
-using core::json::read_optional;
 using core::json::store;
 
 namespace {
@@ -113,7 +114,7 @@ WireReadResult<WireTextStyle> read_wire_text_style(Reader& reader) {
         case 14: return store(s.background_color, r.read_u32());
         case 15: return store(s.background_opacity, r.read_f32());
         case 16: return store(s.background_radius, r.read_f32());
-        default: return store(s.extras, read_optional<WireTextStyleExtras>(r, read_wire_text_style_extras));
+        default: return store(s.extras, read_optional_text_style_extras(r));
         }
     }));
     return s;
@@ -128,7 +129,7 @@ WireReadResult<WireTextObject> read_wire_text_object(Reader& reader) {
         case 2: return store(o.end, read_wire_point(r));
         case 3: return store(o.rotation, r.read_f32());
         case 4: return store(o.style, read_wire_text_style(r));
-        default: return store(o.rich, read_optional<WireRichText>(r, read_wire_rich_text));
+        default: return store(o.rich, read_optional_rich_text(r));
         }
     }));
     return o;

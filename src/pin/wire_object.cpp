@@ -1,5 +1,7 @@
 #include "pin/wire_object.hpp"
 
+#include "pin/buffered_rich_text.hpp"
+
 namespace brivanta::pin {
 
 using core::json::read_optional;
@@ -107,7 +109,7 @@ WireReadResult<WireObject> read_wire_object(Reader& reader) {
         case 7: return store(o.fill_regions, read_optional_regions(r));
         case 8: return store(o.effect_regions, read_optional_regions(r));
         case 9: return store(o.effect_managed, r.read_bool());
-        default: return store(o.rich, read_optional<WireRichText>(r, read_wire_rich_text));
+        default: return store(o.rich, read_optional_rich_text(r));
         }
     }));
     return o;
