@@ -1,5 +1,6 @@
 #include "annotation/rich_text_wire.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -167,6 +168,20 @@ core::Result<void> check_wire_rich_text(const pin::WireRichText& wire, std::stri
     return core::ok();
 }
 
+core::Result<void> check_wire_text_style_extras(const pin::WireTextStyleExtras& extras) {
+    constexpr std::array<std::string_view, 3> kArrowHeads{"open", "triangle", "dart"};
+    constexpr std::array<std::string_view, 2> kBlends{"alpha", "multiply"};
+    constexpr std::array<std::string_view, 2> kShapes{"freehand", "line"};
+    const auto one_of = [](const auto& names, const std::string& value) {
+        return std::find(names.begin(), names.end(), value) != names.end();
+    };
+    const bool valid = std::isfinite(extras.radius) && extras.radius >= 0.0F && extras.radius <= 65535.0F &&
+                       one_of(kArrowHeads, extras.arrow_head) && one_of(kBlends, extras.highlighter_blend) &&
+                       one_of(kShapes, extras.highlighter_shape);
+    if (!valid) return refused("纯文字贴图的完整样式字段无效");
+    return core::ok();
+}
+
 core::Result<void> check_wire_text_object(const pin::WireTextObject& object) {
     const auto within = [](float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; };
     const auto coordinate = [&](float value) { return within(value, -1'000'000.0F, 1'000'000.0F); };
@@ -179,8 +194,7 @@ core::Result<void> check_wire_text_object(const pin::WireTextObject& object) {
         within(s.background_opacity, 0, 1) && font_name_is_valid(s.font_name) &&
         std::find(kAlignNames.begin(), kAlignNames.end(), s.alignment) != kAlignNames.end();
     if (!valid) return refused("纯文字贴图的坐标、字体或样式无效");
-    // FIXME: the style extras are checked by the text pin code, which is not built yet; until
-    // then extras pass unchecked here.
+    if (s.extras) BRIVANTA_TRY_VOID(check_wire_text_style_extras(*s.extras));
     if (object.rich) BRIVANTA_TRY_VOID(check_wire_rich_text(*object.rich, object.text));
     return core::ok();
 }
