@@ -72,10 +72,7 @@ struct TextForm {
     static void write_history_object(Writer& w, const WireTextHistoryObject& o) {
         w.begin_object().key("id").integer(o.id).key("group");
         write_optional_group(w, o.group);
-        if (!o.nested_groups.empty()) {
-            w.key("nestedGroups");
-            write_u64_list(w, o.nested_groups);
-        }
+        write_list_unless_empty(w, "nestedGroups", o.nested_groups, write_integer);
         w.key("annotation");
         write_wire_text_object(w, o.annotation);
         w.end_object();
@@ -115,10 +112,7 @@ void write_wire_text_history(Writer& w, const WireTextHistory& h) {
     write_u64_list(w, h.ids);
     w.key("groups");
     write_list(w, h.groups, write_optional_group);
-    if (!h.nested_groups.empty()) {
-        w.key("nestedGroups");
-        write_list(w, h.nested_groups, write_u64_list);
-    }
+    write_list_unless_empty(w, "nestedGroups", h.nested_groups, write_u64_list);
     w.key("nextId").integer(h.next_id).key("nextGroup").integer(h.next_group).key("undo");
     write_list(w, h.undo, TextForm::write_command);
     w.key("redo");

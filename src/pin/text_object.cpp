@@ -56,10 +56,7 @@ void write_style(Writer& w, const WireTextStyle& s) {
     w.key("outlineColor").integer(s.outline_color).key("outlineWidth").f32(s.outline_width);
     w.key("background").boolean(s.background).key("backgroundColor").integer(s.background_color);
     w.key("backgroundOpacity").f32(s.background_opacity).key("backgroundRadius").f32(s.background_radius);
-    if (s.extras) {
-        w.key("extras");
-        write_extras(w, *s.extras);
-    }
+    write_member_if_present(w, "extras", s.extras, write_extras);
     w.end_object();
 }
 
@@ -142,10 +139,7 @@ void write_wire_text_object(Writer& w, const WireTextObject& o) {
     write_point(w, o.end);
     w.key("rotation").f32(o.rotation).key("style");
     write_style(w, o.style);
-    if (o.rich) {
-        w.key("rich");
-        write_wire_rich_text(w, *o.rich);
-    }
+    write_member_if_present(w, "rich", o.rich, write_wire_rich_text);
     w.end_object();
 }
 

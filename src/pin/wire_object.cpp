@@ -150,10 +150,7 @@ void write_wire_style(Writer& w, const WireStyle& s) {
 void write_wire_object(Writer& w, const WireObject& o) {
     w.begin_object().key("group");
     write_optional_u64(w, o.group);
-    if (!o.nested_groups.empty()) {
-        w.key("nestedGroups");
-        write_u64_list(w, o.nested_groups);
-    }
+    write_list_unless_empty(w, "nestedGroups", o.nested_groups, write_integer);
     w.key("tool").string(o.tool).key("points");
     write_point_list(w, o.points);
     w.key("style");
@@ -163,20 +160,14 @@ void write_wire_object(Writer& w, const WireObject& o) {
     w.key("effectRegions");
     write_optional_regions(w, o.effect_regions);
     w.key("effectManaged").boolean(o.effect_managed);
-    if (o.rich) {
-        w.key("rich");
-        write_wire_rich_text(w, *o.rich);
-    }
+    write_member_if_present(w, "rich", o.rich, write_wire_rich_text);
     w.end_object();
 }
 
 void write_wire_group_membership(Writer& w, const WireGroupMembership& m) {
     w.begin_object().key("group");
     write_optional_u64(w, m.group);
-    if (!m.nested_groups.empty()) {
-        w.key("nestedGroups");
-        write_u64_list(w, m.nested_groups);
-    }
+    write_list_unless_empty(w, "nestedGroups", m.nested_groups, write_integer);
     w.end_object();
 }
 
