@@ -149,13 +149,7 @@ core::Result<RichText> rich_text_from_wire(const pin::WireRichText& wire, std::s
         BRIVANTA_TRY(Run run, run_from_wire(stored, resolve_font));
         rich.runs.push_back(run);
     }
-    for (const pin::WireTable& stored : wire.tables) {
-        Table table{stored.columns, stored.border, stored.padding, {}};
-        for (const pin::WireCell& cell : stored.cells) {
-            table.cells.push_back({cell.row, cell.col, cell.col_span, cell.header, cell.background});
-        }
-        rich.tables.push_back(std::move(table));
-    }
+    rich.tables = wire.tables;
     rich.links = links_from_wire(wire.links);
     rich.card_fill = wire.card_fill;
     rich.plain = wire.plain;
@@ -203,13 +197,7 @@ pin::WireRichText rich_text_to_wire(const RichText& rich) {
     pin::WireRichText wire;
     for (const Run& run : rich.runs) wire.runs.push_back(run_to_wire(run));
     wire.paragraphs = paragraphs_to_wire(rich.paragraphs);
-    for (const Table& table : rich.tables) {
-        pin::WireTable stored{table.columns, table.border, table.padding, {}};
-        for (const Cell& cell : table.cells) {
-            stored.cells.push_back({cell.row, cell.col, cell.col_span, cell.header, cell.background});
-        }
-        wire.tables.push_back(std::move(stored));
-    }
+    wire.tables = rich.tables;
     for (const auto& link : rich.links) wire.links.push_back(*link);
     wire.card_fill = rich.card_fill;
     wire.plain = rich.plain;
