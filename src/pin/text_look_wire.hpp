@@ -1,44 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "pin/wire_read.hpp"
 
 namespace brivanta::pin {
 
 // The text look that an annotation's style and a text pin's style both store, as fourteen
-// members from `fontSize` to `backgroundRadius` in this order. `Style` is either record.
+// members from `fontSize` to `backgroundRadius` in this order.
+struct WireTextLook {
+    float font_size = 0.0F;
+    bool bold = false;
+    std::string font_name;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    std::string alignment;
+    bool outline = false;
+    std::uint32_t outline_color = 0;
+    float outline_width = 0.0F;
+    bool background = false;
+    std::uint32_t background_color = 0;
+    float background_opacity = 0.0F;
+    float background_radius = 0.0F;
+    friend bool operator==(const WireTextLook&, const WireTextLook&) = default;
+};
+
 inline constexpr std::size_t kTextLookFieldCount = 14;
 
-template <class Style>
-WireReadResult<void> read_text_look_field(Reader& r, Style& s, std::size_t field) {
-    using core::json::store;
-    switch (field) {
-    case 0: return store(s.font_size, r.read_f32());
-    case 1: return store(s.bold, r.read_bool());
-    case 2: return store(s.font_name, r.read_string());
-    case 3: return store(s.italic, r.read_bool());
-    case 4: return store(s.underline, r.read_bool());
-    case 5: return store(s.strike, r.read_bool());
-    case 6: return store(s.alignment, r.read_string());
-    case 7: return store(s.outline, r.read_bool());
-    case 8: return store(s.outline_color, r.read_u32());
-    case 9: return store(s.outline_width, r.read_f32());
-    case 10: return store(s.background, r.read_bool());
-    case 11: return store(s.background_color, r.read_u32());
-    case 12: return store(s.background_opacity, r.read_f32());
-    default: return store(s.background_radius, r.read_f32());
-    }
-}
-
-template <class Style>
-void write_text_look(Writer& w, const Style& s) {
-    w.key("fontSize").f32(s.font_size).key("bold").boolean(s.bold).key("fontName").string(s.font_name);
-    w.key("italic").boolean(s.italic).key("underline").boolean(s.underline).key("strike").boolean(s.strike);
-    w.key("alignment").string(s.alignment).key("outline").boolean(s.outline);
-    w.key("outlineColor").integer(s.outline_color).key("outlineWidth").f32(s.outline_width);
-    w.key("background").boolean(s.background).key("backgroundColor").integer(s.background_color);
-    w.key("backgroundOpacity").f32(s.background_opacity).key("backgroundRadius").f32(s.background_radius);
-}
+// Reads member `field` (0 for `fontSize`) of the look.
+WireReadResult<void> read_text_look_field(Reader& reader, WireTextLook& look, std::size_t field);
+void write_text_look(Writer& writer, const WireTextLook& look);
 
 }  // namespace brivanta::pin
