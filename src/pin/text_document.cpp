@@ -1,7 +1,5 @@
 #include "pin/text_document.hpp"
 
-#include "pin/tagged_command.hpp"
-
 namespace brivanta::pin {
 
 using core::json::read_list;
