@@ -44,7 +44,7 @@ rr::ReadResult<std::array<std::uint16_t, 2>> read_table_row(const Json& value) {
 // returned only when the whole read succeeds.
 template <class Record, class Describe>
 rr::ReadResult<Record> read_record_value(const Json& value, std::string_view type_name, Strictness strictness,
-                                          Describe&& describe) {
+                                         Describe&& describe) {
     Record record;
     RecordFields fields(type_name, strictness);
     describe(fields, record);
@@ -72,7 +72,7 @@ rr::ReadResult<WireRun> read_run(const Json& value) {
 
 rr::ReadResult<WireParagraph> read_paragraph(const Json& value) {
     return read_record_value<WireParagraph>(value, "WireParagraph", Strictness::closed,
-                                             [](RecordFields& f, WireParagraph& p) {
+                                            [](RecordFields& f, WireParagraph& p) {
         f.required("index", p.index, read_u32)
             .optional("align", p.align, read_string)
             .defaulted("indent", p.indent, read_f32)
