@@ -1,5 +1,6 @@
 #include "annotation/rich_text_wire.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -148,13 +149,7 @@ core::Result<RichText> rich_text_from_wire(const pin::WireRichText& wire, std::s
         BRIVANTA_TRY(Run run, run_from_wire(stored, resolve_font));
         rich.runs.push_back(run);
     }
-    for (const pin::WireTable& stored : wire.tables) {
-        Table table{stored.columns, stored.border, stored.padding, {}};
-        for (const pin::WireCell& cell : stored.cells) {
-            table.cells.push_back({cell.row, cell.col, cell.col_span, cell.header, cell.background});
-        }
-        rich.tables.push_back(std::move(table));
-    }
+    rich.tables = wire.tables;
     rich.links = links_from_wire(wire.links);
     rich.card_fill = wire.card_fill;
     rich.plain = wire.plain;
@@ -164,6 +159,20 @@ core::Result<RichText> rich_text_from_wire(const pin::WireRichText& wire, std::s
 
 core::Result<void> check_wire_rich_text(const pin::WireRichText& wire, std::string_view text) {
     BRIVANTA_TRY_VOID(rich_text_from_wire(wire, text, [](std::string_view) { return FontFamily{0}; }));
+    return core::ok();
+}
+
+core::Result<void> check_wire_text_style_extras(const pin::WireTextStyleExtras& extras) {
+    constexpr std::array<std::string_view, 3> kArrowHeads{"open", "triangle", "dart"};
+    constexpr std::array<std::string_view, 2> kBlends{"alpha", "multiply"};
+    constexpr std::array<std::string_view, 2> kShapes{"freehand", "line"};
+    const auto one_of = [](const auto& names, const std::string& value) {
+        return std::find(names.begin(), names.end(), value) != names.end();
+    };
+    const bool valid = std::isfinite(extras.radius) && extras.radius >= 0.0F && extras.radius <= 65535.0F &&
+                       one_of(kArrowHeads, extras.arrow_head) && one_of(kBlends, extras.highlighter_blend) &&
+                       one_of(kShapes, extras.highlighter_shape);
+    if (!valid) return refused("纯文字贴图的完整样式字段无效");
     return core::ok();
 }
 
@@ -179,8 +188,7 @@ core::Result<void> check_wire_text_object(const pin::WireTextObject& object) {
         within(s.background_opacity, 0, 1) && font_name_is_valid(s.font_name) &&
         std::find(kAlignNames.begin(), kAlignNames.end(), s.alignment) != kAlignNames.end();
     if (!valid) return refused("纯文字贴图的坐标、字体或样式无效");
-    // FIXME: the style extras are checked by the text pin code, which is not built yet; until
-    // then extras pass unchecked here.
+    if (s.extras) BRIVANTA_TRY_VOID(check_wire_text_style_extras(*s.extras));
     if (object.rich) BRIVANTA_TRY_VOID(check_wire_rich_text(*object.rich, object.text));
     return core::ok();
 }
@@ -189,13 +197,7 @@ pin::WireRichText rich_text_to_wire(const RichText& rich) {
     pin::WireRichText wire;
     for (const Run& run : rich.runs) wire.runs.push_back(run_to_wire(run));
     wire.paragraphs = paragraphs_to_wire(rich.paragraphs);
-    for (const Table& table : rich.tables) {
-        pin::WireTable stored{table.columns, table.border, table.padding, {}};
-        for (const Cell& cell : table.cells) {
-            stored.cells.push_back({cell.row, cell.col, cell.col_span, cell.header, cell.background});
-        }
-        wire.tables.push_back(std::move(stored));
-    }
+    wire.tables = rich.tables;
     for (const auto& link : rich.links) wire.links.push_back(*link);
     wire.card_fill = rich.card_fill;
     wire.plain = rich.plain;

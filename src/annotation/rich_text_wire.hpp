@@ -25,6 +25,10 @@ core::Result<void> check_wire_rich_text(const pin::WireRichText& wire, std::stri
 
 pin::WireRichText rich_text_to_wire(const RichText& rich);
 
+// Nothing when the tool values a text pin's style carries beyond text name known looks and a
+// radius within 0 to 65535; the block size and the switches take any value.
+core::Result<void> check_wire_text_style_extras(const pin::WireTextStyleExtras& extras);
+
 // Nothing when a stored text-pin object may be restored, else the Chinese reason.
 core::Result<void> check_wire_text_object(const pin::WireTextObject& object);
 

@@ -1,6 +1,6 @@
 #include "pin/processing_history.hpp"
 
-#include "pin/tagged_command.hpp"
+#include "pin/wire_read.hpp"
 
 namespace brivanta::pin {
 

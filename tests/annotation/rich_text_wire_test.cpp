@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "annotation/rich_text_wire.hpp"
@@ -111,6 +112,30 @@ TEST(RichTextStoredForm, ChecksStoredTextPinObjects) {
         SCOPED_TRACE(c.name);
         pin::WireTextObject object = base;
         c.change(object);
+        EXPECT_EQ(outcome(object), "纯文字贴图的坐标、字体或样式无效");
+    }
+    pin::WireTextObject with_extras = base;
+    with_extras.style.extras = pin::WireTextStyleExtras{.block_size = 0,
+                                                        .radius = 65535.0F,
+                                                        .arrow_head = "dart",
+                                                        .highlighter_blend = "multiply",
+                                                        .highlighter_shape = "line"};
+    EXPECT_EQ(outcome(with_extras), "");
+    const Case refused_extras[] = {
+        {"radius -1", [](pin::WireTextObject& o) { o.style.extras->radius = -1.0F; }},
+        {"radius 65536", [](pin::WireTextObject& o) { o.style.extras->radius = 65536.0F; }},
+        {"radius NaN", [](pin::WireTextObject& o) { o.style.extras->radius = std::nanf(""); }},
+        {"arrow head Open", [](pin::WireTextObject& o) { o.style.extras->arrow_head = "Open"; }},
+        {"blend screen", [](pin::WireTextObject& o) { o.style.extras->highlighter_blend = "screen"; }},
+        {"shape empty", [](pin::WireTextObject& o) { o.style.extras->highlighter_shape.clear(); }},
+    };
+    for (const auto& c : refused_extras) {
+        SCOPED_TRACE(c.name);
+        pin::WireTextObject object = with_extras;
+        c.change(object);
+        EXPECT_EQ(outcome(object), "纯文字贴图的完整样式字段无效");
+        // The rest of the style is checked first.
+        object.style.alignment = "justify";
         EXPECT_EQ(outcome(object), "纯文字贴图的坐标、字体或样式无效");
     }
     pin::WireTextObject rich = base;

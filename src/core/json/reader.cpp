@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "core/json/utf8.hpp"
 
@@ -590,7 +591,77 @@ Reader Reader::reread_at(std::size_t position, int opened) const {
     Reader reader(input_, kind_);
     reader.pos_ = position;
     reader.remaining_depth_ = remaining_depth_ - opened;
+    reader.rereads_gathered_ = true;
     return reader;
+}
+
+ReadResult<nlohmann::ordered_json> Reader::read_buffered_value() {
+    using Json = nlohmann::ordered_json;
+    // The open containers, innermost last; a member's value is appended to the innermost one.
+    struct Open {
+        Json* node;
+        Container container;
+    };
+    Json root;
+    std::vector<Open> open;
+    for (;;) {
+        Json* slot = &root;
+        if (!open.empty()) {
+            Open& frame = open.back();
+            if (frame.node->is_array()) {
+                BRIVANTA_TRY(const bool more, next_element(frame.container));
+                if (!more) {
+                    open.pop_back();
+                    if (open.empty()) return root;
+                    continue;
+                }
+                frame.node->push_back(nullptr);
+                slot = &frame.node->back();
+            } else {
+                BRIVANTA_TRY(const auto key, next_key(frame.container));
+                if (!key) {
+                    open.pop_back();
+                    if (open.empty()) return root;
+                    continue;
+                }
+                // Appended to the member list directly: the map's own insertion would merge a
+                // repeated key into one member.
+                auto& members = frame.node->get_ref<Json::object_t&>();
+                members.emplace_back(std::string(*key), nullptr);
+                slot = &members.back().second;
+                BRIVANTA_TRY_VOID(read_colon());
+            }
+        }
+        const int c = skip_whitespace();
+        switch (c) {
+        case -1: return peek_error(std::string(kEofValue));
+        case 'n': ++pos_; BRIVANTA_TRY_VOID(expect_ident("ull")); break;
+        case 't': ++pos_; BRIVANTA_TRY_VOID(expect_ident("rue")); *slot = true; break;
+        case 'f': ++pos_; BRIVANTA_TRY_VOID(expect_ident("alse")); *slot = false; break;
+        case '"': {
+            ++pos_;
+            BRIVANTA_TRY(const std::string_view text, scan_string(true));
+            *slot = std::string(text);
+            break;
+        }
+        case '[':
+        case '{':
+            BRIVANTA_TRY_VOID(open_bracket());
+            *slot = c == '[' ? Json::array() : Json::object();
+            open.push_back({slot, Container{}});
+            continue;
+        default: {
+            if (c != '-' && !is_digit(c)) return peek_error("expected value");
+            BRIVANTA_TRY(const Number number, scan_number());
+            switch (number.kind) {
+            case Number::Kind::unsigned_integer: *slot = number.unsigned_value; break;
+            case Number::Kind::negative_integer: *slot = number.negative_value; break;
+            case Number::Kind::floating: *slot = number.float_value; break;
+            }
+        }
+        }
+        if (open.empty()) return root;
+    }
 }
 
 ReadResult<void> Reader::skip_value(Budget budget) {
