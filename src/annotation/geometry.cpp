@@ -101,11 +101,11 @@ Rect points_box(const std::vector<Point>& points) {
     float right = -left;
     float bottom = -left;
     for (const Point& p : points) {
-        // fmin/fmax skip a NaN operand.
-        left = std::fmin(left, p.x);
-        right = std::fmax(right, p.x);
-        top = std::fmin(top, p.y);
-        bottom = std::fmax(bottom, p.y);
+        // Comparisons with NaN are false, so NaN coordinates are skipped.
+        if (p.x < left) left = p.x;
+        if (p.x > right) right = p.x;
+        if (p.y < top) top = p.y;
+        if (p.y > bottom) bottom = p.y;
     }
     if (!(left <= right) || !(top <= bottom)) return {};
     return {left, top, right - left, bottom - top};

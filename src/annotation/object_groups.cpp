@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "annotation/geometry.hpp"
 #include "annotation/history.hpp"
 #include "core/checked_math.hpp"
 
@@ -77,6 +78,13 @@ GroupPath resolve_group_scope(const std::vector<DocumentEntry>& entries, const G
         if (exists) return prefix;
     }
     return {};
+}
+
+bool marquee_hits_object(const DocumentEntry& entry, const GroupPath& scope, const RegionRect& m) {
+    if (!object_group_path_starts_with(entry, scope)) return false;
+    if (entry.object.tool == Tool::Watermark || entry.object.tool == Tool::LocalFill) return false;
+    const Rect r = annotation_rotated_bounds(entry.object);
+    return r.x <= m.x + m.width && m.x <= r.x + r.width && r.y <= m.y + m.height && m.y <= r.y + r.height;
 }
 
 namespace {

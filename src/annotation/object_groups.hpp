@@ -28,6 +28,10 @@ std::variant<std::uint64_t, std::string> check_group_structure(const std::vector
 // The deepest prefix of the scope (at most 16 levels) on which some object still lies.
 GroupPath resolve_group_scope(const std::vector<DocumentEntry>& entries, const GroupPath& scope);
 
+// Whether a marquee selects the entry: it lies in the scope, is neither a Watermark nor a
+// LocalFill, and its rotated bounds meet the marquee (touching edges count).
+bool marquee_hits_object(const DocumentEntry& entry, const GroupPath& scope, const RegionRect& marquee);
+
 // Groups (or ungroups) the selection's units at the scope as one step; true when a step was recorded.
 bool document_group_objects(AnnotationDocument& document, const std::vector<ObjectId>& ids, const GroupPath& scope,
                             bool group);

@@ -98,6 +98,21 @@ bool inside_or_near(Point p, const std::vector<LineSegment>& segments, float rea
     return vector_path::point_in_segment_polygon(p, segments) || within_distance(p, segments, reach);
 }
 
+// The arrow's path decides its bounds, its filled heads and its stroke; it is built once here.
+bool arrow_hit_test(const AnnotationObject& object, Point point, float t) {
+    const VectorPath path = annotation_vector_path(object);
+    const auto box = path.segments.empty() ? std::nullopt : vector_path::vector_path_bounds(path);
+    const Rect b = box ? *box : points_box(object.points);
+    const Point p = object.rotation == 0.0F ? point : unrotate_point(rotation_about(rect_centre(b), object.rotation), point);
+    const float m = object.style.width * 0.5F + t;
+    if (!(b.x - m <= p.x && p.x <= b.x + b.width + m && b.y - m <= p.y && p.y <= b.y + b.height + m)) return false;
+    for (const auto& fill : path.fills) {
+        if (fill.size() <= 2) continue;
+        if (inside_or_near(p, vector_path::polygon_edges(fill), t)) return true;
+    }
+    return within_distance(p, vector_path::flatten_vector_path(path), m);
+}
+
 }  // namespace
 
 std::vector<Point> annotation_path_points(const AnnotationObject& object) {
@@ -287,6 +302,7 @@ bool annotation_hit_test(const AnnotationObject& object, Point point, float tole
         return shape && geometry::effect_shape_contains(*shape, point.x, point.y, t);
     }
     if (object.tool == Tool::Watermark || object.tool == Tool::LocalFill) return false;
+    if (object.tool == Tool::Arrow) return arrow_hit_test(object, point, t);
 
     const Point p = annotation_unrotate_point(object, point);
     const AnnotationStyle& s = object.style;
@@ -316,14 +332,6 @@ bool annotation_hit_test(const AnnotationObject& object, Point point, float tole
         }
         return stroke_test();
     }
-    case Tool::Arrow: {
-        for (const auto& fill : annotation_vector_path(object).fills) {
-            if (fill.size() <= 2) continue;
-            const auto edges = vector_path::polygon_edges(fill);
-            if (inside_or_near(p, edges, t)) return true;
-        }
-        return stroke_test();
-    }
     case Tool::Pen:
         if (s.pencil_smooth && object.points.size() >= 2) {
             // The raw polyline decides far from the stroke edge; only the 2 px band builds the
@@ -336,7 +344,8 @@ bool annotation_hit_test(const AnnotationObject& object, Point point, float tole
         return stroke_test();
     case Tool::Text: return b.x - t <= p.x && p.x <= b.x + b.width + t && b.y - t <= p.y && p.y <= b.y + b.height + t;
     case Tool::Serial: {
-        const Point c = object.points.at(0);
+        if (object.points.empty()) return false;
+        const Point c = object.points[0];
         return std::hypot(p.x - c.x, p.y - c.y) <= 0.8F * s.font_size + t;
     }
     case Tool::Polyline:

@@ -169,6 +169,12 @@ std::size_t normalize_runs(RichText& rich) {
 
 void replace_rich_text_range(RichText& rich, std::string_view old_text, std::uint32_t start,
                              std::uint32_t end, std::string_view inserted) {
+    // A range outside the text or inside a character is a caller fault; refusing it without change
+    // keeps the runs aligned with the text.
+    if (start > end || end > old_text.size() || (start < old_text.size() && is_continuation(old_text[start])) ||
+        (end < old_text.size() && is_continuation(old_text[end]))) {
+        return;
+    }
     const auto old_length = static_cast<std::uint32_t>(old_text.size());
     const auto inserted_length = static_cast<std::uint32_t>(inserted.size());
 

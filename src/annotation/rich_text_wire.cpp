@@ -1,5 +1,6 @@
 #include "annotation/rich_text_wire.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -148,13 +149,7 @@ core::Result<RichText> rich_text_from_wire(const pin::WireRichText& wire, std::s
         BRIVANTA_TRY(Run run, run_from_wire(stored, resolve_font));
         rich.runs.push_back(run);
     }
-    for (const pin::WireTable& stored : wire.tables) {
-        Table table{stored.columns, stored.border, stored.padding, {}};
-        for (const pin::WireCell& cell : stored.cells) {
-            table.cells.push_back({cell.row, cell.col, cell.col_span, cell.header, cell.background});
-        }
-        rich.tables.push_back(std::move(table));
-    }
+    rich.tables = wire.tables;
     rich.links = links_from_wire(wire.links);
     rich.card_fill = wire.card_fill;
     rich.plain = wire.plain;
@@ -167,17 +162,42 @@ core::Result<void> check_wire_rich_text(const pin::WireRichText& wire, std::stri
     return core::ok();
 }
 
+core::Result<void> check_wire_text_style_extras(const pin::WireTextStyleExtras& extras) {
+    constexpr std::array<std::string_view, 3> kArrowHeads{"open", "triangle", "dart"};
+    constexpr std::array<std::string_view, 2> kBlends{"alpha", "multiply"};
+    constexpr std::array<std::string_view, 2> kShapes{"freehand", "line"};
+    const auto one_of = [](const auto& names, const std::string& value) {
+        return std::find(names.begin(), names.end(), value) != names.end();
+    };
+    const bool valid = std::isfinite(extras.radius) && extras.radius >= 0.0F && extras.radius <= 65535.0F &&
+                       one_of(kArrowHeads, extras.arrow_head) && one_of(kBlends, extras.highlighter_blend) &&
+                       one_of(kShapes, extras.highlighter_shape);
+    if (!valid) return refused("纯文字贴图的完整样式字段无效");
+    return core::ok();
+}
+
+core::Result<void> check_wire_text_object(const pin::WireTextObject& object) {
+    const auto within = [](float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; };
+    const auto coordinate = [&](float value) { return within(value, -1'000'000.0F, 1'000'000.0F); };
+    const pin::WireTextStyle& s = object.style;
+    const bool valid =
+        coordinate(object.start.x) && coordinate(object.start.y) && coordinate(object.end.x) && coordinate(object.end.y) &&
+        coordinate(object.rotation) && s.color <= 0xFFFFFF && s.outline_color <= 0xFFFFFF &&
+        s.background_color <= 0xFFFFFF && within(s.width, 0, 4096) && within(s.font_size, 1, 16384) &&
+        within(s.opacity, 0, 1) && within(s.outline_width, 0, 4096) && within(s.background_radius, 0, 65535) &&
+        within(s.background_opacity, 0, 1) && font_name_is_valid(s.font_name) &&
+        std::find(kAlignNames.begin(), kAlignNames.end(), s.alignment) != kAlignNames.end();
+    if (!valid) return refused("纯文字贴图的坐标、字体或样式无效");
+    if (s.extras) BRIVANTA_TRY_VOID(check_wire_text_style_extras(*s.extras));
+    if (object.rich) BRIVANTA_TRY_VOID(check_wire_rich_text(*object.rich, object.text));
+    return core::ok();
+}
+
 pin::WireRichText rich_text_to_wire(const RichText& rich) {
     pin::WireRichText wire;
     for (const Run& run : rich.runs) wire.runs.push_back(run_to_wire(run));
     wire.paragraphs = paragraphs_to_wire(rich.paragraphs);
-    for (const Table& table : rich.tables) {
-        pin::WireTable stored{table.columns, table.border, table.padding, {}};
-        for (const Cell& cell : table.cells) {
-            stored.cells.push_back({cell.row, cell.col, cell.col_span, cell.header, cell.background});
-        }
-        wire.tables.push_back(std::move(stored));
-    }
+    wire.tables = rich.tables;
     for (const auto& link : rich.links) wire.links.push_back(*link);
     wire.card_fill = rich.card_fill;
     wire.plain = rich.plain;

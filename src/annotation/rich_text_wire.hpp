@@ -9,6 +9,7 @@
 #include "annotation/rich_text.hpp"
 #include "core/error.hpp"
 #include "pin/rich_text_wire.hpp"
+#include "pin/text_object.hpp"
 
 namespace brivanta::annotation {
 
@@ -23,6 +24,13 @@ core::Result<RichText> rich_text_from_wire(const pin::WireRichText& wire, std::s
 core::Result<void> check_wire_rich_text(const pin::WireRichText& wire, std::string_view text);
 
 pin::WireRichText rich_text_to_wire(const RichText& rich);
+
+// Nothing when the tool values a text pin's style carries beyond text name known looks and a
+// radius within 0 to 65535; the block size and the switches take any value.
+core::Result<void> check_wire_text_style_extras(const pin::WireTextStyleExtras& extras);
+
+// Nothing when a stored text-pin object may be restored, else the Chinese reason.
+core::Result<void> check_wire_text_object(const pin::WireTextObject& object);
 
 core::Result<Run> run_from_wire(const pin::WireRun& wire, const FontNameResolver& resolve_font);
 pin::WireRun run_to_wire(const Run& run);

@@ -68,18 +68,21 @@ void blend_colour_over(std::uint8_t* pixel, std::uint32_t colour, float t) {
     raster::blend_colour_into_pixel(pixel, colour, t);
 }
 
-void squared_distance_pass(std::span<const float> samples, std::span<float> output) {
+void squared_distance_pass(std::span<const float> samples, std::span<float> output, float weight, float empty) {
     const std::size_t n = samples.size();
+    const double w = weight;
     // Felzenszwalb–Huttenlocher lower envelope over the non-empty samples only.
     std::vector<std::size_t> sites;
     std::vector<float> starts;
     const auto intersection = [&](std::size_t p, std::size_t q) {
-        const auto fp = static_cast<double>(samples[p]) + static_cast<double>(p * p);
-        const auto fq = static_cast<double>(samples[q]) + static_cast<double>(q * q);
-        return static_cast<float>((fq - fp) / (2.0 * (static_cast<double>(q) - static_cast<double>(p))));
+        const double dp = static_cast<double>(p);
+        const double dq = static_cast<double>(q);
+        const double fp = static_cast<double>(samples[p]) + w * dp * dp;
+        const double fq = static_cast<double>(samples[q]) + w * dq * dq;
+        return static_cast<float>((fq - fp) / (2.0 * w * (dq - dp)));
     };
     for (std::size_t q = 0; q < n; ++q) {
-        if (!(samples[q] < kEmpty)) continue;
+        if (!(samples[q] < empty)) continue;
         float start = -INFINITY;
         while (!sites.empty()) {
             start = intersection(sites.back(), q);
@@ -92,14 +95,14 @@ void squared_distance_pass(std::span<const float> samples, std::span<float> outp
         starts.push_back(sites.size() == 1 ? -INFINITY : start);
     }
     if (sites.empty()) {
-        std::fill(output.begin(), output.end(), kEmpty);
+        std::fill(output.begin(), output.end(), empty);
         return;
     }
     std::size_t k = 0;
     for (std::size_t q = 0; q < n; ++q) {
         while (k + 1 < sites.size() && starts[k + 1] <= static_cast<float>(q)) ++k;
         const auto d = static_cast<float>(q) - static_cast<float>(sites[k]);
-        output[q] = d * d + samples[sites[k]];
+        output[q] = weight * d * d + samples[sites[k]];
     }
 }
 

@@ -13,8 +13,10 @@ namespace brivanta::annotation {
 void blend_colour_over(std::uint8_t* pixel, std::uint32_t colour, float t);
 
 // One-dimensional squared distance transform (lower envelope of parabolas): output[q] = min over p
-// of (q − p)² + samples[p]; samples of 1e12 or more are empty.
-void squared_distance_pass(std::span<const float> samples, std::span<float> output);
+// of weight × (q − p)² + samples[p]; samples of `empty` or more are empty, and a line without
+// samples stays `empty`.
+void squared_distance_pass(std::span<const float> samples, std::span<float> output, float weight = 1.0F,
+                           float empty = 1e12F);
 
 // Colours the glyph coverage (one byte a pixel of `region`, row by row) of a Text or Watermark
 // object: background box, outline, glyphs and opacity, at document resolution.

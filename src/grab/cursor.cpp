@@ -11,6 +11,7 @@
 
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
+#include "grab/one_shot_channel.hpp"
 #include "grab/startup_trace.hpp"
 
 namespace brivanta::grab {
@@ -59,34 +60,115 @@ CursorRequest::~CursorRequest() {
 
 const std::string& CursorRequest::path() const { return state_->path; }
 
+namespace {
+
+// Takes the snapshot into the request's state; runs on whichever thread serves the request.
+void copy_into(CursorRequest::State& state) {
+    const auto begin = core::qpc_now();
+    auto snapshot = take_cursor_snapshot();
+    std::lock_guard lock(state.mutex);
+    state.timing.query_begin_qpc = begin;
+    state.timing.query_end_qpc = core::qpc_now();
+    state.timing.query_succeeded = snapshot.has_value();
+    state.timing.cursor_showing = snapshot.has_value();
+    state.result = std::move(snapshot);
+    state.finished = true;
+}
+
+}  // namespace
+
 CursorRequest request_cursor_snapshot() {
     auto state = std::make_unique<CursorRequest::State>();
     state->timing.request_qpc = core::qpc_now();
     auto* shared = state.get();
-    const auto copy = [shared] {
-        const auto begin = core::qpc_now();
-        auto snapshot = take_cursor_snapshot();
-        std::lock_guard lock(shared->mutex);
-        shared->timing.query_begin_qpc = begin;
-        shared->timing.query_end_qpc = core::qpc_now();
-        shared->timing.query_succeeded = snapshot.has_value();
-        shared->timing.cursor_showing = snapshot.has_value();
-        shared->result = std::move(snapshot);
-        shared->finished = true;
-    };
     state->timing.dispatch_qpc = core::qpc_now();
     try {
         state->path = "cold-thread";
-        state->worker = core::NamedThread("brivanta-cursor-copy", [copy](core::CancelToken) -> core::Result<void> {
-            copy();
+        state->worker = core::NamedThread("brivanta-cursor-copy", [shared](core::CancelToken) -> core::Result<void> {
+            copy_into(*shared);
             return core::ok();
         });
     } catch (const std::system_error&) {
         // No thread: the copy still happens, on the caller's thread.
         state->path = "cold-synchronous";
-        copy();
+        copy_into(*shared);
     }
     return CursorRequest(std::move(state));
+}
+
+// The parked worker: its thread, the channel its one request arrives on, and the slot's lock.
+struct CursorWorkerSlot::Worker {
+    core::NamedThread thread;
+    std::optional<OneShot<CursorRequest::State*>::Sender> requests;
+};
+
+CursorWorkerSlot::CursorWorkerSlot() = default;
+CursorWorkerSlot::CursorWorkerSlot(CursorWorkerSlot&&) noexcept = default;
+CursorWorkerSlot& CursorWorkerSlot::operator=(CursorWorkerSlot&&) noexcept = default;
+CursorWorkerSlot::~CursorWorkerSlot() { release_cursor_worker_slot(*this); }
+
+Result<CursorWorkerSlot> spawn_cursor_worker() {
+    auto [ready_sender, ready_receiver] = OneShot<Result<void>>::make();
+    auto [request_sender, request_receiver] = OneShot<CursorRequest::State*>::make();
+    auto worker = std::make_unique<CursorWorkerSlot::Worker>();
+    worker->requests.emplace(std::move(request_sender));
+    auto ends = std::make_shared<std::pair<OneShot<Result<void>>::Sender, OneShot<CursorRequest::State*>::Receiver>>(
+        std::move(ready_sender), std::move(request_receiver));
+    try {
+        worker->thread = core::NamedThread("brivanta-cursor-copy", [ends](core::CancelToken) -> core::Result<void> {
+            auto& [ready, requests] = *ends;
+            // One read of the pointer opens this thread's display connection and the cursor
+            // extension before the hotkey comes.
+            if (auto warm = platform::cursor_image(); !warm) {
+                (void)ready.send(warm.error());
+                return core::ok();
+            }
+            if (!ready.send(core::ok())) return core::ok();
+            auto request = requests.receive(std::nullopt);
+            if (request) copy_into(**request);
+            return core::ok();
+        });
+    } catch (const std::system_error&) {
+        return Error{core::ErrorKind::unavailable,
+                     {"光标待命线程初始化失败：无法创建线程", "The standby cursor thread could not be started"}};
+    }
+    auto answered = ready_receiver.receive(std::nullopt);
+    if (!answered || !*answered) {
+        const auto& cause = answered ? answered->error() : answered.error();
+        worker->requests.reset();
+        worker->thread.join();
+        return Error{core::ErrorKind::unavailable,
+                     {"光标待命线程初始化失败：" + cause.message().zh,
+                      "The standby cursor thread could not prepare: " + cause.message().en}};
+    }
+    CursorWorkerSlot slot;
+    slot.worker_ = std::move(worker);
+    return slot;
+}
+
+std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot) {
+    auto worker = std::move(slot.worker_);
+    if (!worker) return std::nullopt;
+    auto state = std::make_unique<CursorRequest::State>();
+    state->timing.request_qpc = core::qpc_now();
+    state->timing.dispatch_qpc = core::qpc_now();
+    state->path = "precreated";
+    // The request's drop joins the thread before the state goes, so the worker's pointer stays valid.
+    if (!worker->requests->send(state.get())) {
+        worker->requests.reset();
+        worker->thread.join();
+        return request_cursor_snapshot();
+    }
+    worker->requests.reset();
+    state->worker = std::move(worker->thread);
+    return CursorRequest(std::move(state));
+}
+
+void release_cursor_worker_slot(CursorWorkerSlot& slot) {
+    auto worker = std::move(slot.worker_);
+    if (!worker) return;
+    worker->requests.reset();  // a parked worker wakes to a closed channel and ends
+    worker->thread.join();
 }
 
 std::optional<CursorSnapshot> join_cursor_request(CursorRequest request) {

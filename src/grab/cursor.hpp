@@ -25,6 +25,8 @@ struct CursorSnapshot {
 
 std::optional<CursorSnapshot> take_cursor_snapshot();
 
+class CursorWorkerSlot;
+
 // A snapshot being taken on its own thread ("brivanta-cursor-copy") while the desktop freezes,
 // or already taken on the caller's thread when no thread could be started.
 class CursorRequest {
@@ -33,17 +35,52 @@ public:
     CursorRequest& operator=(CursorRequest&&) noexcept;
     ~CursorRequest();
 
-    const std::string& path() const;  // "cold-thread" or "cold-synchronous"
+    const std::string& path() const;  // "precreated", "cold-thread" or "cold-synchronous"
+
+    struct State;  // defined in the implementation only
 
 private:
     friend CursorRequest request_cursor_snapshot();
+    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot);
     friend std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
-    struct State;
     explicit CursorRequest(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 
 CursorRequest request_cursor_snapshot();
+
+// The standby process's parked cursor worker: a "brivanta-cursor-copy" thread created and
+// prepared before any request, serving exactly one. The slot is consumed once; dropping it ends
+// a worker that was never used.
+class CursorWorkerSlot {
+public:
+    CursorWorkerSlot();
+    CursorWorkerSlot(CursorWorkerSlot&&) noexcept;
+    CursorWorkerSlot& operator=(CursorWorkerSlot&&) noexcept;
+    ~CursorWorkerSlot();
+
+    bool holds_worker() const { return worker_ != nullptr; }
+
+    struct Worker;  // defined in the implementation only
+
+private:
+    friend Result<CursorWorkerSlot> spawn_cursor_worker();
+    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot);
+    friend void release_cursor_worker_slot(CursorWorkerSlot& slot);
+    std::unique_ptr<Worker> worker_;
+};
+
+// Starts the parked worker; it opens its display connection and reads the pointer once before it
+// answers ready. A failure ("光标待命线程初始化失败：…") means the standby runs without one.
+Result<CursorWorkerSlot> spawn_cursor_worker();
+
+// Hands the request to the parked worker (path "precreated") and consumes the slot; none when
+// the slot is empty or consumed. A worker that has gone is replaced by `request_cursor_snapshot`.
+std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot);
+
+// Empties the slot, ending and joining a worker that is still parked.
+void release_cursor_worker_slot(CursorWorkerSlot& slot);
+
 // Waits for the copy; with the start-up trace on, writes its "startup_cursor_request_timing" record.
 std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
 

@@ -60,14 +60,16 @@ Result<DesktopFrames> capture_desktop_frames(const CancelCheck& cancel) {
     for (const auto& monitor : monitors) {
         if (cancel && cancel()) return capture_cancelled();
         if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
-        BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(monitor.rect));
         const ScreenRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
                               static_cast<std::uint32_t>(monitor.rect.height)};
+        // Mirrored outputs show one picture: it is taken once.
+        if (std::find(rects.begin(), rects.end(), rect) != rects.end()) continue;
+        BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(monitor.rect));
         desktop.frames.push_back({rect, std::shared_ptr<platform::ScreenSnapshot>(std::move(snapshot))});
         rects.push_back(rect);
     }
     const auto bounds = monitor_union_bounds(rects);
-    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效", core::ErrorKind::unavailable);
+    if (!bounds) return plain_capture_error("未找到活动显示器", core::ErrorKind::unavailable);
     desktop.bounds = *bounds;
     BRIVANTA_TRY(auto pointer, platform::cursor_position());
     for (std::size_t i = 0; i < desktop.frames.size(); ++i) {

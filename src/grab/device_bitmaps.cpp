@@ -145,10 +145,11 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         }
     }
     if (!freeze.native_cache) {
-        BRIVANTA_TRY(auto early, read_back_devices(devices, cursor_x, cursor_y, 0));
-        BRIVANTA_TRY(auto whole, crop_frozen_desktop(early, {0, 0, bounds.width, bounds.height}));
+        auto early = read_back_devices(devices, cursor_x, cursor_y, 0);
+        if (!early) return frozen_readback_error(early.error());
+        BRIVANTA_TRY(auto whole, crop_frozen_desktop(*early, {0, 0, bounds.width, bounds.height}));
         BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
-        freeze.early_readback = std::move(early);
+        freeze.early_readback = std::move(*early);
     }
     freeze.devices = std::move(devices);
     freeze.capture_ms = core::qpc_elapsed_ms(start_qpc, core::qpc_now());
@@ -156,28 +157,36 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
 }
 
 Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
-    if (freeze.early_readback) {
-        freeze.early_readback->elapsed_ms = freeze.capture_ms;
-        return std::move(*freeze.early_readback);
+    if (freeze.dispatch) {
+        freeze.dispatch->stats.join_deferred_until_pending_finish = true;
+        BRIVANTA_TRY_VOID(join_device_threads(*freeze.dispatch));
     }
-    return read_back_devices(freeze.devices, freeze.cursor_x, freeze.cursor_y, freeze.capture_ms);
+    Result<FrozenScreens> screens = freeze.early_readback
+                                        ? Result<FrozenScreens>(std::move(*freeze.early_readback))
+                                        : read_back_devices(freeze.devices, freeze.cursor_x, freeze.cursor_y, freeze.capture_ms);
+    if (screens) screens->elapsed_ms = freeze.capture_ms;
+    if (screens && freeze.dispatch && startup_trace_enabled()) emit_device_workers_trace(freeze.dispatch->stats);
+    return screens;
 }
 
 Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
     const auto start = core::qpc_now();
-    BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
+    BRIVANTA_TRY(const auto devices, enumerate_display_devices());
     std::vector<ScreenRect> rects;
-    for (const auto& m : monitors) {
-        if (m.rect.width > 0 && m.rect.height > 0) {
-            rects.push_back({m.rect.x, m.rect.y, static_cast<std::uint32_t>(m.rect.width),
-                             static_cast<std::uint32_t>(m.rect.height)});
-        }
-    }
+    for (const auto& device : devices) rects.push_back(device.rect);
     const auto bounds = monitor_union_bounds(rects);
     if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
     BRIVANTA_TRY(const auto cursor, platform::cursor_position());
-    BRIVANTA_TRY(auto devices, make_on_threads(rects, "brivanta-device-gdi", capture_device_ddb));
-    return compose_device_native_cache(std::move(devices), *bounds, cursor.x, cursor.y, start, false);
+    BRIVANTA_TRY(auto dispatch, dispatch_device_freeze(devices, true));
+    std::vector<DeviceDdb> ddbs;
+    for (auto& capture : dispatch.captures) {
+        if (!capture.bitmap) return plain_capture_error("延后读回任务返回了 CPU 像素");
+        ddbs.push_back({capture.trace.device.rect, std::move(capture.bitmap), false});
+    }
+    dispatch.captures.clear();
+    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false));
+    freeze.dispatch = std::move(dispatch);
+    return freeze;
 }
 
 std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y) {

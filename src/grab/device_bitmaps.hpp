@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "grab/device_workers.hpp"
 #include "grab/fast_capture.hpp"
 #include "grab/startup_bitmap.hpp"
 #include "platform/device_bitmap.hpp"
@@ -30,6 +31,8 @@ struct DeferredDdbFreeze {
     // from the device bitmaps with its gaps painted black, or from CPU pixels as the fallback.
     std::shared_ptr<StartupBitmap> native_cache;
     std::optional<FrozenScreens> early_readback;  // present when the cache came from CPU pixels
+    // The device threads of the freeze, joined before the read-back.
+    std::optional<DeviceFreeze> dispatch;
     std::int32_t cursor_x = 0;
     std::int32_t cursor_y = 0;
     double capture_ms = 0;
@@ -48,11 +51,14 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
                                                       std::int64_t start_qpc, bool read_back_now);
 
-// Turns the freeze into opaque BGRA screens; the device bitmaps are released afterwards.
+// Turns the freeze into opaque BGRA screens after joining its device threads; the device bitmaps
+// are released afterwards. With the start-up trace on it writes the "startup_gdi_device_workers"
+// record of the dispatch.
 Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze);
 
-// The whole desktop through device bitmaps: one copy per monitor on its own thread, then the
-// native display cache.
+// The whole desktop through device bitmaps: one copy per display device, dispatched like the
+// device shape of the freeze (pre-created workers first), then the native display cache. The
+// threads are joined only at the read-back.
 Result<DeferredDdbFreeze> freeze_desktop_through_ddbs();
 
 // The fixture pattern's expected BGRA value (alpha 255) at a physical pixel.

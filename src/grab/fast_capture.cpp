@@ -161,6 +161,12 @@ bool allows_capture_fallback(const core::Error& error) {
     return error.kind() == core::ErrorKind::unavailable;
 }
 
+core::Error frozen_readback_error(const core::Error& inner) {
+    return Error{core::ErrorKind::internal,
+                 {"已冻结原图读回失败，保留原失败：" + inner.message().zh,
+                  "Reading back the frozen image failed; the first failure is kept: " + inner.message().en}};
+}
+
 void CaptureErrorSlot::record(core::Error error) {
     if (!error_) {
         error_ = std::move(error);

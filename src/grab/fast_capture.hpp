@@ -84,6 +84,10 @@ Result<DesktopRegionImage> crop_frozen_desktop(const FrozenScreens& frozen, cons
 // may; a failed release, a size or layout error or a worker that ended abnormally may not.
 bool allows_capture_fallback(const core::Error& error);
 
+// A failed early read-back of device bitmaps, keeping that failure as the first cause. It is
+// final: the frozen image it should have produced is lost.
+core::Error frozen_readback_error(const core::Error& inner);
+
 // Keeps the error that decides a multi-step or multi-thread capture: the first final error, and
 // otherwise the first error.
 class CaptureErrorSlot {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
+#include "grab/device_workers.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
@@ -27,74 +27,19 @@ namespace {
 constexpr std::uint32_t kMaxDesktopSide = 16384;
 constexpr std::uint64_t kMaxTotalBytes = 268'435'456;
 
-// Per-screen timings for the trace. On X11 the copy into shared memory is one request whose reply
-// means the server has finished, so the copy is "bitblt" and there is no separate flush or
-// bitmap allocation to time.
-struct ScreenTiming {
-    double pixel_allocate_ms = 0, dib_allocate_ms = 0, bitblt_ms = 0, gdi_flush_ms = 0, pixel_copy_alpha_ms = 0,
-           resource_drop_ms = 0;
-    std::uint32_t width = 0, height = 0;
-};
-
-struct ScreenCapture {
-    FrozenDesktop screen;
-    ScreenTiming timing;
-};
-
 double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
 
-platform::PhysicalRect physical(const ScreenRect& rect) {
-    return {rect.x, rect.y, static_cast<std::int32_t>(rect.width), static_cast<std::int32_t>(rect.height)};
-}
-
-Result<std::vector<std::uint8_t>> reserve_pixels(std::uint64_t length) {
-    std::vector<std::uint8_t> pixels;
-    try {
-        pixels.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
-        return Error::budget({"冻结屏幕像素缓冲分配失败", "Cannot allocate the frozen screen's pixels"});
-    }
-    return pixels;
-}
-
-// One rectangle copied from the display on the calling thread's connection.
-Result<ScreenCapture> capture_screen(const ScreenRect& rect) {
-    ScreenTiming timing;
-    timing.width = rect.width;
-    timing.height = rect.height;
-    BRIVANTA_TRY(const auto length, frozen_byte_length(rect.width, rect.height));
-    auto start = core::qpc_now();
-    BRIVANTA_TRY(auto pixels, reserve_pixels(length));
-    timing.pixel_allocate_ms = ms_since(start);
-    start = core::qpc_now();
-    BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(physical(rect)));
-    timing.bitblt_ms = ms_since(start);
-    start = core::qpc_now();
-    const std::size_t row_bytes = std::size_t{rect.width} * 4;
-    for (std::uint32_t y = 0; y < rect.height; ++y) {
-        copy_bgra_opaque(snapshot->row(y), pixels.data() + y * row_bytes, row_bytes);
-    }
-    timing.pixel_copy_alpha_ms = ms_since(start);
-    start = core::qpc_now();
-    snapshot.reset();
-    timing.resource_drop_ms = ms_since(start);
-    BRIVANTA_TRY(auto screen, FrozenDesktop::create(rect, std::move(pixels)));
-    return ScreenCapture{std::move(screen), timing};
-}
-
-// Runs `capture_screen` for screens 1..n-1 on named threads while the calling thread copies
+// Runs `capture_screen_rect` for screens 1..n-1 on named threads while the calling thread copies
 // screen 0; every thread uses its own display connection. Results stay in screen order.
-Result<std::vector<ScreenCapture>> capture_on_threads(const std::vector<ScreenRect>& rects, const char* thread_prefix,
-                                                      bool numbered) {
+Result<std::vector<ScreenCapture>> capture_screens_parallel(const std::vector<ScreenRect>& rects) {
     if (rects.empty()) return plain_capture_error("没有可冻结的屏幕");
     std::vector<std::optional<Result<ScreenCapture>>> results(rects.size());
     CaptureErrorSlot errors;
     std::vector<core::NamedThread> workers;
     for (std::size_t i = 1; i < rects.size(); ++i) {
-        const std::string name = numbered ? fmt::format("{}{}", thread_prefix, i) : std::string(thread_prefix);
         try {
-            workers.emplace_back(name, [&results, &rects, i](core::CancelToken) -> Result<void> {
-                results[i] = capture_screen(rects[i]);
+            workers.emplace_back(fmt::format("brivanta-gdi-{}", i), [&results, &rects, i](core::CancelToken) -> Result<void> {
+                results[i] = capture_screen_rect(rects[i]);
                 return core::ok();
             });
         } catch (const std::system_error&) {
@@ -102,7 +47,7 @@ Result<std::vector<ScreenCapture>> capture_on_threads(const std::vector<ScreenRe
             break;
         }
     }
-    results[0] = capture_screen(rects[0]);
+    results[0] = capture_screen_rect(rects[0]);
     for (auto& worker : workers) worker.join();
     std::vector<ScreenCapture> captures;
     for (auto& result : results) {
@@ -137,12 +82,12 @@ Result<CompactCapture> capture_compact_desktop(const std::vector<ScreenRect>& re
     auto start = core::qpc_now();
     std::vector<std::vector<std::uint8_t>> buffers;
     for (const auto& plan : plans) {
-        BRIVANTA_TRY(auto pixels, reserve_pixels(plan.target_len));
+        BRIVANTA_TRY(auto pixels, reserve_frozen_pixels(plan.target_len));
         buffers.push_back(std::move(pixels));
     }
     result.timing.pixel_allocate_ms = ms_since(start);
     start = core::qpc_now();
-    BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(physical(bounds)));
+    BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(physical_rect(bounds)));
     result.timing.bitblt_ms = ms_since(start);
     start = core::qpc_now();
     const std::span<const std::uint8_t> source(snapshot->data(), std::size_t{bounds.width} * bounds.height * 4);
@@ -183,6 +128,8 @@ struct TraceFacts {
     std::optional<ScreenTiming> desktop_timing;
     std::uint64_t surface_bytes = 0, screen_bytes = 0;
     double monitor_devices_ms = 0, capture_devices_parallel_ms = 0;
+    std::vector<DeviceScreenTrace> device_traces;
+    DeviceDispatchStats device_stats;
 };
 
 void write_trace(const TraceFacts& facts) {
@@ -215,6 +162,8 @@ void write_trace(const TraceFacts& facts) {
             "disjoint wall stages; parallel capture includes device stages, thread launch/join and final device "
             "revalidation; do not sum with per-screen timings";
         emit_startup_trace_line(dispatch);
+        for (std::size_t i = 0; i < facts.device_traces.size(); ++i) emit_device_screen_trace(facts.device_traces[i], i);
+        emit_device_workers_trace(facts.device_stats);
     }
     if (facts.desktop_timing) {
         const auto& t = *facts.desktop_timing;
@@ -231,20 +180,6 @@ void write_trace(const TraceFacts& facts) {
             "\"width\":{},\"height\":{},{},\"pixel_copy_ms\":null,\"pixel_alpha_ms\":null,\"resource_drop_ms\":{:.3f}}}",
             pid, i, t.width, t.height, timing_fields(t), t.resource_drop_ms));
     }
-}
-
-// The monitors in enumeration order, without empty or repeated rectangles.
-Result<std::vector<ScreenRect>> enumerate_monitor_rects() {
-    BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
-    std::vector<ScreenRect> rects;
-    for (const auto& monitor : monitors) {
-        if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
-        const ScreenRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
-                              static_cast<std::uint32_t>(monitor.rect.height)};
-        if (std::find(rects.begin(), rects.end(), rect) == rects.end()) rects.push_back(rect);
-    }
-    if (rects.empty()) return plain_capture_error("无法枚举全部活动显示器");
-    return rects;
 }
 
 }  // namespace
@@ -267,7 +202,24 @@ RequestedStrategy requested_capture_strategy() {
     return RequestedStrategy::Auto;
 }
 
+Result<std::vector<ScreenRect>> enumerate_monitor_rects() {
+    BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
+    std::vector<ScreenRect> rects;
+    for (const auto& monitor : monitors) {
+        if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
+        const ScreenRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
+                              static_cast<std::uint32_t>(monitor.rect.height)};
+        if (std::find(rects.begin(), rects.end(), rect) == rects.end()) rects.push_back(rect);
+    }
+    if (rects.empty()) return plain_capture_error("无法枚举全部活动显示器");
+    return rects;
+}
+
 Result<GdiFreeze> freeze_desktop_gdi() {
+    // No pre-created device worker outlives the freeze on this thread, whatever path it takes.
+    struct ReclaimWorkers {
+        ~ReclaimWorkers() { reclaim_device_worker(); }
+    } reclaim;
     const auto start = core::qpc_now();
     BRIVANTA_TRY(const auto rects, enumerate_monitor_rects());
     const auto bounds = monitor_union_bounds(rects);
@@ -300,20 +252,24 @@ Result<GdiFreeze> freeze_desktop_gdi() {
     };
     if (rects.size() == 1) {
         facts.shape = FreezeShape::SingleMonitor;
-        BRIVANTA_TRY(auto capture, capture_screen(rects[0]));
+        BRIVANTA_TRY(auto capture, capture_screen_rect(rects[0]));
         take({std::move(capture)});
     } else if (facts.requested == RequestedStrategy::Auto) {
         facts.shape = FreezeShape::DevicePerMonitor;
-        // Each display device is a monitor rectangle of the root; the devices are revalidated
-        // against the monitors enumerated above, as a changed layout would misplace screens.
         const auto devices_start = core::qpc_now();
-        BRIVANTA_TRY(const auto devices, enumerate_monitor_rects());
+        BRIVANTA_TRY(const auto devices, enumerate_display_devices());
         facts.monitor_devices_ms = ms_since(devices_start);
-        if (devices != rects) return plain_capture_error("显示设备名称与物理屏幕枚举次序不符");
+        const bool same_order = std::equal(devices.begin(), devices.end(), rects.begin(), rects.end(),
+                                           [](const DisplayDevice& d, const ScreenRect& r) { return d.rect == r; });
+        if (!same_order) return plain_capture_error("显示设备名称与物理屏幕枚举次序不符");
         const auto parallel_start = core::qpc_now();
-        BRIVANTA_TRY(auto captures, capture_on_threads(devices, "brivanta-device-gdi", false));
+        BRIVANTA_TRY(auto freeze, capture_devices_now(devices));
         facts.capture_devices_parallel_ms = ms_since(parallel_start);
-        for (auto& capture : captures) screens.push_back(std::move(capture.screen));
+        for (auto& capture : freeze.captures) {
+            screens.push_back(std::move(*capture.screen));
+            facts.device_traces.push_back(std::move(capture.trace));
+        }
+        facts.device_stats = freeze.stats;
     } else if (facts.requested == RequestedStrategy::Compact && fit.fits) {
         facts.shape = FreezeShape::OneVirtual;
         BRIVANTA_TRY(auto compact, capture_compact_desktop(rects, *bounds));
@@ -323,7 +279,7 @@ Result<GdiFreeze> freeze_desktop_gdi() {
         facts.screen_bytes = total;
     } else {
         facts.shape = FreezeShape::ParallelPerMonitor;
-        BRIVANTA_TRY(auto captures, capture_on_threads(rects, "brivanta-gdi-", true));
+        BRIVANTA_TRY(auto captures, capture_screens_parallel(rects));
         take(std::move(captures));
     }
     BRIVANTA_TRY(auto frozen, build_frozen_screens(std::move(screens), cursor.x, cursor.y, ms_since(start)));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/error.hpp"
 #include "grab/fast_capture.hpp"
@@ -15,6 +16,9 @@ const char* freeze_shape_name(FreezeShape shape);
 // "compact" or "parallel" from BRIVANTA_GDI_CAPTURE_STRATEGY (exact text), else "auto".
 enum class RequestedStrategy : std::uint8_t { Auto, Compact, Parallel };
 RequestedStrategy requested_capture_strategy();
+
+// The monitors in enumeration order, without empty or repeated rectangles; none is an error.
+Result<std::vector<ScreenRect>> enumerate_monitor_rects();
 
 struct GdiFreeze {
     FrozenScreens frozen;

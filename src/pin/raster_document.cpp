@@ -112,17 +112,10 @@ void write_wire_raster_document(Writer& w, const WireRasterDocument& d) {
     write_or_null(w, d.crop, write_integers<std::uint32_t, 4>);
     w.key("mask");
     write_or_null(w, d.mask, write_point_list);
-    w.key("objects").begin_array();
-    for (const WireObject& object : d.objects) write_wire_object(w, object);
-    w.end_array();
-    if (d.history) {
-        w.key("history");
-        write_wire_history(w, *d.history);
-    }
-    if (d.capture_source) {
-        w.key("captureSource");
-        write_capture_source_metadata(w, *d.capture_source);
-    }
+    w.key("objects");
+    write_list(w, d.objects, write_wire_object);
+    write_member_if_present(w, "history", d.history, write_wire_history);
+    write_member_if_present(w, "captureSource", d.capture_source, write_capture_source_metadata);
     w.end_object();
 }
 

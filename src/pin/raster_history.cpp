@@ -1,12 +1,6 @@
 #include "pin/raster_history.hpp"
 
-#include "pin/tagged_command.hpp"
-
-#include <algorithm>
-#include <span>
-#include <string>
-
-#include <fmt/format.h>
+#include "pin/command_body.hpp"
 
 namespace brivanta::pin {
 
@@ -18,28 +12,15 @@ bool operator==(const WireBatchCommand& a, const WireBatchCommand& b) { return a
 
 namespace {
 
-constexpr std::string_view kTagKey = "kind";
 constexpr std::string_view kKindNames[] = {"cropMask", "insert", "replace", "remove", "clear",
                                            "batch",    "groups", "nestedGroups", "order"};
-constexpr std::size_t kKindCount = std::size(kKindNames);
 
-constexpr std::string_view kBeforeAfter[] = {"before", "after"};
-constexpr std::string_view kIndexObject[] = {"index", "object"};
-constexpr std::string_view kReplaceFields[] = {"index", "before", "after"};
-constexpr std::string_view kObjectsField[] = {"objects"};
-constexpr std::string_view kCommandsField[] = {"commands"};
-
-constexpr CommandVariant kVariants[kKindCount] = {
-    {kBeforeAfter, "struct variant WireCommand::CropMask with 2 elements", true},
-    {kIndexObject, "struct variant WireCommand::Insert with 2 elements"},
-    {kReplaceFields, "struct variant WireCommand::Replace with 3 elements"},
-    {kIndexObject, "struct variant WireCommand::Remove with 2 elements"},
-    {kObjectsField, "struct variant WireCommand::Clear with 1 element"},
-    {kCommandsField, "struct variant WireCommand::Batch with 1 element"},
-    {kBeforeAfter, "struct variant WireCommand::Groups with 2 elements"},
-    {kBeforeAfter, "struct variant WireCommand::NestedGroups with 2 elements"},
-    {kBeforeAfter, "struct variant WireCommand::Order with 2 elements"},
+constexpr CommandVariant kVariants[] = {
+    command_variants::kCropMask, command_variants::kInsert, command_variants::kReplace,
+    command_variants::kRemove,   command_variants::kClear,  command_variants::kBatch,
+    command_variants::kGroups,   command_variants::kNestedGroups, command_variants::kOrder,
 };
+static_assert(std::size(kVariants) == std::size(kKindNames));
 constexpr CommandFamily kFamily{kKindNames, kVariants};
 
 constexpr Field kHistoryObjectFields[] = {{"id", Presence::required}, {"annotation", Presence::required}};
@@ -51,16 +32,34 @@ constexpr Field kHistoryFields[] = {
 };
 constexpr RecordShape kHistoryShape{"WireHistory", kHistoryFields};
 
-WireReadResult<WireCommand> read_command(Reader& reader, TagSource source);
+// The raster records of the command bodies raster and text histories share.
+struct RasterForm {
+    using Command = WireCommand;
+    using HistoryObject = WireHistoryObject;
+    using Insert = WireInsertCommand;
+    using Remove = WireRemoveCommand;
+    using Replace = WireReplaceCommand;
+    using Clear = WireClearCommand;
+    using Batch = WireBatchCommand;
 
-WireReadResult<WireHistoryObject> read_history_object(Reader& reader) {
-    WireHistoryObject object;
-    BRIVANTA_TRY_VOID(core::json::read_record(reader, kHistoryObjectShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
-        if (i == 0) return store(object.id, r.read_u64());
-        return store(object.annotation, read_wire_object(r));
-    }));
-    return object;
-}
+    static WireReadResult<WireCommand> read_command(Reader& r, TagSource source);
+    static WireReadResult<WireHistoryObject> read_history_object(Reader& reader) {
+        WireHistoryObject object;
+        BRIVANTA_TRY_VOID(core::json::read_record(reader, kHistoryObjectShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
+            if (i == 0) return store(object.id, r.read_u64());
+            return store(object.annotation, read_wire_object(r));
+        }));
+        return object;
+    }
+    static WireReadResult<WireObject> read_object(Reader& r) { return read_wire_object(r); }
+    static void write_command(Writer& w, const WireCommand& command) { write_wire_command(w, command); }
+    static void write_history_object(Writer& w, const WireHistoryObject& object) {
+        w.begin_object().key("id").integer(object.id).key("annotation");
+        write_wire_object(w, object.annotation);
+        w.end_object();
+    }
+    static void write_object(Writer& w, const WireObject& object) { write_wire_object(w, object); }
+};
 
 WireReadResult<std::vector<WireGroupPair>> read_group_pairs(Reader& r) {
     return read_list<WireGroupPair>(r, [](Reader& v) { return read_id_pair<std::optional<std::uint64_t>>(v, read_optional_u64); });
@@ -70,53 +69,22 @@ WireReadResult<std::vector<WireMembershipPair>> read_membership_pairs(Reader& r)
     return read_list<WireMembershipPair>(r, [](Reader& v) { return read_id_pair<WireGroupMembership>(v, read_wire_group_membership); });
 }
 
-WireCommand empty_command(std::size_t variant) {
-    switch (variant) {
-    case 0: return {WireCropMaskCommand{}};
-    case 1: return {WireInsertCommand{}};
-    case 2: return {WireReplaceCommand{}};
-    case 3: return {WireRemoveCommand{}};
-    case 4: return {WireClearCommand{}};
-    case 5: return {WireBatchCommand{}};
-    case 6: return {WireGroupsCommand{}};
-    case 7: return {WireNestedGroupsCommand{}};
-    default: return {WireOrderCommand{}};
-    }
-}
-
 // Reads field `field` of the command's variant from `r`.
 WireReadResult<void> read_command_field(Reader& r, WireCommand& command, std::size_t field) {
     return std::visit(
         [&](auto& body) -> WireReadResult<void> {
-            using Body = std::decay_t<decltype(body)>;
-            if constexpr (std::is_same_v<Body, WireCropMaskCommand>) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(body)>, WireCropMaskCommand>) {
                 auto& target = field == 0 ? body.before : body.after;
                 return store(target, read_optional<WirePolygon>(r, read_point_list));
-            } else if constexpr (std::is_same_v<Body, WireInsertCommand> || std::is_same_v<Body, WireRemoveCommand>) {
-                if (field == 0) return store(body.index, r.read_index());
-                return store(body.object, read_history_object(r));
-            } else if constexpr (std::is_same_v<Body, WireReplaceCommand>) {
-                if (field == 0) return store(body.index, r.read_index());
-                return store(field == 1 ? body.before : body.after, read_wire_object(r));
-            } else if constexpr (std::is_same_v<Body, WireClearCommand>) {
-                return store(body.objects, read_list<WireHistoryObject>(r, read_history_object));
-            } else if constexpr (std::is_same_v<Body, WireBatchCommand>) {
-                return store(body.commands, read_list<WireCommand>(r, [](Reader& v) { return read_command(v, TagSource::gathered); }));
             } else {
-                return read_shared_command_field(r, body, field);
+                return read_command_body_field<RasterForm>(r, body, field);
             }
         },
         command.kind);
 }
 
-WireReadResult<WireCommand> read_command(Reader& r, TagSource source) {
-    return read_family_command<WireCommand>(r, source, kFamily, empty_command, read_command_field);
-}
-
-void write_history_object(Writer& w, const WireHistoryObject& object) {
-    w.begin_object().key("id").integer(object.id).key("annotation");
-    write_wire_object(w, object.annotation);
-    w.end_object();
+WireReadResult<WireCommand> RasterForm::read_command(Reader& r, TagSource source) {
+    return read_family_command<WireCommand>(r, source, kFamily, empty_command<WireCommand>, read_command_field);
 }
 
 void write_optional_polygon(Writer& w, const std::optional<WirePolygon>& polygon) {
@@ -178,43 +146,24 @@ WireReadResult<WireHistory> read_wire_history(Reader& reader) {
         case 1: return store(h.ids, read_u64_list(r));
         case 2: return store(h.next_id, r.read_u64());
         case 3: return store(h.next_group, r.read_u64());
-        case 4: return store(h.undo, read_command_stack<WireCommand>(r, read_command));
-        default: return store(h.redo, read_command_stack<WireCommand>(r, read_command));
+        case 4: return store(h.undo, read_command_stack<WireCommand>(r, RasterForm::read_command));
+        default: return store(h.redo, read_command_stack<WireCommand>(r, RasterForm::read_command));
         }
     }));
     return h;
 }
 
 void write_wire_command(Writer& w, const WireCommand& command) {
-    w.begin_object().key(kTagKey).string(kKindNames[command.kind.index()]);
-    std::visit(
-        [&](const auto& body) {
-            using Body = std::decay_t<decltype(body)>;
-            if constexpr (std::is_same_v<Body, WireCropMaskCommand>) {
-                w.key("before");
-                write_optional_polygon(w, body.before);
-                w.key("after");
-                write_optional_polygon(w, body.after);
-            } else if constexpr (std::is_same_v<Body, WireInsertCommand> || std::is_same_v<Body, WireRemoveCommand>) {
-                w.key("index").integer(body.index).key("object");
-                write_history_object(w, body.object);
-            } else if constexpr (std::is_same_v<Body, WireReplaceCommand>) {
-                w.key("index").integer(body.index).key("before");
-                write_wire_object(w, body.before);
-                w.key("after");
-                write_wire_object(w, body.after);
-            } else if constexpr (std::is_same_v<Body, WireClearCommand>) {
-                w.key("objects");
-                write_list(w, body.objects, write_history_object);
-            } else if constexpr (std::is_same_v<Body, WireBatchCommand>) {
-                w.key("commands");
-                write_list(w, body.commands, write_wire_command);
-            } else {
-                write_shared_command_body(w, body);
-            }
-        },
-        command.kind);
-    w.end_object();
+    write_tagged_command(w, kKindNames, command, [](Writer& out, const auto& body) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(body)>, WireCropMaskCommand>) {
+            out.key("before");
+            write_optional_polygon(out, body.before);
+            out.key("after");
+            write_optional_polygon(out, body.after);
+        } else {
+            write_command_body<RasterForm>(out, body);
+        }
+    });
 }
 
 void write_wire_history(Writer& w, const WireHistory& h) {

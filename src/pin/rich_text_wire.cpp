@@ -124,14 +124,6 @@ void write_table(Writer& w, const WireTable& table) {
     w.end_object();
 }
 
-template <class T, class F>
-void write_list_unless_empty(Writer& w, std::string_view key, const std::vector<T>& list, F&& write_element) {
-    if (list.empty()) return;
-    w.key(key).begin_array();
-    for (const T& element : list) write_element(w, element);
-    w.end_array();
-}
-
 }  // namespace
 
 WireReadResult<WireRun> read_wire_run(Reader& reader) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "annotation/rich_text.hpp"
 #include "pin/wire_read.hpp"
 
 namespace brivanta::pin {
@@ -46,22 +47,9 @@ struct WireParagraph {
     friend bool operator==(const WireParagraph&, const WireParagraph&) = default;
 };
 
-struct WireCell {
-    std::uint16_t row = 0;
-    std::uint16_t col = 0;
-    std::uint16_t col_span = 1;
-    bool header = false;
-    std::optional<std::uint32_t> background;
-    friend bool operator==(const WireCell&, const WireCell&) = default;
-};
-
-struct WireTable {
-    std::uint16_t columns = 0;
-    std::optional<std::uint32_t> border;
-    float padding = 0.0F;
-    std::vector<WireCell> cells;
-    friend bool operator==(const WireTable&, const WireTable&) = default;
-};
+// Tables and their cells are stored exactly as the live rich text holds them.
+using WireCell = annotation::Cell;
+using WireTable = annotation::Table;
 
 struct WireRichText {
     std::vector<WireRun> runs;

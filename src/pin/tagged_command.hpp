@@ -98,11 +98,4 @@ WireReadResult<std::pair<std::uint64_t, T>> read_id_pair(Reader& r, F&& read_sec
     return pair;
 }
 
-template <class T, class F>
-void write_list(Writer& w, const std::vector<T>& list, F&& write_element) {
-    w.begin_array();
-    for (const T& element : list) write_element(w, element);
-    w.end_array();
-}
-
 }  // namespace brivanta::pin

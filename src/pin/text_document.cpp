@@ -1,7 +1,5 @@
 #include "pin/text_document.hpp"
 
-#include "pin/tagged_command.hpp"
-
 namespace brivanta::pin {
 
 using core::json::read_list;
@@ -37,14 +35,8 @@ void write_wire_text_document(Writer& w, const WireTextDocument& d) {
     w.begin_object().key("version").integer(d.version).key("width").integer(d.width).key("height").integer(d.height);
     w.key("objects");
     write_list(w, d.objects, write_wire_text_object);
-    if (d.history) {
-        w.key("history");
-        write_wire_text_history(w, *d.history);
-    }
-    if (d.mixed_document) {
-        w.key("mixedDocument");
-        write_wire_raster_document(w, *d.mixed_document);
-    }
+    write_member_if_present(w, "history", d.history, write_wire_text_history);
+    write_member_if_present(w, "mixedDocument", d.mixed_document, write_wire_raster_document);
     w.end_object();
 }
 

@@ -1,8 +1,10 @@
 #include "pin/text_object.hpp"
 
+#include "pin/buffered_rich_text.hpp"
+#include "pin/text_look_wire.hpp"
+
 namespace brivanta::pin {
 
-using core::json::read_optional;
 using core::json::store;
 
 namespace {
@@ -49,16 +51,8 @@ void write_extras(Writer& w, const WireTextStyleExtras& e) {
 
 void write_style(Writer& w, const WireTextStyle& s) {
     w.begin_object().key("color").integer(s.color).key("width").f32(s.width).key("opacity").f32(s.opacity);
-    w.key("fontSize").f32(s.font_size).key("bold").boolean(s.bold).key("fontName").string(s.font_name);
-    w.key("italic").boolean(s.italic).key("underline").boolean(s.underline).key("strike").boolean(s.strike);
-    w.key("alignment").string(s.alignment).key("outline").boolean(s.outline);
-    w.key("outlineColor").integer(s.outline_color).key("outlineWidth").f32(s.outline_width);
-    w.key("background").boolean(s.background).key("backgroundColor").integer(s.background_color);
-    w.key("backgroundOpacity").f32(s.background_opacity).key("backgroundRadius").f32(s.background_radius);
-    if (s.extras) {
-        w.key("extras");
-        write_extras(w, *s.extras);
-    }
+    write_text_look(w, s);
+    write_member_if_present(w, "extras", s.extras, write_extras);
     w.end_object();
 }
 
@@ -99,21 +93,8 @@ WireReadResult<WireTextStyle> read_wire_text_style(Reader& reader) {
         case 0: return store(s.color, r.read_u32());
         case 1: return store(s.width, r.read_f32());
         case 2: return store(s.opacity, r.read_f32());
-        case 3: return store(s.font_size, r.read_f32());
-        case 4: return store(s.bold, r.read_bool());
-        case 5: return store(s.font_name, r.read_string());
-        case 6: return store(s.italic, r.read_bool());
-        case 7: return store(s.underline, r.read_bool());
-        case 8: return store(s.strike, r.read_bool());
-        case 9: return store(s.alignment, r.read_string());
-        case 10: return store(s.outline, r.read_bool());
-        case 11: return store(s.outline_color, r.read_u32());
-        case 12: return store(s.outline_width, r.read_f32());
-        case 13: return store(s.background, r.read_bool());
-        case 14: return store(s.background_color, r.read_u32());
-        case 15: return store(s.background_opacity, r.read_f32());
-        case 16: return store(s.background_radius, r.read_f32());
-        default: return store(s.extras, read_optional<WireTextStyleExtras>(r, read_wire_text_style_extras));
+        case 17: return store(s.extras, read_optional_text_style_extras(r));
+        default: return read_text_look_field(r, s, i - 3);
         }
     }));
     return s;
@@ -128,7 +109,7 @@ WireReadResult<WireTextObject> read_wire_text_object(Reader& reader) {
         case 2: return store(o.end, read_wire_point(r));
         case 3: return store(o.rotation, r.read_f32());
         case 4: return store(o.style, read_wire_text_style(r));
-        default: return store(o.rich, read_optional<WireRichText>(r, read_wire_rich_text));
+        default: return store(o.rich, read_optional_rich_text(r));
         }
     }));
     return o;
@@ -141,10 +122,7 @@ void write_wire_text_object(Writer& w, const WireTextObject& o) {
     write_point(w, o.end);
     w.key("rotation").f32(o.rotation).key("style");
     write_style(w, o.style);
-    if (o.rich) {
-        w.key("rich");
-        write_wire_rich_text(w, *o.rich);
-    }
+    write_member_if_present(w, "rich", o.rich, write_wire_rich_text);
     w.end_object();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pin/rich_text_wire.hpp"
+#include "pin/text_look_wire.hpp"
 #include "pin/wire_read.hpp"
 
 namespace brivanta::pin {
@@ -32,24 +33,10 @@ struct WireTextStyleExtras {
     friend bool operator==(const WireTextStyleExtras&, const WireTextStyleExtras&) = default;
 };
 
-struct WireTextStyle {
+struct WireTextStyle : WireTextLook {
     std::uint32_t color = 0;
     float width = 0.0F;
     float opacity = 0.0F;
-    float font_size = 0.0F;
-    bool bold = false;
-    std::string font_name;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    std::string alignment;
-    bool outline = false;
-    std::uint32_t outline_color = 0;
-    float outline_width = 0.0F;
-    bool background = false;
-    std::uint32_t background_color = 0;
-    float background_opacity = 0.0F;
-    float background_radius = 0.0F;
     std::optional<WireTextStyleExtras> extras;
     friend bool operator==(const WireTextStyle&, const WireTextStyle&) = default;
 };

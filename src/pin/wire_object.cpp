@@ -1,5 +1,8 @@
 #include "pin/wire_object.hpp"
 
+#include "pin/buffered_rich_text.hpp"
+#include "pin/text_look_wire.hpp"
+
 namespace brivanta::pin {
 
 using core::json::read_optional;
@@ -57,6 +60,10 @@ void write_optional_regions(Writer& w, const std::optional<std::vector<std::arra
 WireReadResult<WireStyle> read_wire_style(Reader& reader) {
     WireStyle s;
     BRIVANTA_TRY_VOID(core::json::read_record(reader, kStyleShape, [&](Reader& r, std::size_t i) -> WireReadResult<void> {
+        constexpr std::size_t kTextLookStart = 8;
+        if (i >= kTextLookStart && i < kTextLookStart + kTextLookFieldCount) {
+            return read_text_look_field(r, s, i - kTextLookStart);
+        }
         switch (i) {
         case 0: return store(s.color, r.read_u32());
         case 1: return store(s.width, r.read_f32());
@@ -66,20 +73,6 @@ WireReadResult<WireStyle> read_wire_style(Reader& reader) {
         case 5: return store(s.radius, r.read_f32());
         case 6: return store(s.effect_radius, r.read_f32());
         case 7: return store(s.rectangle_radii, read_optional<std::array<float, 4>>(r, read_region));
-        case 8: return store(s.font_size, r.read_f32());
-        case 9: return store(s.bold, r.read_bool());
-        case 10: return store(s.font_name, r.read_string());
-        case 11: return store(s.italic, r.read_bool());
-        case 12: return store(s.underline, r.read_bool());
-        case 13: return store(s.strike, r.read_bool());
-        case 14: return store(s.alignment, r.read_string());
-        case 15: return store(s.outline, r.read_bool());
-        case 16: return store(s.outline_color, r.read_u32());
-        case 17: return store(s.outline_width, r.read_f32());
-        case 18: return store(s.background, r.read_bool());
-        case 19: return store(s.background_color, r.read_u32());
-        case 20: return store(s.background_opacity, r.read_f32());
-        case 21: return store(s.background_radius, r.read_f32());
         case 22: return store(s.arrow_head, r.read_string());
         case 23: return store(s.arrow_start, r.read_bool());
         case 24: return store(s.arrow_end, r.read_bool());
@@ -107,7 +100,7 @@ WireReadResult<WireObject> read_wire_object(Reader& reader) {
         case 7: return store(o.fill_regions, read_optional_regions(r));
         case 8: return store(o.effect_regions, read_optional_regions(r));
         case 9: return store(o.effect_managed, r.read_bool());
-        default: return store(o.rich, read_optional<WireRichText>(r, read_wire_rich_text));
+        default: return store(o.rich, read_optional_rich_text(r));
         }
     }));
     return o;
@@ -132,12 +125,7 @@ void write_wire_style(Writer& w, const WireStyle& s) {
         for (const float radius : *s.rectangle_radii) w.f32(radius);
         w.end_array();
     }
-    w.key("fontSize").f32(s.font_size).key("bold").boolean(s.bold).key("fontName").string(s.font_name);
-    w.key("italic").boolean(s.italic).key("underline").boolean(s.underline).key("strike").boolean(s.strike);
-    w.key("alignment").string(s.alignment).key("outline").boolean(s.outline);
-    w.key("outlineColor").integer(s.outline_color).key("outlineWidth").f32(s.outline_width);
-    w.key("background").boolean(s.background).key("backgroundColor").integer(s.background_color);
-    w.key("backgroundOpacity").f32(s.background_opacity).key("backgroundRadius").f32(s.background_radius);
+    write_text_look(w, s);
     w.key("arrowHead").string(s.arrow_head).key("arrowStart").boolean(s.arrow_start);
     w.key("arrowEnd").boolean(s.arrow_end).key("dashed").boolean(s.dashed);
     w.key("pencilSmooth").boolean(s.pencil_smooth).key("polylineSmooth").boolean(s.polyline_smooth);
@@ -148,10 +136,7 @@ void write_wire_style(Writer& w, const WireStyle& s) {
 void write_wire_object(Writer& w, const WireObject& o) {
     w.begin_object().key("group");
     write_optional_u64(w, o.group);
-    if (!o.nested_groups.empty()) {
-        w.key("nestedGroups");
-        write_u64_list(w, o.nested_groups);
-    }
+    write_list_unless_empty(w, "nestedGroups", o.nested_groups, write_integer);
     w.key("tool").string(o.tool).key("points");
     write_point_list(w, o.points);
     w.key("style");
@@ -161,20 +146,14 @@ void write_wire_object(Writer& w, const WireObject& o) {
     w.key("effectRegions");
     write_optional_regions(w, o.effect_regions);
     w.key("effectManaged").boolean(o.effect_managed);
-    if (o.rich) {
-        w.key("rich");
-        write_wire_rich_text(w, *o.rich);
-    }
+    write_member_if_present(w, "rich", o.rich, write_wire_rich_text);
     w.end_object();
 }
 
 void write_wire_group_membership(Writer& w, const WireGroupMembership& m) {
     w.begin_object().key("group");
     write_optional_u64(w, m.group);
-    if (!m.nested_groups.empty()) {
-        w.key("nestedGroups");
-        write_u64_list(w, m.nested_groups);
-    }
+    write_list_unless_empty(w, "nestedGroups", m.nested_groups, write_integer);
     w.end_object();
 }
 

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "pin/rich_text_wire.hpp"
+#include "pin/text_look_wire.hpp"
 #include "pin/wire_read.hpp"
 
 namespace brivanta::pin {
 
 // The stored style of an annotation. Name-valued keys are kept as read; which names are valid is
 // decided when the record becomes a live style.
-struct WireStyle {
+struct WireStyle : WireTextLook {
     std::uint32_t color = 0;
     float width = 0.0F;
     std::uint32_t block_size = 0;
@@ -22,20 +23,6 @@ struct WireStyle {
     float radius = 0.0F;
     float effect_radius = 0.0F;
     std::optional<std::array<float, 4>> rectangle_radii;
-    float font_size = 0.0F;
-    bool bold = false;
-    std::string font_name;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    std::string alignment;
-    bool outline = false;
-    std::uint32_t outline_color = 0;
-    float outline_width = 0.0F;
-    bool background = false;
-    std::uint32_t background_color = 0;
-    float background_opacity = 0.0F;
-    float background_radius = 0.0F;
     std::string arrow_head;
     bool arrow_start = false;
     bool arrow_end = false;

@@ -21,6 +21,8 @@ void write_point_list(Writer& w, const std::vector<std::array<float, 2>>& points
 
 void write_region_list(Writer& w, const std::vector<std::array<float, 4>>& regions) { write_float_arrays(w, regions); }
 
+void write_integer(Writer& w, std::uint64_t value) { w.integer(value); }
+
 void write_u64_list(Writer& w, const std::vector<std::uint64_t>& values) {
     w.begin_array();
     for (const auto value : values) w.integer(value);

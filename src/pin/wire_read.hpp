@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/reader.hpp"
@@ -65,6 +66,31 @@ void write_or_null(Writer& w, const std::optional<T>& value, F&& write_value) {
         w.null();
     }
 }
+
+template <class T, class F>
+void write_list(Writer& w, const std::vector<T>& list, F&& write_element) {
+    w.begin_array();
+    for (const T& element : list) write_element(w, element);
+    w.end_array();
+}
+
+// A member written only when its value is present.
+template <class T, class F>
+void write_member_if_present(Writer& w, std::string_view key, const std::optional<T>& value, F&& write_value) {
+    if (!value) return;
+    w.key(key);
+    write_value(w, *value);
+}
+
+// A list member written only when the list is not empty, each element by `write_element`.
+template <class T, class F>
+void write_list_unless_empty(Writer& w, std::string_view key, const std::vector<T>& list, F&& write_element) {
+    if (list.empty()) return;
+    w.key(key);
+    write_list(w, list, write_element);
+}
+
+void write_integer(Writer& w, std::uint64_t value);
 
 void write_point_list(Writer& w, const std::vector<std::array<float, 2>>& points);
 void write_region_list(Writer& w, const std::vector<std::array<float, 4>>& regions);

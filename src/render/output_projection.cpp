@@ -6,6 +6,7 @@
 #include <new>
 
 #include "annotation/geometry.hpp"
+#include "annotation/projected_text.hpp"
 
 namespace brivanta::output_projection {
 
@@ -94,8 +95,9 @@ core::Result<void> validate_target_text(const annotation::AnnotationObject& obje
     if (!touched) return core::ok();
     const double margin = std::ceil(static_cast<double>(scale) * outline + 3.0);
     if (!std::isfinite(margin) || margin > 4294967296.0) return refuse("目标文字描边超出临时缓冲预算");
-    // FIXME: the projected text renderer's temporary-buffer budget check belongs here once the
-    // object model provides that renderer.
+    // The renderer's own budget: refused here, before any pixel of a scene changes.
+    const auto work = annotation::plan_text_work_area(touched->width, touched->height, annotation::text_work_area_pad(scale, outline));
+    if (!work) return work.error();
     return core::ok();
 }
 

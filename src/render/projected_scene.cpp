@@ -6,7 +6,7 @@
 #include "annotation/outline.hpp"
 #include "render/mesh_coverage.hpp"
 #include "render/scene_paint.hpp"
-#include "render/text_raster.hpp"
+#include "annotation/projected_text.hpp"
 
 namespace brivanta::projected_scene {
 
@@ -152,14 +152,9 @@ void project_cells(const std::vector<sampling_effects::MosaicCell>& cells, BgraI
     }
 }
 
-// FIXME: text should be re-drawn at the output size by the object model's projected text
-// renderer, which does not exist yet; meanwhile text layers are resampled like images, so zoomed
-// outputs keep their text, only softer.
-core::Result<void> project_watermark(const annotation::AnnotationObject& object, const scene::SceneSource& source,
-                                     BgraImage& target, const OutputProjection& p) {
-    BRIVANTA_TRY(auto drawn, text_raster::rasterize_rotated_text(object, source.canvas));
-    if (drawn) project_image_piece({drawn->first, std::make_shared<const BgraImage>(std::move(drawn->second))}, target, p);
-    return core::ok();
+bool is_text_object(const annotation::AnnotationObject& object) {
+    using annotation::Tool;
+    return object.tool == Tool::Text || object.tool == Tool::Watermark || object.tool == Tool::Serial;
 }
 
 core::Result<void> project_layer(const scene::SceneLayer& layer, const annotation::AnnotationObject& object,
@@ -168,10 +163,12 @@ core::Result<void> project_layer(const scene::SceneLayer& layer, const annotatio
         case LayerKind::Empty: return core::ok();
         case LayerKind::ReplaceImage: return project_pixel_eraser(object, target, source, p);
         case LayerKind::Image:
+            // Text is drawn again at the output size rather than resampled from its canvas-size layer.
+            if (is_text_object(object)) return annotation::render_projected_text(object, target, p);
             project_image_piece(std::get<scene::ImageLayer>(layer).piece, target, p);
             return core::ok();
         case LayerKind::WatermarkText:
-            return project_watermark(*std::get<scene::WatermarkTextLayer>(layer).object, source, target, p);
+            return annotation::render_projected_text(*std::get<scene::WatermarkTextLayer>(layer).object, target, p);
         case LayerKind::LocalFillImages:
             for (const auto& piece : *std::get<scene::LocalFillImagesLayer>(layer).pieces) project_image_piece(piece, target, p);
             return core::ok();

@@ -11,7 +11,8 @@ using raster::BgraImage;
 
 // Re-renders each layer of the scene through the projection over `target`, which already holds
 // the projected source (`new_output_projection`): vector layers from their meshes at the output
-// resolution, raster layers resampled (nearest pixel).
+// resolution, text, watermarks and serial numbers drawn again at the output size, other raster
+// layers resampled (nearest pixel).
 core::Result<void> render_projected_scene(const scene::Scene& scene, BgraImage& target, const scene::SceneSource& source,
                                           const OutputProjection& projection);
 

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "annotation/geometry.hpp"
+#include "annotation/projected_text.hpp"
 #include "annotation/text_format.hpp"
 #include "annotation/text_layout.hpp"
 #include "annotation/text_paint.hpp"
@@ -128,6 +129,14 @@ void sample_bilinear(const BgraImage& local, float lx, float ly, std::uint8_t* o
     out[3] = static_cast<std::uint8_t>(std::clamp(std::lround(s), 0L, 255L));
 }
 
+// Text too large for a local surface is drawn rotated straight into an image of its place by the
+// projected text renderer, which works in bounded tiles (and checks the object first).
+core::Result<DrawnText> rasterize_in_place(const annotation::AnnotationObject& object, const PixelRect& r) {
+    BgraImage image = raster::new_bgra_image(r);
+    BRIVANTA_TRY_VOID(annotation::render_projected_text(object, image, output_projection::OutputProjection::identity(r)));
+    return DrawnText{std::pair{r, std::move(image)}};
+}
+
 }  // namespace
 
 core::Result<DrawnText> rasterize_watermark_part(const annotation::AnnotationObject& object, const PixelRect& canvas,
@@ -165,11 +174,8 @@ core::Result<DrawnText> rasterize_rotated_text(const annotation::AnnotationObjec
     const double m = std::max(1.0, std::ceil(static_cast<double>(b.width) + 2.0 * d));
     const double n = std::max(1.0, std::ceil(static_cast<double>(b.height) + 2.0 * d));
     const double longer = std::max(m, n);
-    if (m * n * 14.0 + longer * 32.0 >= static_cast<double>(kRotatedTextBudgetBytes) + 1.0 || m > 2147483648.0 || n > 2147483648.0) {
-        // FIXME: large rotated text is drawn straight into place by the object model's projected
-        // text renderer, which does not exist yet; until then it is refused.
-        return text_error("旋转文字超过 64 MiB 临时缓冲预算");
-    }
+    if (m * n * 14.0 + longer * 32.0 >= static_cast<double>(kRotatedTextBudgetBytes) + 1.0 || m > 2147483648.0 || n > 2147483648.0)
+        return rasterize_in_place(object, *r);
     annotation::AnnotationObject local = object;
     local.rotation = 0.0f;
     annotation::annotation_translate(local, d - b.x, d - b.y);

@@ -267,5 +267,15 @@ TEST(ObjectGroups, GroupingAndUngrouping) {
     EXPECT_TRUE(deep.undo_stack.size() == 1 && deep.group_clock == 16);
 }
 
+TEST(ObjectGroups, MarqueeSelection) {
+    DocumentEntry entry;
+    entry.object = rectangle(0);  // (0, 0) to (10, 10)
+    EXPECT_TRUE(marquee_hits_object(entry, {}, {10, 5, 20, 20}));  // touches the right edge
+    EXPECT_FALSE(marquee_hits_object(entry, {}, {10.5F, 5, 20, 20}));
+    EXPECT_FALSE(marquee_hits_object(entry, {1}, {0, 0, 20, 20}));  // outside the entered group
+    entry.object.tool = Tool::Watermark;
+    EXPECT_FALSE(marquee_hits_object(entry, {}, {0, 0, 20, 20}));
+}
+
 }  // namespace
 }  // namespace brivanta::annotation

@@ -110,6 +110,14 @@ TEST(RichText, StaysAlignedThroughEdits) {
     ASSERT_EQ(rich.runs.size(), 1u);
     EXPECT_EQ(rich.runs[0], (annotation::Run{0, 7, bold_style()}));
 
+    // A range outside the text, or inside a character, changes nothing.
+    RichText guarded = with_lines("h\xC3\xA9");
+    guarded.runs.push_back({0, 3, bold_style()});
+    const RichText before_guard = guarded;
+    replace_rich_text_range(guarded, "h\xC3\xA9", 2, 2, "x");
+    replace_rich_text_range(guarded, "h\xC3\xA9", 1, 9, "");
+    EXPECT_EQ(guarded, before_guard);
+
     // Typing right after a linked word keeps its look but not its link.
     RichText linked = with_lines("link rest");
     RunStyle link_style = bold_style();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "annotation/rich_text_wire.hpp"
@@ -80,6 +81,70 @@ TEST(RichTextStoredForm, RunsCheckFontNamesBaselinesAndRanges) {
     wire.runs[0].font.reset();
     wire.runs[0].end = 3;
     EXPECT_EQ(refusal(wire, "ab"), "文字样式片段范围或取值无效");
+}
+
+TEST(RichTextStoredForm, ChecksStoredTextPinObjects) {
+    pin::WireTextObject base;
+    base.text = "ab";
+    base.style.font_size = 1;
+    base.style.opacity = 1;
+    base.style.font_name = "Microsoft YaHei UI";
+    base.style.alignment = "left";
+    const auto outcome = [](const pin::WireTextObject& object) {
+        auto result = check_wire_text_object(object);
+        return result ? std::string() : result.error().message().zh;
+    };
+    EXPECT_EQ(outcome(base), "");
+    struct Case {
+        const char* name;
+        void (*change)(pin::WireTextObject&);
+    };
+    const Case refused[] = {
+        {"font size 0.5", [](pin::WireTextObject& o) { o.style.font_size = 0.5F; }},
+        {"opacity 1.5", [](pin::WireTextObject& o) { o.style.opacity = 1.5F; }},
+        {"empty font name", [](pin::WireTextObject& o) { o.style.font_name.clear(); }},
+        {"257-byte font name", [](pin::WireTextObject& o) { o.style.font_name = std::string(257, 'a'); }},
+        {"tab in font name", [](pin::WireTextObject& o) { o.style.font_name = "a\tb"; }},
+        {"rotation 1000001", [](pin::WireTextObject& o) { o.rotation = 1'000'001.0F; }},
+        {"alignment justify", [](pin::WireTextObject& o) { o.style.alignment = "justify"; }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        pin::WireTextObject object = base;
+        c.change(object);
+        EXPECT_EQ(outcome(object), "纯文字贴图的坐标、字体或样式无效");
+    }
+    pin::WireTextObject with_extras = base;
+    with_extras.style.extras = pin::WireTextStyleExtras{.block_size = 0,
+                                                        .radius = 65535.0F,
+                                                        .arrow_head = "dart",
+                                                        .highlighter_blend = "multiply",
+                                                        .highlighter_shape = "line"};
+    EXPECT_EQ(outcome(with_extras), "");
+    const Case refused_extras[] = {
+        {"radius -1", [](pin::WireTextObject& o) { o.style.extras->radius = -1.0F; }},
+        {"radius 65536", [](pin::WireTextObject& o) { o.style.extras->radius = 65536.0F; }},
+        {"radius NaN", [](pin::WireTextObject& o) { o.style.extras->radius = std::nanf(""); }},
+        {"arrow head Open", [](pin::WireTextObject& o) { o.style.extras->arrow_head = "Open"; }},
+        {"blend screen", [](pin::WireTextObject& o) { o.style.extras->highlighter_blend = "screen"; }},
+        {"shape empty", [](pin::WireTextObject& o) { o.style.extras->highlighter_shape.clear(); }},
+    };
+    for (const auto& c : refused_extras) {
+        SCOPED_TRACE(c.name);
+        pin::WireTextObject object = with_extras;
+        c.change(object);
+        EXPECT_EQ(outcome(object), "纯文字贴图的完整样式字段无效");
+        // The rest of the style is checked first.
+        object.style.alignment = "justify";
+        EXPECT_EQ(outcome(object), "纯文字贴图的坐标、字体或样式无效");
+    }
+    pin::WireTextObject rich = base;
+    rich.rich = pin::WireRichText{};
+    pin::WireRun past_end;
+    past_end.end = 3;
+    past_end.bold = true;
+    rich.rich->runs.push_back(past_end);
+    EXPECT_EQ(outcome(rich), "文字样式片段范围或取值无效");
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <memory>
 
 #include "annotation/geometry.hpp"
 #include "annotation/text_layout.hpp"
 #include "annotation/text_paint.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::annotation {
 namespace {
@@ -17,13 +15,7 @@ namespace {
 class TextLayoutTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (QGuiApplication::instance() != nullptr) return;
-        static int argc = 3;
-        static char name[] = "annotation_tests";
-        static char flag[] = "-platform";
-        static char platform[] = "offscreen";
-        static char* argv[] = {name, flag, platform, nullptr};
-        static auto application = std::make_unique<QGuiApplication>(argc, argv);
+        testing::start_offscreen_qt();
     }
 };
 

@@ -108,5 +108,12 @@ TEST(CaptureErrorSlot, FirstFinalErrorWins) {
     EXPECT_EQ(slot.error()->message().en, "release");
 }
 
+TEST(FrozenReadbackError, KeepsTheFirstCauseAndIsFinal) {
+    const auto error = frozen_readback_error(core::Error::unavailable({"读取失败", "read failed"}));
+    EXPECT_EQ(error.message().zh, "已冻结原图读回失败，保留原失败：读取失败");
+    EXPECT_NE(error.message().en.find("read failed"), std::string::npos);
+    EXPECT_FALSE(allows_capture_fallback(error));
+}
+
 }  // namespace
 }  // namespace brivanta::grab

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.hpp"
@@ -25,6 +27,15 @@ TEST(ScreenGrabDisplay, VirtualDesktopCropsEqualThePattern) {
     const auto across = crop_desktop_region(*frames, {900, 500, 120, 40});
     ASSERT_TRUE(across);
     EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(across->pixels, 900, 500, 120, 40));
+}
+
+TEST(ScreenGrabDisplay, MirroredMonitorsGiveOneFrame) {
+    PaintedTwoMonitorDesktop desktop;
+    ASSERT_EQ(std::system("xrandr --setmonitor mirror 960/254x1080/286+960+0 none >/dev/null"), 0);
+    const auto frames = capture_virtual_desktop();
+    ASSERT_TRUE(frames) << frames.error().message().en;
+    ASSERT_EQ(frames->frames.size(), 2u);
+    EXPECT_EQ(frames->frames[1].rect, (ScreenRect{960, 0, 960, 1080}));
 }
 
 TEST(ScreenGrabDisplay, MonitorUnderThePointerIsCapturedWhole) {
@@ -75,6 +86,32 @@ TEST(CursorDisplay, RequestOnItsOwnThreadTakesTheSnapshotAndTraces) {
     EXPECT_EQ(snapshot->x, 700);
     EXPECT_EQ(snapshot->y, 300);
     EXPECT_TRUE(trace.starts_with("{\"phase\":\"startup_cursor_request_timing\"")) << trace;
+}
+
+TEST(CursorDisplay, ParkedWorkerServesOneRequestWithThePointerOfThatMoment) {
+    PaintedTwoMonitorDesktop desktop;
+    desktop.warp_pointer(10, 10);
+    auto slot = spawn_cursor_worker();
+    ASSERT_TRUE(slot) << slot.error().message().zh;
+    ASSERT_TRUE(slot->holds_worker());
+    desktop.warp_pointer(1234, 567);
+    auto request = request_cursor_from_worker(*slot);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->path(), "precreated");
+    EXPECT_FALSE(slot->holds_worker());
+    EXPECT_FALSE(request_cursor_from_worker(*slot)) << "the slot serves once";
+    const auto snapshot = join_cursor_request(std::move(*request));
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->x, 1234);
+    EXPECT_EQ(snapshot->y, 567);
+}
+
+TEST(CursorDisplay, AnUnusedParkedWorkerEndsWithItsSlot) {
+    auto slot = spawn_cursor_worker();
+    ASSERT_TRUE(slot);
+    release_cursor_worker_slot(*slot);  // returns once the thread has been joined
+    EXPECT_FALSE(slot->holds_worker());
+    EXPECT_FALSE(request_cursor_from_worker(*slot));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace brivanta::core::json {
 namespace {
 
@@ -227,6 +229,32 @@ TEST(JsonReader, FixedArraysNeedTheirLength) {
     EXPECT_EQ(read_pair("[1]").error().text(), "invalid length 1, expected an array of length 2 at line 1 column 3");
     EXPECT_EQ(read_pair("[1,2,3]").error().text(), "trailing characters at line 1 column 6");
     EXPECT_EQ(read_pair("null").error().text(), "invalid type: null, expected an array of length 2 at line 1 column 4");
+}
+
+TEST(JsonReader, BuffersAValueWithNumberKindsAndRepeatedKeys) {
+    Reader reader(R"({"b":1,"a":[-2,3.0,"s",null,true],"b":{"c":1e2}} tail)", InputKind::text);
+    auto tree = reader.read_buffered_value();
+    ASSERT_TRUE(tree) << tree.error().text();
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> members;
+    for (const auto& [key, value] : tree->items()) members.emplace_back(key, value);
+    ASSERT_EQ(members.size(), 3U);  // the repeated key stays twice, in text order
+    EXPECT_EQ(members[0].first, "b");
+    EXPECT_TRUE(members[0].second.is_number_unsigned());
+    EXPECT_EQ(members[1].first, "a");
+    EXPECT_TRUE(members[1].second[0].is_number_integer() && !members[1].second[0].is_number_unsigned());
+    EXPECT_TRUE(members[1].second[1].is_number_float());
+    EXPECT_EQ(members[1].second.dump(), R"([-2,3.0,"s",null,true])");
+    EXPECT_EQ(members[2].first, "b");
+    EXPECT_TRUE(members[2].second["c"].is_number_float());
+    EXPECT_EQ(reader.position(), std::string_view(R"({"b":1,"a":[-2,3.0,"s",null,true],"b":{"c":1e2}})").size());
+
+    const std::string too_deep = nested("[", 128, "]");
+    Reader deep(too_deep, InputKind::text);
+    auto beyond = deep.read_buffered_value();
+    ASSERT_FALSE(beyond);
+    EXPECT_EQ(beyond.error().text(), "recursion limit exceeded at line 1 column 128");
+    Reader broken(R"({"a":[1,]})", InputKind::text);
+    EXPECT_EQ(broken.read_buffered_value().error().message, "trailing comma");
 }
 
 }  // namespace

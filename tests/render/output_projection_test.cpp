@@ -68,6 +68,11 @@ TEST(ValidateTargetText, ToolsStylesAndSizes) {
     annotation::AnnotationObject far = text;
     far.points = {{-INFINITY, 10}, {100, 40}};
     EXPECT_EQ(validate_target_text(far, identity).error().message().zh, "目标文字坐标不是有限数值");
+    // An outline so wide that even 512-column tiles of the text renderer would exceed 64 MiB.
+    annotation::AnnotationObject outlined = text;
+    outlined.style.text.outline = true;
+    outlined.style.text.outline_width = 3000;
+    EXPECT_EQ(validate_target_text(outlined, identity).error().message().zh, "目标文字描边超过 64 MiB 临时缓冲预算");
 }
 
 }  // namespace

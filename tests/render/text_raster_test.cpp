@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include <memory>
 
+#include "annotation/projected_text.hpp"
+#include "render/output_projection.hpp"
 #include "render/projected_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::text_raster {
 namespace {
@@ -20,13 +21,7 @@ using annotation::Tool;
 class TextRasterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (QGuiApplication::instance() != nullptr) return;
-        static int argc = 3;
-        static char name[] = "render_tests";
-        static char flag[] = "-platform";
-        static char platform[] = "offscreen";
-        static char* argv[] = {name, flag, platform, nullptr};
-        static auto application = std::make_unique<QGuiApplication>(argc, argv);
+        testing::start_offscreen_qt();
     }
 };
 
@@ -75,19 +70,24 @@ TEST_F(TextRasterTest, TextDrawsInkInsideItsBounds) {
     }
 }
 
+// The ink of the object turned by `rotation`, relative to its ink unturned, and where it lies.
+std::pair<double, PixelRect> turned_ink(AnnotationObject object, float rotation) {
+    const auto flat = rasterize_rotated_text(object, kCanvas);
+    object.rotation = rotation;
+    const auto turned = rasterize_rotated_text(object, kCanvas);
+    EXPECT_TRUE(flat.has_value() && turned.has_value()) << (turned ? "" : turned.error().message().zh);
+    if (!flat || !turned || !*flat || !*turned) return {0.0, {}};
+    return {total_alpha((*turned)->second) / total_alpha((*flat)->second), (*turned)->first};
+}
+
 TEST_F(TextRasterTest, QuarterTurnCoversTheTurnedPixels) {
     AnnotationObject object = text_object(Tool::Text, "ROTATE");
     object.points = {{100, 100}, {260, 150}};  // turned, it still lies inside the canvas
-    const auto flat = rasterize_rotated_text(object, kCanvas);
-    object.rotation = 90;
-    const auto turned = rasterize_rotated_text(object, kCanvas);
-    ASSERT_TRUE(flat.has_value() && turned.has_value()) << (turned ? "" : turned.error().message().zh);
-    ASSERT_TRUE(*flat && *turned);
     // Bilinear resampling softens edges but keeps the amount of ink roughly.
-    const double ratio = total_alpha((*turned)->second) / total_alpha((*flat)->second);
+    const auto [ratio, rect] = turned_ink(object, 90);
     EXPECT_GT(ratio, 0.9);
     EXPECT_LT(ratio, 1.1);
-    EXPECT_GT((*turned)->first.height, (*turned)->first.width);  // the box stands upright now
+    EXPECT_GT(rect.height, rect.width);  // the box stands upright now
     EXPECT_TRUE(rasterize_rotated_text(text_object(Tool::Text, "x", 0.0001f), kCanvas).has_value());
 }
 
@@ -107,12 +107,17 @@ TEST_F(TextRasterTest, SerialIsWhiteOnItsDisc) {
     EXPECT_TRUE(red);
 }
 
-TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
+scene::SceneSource white_source() {
     BgraImage white = raster::new_bgra_image(kCanvas);
     std::fill(white.pixels.begin(), white.pixels.end(), 255);
     scene::SceneSource source;
     source.canvas = kCanvas;
     source.images.push_back({std::make_shared<const BgraImage>(std::move(white)), kCanvas});
+    return source;
+}
+
+TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
+    const scene::SceneSource source = white_source();
     AnnotationObject mark = text_object(Tool::Watermark, "DRAFT");
     mark.points = {{0, 0}, {400, 300}};
     mark.style.opacity = 0.5f;
@@ -139,6 +144,54 @@ TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
     auto two = output_projection::new_output_projection(doubled, source.tile_set());
     ASSERT_TRUE(two.has_value());
     EXPECT_TRUE(projected_scene::render_projected_scene(*built, *two, source, doubled).has_value());
+}
+
+// Zoomed scenes draw text, serial numbers and watermarks again at the output size: the result is
+// exactly the projected text renderer's at 2×, not the 1× picture enlarged.
+TEST_F(TextRasterTest, ZoomedScenesDrawTextAtTheOutputSize) {
+    const scene::SceneSource source = white_source();
+    AnnotationObject turned = text_object(Tool::Text, "Turned 文字", 20.0f);
+    turned.points = {{40, 120}, {260, 170}};
+    turned.style.text.outline = true;
+    turned.style.text.outline_width = 1.5f;
+    AnnotationObject serial = text_object(Tool::Serial, "3");
+    serial.points = {{320, 40}};
+    serial.style.color = 0x2040C0;
+    AnnotationObject mark = text_object(Tool::Watermark, "DRAFT");
+    mark.points = {{0, 180}, {400, 300}};
+    mark.style.opacity = 0.4f;
+    const std::vector objects{text_object(Tool::Text, "Hello 你好"), turned, serial, mark};
+    const auto built = scene::build_scene(nullptr, objects, source);
+    ASSERT_TRUE(built->failures.empty()) << built->failures[0].second;
+
+    const output_projection::OutputProjection doubled{kCanvas, 0, 0, 800, 600, 2, 2};
+    auto zoomed = output_projection::new_output_projection(doubled, source.tile_set());
+    ASSERT_TRUE(zoomed.has_value());
+    ASSERT_TRUE(projected_scene::render_projected_scene(*built, *zoomed, source, doubled).has_value());
+    auto direct = output_projection::new_output_projection(doubled, source.tile_set());
+    for (const auto& object : objects) ASSERT_TRUE(annotation::render_projected_text(object, *direct, doubled).has_value());
+    EXPECT_EQ(zoomed->pixels, direct->pixels);
+
+    // Enlarging the 1× picture gives visibly different (blockier) glyph edges.
+    const auto one = scene::render_region_direct(*built, source, kCanvas);
+    ASSERT_TRUE(one.has_value());
+    raster::TileSet painted;
+    painted.tiles.push_back({one->pixels, kCanvas});
+    const auto enlarged = output_projection::new_output_projection(doubled, painted);
+    ASSERT_TRUE(enlarged.has_value());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < enlarged->pixels.size(); i += 4) differing += enlarged->pixels[i] != zoomed->pixels[i] ? 1u : 0u;
+    EXPECT_GT(differing, 1000u);
+}
+
+// Rotated text whose local surface would break the budget is drawn turned straight into place.
+TEST_F(TextRasterTest, RotatedTextBeyondTheBudgetIsDrawnInPlace) {
+    AnnotationObject object = text_object(Tool::Text, "Large text");
+    object.points = {{20, 20}, {2320, 2320}};  // a 2300 × 2300 box: about 74 MB through a local surface
+    object.style.font_size = 40;
+    const double ratio = turned_ink(object, 0.0001f).first;
+    EXPECT_GT(ratio, 0.9);
+    EXPECT_LT(ratio, 1.1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "core/json/utf8.hpp"
 
@@ -278,22 +279,31 @@ ReadResult<std::uint64_t> Reader::read_index() {
     return read_unsigned(std::numeric_limits<std::uint64_t>::max(), "usize");
 }
 
-ReadResult<std::int32_t> Reader::read_i32() {
-    constexpr std::string_view kExpectation = "i32";
-    BRIVANTA_TRY(const Number number, read_number(kExpectation));
+ReadResult<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max, std::string_view expectation) {
+    BRIVANTA_TRY(const Number number, read_number(expectation));
     const auto invalid = [&](std::string_view what) {
-        return error_here(fmt::format("{}: {}, expected {}", what, number.found_text(), kExpectation));
+        return error_here(fmt::format("{}: {}, expected {}", what, number.found_text(), expectation));
     };
     switch (number.kind) {
     case Number::Kind::floating: return invalid("invalid type");
     case Number::Kind::unsigned_integer:
-        if (number.unsigned_value > std::numeric_limits<std::int32_t>::max()) return invalid("invalid value");
-        return static_cast<std::int32_t>(number.unsigned_value);
+        if (number.unsigned_value > static_cast<std::uint64_t>(max)) return invalid("invalid value");
+        return static_cast<std::int64_t>(number.unsigned_value);
     case Number::Kind::negative_integer:
-        if (number.negative_value < std::numeric_limits<std::int32_t>::min()) return invalid("invalid value");
-        return static_cast<std::int32_t>(number.negative_value);
+        if (number.negative_value < min) return invalid("invalid value");
+        return number.negative_value;
     }
     return invalid("invalid type");
+}
+
+ReadResult<std::int16_t> Reader::read_i16() {
+    BRIVANTA_TRY(const auto value, read_signed(INT16_MIN, INT16_MAX, "i16"));
+    return static_cast<std::int16_t>(value);
+}
+
+ReadResult<std::int32_t> Reader::read_i32() {
+    BRIVANTA_TRY(const auto value, read_signed(INT32_MIN, INT32_MAX, "i32"));
+    return static_cast<std::int32_t>(value);
 }
 
 ReadResult<float> Reader::read_f32() {
@@ -581,7 +591,77 @@ Reader Reader::reread_at(std::size_t position, int opened) const {
     Reader reader(input_, kind_);
     reader.pos_ = position;
     reader.remaining_depth_ = remaining_depth_ - opened;
+    reader.rereads_gathered_ = true;
     return reader;
+}
+
+ReadResult<nlohmann::ordered_json> Reader::read_buffered_value() {
+    using Json = nlohmann::ordered_json;
+    // The open containers, innermost last; a member's value is appended to the innermost one.
+    struct Open {
+        Json* node;
+        Container container;
+    };
+    Json root;
+    std::vector<Open> open;
+    for (;;) {
+        Json* slot = &root;
+        if (!open.empty()) {
+            Open& frame = open.back();
+            if (frame.node->is_array()) {
+                BRIVANTA_TRY(const bool more, next_element(frame.container));
+                if (!more) {
+                    open.pop_back();
+                    if (open.empty()) return root;
+                    continue;
+                }
+                frame.node->push_back(nullptr);
+                slot = &frame.node->back();
+            } else {
+                BRIVANTA_TRY(const auto key, next_key(frame.container));
+                if (!key) {
+                    open.pop_back();
+                    if (open.empty()) return root;
+                    continue;
+                }
+                // Appended to the member list directly: the map's own insertion would merge a
+                // repeated key into one member.
+                auto& members = frame.node->get_ref<Json::object_t&>();
+                members.emplace_back(std::string(*key), nullptr);
+                slot = &members.back().second;
+                BRIVANTA_TRY_VOID(read_colon());
+            }
+        }
+        const int c = skip_whitespace();
+        switch (c) {
+        case -1: return peek_error(std::string(kEofValue));
+        case 'n': ++pos_; BRIVANTA_TRY_VOID(expect_ident("ull")); break;
+        case 't': ++pos_; BRIVANTA_TRY_VOID(expect_ident("rue")); *slot = true; break;
+        case 'f': ++pos_; BRIVANTA_TRY_VOID(expect_ident("alse")); *slot = false; break;
+        case '"': {
+            ++pos_;
+            BRIVANTA_TRY(const std::string_view text, scan_string(true));
+            *slot = std::string(text);
+            break;
+        }
+        case '[':
+        case '{':
+            BRIVANTA_TRY_VOID(open_bracket());
+            *slot = c == '[' ? Json::array() : Json::object();
+            open.push_back({slot, Container{}});
+            continue;
+        default: {
+            if (c != '-' && !is_digit(c)) return peek_error("expected value");
+            BRIVANTA_TRY(const Number number, scan_number());
+            switch (number.kind) {
+            case Number::Kind::unsigned_integer: *slot = number.unsigned_value; break;
+            case Number::Kind::negative_integer: *slot = number.negative_value; break;
+            case Number::Kind::floating: *slot = number.float_value; break;
+            }
+        }
+        }
+        if (open.empty()) return root;
+    }
 }
 
 ReadResult<void> Reader::skip_value(Budget budget) {

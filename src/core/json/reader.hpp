@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/json/read_error.hpp"
 
 namespace brivanta::core::json {
@@ -38,6 +40,7 @@ public:
     ReadResult<std::uint64_t> read_u64();
     // An unsigned 64-bit integer used as a position ("usize" in messages).
     ReadResult<std::uint64_t> read_index();
+    ReadResult<std::int16_t> read_i16();
     ReadResult<std::int32_t> read_i32();
     // Any JSON number, rounded to the nearest 32-bit float (beyond its range: infinite).
     ReadResult<float> read_f32();
@@ -73,6 +76,14 @@ public:
     // A reader over the same input at `position`, with the nesting budget this one has left less
     // `opened` levels: for reading again a value that was gathered earlier.
     Reader reread_at(std::size_t position, int opened) const;
+    // Whether this reader reads a gathered value again (made by `reread_at`): records that are
+    // read from a buffered tree there take their value with `read_buffered_value`.
+    bool rereads_gathered() const { return rereads_gathered_; }
+
+    // One value of any kind as a buffered tree: numbers keep their kind (unsigned, negative or
+    // floating), objects keep every member in text order, a repeated key included, so the record
+    // read from the tree can refuse it. Its arrays and objects count against the nesting budget.
+    ReadResult<nlohmann::ordered_json> read_buffered_value();
 
     // The next byte after whitespace, or -1 at the end; consumes nothing else.
     int peek() { return skip_whitespace(); }
@@ -107,12 +118,14 @@ private:
     ReadResult<std::string_view> scan_string(bool validate);
     ReadResult<char32_t> read_hex_escape(bool validate);
     ReadResult<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view expectation);
+    ReadResult<std::int64_t> read_signed(std::int64_t min, std::int64_t max, std::string_view expectation);
     ReadError invalid_type(std::string_view expectation);
 
     std::string_view input_;
     InputKind kind_;
     std::size_t pos_ = 0;
     int remaining_depth_ = kNestingBudget;
+    bool rereads_gathered_ = false;
     std::string scratch_;
 };
 

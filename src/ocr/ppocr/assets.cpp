@@ -1,8 +1,5 @@
 #include "ocr/ppocr/assets.hpp"
 
-#include <openssl/evp.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 
 #include "core/data_directory.hpp"
 #include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/staging_file.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -28,55 +26,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-struct DigestDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-std::string hex(const unsigned char* bytes, unsigned length) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned i = 0; i < length; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
-    }
-    return text;
-}
-
-bool digest_equal(const std::string& lower_hex, const std::string& expected) {
-    if (lower_hex.size() != expected.size()) return false;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (lower_hex[i] != std::tolower(static_cast<unsigned char>(expected[i]))) return false;
-    }
-    return true;
-}
-
-// A running SHA-256 over the bytes that pass through it.
-class Sha256 {
-public:
-    Sha256() : context_(EVP_MD_CTX_new()) {
-        EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
-    }
-    void update(const void* data, std::size_t size) {
-        EVP_DigestUpdate(context_.get(), data, size);
-    }
-    std::string finish() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned length = 0;
-        EVP_DigestFinal_ex(context_.get(), digest, &length);
-        return hex(digest, length);
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, DigestDeleter> context_;
-};
-
-core::Error read_failure() {
-    return ocr_error(ErrorKind::io, "OCR 依赖数据流读取失败；网络地址和代理凭据未记录");
-}
-
-// Reads at most `limit` bytes, hashing them and optionally copying them to `copy_to`.
+// Reads at most `limit` bytes, hashing them.
 core::Result<std::pair<std::uint64_t, std::string>>
-hash_stream(std::FILE* in, std::uint64_t limit, std::FILE* copy_to, const OcrCancelToken& token) {
+hash_stream(std::FILE* in, std::uint64_t limit, const OcrCancelToken& token) {
     Sha256 hasher;
     std::vector<unsigned char> buffer(kReadChunk);
     std::uint64_t total = 0;
@@ -86,13 +38,10 @@ hash_stream(std::FILE* in, std::uint64_t limit, std::FILE* copy_to, const OcrCan
             static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, limit - total));
         const std::size_t got = std::fread(buffer.data(), 1, want, in);
         if (got == 0) {
-            if (std::ferror(in)) return read_failure();
+            if (std::ferror(in)) return stream_read_failure();
             break;
         }
         hasher.update(buffer.data(), got);
-        if (copy_to && std::fwrite(buffer.data(), 1, got, copy_to) != got) {
-            return ocr_error(ErrorKind::io, "OCR 暂存文件写入失败");
-        }
         total += got;
         BRIVANTA_TRY_VOID(token.check());
     }
@@ -117,15 +66,8 @@ core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const OcrCancelT
     return lock;
 }
 
-fs::path staging_path_beside(const fs::path& target) {
-    static std::atomic<std::uint64_t> counter{0};
-    return target.parent_path() / (".ocr-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(counter.fetch_add(1)) + ".part");
-}
-
-// Copies a verified mirror file into a staging file beside the target and publishes it without
-// replacing: a hard link fails when the target exists, so another process's file is never
-// overwritten; that file is then verified instead.
+// Copies a verified mirror file into a staging file beside the target, verifying it again while
+// copying, and publishes it without replacing anything.
 core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& target,
                                        std::uint64_t bytes, const std::string& sha256,
                                        const OcrCancelToken& token) {
@@ -142,34 +84,11 @@ core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& t
         return core::Error::from_errno(ec.value(),
                                        {"创建 OCR 资产目录", "creating the OCR asset folder"});
 
-    const fs::path staging = staging_path_beside(target);
-    struct StagingCleanup {
-        fs::path path;
-        ~StagingCleanup() {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
-    } cleanup{staging};
-    {
-        FilePtr in(std::fopen(source.c_str(), "rb"));
-        if (!in) return read_failure();
-        // "x" opens exclusively: a leftover or planted staging name is never reused.
-        FilePtr out(std::fopen(staging.c_str(), "wbx"));
-        if (!out) return ocr_error(ErrorKind::io, "OCR 暂存文件已关闭");
-        BRIVANTA_TRY(const auto copied, hash_stream(in.get(), bytes + 1, out.get(), token));
-        if (copied.first != bytes || !digest_equal(copied.second, sha256)) {
-            return ocr_error(ErrorKind::bad_input, "OCR 下载或解压文件的大小/SHA256 校验失败");
-        }
-        if (std::fflush(out.get()) != 0) return ocr_error(ErrorKind::io, "OCR 暂存文件写入失败");
-    }
-    BRIVANTA_TRY_VOID(token.check());
-    fs::create_hard_link(staging, target, ec);
-    if (ec && ec != std::errc::file_exists) {
-        return core::Error::from_errno(ec.value(), {"发布 OCR 资产", "publishing an OCR asset"});
-    }
-    BRIVANTA_TRY(const FileCheck published, verify_existing_file(target, bytes, sha256, token));
-    if (published != FileCheck::Verified) return ocr_error(ErrorKind::io, "OCR 资产发布后缺失");
-    return core::ok();
+    FilePtr in(std::fopen(source.c_str(), "rb"));
+    if (!in) return stream_read_failure();
+    BRIVANTA_TRY(StagingFile staging, create_staging_file(target, token));
+    BRIVANTA_TRY_VOID(copy_verified(in.get(), staging, bytes, sha256, token));
+    return publish_staging_file(staging, target, bytes, sha256, token);
 }
 
 core::Result<fs::path> ensure_file(const fs::path& target, const fs::path& mirror_file,
@@ -276,9 +195,9 @@ core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t
     }
     if (bytes == UINT64_MAX) return ocr_error(ErrorKind::budget, "OCR 校验大小溢出");
     FilePtr in(std::fopen(path.c_str(), "rb"));
-    if (!in) return read_failure();
-    BRIVANTA_TRY(const auto read, hash_stream(in.get(), bytes + 1, nullptr, token));
-    if (read.first != bytes || !digest_equal(read.second, sha256)) {
+    if (!in) return stream_read_failure();
+    BRIVANTA_TRY(const auto read, hash_stream(in.get(), bytes + 1, token));
+    if (read.first != bytes || !digest_matches(read.second, sha256)) {
         return ocr_error(ErrorKind::bad_input, "OCR 已有依赖 SHA256 不符，未覆盖：" + shown);
     }
     return FileCheck::Verified;

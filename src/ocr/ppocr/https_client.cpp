@@ -1,0 +1,228 @@
+#include "ocr/ppocr/https_client.hpp"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace brivanta::ocr::ppocr {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 3;
+constexpr long kStallSeconds = 5;
+constexpr long kMaxRedirects = 5;
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct CurlText {
+    char* text = nullptr;
+    ~CurlText() { curl_free(text); }
+};
+
+void initialise_curl_once() {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
+}
+
+struct UrlParts {
+    std::string host;
+    std::string port;
+};
+
+std::expected<UrlParts, RequestError> check_url(std::string_view url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    const std::string text(url);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return std::unexpected(RequestError{RequestFailure::InvalidUrl});
+    CurlText scheme, host, port;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0);
+    if (!scheme.text || std::string_view(scheme.text) != "https") {
+        const bool http = scheme.text && std::string_view(scheme.text) == "http";
+        return std::unexpected(RequestError{http ? RequestFailure::InsecureRequestHttpsOnly
+                                                 : RequestFailure::UnknownScheme});
+    }
+    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+        return std::unexpected(RequestError{RequestFailure::InvalidUrl});
+    return UrlParts{host.text, port.text};
+}
+
+bool transient_errno(long error) {
+    return error == ECONNREFUSED || error == ECONNRESET || error == ECONNABORTED ||
+           error == EPIPE || error == EINTR || error == 0;
+}
+
+RequestError classify(CURL* easy, CURLcode code, bool through_proxy) {
+    long os_error = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
+    long connect_code = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+    if (connect_code == 407) return {RequestFailure::ProxyUnauthorized};
+    switch (code) {
+    case CURLE_URL_MALFORMAT: return {RequestFailure::InvalidUrl};
+    case CURLE_UNSUPPORTED_PROTOCOL: return {RequestFailure::InsecureRequestHttpsOnly};
+    case CURLE_COULDNT_RESOLVE_HOST: return {RequestFailure::Dns};
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY: return {RequestFailure::ProxyConnect};
+    case CURLE_COULDNT_CONNECT:
+        if (through_proxy) return {RequestFailure::ProxyConnect};
+        return {RequestFailure::ConnectionFailed, transient_errno(os_error)};
+    case CURLE_TOO_MANY_REDIRECTS: return {RequestFailure::TooManyRedirects};
+    case CURLE_HTTP_RETURNED_ERROR: return {RequestFailure::Http};
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING: return {RequestFailure::BadHeader};
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR: return {RequestFailure::Io, transient_errno(os_error)};
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return {RequestFailure::Io, true};
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER: return {RequestFailure::ConnectionFailed};
+    default: return {RequestFailure::Io};
+    }
+}
+
+struct Transfer {
+    const BodySink* sink;
+    CURL* easy;
+    bool bad_status = false;
+};
+
+std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    long status = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    // A final response that is neither an error nor a success (a redirect without a target, an
+    // informational status) has no body worth keeping.
+    if (status < 200 || status > 299) {
+        transfer->bad_status = true;
+        return 0;
+    }
+    const std::size_t bytes = size * count;
+    return transfer->sink->on_body({data, bytes}) ? bytes : 0;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<Transfer*>(user);
+    return transfer->sink->keep_going() ? 0 : 1;
+}
+
+} // namespace
+
+std::string_view request_failure_name(RequestFailure failure) {
+    switch (failure) {
+    case RequestFailure::InvalidUrl: return "InvalidUrl";
+    case RequestFailure::UnknownScheme: return "UnknownScheme";
+    case RequestFailure::Dns: return "Dns";
+    case RequestFailure::InsecureRequestHttpsOnly: return "InsecureRequestHttpsOnly";
+    case RequestFailure::ConnectionFailed: return "ConnectionFailed";
+    case RequestFailure::TooManyRedirects: return "TooManyRedirects";
+    case RequestFailure::BadStatus: return "BadStatus";
+    case RequestFailure::BadHeader: return "BadHeader";
+    case RequestFailure::Io: return "Io";
+    case RequestFailure::InvalidProxyUrl: return "InvalidProxyUrl";
+    case RequestFailure::ProxyConnect: return "ProxyConnect";
+    case RequestFailure::ProxyUnauthorized: return "ProxyUnauthorized";
+    case RequestFailure::Http: return "HTTP";
+    }
+    return "Io";
+}
+
+HttpsClient::HttpsClient(HttpsClientOptions options) : options_(std::move(options)) {
+    initialise_curl_once();
+}
+
+std::expected<void, RequestError>
+HttpsClient::get(std::string_view url, std::optional<std::string_view> range,
+                 const BodySink& sink) const {
+    auto parts = check_url(url);
+    if (!parts) return std::unexpected(parts.error());
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return std::unexpected(RequestError{RequestFailure::Io});
+    CURL* e = easy.get();
+    const std::string address(url);
+    const auto& proxy = options_.proxy;
+
+    // Names are resolved by our own bounded resolver and handed to the client, so a hanging
+    // system resolver costs at most 3 s and never more than four threads. The proxy host is the
+    // only name the client needs when it goes through a proxy.
+    const std::string lookup_host = proxy ? proxy->host : parts->host;
+    const std::string lookup_port = proxy ? std::to_string(proxy->port) : parts->port;
+    std::unique_ptr<curl_slist, ListDeleter> resolve;
+    if (!(lookup_host.starts_with('[') || lookup_host.find(':') != std::string::npos)) {
+        auto addresses = resolve_download_host(lookup_host + ":" + lookup_port);
+        if (!addresses) {
+            return std::unexpected(
+                RequestError{proxy ? RequestFailure::ProxyConnect : RequestFailure::Dns});
+        }
+        std::string entry = lookup_host + ":" + lookup_port + ":";
+        for (std::size_t i = 0; i < addresses->size(); ++i) {
+            const std::string& a = (*addresses)[i];
+            entry += (i ? "," : "") + (a.find(':') != std::string::npos ? "[" + a + "]" : a);
+        }
+        resolve.reset(curl_slist_append(nullptr, entry.c_str()));
+        curl_easy_setopt(e, CURLOPT_RESOLVE, resolve.get());
+    }
+
+    curl_easy_setopt(e, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
+    const std::string trusted = options_.trusted_ca_file ? options_.trusted_ca_file->string() : "";
+    if (options_.trusted_ca_file) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, trusted.c_str());
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    }
+    std::string proxy_url;
+    if (proxy) {
+        proxy_url = "http://" + proxy->host + ":" + std::to_string(proxy->port);
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy_url.c_str());
+        if (proxy->user) curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
+        if (proxy->password) curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
+        curl_easy_setopt(e, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+    } else {
+        // An empty proxy stops the client from reading the environment on its own.
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+    }
+    std::string range_text;
+    if (range) {
+        range_text = std::string(*range);
+        curl_easy_setopt(e, CURLOPT_RANGE, range_text.c_str());
+    }
+    Transfer transfer{&sink, e};
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode code = curl_easy_perform(e);
+    if (transfer.bad_status) return std::unexpected(RequestError{RequestFailure::BadStatus});
+    if (code != CURLE_OK) return std::unexpected(classify(e, code, proxy.has_value()));
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) return std::unexpected(RequestError{RequestFailure::BadStatus});
+    return {};
+}
+
+} // namespace brivanta::ocr::ppocr

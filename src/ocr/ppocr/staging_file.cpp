@@ -1,0 +1,167 @@
+#include "ocr/ppocr/staging_file.hpp"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+#include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/assets.hpp"
+
+namespace brivanta::ocr::ppocr {
+
+namespace {
+
+using core::ErrorKind;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr int kStagingTries = 16;
+
+core::Error staging_closed() { return ocr_error(ErrorKind::internal, "OCR 暂存文件已关闭"); }
+
+} // namespace
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+    EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
+}
+
+void Sha256::Deleter::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
+
+void Sha256::update(const void* data, std::size_t size) {
+    EVP_DigestUpdate(context_.get(), data, size);
+}
+
+std::string Sha256::finish() {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_DigestFinal_ex(context_.get(), digest, &length);
+    std::string text;
+    for (unsigned i = 0; i < length; ++i) {
+        text += kDigits[digest[i] >> 4];
+        text += kDigits[digest[i] & 15];
+    }
+    return text;
+}
+
+bool digest_matches(std::string_view lower_hex, std::string_view expected) {
+    if (lower_hex.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (lower_hex[i] != std::tolower(static_cast<unsigned char>(expected[i]))) return false;
+    }
+    return true;
+}
+
+core::Error stream_read_failure() {
+    return ocr_error(ErrorKind::io, "OCR 依赖数据流读取失败；网络地址和代理凭据未记录");
+}
+
+StagingFile::StagingFile(StagingFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)) {
+    other.path_.clear();
+}
+
+StagingFile::~StagingFile() {
+    if (handle_) std::fclose(handle_);
+    if (!path_.empty()) {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+}
+
+core::Result<StagingFile> create_staging_file(const fs::path& final_path,
+                                              const OcrCancelToken& token) {
+    static std::atomic<std::uint64_t> counter{0};
+    for (int attempt = 0; attempt < kStagingTries; ++attempt) {
+        BRIVANTA_TRY_VOID(token.check());
+        const fs::path path =
+            final_path.parent_path() / (".ocr-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter.fetch_add(1)) + ".part");
+        // "x" creates exclusively: a leftover or planted name is never reused or followed.
+        std::FILE* handle = std::fopen(path.c_str(), "wbx");
+        if (!handle) {
+            if (errno == EEXIST) continue;
+            return core::Error::from_errno(errno,
+                                           {"创建 OCR 暂存文件", "creating an OCR staging file"});
+        }
+        StagingFile staging(handle, path);
+        BRIVANTA_TRY_VOID(token.check());
+        return staging;
+    }
+    return ocr_error(ErrorKind::io, "OCR 暂存文件名连续冲突");
+}
+
+core::Result<void> publish_staging_file(StagingFile& staging, const fs::path& final_path,
+                                        std::uint64_t bytes, const std::string& sha256,
+                                        const OcrCancelToken& token) {
+    BRIVANTA_TRY_VOID(token.check());
+    std::FILE* handle = staging.take_handle();
+    if (!handle) return staging_closed();
+    const bool flushed = std::fflush(handle) == 0 && ::fsync(::fileno(handle)) == 0;
+    const int flush_errno = errno;
+    std::fclose(handle);
+    if (!flushed) {
+        return core::Error::from_errno(flush_errno,
+                                       {"写入 OCR 暂存文件", "flushing an OCR staging file"});
+    }
+    BRIVANTA_TRY_VOID(token.check());
+    // A hard link fails when the target exists, so a file already there is never replaced; the
+    // staging name is deleted when `staging` is dropped.
+    std::error_code ec;
+    fs::create_hard_link(staging.path(), final_path, ec);
+    if (!ec) return core::ok();
+    BRIVANTA_TRY(const FileCheck present, verify_existing_file(final_path, bytes, sha256, token));
+    if (present == FileCheck::Verified) return core::ok();
+    return core::Error::from_errno(ec.value(), {"发布 OCR 资产", "publishing an OCR asset"});
+}
+
+VerifiedWriter::VerifiedWriter(StagingFile& staging, std::uint64_t bytes, std::string sha256,
+                               const OcrCancelToken& token)
+    : staging_(staging), bytes_(bytes), sha256_(std::move(sha256)), token_(token) {}
+
+core::Result<void> VerifiedWriter::add(std::span<const char> chunk) {
+    BRIVANTA_TRY_VOID(token_.check());
+    if (!staging_.handle()) return staging_closed();
+    std::uint64_t total = 0;
+    if (__builtin_add_overflow(count_, chunk.size(), &total)) {
+        return ocr_error(ErrorKind::budget, "OCR 下载大小溢出");
+    }
+    if (total > bytes_) return ocr_error(ErrorKind::budget, "OCR 依赖超出固定下载大小");
+    if (std::fwrite(chunk.data(), 1, chunk.size(), staging_.handle()) != chunk.size()) {
+        return ocr_error(ErrorKind::io, "OCR 依赖暂存写入失败");
+    }
+    BRIVANTA_TRY_VOID(token_.check());
+    hasher_.update(chunk.data(), chunk.size());
+    count_ = total;
+    return token_.check();
+}
+
+core::Result<void> VerifiedWriter::finish() {
+    const std::string digest = hasher_.finish();
+    BRIVANTA_TRY_VOID(token_.check());
+    if (count_ != bytes_ || !digest_matches(digest, sha256_)) {
+        return ocr_error(ErrorKind::bad_input, "OCR 下载或解压文件的大小/SHA256 校验失败");
+    }
+    return core::ok();
+}
+
+core::Result<void> copy_verified(std::FILE* reader, StagingFile& staging, std::uint64_t bytes,
+                                 const std::string& sha256, const OcrCancelToken& token) {
+    if (!staging.handle()) return staging_closed();
+    VerifiedWriter writer(staging, bytes, sha256, token);
+    std::vector<char> buffer(kChunk);
+    while (true) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), reader);
+        BRIVANTA_TRY_VOID(token.check());
+        if (got == 0) {
+            if (std::ferror(reader)) return stream_read_failure();
+            return writer.finish();
+        }
+        BRIVANTA_TRY_VOID(writer.add({buffer.data(), got}));
+    }
+}
+
+} // namespace brivanta::ocr::ppocr
