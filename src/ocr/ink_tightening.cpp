@@ -111,10 +111,13 @@ bool image_is_sound(const ppocr::OcrRgbImage& image, const OcrCancelToken& token
             cancelled = std::move(checked);
             return false;
         }
+        // A NaN fails both comparisons and an infinity one of them; no early exit within a row, so
+        // the check vectorises.
         const float* p = image.pixels.data() + y * row;
-        if (!std::all_of(p, p + row,
-                         [](float v) { return std::isfinite(v) && v >= 0 && v <= 255; }))
-            return false;
+        int outside = 0;
+        for (std::size_t i = 0; i < row; ++i)
+            outside |= static_cast<int>(!(p[i] >= 0.0f)) | static_cast<int>(!(p[i] <= 255.0f));
+        if (outside != 0) return false;
     }
     return true;
 }
