@@ -11,6 +11,7 @@
 
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
+#include "grab/black_ddb_warm.hpp"
 #include "grab/device_bitmaps.hpp"
 #include "grab/gdi_freeze.hpp"
 #include "grab/one_shot_channel.hpp"
@@ -76,17 +77,25 @@ Result<void> shutdown_device_worker(Worker& worker) {
 }
 
 // Body of a pre-created worker: prepare, answer ready, copy at most one device, end.
-Result<void> run_ready_worker(ScreenRect monitor, OneShot<Result<void>>::Sender ready, JobChannel::Receiver jobs,
+// The one-pixel copy opens this thread's display connection now, not when the request comes;
+// with the self-check requested, the device's bitmaps are proven on this thread too.
+Result<void> prepare_ready_worker(const ScreenRect& monitor, const std::optional<DisplayDevice>& self_check) {
+    BRIVANTA_TRY(auto primed, platform::snapshot_screen_rect({monitor.x, monitor.y, 1, 1}));
+    primed.reset();
+    if (self_check) BRIVANTA_TRY_VOID(black_ddb_warm(*self_check, "secondary"));
+    return core::ok();
+}
+
+Result<void> run_ready_worker(ScreenRect monitor, std::optional<DisplayDevice> self_check,
+                              OneShot<Result<void>>::Sender ready, JobChannel::Receiver jobs,
                               AnswerChannel::Sender answers, std::shared_ptr<std::atomic<bool>> finished) {
-    // The one-pixel copy opens this thread's display connection now, not when the request comes.
-    auto primed = platform::snapshot_screen_rect({monitor.x, monitor.y, 1, 1});
-    if (!primed) {
-        (void)ready.send(primed.error());
+    auto prepared = prepare_ready_worker(monitor, self_check);
+    const bool failed = !prepared;
+    (void)ready.send(std::move(prepared));
+    if (failed) {
         finished->store(true);
         return core::ok();
     }
-    primed->reset();
-    (void)ready.send(core::ok());
     auto job = jobs.receive(std::nullopt);
     if (!job || !*job) {
         (void)answers.send(std::nullopt);
@@ -177,6 +186,22 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
         }
     }
     const auto start = core::qpc_now();
+    // The self-check proves each device before a worker waits for it; the devices must be the
+    // monitors the workers are made for, in the same order.
+    std::vector<DisplayDevice> checked_devices;
+    if (black_ddb_warm_requested()) {
+        auto devices = enumerate_display_devices();
+        if (!devices) return std::unexpected(soft_failure(devices.error()));
+        const bool same_layout = std::equal(devices->begin(), devices->end(), monitors.begin(), monitors.end(),
+                                            [](const DisplayDevice& d, const ScreenRect& m) { return d.rect == m; });
+        if (!same_layout) {
+            return std::unexpected(soft_failure(plain_capture_error("纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符")));
+        }
+        if (auto warmed = black_ddb_warm(devices->front(), "main"); !warmed) {
+            return std::unexpected(soft_failure(warmed.error()));
+        }
+        checked_devices = std::move(*devices);
+    }
     DeviceWorkers created;
     const auto fail = [&created](PrewarmFailure failure) -> std::unexpected<PrewarmFailure> {
         std::string shutdown_errors;
@@ -200,12 +225,15 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
         // The channel ends are shared into the body: std::function needs a copyable callable.
         auto ends = std::make_shared<std::tuple<OneShot<Result<void>>::Sender, JobChannel::Receiver, AnswerChannel::Sender>>(
             std::move(ready_sender), std::move(job_receiver), std::move(answer_sender));
+        std::optional<DisplayDevice> self_check;
+        if (!checked_devices.empty()) self_check = checked_devices[i];
         try {
             worker.thread = core::NamedThread(
                 "brivanta-device-ready",
-                [monitor = monitors[i], ends, finished = worker.finished](core::CancelToken) -> Result<void> {
+                [monitor = monitors[i], self_check, ends, finished = worker.finished](core::CancelToken) -> Result<void> {
                     auto& [ready, jobs, answers] = *ends;
-                    return run_ready_worker(monitor, std::move(ready), std::move(jobs), std::move(answers), finished);
+                    return run_ready_worker(monitor, self_check, std::move(ready), std::move(jobs), std::move(answers),
+                                            finished);
                 });
         } catch (const std::system_error&) {
             return fail(soft_failure(plain_capture_error("显示设备预建线程启动失败")));
@@ -247,9 +275,9 @@ PrewarmResult prewarm_gdi_capture() {
     if (auto primed = platform::snapshot_screen_rect({first.x, first.y, 1, 1}); !primed) {
         return std::unexpected(soft_failure(primed.error()));
     }
-    if (requested_capture_strategy() == RequestedStrategy::Auto && rects->size() > 1) {
-        return spawn_device_ready_workers(*rects);
-    }
+    if (requested_capture_strategy() != RequestedStrategy::Auto) return {};
+    // One monitor needs no worker, but the requested self-check still proves its device.
+    if (rects->size() > 1 || black_ddb_warm_requested()) return spawn_device_ready_workers(*rects);
     return {};
 }
 

@@ -91,6 +91,9 @@ using PrewarmResult = std::expected<void, PrewarmFailure>;
 // Starts one "brivanta-device-ready" worker for every monitor after the first. Each opens its
 // display connection, answers ready within 5 seconds, then waits, holding no pixels, for the one
 // device it will copy. The calling thread keeps them, replacing (and shutting down) older ones.
+// With BRIVANTA_QA_DEVICE_BLACK_DDB_WARM=1 the display devices must match `monitors`, and the
+// black device-bitmap self-check runs for the first device here ("main") and for each other
+// device on its worker ("secondary") before that worker answers ready.
 [[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors);
 
 // The standby process warms up on one thread and freezes on another: these move the workers.
@@ -101,7 +104,8 @@ void store_precreated_device_workers(DeviceWorkers workers);
 void reclaim_device_worker();
 
 // The standby warm-up: a one-pixel copy opens this thread's display connection and, for several
-// monitors under the "auto" strategy, the device workers are pre-created.
+// monitors under the "auto" strategy, the device workers are pre-created (for one monitor too
+// when the self-check is requested, which then proves that monitor's device).
 [[nodiscard]] PrewarmResult prewarm_gdi_capture();
 
 // Copies every device at once: device 0 on the calling thread, the others on the thread's

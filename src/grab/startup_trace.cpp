@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace brivanta::grab {
 
 bool startup_trace_enabled() {
@@ -14,6 +16,8 @@ bool startup_trace_enabled() {
     }();
     return enabled;
 }
+
+std::int64_t trace_thread_id() { return static_cast<std::int64_t>(::gettid()); }
 
 void emit_startup_trace_text(const std::string& text) {
     // One write per record under a lock, so records of parallel threads never interleave.

@@ -197,6 +197,54 @@ TEST(DeviceWorkersDisplay, AnInvalidMonitorIsASoftWarmUpFailure) {
     EXPECT_EQ(warmed.error().error.message().zh, "冻结屏幕尺寸无效或超过像素上限");
 }
 
+TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWorkerIsReady) {
+    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
+    PaintedTwoMonitorDesktop desktop;
+    ::testing::internal::CaptureStdout();
+    const auto warmed = spawn_device_ready_workers(kTwo);
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    const auto checks = records_of(trace, "device_black_ddb_warm");
+    ASSERT_EQ(checks.size(), 2u) << trace;
+    const auto devices = enumerate_display_devices();
+    ASSERT_TRUE(devices);
+    const char* roles[] = {"main", "secondary"};
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const auto& c = checks[i];
+        const auto& r = kTwo[i];
+        std::vector<std::string> keys;
+        for (const auto& item : c.items()) keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"phase", "status", "pid", "tid", "role", "device_name", "rect",
+                                                  "elapsed_ms", "all_resources_released", "released_scope", "oracle",
+                                                  "desktop_source_used", "desktop_capture_warm_proven"}));
+        EXPECT_EQ(c["status"], "completed");
+        EXPECT_EQ(c["role"], roles[i]);
+        EXPECT_EQ(c["device_name"], (*devices)[i].name);
+        EXPECT_EQ(c["rect"], nlohmann::ordered_json::array({r.x, r.y, r.width, r.height}));
+        EXPECT_EQ(c["desktop_source_used"], false);
+    }
+    // The second check ran on the worker's thread, not the calling one.
+    EXPECT_NE(checks[0]["tid"], checks[1]["tid"]);
+    reclaim_device_worker();
+    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
+}
+
+TEST(DeviceWorkersDisplay, TheSelfCheckRefusesMonitorsThatAreNotTheDevices) {
+    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
+    PaintedTwoMonitorDesktop desktop;
+    const std::vector<ScreenRect> swapped = {kTwo[1], kTwo[0]};
+    for (const auto* monitors : {&kLeft, &kThree, &swapped}) {
+        ::testing::internal::CaptureStdout();
+        const auto warmed = spawn_device_ready_workers(*monitors);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        ASSERT_FALSE(warmed);
+        EXPECT_FALSE(warmed.error().hard);
+        EXPECT_EQ(warmed.error().error.message().zh, "纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符");
+        EXPECT_EQ(take_precreated_device_workers().size(), 0u);
+    }
+    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
+}
+
 TEST(DeviceWorkersDisplay, UnusedWorkersEndWhenReclaimed) {
     PaintedTwoMonitorDesktop desktop;
     ASSERT_TRUE(spawn_device_ready_workers(kThree));
