@@ -30,7 +30,23 @@ double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::q
 struct DeviceJob {
     DisplayDevice device;
     bool deferred = false;
+    std::optional<std::int64_t> dispatch_qpc;  // when tracing
 };
+
+std::optional<std::int64_t> trace_stamp() {
+    return startup_trace_enabled() ? std::optional(core::qpc_now()) : std::nullopt;
+}
+
+// Runs a job on a device thread; a traced capture learns when it was sent and received.
+Result<DeviceCapture> run_device_job(const DeviceJob& job, bool precreated, std::optional<std::int64_t> received) {
+    auto capture = capture_device(job.device, job.deferred);
+    if (capture && capture->request_timing) {
+        capture->request_timing->precreated_worker = precreated;
+        capture->request_timing->dispatch_qpc = job.dispatch_qpc;
+        capture->request_timing->worker_receive_qpc = received;
+    }
+    return capture;
+}
 
 // An empty job stops the worker; an empty answer says the worker ran no capture.
 using JobChannel = OneShot<std::optional<DeviceJob>>;
@@ -97,10 +113,11 @@ Result<void> run_ready_worker(ScreenRect monitor, std::optional<DisplayDevice> s
         return core::ok();
     }
     auto job = jobs.receive(std::nullopt);
+    const auto received = trace_stamp();
     if (!job || !*job) {
         (void)answers.send(std::nullopt);
     } else {
-        (void)answers.send(capture_device((**job).device, (**job).deferred));
+        (void)answers.send(run_device_job(**job, true, received));
     }
     finished->store(true);
     return core::ok();
@@ -116,7 +133,8 @@ Result<Worker> start_fresh_worker(const DeviceJob& job) {
             "brivanta-device-gdi",
             [job, finished, sender = std::make_shared<AnswerChannel::Sender>(std::move(answer_sender))](
                 core::CancelToken) -> Result<void> {
-                (void)sender->send(capture_device(job.device, job.deferred));
+                const auto received = trace_stamp();
+                (void)sender->send(run_device_job(job, false, received));
                 finished->store(true);
                 return core::ok();
             });
@@ -168,15 +186,31 @@ Result<std::vector<DisplayDevice>> enumerate_display_devices() {
 }
 
 Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred) {
+    std::optional<DeviceRequestTiming> timing;
+    if (startup_trace_enabled()) {
+        timing.emplace();
+        timing->thread_id = trace_thread_id();
+        timing->capture_enter_qpc = core::qpc_now();
+        timing->dpi_end_qpc = timing->capture_enter_qpc;
+    }
     const auto start = core::qpc_now();
     BRIVANTA_TRY_VOID(frozen_byte_length(device.rect.width, device.rect.height));
     const double mapping_ms = ms_since(start);
+    DeviceCapture capture{std::nullopt, nullptr, {device, mapping_ms, {}}, {}, std::nullopt};
     if (deferred) {
         BRIVANTA_TRY(auto ddb, capture_device_ddb(device.rect));
-        return DeviceCapture{std::nullopt, std::move(ddb.bitmap), {device, mapping_ms, {}}};
+        capture.bitmap = std::move(ddb.bitmap);
+        capture.ddb_steps = ddb.steps;
+    } else {
+        BRIVANTA_TRY(auto copied, capture_screen_rect(device.rect));
+        capture.screen = std::move(copied.screen);
+        capture.trace.timing = copied.timing;
     }
-    BRIVANTA_TRY(auto capture, capture_screen_rect(device.rect));
-    return DeviceCapture{std::move(capture.screen), nullptr, {device, mapping_ms, capture.timing}};
+    if (timing) {
+        timing->capture_return_qpc = core::qpc_now();
+        capture.request_timing = timing;
+    }
+    return capture;
 }
 
 PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors) {
@@ -298,7 +332,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
         if (next_precreated < precreated.workers.size()) {
             auto& worker = precreated.workers[next_precreated++];
             ++stats.precreated_worker_count;
-            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred});
+            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred, trace_stamp()});
             const bool consumed = !worker.job;
             worker.job.reset();
             dispatched.push_back(std::move(worker));
@@ -311,7 +345,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
                 break;
             }
         } else {
-            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred});
+            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred, trace_stamp()});
             if (!fresh) {
                 slot.record(fresh.error());
                 break;
@@ -414,9 +448,6 @@ void emit_device_screen_trace(const DeviceScreenTrace& trace, std::size_t index)
 }
 
 void emit_device_workers_trace(const DeviceDispatchStats& stats) {
-    const auto qpc = [](const std::optional<std::int64_t>& value) {
-        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-    };
     nlohmann::ordered_json record;
     record["phase"] = "startup_gdi_device_workers";
     record["pid"] = static_cast<std::int64_t>(::getpid());
@@ -431,8 +462,8 @@ void emit_device_workers_trace(const DeviceDispatchStats& stats) {
     record["result_wait_wall_ms"] = stats.result_wait_wall_ms;
     record["join_wall_ms"] = stats.join_wall_ms;
     record["join_deferred_until_pending_finish"] = stats.join_deferred_until_pending_finish;
-    record["join_begin_qpc"] = qpc(stats.join_begin_qpc);
-    record["join_end_qpc"] = qpc(stats.join_end_qpc);
+    record["join_begin_qpc"] = number_or_null(stats.join_begin_qpc);
+    record["join_end_qpc"] = number_or_null(stats.join_end_qpc);
     record["post_validate_wall_ms"] = stats.post_validate_wall_ms;
     record["all_device_threads_joined"] = stats.all_device_threads_joined;
     record["request_device_names_and_rects_revalidated"] = true;

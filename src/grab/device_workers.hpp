@@ -35,11 +35,34 @@ struct DeviceScreenTrace {
     ScreenTiming timing;
 };
 
+// When one device request moved through its thread (start-up trace only; `core::qpc_now`
+// counts). X11 has no per-thread DPI awareness: the switch at the capture's start is empty, so
+// the DPI interval is the instant of entering the capture, and a pre-created worker has no
+// restore to time once idle (its idle-restore values stay null).
+struct DeviceRequestTiming {
+    std::int64_t thread_id = 0;
+    bool precreated_worker = false;
+    std::optional<std::int64_t> dispatch_qpc, worker_receive_qpc;
+    std::int64_t capture_enter_qpc = 0;  // also the start of the DPI switch
+    std::int64_t dpi_end_qpc = 0;
+    std::int64_t capture_return_qpc = 0;
+    std::optional<std::int64_t> idle_dpi_restore_begin_qpc, idle_dpi_restore_end_qpc;
+};
+
+// The steps of one deferred device copy. A server copy is one checked request whose reply means
+// the copy is done, so there is no separate flush, and a pixmap is not tied to a context that
+// would need detaching: those two stay 0.
+struct DeviceDdbSteps {
+    double ddb_allocate_ms = 0, bitblt_ms = 0, gdi_flush_ms = 0, detach_and_device_dc_release_ms = 0;
+};
+
 // One device's copy: opaque pixels, or (deferred) a device bitmap still on the display server.
 struct DeviceCapture {
     std::optional<FrozenDesktop> screen;
     std::unique_ptr<platform::DeviceBitmap> bitmap;
     DeviceScreenTrace trace;
+    DeviceDdbSteps ddb_steps;                           // deferred copies
+    std::optional<DeviceRequestTiming> request_timing;  // when tracing
 };
 
 // The statistics of one dispatch, for the "startup_gdi_device_workers" record.

@@ -19,6 +19,10 @@ bool startup_trace_enabled() {
 
 std::int64_t trace_thread_id() { return static_cast<std::int64_t>(::gettid()); }
 
+nlohmann::ordered_json number_or_null(const std::optional<std::int64_t>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
 void emit_startup_trace_text(const std::string& text) {
     // One write per record under a lock, so records of parallel threads never interleave.
     static std::mutex mutex;
