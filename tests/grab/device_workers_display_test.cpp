@@ -290,6 +290,23 @@ TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWork
     ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
 }
 
+TEST(DeviceWorkersDisplay, WithOneMonitorTheWarmUpStillProvesItsDeviceButStartsNoWorker) {
+    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
+    const auto devices = enumerate_display_devices();
+    ASSERT_TRUE(devices);
+    ASSERT_EQ(devices->size(), 1u);
+    ::testing::internal::CaptureStdout();
+    const auto warmed = prewarm_gdi_capture();
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    const auto checks = records_of(trace, "device_black_ddb_warm");
+    ASSERT_EQ(checks.size(), 1u) << trace;
+    EXPECT_EQ(checks[0]["role"], "main");
+    EXPECT_EQ(checks[0]["device_name"], devices->front().name);
+    EXPECT_EQ(take_precreated_device_workers().size(), 0u);
+    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
+}
+
 TEST(DeviceWorkersDisplay, TheSelfCheckRefusesMonitorsThatAreNotTheDevices) {
     ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
     PaintedTwoMonitorDesktop desktop;
