@@ -11,6 +11,7 @@
 
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
+#include "grab/gdi_freeze.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
@@ -30,9 +31,13 @@ std::int32_t positive_mod(std::int32_t value, std::int32_t divisor) {
     return r < 0 ? r + divisor : r;
 }
 
+double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
+
 // Reads every device bitmap into opaque BGRA screens.
-Result<FrozenScreens> read_back_devices(std::vector<DeviceDdb>& devices, std::int32_t cursor_x, std::int32_t cursor_y,
-                                        double capture_ms) {
+Result<DeviceReadback> read_back_devices(std::vector<DeviceDdb>& devices, std::int32_t cursor_x, std::int32_t cursor_y,
+                                         double capture_ms) {
+    DeviceReadback readback;
+    readback.start_qpc = core::qpc_now();
     std::vector<FrozenDesktop> screens;
     for (auto& device : devices) {
         BRIVANTA_TRY(auto pixels, device.bitmap->read_back(
@@ -42,7 +47,10 @@ Result<FrozenScreens> read_back_devices(std::vector<DeviceDdb>& devices, std::in
         screens.push_back(std::move(screen));
         device.readback_completed = true;
     }
-    return build_frozen_screens(std::move(screens), cursor_x, cursor_y, capture_ms);
+    BRIVANTA_TRY(readback.frozen, build_frozen_screens(std::move(screens), cursor_x, cursor_y, capture_ms));
+    readback.finish_qpc = core::qpc_now();
+    readback.readback_ms = core::qpc_elapsed_ms(readback.start_qpc, readback.finish_qpc);
+    return readback;
 }
 
 // Runs `make` for items 1..n-1 on threads named `name` while the calling thread does item 0.
@@ -101,15 +109,22 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
 
 Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor) {
     BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
-    BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(monitor.width, monitor.height));
-    BRIVANTA_TRY_VOID(bitmap->copy_from_screen(physical(monitor), 0, 0));
-    return DeviceDdb{monitor, std::move(bitmap), false};
+    DeviceDdb ddb{monitor, nullptr, false, {}, std::nullopt};
+    auto start = core::qpc_now();
+    BRIVANTA_TRY(ddb.bitmap, platform::DeviceBitmap::create(monitor.width, monitor.height));
+    ddb.steps.ddb_allocate_ms = ms_since(start);
+    start = core::qpc_now();
+    BRIVANTA_TRY_VOID(ddb.bitmap->copy_from_screen(physical(monitor), 0, 0));
+    ddb.steps.bitblt_ms = ms_since(start);
+    return ddb;
 }
 
 Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
                                                       std::int64_t start_qpc, bool read_back_now) {
     DeferredDdbFreeze freeze;
+    freeze.capture_id = start_qpc;
+    freeze.trace = startup_trace_enabled();
     freeze.bounds = bounds;
     freeze.cursor_x = cursor_x;
     freeze.cursor_y = cursor_y;
@@ -120,34 +135,46 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
     }
     if (devices.empty() || devices.size() > 64) return plain_capture_error("设备位图数量无效");
     BRIVANTA_TRY_VOID(frozen_byte_length(bounds.width, bounds.height));
+    auto& timings = freeze.cache_timings;
+    auto step = core::qpc_now();
     const auto gaps = plan_cache_gaps(bounds.width, bounds.height, freeze.local_rects);
     std::vector<platform::PhysicalRect> gap_rects;
-    for (const auto& gap : gaps) gap_rects.push_back(physical(gap));
+    std::uint64_t gap_pixels = 0;
+    for (const auto& gap : gaps) {
+        gap_rects.push_back(physical(gap));
+        gap_pixels += std::uint64_t{gap.width} * gap.height;
+    }
 
     std::vector<Region> regions;
     for (const auto& local : freeze.local_rects) {
         regions.push_back({static_cast<std::uint32_t>(local.x), static_cast<std::uint32_t>(local.y), local.width, local.height});
     }
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
+    timings.gap_plan_ms = ms_since(step);
     if (!read_back_now) {
         BRIVANTA_TRY(auto union_bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
+        step = core::qpc_now();
         auto painted = union_bitmap->fill(gap_rects, 0x000000);
+        timings.clear_ms = ms_since(step);
+        step = core::qpc_now();
         for (std::size_t i = 0; painted && i < devices.size(); ++i) {
             const auto& local = freeze.local_rects[i];
             painted = union_bitmap->copy_from(*devices[i].bitmap,
                                               {0, 0, static_cast<std::int32_t>(local.width), static_cast<std::int32_t>(local.height)},
                                               local.x, local.y);
         }
+        timings.copy_ms = ms_since(step);
         // A refused server copy may still be served from CPU pixels; anything else is final.
         if (!painted && !allows_capture_fallback(painted.error())) return painted.error();
         if (painted) {
             BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions));
+            timings.gap_clear.emplace(gaps.size(), gap_pixels);
         }
     }
     if (!freeze.native_cache) {
         auto early = read_back_devices(devices, cursor_x, cursor_y, 0);
         if (!early) return frozen_readback_error(early.error());
-        BRIVANTA_TRY(auto whole, crop_frozen_desktop(*early, {0, 0, bounds.width, bounds.height}));
+        BRIVANTA_TRY(auto whole, crop_frozen_desktop(early->frozen, {0, 0, bounds.width, bounds.height}));
         BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
         freeze.early_readback = std::move(*early);
     }
@@ -156,17 +183,134 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
     return freeze;
 }
 
+namespace {
+
+nlohmann::ordered_json rect_json(const ScreenRect& r) { return nlohmann::ordered_json::array({r.x, r.y, r.width, r.height}); }
+
+nlohmann::ordered_json request_timing_json(const std::optional<DeviceRequestTiming>& timing) {
+    if (!timing) return nullptr;
+    nlohmann::ordered_json t;
+    t["thread_id"] = timing->thread_id;
+    t["precreated_worker"] = timing->precreated_worker;
+    t["dispatch_qpc"] = number_or_null(timing->dispatch_qpc);
+    t["worker_receive_qpc"] = number_or_null(timing->worker_receive_qpc);
+    t["capture_enter_qpc"] = timing->capture_enter_qpc;
+    t["dpi_begin_qpc"] = timing->capture_enter_qpc;
+    t["dpi_end_qpc"] = timing->dpi_end_qpc;
+    t["capture_return_qpc"] = timing->capture_return_qpc;
+    t["idle_dpi_restore_begin_qpc"] = number_or_null(timing->idle_dpi_restore_begin_qpc);
+    t["idle_dpi_restore_end_qpc"] = number_or_null(timing->idle_dpi_restore_end_qpc);
+    // No thread CPU observation is taken around the server copies.
+    t["bitblt_cpu_envelope"] = nullptr;
+    t["flush_cpu_envelope"] = nullptr;
+    return t;
+}
+
+void emit_device_ddb_screen_trace(const DeviceDdb& device, std::size_t index) {
+    const auto& trace = *device.trace;
+    const auto& r = trace.screen.device.rect;
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_gdi_device_ddb_screen";
+    record["pid"] = static_cast<std::int64_t>(::getpid());
+    record["screen"] = index;
+    record["capture_strategy"] = "device-ddb-deferred-readback";
+    record["device_name"] = trace.screen.device.name;
+    record["physical_rect"] = rect_json(r);
+    // The root is the device context: its origin is 0, a device is read at its own position.
+    record["dc_origin"] = nlohmann::ordered_json::array({0, 0});
+    record["source_origin"] = nlohmann::ordered_json::array({r.x, r.y});
+    record["device_dc_and_mapping_ms"] = trace.screen.device_dc_and_mapping_ms;
+    record["ddb_allocate_ms"] = device.steps.ddb_allocate_ms;
+    record["bitblt_ms"] = device.steps.bitblt_ms;
+    record["gdi_flush_ms"] = device.steps.gdi_flush_ms;
+    record["detach_and_device_dc_release_ms"] = device.steps.detach_and_device_dc_release_ms;
+    record["cpu_pixels_before_cache"] = false;
+    record["capture_dc_deleted"] = true;
+    record["original_deselected"] = true;
+    record["request_thread_timing"] = request_timing_json(trace.request);
+    record["cpu_observation_scope"] =
+        "Trace=1 default DDB only; before/after surround API QPC interval and stored elapsed; cumulative CPU in 100ns, "
+        "raw cycles; observation overhead included; invalid samples are not zero; BitBlt is still followed by required "
+        "GdiFlush";
+    record["request_thread_timing_scope"] =
+        "QPC; fresh worker receive means closure entry; capture return includes request DPI restore; idle DPI restore "
+        "has a separate call interval, not a success assertion; emitted during deferred readback";
+    record["timing_scope"] = "wall intervals after request; parallel workers overlap; not GPU execution times";
+    emit_startup_trace_line(record);
+}
+
+void emit_device_readback_trace(const DeferredDdbFreeze& freeze, const DeviceReadback& readback, bool early) {
+    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
+    std::uint64_t source_bytes = 0;
+    for (const auto& device : freeze.devices) {
+        ids.push_back(std::to_string(device.bitmap->id()));
+        source_bytes += frozen_byte_length(device.monitor.width, device.monitor.height).value_or(0);
+    }
+    const auto& cache = freeze.cache_timings;
+    const auto gap_value = [&cache](auto pick) {
+        return cache.gap_clear ? nlohmann::ordered_json(pick(*cache.gap_clear)) : nlohmann::ordered_json(nullptr);
+    };
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_ddb_readback";
+    record["pid"] = static_cast<std::int64_t>(::getpid());
+    record["capture_id"] = std::to_string(freeze.capture_id);
+    record["original_capture_bitmap_id"] = ids.empty() ? nlohmann::ordered_json(nullptr) : ids.front();
+    record["original_capture_bitmap_ids"] = ids;
+    record["native_cache_bitmap_id"] = std::to_string(freeze.native_cache->bitmap().id());
+    record["bounds"] = rect_json(freeze.bounds);
+    record["source_bytes"] = source_bytes;
+    record["planes_count"] = freeze.devices.size();
+    record["fixture"] = freeze.fixture;
+    record["screen_capture_calls"] = freeze.fixture ? 0 : freeze.devices.size();
+    for (const char* key : {"native_cache_independent", "capture_dc_deleted", "screen_dc_released", "original_deselected"}) {
+        record[key] = true;
+    }
+    record["readback_start_qpc"] = readback.start_qpc;
+    record["readback_finish_qpc"] = readback.finish_qpc;
+    record["cpu_finish_qpc"] = readback.finish_qpc;
+    record["readback_ms"] = readback.readback_ms;
+    record["readback_before_native_surface"] = early;
+    record["capture_ms"] = freeze.capture_ms;
+    record["native_cache_copy_ms"] = cache.copy_ms;
+    record["native_cache_clear_ms"] = cache.clear_ms;
+    record["native_cache_gap_plan_ms"] = cache.gap_plan_ms;
+    record["native_cache_clear_scope"] = cache.gap_clear ? nlohmann::ordered_json("monitor-union-gaps-only") : nullptr;
+    record["native_cache_clear_rectangles"] = gap_value([](const auto& g) { return g.first; });
+    record["native_cache_clear_pixels"] = gap_value([](const auto& g) { return g.second; });
+    record["native_cache_clear_screen_pixels"] = gap_value([](const auto&) { return 0; });
+    record["top_down"] = true;
+    record["alpha_normalized"] = true;
+    record["desktop_recaptured"] = false;
+    record["requested_capture_strategy"] = freeze.requested_strategy;
+    record["capture_strategy"] = early ? "device-ddb-same-source-cpu-fallback" : "device-ddb-deferred-readback";
+    record["bitmap_bytes_are_bgra_equivalent_not_gpu_allocation"] = true;
+    record["timing_scope"] =
+        "request wall intervals; per-device captures overlap; readback includes BGRA allocation, GetDIBits, flush, alpha "
+        "normalization and CPU image construction";
+    emit_startup_trace_line(record);
+}
+
+}  // namespace
+
 Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
     if (freeze.dispatch) {
         freeze.dispatch->stats.join_deferred_until_pending_finish = true;
         BRIVANTA_TRY_VOID(join_device_threads(*freeze.dispatch));
     }
-    Result<FrozenScreens> screens = freeze.early_readback
-                                        ? Result<FrozenScreens>(std::move(*freeze.early_readback))
-                                        : read_back_devices(freeze.devices, freeze.cursor_x, freeze.cursor_y, freeze.capture_ms);
-    if (screens) screens->elapsed_ms = freeze.capture_ms;
-    if (screens && freeze.dispatch && startup_trace_enabled()) emit_device_workers_trace(freeze.dispatch->stats);
-    return screens;
+    const bool early = freeze.early_readback.has_value();
+    BRIVANTA_TRY(auto readback, early ? Result<DeviceReadback>(std::move(*freeze.early_readback))
+                                      : read_back_devices(freeze.devices, freeze.cursor_x, freeze.cursor_y,
+                                                          freeze.capture_ms));
+    readback.frozen.elapsed_ms = freeze.capture_ms;
+    if (readback.frozen.bounds != freeze.bounds) return plain_capture_error("设备 DDB 读回后屏幕边界/顺序不符");
+    if (freeze.trace) {
+        if (freeze.dispatch) emit_device_workers_trace(freeze.dispatch->stats);
+        for (std::size_t i = 0; i < freeze.devices.size(); ++i) {
+            if (freeze.devices[i].trace) emit_device_ddb_screen_trace(freeze.devices[i], i);
+        }
+        emit_device_readback_trace(freeze, readback, early);
+    }
+    return std::move(readback.frozen);
 }
 
 Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
@@ -181,11 +325,14 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
     std::vector<DeviceDdb> ddbs;
     for (auto& capture : dispatch.captures) {
         if (!capture.bitmap) return plain_capture_error("延后读回任务返回了 CPU 像素");
-        ddbs.push_back({capture.trace.device.rect, std::move(capture.bitmap), false});
+        std::optional<DeviceDdbTrace> trace;
+        if (capture.request_timing) trace = DeviceDdbTrace{capture.trace, capture.request_timing};
+        ddbs.push_back({capture.trace.device.rect, std::move(capture.bitmap), false, capture.ddb_steps, std::move(trace)});
     }
     dispatch.captures.clear();
     BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false));
     freeze.dispatch = std::move(dispatch);
+    freeze.requested_strategy = requested_strategy_name(requested_capture_strategy());
     return freeze;
 }
 
@@ -212,7 +359,7 @@ Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect) {
     }
     BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(rect.width, rect.height));
     BRIVANTA_TRY_VOID(bitmap->upload(pixels, rect.width, rect.height, 0, 0));
-    return DeviceDdb{rect, std::move(bitmap), false};
+    return DeviceDdb{rect, std::move(bitmap), false, {}, std::nullopt};
 }
 
 namespace {
@@ -247,6 +394,8 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     BRIVANTA_TRY(auto devices, make_on_threads(screens, "brivanta-device-ddb-fixture", create_fixture_device_ddb));
     const std::set<std::uint64_t> device_ids = {devices[0].bitmap->id(), devices[1].bitmap->id()};
     BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu));
+    freeze.fixture = true;
+    freeze.requested_strategy = "device-fixture";
     // Held here: the read-back below consumes the freeze.
     const auto cache = freeze.native_cache;
     if (device_ids.contains(cache->bitmap().id()) || cache->kind() != (cpu ? "dib" : "ddb") ||

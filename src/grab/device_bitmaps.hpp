@@ -14,11 +14,33 @@
 
 namespace brivanta::grab {
 
+// What a traced device copy shows in its "startup_gdi_device_ddb_screen" record.
+struct DeviceDdbTrace {
+    DeviceScreenTrace screen;
+    std::optional<DeviceRequestTiming> request;
+};
+
 // The capture of one monitor whose pixels stay in the display server until read back.
 struct DeviceDdb {
     ScreenRect monitor;
     std::unique_ptr<platform::DeviceBitmap> bitmap;
     bool readback_completed = false;
+    DeviceDdbSteps steps;
+    std::optional<DeviceDdbTrace> trace;  // traced screen copies; never fixture devices
+};
+
+// Device bitmaps read back into opaque screens, with when that happened.
+struct DeviceReadback {
+    FrozenScreens frozen;
+    std::int64_t start_qpc = 0, finish_qpc = 0;
+    double readback_ms = 0;
+};
+
+// How the native display cache of the device path was composed on the server.
+struct NativeCacheTimings {
+    double gap_plan_ms = 0, clear_ms = 0, copy_ms = 0;
+    // The black gaps painted: present only when the cache was composed on the server.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> gap_clear;  // rectangles, pixels
 };
 
 // A device-bitmap freeze awaiting its read-back.
@@ -30,12 +52,18 @@ struct DeferredDdbFreeze {
     // The one bitmap of the whole union shown before the CPU image exists: built on the server
     // from the device bitmaps with its gaps painted black, or from CPU pixels as the fallback.
     std::shared_ptr<StartupBitmap> native_cache;
-    std::optional<FrozenScreens> early_readback;  // present when the cache came from CPU pixels
+    std::optional<DeviceReadback> early_readback;  // present when the cache came from CPU pixels
     // The device threads of the freeze, joined before the read-back.
     std::optional<DeviceFreeze> dispatch;
     std::int32_t cursor_x = 0;
     std::int32_t cursor_y = 0;
     double capture_ms = 0;
+    // The capture's identity in trace records: the counter value when it started.
+    std::int64_t capture_id = 0;
+    NativeCacheTimings cache_timings;
+    const char* requested_strategy = "auto";  // "device-fixture" for the fixture
+    bool fixture = false;                     // pixels uploaded instead of copied from the screen
+    bool trace = false;                       // BRIVANTA_STARTUP_TRACE was "1" when it was made
 };
 
 // The rectangles of the union (width × height, cache coordinates) that no monitor covers.
@@ -53,7 +81,8 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
 
 // Turns the freeze into opaque BGRA screens after joining its device threads; the device bitmaps
 // are released afterwards. With the start-up trace on it writes the "startup_gdi_device_workers"
-// record of the dispatch.
+// record of the dispatch, one "startup_gdi_device_ddb_screen" record per traced device, then the
+// "startup_ddb_readback" record.
 Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze);
 
 // The whole desktop through device bitmaps: one copy per display device, dispatched like the

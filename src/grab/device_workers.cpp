@@ -11,6 +11,7 @@
 
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
+#include "grab/black_ddb_warm.hpp"
 #include "grab/device_bitmaps.hpp"
 #include "grab/gdi_freeze.hpp"
 #include "grab/one_shot_channel.hpp"
@@ -29,7 +30,23 @@ double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::q
 struct DeviceJob {
     DisplayDevice device;
     bool deferred = false;
+    std::optional<std::int64_t> dispatch_qpc;  // when tracing
 };
+
+std::optional<std::int64_t> trace_stamp() {
+    return startup_trace_enabled() ? std::optional(core::qpc_now()) : std::nullopt;
+}
+
+// Runs a job on a device thread; a traced capture learns when it was sent and received.
+Result<DeviceCapture> run_device_job(const DeviceJob& job, bool precreated, std::optional<std::int64_t> received) {
+    auto capture = capture_device(job.device, job.deferred);
+    if (capture && capture->request_timing) {
+        capture->request_timing->precreated_worker = precreated;
+        capture->request_timing->dispatch_qpc = job.dispatch_qpc;
+        capture->request_timing->worker_receive_qpc = received;
+    }
+    return capture;
+}
 
 // An empty job stops the worker; an empty answer says the worker ran no capture.
 using JobChannel = OneShot<std::optional<DeviceJob>>;
@@ -76,22 +93,31 @@ Result<void> shutdown_device_worker(Worker& worker) {
 }
 
 // Body of a pre-created worker: prepare, answer ready, copy at most one device, end.
-Result<void> run_ready_worker(ScreenRect monitor, OneShot<Result<void>>::Sender ready, JobChannel::Receiver jobs,
+// The one-pixel copy opens this thread's display connection now, not when the request comes;
+// with the self-check requested, the device's bitmaps are proven on this thread too.
+Result<void> prepare_ready_worker(const ScreenRect& monitor, const std::optional<DisplayDevice>& self_check) {
+    BRIVANTA_TRY(auto primed, platform::snapshot_screen_rect({monitor.x, monitor.y, 1, 1}));
+    primed.reset();
+    if (self_check) BRIVANTA_TRY_VOID(black_ddb_warm(*self_check, "secondary"));
+    return core::ok();
+}
+
+Result<void> run_ready_worker(ScreenRect monitor, std::optional<DisplayDevice> self_check,
+                              OneShot<Result<void>>::Sender ready, JobChannel::Receiver jobs,
                               AnswerChannel::Sender answers, std::shared_ptr<std::atomic<bool>> finished) {
-    // The one-pixel copy opens this thread's display connection now, not when the request comes.
-    auto primed = platform::snapshot_screen_rect({monitor.x, monitor.y, 1, 1});
-    if (!primed) {
-        (void)ready.send(primed.error());
+    auto prepared = prepare_ready_worker(monitor, self_check);
+    const bool failed = !prepared;
+    (void)ready.send(std::move(prepared));
+    if (failed) {
         finished->store(true);
         return core::ok();
     }
-    primed->reset();
-    (void)ready.send(core::ok());
     auto job = jobs.receive(std::nullopt);
+    const auto received = trace_stamp();
     if (!job || !*job) {
         (void)answers.send(std::nullopt);
     } else {
-        (void)answers.send(capture_device((**job).device, (**job).deferred));
+        (void)answers.send(run_device_job(**job, true, received));
     }
     finished->store(true);
     return core::ok();
@@ -107,7 +133,8 @@ Result<Worker> start_fresh_worker(const DeviceJob& job) {
             "brivanta-device-gdi",
             [job, finished, sender = std::make_shared<AnswerChannel::Sender>(std::move(answer_sender))](
                 core::CancelToken) -> Result<void> {
-                (void)sender->send(capture_device(job.device, job.deferred));
+                const auto received = trace_stamp();
+                (void)sender->send(run_device_job(job, false, received));
                 finished->store(true);
                 return core::ok();
             });
@@ -159,15 +186,31 @@ Result<std::vector<DisplayDevice>> enumerate_display_devices() {
 }
 
 Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred) {
+    std::optional<DeviceRequestTiming> timing;
+    if (startup_trace_enabled()) {
+        timing.emplace();
+        timing->thread_id = trace_thread_id();
+        timing->capture_enter_qpc = core::qpc_now();
+        timing->dpi_end_qpc = timing->capture_enter_qpc;
+    }
     const auto start = core::qpc_now();
     BRIVANTA_TRY_VOID(frozen_byte_length(device.rect.width, device.rect.height));
     const double mapping_ms = ms_since(start);
+    DeviceCapture capture{std::nullopt, nullptr, {device, mapping_ms, {}}, {}, std::nullopt};
     if (deferred) {
         BRIVANTA_TRY(auto ddb, capture_device_ddb(device.rect));
-        return DeviceCapture{std::nullopt, std::move(ddb.bitmap), {device, mapping_ms, {}}};
+        capture.bitmap = std::move(ddb.bitmap);
+        capture.ddb_steps = ddb.steps;
+    } else {
+        BRIVANTA_TRY(auto copied, capture_screen_rect(device.rect));
+        capture.screen = std::move(copied.screen);
+        capture.trace.timing = copied.timing;
     }
-    BRIVANTA_TRY(auto capture, capture_screen_rect(device.rect));
-    return DeviceCapture{std::move(capture.screen), nullptr, {device, mapping_ms, capture.timing}};
+    if (timing) {
+        timing->capture_return_qpc = core::qpc_now();
+        capture.request_timing = timing;
+    }
+    return capture;
 }
 
 PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors) {
@@ -177,6 +220,22 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
         }
     }
     const auto start = core::qpc_now();
+    // The self-check proves each device before a worker waits for it; the devices must be the
+    // monitors the workers are made for, in the same order.
+    std::vector<DisplayDevice> checked_devices;
+    if (black_ddb_warm_requested()) {
+        auto devices = enumerate_display_devices();
+        if (!devices) return std::unexpected(soft_failure(devices.error()));
+        const bool same_layout = std::equal(devices->begin(), devices->end(), monitors.begin(), monitors.end(),
+                                            [](const DisplayDevice& d, const ScreenRect& m) { return d.rect == m; });
+        if (!same_layout) {
+            return std::unexpected(soft_failure(plain_capture_error("纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符")));
+        }
+        if (auto warmed = black_ddb_warm(devices->front(), "main"); !warmed) {
+            return std::unexpected(soft_failure(warmed.error()));
+        }
+        checked_devices = std::move(*devices);
+    }
     DeviceWorkers created;
     const auto fail = [&created](PrewarmFailure failure) -> std::unexpected<PrewarmFailure> {
         std::string shutdown_errors;
@@ -200,12 +259,15 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
         // The channel ends are shared into the body: std::function needs a copyable callable.
         auto ends = std::make_shared<std::tuple<OneShot<Result<void>>::Sender, JobChannel::Receiver, AnswerChannel::Sender>>(
             std::move(ready_sender), std::move(job_receiver), std::move(answer_sender));
+        std::optional<DisplayDevice> self_check;
+        if (!checked_devices.empty()) self_check = checked_devices[i];
         try {
             worker.thread = core::NamedThread(
                 "brivanta-device-ready",
-                [monitor = monitors[i], ends, finished = worker.finished](core::CancelToken) -> Result<void> {
+                [monitor = monitors[i], self_check, ends, finished = worker.finished](core::CancelToken) -> Result<void> {
                     auto& [ready, jobs, answers] = *ends;
-                    return run_ready_worker(monitor, std::move(ready), std::move(jobs), std::move(answers), finished);
+                    return run_ready_worker(monitor, self_check, std::move(ready), std::move(jobs), std::move(answers),
+                                            finished);
                 });
         } catch (const std::system_error&) {
             return fail(soft_failure(plain_capture_error("显示设备预建线程启动失败")));
@@ -247,9 +309,9 @@ PrewarmResult prewarm_gdi_capture() {
     if (auto primed = platform::snapshot_screen_rect({first.x, first.y, 1, 1}); !primed) {
         return std::unexpected(soft_failure(primed.error()));
     }
-    if (requested_capture_strategy() == RequestedStrategy::Auto && rects->size() > 1) {
-        return spawn_device_ready_workers(*rects);
-    }
+    if (requested_capture_strategy() != RequestedStrategy::Auto) return {};
+    // One monitor needs no worker, but the requested self-check still proves its device.
+    if (rects->size() > 1 || black_ddb_warm_requested()) return spawn_device_ready_workers(*rects);
     return {};
 }
 
@@ -270,7 +332,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
         if (next_precreated < precreated.workers.size()) {
             auto& worker = precreated.workers[next_precreated++];
             ++stats.precreated_worker_count;
-            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred});
+            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred, trace_stamp()});
             const bool consumed = !worker.job;
             worker.job.reset();
             dispatched.push_back(std::move(worker));
@@ -283,7 +345,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
                 break;
             }
         } else {
-            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred});
+            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred, trace_stamp()});
             if (!fresh) {
                 slot.record(fresh.error());
                 break;
@@ -386,9 +448,6 @@ void emit_device_screen_trace(const DeviceScreenTrace& trace, std::size_t index)
 }
 
 void emit_device_workers_trace(const DeviceDispatchStats& stats) {
-    const auto qpc = [](const std::optional<std::int64_t>& value) {
-        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-    };
     nlohmann::ordered_json record;
     record["phase"] = "startup_gdi_device_workers";
     record["pid"] = static_cast<std::int64_t>(::getpid());
@@ -403,8 +462,8 @@ void emit_device_workers_trace(const DeviceDispatchStats& stats) {
     record["result_wait_wall_ms"] = stats.result_wait_wall_ms;
     record["join_wall_ms"] = stats.join_wall_ms;
     record["join_deferred_until_pending_finish"] = stats.join_deferred_until_pending_finish;
-    record["join_begin_qpc"] = qpc(stats.join_begin_qpc);
-    record["join_end_qpc"] = qpc(stats.join_end_qpc);
+    record["join_begin_qpc"] = number_or_null(stats.join_begin_qpc);
+    record["join_end_qpc"] = number_or_null(stats.join_end_qpc);
     record["post_validate_wall_ms"] = stats.post_validate_wall_ms;
     record["all_device_threads_joined"] = stats.all_device_threads_joined;
     record["request_device_names_and_rects_revalidated"] = true;

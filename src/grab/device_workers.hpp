@@ -35,11 +35,34 @@ struct DeviceScreenTrace {
     ScreenTiming timing;
 };
 
+// When one device request moved through its thread (start-up trace only; `core::qpc_now`
+// counts). X11 has no per-thread DPI awareness: the switch at the capture's start is empty, so
+// the DPI interval is the instant of entering the capture, and a pre-created worker has no
+// restore to time once idle (its idle-restore values stay null).
+struct DeviceRequestTiming {
+    std::int64_t thread_id = 0;
+    bool precreated_worker = false;
+    std::optional<std::int64_t> dispatch_qpc, worker_receive_qpc;
+    std::int64_t capture_enter_qpc = 0;  // also the start of the DPI switch
+    std::int64_t dpi_end_qpc = 0;
+    std::int64_t capture_return_qpc = 0;
+    std::optional<std::int64_t> idle_dpi_restore_begin_qpc, idle_dpi_restore_end_qpc;
+};
+
+// The steps of one deferred device copy. A server copy is one checked request whose reply means
+// the copy is done, so there is no separate flush, and a pixmap is not tied to a context that
+// would need detaching: those two stay 0.
+struct DeviceDdbSteps {
+    double ddb_allocate_ms = 0, bitblt_ms = 0, gdi_flush_ms = 0, detach_and_device_dc_release_ms = 0;
+};
+
 // One device's copy: opaque pixels, or (deferred) a device bitmap still on the display server.
 struct DeviceCapture {
     std::optional<FrozenDesktop> screen;
     std::unique_ptr<platform::DeviceBitmap> bitmap;
     DeviceScreenTrace trace;
+    DeviceDdbSteps ddb_steps;                           // deferred copies
+    std::optional<DeviceRequestTiming> request_timing;  // when tracing
 };
 
 // The statistics of one dispatch, for the "startup_gdi_device_workers" record.
@@ -91,6 +114,9 @@ using PrewarmResult = std::expected<void, PrewarmFailure>;
 // Starts one "brivanta-device-ready" worker for every monitor after the first. Each opens its
 // display connection, answers ready within 5 seconds, then waits, holding no pixels, for the one
 // device it will copy. The calling thread keeps them, replacing (and shutting down) older ones.
+// With BRIVANTA_QA_DEVICE_BLACK_DDB_WARM=1 the display devices must match `monitors`, and the
+// black device-bitmap self-check runs for the first device here ("main") and for each other
+// device on its worker ("secondary") before that worker answers ready.
 [[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors);
 
 // The standby process warms up on one thread and freezes on another: these move the workers.
@@ -101,7 +127,8 @@ void store_precreated_device_workers(DeviceWorkers workers);
 void reclaim_device_worker();
 
 // The standby warm-up: a one-pixel copy opens this thread's display connection and, for several
-// monitors under the "auto" strategy, the device workers are pre-created.
+// monitors under the "auto" strategy, the device workers are pre-created (for one monitor too
+// when the self-check is requested, which then proves that monitor's device).
 [[nodiscard]] PrewarmResult prewarm_gdi_capture();
 
 // Copies every device at once: device 0 on the calling thread, the others on the thread's

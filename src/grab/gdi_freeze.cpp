@@ -103,15 +103,6 @@ Result<CompactCapture> capture_compact_desktop(const std::vector<ScreenRect>& re
     return result;
 }
 
-const char* strategy_name(RequestedStrategy strategy) {
-    switch (strategy) {
-    case RequestedStrategy::Compact: return "compact";
-    case RequestedStrategy::Parallel: return "parallel";
-    case RequestedStrategy::Auto: break;
-    }
-    return "auto";
-}
-
 std::string timing_fields(const ScreenTiming& t) {
     return fmt::format("\"pixel_allocate_ms\":{:.3f},\"dib_allocate_ms\":{:.3f},\"bitblt_ms\":{:.3f},"
                        "\"gdi_flush_ms\":{:.3f},\"pixel_copy_alpha_ms\":{:.3f}",
@@ -149,7 +140,7 @@ void write_trace(const TraceFacts& facts) {
     emit_startup_trace_text(fmt::format(
         "{{\"phase\":\"startup_gdi_strategy\",\"pid\":{},\"capture_strategy\":\"{}\",\"requested_capture_strategy\":"
         "\"{}\",\"screens\":{},\"compact_diagnostic_requested\":{}}}",
-        pid, shape, strategy_name(facts.requested), facts.screens,
+        pid, shape, requested_strategy_name(facts.requested), facts.screens,
         facts.requested == RequestedStrategy::Compact ? "true" : "false"));
     if (facts.shape == FreezeShape::DevicePerMonitor) {
         nlohmann::ordered_json dispatch;
@@ -192,6 +183,15 @@ const char* freeze_shape_name(FreezeShape shape) {
     case FreezeShape::ParallelPerMonitor: return "parallel-per-monitor-bitblt";
     }
     return "single-monitor-bitblt";
+}
+
+const char* requested_strategy_name(RequestedStrategy strategy) {
+    switch (strategy) {
+    case RequestedStrategy::Compact: return "compact";
+    case RequestedStrategy::Parallel: return "parallel";
+    case RequestedStrategy::Auto: break;
+    }
+    return "auto";
 }
 
 RequestedStrategy requested_capture_strategy() {

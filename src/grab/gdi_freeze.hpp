@@ -16,6 +16,7 @@ const char* freeze_shape_name(FreezeShape shape);
 // "compact" or "parallel" from BRIVANTA_GDI_CAPTURE_STRATEGY (exact text), else "auto".
 enum class RequestedStrategy : std::uint8_t { Auto, Compact, Parallel };
 RequestedStrategy requested_capture_strategy();
+const char* requested_strategy_name(RequestedStrategy strategy);
 
 // The monitors in enumeration order, without empty or repeated rectangles; none is an error.
 Result<std::vector<ScreenRect>> enumerate_monitor_rects();

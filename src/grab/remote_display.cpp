@@ -8,6 +8,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/json/utf8.hpp"
+#include "settings/preferences.hpp"
+
 namespace brivanta::grab {
 
 namespace {
@@ -48,12 +51,12 @@ void keep_affinity(platform::NativeWindow window, std::uint32_t affinity) {
 
 RemoteDisplayMode parse_remote_display_mode(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string_view::npos) return RemoteDisplayMode::Auto;
+    if (first == std::string_view::npos) return RemoteDisplayMode::automatic;
     text = text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
     const std::string lower = ascii_lower(text);
-    if (lower == "on") return RemoteDisplayMode::Always;
-    if (lower == "off") return RemoteDisplayMode::Off;
-    return RemoteDisplayMode::Auto;
+    if (lower == "on") return RemoteDisplayMode::on;
+    if (lower == "off") return RemoteDisplayMode::off;
+    return RemoteDisplayMode::automatic;
 }
 
 core::BilingualText remote_display_mode_label(std::uint8_t mode) {
@@ -104,23 +107,32 @@ RemoteSessionFacts current_remote_session_facts() {
 RemoteDisplayState resolve_remote_display_state(RemoteDisplayMode mode, const RemoteSessionFacts& facts,
                                                 std::span<const platform::ProcessImage> processes) {
     switch (mode) {
-    case RemoteDisplayMode::Always: return 2;
-    case RemoteDisplayMode::Off: return 0;
-    case RemoteDisplayMode::Auto: break;
+    case RemoteDisplayMode::on: return 2;
+    case RemoteDisplayMode::off: return 0;
+    case RemoteDisplayMode::automatic: break;
     default: return 0;
     }
     if (facts.injected_inputs >= kInjectedInputThreshold || facts.remote_session) return 2;
     return find_remote_tool_process(processes) ? 1 : 0;
 }
 
+RemoteDisplayMode choose_remote_display_mode(const char* environment_value,
+                                             const std::function<RemoteDisplayMode()>& load_setting) {
+    if (environment_value != nullptr && core::json::is_valid_utf8(environment_value)) {
+        return parse_remote_display_mode(environment_value);
+    }
+    return load_setting();
+}
+
 RemoteDisplayState remote_display_state() {
     static const RemoteDisplayState state = [] {
-        // FIXME: the `remote_display` setting is read once the settings store lands; until then
-        // a process without BRIVANTA_REMOTE_DISPLAY uses the setting's default, Auto.
-        RemoteDisplayMode mode = RemoteDisplayMode::Auto;
-        if (const char* value = std::getenv("BRIVANTA_REMOTE_DISPLAY")) mode = parse_remote_display_mode(value);
+        // An unreadable settings file loads as the defaults, so this never fails.
+        const auto mode = choose_remote_display_mode(std::getenv("BRIVANTA_REMOTE_DISPLAY"),
+                                                     [] { return preferences::load_settings().remote_display; });
         const auto facts = current_remote_session_facts();
-        if (mode == RemoteDisplayMode::Auto && facts.injected_inputs < kInjectedInputThreshold && !facts.remote_session) {
+        // The process scan is the last and dearest test: only Auto with no other sign needs it.
+        if (mode == RemoteDisplayMode::automatic && facts.injected_inputs < kInjectedInputThreshold &&
+            !facts.remote_session) {
             const auto processes = platform::running_process_images();
             return resolve_remote_display_state(mode, facts, processes);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,11 @@
 #include "grab/capture_helpers.hpp"
 #include "platform/process_list.hpp"
 #include "platform/types.hpp"
+#include "settings/settings_record.hpp"
 
 namespace brivanta::grab {
 
-// The `remote_display` setting: stored numbers, append only.
-enum class RemoteDisplayMode : std::uint8_t { Auto = 0, Always = 1, Off = 2 };
+using preferences::RemoteDisplayMode;
 
 // 0 local (own overlay windows always excluded from capture), 1 a remote-control tool runs
 // (excluded only near a capture area), 2 remote-compatible (never excluded).
@@ -37,6 +38,11 @@ struct RemoteSessionFacts {
     bool remote_session = false;
 };
 RemoteSessionFacts current_remote_session_facts();
+
+// The mode of this process: BRIVANTA_REMOTE_DISPLAY when it is set and valid UTF-8 (pass null
+// when unset), otherwise the `remote_display` setting, loaded only in that case.
+RemoteDisplayMode choose_remote_display_mode(const char* environment_value,
+                                             const std::function<RemoteDisplayMode()>& load_setting);
 
 // Mode → state; Auto detects with `facts`, then scans the running processes for remote tools.
 RemoteDisplayState resolve_remote_display_state(RemoteDisplayMode mode, const RemoteSessionFacts& facts,

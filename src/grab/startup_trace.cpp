@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace brivanta::grab {
 
 bool startup_trace_enabled() {
@@ -13,6 +15,12 @@ bool startup_trace_enabled() {
         return value != nullptr && std::strcmp(value, "1") == 0;
     }();
     return enabled;
+}
+
+std::int64_t trace_thread_id() { return static_cast<std::int64_t>(::gettid()); }
+
+nlohmann::ordered_json number_or_null(const std::optional<std::int64_t>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
 void emit_startup_trace_text(const std::string& text) {

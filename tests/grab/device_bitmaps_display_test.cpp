@@ -1,8 +1,10 @@
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.hpp"
+#include "trace_records.hpp"
 #include "grab/device_bitmaps.hpp"
 
 namespace brivanta::grab {
@@ -22,6 +24,35 @@ TEST(DeviceBitmapsDisplay, FixturePassesOnTheDevicePathAndWithTheCpuFallback) {
                   std::string::npos)
             << line;
         EXPECT_NE(line.find(fallback ? "\"native_bitmap_blits\":2" : "\"native_bitmap_blits\":1"), std::string::npos);
+    }
+}
+
+TEST(DeviceBitmapsDisplay, TheFixtureReadBackRecordTellsUploadsAndTheCpuFallbackApart) {
+    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
+    struct Case { bool fallback; const char* strategy; bool early; nlohmann::ordered_json gaps; };
+    // The fixture's second screen starts 60 rows lower: one 360 × 60 gap above it.
+    for (const auto& c : {Case{false, "device-ddb-deferred-readback", false, 1},
+                          Case{true, "device-ddb-same-source-cpu-fallback", true, nullptr}}) {
+        SCOPED_TRACE(c.fallback);
+        ::testing::internal::CaptureStdout();
+        const auto result = run_multi_screen_ddb_fixture(c.fallback);
+        const std::string trace = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(result) << result.error().message().zh;
+        // Fixture screens are uploaded, not traced copies: no per-device record.
+        EXPECT_TRUE(testing::records_of(trace, "startup_gdi_device_ddb_screen").empty());
+        const auto readbacks = testing::records_of(trace, "startup_ddb_readback");
+        ASSERT_EQ(readbacks.size(), 1u) << trace;
+        const auto& r = readbacks[0];
+        EXPECT_EQ(r["fixture"], true);
+        EXPECT_EQ(r["screen_capture_calls"], 0);
+        EXPECT_EQ(r["requested_capture_strategy"], "device-fixture");
+        EXPECT_EQ(r["capture_strategy"], c.strategy);
+        EXPECT_EQ(r["readback_before_native_surface"], c.early);
+        EXPECT_EQ(r["native_cache_clear_rectangles"], c.gaps);
+        if (!c.early) {
+            EXPECT_EQ(r["native_cache_clear_pixels"], 360 * 60);
+        }
+        EXPECT_EQ(r["source_bytes"], (120 * 320 + 360 * 260) * 4);
     }
 }
 

@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 
 #include "core/named_thread.hpp"
 #include "desktop_fixture.hpp"
+#include "trace_records.hpp"
 #include "grab/device_bitmaps.hpp"
 #include "grab/device_workers.hpp"
 #include "grab/gdi_freeze.hpp"
@@ -18,17 +18,10 @@
 namespace brivanta::grab {
 namespace {
 
+using testing::keys_of;
 using testing::PaintedTwoMonitorDesktop;
-
-std::vector<nlohmann::ordered_json> records_of(const std::string& trace, const std::string& phase) {
-    std::vector<nlohmann::ordered_json> found;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        auto record = nlohmann::ordered_json::parse(line, nullptr, false);
-        if (!record.is_discarded() && record.value("phase", "") == phase) found.push_back(std::move(record));
-    }
-    return found;
-}
+using testing::phases_of;
+using testing::records_of;
 
 struct FreezeRun {
     std::string trace;
@@ -79,8 +72,6 @@ TEST_P(DeviceWorkersWarmUp, TheFreezeUsesWhatTheWarmUpPrecreated) {
     EXPECT_EQ(w["precreated_worker_used"], GetParam().used != 0);
     EXPECT_EQ(w["all_device_threads_joined"], true);
     EXPECT_TRUE(w["join_begin_qpc"].is_number() && w["join_end_qpc"].is_number());
-    std::vector<std::string> keys;
-    for (const auto& item : w.items()) keys.push_back(item.key());
     const std::vector<std::string> expected_keys = {
         "phase", "pid", "available_precreated_count", "precreated_worker_count", "fresh_worker_count",
         "unused_precreated_count", "precreated_worker_used", "prewarm_startup_ms", "dispatch_wall_ms",
@@ -88,7 +79,7 @@ TEST_P(DeviceWorkersWarmUp, TheFreezeUsesWhatTheWarmUpPrecreated) {
         "join_begin_qpc", "join_end_qpc", "post_validate_wall_ms", "all_device_threads_joined",
         "request_device_names_and_rects_revalidated", "idle_device_dc_created", "idle_device_pixels_retained",
         "timing_scope"};
-    EXPECT_EQ(keys, expected_keys);
+    EXPECT_EQ(keys_of(w), expected_keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DeviceWorkersWarmUp,
@@ -163,11 +154,83 @@ TEST(DeviceWorkersDisplay, TheDeferredDevicePathUsesTheWorkersAndJoinsThemAtTheR
         EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(screen.image().pixels, static_cast<std::uint32_t>(b.x),
                                                               static_cast<std::uint32_t>(b.y), b.width, b.height));
     }
+    // The workers' record, one record per device, then the read-back's; nothing else holds the
+    // native cache, so its drop ends the read-back.
+    EXPECT_EQ(phases_of(trace), (std::vector<std::string>{"startup_gdi_device_workers", "startup_gdi_device_ddb_screen",
+                                                          "startup_gdi_device_ddb_screen", "startup_ddb_readback",
+                                                          "startup_bitmap_drop"}));
     const auto workers = records_of(trace, "startup_gdi_device_workers");
     ASSERT_EQ(workers.size(), 1u) << trace;
     EXPECT_EQ(workers[0]["precreated_worker_count"], 1);
     EXPECT_EQ(workers[0]["join_deferred_until_pending_finish"], true);
     EXPECT_EQ(workers[0]["all_device_threads_joined"], true);
+
+    const auto screens = records_of(trace, "startup_gdi_device_ddb_screen");
+    ASSERT_EQ(screens.size(), 2u);
+    const std::vector<std::string> screen_keys = {
+        "phase", "pid", "screen", "capture_strategy", "device_name", "physical_rect", "dc_origin", "source_origin",
+        "device_dc_and_mapping_ms", "ddb_allocate_ms", "bitblt_ms", "gdi_flush_ms", "detach_and_device_dc_release_ms",
+        "cpu_pixels_before_cache", "capture_dc_deleted", "original_deselected", "request_thread_timing",
+        "cpu_observation_scope", "request_thread_timing_scope", "timing_scope"};
+    const std::vector<std::string> timing_keys = {
+        "thread_id", "precreated_worker", "dispatch_qpc", "worker_receive_qpc", "capture_enter_qpc", "dpi_begin_qpc",
+        "dpi_end_qpc", "capture_return_qpc", "idle_dpi_restore_begin_qpc", "idle_dpi_restore_end_qpc",
+        "bitblt_cpu_envelope", "flush_cpu_envelope"};
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& s = screens[i];
+        EXPECT_EQ(keys_of(s), screen_keys);
+        EXPECT_EQ(s["screen"], i);
+        EXPECT_EQ(s["capture_strategy"], "device-ddb-deferred-readback");
+        EXPECT_EQ(s["physical_rect"], nlohmann::ordered_json::array({kTwo[i].x, kTwo[i].y, kTwo[i].width, kTwo[i].height}));
+        EXPECT_EQ(s["source_origin"], nlohmann::ordered_json::array({kTwo[i].x, 0}));
+        const auto& t = s["request_thread_timing"];
+        ASSERT_TRUE(t.is_object());
+        EXPECT_EQ(keys_of(t), timing_keys);
+        EXPECT_LE(t["capture_enter_qpc"].get<std::int64_t>(), t["dpi_end_qpc"].get<std::int64_t>());
+        EXPECT_LE(t["dpi_end_qpc"].get<std::int64_t>(), t["capture_return_qpc"].get<std::int64_t>());
+    }
+    // Device 0 is copied on the dispatching thread; device 1 went to the pre-created worker.
+    const auto& main_timing = screens[0]["request_thread_timing"];
+    const auto& worker_timing = screens[1]["request_thread_timing"];
+    EXPECT_EQ(main_timing["precreated_worker"], false);
+    EXPECT_TRUE(main_timing["dispatch_qpc"].is_null() && main_timing["worker_receive_qpc"].is_null());
+    EXPECT_EQ(worker_timing["precreated_worker"], true);
+    EXPECT_NE(worker_timing["thread_id"], main_timing["thread_id"]);
+    EXPECT_LE(worker_timing["dispatch_qpc"].get<std::int64_t>(), worker_timing["worker_receive_qpc"].get<std::int64_t>());
+    EXPECT_LE(worker_timing["worker_receive_qpc"].get<std::int64_t>(), worker_timing["capture_enter_qpc"].get<std::int64_t>());
+
+    const auto readbacks = records_of(trace, "startup_ddb_readback");
+    ASSERT_EQ(readbacks.size(), 1u);
+    const auto& r = readbacks[0];
+    EXPECT_EQ(keys_of(r),
+              (std::vector<std::string>{
+                  "phase", "pid", "capture_id", "original_capture_bitmap_id", "original_capture_bitmap_ids",
+                  "native_cache_bitmap_id", "bounds", "source_bytes", "planes_count", "fixture", "screen_capture_calls",
+                  "native_cache_independent", "capture_dc_deleted", "screen_dc_released", "original_deselected",
+                  "readback_start_qpc", "readback_finish_qpc", "cpu_finish_qpc", "readback_ms",
+                  "readback_before_native_surface", "capture_ms", "native_cache_copy_ms", "native_cache_clear_ms",
+                  "native_cache_gap_plan_ms", "native_cache_clear_scope", "native_cache_clear_rectangles",
+                  "native_cache_clear_pixels", "native_cache_clear_screen_pixels", "top_down", "alpha_normalized",
+                  "desktop_recaptured", "requested_capture_strategy", "capture_strategy",
+                  "bitmap_bytes_are_bgra_equivalent_not_gpu_allocation", "timing_scope"}));
+    EXPECT_TRUE(r["capture_id"].is_string());
+    ASSERT_EQ(r["original_capture_bitmap_ids"].size(), 2u);
+    EXPECT_EQ(r["original_capture_bitmap_id"], r["original_capture_bitmap_ids"][0]);
+    EXPECT_NE(r["native_cache_bitmap_id"], r["original_capture_bitmap_ids"][0]);
+    EXPECT_EQ(r["bounds"], nlohmann::ordered_json::array({0, 0, 1920, 1080}));
+    EXPECT_EQ(r["source_bytes"], 1920 * 1080 * 4);
+    EXPECT_EQ(r["planes_count"], 2);
+    EXPECT_EQ(r["fixture"], false);
+    EXPECT_EQ(r["screen_capture_calls"], 2);
+    EXPECT_EQ(r["readback_before_native_surface"], false);
+    // Two monitors side by side leave no gap to paint.
+    EXPECT_EQ(r["native_cache_clear_scope"], "monitor-union-gaps-only");
+    EXPECT_EQ(r["native_cache_clear_rectangles"], 0);
+    EXPECT_EQ(r["native_cache_clear_pixels"], 0);
+    EXPECT_EQ(r["requested_capture_strategy"], "auto");
+    EXPECT_EQ(r["capture_strategy"], "device-ddb-deferred-readback");
+    EXPECT_EQ(r["cpu_finish_qpc"], r["readback_finish_qpc"]);
 }
 
 TEST(DeviceWorkersDisplay, AWorkerThatCannotPrepareInTimeIsAHardWarmUpFailure) {
@@ -195,6 +258,69 @@ TEST(DeviceWorkersDisplay, AnInvalidMonitorIsASoftWarmUpFailure) {
     ASSERT_FALSE(warmed);
     EXPECT_FALSE(warmed.error().hard);
     EXPECT_EQ(warmed.error().error.message().zh, "冻结屏幕尺寸无效或超过像素上限");
+}
+
+TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWorkerIsReady) {
+    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
+    PaintedTwoMonitorDesktop desktop;
+    ::testing::internal::CaptureStdout();
+    const auto warmed = spawn_device_ready_workers(kTwo);
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    const auto checks = records_of(trace, "device_black_ddb_warm");
+    ASSERT_EQ(checks.size(), 2u) << trace;
+    const auto devices = enumerate_display_devices();
+    ASSERT_TRUE(devices);
+    const char* roles[] = {"main", "secondary"};
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const auto& c = checks[i];
+        const auto& r = kTwo[i];
+        EXPECT_EQ(keys_of(c), (std::vector<std::string>{"phase", "status", "pid", "tid", "role", "device_name", "rect",
+                                                  "elapsed_ms", "all_resources_released", "released_scope", "oracle",
+                                                  "desktop_source_used", "desktop_capture_warm_proven"}));
+        EXPECT_EQ(c["status"], "completed");
+        EXPECT_EQ(c["role"], roles[i]);
+        EXPECT_EQ(c["device_name"], (*devices)[i].name);
+        EXPECT_EQ(c["rect"], nlohmann::ordered_json::array({r.x, r.y, r.width, r.height}));
+        EXPECT_EQ(c["desktop_source_used"], false);
+    }
+    // The second check ran on the worker's thread, not the calling one.
+    EXPECT_NE(checks[0]["tid"], checks[1]["tid"]);
+    reclaim_device_worker();
+    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
+}
+
+TEST(DeviceWorkersDisplay, WithOneMonitorTheWarmUpStillProvesItsDeviceButStartsNoWorker) {
+    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
+    const auto devices = enumerate_display_devices();
+    ASSERT_TRUE(devices);
+    ASSERT_EQ(devices->size(), 1u);
+    ::testing::internal::CaptureStdout();
+    const auto warmed = prewarm_gdi_capture();
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    const auto checks = records_of(trace, "device_black_ddb_warm");
+    ASSERT_EQ(checks.size(), 1u) << trace;
+    EXPECT_EQ(checks[0]["role"], "main");
+    EXPECT_EQ(checks[0]["device_name"], devices->front().name);
+    EXPECT_EQ(take_precreated_device_workers().size(), 0u);
+    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
+}
+
+TEST(DeviceWorkersDisplay, TheSelfCheckRefusesMonitorsThatAreNotTheDevices) {
+    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
+    PaintedTwoMonitorDesktop desktop;
+    const std::vector<ScreenRect> swapped = {kTwo[1], kTwo[0]};
+    for (const auto* monitors : {&kLeft, &kThree, &swapped}) {
+        ::testing::internal::CaptureStdout();
+        const auto warmed = spawn_device_ready_workers(*monitors);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        ASSERT_FALSE(warmed);
+        EXPECT_FALSE(warmed.error().hard);
+        EXPECT_EQ(warmed.error().error.message().zh, "纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符");
+        EXPECT_EQ(take_precreated_device_workers().size(), 0u);
+    }
+    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
 }
 
 TEST(DeviceWorkersDisplay, UnusedWorkersEndWhenReclaimed) {

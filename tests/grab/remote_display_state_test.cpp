@@ -7,13 +7,37 @@ namespace {
 
 TEST(RemoteDisplay, ParsesModesLeniently) {
     struct Case { const char* text; RemoteDisplayMode want; };
-    for (const auto c : {Case{" OFF ", RemoteDisplayMode::Off}, Case{"on", RemoteDisplayMode::Always},
-                         Case{"Auto", RemoteDisplayMode::Auto}, Case{"yes", RemoteDisplayMode::Auto},
-                         Case{"", RemoteDisplayMode::Auto}}) {
+    for (const auto c : {Case{" OFF ", RemoteDisplayMode::off}, Case{"on", RemoteDisplayMode::on},
+                         Case{"Auto", RemoteDisplayMode::automatic}, Case{"yes", RemoteDisplayMode::automatic},
+                         Case{"", RemoteDisplayMode::automatic}}) {
         EXPECT_EQ(parse_remote_display_mode(c.text), c.want) << c.text;
     }
     EXPECT_EQ(remote_display_mode_label(1).en, "Always");
     EXPECT_EQ(remote_display_mode_label(7).zh, "关闭");
+}
+
+TEST(RemoteDisplay, EnvironmentOverridesTheSettingUnlessInvalid) {
+    using enum RemoteDisplayMode;
+    struct Case { const char* name; const char* environment; RemoteDisplayMode setting; RemoteDisplayMode want; bool loads; };
+    const Case cases[] = {
+        {"unset: the setting decides", nullptr, on, on, true},
+        {"capital OFF beats the setting", "OFF", on, off, false},
+        {"on beats an Off setting", "on", off, on, false},
+        {"an unknown word means Auto", "always", off, automatic, false},
+        {"set but empty means Auto", "", on, automatic, false},
+        {"invalid UTF-8 is ignored", "o\xff", off, off, true},
+        {"an overlong form is invalid too", "\xc0\xafoff", on, on, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        const auto mode = choose_remote_display_mode(c.environment, [&] {
+            loaded = true;
+            return c.setting;
+        });
+        EXPECT_EQ(mode, c.want);
+        EXPECT_EQ(loaded, c.loads);  // the settings file is read only when the environment does not decide
+    }
 }
 
 TEST(RemoteDisplay, ResolvesStatesFromModeSessionAndTools) {
@@ -21,12 +45,12 @@ TEST(RemoteDisplay, ResolvesStatesFromModeSessionAndTools) {
     const std::vector<platform::ProcessImage> tool_in_folder = {{41, "helper", "helper"}};  // /opt/teamviewer/helper
     struct Case { const char* name; RemoteDisplayMode mode; RemoteSessionFacts facts; bool tool; RemoteDisplayState want; };
     const Case cases[] = {
-        {"always", RemoteDisplayMode::Always, {}, false, 2},
-        {"off even remote", RemoteDisplayMode::Off, {0, true}, true, 0},
-        {"auto in a remote session", RemoteDisplayMode::Auto, {0, true}, true, 2},
-        {"auto after eight injected inputs", RemoteDisplayMode::Auto, {8, false}, false, 2},
-        {"auto with a tool running", RemoteDisplayMode::Auto, {7, false}, true, 1},
-        {"auto, tool only in a folder name", RemoteDisplayMode::Auto, {}, false, 0},
+        {"always", RemoteDisplayMode::on, {}, false, 2},
+        {"off even remote", RemoteDisplayMode::off, {0, true}, true, 0},
+        {"auto in a remote session", RemoteDisplayMode::automatic, {0, true}, true, 2},
+        {"auto after eight injected inputs", RemoteDisplayMode::automatic, {8, false}, false, 2},
+        {"auto with a tool running", RemoteDisplayMode::automatic, {7, false}, true, 1},
+        {"auto, tool only in a folder name", RemoteDisplayMode::automatic, {}, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
