@@ -17,6 +17,7 @@
 #include "annotation/text_format.hpp"
 #include "annotation/text_layout.hpp"
 #include "annotation/text_paint.hpp"
+#include "render/scene_shapes.hpp"
 
 namespace brivanta::annotation {
 
@@ -31,10 +32,29 @@ core::Error text_error(const char* message) { return core::Error::internal(messa
 core::Error budget_error(const char* message) { return core::Error::budget({message, message}); }
 
 // Watermark text repeats over the object's area grown by the stroke margin (document pixels).
+// The copies are laid out in the turned drawing space, so a turned watermark takes the pixel
+// region of an unturned copy placed on a surface just large enough for its area: the canvas edge
+// (which lies elsewhere in the turned space) does not clamp it, and the region of the turned copy
+// would not do, being the turned box measured in the wrong space (a long box turned 90° would keep
+// copies only in its middle). Without such a region the unturned rule serves.
 Rect watermark_tiling_area(const AnnotationObject& object) {
     const AnnotationStyle& s = object.style;
     const float m = std::max(s.width, s.text.outline ? s.text.outline_width : 0.0F) + 2.0F;
     const Rect b = annotation_bounds(object);
+    if (object.rotation != 0.0F) {
+        const float shift_x = m + 1 - b.x, shift_y = m + 1 - b.y;
+        AnnotationObject placed = object;
+        placed.rotation = 0.0F;
+        annotation_translate(placed, shift_x, shift_y);
+        const auto side = [&](float length) {
+            const double v = std::max(std::ceil(2.0 * (static_cast<double>(m) + 1) + length), 1.0);
+            return static_cast<std::uint32_t>(std::min(v, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+        };
+        if (const auto region = scene::annotation_pixel_bounds(placed, {0, 0, side(b.width), side(b.height)})) {
+            return {static_cast<float>(region->x) - shift_x, static_cast<float>(region->y) - shift_y,
+                    static_cast<float>(region->width), static_cast<float>(region->height)};
+        }
+    }
     const float x = std::max(std::floor(b.x - m), 0.0F);
     const float y = std::max(std::floor(b.y - m), 0.0F);
     return {x, y, std::ceil(b.x + b.width + m) - x, std::ceil(b.y + b.height + m) - y};
@@ -343,12 +363,14 @@ core::Result<void> render_projected_text(const AnnotationObject& object, image::
     QImage surface(static_cast<int>(work.width), static_cast<int>(work.height), QImage::Format_Alpha8);
     if (surface.isNull()) return budget_error("目标文字工作区内存不足");
     const QString text = QString::fromUtf8(object.text.data(), static_cast<qsizetype>(object.text.size()));
+    // Qt's layout and drawing calls address text positions as int.
+    if (text.size() > std::numeric_limits<int>::max()) return text_error("目标文字超过 2147483647 个 UTF-16 单元");
     std::optional<TextLayout> layout;
     if (tool == Tool::Text) {
         BRIVANTA_TRY(TextLayout laid_out, layout_text_lines(font, object));
         layout.emplace(std::move(laid_out));
     }
-    const Rect tiling = watermark_tiling_area(object);
+    const Rect tiling = tool == Tool::Watermark ? watermark_tiling_area(object) : Rect{};
     float watermark_reach = 0.0F;
     if (tool == Tool::Watermark && !text.isEmpty()) {
         const QFontMetricsF metrics(font);

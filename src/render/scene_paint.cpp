@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "annotation/projected_text.hpp"
 #include "render/output_projection.hpp"
 #include "render/scene_shapes.hpp"
-#include "render/text_raster.hpp"
 
 namespace brivanta::scene {
 
@@ -100,16 +100,7 @@ void paint_cells(const std::vector<sampling_effects::MosaicCell>& cells, BgraIma
     }
 }
 
-// A watermark tiles its text over its own pixel bounds in the scene's canvas, so every target
-// rectangle sees the same pattern.
-core::Result<void> paint_watermark(const annotation::AnnotationObject& object, const PixelRect& canvas,
-                                   BgraImage& target, const PixelRect& rect) {
-    BRIVANTA_TRY(const auto drawn, text_raster::rasterize_watermark_part(object, canvas, rect));
-    if (drawn) raster::blit_bgra_region(target, rect, drawn->second, drawn->first);
-    return core::ok();
-}
-
-core::Result<void> paint_layer(const SceneLayer& layer, const PixelRect& canvas, BgraImage& target, const PixelRect& rect) {
+core::Result<void> paint_layer(const SceneLayer& layer, BgraImage& target, const PixelRect& rect) {
     switch (layer_kind(layer)) {
         case LayerKind::Empty: break;
         case LayerKind::ReplaceImage: paint_replace(std::get<ReplaceImageLayer>(layer).piece, target, rect); break;
@@ -119,7 +110,10 @@ core::Result<void> paint_layer(const SceneLayer& layer, const PixelRect& canvas,
             break;
         }
         case LayerKind::WatermarkText:
-            return paint_watermark(*std::get<WatermarkTextLayer>(layer).object, canvas, target, rect);
+            // The model's projected renderer draws watermarks at every scale, so 1× and zoomed
+            // outputs share one pattern and one text path.
+            return annotation::render_projected_text(*std::get<WatermarkTextLayer>(layer).object, target,
+                                                     output_projection::OutputProjection::identity(rect));
         case LayerKind::LocalFillImages: paint_pieces(*std::get<LocalFillImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SmartEffectImages: paint_pieces(*std::get<SmartEffectImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SpotlightLayer:
@@ -166,8 +160,7 @@ core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target,
         BRIVANTA_TRY_VOID(output_projection::validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
                                                                   output_projection::OutputProjection::identity(rect)));
     }
-    const PixelRect canvas = scene.source ? scene.source->canvas : rect;
-    for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, canvas, target, rect));
+    for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, target, rect));
     return core::ok();
 }
 

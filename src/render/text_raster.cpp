@@ -1,6 +1,5 @@
 #include "render/text_raster.hpp"
 
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -14,7 +13,6 @@
 #include "annotation/text_format.hpp"
 #include "annotation/text_layout.hpp"
 #include "annotation/text_paint.hpp"
-#include "render/sampling_effects.hpp"
 #include "render/scene_shapes.hpp"
 
 namespace brivanta::text_raster {
@@ -56,20 +54,6 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
                 const QRectF box(saturate(b.x - static_cast<float>(r.x)), saturate(b.y - static_cast<float>(r.y)),
                                  saturate(b.width), saturate(b.height));
                 painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
-                break;
-            }
-            case Tool::Watermark: {
-                // A 30° escapement draws every copy turned counter-clockwise about its top-left.
-                const WatermarkSteps steps = watermark_steps(object.style.font_size, static_cast<std::size_t>(text.size()));
-                const qreal ascent = QFontMetricsF(font).ascent();
-                for (int y = steps.vertical / 2; y < static_cast<int>(r.height) + steps.vertical; y += steps.vertical)
-                    for (int x = 0; x < static_cast<int>(r.width); x += steps.horizontal) {
-                        painter.save();
-                        painter.translate(x, y);
-                        painter.rotate(-30.0);
-                        painter.drawText(QPointF(0, ascent), text);
-                        painter.restore();
-                    }
                 break;
             }
             default: {
@@ -138,27 +122,6 @@ core::Result<DrawnText> rasterize_in_place(const annotation::AnnotationObject& o
 }
 
 }  // namespace
-
-core::Result<DrawnText> rasterize_watermark_part(const annotation::AnnotationObject& object, const PixelRect& canvas,
-                                                 const PixelRect& limit) {
-    if (object.rotation != 0.0f) return rasterize_rotated_text(object, canvas);
-    const auto r = scene::annotation_pixel_bounds(object, canvas);
-    if (!r) return DrawnText{};
-    // The outline looks this far for glyphs, so the surface reaches past the limit by as much.
-    const auto& t = object.style.text;
-    const auto margin = t.outline && std::isfinite(t.outline_width)
-                            ? static_cast<std::uint32_t>(std::clamp(std::ceil(t.outline_width), 0.0f, 4096.0f)) + 2
-                            : 0u;
-    const auto surface = raster::intersect_pixel_rects(*r, sampling_effects::grow_clamped(limit, margin, canvas));
-    if (!surface) return DrawnText{};
-    BRIVANTA_TRY(const auto coverage, draw_coverage(object, *r, *surface));
-    return DrawnText{std::pair{*surface, annotation::paint_text_coverage(object, *surface, coverage)}};
-}
-
-WatermarkSteps watermark_steps(float font_size, std::size_t characters) {
-    return {static_cast<int>(std::max(font_size * 5.0f, 120.0f)),
-            static_cast<int>(std::max((static_cast<float>(characters) + 4.0f) * font_size, 160.0f))};
-}
 
 core::Result<DrawnText> rasterize_rotated_text(const annotation::AnnotationObject& object, const PixelRect& canvas) {
     if (object.text.size() >= (std::size_t{1} << 31)) return text_error("文字绘制尺寸无效");

@@ -5,10 +5,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "annotation/geometry.hpp"
 #include "annotation/projected_text.hpp"
 #include "support/offscreen_qt.hpp"
 
@@ -118,6 +121,65 @@ image::BgraImage blank(const OutputProjection& projection) {
     target.height = projection.output_height;
     target.pixels.assign(static_cast<std::size_t>(target.width) * target.height * 4, 0);
     return target;
+}
+
+// A watermark drawn over a 400 × 400 target: the ink of each quarter of its unturned rectangle
+// (pixel centres turned back), and how many pixels changed beyond its turned bounds grown by the
+// renderer's margin.
+struct WatermarkInk {
+    std::array<double, 4> quarters{};
+    std::size_t beyond = 0;
+};
+
+WatermarkInk watermark_ink(float rotation) {
+    constexpr std::uint32_t kSide = 400;
+    AnnotationObject mark = new_annotation_object(Tool::Watermark, {80, 120}, {});
+    mark.points.push_back({320, 280});
+    mark.text = "CONFIDENTIAL";
+    mark.style.font_size = 12.0F;
+    mark.style.width = 0.0F;
+    mark.style.color = 0x000000;
+    mark.rotation = rotation;
+    image::BgraImage target;
+    target.width = target.height = kSide;
+    target.pixels.assign(std::size_t{kSide} * kSide * 4, 0);
+    EXPECT_TRUE(render_projected_text(mark, target, output_projection::OutputProjection::identity({0, 0, kSide, kSide})));
+    WatermarkInk ink;
+    const Rect b = annotation_bounds(mark);
+    const Rect turned = annotation_rotated_bounds(mark);
+    const float margin = 3.0F + 2.0F + 1.0F;  // the renderer's margin plus the pixel its rounding may add
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const std::uint8_t alpha = target.pixels[(std::size_t{y} * kSide + x) * 4 + 3];
+            if (alpha == 0) continue;
+            const float cx = static_cast<float>(x) + 0.5F, cy = static_cast<float>(y) + 0.5F;
+            if (cx < turned.x - margin || cy < turned.y - margin || cx > turned.x + turned.width + margin ||
+                cy > turned.y + turned.height + margin) {
+                ++ink.beyond;
+            }
+            const Point q = annotation_unrotate_point(mark, {cx, cy});
+            const bool right = q.x >= b.x + b.width / 2, lower = q.y >= b.y + b.height / 2;
+            if (q.x >= b.x && q.x < b.x + b.width && q.y >= b.y && q.y < b.y + b.height)
+                ink.quarters[(lower ? 2U : 0U) + (right ? 1U : 0U)] += alpha;
+        }
+    }
+    return ink;
+}
+
+// A turned watermark carries the unturned pattern turned with it: every quarter of its rectangle
+// holds about the ink the unturned one holds there (no bare corners), and nothing is drawn
+// beyond its turned bounds.
+TEST_F(ProjectedTextTest, TurnedWatermarkCoversItsAreaAndNothingBeyond) {
+    const WatermarkInk straight = watermark_ink(0.0F);
+    for (const float rotation : {30.0F, 90.0F, -135.0F}) {
+        const WatermarkInk ink = watermark_ink(rotation);
+        EXPECT_EQ(ink.beyond, 0U) << "rotation " << rotation;
+        for (std::size_t k = 0; k < ink.quarters.size(); ++k) {
+            ASSERT_GT(straight.quarters[k], 0.0);
+            // The pattern starts a pixel further out when turned, so copies shift a little.
+            EXPECT_NEAR(ink.quarters[k] / straight.quarters[k], 1.0, 0.5) << "rotation " << rotation << ", quarter " << k;
+        }
+    }
 }
 
 TEST(TextWorkArea, WidestTileWithinTheBudget) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "annotation/projected_text.hpp"
@@ -50,13 +51,6 @@ std::size_t inked(const BgraImage& image) {
 }
 
 constexpr PixelRect kCanvas{0, 0, 400, 300};
-
-TEST(WatermarkSteps, FollowTheFontSizeAndLength) {
-    EXPECT_EQ(watermark_steps(10, 4).vertical, 120);
-    EXPECT_EQ(watermark_steps(10, 4).horizontal, 160);
-    EXPECT_EQ(watermark_steps(40, 6).vertical, 200);
-    EXPECT_EQ(watermark_steps(40, 6).horizontal, 400);
-}
 
 TEST_F(TextRasterTest, TextDrawsInkInsideItsBounds) {
     const auto drawn = rasterize_rotated_text(text_object(Tool::Text, "Hello 你好"), kCanvas);
@@ -144,6 +138,32 @@ TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
     auto two = output_projection::new_output_projection(doubled, source.tile_set());
     ASSERT_TRUE(two.has_value());
     EXPECT_TRUE(projected_scene::render_projected_scene(*built, *two, source, doubled).has_value());
+}
+
+// At 1× a scene draws its watermarks through the projected text renderer at an identity
+// projection, turned or not, for the whole canvas and for any rectangle of it.
+TEST_F(TextRasterTest, OneTimesScenesDrawWatermarksLikeTheProjectedRenderer) {
+    const scene::SceneSource source = white_source();
+    for (const float rotation : {0.0f, 25.0f}) {
+        AnnotationObject mark = text_object(Tool::Watermark, "DRAFT 草稿", rotation);
+        mark.points = {{10, 30}, {390, 280}};
+        mark.style.opacity = 0.7f;
+        mark.style.text.outline = true;
+        mark.style.text.outline_width = 2;
+        mark.style.text.outline_color = 0x20C040;
+        const auto built = scene::build_scene(nullptr, std::vector{mark}, source);
+        ASSERT_TRUE(built->failures.empty()) << built->failures[0].second;
+        for (const PixelRect rect : {kCanvas, PixelRect{90, 70, 150, 100}}) {
+            const auto painted = scene::render_region_direct(*built, source, rect);
+            ASSERT_TRUE(painted.has_value()) << painted.error().message().zh;
+            BgraImage expected = raster::new_bgra_image(rect);
+            std::fill(expected.pixels.begin(), expected.pixels.end(), 255);
+            ASSERT_TRUE(annotation::render_projected_text(mark, expected, output_projection::OutputProjection::identity(rect)));
+            EXPECT_EQ(painted->pixels, expected.pixels) << "rotation " << rotation << ", rectangle at " << rect.x;
+            EXPECT_NE(std::count(painted->pixels.begin(), painted->pixels.end(), std::uint8_t{255}),
+                      static_cast<std::ptrdiff_t>(painted->pixels.size()));
+        }
+    }
 }
 
 // Zoomed scenes draw text, serial numbers and watermarks again at the output size: the result is
