@@ -53,6 +53,18 @@ Result<DeviceReadback> read_back_devices(std::vector<DeviceDdb>& devices, std::i
     return readback;
 }
 
+void emit_cache_fallback_trace(std::int64_t capture_id, const core::Error& error) {
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_device_ddb_cache_fallback";
+    record["pid"] = static_cast<std::int64_t>(::getpid());
+    record["capture_id"] = std::to_string(capture_id);
+    record["error"] = error.message().zh;
+    record["before_native_surface"] = true;
+    record["recapture_desktop"] = false;
+    record["fallback"] = "read-back-same-device-ddbs-to-native-dib";
+    emit_startup_trace_line(record);
+}
+
 // Runs `make` for items 1..n-1 on threads named `name` while the calling thread does item 0.
 template <class Make>
 Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& rects, const char* name, Make make) {
@@ -60,11 +72,11 @@ Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& re
     std::vector<core::NamedThread> workers;
     for (std::size_t i = 1; i < rects.size(); ++i) {
         workers.emplace_back(name, [&results, &rects, &make, i](core::CancelToken) -> Result<void> {
-            results[i] = make(rects[i]);
+            results[i].emplace(make(rects[i]));
             return core::ok();
         });
     }
-    if (!rects.empty()) results[0] = make(rects[0]);
+    if (!rects.empty()) results[0].emplace(make(rects[0]));
     for (auto& worker : workers) worker.join();
     std::vector<DeviceDdb> devices;
     for (auto& result : results) {
@@ -76,6 +88,32 @@ Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& re
 }
 
 }  // namespace
+
+DeviceDdb::DeviceDdb(ScreenRect rect, std::unique_ptr<platform::DeviceBitmap> device_bitmap, DeviceDdbSteps copy_steps,
+                     std::optional<DeviceDdbTrace> copy_trace)
+    : monitor(rect), bitmap(std::move(device_bitmap)), steps(copy_steps), trace(std::move(copy_trace)) {}
+
+DeviceDdb::~DeviceDdb() { release(); }
+
+void DeviceDdb::release() {
+    if (!bitmap) return;
+    const std::uint64_t bitmap_id = bitmap->id();
+    // Freeing a pixmap is a request without reply and the bitmap's owner flushes it at once, so
+    // on X11 neither step reports a failure: only traced captures have a record to write.
+    bitmap.reset();
+    if (!trace) return;
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_device_ddb_drop";
+    record["pid"] = static_cast<std::int64_t>(::getpid());
+    record["capture_id"] = std::to_string(capture_id);
+    record["bitmap_id"] = std::to_string(bitmap_id);
+    record["native_cache_bitmap_id"] = std::to_string(native_cache_bitmap_id);
+    record["readback_completed"] = readback_completed;
+    record["bitmap_not_selected_in_owned_dc"] = true;
+    record["delete_ok"] = true;
+    record["flush_ok"] = true;
+    emit_startup_trace_line(record);
+}
 
 std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
                                         const std::vector<ScreenRect>& local_rects) {
@@ -109,7 +147,7 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
 
 Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor) {
     BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
-    DeviceDdb ddb{monitor, nullptr, false, {}, std::nullopt};
+    DeviceDdb ddb(monitor, nullptr);
     auto start = core::qpc_now();
     BRIVANTA_TRY(ddb.bitmap, platform::DeviceBitmap::create(monitor.width, monitor.height));
     ddb.steps.ddb_allocate_ms = ms_since(start);
@@ -154,21 +192,26 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
     if (!read_back_now) {
         BRIVANTA_TRY(auto union_bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
         step = core::qpc_now();
-        auto painted = union_bitmap->fill(gap_rects, 0x000000);
+        BRIVANTA_TRY_VOID(union_bitmap->fill(gap_rects, 0x000000));
         timings.clear_ms = ms_since(step);
         step = core::qpc_now();
-        for (std::size_t i = 0; painted && i < devices.size(); ++i) {
+        Result<void> copied = core::ok();
+        for (std::size_t i = 0; copied && i < devices.size(); ++i) {
             const auto& local = freeze.local_rects[i];
-            painted = union_bitmap->copy_from(*devices[i].bitmap,
-                                              {0, 0, static_cast<std::int32_t>(local.width), static_cast<std::int32_t>(local.height)},
-                                              local.x, local.y);
+            copied = union_bitmap->copy_from(*devices[i].bitmap,
+                                             {0, 0, static_cast<std::int32_t>(local.width), static_cast<std::int32_t>(local.height)},
+                                             local.x, local.y);
         }
         timings.copy_ms = ms_since(step);
-        // A refused server copy may still be served from CPU pixels; anything else is final.
-        if (!painted && !allows_capture_fallback(painted.error())) return painted.error();
-        if (painted) {
+        if (copied) {
             BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions));
             timings.gap_clear.emplace(gaps.size(), gap_pixels);
+        } else if (!allows_capture_fallback(copied.error())) {
+            return copied.error();
+        } else if (freeze.trace) {
+            // The display refused copying a device into the cache: the same device bitmaps are
+            // read back now and the cache is built from their pixels; the desktop is not copied again.
+            emit_cache_fallback_trace(freeze.capture_id, copied.error());
         }
     }
     if (!freeze.native_cache) {
@@ -177,6 +220,12 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         BRIVANTA_TRY(auto whole, crop_frozen_desktop(early->frozen, {0, 0, bounds.width, bounds.height}));
         BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
         freeze.early_readback = std::move(*early);
+    }
+    const std::uint64_t cache_id = freeze.native_cache->bitmap().id();
+    for (auto& device : devices) {
+        if (device.bitmap->id() == cache_id) return plain_capture_error("设备 DDB 原源与显示缓存不能相同");
+        device.capture_id = freeze.capture_id;
+        device.native_cache_bitmap_id = cache_id;
     }
     freeze.devices = std::move(devices);
     freeze.capture_ms = core::qpc_elapsed_ms(start_qpc, core::qpc_now());
@@ -310,6 +359,8 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
         }
         emit_device_readback_trace(freeze, readback, early);
     }
+    // The device bitmaps go first, in device order; the native cache goes with the freeze.
+    for (auto& device : freeze.devices) device.release();
     return std::move(readback.frozen);
 }
 
@@ -327,7 +378,7 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
         if (!capture.bitmap) return plain_capture_error("延后读回任务返回了 CPU 像素");
         std::optional<DeviceDdbTrace> trace;
         if (capture.request_timing) trace = DeviceDdbTrace{capture.trace, capture.request_timing};
-        ddbs.push_back({capture.trace.device.rect, std::move(capture.bitmap), false, capture.ddb_steps, std::move(trace)});
+        ddbs.emplace_back(capture.trace.device.rect, std::move(capture.bitmap), capture.ddb_steps, std::move(trace));
     }
     dispatch.captures.clear();
     BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false));
@@ -359,7 +410,7 @@ Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect) {
     }
     BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(rect.width, rect.height));
     BRIVANTA_TRY_VOID(bitmap->upload(pixels, rect.width, rect.height, 0, 0));
-    return DeviceDdb{rect, std::move(bitmap), false, {}, std::nullopt};
+    return DeviceDdb(rect, std::move(bitmap));
 }
 
 namespace {
