@@ -245,5 +245,96 @@ TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyFallsBackSilentlyWithoutTheTrace) {
     EXPECT_EQ(run.compose_trace, "");
 }
 
+// The single-bitmap freeze of the painted desktop, read back (or abandoned) while the trace is
+// captured; the read-back's screens must be the pattern.
+std::string freeze_through_single_ddb(bool read_back, std::string& capture_id, std::string& bitmap_id,
+                                      std::string& cache_id) {
+    auto freeze = freeze_desktop_through_single_ddb();
+    EXPECT_TRUE(freeze) << freeze.error().message().zh;
+    if (!freeze) return {};
+    EXPECT_TRUE(freeze->devices.empty());
+    EXPECT_EQ(freeze->native_cache->kind(), "ddb");
+    capture_id = std::to_string(freeze->capture_id);
+    bitmap_id = std::to_string(freeze->captured->bitmap->id());
+    cache_id = std::to_string(freeze->native_cache->bitmap().id());
+    ::testing::internal::CaptureStdout();
+    if (read_back) {
+        const auto frozen = read_back_deferred_freeze(std::move(*freeze));
+        EXPECT_TRUE(frozen) << frozen.error().message().zh;
+        if (frozen) {
+            EXPECT_EQ(frozen->screens.size(), 2u);
+            for (const auto& screen : frozen->screens) {
+                const auto& b = screen.bounds();
+                EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(screen.image().pixels, static_cast<std::uint32_t>(b.x),
+                                                                      static_cast<std::uint32_t>(b.y), b.width, b.height));
+            }
+        }
+    } else {
+        const DeferredDdbFreeze abandoned = std::move(*freeze);
+    }
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(DeviceBitmapsDisplay, TheSingleBitmapFreezeTracesItsReadBackThenItsDrop) {
+    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
+    PaintedTwoMonitorDesktop desktop;
+    for (bool read_back : {true, false}) {
+        SCOPED_TRACE(read_back);
+        std::string capture_id, bitmap_id, cache_id;
+        const std::string trace = freeze_through_single_ddb(read_back, capture_id, bitmap_id, cache_id);
+        // The capture bitmap is freed right after the read-back (or with the abandoned freeze),
+        // before the native cache it was copied into.
+        const auto expected = read_back ? std::vector<std::string>{"startup_ddb_readback", "startup_ddb_drop", "startup_bitmap_drop"}
+                                        : std::vector<std::string>{"startup_ddb_drop", "startup_bitmap_drop"};
+        EXPECT_EQ(phases_of(trace), expected) << trace;
+        const auto drops = records_of(trace, "startup_ddb_drop");
+        ASSERT_EQ(drops.size(), 1u);
+        const auto& drop = drops[0];
+        EXPECT_EQ(keys_of(drop), (std::vector<std::string>{"phase", "pid", "capture_id", "bitmap_id",
+                                                           "native_cache_bitmap_id", "source_bytes", "readback_completed",
+                                                           "bitmap_not_selected_in_owned_dc", "delete_ok", "flush_ok"}));
+        EXPECT_EQ(drop["capture_id"], capture_id);
+        EXPECT_EQ(drop["bitmap_id"], bitmap_id);
+        EXPECT_EQ(drop["native_cache_bitmap_id"], cache_id);
+        EXPECT_EQ(drop["source_bytes"], 1920 * 1080 * 4);
+        EXPECT_EQ(drop["readback_completed"], read_back);
+        if (!read_back) continue;
+        const auto r = records_of(trace, "startup_ddb_readback")[0];
+        EXPECT_EQ(keys_of(r),
+                  (std::vector<std::string>{
+                      "phase", "pid", "capture_id", "original_capture_bitmap_id", "native_cache_bitmap_id", "source_bitmap_id",
+                      "bounds", "source_bytes", "planes_count", "fixture", "screen_capture_calls", "native_cache_independent",
+                      "capture_dc_deleted", "screen_dc_released", "original_deselected", "readback_start_qpc",
+                      "readback_finish_qpc", "cpu_finish_qpc", "capture_ms", "capture_timings_ms", "capture_timing_scope",
+                      "capture_timing_desktop_bitblt_executed", "capture_timing_fixture_upload_executed", "readback_ms",
+                      "copy_ms", "rows_read", "top_down", "alpha_normalized", "requested_capture_strategy",
+                      "capture_strategy", "bitmap_bytes_are_bgra_equivalent_not_gpu_allocation"}));
+        EXPECT_EQ(keys_of(r["capture_timings_ms"]),
+                  (std::vector<std::string>{"desktop_dc_ms", "original_create_ms", "original_clear_ms", "desktop_bitblt_ms",
+                                            "fixture_upload_ms", "source_flush_ms", "native_cache_create_ms",
+                                            "native_cache_copy_ms", "native_cache_flush_ms",
+                                            "native_cache_detach_validate_ms", "original_detach_ms",
+                                            "desktop_dc_release_ms"}));
+        EXPECT_EQ(r["capture_id"], capture_id);
+        EXPECT_EQ(r["original_capture_bitmap_id"], bitmap_id);
+        EXPECT_EQ(r["source_bitmap_id"], bitmap_id);
+        EXPECT_EQ(r["native_cache_bitmap_id"], cache_id);
+        EXPECT_EQ(r["bounds"], nlohmann::ordered_json::array({0, 0, 1920, 1080}));
+        EXPECT_EQ(r["planes_count"], 2);
+        EXPECT_EQ(r["screen_capture_calls"], 1);
+        EXPECT_EQ(r["native_cache_independent"], true);
+        EXPECT_EQ(r["rows_read"], 1080);
+        EXPECT_EQ(r["capture_timing_desktop_bitblt_executed"], true);
+        EXPECT_EQ(r["capture_strategy"], "one-virtual-ddb-deferred-readback");
+    }
+}
+
+TEST(DeviceBitmapsDisplay, TheSingleBitmapFreezeWritesNothingWithoutTheTrace) {
+    ::unsetenv("BRIVANTA_STARTUP_TRACE");
+    PaintedTwoMonitorDesktop desktop;
+    std::string capture_id, bitmap_id, cache_id;
+    EXPECT_EQ(freeze_through_single_ddb(true, capture_id, bitmap_id, cache_id), "");
+}
+
 }  // namespace
 }  // namespace brivanta::grab
