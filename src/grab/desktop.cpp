@@ -31,7 +31,13 @@ Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const Re
     if (std::uint64_t{region.width} * region.height >= (std::uint64_t{1} << 62)) {
         return plain_capture_error("选区过大", core::ErrorKind::budget);
     }
-    if (cancel && cancel()) return capture_cancelled();
+    // The stored image must be the rectangle turned by the rotation, or a read could leave it.
+    const bool quarter = frame.rotation == Rotation::R90 || frame.rotation == Rotation::R270;
+    const std::uint32_t w = frame.snapshot->width();
+    const std::uint32_t h = frame.snapshot->height();
+    if ((quarter ? h : w) != frame.rect.width || (quarter ? w : h) != frame.rect.height) {
+        return plain_capture_error("采集选区或存储纹理范围无效");
+    }
     DesktopRegionImage image;
     try {
         image.pixels.resize(std::size_t{region.width} * region.height * 4);
@@ -42,9 +48,24 @@ Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const Re
     image.height = region.height;
     const std::size_t row_bytes = std::size_t{region.width} * 4;
     for (std::uint32_t r = 0; r < region.height; ++r) {
-        const std::uint8_t* source = frame.snapshot->row(region.y + r) + std::size_t{region.x} * 4;
+        if (r % 64 == 0 && cancel && cancel()) return capture_cancelled();
         std::uint8_t* target = image.pixels.data() + r * row_bytes;
-        std::memcpy(target, source, row_bytes);
+        if (frame.rotation == Rotation::Identity) {
+            std::memcpy(target, frame.snapshot->row(region.y + r) + std::size_t{region.x} * 4, row_bytes);
+        } else {
+            const std::uint32_t oy = region.y + r;
+            for (std::uint32_t i = 0; i < region.width; ++i) {
+                const std::uint32_t ox = region.x + i;
+                std::uint32_t sx = ox, sy = oy;
+                switch (frame.rotation) {
+                case Rotation::Identity: break;
+                case Rotation::R90: sx = oy, sy = h - 1 - ox; break;
+                case Rotation::R180: sx = w - 1 - ox, sy = h - 1 - oy; break;
+                case Rotation::R270: sx = w - 1 - oy, sy = ox; break;
+                }
+                std::memcpy(target + std::size_t{i} * 4, frame.snapshot->row(sy) + std::size_t{sx} * 4, 4);
+            }
+        }
         // The display's fourth byte is padding, not alpha.
         for (std::size_t i = 3; i < row_bytes; i += 4) target[i] = 255;
     }

@@ -27,10 +27,16 @@ struct DesktopRegionImage {
     std::uint32_t height = 0;
 };
 
-// One monitor frozen at capture time: its rectangle and the display's copy of its pixels.
+// How a monitor's image is turned before regions are read from it, in quarter turns. X root
+// images are upright, so on this platform rotation is pure coordinate mapping.
+enum class Rotation : std::uint8_t { Identity, R90, R180, R270 };
+
+// One monitor frozen at capture time: its rectangle (in desktop orientation) and the display's
+// copy of its pixels, stored turned by `rotation` (its sides swapped for a quarter turn).
 struct MonitorFrame {
     ScreenRect rect;
     std::shared_ptr<platform::ScreenSnapshot> snapshot;
+    Rotation rotation = Rotation::Identity;
 };
 
 // Every monitor frozen at once, in monitor order (primary first).
@@ -44,7 +50,8 @@ struct DesktopFrames {
 // The error that ends a capture whose check asked it to stop.
 core::Error capture_cancelled();
 
-// Copies a frame-local rectangle of one frame into a plain image with alpha 255.
+// Copies a frame-local rectangle (desktop orientation) of one frame into a plain image with alpha
+// 255, undoing the frame's rotation. `cancel` is asked every 64 rows.
 Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const Region& region,
                                              const CancelCheck& cancel = {});
 

@@ -1,8 +1,10 @@
 #include "grab/device_bitmaps.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
 #include "grab/gdi_freeze.hpp"
+#include "grab/screen_copy.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
@@ -53,6 +56,18 @@ Result<DeviceReadback> read_back_devices(std::vector<DeviceDdb>& devices, std::i
     return readback;
 }
 
+void emit_cache_fallback_trace(std::int64_t capture_id, const core::Error& error) {
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_device_ddb_cache_fallback";
+    record["pid"] = static_cast<std::int64_t>(::getpid());
+    record["capture_id"] = std::to_string(capture_id);
+    record["error"] = error.message().zh;
+    record["before_native_surface"] = true;
+    record["recapture_desktop"] = false;
+    record["fallback"] = "read-back-same-device-ddbs-to-native-dib";
+    emit_startup_trace_line(record);
+}
+
 // Runs `make` for items 1..n-1 on threads named `name` while the calling thread does item 0.
 template <class Make>
 Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& rects, const char* name, Make make) {
@@ -60,11 +75,11 @@ Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& re
     std::vector<core::NamedThread> workers;
     for (std::size_t i = 1; i < rects.size(); ++i) {
         workers.emplace_back(name, [&results, &rects, &make, i](core::CancelToken) -> Result<void> {
-            results[i] = make(rects[i]);
+            results[i].emplace(make(rects[i]));
             return core::ok();
         });
     }
-    if (!rects.empty()) results[0] = make(rects[0]);
+    if (!rects.empty()) results[0].emplace(make(rects[0]));
     for (auto& worker : workers) worker.join();
     std::vector<DeviceDdb> devices;
     for (auto& result : results) {
@@ -76,6 +91,58 @@ Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& re
 }
 
 }  // namespace
+
+DeviceDdb::DeviceDdb(ScreenRect rect, std::unique_ptr<platform::DeviceBitmap> device_bitmap, DeviceDdbSteps copy_steps,
+                     std::optional<DeviceDdbTrace> copy_trace)
+    : monitor(rect), bitmap(std::move(device_bitmap)), steps(copy_steps), trace(std::move(copy_trace)) {}
+
+DeviceDdb::~DeviceDdb() { release(); }
+
+namespace {
+
+// Frees a captured bitmap. Freeing a pixmap is a request without reply and the bitmap's owner
+// flushes it at once, so on X11 neither step reports a failure: only traced captures have a
+// record to write.
+void drop_captured_bitmap(std::unique_ptr<platform::DeviceBitmap>& bitmap, bool traced, const char* phase,
+                          std::int64_t capture_id, std::uint64_t native_cache_bitmap_id,
+                          std::optional<std::uint64_t> source_bytes, bool readback_completed) {
+    if (!bitmap) return;
+    const std::uint64_t bitmap_id = bitmap->id();
+    bitmap.reset();
+    if (!traced) return;
+    nlohmann::ordered_json record;
+    record["phase"] = phase;
+    record["pid"] = static_cast<std::int64_t>(::getpid());
+    record["capture_id"] = std::to_string(capture_id);
+    record["bitmap_id"] = std::to_string(bitmap_id);
+    record["native_cache_bitmap_id"] = std::to_string(native_cache_bitmap_id);
+    if (source_bytes) record["source_bytes"] = *source_bytes;
+    record["readback_completed"] = readback_completed;
+    record["bitmap_not_selected_in_owned_dc"] = true;
+    record["delete_ok"] = true;
+    record["flush_ok"] = true;
+    emit_startup_trace_line(record);
+}
+
+}  // namespace
+
+void DeviceDdb::release() {
+    drop_captured_bitmap(bitmap, trace.has_value(), "startup_device_ddb_drop", capture_id, native_cache_bitmap_id,
+                         std::nullopt, readback_completed);
+}
+
+CapturedDdb::CapturedDdb(std::unique_ptr<platform::DeviceBitmap> union_bitmap, std::int64_t id,
+                         std::uint64_t cache_id, bool traced)
+    : bitmap(std::move(union_bitmap)), capture_id(id), native_cache_bitmap_id(cache_id), trace(traced) {
+    source_bytes = std::uint64_t{bitmap->width()} * bitmap->height() * 4;
+}
+
+CapturedDdb::~CapturedDdb() { release(); }
+
+void CapturedDdb::release() {
+    drop_captured_bitmap(bitmap, trace, "startup_ddb_drop", capture_id, native_cache_bitmap_id, source_bytes,
+                         readback_completed);
+}
 
 std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
                                         const std::vector<ScreenRect>& local_rects) {
@@ -109,7 +176,7 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
 
 Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor) {
     BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
-    DeviceDdb ddb{monitor, nullptr, false, {}, std::nullopt};
+    DeviceDdb ddb(monitor, nullptr);
     auto start = core::qpc_now();
     BRIVANTA_TRY(ddb.bitmap, platform::DeviceBitmap::create(monitor.width, monitor.height));
     ddb.steps.ddb_allocate_ms = ms_since(start);
@@ -154,21 +221,26 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
     if (!read_back_now) {
         BRIVANTA_TRY(auto union_bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
         step = core::qpc_now();
-        auto painted = union_bitmap->fill(gap_rects, 0x000000);
+        BRIVANTA_TRY_VOID(union_bitmap->fill(gap_rects, 0x000000));
         timings.clear_ms = ms_since(step);
         step = core::qpc_now();
-        for (std::size_t i = 0; painted && i < devices.size(); ++i) {
+        Result<void> copied = core::ok();
+        for (std::size_t i = 0; copied && i < devices.size(); ++i) {
             const auto& local = freeze.local_rects[i];
-            painted = union_bitmap->copy_from(*devices[i].bitmap,
-                                              {0, 0, static_cast<std::int32_t>(local.width), static_cast<std::int32_t>(local.height)},
-                                              local.x, local.y);
+            copied = union_bitmap->copy_from(*devices[i].bitmap,
+                                             {0, 0, static_cast<std::int32_t>(local.width), static_cast<std::int32_t>(local.height)},
+                                             local.x, local.y);
         }
         timings.copy_ms = ms_since(step);
-        // A refused server copy may still be served from CPU pixels; anything else is final.
-        if (!painted && !allows_capture_fallback(painted.error())) return painted.error();
-        if (painted) {
+        if (copied) {
             BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions));
             timings.gap_clear.emplace(gaps.size(), gap_pixels);
+        } else if (!allows_capture_fallback(copied.error())) {
+            return copied.error();
+        } else if (freeze.trace) {
+            // The display refused copying a device into the cache: the same device bitmaps are
+            // read back now and the cache is built from their pixels; the desktop is not copied again.
+            emit_cache_fallback_trace(freeze.capture_id, copied.error());
         }
     }
     if (!freeze.native_cache) {
@@ -177,6 +249,12 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         BRIVANTA_TRY(auto whole, crop_frozen_desktop(early->frozen, {0, 0, bounds.width, bounds.height}));
         BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
         freeze.early_readback = std::move(*early);
+    }
+    const std::uint64_t cache_id = freeze.native_cache->bitmap().id();
+    for (auto& device : devices) {
+        if (device.bitmap->id() == cache_id) return plain_capture_error("设备 DDB 原源与显示缓存不能相同");
+        device.capture_id = freeze.capture_id;
+        device.native_cache_bitmap_id = cache_id;
     }
     freeze.devices = std::move(devices);
     freeze.capture_ms = core::qpc_elapsed_ms(start_qpc, core::qpc_now());
@@ -290,9 +368,109 @@ void emit_device_readback_trace(const DeferredDdbFreeze& freeze, const DeviceRea
     emit_startup_trace_line(record);
 }
 
+// One opaque screen per monitor out of the union's top-down BGRA rows; pixels between monitors
+// are left out.
+Result<std::vector<FrozenDesktop>> split_readback_by_screens(const ScreenRect& bounds,
+                                                             const std::vector<ScreenRect>& monitors,
+                                                             std::span<const std::uint8_t> source) {
+    BRIVANTA_TRY(const auto length, frozen_byte_length(bounds.width, bounds.height));
+    if (source.size() != length) return plain_capture_error("DDB 读回源长度不符");
+    std::vector<ScreenSplitPlan> plans;
+    std::uint64_t total = 0;
+    for (const auto& monitor : monitors) {
+        BRIVANTA_TRY(auto plan, plan_screen_split(bounds, monitor));
+        total += plan.target_len;
+        plans.push_back(plan);
+    }
+    if (total > 268'435'456) return plain_capture_error("DDB 输出超过 256 MiB");
+    std::vector<FrozenDesktop> screens;
+    for (const auto& plan : plans) {
+        BRIVANTA_TRY(auto pixels, reserve_frozen_pixels(plan.target_len));
+        BRIVANTA_TRY_VOID(copy_screen_split(plan, source, pixels));
+        BRIVANTA_TRY(auto screen, FrozenDesktop::create(plan.screen, std::move(pixels)));
+        screens.push_back(std::move(screen));
+    }
+    return screens;
+}
+
+struct SingleReadback {
+    std::int64_t start_qpc = 0, finish_qpc = 0, cpu_finish_qpc = 0;
+    double readback_ms = 0, copy_ms = 0;
+};
+
+void emit_single_readback_trace(const DeferredDdbFreeze& freeze, const SingleReadback& readback) {
+    const auto& captured = *freeze.captured;
+    const auto& t = freeze.cache_timings;
+    const std::string bitmap_id = std::to_string(captured.bitmap->id());
+    nlohmann::ordered_json timings;
+    // Steps with no counterpart on X11 (screen and memory contexts, flushes, detaching) take 0.
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, double>>{
+             {"desktop_dc_ms", 0}, {"original_create_ms", t.original_create_ms}, {"original_clear_ms", t.clear_ms},
+             {"desktop_bitblt_ms", t.desktop_bitblt_ms}, {"fixture_upload_ms", 0}, {"source_flush_ms", 0},
+             {"native_cache_create_ms", t.create_ms}, {"native_cache_copy_ms", t.copy_ms}, {"native_cache_flush_ms", 0},
+             {"native_cache_detach_validate_ms", t.detach_validate_ms}, {"original_detach_ms", 0},
+             {"desktop_dc_release_ms", 0}}) {
+        timings[key] = value;
+    }
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_ddb_readback";
+    record["pid"] = static_cast<std::int64_t>(::getpid());
+    record["capture_id"] = std::to_string(captured.capture_id);
+    record["original_capture_bitmap_id"] = bitmap_id;
+    record["native_cache_bitmap_id"] = std::to_string(captured.native_cache_bitmap_id);
+    record["source_bitmap_id"] = bitmap_id;
+    record["bounds"] = rect_json(freeze.bounds);
+    record["source_bytes"] = captured.source_bytes;
+    record["planes_count"] = freeze.monitors.size();
+    record["fixture"] = freeze.fixture;
+    record["screen_capture_calls"] = freeze.fixture ? 0 : 1;
+    record["native_cache_independent"] = captured.native_cache_bitmap_id != captured.bitmap->id();
+    for (const char* key : {"capture_dc_deleted", "screen_dc_released", "original_deselected"}) record[key] = true;
+    record["readback_start_qpc"] = readback.start_qpc;
+    record["readback_finish_qpc"] = readback.finish_qpc;
+    record["cpu_finish_qpc"] = readback.cpu_finish_qpc;
+    record["capture_ms"] = freeze.capture_ms;
+    record["capture_timings_ms"] = timings;
+    record["capture_timing_scope"] =
+        "disjoint wall intervals; excludes eligibility and unmeasured control overhead; not GPU execution times or a "
+        "replacement capture total";
+    record["capture_timing_desktop_bitblt_executed"] = !freeze.fixture;
+    record["capture_timing_fixture_upload_executed"] = freeze.fixture;
+    record["readback_ms"] = readback.readback_ms;
+    record["copy_ms"] = readback.copy_ms;
+    record["rows_read"] = freeze.bounds.height;
+    record["top_down"] = true;
+    record["alpha_normalized"] = true;
+    record["requested_capture_strategy"] = freeze.requested_strategy;
+    record["capture_strategy"] = "one-virtual-ddb-deferred-readback";
+    record["bitmap_bytes_are_bgra_equivalent_not_gpu_allocation"] = true;
+    emit_startup_trace_line(record);
+}
+
+// The single-bitmap freeze: one read of the union, split into the monitors.
+Result<FrozenScreens> read_back_single_ddb(DeferredDdbFreeze& freeze) {
+    if (!freeze.captured || !freeze.captured->bitmap) return plain_capture_error("缺少本次原始 DDB");
+    auto& captured = *freeze.captured;
+    SingleReadback readback;
+    readback.start_qpc = core::qpc_now();
+    BRIVANTA_TRY(const auto pixels, captured.bitmap->read_back(physical({0, 0, freeze.bounds.width, freeze.bounds.height})));
+    readback.finish_qpc = core::qpc_now();
+    readback.readback_ms = core::qpc_elapsed_ms(readback.start_qpc, readback.finish_qpc);
+    BRIVANTA_TRY(auto screens, split_readback_by_screens(freeze.bounds, freeze.monitors, pixels));
+    BRIVANTA_TRY(auto frozen, build_frozen_screens(std::move(screens), freeze.cursor_x, freeze.cursor_y, freeze.capture_ms));
+    if (frozen.bounds != freeze.bounds) return plain_capture_error("DDB 读回后屏幕边界/顺序不符");
+    captured.readback_completed = true;
+    readback.cpu_finish_qpc = core::qpc_now();
+    readback.copy_ms = core::qpc_elapsed_ms(readback.finish_qpc, readback.cpu_finish_qpc);
+    if (captured.trace) emit_single_readback_trace(freeze, readback);
+    captured.release();
+    return frozen;
+}
+
 }  // namespace
 
 Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
+    if (freeze.devices.empty()) return read_back_single_ddb(freeze);
     if (freeze.dispatch) {
         freeze.dispatch->stats.join_deferred_until_pending_finish = true;
         BRIVANTA_TRY_VOID(join_device_threads(*freeze.dispatch));
@@ -310,7 +488,62 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
         }
         emit_device_readback_trace(freeze, readback, early);
     }
+    // The device bitmaps go first, in device order; the native cache goes with the freeze.
+    for (auto& device : freeze.devices) device.release();
     return std::move(readback.frozen);
+}
+
+Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb() {
+    const auto start = core::qpc_now();
+    if (start < 1) return plain_capture_error("DDB 捕获时钟无效");
+    DeferredDdbFreeze freeze;
+    freeze.capture_id = start;
+    freeze.trace = startup_trace_enabled();
+    freeze.requested_strategy = requested_strategy_name(requested_capture_strategy());
+    BRIVANTA_TRY(freeze.monitors, enumerate_monitor_rects());
+    const auto bounds = monitor_union_bounds(freeze.monitors);
+    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
+    freeze.bounds = *bounds;
+    BRIVANTA_TRY_VOID(frozen_byte_length(bounds->width, bounds->height));
+    std::vector<Region> regions;
+    for (const auto& m : freeze.monitors) {
+        freeze.local_rects.push_back({m.x - bounds->x, m.y - bounds->y, m.width, m.height});
+        regions.push_back({static_cast<std::uint32_t>(m.x - bounds->x), static_cast<std::uint32_t>(m.y - bounds->y),
+                           m.width, m.height});
+    }
+    BRIVANTA_TRY(const auto cursor, platform::cursor_position());
+    freeze.cursor_x = cursor.x;
+    freeze.cursor_y = cursor.y;
+    auto& timings = freeze.cache_timings;
+    const platform::PhysicalRect whole = physical({0, 0, bounds->width, bounds->height});
+
+    auto step = core::qpc_now();
+    BRIVANTA_TRY(auto capture, platform::DeviceBitmap::create(bounds->width, bounds->height));
+    timings.original_create_ms = ms_since(step);
+    // Black first: the screen copy leaves whatever no monitor shows untouched.
+    step = core::qpc_now();
+    BRIVANTA_TRY_VOID(capture->fill(std::span(&whole, 1), 0x000000));
+    timings.clear_ms = ms_since(step);
+    step = core::qpc_now();
+    BRIVANTA_TRY_VOID(capture->copy_from_screen(physical(*bounds), 0, 0));
+    timings.desktop_bitblt_ms = ms_since(step);
+
+    // The native display cache is an independent copy: the first surface may keep it after the
+    // capture bitmap is read back and freed.
+    step = core::qpc_now();
+    BRIVANTA_TRY(auto cache, platform::DeviceBitmap::create(bounds->width, bounds->height));
+    timings.create_ms = ms_since(step);
+    step = core::qpc_now();
+    BRIVANTA_TRY_VOID(cache->copy_from(*capture, whole, 0, 0));
+    timings.copy_ms = ms_since(step);
+    step = core::qpc_now();
+    BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_ddb(std::move(cache), *bounds, std::move(regions)));
+    timings.detach_validate_ms = ms_since(step);
+    const std::uint64_t cache_id = freeze.native_cache->bitmap().id();
+    freeze.captured.emplace(std::move(capture), start, cache_id, freeze.trace);
+    if (freeze.captured->bitmap->id() == cache_id) return plain_capture_error("DDB 原源与显示缓存不能相同");
+    freeze.capture_ms = core::qpc_elapsed_ms(start, core::qpc_now());
+    return freeze;
 }
 
 Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
@@ -327,7 +560,7 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
         if (!capture.bitmap) return plain_capture_error("延后读回任务返回了 CPU 像素");
         std::optional<DeviceDdbTrace> trace;
         if (capture.request_timing) trace = DeviceDdbTrace{capture.trace, capture.request_timing};
-        ddbs.push_back({capture.trace.device.rect, std::move(capture.bitmap), false, capture.ddb_steps, std::move(trace)});
+        ddbs.emplace_back(capture.trace.device.rect, std::move(capture.bitmap), capture.ddb_steps, std::move(trace));
     }
     dispatch.captures.clear();
     BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false));
@@ -359,7 +592,7 @@ Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect) {
     }
     BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(rect.width, rect.height));
     BRIVANTA_TRY_VOID(bitmap->upload(pixels, rect.width, rect.height, 0, 0));
-    return DeviceDdb{rect, std::move(bitmap), false, {}, std::nullopt};
+    return DeviceDdb(rect, std::move(bitmap));
 }
 
 namespace {

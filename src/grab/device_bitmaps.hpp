@@ -20,13 +20,46 @@ struct DeviceDdbTrace {
     std::optional<DeviceRequestTiming> request;
 };
 
-// The capture of one monitor whose pixels stay in the display server until read back.
+// The capture of one monitor whose pixels stay in the display server until read back. Dropping
+// it frees the bitmap; a traced capture then writes its "startup_device_ddb_drop" record.
 struct DeviceDdb {
+    DeviceDdb(ScreenRect monitor, std::unique_ptr<platform::DeviceBitmap> bitmap, DeviceDdbSteps steps = {},
+              std::optional<DeviceDdbTrace> trace = std::nullopt);
+    DeviceDdb(DeviceDdb&&) noexcept = default;
+    // Not assignable: overwriting a capture would free its bitmap without the drop record.
+    DeviceDdb& operator=(DeviceDdb&&) = delete;
+    ~DeviceDdb();
+
+    // Frees the bitmap now (the drop); nothing when it is already gone.
+    void release();
+
     ScreenRect monitor;
     std::unique_ptr<platform::DeviceBitmap> bitmap;
     bool readback_completed = false;
+    // Set once the native display cache is built: the freeze's id and the cache's bitmap id.
+    std::int64_t capture_id = 0;
+    std::uint64_t native_cache_bitmap_id = 0;
     DeviceDdbSteps steps;
     std::optional<DeviceDdbTrace> trace;  // traced screen copies; never fixture devices
+};
+
+// The whole union copied into one device bitmap (the single-bitmap path), kept until read back.
+// Dropping it frees the bitmap; a traced capture then writes its "startup_ddb_drop" record.
+struct CapturedDdb {
+    CapturedDdb(std::unique_ptr<platform::DeviceBitmap> union_bitmap, std::int64_t id, std::uint64_t cache_id,
+                bool traced);
+    CapturedDdb(CapturedDdb&&) noexcept = default;
+    CapturedDdb& operator=(CapturedDdb&&) = delete;  // as for `DeviceDdb`
+    ~CapturedDdb();
+
+    void release();
+
+    std::unique_ptr<platform::DeviceBitmap> bitmap;
+    std::int64_t capture_id = 0;
+    std::uint64_t native_cache_bitmap_id = 0;
+    std::uint64_t source_bytes = 0;
+    bool readback_completed = false;
+    bool trace = false;
 };
 
 // Device bitmaps read back into opaque screens, with when that happened.
@@ -39,6 +72,8 @@ struct DeviceReadback {
 // How the native display cache of the device path was composed on the server.
 struct NativeCacheTimings {
     double gap_plan_ms = 0, clear_ms = 0, copy_ms = 0;
+    // The single-bitmap path: the union bitmap, its screen copy, the cache and its validation.
+    double original_create_ms = 0, desktop_bitblt_ms = 0, create_ms = 0, detach_validate_ms = 0;
     // The black gaps painted: present only when the cache was composed on the server.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> gap_clear;  // rectangles, pixels
 };
@@ -48,10 +83,12 @@ struct DeferredDdbFreeze {
     ScreenRect bounds;
     std::vector<ScreenRect> monitors;
     std::vector<ScreenRect> local_rects;
-    std::vector<DeviceDdb> devices;
     // The one bitmap of the whole union shown before the CPU image exists: built on the server
     // from the device bitmaps with its gaps painted black, or from CPU pixels as the fallback.
     std::shared_ptr<StartupBitmap> native_cache;
+    // Declared after the cache so that an abandoned freeze frees them first, as the read-back does.
+    std::vector<DeviceDdb> devices;
+    std::optional<CapturedDdb> captured;  // the single-bitmap path instead of devices
     std::optional<DeviceReadback> early_readback;  // present when the cache came from CPU pixels
     // The device threads of the freeze, joined before the read-back.
     std::optional<DeviceFreeze> dispatch;
@@ -74,16 +111,21 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
 Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor);
 
 // Builds the native display cache: a union-sized bitmap, gaps black, every device copied to its
-// place; with `read_back_now` (or when a device copy fails) from the devices' CPU pixels instead.
+// place; with `read_back_now` (or when the display refuses a device copy) from the devices' CPU
+// pixels instead. A refused copy writes the "startup_device_ddb_cache_fallback" record when traced.
 Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
                                                       std::int64_t start_qpc, bool read_back_now);
 
-// Turns the freeze into opaque BGRA screens after joining its device threads; the device bitmaps
-// are released afterwards. With the start-up trace on it writes the "startup_gdi_device_workers"
+// Turns the freeze into opaque BGRA screens after joining its device threads (or from its single
+// union bitmap, split into screens); the captured bitmaps are released afterwards. With the start-up trace on it writes the "startup_gdi_device_workers"
 // record of the dispatch, one "startup_gdi_device_ddb_screen" record per traced device, then the
-// "startup_ddb_readback" record.
+// "startup_ddb_readback" record, and each traced device's drop record as its bitmap is freed.
 Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze);
+
+// The whole desktop through one device bitmap of the monitors' union: painted black, the screen
+// copied in, an independent copy made as the native display cache.
+Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb();
 
 // The whole desktop through device bitmaps: one copy per display device, dispatched like the
 // device shape of the freeze (pre-created workers first), then the native display cache. The

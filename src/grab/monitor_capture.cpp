@@ -1,7 +1,6 @@
 #include "grab/monitor_capture.hpp"
 
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "core/time.hpp"
@@ -65,46 +64,10 @@ Result<MonitorCapture> capture_monitor_under_cursor() {
 }
 
 Result<DesktopRegionImage> read_back_monitor_region(const MonitorCapture& capture, const Region& region) {
-    if (!region_fits_within(region, capture.logical_width(), capture.logical_height())) {
-        return Error{core::ErrorKind::bad_input, {"选区为空或超出显示器边界", "选区为空或超出显示器边界"}};
-    }
-    if (capture.rotation == Rotation::Identity) return read_frame_region(capture.frame, region);
-
-    const auto start = core::qpc_now();
-    if (std::uint64_t{region.width} * region.height >= (std::uint64_t{1} << 62)) {
-        return Error{core::ErrorKind::budget, {"选区过大", "选区过大"}};
-    }
-    DesktopRegionImage image;
-    try {
-        image.pixels.resize(std::size_t{region.width} * region.height * 4);
-    } catch (const std::bad_alloc&) {
-        return Error{core::ErrorKind::budget, {"选区读回内存不足", "选区读回内存不足"}};
-    }
-    image.width = region.width;
-    image.height = region.height;
-    const std::uint32_t w = capture.width;
-    const std::uint32_t h = capture.height;
-    for (std::uint32_t j = 0; j < region.height; ++j) {
-        for (std::uint32_t i = 0; i < region.width; ++i) {
-            const std::uint32_t ox = region.x + i;
-            const std::uint32_t oy = region.y + j;
-            std::uint32_t sx = ox, sy = oy;
-            switch (capture.rotation) {
-            case Rotation::Identity: break;
-            case Rotation::R90: sx = oy, sy = h - 1 - ox; break;
-            case Rotation::R180: sx = w - 1 - ox, sy = h - 1 - oy; break;
-            case Rotation::R270: sx = w - 1 - oy, sy = ox; break;
-            }
-            const std::uint8_t* source = capture.frame.snapshot->row(sy) + std::size_t{sx} * 4;
-            std::uint8_t* target = image.pixels.data() + (std::size_t{j} * region.width + i) * 4;
-            target[0] = source[0];
-            target[1] = source[1];
-            target[2] = source[2];
-            target[3] = 255;
-        }
-    }
-    image.elapsed_ms = core::qpc_elapsed_ms(start, core::qpc_now());
-    return image;
+    // The capture keeps the stored (unturned) size; regions are given in the turned one.
+    const MonitorFrame turned{{capture.frame.rect.x, capture.frame.rect.y, capture.logical_width(), capture.logical_height()},
+                              capture.frame.snapshot, capture.rotation};
+    return read_frame_region(turned, region);
 }
 
 MemoryMib process_memory_mib() {

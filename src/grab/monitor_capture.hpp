@@ -11,10 +11,6 @@
 
 namespace brivanta::grab {
 
-// How a monitor's image is turned before regions are read from it. X root images are upright,
-// so on this platform rotation is pure coordinate mapping.
-enum class Rotation : std::uint8_t { Identity, R90, R180, R270 };
-
 const char* rotation_name(Rotation rotation);
 
 // One monitor captured whole: the frozen pixels (the "live texture" a self-check may write to),

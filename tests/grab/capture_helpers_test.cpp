@@ -1,6 +1,7 @@
 #include <array>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,58 @@ TEST(ReadBackMonitorRegion, AppliesEveryRotation) {
         const auto outside = read_back_monitor_region(capture, {4294967295u, 0, 20, 10});
         ASSERT_FALSE(outside);
         EXPECT_EQ(outside.error().message().zh, "选区为空或超出显示器边界");
+    }
+}
+
+// Texel (x, y) of the stored image carries x and y in its three colour bytes.
+std::shared_ptr<testing::MemorySnapshot> coordinate_snapshot(std::uint32_t w, std::uint32_t h) {
+    return std::make_shared<testing::MemorySnapshot>(w, h, [](std::uint32_t x, std::uint32_t y) {
+        return std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                                                    static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 4)};
+    });
+}
+
+std::pair<std::uint32_t, std::uint32_t> texel_of(const DesktopRegionImage& image, std::uint32_t i, std::uint32_t j) {
+    const std::uint8_t* p = &image.pixels[(std::size_t{j} * image.width + i) * 4];
+    return {p[0] | (p[2] & 15u) << 8, p[1] | (p[2] >> 4) << 8};
+}
+
+TEST(ReadFrameRegion, ATurnedOutputIsReadInDesktopOrientation) {
+    // A 1920 × 1080 stored image; the output shows it 1080 × 1920 (or 1920 × 1080 half turned).
+    const auto stored = coordinate_snapshot(1920, 1080);
+    struct Case {
+        Rotation rotation;
+        std::uint32_t width, height;  // the output in desktop orientation
+        std::pair<std::uint32_t, std::uint32_t> first, last;  // texels of result pixels (0, 0) and (9, 19)
+    };
+    for (const auto& c : {Case{Rotation::R90, 1080, 1920, {0, 1079}, {19, 1070}},
+                          Case{Rotation::R180, 1920, 1080, {1919, 1079}, {1910, 1060}},
+                          Case{Rotation::R270, 1080, 1920, {1919, 0}, {1900, 9}}}) {
+        SCOPED_TRACE(rotation_name(c.rotation));
+        const MonitorFrame frame{{0, 0, c.width, c.height}, stored, c.rotation};
+        const auto image = read_frame_region(frame, {0, 0, 10, 20});
+        ASSERT_TRUE(image) << image.error().message().zh;
+        EXPECT_EQ(texel_of(*image, 0, 0), c.first);
+        EXPECT_EQ(texel_of(*image, 9, 19), c.last);
+        for (std::size_t k = 3; k < image->pixels.size(); k += 4) ASSERT_EQ(image->pixels[k], 255);
+    }
+}
+
+TEST(ReadFrameRegion, RefusesAStoredImageThatIsNotTheTurnedOutputAndStopsWhenCancelled) {
+    const auto stored = coordinate_snapshot(64, 200);
+    // Not turned: a quarter turn would need the stored image to be 200 × 64.
+    const auto mismatched = read_frame_region({{0, 0, 64, 200}, stored, Rotation::R90}, {0, 0, 8, 8});
+    ASSERT_FALSE(mismatched);
+    EXPECT_EQ(mismatched.error().message().zh, "采集选区或存储纹理范围无效");
+    for (auto rotation : {Rotation::Identity, Rotation::R180}) {
+        SCOPED_TRACE(rotation_name(rotation));
+        int checks = 0;
+        // Asked before the first row and again every 64 rows: the third check (row 128) stops it.
+        const auto cancelled = read_frame_region({{0, 0, 64, 200}, stored, rotation}, {0, 0, 64, 200},
+                                                 [&checks] { return ++checks == 3; });
+        ASSERT_FALSE(cancelled);
+        EXPECT_EQ(cancelled.error().kind(), capture_cancelled().kind());
+        EXPECT_EQ(checks, 3);
     }
 }
 

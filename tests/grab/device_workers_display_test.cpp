@@ -154,10 +154,11 @@ TEST(DeviceWorkersDisplay, TheDeferredDevicePathUsesTheWorkersAndJoinsThemAtTheR
         EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(screen.image().pixels, static_cast<std::uint32_t>(b.x),
                                                               static_cast<std::uint32_t>(b.y), b.width, b.height));
     }
-    // The workers' record, one record per device, then the read-back's; nothing else holds the
-    // native cache, so its drop ends the read-back.
+    // The workers' record, one record per device, then the read-back's and the device bitmaps'
+    // drops; nothing else holds the native cache, so its drop ends the read-back.
     EXPECT_EQ(phases_of(trace), (std::vector<std::string>{"startup_gdi_device_workers", "startup_gdi_device_ddb_screen",
                                                           "startup_gdi_device_ddb_screen", "startup_ddb_readback",
+                                                          "startup_device_ddb_drop", "startup_device_ddb_drop",
                                                           "startup_bitmap_drop"}));
     const auto workers = records_of(trace, "startup_gdi_device_workers");
     ASSERT_EQ(workers.size(), 1u) << trace;
