@@ -173,19 +173,21 @@ core::Result<BgraImage> compose_source_region(const LayeredSource& source, const
 
 namespace {
 
-// floor(sum / n) for `count` window sums of one window size n, sum ≤ 255 × n. In floats,
-// (sum + 0.5) / n lies at least 0.5 / n from an integer while the two roundings move it by at
-// most 256 × 2^-23, so truncation is exact for n < 2^14 and vectorises; wider windows divide.
+// floor(sum / n) for window sums of one window size n, sum ≤ 255 × n. In floats, (sum + 0.5) / n
+// lies at least 0.5 / n from an integer while the two roundings move it by at most 256 × 2^-23, so
+// truncation is exact for n < 2^14 and vectorises; wider windows divide.
 constexpr std::uint32_t kMaxFloatWindow = 16383;
-void divide_sums(const std::uint32_t* sums, std::uint8_t* out, std::size_t count, std::uint32_t n) {
+// Calls `body` with the function that divides a sum by `n`, so each loop is built for one of them.
+template <typename Body>
+void with_window_mean(std::uint32_t n, Body&& body) {
     if (n <= kMaxFloatWindow) {
         const float inverse = 1.0f / static_cast<float>(n);
-        for (std::size_t i = 0; i < count; ++i) {
-            const float mean = (static_cast<float>(static_cast<std::int32_t>(sums[i])) + 0.5f) * inverse;
-            out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(mean));
-        }
+        body([inverse](std::uint32_t sum) {
+            const float mean = (static_cast<float>(static_cast<std::int32_t>(sum)) + 0.5f) * inverse;
+            return static_cast<std::uint8_t>(static_cast<std::int32_t>(mean));
+        });
     } else {
-        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(sums[i] / n);
+        body([n](std::uint32_t sum) { return static_cast<std::uint8_t>(sum / n); });
     }
 }
 
@@ -196,8 +198,7 @@ void copy_alpha(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
 
 // Horizontal pass. A row's window sums are differences of its running (prefix) sums, all four
 // bytes of a pixel at once (the alpha sum is discarded), which keeps every loop free of branches
-// and vectorisable; the sums are then divided in runs of equal window size: the full-window middle
-// in one run, the edges one pixel at a time. Reads `from`, writes `to` (distinct buffers).
+// and vectorisable; the full-window middle is divided in one run, the edges one pixel at a time. Reads `from`, writes `to` (distinct buffers).
 void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
                    std::uint32_t radius) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
@@ -207,7 +208,6 @@ void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t wid
     const std::size_t middle_end = width > 2 * r ? width - r : r;
     // prefix[4i + c] is the sum of byte c over the row's first i pixels.
     std::vector<std::uint32_t> prefix(row_bytes + 4, 0);
-    std::vector<std::uint32_t> sums(row_bytes);
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* in = from + y * row_bytes;
         std::uint8_t* out = to + y * row_bytes;
@@ -216,14 +216,16 @@ void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t wid
             for (std::size_t c = 0; c < 4; ++c) prefix[j + 4 + c] = running[c] += in[j + c];
         const auto edge = [&](std::size_t x) {
             const std::size_t lo = x >= r ? x - r : 0, hi = std::min<std::size_t>(width - 1, x + r);
-            for (std::size_t c = 0; c < 4; ++c) sums[x * 4 + c] = prefix[(hi + 1) * 4 + c] - prefix[lo * 4 + c];
-            divide_sums(&sums[x * 4], out + x * 4, 4, static_cast<std::uint32_t>(hi - lo + 1));
+            with_window_mean(static_cast<std::uint32_t>(hi - lo + 1), [&](auto mean) {
+                for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = mean(prefix[(hi + 1) * 4 + c] - prefix[lo * 4 + c]);
+            });
         };
         for (std::size_t x = 0; x < std::min<std::size_t>(r, width); ++x) edge(x);
         if (middle_end > r) {
             const std::size_t begin = r * 4, end = middle_end * 4, reach = (r + 1) * 4, back = r * 4;
-            for (std::size_t j = begin; j < end; ++j) sums[j] = prefix[j + reach] - prefix[j - back];
-            divide_sums(&sums[begin], out + begin, end - begin, static_cast<std::uint32_t>(2 * r + 1));
+            with_window_mean(static_cast<std::uint32_t>(2 * r + 1), [&](auto mean) {
+                for (std::size_t j = begin; j < end; ++j) out[j] = mean(prefix[j + reach] - prefix[j - back]);
+            });
         }
         for (std::size_t x = std::max(r, middle_end); x < width; ++x) edge(x);
         copy_alpha(in, out, width);
@@ -249,10 +251,26 @@ void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t 
     std::uint32_t lo = 0;
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* out = to + y * row_bytes;
-        divide_sums(sums.data(), out, row_bytes, hi - lo + 1);
+        const bool enters = static_cast<std::uint64_t>(y) + 1 + radius < height, leaves = y >= radius;
+        with_window_mean(hi - lo + 1, [&](auto mean) {
+            if (enters && leaves) {
+                // Away from the top and bottom: divide and slide in one sweep over the row.
+                const std::uint8_t* entering = from + (hi + 1) * row_bytes;
+                const std::uint8_t* leaving = from + lo * row_bytes;
+                std::uint32_t* sum = sums.data();
+                for (std::size_t i = 0; i < row_bytes; ++i) {
+                    out[i] = mean(sum[i]);
+                    sum[i] += entering[i] - static_cast<std::uint32_t>(leaving[i]);
+                }
+            } else {
+                for (std::size_t i = 0; i < row_bytes; ++i) out[i] = mean(sums[i]);
+                if (enters) add_row(hi + 1);
+                if (leaves) remove_row(lo);
+            }
+        });
         copy_alpha(from + y * row_bytes, out, width);
-        if (static_cast<std::uint64_t>(y) + 1 + radius < height) add_row(++hi);
-        if (y >= radius) remove_row(lo++);
+        hi += enters ? 1 : 0;
+        lo += leaves ? 1 : 0;
     }
 }
 
