@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "grab/capture_helpers.hpp"
 
 namespace brivanta::raster {
@@ -196,6 +200,26 @@ void copy_alpha(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
     for (std::size_t i = 3; i < count * 4; i += 4) to[i] = from[i];
 }
 
+// out[4i + c] = sum of byte c over pixels 0..i. Each pixel's sums depend on the previous pixel's,
+// which the compiler does not vectorise by itself; with SSE2 the four sums are one register.
+void running_pixel_sums(const std::uint8_t* in, std::uint32_t* out, std::uint32_t width) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i running = zero;
+    for (std::size_t x = 0; x < width; ++x) {
+        std::int32_t pixel;
+        std::memcpy(&pixel, in + x * 4, sizeof pixel);
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero);
+        running = _mm_add_epi32(running, _mm_unpacklo_epi16(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), running);
+    }
+#else
+    std::uint32_t running[4] = {0, 0, 0, 0};
+    for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = running[c] += in[x * 4 + c];
+#endif
+}
+
 // Horizontal pass. A row's window sums are differences of its running (prefix) sums, all four
 // bytes of a pixel at once (the alpha sum is discarded), which keeps every loop free of branches
 // and vectorisable; the full-window middle is divided in one run, the edges one pixel at a time. Reads `from`, writes `to` (distinct buffers).
@@ -211,9 +235,7 @@ void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t wid
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* in = from + y * row_bytes;
         std::uint8_t* out = to + y * row_bytes;
-        std::uint32_t running[4] = {0, 0, 0, 0};
-        for (std::size_t j = 0; j < row_bytes; j += 4)
-            for (std::size_t c = 0; c < 4; ++c) prefix[j + 4 + c] = running[c] += in[j + c];
+        running_pixel_sums(in, prefix.data() + 4, width);
         const auto edge = [&](std::size_t x) {
             const std::size_t lo = x >= r ? x - r : 0, hi = std::min<std::size_t>(width - 1, x + r);
             with_window_mean(static_cast<std::uint32_t>(hi - lo + 1), [&](auto mean) {
