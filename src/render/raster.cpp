@@ -1,5 +1,6 @@
 #include "render/raster.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -197,7 +198,16 @@ void with_window_mean(std::uint32_t n, Body&& body) {
 
 // Restores the alpha bytes of `count` pixels, which both passes leave unchanged.
 void copy_alpha(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
-    for (std::size_t i = 3; i < count * 4; i += 4) to[i] = from[i];
+    // Whole pixels with a byte mask vectorise; single-byte stores with a stride of 4 do not.
+    constexpr std::uint32_t kAlpha = 0xFF000000u;  // byte 3 of a little-endian pixel
+    static_assert(std::endian::native == std::endian::little);
+    for (std::size_t i = 0; i < count * 4; i += 4) {
+        std::uint32_t source, target;
+        std::memcpy(&source, from + i, 4);
+        std::memcpy(&target, to + i, 4);
+        target = (target & ~kAlpha) | (source & kAlpha);
+        std::memcpy(to + i, &target, 4);
+    }
 }
 
 // out[4i + c] = sum of byte c over pixels 0..i. Each pixel's sums depend on the previous pixel's,
