@@ -1,7 +1,13 @@
 #include "render/raster.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "grab/capture_helpers.hpp"
 
@@ -172,76 +178,96 @@ core::Result<BgraImage> compose_source_region(const LayeredSource& source, const
 
 namespace {
 
-// floor(sum / n) as a multiply and shift: with m = ceil(2^32 / n) the result is exact while
-// sum × (m × n − 2^32) < 2^32, which holds for window sums of at most 255 × 2^17.
-std::uint64_t reciprocal(std::uint32_t n) { return ((std::uint64_t{1} << 32) + n - 1) / n; }
-std::uint8_t divide(std::uint32_t sum, std::uint64_t inverse) {
-    return static_cast<std::uint8_t>((sum * inverse) >> 32);
+// floor(sum / n) for window sums of one window size n, sum ≤ 255 × n. In floats, (sum + 0.5) / n
+// lies at least 0.5 / n from an integer while the two roundings move it by at most 256 × 2^-23, so
+// truncation is exact for n < 2^14 and vectorises; wider windows divide.
+constexpr std::uint32_t kMaxFloatWindow = 16383;
+// Calls `body` with the function that divides a sum by `n`, so each loop is built for one of them.
+template <typename Body>
+void with_window_mean(std::uint32_t n, Body&& body) {
+    if (n <= kMaxFloatWindow) {
+        const float inverse = 1.0f / static_cast<float>(n);
+        body([inverse](std::uint32_t sum) {
+            const float mean = (static_cast<float>(static_cast<std::int32_t>(sum)) + 0.5f) * inverse;
+            return static_cast<std::uint8_t>(static_cast<std::int32_t>(mean));
+        });
+    } else {
+        body([n](std::uint32_t sum) { return static_cast<std::uint8_t>(sum / n); });
+    }
 }
 
-// floor(sum / n) for the full window (n = 2r + 1) by table lookup, which the inner loops of both
-// passes use away from the image edges; windows cut by an edge divide by multiplication.
-class WindowDivider {
-public:
-    explicit WindowDivider(std::uint32_t radius) : full_(static_cast<std::uint64_t>(radius) * 2 + 1) {
-        if (full_ * 255 < (std::uint64_t{1} << 20)) {
-            table_.resize(static_cast<std::size_t>(full_ * 255 + 1));
-            for (std::size_t sum = 0; sum < table_.size(); ++sum) table_[sum] = static_cast<std::uint8_t>(sum / full_);
-        }
+// Restores the alpha bytes of `count` pixels, which both passes leave unchanged.
+void copy_alpha(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+    // Whole pixels with a byte mask vectorise; single-byte stores with a stride of 4 do not.
+    constexpr std::uint32_t kAlpha = 0xFF000000u;  // byte 3 of a little-endian pixel
+    static_assert(std::endian::native == std::endian::little);
+    for (std::size_t i = 0; i < count * 4; i += 4) {
+        std::uint32_t source, target;
+        std::memcpy(&source, from + i, 4);
+        std::memcpy(&target, to + i, 4);
+        target = (target & ~kAlpha) | (source & kAlpha);
+        std::memcpy(to + i, &target, 4);
     }
-    // Divides by `n`, the window size of this position.
-    std::uint8_t operator()(std::uint32_t sum, std::uint32_t n, std::uint64_t inverse) const {
-        return n == full_ && !table_.empty() ? table_[sum] : divide(sum, inverse);
-    }
-    // Divides a whole row of sums by `n`.
-    void divide_row(const std::uint32_t* sums, std::uint8_t* out, std::size_t count, std::uint32_t n) const {
-        if (n == full_ && !table_.empty()) {
-            const std::uint8_t* table = table_.data();
-            for (std::size_t i = 0; i < count; ++i) out[i] = table[sums[i]];
-            return;
-        }
-        const std::uint64_t inverse = reciprocal(n);
-        for (std::size_t i = 0; i < count; ++i) out[i] = divide(sums[i], inverse);
-    }
+}
 
-private:
-    std::uint64_t full_;
-    std::vector<std::uint8_t> table_;
-};
+// out[4i + c] = sum of byte c over pixels 0..i. Each pixel's sums depend on the previous pixel's,
+// which the compiler does not vectorise by itself; with SSE2 the four sums are one register.
+void running_pixel_sums(const std::uint8_t* in, std::uint32_t* out, std::uint32_t width) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i running = zero;
+    for (std::size_t x = 0; x < width; ++x) {
+        std::int32_t pixel;
+        std::memcpy(&pixel, in + x * 4, sizeof pixel);
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero);
+        running = _mm_add_epi32(running, _mm_unpacklo_epi16(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), running);
+    }
+#else
+    std::uint32_t running[4] = {0, 0, 0, 0};
+    for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = running[c] += in[x * 4 + c];
+#endif
+}
 
-// Horizontal pass: each row's window slides by adding the entering pixel and subtracting the
-// leaving one. Reads `from`, writes `to` (distinct buffers of the same size).
+// Horizontal pass. A row's window sums are differences of its running (prefix) sums, all four
+// bytes of a pixel at once (the alpha sum is discarded), which keeps every loop free of branches
+// and vectorisable; the full-window middle is divided in one run, the edges one pixel at a time. Reads `from`, writes `to` (distinct buffers).
 void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
-                   std::uint32_t radius, const WindowDivider& by) {
+                   std::uint32_t radius) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    // Windows never reach past the row, so a radius of width − 1 or more covers the whole row.
+    const std::size_t r = std::min(radius, width - 1);
+    // Positions [r, width − r) have the full window; the rest lose pixels to an edge.
+    const std::size_t middle_end = width > 2 * r ? width - r : r;
+    // prefix[4i + c] is the sum of byte c over the row's first i pixels.
+    std::vector<std::uint32_t> prefix(row_bytes + 4, 0);
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* in = from + static_cast<std::size_t>(y) * width * 4;
-        std::uint8_t* out = to + static_cast<std::size_t>(y) * width * 4;
-        std::uint32_t sum[3] = {0, 0, 0};
-        std::uint32_t hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(radius, width - 1));
-        for (std::uint32_t i = 0; i <= hi; ++i)
-            for (std::size_t c = 0; c < 3; ++c) sum[c] += in[i * 4 + c];
-        std::uint32_t lo = 0;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t n = hi - lo + 1;
-            const std::uint64_t inverse = reciprocal(n);
-            for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = by(sum[c], n, inverse);
-            out[x * 4 + 3] = in[x * 4 + 3];
-            if (static_cast<std::uint64_t>(x) + 1 + radius < width) {
-                ++hi;
-                for (std::size_t c = 0; c < 3; ++c) sum[c] += in[hi * 4 + c];
-            }
-            if (x >= radius) {
-                for (std::size_t c = 0; c < 3; ++c) sum[c] -= in[lo * 4 + c];
-                ++lo;
-            }
+        const std::uint8_t* in = from + y * row_bytes;
+        std::uint8_t* out = to + y * row_bytes;
+        running_pixel_sums(in, prefix.data() + 4, width);
+        const auto edge = [&](std::size_t x) {
+            const std::size_t lo = x >= r ? x - r : 0, hi = std::min<std::size_t>(width - 1, x + r);
+            with_window_mean(static_cast<std::uint32_t>(hi - lo + 1), [&](auto mean) {
+                for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = mean(prefix[(hi + 1) * 4 + c] - prefix[lo * 4 + c]);
+            });
+        };
+        for (std::size_t x = 0; x < std::min<std::size_t>(r, width); ++x) edge(x);
+        if (middle_end > r) {
+            const std::size_t begin = r * 4, end = middle_end * 4, reach = (r + 1) * 4, back = r * 4;
+            with_window_mean(static_cast<std::uint32_t>(2 * r + 1), [&](auto mean) {
+                for (std::size_t j = begin; j < end; ++j) out[j] = mean(prefix[j + reach] - prefix[j - back]);
+            });
         }
+        for (std::size_t x = std::max(r, middle_end); x < width; ++x) edge(x);
+        copy_alpha(in, out, width);
     }
 }
 
 // Vertical pass with one running sum per byte of a row (alpha included, then restored), so every
 // step is a straight loop over contiguous rows that the compiler vectorises.
 void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
-                      std::uint32_t radius, const WindowDivider& by) {
+                      std::uint32_t radius) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint32_t> sums(row_bytes, 0);
     const auto add_row = [&](std::uint32_t y) {
@@ -257,11 +283,26 @@ void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t 
     std::uint32_t lo = 0;
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* out = to + y * row_bytes;
-        by.divide_row(sums.data(), out, row_bytes, hi - lo + 1);
-        const std::uint8_t* alpha = from + y * row_bytes;
-        for (std::size_t x = 3; x < row_bytes; x += 4) out[x] = alpha[x];
-        if (static_cast<std::uint64_t>(y) + 1 + radius < height) add_row(++hi);
-        if (y >= radius) remove_row(lo++);
+        const bool enters = static_cast<std::uint64_t>(y) + 1 + radius < height, leaves = y >= radius;
+        with_window_mean(hi - lo + 1, [&](auto mean) {
+            if (enters && leaves) {
+                // Away from the top and bottom: divide and slide in one sweep over the row.
+                const std::uint8_t* entering = from + (hi + 1) * row_bytes;
+                const std::uint8_t* leaving = from + lo * row_bytes;
+                std::uint32_t* sum = sums.data();
+                for (std::size_t i = 0; i < row_bytes; ++i) {
+                    out[i] = mean(sum[i]);
+                    sum[i] += entering[i] - static_cast<std::uint32_t>(leaving[i]);
+                }
+            } else {
+                for (std::size_t i = 0; i < row_bytes; ++i) out[i] = mean(sums[i]);
+                if (enters) add_row(hi + 1);
+                if (leaves) remove_row(lo);
+            }
+        });
+        copy_alpha(from + y * row_bytes, out, width);
+        hi += enters ? 1 : 0;
+        lo += leaves ? 1 : 0;
     }
 }
 
@@ -269,10 +310,10 @@ void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t 
 
 void box_blur_bgra(BgraImage& image, std::uint32_t radius) {
     if (image.width == 0 || image.height == 0 || !image.has_consistent_size()) return;
-    std::vector<std::uint8_t> temporary(image.pixels.size());
-    const WindowDivider by(radius);
-    box_blur_rows(image.pixels.data(), temporary.data(), image.width, image.height, radius, by);
-    box_blur_columns(temporary.data(), image.pixels.data(), image.width, image.height, radius, by);
+    // Every byte of the temporary image is written by the horizontal pass before it is read.
+    const auto temporary = std::make_unique_for_overwrite<std::uint8_t[]>(image.pixels.size());
+    box_blur_rows(image.pixels.data(), temporary.get(), image.width, image.height, radius);
+    box_blur_columns(temporary.get(), image.pixels.data(), image.width, image.height, radius);
 }
 
 CoverageRamp coverage_ramp(std::uint32_t colour) {

@@ -187,3 +187,22 @@ TEST(BoxBlur, MatchesTheWindowMeanForAnyRadius) {
 
 }  // namespace
 }  // namespace brivanta::raster
+
+namespace brivanta::raster {
+namespace {
+
+// Wide windows whose sums sit just below a multiple of the window size must still truncate to
+// the lower value: a row of 255 with one 0 averages to 254 wherever the window holds the 0.
+TEST(BoxBlur, TruncatesWideWindowsExactly) {
+    BgraImage row = new_bgra_image({0, 0, 20000, 1});
+    for (std::size_t i = 0; i < row.pixels.size(); ++i) row.pixels[i] = 255;
+    row.pixels[0] = 0;
+    box_blur_bgra(row, 9000);  // windows of 9001 to 18001 pixels
+    for (std::uint32_t x = 0; x < row.width; ++x) {
+        ASSERT_EQ(row.pixels[x * 4], x <= 9000 ? 254 : 255) << "x " << x;
+        ASSERT_EQ(row.pixels[x * 4 + 1], 255) << "x " << x;
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::raster
