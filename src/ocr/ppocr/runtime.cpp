@@ -255,6 +255,10 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
         options.get(), ort::kExecutionModeSequential)));
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetSessionGraphOptimizationLevel>(table)(
         options.get(), ort::kGraphOptimizationAll)));
+    // A memory pattern is planned and kept per input shape, and the line models see a new width on
+    // almost every run; without it the arena serves each run directly. Same peak, a little faster.
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::DisableMemPattern>(table)(options.get())));
     ort::Session* raw_session = nullptr;
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSession>(table)(
         binding().env, model_path.c_str(), options.get(), &raw_session)));
