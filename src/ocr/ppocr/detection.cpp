@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "ocr/ocr_error.hpp"
 
@@ -197,7 +198,7 @@ core::Result<void> check_model_output(const OcrTensor& output) {
     return core::ok();
 }
 
-core::Result<ProbabilityMap> probability_map_from_output(const OcrTensor& output) {
+core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output) {
     BRIVANTA_TRY_VOID(check_model_output(output));
     const auto& shape = output.shape;
     const bool three = shape.size() == 3 && shape[0] == 1;
@@ -215,7 +216,7 @@ core::Result<ProbabilityMap> probability_map_from_output(const OcrTensor& output
         if (value < 0 || value > 1) return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
     }
     return ProbabilityMap{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                          output.data};
+                          std::move(output.data)};
 }
 
 std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap,
@@ -460,8 +461,8 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
             input.data[2 * plane + at] = rgb.r * scale[2] + offset[2];
         }
     }
-    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, input));
-    BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(output));
+    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
+    BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(std::move(output)));
     return boxes_from_probability_map(map, image.width, image.height, params, token);
 }
 

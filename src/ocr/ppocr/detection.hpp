@@ -51,7 +51,8 @@ struct ProbabilityMap {
 };
 
 core::Result<void> check_model_output(const OcrTensor& output);
-core::Result<ProbabilityMap> probability_map_from_output(const OcrTensor& output);
+// Takes the output so that the map keeps its buffer rather than a copy.
+core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output);
 
 // Map post-processing: binarise and dilate, trace, fit rectangles, score, unclip, map to image
 // pixels and sort into reading order.

@@ -50,6 +50,7 @@ enum class Slot : std::size_t {
     Run = 9,
     CreateSessionOptions = 10,
     SetSessionExecutionMode = 13,
+    DisableMemPattern = 17,
     SetSessionGraphOptimizationLevel = 23,
     SetIntraOpNumThreads = 24,
     SetInterOpNumThreads = 25,
@@ -95,6 +96,7 @@ BRIVANTA_ORT_SLOT(Run,
                               std::size_t, const char* const*, std::size_t, Value**) noexcept);
 BRIVANTA_ORT_SLOT(CreateSessionOptions, Status* (*)(SessionOptions**) noexcept);
 BRIVANTA_ORT_SLOT(SetSessionExecutionMode, Status* (*)(SessionOptions*, int) noexcept);
+BRIVANTA_ORT_SLOT(DisableMemPattern, Status* (*)(SessionOptions*) noexcept);
 BRIVANTA_ORT_SLOT(SetSessionGraphOptimizationLevel, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(SetIntraOpNumThreads, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(SetInterOpNumThreads, Status* (*)(SessionOptions*, int) noexcept);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
@@ -107,7 +108,7 @@ core::Result<bool> classify_line_orientation(const OcrSession& session,
         }
     }
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, input));
+    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
     BRIVANTA_TRY_VOID(check_model_output(output));
     if (output.shape.size() != 2 || output.shape[0] != pieces.count || output.shape[1] != 2) {
         return ocr_error(ErrorKind::bad_input, "OCR 方向分类模型输出无效");
@@ -227,7 +228,7 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
         }
     }
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, input));
+    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(check_model_output(output));
     if (output.shape.size() != 3 || output.shape[0] != 1) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "core/checked_math.hpp"
 #include "ocr/ocr_error.hpp"
@@ -254,6 +255,10 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
         options.get(), ort::kExecutionModeSequential)));
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetSessionGraphOptimizationLevel>(table)(
         options.get(), ort::kGraphOptimizationAll)));
+    // A memory pattern is planned and kept per input shape, and the line models see a new width on
+    // almost every run; without it the arena serves each run directly. Same peak, a little faster.
+    BRIVANTA_TRY_VOID(
+        check_status(ort::entry<ort::Slot::DisableMemPattern>(table)(options.get())));
     ort::Session* raw_session = nullptr;
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSession>(table)(
         binding().env, model_path.c_str(), options.get(), &raw_session)));
@@ -302,9 +307,11 @@ bool OcrRunOptions::hook_fired() const {
     return state_->terminated;
 }
 
-core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& options,
-                                                           const OcrSession& session,
-                                                           const OcrTensor& input) {
+namespace {
+
+// Runs the session on one input; the outputs stay in the runtime's own buffers.
+core::Result<std::vector<ValuePtr>> run_session(const OcrRunOptions& options,
+                                                const OcrSession& session, const OcrTensor& input) {
     BRIVANTA_TRY_VOID(options.token().check());
     auto count = ocr_tensor_element_count(input.shape);
     if (!count || *count != input.data.size()) {
@@ -344,9 +351,20 @@ core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& 
         }
         return ocr_error(ErrorKind::internal, reading.message);
     }
+    for (const auto& value : owned) {
+        if (!value) return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
+    }
+    return owned;
+}
+
+} // namespace
+
+core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& options,
+                                                           const OcrSession& session,
+                                                           const OcrTensor& input) {
+    BRIVANTA_TRY(auto owned, run_session(options, session, input));
     std::vector<OcrTensor> tensors;
     for (auto& value : owned) {
-        if (!value) return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
         BRIVANTA_TRY(auto tensor, copy_output(value.get()));
         tensors.push_back(std::move(tensor));
     }
@@ -354,9 +372,10 @@ core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& 
 }
 
 core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSession& session,
-                                      const OcrTensor& input) {
-    BRIVANTA_TRY(auto outputs, run_ocr_model_outputs(options, session, input));
-    return std::move(outputs.front());
+                                      OcrTensor input) {
+    BRIVANTA_TRY(auto owned, run_session(options, session, input));
+    input = {};
+    return copy_output(owned.front().get());
 }
 
 core::Result<std::optional<std::string>> read_model_metadata(const OcrSession& session,

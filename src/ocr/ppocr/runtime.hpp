@@ -76,9 +76,11 @@ private:
 core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& options,
                                                            const OcrSession& session,
                                                            const OcrTensor& input);
-// Runs the session and returns its first output, the only one the text models have.
+// Runs the session and returns its first output, the only one the text models have. The input is
+// taken so that its buffer is freed as soon as the run ends, before the output is copied out: on a
+// full screen the detection input alone is 25 MB.
 core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSession& session,
-                                      const OcrTensor& input);
+                                      OcrTensor input);
 
 // A custom metadata value of the model, or nothing when the key is absent.
 core::Result<std::optional<std::string>> read_model_metadata(const OcrSession& session,
