@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,8 @@ std::optional<T> wait_for(InputListener& listener, std::chrono::milliseconds tim
     return std::nullopt;
 }
 
-// Commands are applied in order: a status answer means everything sent before it took effect.
+// Commands are applied in order and after the input that came before them: a status answer means
+// everything sent and typed before it took effect.
 void settle(InputListener& listener) {
     ASSERT_FALSE(listener.send(QueryStatus{}));
     ASSERT_TRUE(wait_for<ListenerStatus>(listener));
@@ -144,7 +146,7 @@ public:
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
         xcb_map_window(connection_, window_);
         xcb_flush(connection_);
-        xdotool("windowactivate --sync " + std::to_string(window_));
+        activate();
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
         auto* mapping = xcb_get_keyboard_mapping_reply(
             connection_, xcb_get_keyboard_mapping(connection_, xcb_get_setup(connection_)->min_keycode,
@@ -157,6 +159,46 @@ public:
         std::free(mapping);
     }
     ~KeyWitness() { xcb_disconnect(connection_); }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+    xcb_window_t active_window(xcb_window_t root, xcb_atom_t active) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr),
+            &std::free);
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return XCB_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    }
+
+    // Asks the window manager to make our window the active one, and waits until it has. A window
+    // manager still starting up under load drops the request, so it is repeated until it holds.
+    void activate() {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const xcb_atom_t active = atom("_NET_ACTIVE_WINDOW");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (active_window(root, active) != window_ && std::chrono::steady_clock::now() < deadline) {
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = window_;
+            message.type = active;
+            message.data.data32[0] = 2;  // the request comes from a pager-like tool
+            message.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(connection_, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&message));
+            xcb_flush(connection_);
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_EQ(active_window(root, active), window_) << "the window manager never activated the test window";
+    }
+
+public:
 
     // The first keysyms of the key presses that arrived, in order.
     std::vector<std::uint32_t> presses(std::chrono::milliseconds quiet = 500ms) {

@@ -105,7 +105,14 @@ private:
     void cancel_recording();
 
     // ---- X input ----
+    // Returns once the server has handled every request sent so far.
+    void round_trip() const {
+        XcbReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    void catch_up_with_server();
+    void handle_pending_xcb_events();
     void handle_xcb_event(xcb_generic_event_t* event);
+    xcb_window_t active_window() const;
     void handle_raw(std::uint16_t type, const xcb_input_raw_key_press_event_t* raw);
     void handle_core(std::uint8_t type, std::uint8_t detail);
     std::optional<InputEvent> translate(std::uint16_t type, std::uint32_t detail) const;
@@ -149,7 +156,8 @@ private:
     std::optional<std::pair<bool, std::uint8_t>> skip_core_press_;
     std::deque<Echo> echoes_;
     bool overflow_ = false;
-    bool foreground_changed_ = false;
+    xcb_window_t foreground_ = XCB_NONE;
+    bool foreground_maybe_changed_ = false;  // the active-window property changed since we read it
     std::optional<Clock::time_point> stop_deadline_;
 
     std::optional<Clock::time_point> keyboard_last_;
@@ -191,6 +199,7 @@ std::optional<std::string> InputThread::set_up() {
     XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(atom_name)), atom_name), nullptr));
     if (atom) active_window_atom_ = atom->atom;
+    foreground_ = active_window();
 
     XcbReply<xcb_input_xi_query_device_reply_t> devices(xcb_input_xi_query_device_reply(
         connection_, xcb_input_xi_query_device(connection_, XCB_INPUT_DEVICE_ALL), nullptr));
@@ -227,6 +236,14 @@ std::optional<std::string> InputThread::set_up() {
     }
     xcb_flush(connection_);
     return std::nullopt;
+}
+
+xcb_window_t InputThread::active_window() const {
+    if (active_window_atom_ == XCB_NONE) return XCB_NONE;
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, active_window_atom_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
 void InputThread::refresh_keymap() {
@@ -488,7 +505,7 @@ void InputThread::handle_xcb_event(xcb_generic_event_t* event) {
         handle_raw(generic->event_type, reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event));
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (property->atom == active_window_atom_) foreground_changed_ = true;
+        if (property->atom == active_window_atom_) foreground_maybe_changed_ = true;
     } else if (type == XCB_MAPPING_NOTIFY) {
         refresh_keymap();
         regrab();
@@ -537,12 +554,19 @@ void InputThread::process(const InputEvent& event, bool is_key, std::uint8_t det
     const bool ends_grab = event.type == InputEvent::Type::release &&
                            ((is_key && keyboard_grab_key_ == detail) || (!is_key && pointer_grab_button_ == detail));
 
-    if (foreground_changed_) {
-        foreground_changed_ = false;
-        counters_.foreground_changes = saturating_increment(counters_.foreground_changes);
-        matcher_.reset();
-        cancel_recording();
-        hidden_presses_.clear();
+    // A chord begun in one window never completes in another. The property notice only says the
+    // window manager wrote the property; the window itself is compared, so a rewrite of the same
+    // value breaks no chord. Notices arrive in order with the input, so the window read here is
+    // never older than this event.
+    if (foreground_maybe_changed_) {
+        foreground_maybe_changed_ = false;
+        if (const auto window = active_window(); window != foreground_) {
+            foreground_ = window;
+            counters_.foreground_changes = saturating_increment(counters_.foreground_changes);
+            matcher_.reset();
+            cancel_recording();
+            hidden_presses_.clear();
+        }
     }
     offer_overflow_notice();
 
@@ -679,7 +703,7 @@ void InputThread::replay(const std::vector<InputEvent>& events, const InputEvent
     }
     if (!lifted_keys.empty() || !lifted_buttons.empty()) {
         // A round trip: the server has dispatched the synthetic events before the grabs return.
-        XcbReply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        round_trip();
         for (const auto& [keycode, modifiers] : lifted_keys)
             xcb_grab_key(connection_, 1, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         for (const auto& [button, modifiers] : lifted_buttons)
@@ -689,6 +713,22 @@ void InputThread::replay(const std::vector<InputEvent>& events, const InputEvent
     // Echoes that never come back (a server that dropped them) must not hide real input forever.
     while (echoes_.size() > 64) echoes_.pop_front();
     xcb_flush(connection_);
+}
+
+void InputThread::handle_pending_xcb_events() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        handle_xcb_event(event);
+        std::free(event);
+    }
+}
+
+// A command acts after every input that happened before it was sent: a status counts that input,
+// and bindings change only after a chord already typed has been matched. Input reaches us on our
+// X connection and commands on another path, so the two can arrive out of order; a round trip
+// brings in every event the server generated before it, and those are handled first.
+void InputThread::catch_up_with_server() {
+    round_trip();
+    handle_pending_xcb_events();
 }
 
 void InputThread::run() {
@@ -704,12 +744,10 @@ void InputThread::run() {
         if (fds[1].revents & POLLIN) {
             std::uint64_t value = 0;
             (void)::read(shared_->wake_fd, &value, sizeof value);
+            catch_up_with_server();
             if (!drain_commands()) break;
         }
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            handle_xcb_event(event);
-            std::free(event);
-        }
+        handle_pending_xcb_events();
         if (xcb_connection_has_error(connection_)) {
             queue(ListenerError{"输入消息循环失败，监听已结束"});
             break;
