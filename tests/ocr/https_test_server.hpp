@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -116,6 +117,9 @@ class HttpsTestServer {
 public:
     // Serves with a certificate from `issuer`, the test's authority unless told otherwise.
     explicit HttpsTestServer(const Identity& issuer) {
+        // A client that stops reading early (a ranking probe, a refused body) closes its end while
+        // the server still writes; that write must fail with EPIPE, not kill the test program.
+        std::signal(SIGPIPE, SIG_IGN);
         Identity server = make_identity("127.0.0.1", &issuer);
         context_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
