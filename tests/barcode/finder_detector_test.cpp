@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "barcode/recognition_qr/finder_detector.hpp"
-#include "qr_test_images.hpp"
+#include "barcode/qr_test_images.hpp"
 
 namespace brivanta::recognition_qr {
 namespace {
