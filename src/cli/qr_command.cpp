@@ -13,4 +13,4 @@ core::Result<void> run_qr_self_test(const std::filesystem::path& image_path) {
     return core::ok();
 }
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

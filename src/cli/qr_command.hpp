@@ -17,4 +17,4 @@ inline bool is_qr_self_test(std::span<const std::string> args) {
 // Loads the image, decodes every QR code in it and prints "二维码识别：" and the text as one line.
 core::Result<void> run_qr_self_test(const std::filesystem::path& image_path);
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

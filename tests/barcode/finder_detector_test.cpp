@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "barcode/recognition_qr/finder_detector.hpp"
 #include "barcode/qr_test_images.hpp"
+#include "barcode/recognition_qr/finder_detector.hpp"
 
 namespace brivanta::recognition_qr {
 namespace {
@@ -13,13 +13,15 @@ using namespace testing;
 
 std::vector<std::uint8_t> grey_of(const image::BgraImage& image) {
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(image.width) * image.height);
-    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = image.pixels[i * 4 + 1];
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = image.pixels[i * 4 + 1];
     return grey;
 }
 
 // A finder pattern (7 × 7 modules: dark ring, light ring, 3 × 3 dark centre) with its top-left
 // corner at (x, y), which may lie above the image.
-void draw_finder(image::BgraImage& image, std::uint32_t x, std::int64_t y, std::uint32_t module, Bgra dark, Bgra light) {
+void draw_finder(image::BgraImage& image, std::uint32_t x, std::int64_t y, std::uint32_t module,
+                 Bgra dark, Bgra light) {
     for (std::uint32_t row = 0; row < 7; ++row) {
         const std::int64_t top = y + row * module;
         const std::int64_t bottom = top + module;
@@ -27,8 +29,8 @@ void draw_finder(image::BgraImage& image, std::uint32_t x, std::int64_t y, std::
         const auto first = static_cast<std::uint32_t>(std::max<std::int64_t>(top, 0));
         for (std::uint32_t column = 0; column < 7; ++column) {
             const std::uint32_t ring = std::min({row, column, 6 - row, 6 - column});
-            fill_rect(image, x + column * module, first, module, static_cast<std::uint32_t>(bottom) - first,
-                      ring == 1 ? light : dark);
+            fill_rect(image, x + column * module, first, module,
+                      static_cast<std::uint32_t>(bottom) - first, ring == 1 ? light : dark);
         }
     }
 }
@@ -37,7 +39,7 @@ TEST(ScanFinderCandidates, FindsEachPatternOnceInItsOwnPolarity) {
     struct Case {
         const char* name;
         std::uint32_t height;
-        std::int64_t top;  // of the pattern; negative when cut by the top edge
+        std::int64_t top; // of the pattern; negative when cut by the top edge
         bool inverted;
         std::size_t want_dark;
         std::size_t want_light;
@@ -53,7 +55,8 @@ TEST(ScanFinderCandidates, FindsEachPatternOnceInItsOwnPolarity) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto image = blank_image(200, c.height, c.inverted ? kBlack : kWhite);
-        draw_finder(image, 60, c.top, kModule, c.inverted ? kWhite : kBlack, c.inverted ? kBlack : kWhite);
+        draw_finder(image, 60, c.top, kModule, c.inverted ? kWhite : kBlack,
+                    c.inverted ? kBlack : kWhite);
         const auto grey = grey_of(image);
         const auto candidates = scan_finder_candidates(grey, image.width, image.height, 1);
         std::size_t dark = 0;
@@ -90,7 +93,8 @@ TEST(CheckTimingLine, PassesBetweenAFinderPairOfARealCodeOnly) {
     const std::uint32_t modules = encode_qr("timing line check with a version 3 code").size();
     const auto grey = grey_of(image);
     const auto finder = [&](float column, float row) {
-        return FinderCandidate{0, kOrigin + column * kModule, kOrigin + row * kModule, kModule, 3, QrPolarity::Dark};
+        return FinderCandidate{
+            0, kOrigin + column * kModule, kOrigin + row * kModule, kModule, 3, QrPolarity::Dark};
     };
     const float far = static_cast<float>(modules) - 3.5f;
     const auto a = finder(3.5f, 3.5f);
@@ -109,9 +113,11 @@ TEST(CheckTimingLine, PassesBetweenAFinderPairOfARealCodeOnly) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        EXPECT_EQ(check_timing_line(grey, image.width, image.height, t.a, t.b, t.c, 128, QrPolarity::Dark), t.want);
+        EXPECT_EQ(check_timing_line(grey, image.width, image.height, t.a, t.b, t.c, 128,
+                                    QrPolarity::Dark),
+                  t.want);
     }
 }
 
-}  // namespace
-}  // namespace brivanta::recognition_qr
+} // namespace
+} // namespace brivanta::recognition_qr

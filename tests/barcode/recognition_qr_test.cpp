@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "barcode/recognition_qr/decoding.hpp"
 #include "barcode/qr_test_images.hpp"
+#include "barcode/recognition_qr/decoding.hpp"
 
 namespace brivanta::recognition_qr {
 namespace {
@@ -30,26 +30,57 @@ struct DecodeCase {
 // The three large images exceed the whole-image limit, so only the detector's crops can find
 // their codes.
 const DecodeCase kDecodeCases[] = {
-    {"dark on light", 200, 200, Style::Normal,
+    {"dark on light",
+     200,
+     200,
+     Style::Normal,
      {{"https://example.com/lumetra", "https://example.com/lumetra", 40, 40, 4}}},
-    {"drawn on a transparent image", 160, 160, Style::OnClear, {{"透明背景", "透明背景", 30, 30, 4}}},
+    {"drawn on a transparent image",
+     160,
+     160,
+     Style::OnClear,
+     {{"透明背景", "透明背景", 30, 30, 4}}},
     {"inverted, light on dark", 200, 200, Style::Inverted, {{"inverted", "inverted", 50, 50, 5}}},
-    {"payload that is not UTF-8", 160, 160, Style::Normal,
-     {{"A\xff\xfe" "B", "A\xef\xbf\xbd\xef\xbf\xbd" "B", 30, 30, 4}}},
-    {"two different codes", 420, 200, Style::Normal, {{"first", "first", 30, 40, 5}, {"second", "second", 260, 40, 5}}},
-    {"the same code at two places", 420, 420, Style::Normal,
+    {"payload that is not UTF-8",
+     160,
+     160,
+     Style::Normal,
+     {{"A\xff\xfe"
+       "B",
+       "A\xef\xbf\xbd\xef\xbf\xbd"
+       "B",
+       30, 30, 4}}},
+    {"two different codes",
+     420,
+     200,
+     Style::Normal,
+     {{"first", "first", 30, 40, 5}, {"second", "second", 260, 40, 5}}},
+    {"the same code at two places",
+     420,
+     420,
+     Style::Normal,
      {{"twice", "twice", 30, 30, 5}, {"twice", "twice", 260, 260, 5}}},
-    {"small modules in a large image are enlarged", 1300, 1200, Style::Normal,
+    {"small modules in a large image are enlarged",
+     1300,
+     1200,
+     Style::Normal,
      {{"tiny modules", "tiny modules", 700, 600, 2}}},
     {"one-pixel modules", 1300, 1200, Style::Normal, {{"1px", "1px", 100, 900, 1}}},
-    {"a large code found at quarter scale", 1300, 1200, Style::Normal, {{"large", "large", 200, 150, 30}}},
+    {"a large code found at quarter scale",
+     1300,
+     1200,
+     Style::Normal,
+     {{"large", "large", 200, 150, 30}}},
 };
 
 image::BgraImage draw_case(const DecodeCase& c) {
-    const Bgra background = c.style == Style::Normal ? kWhite : c.style == Style::Inverted ? kBlack : kClear;
+    const Bgra background = c.style == Style::Normal     ? kWhite
+                            : c.style == Style::Inverted ? kBlack
+                                                         : kClear;
     const Bgra dark = c.style == Style::Inverted ? kWhite : kBlack;
     auto image = blank_image(c.width, c.height, background);
-    for (const auto& code : c.codes) draw_qr(image, code.payload, code.x, code.y, code.module, dark, background);
+    for (const auto& code : c.codes)
+        draw_qr(image, code.payload, code.x, code.y, code.module, dark, background);
     return image;
 }
 
@@ -68,8 +99,8 @@ TEST(DecodeQrCodes, FindsEveryDrawnCodeWhereItWasDrawn) {
             bool found = false;
             for (std::size_t i = 0; i < codes.size() && !found; ++i) {
                 const auto [cx, cy] = qr_code_centre(codes[i]);
-                if (!matched[i] && codes[i].text == drawn.want_text && cx > x0 && cx < x0 + side && cy > y0 &&
-                    cy < y0 + side) {
+                if (!matched[i] && codes[i].text == drawn.want_text && cx > x0 && cx < x0 + side &&
+                    cy > y0 && cy < y0 + side) {
                     matched[i] = found = true;
                 }
             }
@@ -108,7 +139,8 @@ TEST(RecognizeQrText, JoinsTextsWithABlankLineOrFails) {
 
 TEST(PushUniqueQrCode, DropsOnlyTheSameTextAtTheSamePlace) {
     const auto square = [](std::string text, float x, float side) {
-        return DecodedQrCode{std::move(text), {{{x, 0}, {x + side, 0}, {x + side, side}, {x, side}}}};
+        return DecodedQrCode{std::move(text),
+                             {{{x, 0}, {x + side, 0}, {x + side, side}, {x, side}}}};
     };
     struct Case {
         const char* name;
@@ -130,5 +162,5 @@ TEST(PushUniqueQrCode, DropsOnlyTheSameTextAtTheSamePlace) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::recognition_qr
+} // namespace
+} // namespace brivanta::recognition_qr

@@ -26,13 +26,15 @@ struct Outcome {
 
 // Runs the console program built beside the test programs with `arguments`, in `folder`.
 Outcome run_console(const std::filesystem::path& folder, const std::string& arguments) {
-    const auto program = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
+    const auto program =
+        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
     const std::string command =
         "cd '" + folder.string() + "' && '" + program.string() + "' " + arguments + " 2>stderr.txt";
     Outcome outcome;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
-    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) outcome.out.append(buffer.data(), got);
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        outcome.out.append(buffer.data(), got);
     outcome.status = WEXITSTATUS(::pclose(pipe));
     std::ifstream errors(folder / "stderr.txt");
     outcome.err.assign(std::istreambuf_iterator<char>(errors), {});
@@ -44,7 +46,8 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
     auto with_code = blank_image(200, 200, kWhite);
     draw_qr(with_code, "扫码 https://example.com", 40, 40, 4);
     ASSERT_TRUE(image::save_owned_image_to_path(std::move(with_code), dir.path() / "code.png"));
-    ASSERT_TRUE(image::save_owned_image_to_path(blank_image(200, 200, kWhite), dir.path() / "blank.png"));
+    ASSERT_TRUE(
+        image::save_owned_image_to_path(blank_image(200, 200, kWhite), dir.path() / "blank.png"));
 
     struct Case {
         const char* arguments;
@@ -54,7 +57,8 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
     };
     const Case cases[] = {
         {"--qr-self-test code.png", 0, "二维码识别：扫码 https://example.com\n", ""},
-        {"--qr-self-test blank.png", 1, "", "Lumetra：未识别到二维码，请扩大选区并保留二维码周围空白\n"},
+        {"--qr-self-test blank.png", 1, "",
+         "Lumetra：未识别到二维码，请扩大选区并保留二维码周围空白\n"},
         {"--qr-self-test missing.png", 1, "", "Lumetra：无法打开图片 "},
     };
     for (const auto& c : cases) {
@@ -69,5 +73,5 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::cli
+} // namespace
+} // namespace brivanta::cli

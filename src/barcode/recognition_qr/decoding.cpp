@@ -47,13 +47,13 @@ struct FinderTriple {
 struct ScoredTriple {
     FinderTriple triple;
     float score = 0;
-    float size = 0;  // the longer arm
+    float size = 0; // the longer arm
 };
 
 // Composites onto white and converts to grey in one pass; the colour buffer is released.
 GreyImage make_grey(image::BgraImage image) {
-    GreyImage grey{std::vector<std::uint8_t>(static_cast<std::size_t>(image.width) * image.height), image.width,
-                   image.height};
+    GreyImage grey{std::vector<std::uint8_t>(static_cast<std::size_t>(image.width) * image.height),
+                   image.width, image.height};
     const std::uint8_t* source = image.pixels.data();
     for (std::size_t i = 0; i < grey.pixels.size(); ++i, source += 4) {
         const std::uint32_t alpha = source[3];
@@ -76,9 +76,11 @@ GreyImage quarter_scale(const GreyImage& grey) {
         for (std::uint32_t x = 0; x < small.width; ++x) {
             std::uint32_t sum = 0;
             for (std::uint32_t dy = 0; dy < 4; ++dy) {
-                for (std::uint32_t dx = 0; dx < 4; ++dx) sum += grey.at(4 * x + dx, 4 * y + dy);
+                for (std::uint32_t dx = 0; dx < 4; ++dx)
+                    sum += grey.at(4 * x + dx, 4 * y + dy);
             }
-            small.pixels[static_cast<std::size_t>(y) * small.width + x] = static_cast<std::uint8_t>(sum >> 4);
+            small.pixels[static_cast<std::size_t>(y) * small.width + x] =
+                static_cast<std::uint8_t>(sum >> 4);
         }
     }
     return small;
@@ -90,11 +92,14 @@ std::vector<FinderCandidate> find_candidates(const GreyImage& grey) {
     auto candidates = scan_finder_candidates(grey.pixels, grey.width, grey.height, 1);
     if (std::min(grey.width, grey.height) < kQuarterScaleMinSide) return candidates;
     const GreyImage small = quarter_scale(grey);
-    for (const auto& candidate : scan_finder_candidates(small.pixels, small.width, small.height, 4)) {
-        const bool known = std::any_of(candidates.begin(), candidates.end(), [&](const FinderCandidate& other) {
-            return other.polarity == candidate.polarity &&
-                   std::abs(other.x - candidate.x) + std::abs(other.y - candidate.y) < 2.0f * candidate.module_size;
-        });
+    for (const auto& candidate :
+         scan_finder_candidates(small.pixels, small.width, small.height, 4)) {
+        const bool known =
+            std::any_of(candidates.begin(), candidates.end(), [&](const FinderCandidate& other) {
+                return other.polarity == candidate.polarity &&
+                       std::abs(other.x - candidate.x) + std::abs(other.y - candidate.y) <
+                           2.0f * candidate.module_size;
+            });
         if (!known) candidates.push_back(candidate);
     }
     return candidates;
@@ -138,7 +143,9 @@ std::vector<ScoredTriple> form_triples(const std::vector<FinderCandidate>& candi
                 const float cosine =
                     std::abs((to_b.dx * to_c.dx + to_b.dy * to_c.dy) / (to_b.length * to_c.length));
                 if (cosine > 0.2f) continue;
-                triples.push_back({{a, b, c, 0}, std::abs(1.0f - ratio) + cosine, std::max(to_b.length, to_c.length)});
+                triples.push_back({{a, b, c, 0},
+                                   std::abs(1.0f - ratio) + cosine,
+                                   std::max(to_b.length, to_c.length)});
             }
         }
     }
@@ -153,12 +160,13 @@ std::uint32_t score_bucket(float score) {
 
 // Best first: nearly square triples, then the smaller ones of a bucket.
 void sort_triples(std::vector<ScoredTriple>& triples) {
-    std::stable_sort(triples.begin(), triples.end(), [](const ScoredTriple& left, const ScoredTriple& right) {
-        const std::uint32_t left_bucket = score_bucket(left.score);
-        const std::uint32_t right_bucket = score_bucket(right.score);
-        if (left_bucket != right_bucket) return left_bucket < right_bucket;
-        return std::strong_order(left.size, right.size) < 0;
-    });
+    std::stable_sort(triples.begin(), triples.end(),
+                     [](const ScoredTriple& left, const ScoredTriple& right) {
+                         const std::uint32_t left_bucket = score_bucket(left.score);
+                         const std::uint32_t right_bucket = score_bucket(right.score);
+                         if (left_bucket != right_bucket) return left_bucket < right_bucket;
+                         return std::strong_order(left.size, right.size) < 0;
+                     });
 }
 
 // A grey value at rounded coordinates, clamped into the image.
@@ -204,18 +212,21 @@ SelectedTriples select_triples(const GreyImage& grey, const std::vector<ScoredTr
     for (const auto& scored : sorted) {
         if (selected.accepted.size() >= kMaxAcceptedTriples) break;
         FinderTriple triple = scored.triple;
-        const bool taken = std::any_of(used.begin(), used.end(), [&](const std::pair<float, float>& centre) {
-            return same_centre(triple.a, centre) || same_centre(triple.b, centre) || same_centre(triple.c, centre);
-        });
+        const bool taken =
+            std::any_of(used.begin(), used.end(), [&](const std::pair<float, float>& centre) {
+                return same_centre(triple.a, centre) || same_centre(triple.b, centre) ||
+                       same_centre(triple.c, centre);
+            });
         if (taken) continue;
         triple.threshold = triple_threshold(grey, triple);
         const QrPolarity polarity = triple.a.polarity;
-        if (check_timing_line(grey.pixels, grey.width, grey.height, triple.a, triple.b, triple.c, triple.threshold,
-                              polarity) &&
-            check_timing_line(grey.pixels, grey.width, grey.height, triple.a, triple.c, triple.b, triple.threshold,
-                              polarity)) {
+        if (check_timing_line(grey.pixels, grey.width, grey.height, triple.a, triple.b, triple.c,
+                              triple.threshold, polarity) &&
+            check_timing_line(grey.pixels, grey.width, grey.height, triple.a, triple.c, triple.b,
+                              triple.threshold, polarity)) {
             selected.accepted.push_back(triple);
-            for (const FinderCandidate* finder : {&triple.a, &triple.b, &triple.c}) used.emplace_back(finder->x, finder->y);
+            for (const FinderCandidate* finder : {&triple.a, &triple.b, &triple.c})
+                used.emplace_back(finder->x, finder->y);
         } else if (selected.fallback.size() < kMaxFallbackTriples) {
             selected.fallback.push_back(triple);
         }
@@ -235,7 +246,9 @@ std::vector<DecodedQrCode> decode_finder_triple(const GreyImage& grey, const Fin
     const float max_x = std::max({triple.a.x, triple.b.x, triple.c.x, dx}) + margin;
     const float min_y = std::min({triple.a.y, triple.b.y, triple.c.y, dy}) - margin;
     const float max_y = std::max({triple.a.y, triple.b.y, triple.c.y, dy}) + margin;
-    const auto low = [](float value) { return value > 0.0f ? static_cast<std::int64_t>(std::floor(value)) : 0; };
+    const auto low = [](float value) {
+        return value > 0.0f ? static_cast<std::int64_t>(std::floor(value)) : 0;
+    };
     const auto high = [](float value, std::uint32_t extent) {
         const float rounded = std::ceil(value);
         if (!(rounded < static_cast<float>(extent))) return static_cast<std::int64_t>(extent);
@@ -266,7 +279,8 @@ std::vector<DecodedQrCode> decode_finder_triple(const GreyImage& grey, const Fin
         std::uint8_t* out = crop.data();
         for (std::uint32_t row = 0; row < source_height; ++row) {
             const std::uint8_t* source = grey.pixels.data() +
-                                         (static_cast<std::size_t>(y0) + row) * grey.width + static_cast<std::size_t>(x0);
+                                         (static_cast<std::size_t>(y0) + row) * grey.width +
+                                         static_cast<std::size_t>(x0);
             std::uint8_t* first_line = out;
             for (std::uint32_t x = 0; x < source_width; ++x) {
                 std::fill_n(out, f, table[source[x]]);
@@ -285,13 +299,15 @@ std::vector<DecodedQrCode> decode_finder_triple(const GreyImage& grey, const Fin
 
 // Decodes the triples on up to W threads, which take triple indices from one counter; the codes
 // are merged in triple order, so the result does not depend on timing.
-std::vector<DecodedQrCode> decode_triples(const GreyImage& grey, const std::vector<FinderTriple>& triples) {
+std::vector<DecodedQrCode> decode_triples(const GreyImage& grey,
+                                          const std::vector<FinderTriple>& triples) {
     std::vector<DecodedQrCode> result;
     const std::size_t threads = std::min(triples.size(), worker_count());
     if (threads == 0) return result;
     if (threads == 1) {
         for (const auto& triple : triples) {
-            for (auto& code : decode_finder_triple(grey, triple)) push_unique_qr_code(result, std::move(code));
+            for (auto& code : decode_finder_triple(grey, triple))
+                push_unique_qr_code(result, std::move(code));
         }
         return result;
     }
@@ -299,15 +315,20 @@ std::vector<DecodedQrCode> decode_triples(const GreyImage& grey, const std::vect
     std::vector<std::vector<Tagged>> found(threads);
     std::atomic<std::size_t> next{0};
     run_scoped_workers(threads, [&](std::size_t worker) {
-        for (std::size_t index = next.fetch_add(1); index < triples.size(); index = next.fetch_add(1)) {
-            for (auto& code : decode_finder_triple(grey, triples[index])) found[worker].emplace_back(index, std::move(code));
+        for (std::size_t index = next.fetch_add(1); index < triples.size();
+             index = next.fetch_add(1)) {
+            for (auto& code : decode_finder_triple(grey, triples[index]))
+                found[worker].emplace_back(index, std::move(code));
         }
     });
     std::vector<Tagged> merged;
-    for (auto& list : found) std::move(list.begin(), list.end(), std::back_inserter(merged));
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Tagged& left, const Tagged& right) { return left.first < right.first; });
-    for (auto& [index, code] : merged) push_unique_qr_code(result, std::move(code));
+    for (auto& list : found)
+        std::move(list.begin(), list.end(), std::back_inserter(merged));
+    std::stable_sort(merged.begin(), merged.end(), [](const Tagged& left, const Tagged& right) {
+        return left.first < right.first;
+    });
+    for (auto& [index, code] : merged)
+        push_unique_qr_code(result, std::move(code));
     return result;
 }
 
@@ -330,7 +351,7 @@ float distance(const std::pair<float, float>& from, const std::pair<float, float
     return std::hypot(to.first - from.first, to.second - from.second);
 }
 
-}  // namespace
+} // namespace
 
 std::pair<float, float> qr_code_centre(const DecodedQrCode& code) {
     float x = 0;
@@ -344,12 +365,14 @@ std::pair<float, float> qr_code_centre(const DecodedQrCode& code) {
 
 void push_unique_qr_code(std::vector<DecodedQrCode>& list, DecodedQrCode code) {
     float perimeter = 0;
-    for (std::size_t i = 0; i < 4; ++i) perimeter += distance(code.corners[i], code.corners[(i + 1) % 4]);
+    for (std::size_t i = 0; i < 4; ++i)
+        perimeter += distance(code.corners[i], code.corners[(i + 1) % 4]);
     const auto centre = qr_code_centre(code);
     const bool seen = std::any_of(list.begin(), list.end(), [&](const DecodedQrCode& other) {
         if (other.text != code.text) return false;
         const auto other_centre = qr_code_centre(other);
-        return std::abs(centre.first - other_centre.first) + std::abs(centre.second - other_centre.second) <
+        return std::abs(centre.first - other_centre.first) +
+                   std::abs(centre.second - other_centre.second) <
                perimeter / 8.0f;
     });
     if (!seen) list.push_back(std::move(code));
@@ -387,4 +410,4 @@ core::Result<std::string> recognize_qr_text(image::BgraImage image) {
     return joined;
 }
 
-}  // namespace brivanta::recognition_qr
+} // namespace brivanta::recognition_qr

@@ -35,4 +35,4 @@ std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image);
 // "未识别到二维码，请扩大选区并保留二维码周围空白" when there is no code.
 core::Result<std::string> recognize_qr_text(image::BgraImage image);
 
-}  // namespace brivanta::recognition_qr
+} // namespace brivanta::recognition_qr

@@ -21,13 +21,14 @@ std::uint8_t wanted_class(QrPolarity polarity) {
 // One column of a classified image, walked up or down from a row in runs of equal "setness".
 class ColumnWalk {
 public:
-    ColumnWalk(std::span<const std::uint8_t> classes, std::uint32_t width, std::uint32_t height, std::uint32_t column,
-               std::uint8_t wanted)
+    ColumnWalk(std::span<const std::uint8_t> classes, std::uint32_t width, std::uint32_t height,
+               std::uint32_t column, std::uint8_t wanted)
         : classes_(classes), width_(width), height_(height), column_(column), wanted_(wanted) {}
 
     // Counts pixels from `row` in direction `step` while their setness is `set`, stopping at the
     // image edge or once the count exceeds `limit`. `row` ends on the first pixel not counted.
-    std::uint32_t count_run(std::int64_t& row, std::int64_t step, bool set, std::uint32_t limit) const {
+    std::uint32_t count_run(std::int64_t& row, std::int64_t step, bool set,
+                            std::uint32_t limit) const {
         std::uint32_t count = 0;
         while (row >= 0 && row < static_cast<std::int64_t>(height_) && is_set(row) == set) {
             ++count;
@@ -52,12 +53,13 @@ private:
 // A finder pattern's vertical profile through a row sighting: the runs above and below its centre.
 struct VerticalCheck {
     float centre_y = 0;
-    float module_size = 0;  // w, the vertical module size
+    float module_size = 0; // w, the vertical module size
 };
 
 // The vertical 1:1:3:1:1 check along `column` through `row`, for a row sighting of total width
 // `total` and module size `u`.
-std::optional<VerticalCheck> check_vertical(const ColumnWalk& walk, std::int64_t row, std::uint32_t total, float u) {
+std::optional<VerticalCheck> check_vertical(const ColumnWalk& walk, std::int64_t row,
+                                            std::uint32_t total, float u) {
     std::int64_t up = row;
     const std::uint32_t k = walk.count_run(up, -1, true, total);
     if (k < 1 || k > total) return std::nullopt;
@@ -83,7 +85,8 @@ std::optional<VerticalCheck> check_vertical(const ColumnWalk& walk, std::int64_t
     }
     if (std::abs(static_cast<float>(centre) - 3.0f * w) > 2.0f * tolerance) return std::nullopt;
     if (!within(w / u, 0.5f, 2.0f)) return std::nullopt;
-    const float centre_y = static_cast<float>(row + 1 - static_cast<std::int64_t>(k)) + static_cast<float>(centre) / 2.0f;
+    const float centre_y = static_cast<float>(row + 1 - static_cast<std::int64_t>(k)) +
+                           static_cast<float>(centre) / 2.0f;
     return VerticalCheck{centre_y, w};
 }
 
@@ -107,7 +110,8 @@ void merge_sighting(std::vector<FinderCandidate>& live, float x, float y, float 
 
 // Moves candidates no longer seen for more than 4 module sizes + 2 rows to the output; the last
 // live candidate takes a retired one's place.
-void retire_stale(std::vector<FinderCandidate>& live, std::vector<FinderCandidate>& output, std::int64_t row) {
+void retire_stale(std::vector<FinderCandidate>& live, std::vector<FinderCandidate>& output,
+                  std::int64_t row) {
     for (std::size_t i = 0; i < live.size();) {
         const auto gap = static_cast<float>(row - live[i].last_row);
         if (4.0f * live[i].module_size + 2.0f < gap) {
@@ -120,7 +124,7 @@ void retire_stale(std::vector<FinderCandidate>& live, std::vector<FinderCandidat
     }
 }
 
-}  // namespace
+} // namespace
 
 void classify_rows(std::span<const std::uint8_t> grey, std::uint32_t width, std::uint32_t first_row,
                    std::uint32_t end_row, std::span<std::uint8_t> classes) {
@@ -128,7 +132,8 @@ void classify_rows(std::span<const std::uint8_t> grey, std::uint32_t width, std:
     for (std::uint32_t row = first_row; row < end_row; ++row) {
         const std::uint8_t* line = grey.data() + static_cast<std::size_t>(row) * width;
         std::uint8_t* out = classes.data() + static_cast<std::size_t>(row) * width;
-        for (std::uint32_t x = 0; x < width; ++x) prefix[x + 1] = prefix[x] + line[x];
+        for (std::uint32_t x = 0; x < width; ++x)
+            prefix[x + 1] = prefix[x] + line[x];
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t begin = x > kWindowRadius ? x - kWindowRadius : 0;
             const std::uint32_t end = std::min(width, x + kWindowRadius + 1);
@@ -146,12 +151,14 @@ void classify_rows(std::span<const std::uint8_t> grey, std::uint32_t width, std:
     }
 }
 
-std::vector<FinderCandidate> scan_finder_rows(std::span<const std::uint8_t> classes, std::uint32_t width,
-                                              std::uint32_t height, QrPolarity polarity) {
+std::vector<FinderCandidate> scan_finder_rows(std::span<const std::uint8_t> classes,
+                                              std::uint32_t width, std::uint32_t height,
+                                              QrPolarity polarity) {
     const std::uint8_t wanted = wanted_class(polarity);
     std::vector<FinderCandidate> live;
     std::vector<FinderCandidate> output;
-    std::vector<std::uint32_t> run_starts;  // with the row's width appended as the end of the last run
+    std::vector<std::uint32_t>
+        run_starts; // with the row's width appended as the end of the last run
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* line = classes.data() + static_cast<std::size_t>(row) * width;
         run_starts.clear();
@@ -177,13 +184,15 @@ std::vector<FinderCandidate> scan_finder_rows(std::span<const std::uint8_t> clas
             }
             if (!fits) continue;
 
-            const float x = static_cast<float>(run_starts[first + 2]) + static_cast<float>(lengths[2]) / 2.0f;
+            const float x =
+                static_cast<float>(run_starts[first + 2]) + static_cast<float>(lengths[2]) / 2.0f;
             const auto column = static_cast<std::uint32_t>(std::floor(x));
             if (line[column] != wanted) continue;
             const ColumnWalk walk(classes, width, height, column, wanted);
             const auto vertical = check_vertical(walk, row, total, u);
             if (!vertical) continue;
-            merge_sighting(live, x, vertical->centre_y, (u + vertical->module_size) / 2.0f, row, polarity);
+            merge_sighting(live, x, vertical->centre_y, (u + vertical->module_size) / 2.0f, row,
+                           polarity);
         }
         retire_stale(live, output, row);
     }
@@ -191,11 +200,12 @@ std::vector<FinderCandidate> scan_finder_rows(std::span<const std::uint8_t> clas
     return output;
 }
 
-std::vector<FinderCandidate> scan_finder_candidates(std::span<const std::uint8_t> grey, std::uint32_t width,
-                                                    std::uint32_t height, std::uint32_t scale) {
+std::vector<FinderCandidate> scan_finder_candidates(std::span<const std::uint8_t> grey,
+                                                    std::uint32_t width, std::uint32_t height,
+                                                    std::uint32_t scale) {
     std::vector<std::uint8_t> classes(static_cast<std::size_t>(width) * height);
-    const std::uint32_t bands =
-        std::max<std::uint32_t>(1, std::min<std::uint32_t>(height / 64, static_cast<std::uint32_t>(worker_count())));
+    const std::uint32_t bands = std::max<std::uint32_t>(
+        1, std::min<std::uint32_t>(height / 64, static_cast<std::uint32_t>(worker_count())));
     const std::uint32_t band_rows = (height + bands - 1) / bands;
     run_scoped_workers(bands, [&](std::size_t band) {
         const auto first = static_cast<std::uint32_t>(band) * band_rows;
@@ -219,9 +229,9 @@ std::vector<FinderCandidate> scan_finder_candidates(std::span<const std::uint8_t
     return candidates;
 }
 
-bool check_timing_line(std::span<const std::uint8_t> grey, std::uint32_t width, std::uint32_t height,
-                       const FinderCandidate& a, const FinderCandidate& b, const FinderCandidate& c,
-                       std::uint8_t threshold, QrPolarity polarity) {
+bool check_timing_line(std::span<const std::uint8_t> grey, std::uint32_t width,
+                       std::uint32_t height, const FinderCandidate& a, const FinderCandidate& b,
+                       const FinderCandidate& c, std::uint8_t threshold, QrPolarity polarity) {
     const float m = (a.module_size + b.module_size + c.module_size) / 3.0f;
     const float distance = std::hypot(b.x - a.x, b.y - a.y);
     if (!(distance >= 8.0f * m)) return false;
@@ -243,7 +253,9 @@ bool check_timing_line(std::span<const std::uint8_t> grey, std::uint32_t width, 
         if (t > distance - 4.0f * m) break;
         const float x = px + t * ux;
         const float y = py + t * uy;
-        if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height))) return false;
+        if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) &&
+              y < static_cast<float>(height)))
+            return false;
         const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
         const bool dark = (grey[at] < threshold) != inverted;
         if (runs == 0 || dark != run_dark) {
@@ -259,4 +271,4 @@ bool check_timing_line(std::span<const std::uint8_t> grey, std::uint32_t width, 
     return static_cast<float>(runs) >= 0.7f * std::max(distance / m - 9.0f, 3.0f);
 }
 
-}  // namespace brivanta::recognition_qr
+} // namespace brivanta::recognition_qr

@@ -13,16 +13,16 @@ namespace brivanta::recognition_qr {
 
 std::string utf8_with_replacements(std::span<const std::uint8_t> bytes) {
     // ICU replaces each maximal ill-formed subsequence with one U+FFFD.
-    const auto unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(reinterpret_cast<const char*>(bytes.data()), static_cast<std::int32_t>(bytes.size())));
+    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<std::int32_t>(bytes.size())));
     std::string text;
     unicode.toUTF8String(text);
     return text;
 }
 
 std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, std::uint32_t width,
-                                        std::uint32_t height, std::uint32_t enlargement, std::uint32_t x0,
-                                        std::uint32_t y0) {
+                                        std::uint32_t height, std::uint32_t enlargement,
+                                        std::uint32_t x0, std::uint32_t y0) {
     constexpr auto kIntMax = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
     std::vector<DecodedQrCode> codes;
     if (width == 0 || height == 0 || width > kIntMax || height > kIntMax ||
@@ -34,8 +34,8 @@ std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, st
         // A fresh reader per call: zxing-cpp keeps no state between calls.
         ZXing::DecodeHints hints;
         hints.setFormats(ZXing::BarcodeFormat::QRCode);
-        const ZXing::ImageView view(buffer.data(), static_cast<int>(width), static_cast<int>(height),
-                                    ZXing::ImageFormat::Lum);
+        const ZXing::ImageView view(buffer.data(), static_cast<int>(width),
+                                    static_cast<int>(height), ZXing::ImageFormat::Lum);
         results = ZXing::ReadBarcodes(view, hints);
     } catch (const std::exception&) {
         // A failure inside the reader is one more code it could not read.
@@ -56,4 +56,4 @@ std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, st
     return codes;
 }
 
-}  // namespace brivanta::recognition_qr
+} // namespace brivanta::recognition_qr

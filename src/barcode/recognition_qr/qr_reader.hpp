@@ -14,10 +14,10 @@ namespace brivanta::recognition_qr {
 // `enlargement` times; corners are mapped back into the input image. Codes the reader cannot
 // extract or decode are skipped.
 std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, std::uint32_t width,
-                                        std::uint32_t height, std::uint32_t enlargement, std::uint32_t x0,
-                                        std::uint32_t y0);
+                                        std::uint32_t height, std::uint32_t enlargement,
+                                        std::uint32_t x0, std::uint32_t y0);
 
 // Bytes read as UTF-8, with each maximal invalid sequence replaced by U+FFFD.
 std::string utf8_with_replacements(std::span<const std::uint8_t> bytes);
 
-}  // namespace brivanta::recognition_qr
+} // namespace brivanta::recognition_qr

@@ -25,8 +25,9 @@ void run_scoped_workers(std::size_t count, const std::function<void(std::size_t)
         }
     }
     if (count > 0) body(0);
-    for (std::size_t index : left_over) body(index);
+    for (std::size_t index : left_over)
+        body(index);
     // The jthreads join as they leave scope.
 }
 
-}  // namespace brivanta::recognition_qr
+} // namespace brivanta::recognition_qr

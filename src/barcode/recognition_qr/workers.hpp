@@ -14,4 +14,4 @@ std::size_t worker_count();
 // index to the calling thread, after its own, so every index still runs exactly once.
 void run_scoped_workers(std::size_t count, const std::function<void(std::size_t)>& body);
 
-}  // namespace brivanta::recognition_qr
+} // namespace brivanta::recognition_qr
