@@ -18,11 +18,12 @@ namespace {
 // Beyond these the whole-image reader passes, which cost far more than the cropped ones, are
 // not tried.
 constexpr std::uint64_t kWholeImagePixelLimit = 1'500'000;
-// The quarter-scale pass finds large codes whose finders the full-size scan sees blurred.
+// Rows are classified against the 73 pixels around each pixel, too narrow a window for the
+// finders of large codes; in a quarter-size copy they come back within reach.
 constexpr std::uint32_t kQuarterScaleMinSide = 192;
 constexpr std::size_t kMaxAcceptedTriples = 256;
 constexpr std::size_t kMaxFallbackTriples = 8;
-// Codes narrower than this in the image (21 modules, the smallest version) cannot be read.
+// Below this side (the 21 modules of the smallest code at one pixel each) the detector is skipped.
 constexpr std::uint32_t kMinSide = 21;
 
 struct GreyImage {
