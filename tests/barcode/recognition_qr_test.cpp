@@ -109,6 +109,30 @@ TEST(DecodeQrCodes, FindsEveryDrawnCodeWhereItWasDrawn) {
     }
 }
 
+// Modules three times taller than wide fail the detector's vertical check, so only the
+// whole-image reader finds this code, and only while the image is within its pixel limit.
+TEST(DecodeQrCodes, StretchedCodeNeedsTheWholeImageReader) {
+    const auto modules = encode_qr("stretched");
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        std::size_t want;
+    };
+    const Case cases[] = {{"1000 × 1200, within the limit", 1000, 1},
+                          {"1300 × 1200, over it", 1300, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = blank_image(c.width, 1200, kWhite);
+        for (std::uint32_t row = 0; row < modules.size(); ++row) {
+            for (std::uint32_t column = 0; column < modules.size(); ++column) {
+                if (modules.dark(column, row))
+                    fill_rect(image, 100 + 2 * column, 100 + 6 * row, 2, 6, kBlack);
+            }
+        }
+        EXPECT_EQ(decode_qr_codes(std::move(image)).size(), c.want);
+    }
+}
+
 TEST(RecognizeQrText, JoinsTextsWithABlankLineOrFails) {
     auto two = blank_image(420, 200, kWhite);
     draw_qr(two, "left", 30, 40, 5);
