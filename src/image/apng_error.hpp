@@ -10,13 +10,13 @@ namespace brivanta::image {
 // file: every delivered frame slot is still held, the caller's cancel token was set, or the
 // source stopped after an earlier failure and only a restart brings it back.
 struct ApngDecoderError {
-    std::string text;  // the PNG decoder's own text
+    std::string text; // the PNG decoder's own text
 };
 struct ApngUnsupported {
-    std::string message;  // already picked in the interface language when it was made
+    std::string message; // already picked in the interface language when it was made
 };
 struct ApngRejected {
-    std::string message;  // already picked in the interface language when it was made
+    std::string message; // already picked in the interface language when it was made
 };
 struct ApngIoError {
     std::error_code error;
@@ -26,8 +26,8 @@ struct ApngCancelled {};
 struct ApngNeedsRestart {};
 
 struct ApngError {
-    std::variant<ApngDecoderError, ApngUnsupported, ApngRejected, ApngIoError, ApngWaitingForFrameSlots,
-                 ApngCancelled, ApngNeedsRestart>
+    std::variant<ApngDecoderError, ApngUnsupported, ApngRejected, ApngIoError,
+                 ApngWaitingForFrameSlots, ApngCancelled, ApngNeedsRestart>
         kind;
 };
 
@@ -35,4 +35,4 @@ struct ApngError {
 // moment they are shown.
 std::string apng_error_text(const ApngError& error);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

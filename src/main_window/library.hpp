@@ -23,11 +23,11 @@ using LibraryItemKind = std::variant<recording::RecordingItem>;
 // One entry of the main window's library list.
 struct LibraryItem {
     std::optional<std::uint64_t> size_bytes;
-    std::string key;    // identifies the item across reloads ("rec:" + path for recordings)
-    std::string title;  // empty: the displayed title comes from the kind
+    std::string key;   // identifies the item across reloads ("rec:" + path for recordings)
+    std::string title; // empty: the displayed title comes from the kind
     LibraryItemKind kind;
-    std::chrono::system_clock::time_point time;  // orders the list
+    std::chrono::system_clock::time_point time; // orders the list
     std::optional<PixelSize> pixel_size;
 };
 
-}  // namespace brivanta::main_window
+} // namespace brivanta::main_window

@@ -16,7 +16,8 @@ namespace {
 // Text from bytes that may not be UTF-8: every ill-formed sequence becomes U+FFFD.
 std::string display_text(std::string_view bytes) {
     std::string text;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())))
+    icu::UnicodeString::fromUTF8(
+        icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())))
         .toUTF8String(text);
     return text;
 }
@@ -36,14 +37,15 @@ bool is_long_clip(const annotation::HistoryCommand& command) {
         command.kind);
 }
 
-}  // namespace
+} // namespace
 
 void make_recording_entries(std::span<const recording::RecordingItem> items,
                             std::vector<main_window::LibraryItem>& entries) {
     entries.reserve(entries.size() + items.size());
     for (const auto& item : items) {
         std::optional<main_window::PixelSize> pixel_size;
-        if (item.width && item.height) pixel_size = main_window::PixelSize{*item.width, *item.height};
+        if (item.width && item.height)
+            pixel_size = main_window::PixelSize{*item.width, *item.height};
         entries.push_back({
             .size_bytes = item.size_bytes,
             .key = "rec:" + display_text(item.path.native()),
@@ -57,14 +59,15 @@ void make_recording_entries(std::span<const recording::RecordingItem> items,
 
 void sort_by_distance_to(std::span<double> positions, double reference) {
     std::ranges::stable_sort(positions, [reference](double a, double b) {
-        const auto by_distance = std::strong_order(std::fabs(a - reference), std::fabs(b - reference));
+        const auto by_distance =
+            std::strong_order(std::fabs(a - reference), std::fabs(b - reference));
         if (by_distance != 0) return by_distance < 0;
         return std::strong_order(a, b) < 0;
     });
 }
 
 std::optional<std::string> next_adapter_description(const platform::GraphicsAdapterFactory& factory,
-                                                     std::uint32_t& index) {
+                                                    std::uint32_t& index) {
     const auto adapter = factory.enum_adapter(index);
     ++index;
     if (!adapter || !*adapter) return std::nullopt;
@@ -75,7 +78,8 @@ std::optional<std::string> next_adapter_description(const platform::GraphicsAdap
     return text.substr(first, text.find_last_not_of('\0') - first + 1);
 }
 
-std::vector<nlohmann::ordered_json> translation_cell_objects(std::span<const translate::TranslationCell> cells) {
+std::vector<nlohmann::ordered_json>
+translation_cell_objects(std::span<const translate::TranslationCell> cells) {
     std::vector<nlohmann::ordered_json> objects;
     for (const auto& cell : cells) {
         if (!cell.translate) continue;
@@ -97,20 +101,24 @@ std::array<std::uint8_t, 6> no_group_tools() {
     return tools;
 }
 
-std::optional<geometry::RectF> quads_bounding_rect(std::span<const std::array<geometry::PointF, 4>> quads) {
+std::optional<geometry::RectF>
+quads_bounding_rect(std::span<const std::array<geometry::PointF, 4>> quads) {
     geometry::BoundsAccumulator bounds;
     for (const auto& quad : quads) {
-        for (const auto& corner : quad) bounds.extend(corner);
+        for (const auto& corner : quad)
+            bounds.extend(corner);
     }
     const geometry::RectF rect = bounds.rect();
-    if (!std::isfinite(bounds.min_x) || !std::isfinite(bounds.min_y) || !std::isfinite(rect.width) ||
-        !std::isfinite(rect.height) || !(rect.width > 0.0F) || !(rect.height > 0.0F))
+    if (!std::isfinite(bounds.min_x) || !std::isfinite(bounds.min_y) ||
+        !std::isfinite(rect.width) || !std::isfinite(rect.height) || !(rect.width > 0.0F) ||
+        !(rect.height > 0.0F))
         return std::nullopt;
     return rect;
 }
 
-std::optional<geometry::RectF> selection_rect_or_bounds(std::optional<geometry::RectF> given,
-                                                        std::span<const std::array<geometry::PointF, 4>> selection_boxes) {
+std::optional<geometry::RectF>
+selection_rect_or_bounds(std::optional<geometry::RectF> given,
+                         std::span<const std::array<geometry::PointF, 4>> selection_boxes) {
     if (given) return given;
     return quads_bounding_rect(selection_boxes);
 }
@@ -130,8 +138,9 @@ bool commands_contain_long_clip(std::span<const annotation::HistoryCommand> comm
     return std::ranges::any_of(commands, is_long_clip);
 }
 
-std::array<geometry::PointF, 4> unscale_qr_corners(const std::array<QrCorner, 4>& corners, float scale,
-                                                   std::uint32_t offset_x, std::uint32_t offset_y) {
+std::array<geometry::PointF, 4> unscale_qr_corners(const std::array<QrCorner, 4>& corners,
+                                                   float scale, std::uint32_t offset_x,
+                                                   std::uint32_t offset_y) {
     std::array<geometry::PointF, 4> mapped;
     for (std::size_t i = 0; i < 4; ++i) {
         mapped[i] = {static_cast<float>(corners[i].x) / scale + static_cast<float>(offset_x),
@@ -140,4 +149,4 @@ std::array<geometry::PointF, 4> unscale_qr_corners(const std::array<QrCorner, 4>
     return mapped;
 }
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

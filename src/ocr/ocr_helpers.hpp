@@ -36,10 +36,11 @@ void sort_by_distance_to(std::span<double> positions, double reference);
 // factory has no adapter there or cannot get it (both end the listing). Bytes that are not UTF-8
 // read as U+FFFD, NULs are trimmed from both ends, and an unreadable description is empty.
 std::optional<std::string> next_adapter_description(const platform::GraphicsAdapterFactory& factory,
-                                                     std::uint32_t& index);
+                                                    std::uint32_t& index);
 
 // The request objects {"id", "text"} of the cells flagged for translation, in cell order.
-std::vector<nlohmann::ordered_json> translation_cell_objects(std::span<const translate::TranslationCell> cells);
+std::vector<nlohmann::ordered_json>
+translation_cell_objects(std::span<const translate::TranslationCell> cells);
 
 // "<code>: <message>".
 std::string recovery_copy_error_text(const recording::RecoveryCopyError& error);
@@ -49,12 +50,14 @@ std::array<std::uint8_t, 6> no_group_tools();
 
 // The bounding rectangle of every corner of the quads; NaN coordinates are skipped. Nothing for an
 // empty list, an infinite bound, or a zero width or height.
-std::optional<geometry::RectF> quads_bounding_rect(std::span<const std::array<geometry::PointF, 4>> quads);
+std::optional<geometry::RectF>
+quads_bounding_rect(std::span<const std::array<geometry::PointF, 4>> quads);
 
 // The area of the OCR overlay's current selection: `given` when present, else the bounds of the
 // boxes that cover the selected text (as the text layer reports them), else nothing.
-std::optional<geometry::RectF> selection_rect_or_bounds(std::optional<geometry::RectF> given,
-                                                        std::span<const std::array<geometry::PointF, 4>> selection_boxes);
+std::optional<geometry::RectF>
+selection_rect_or_bounds(std::optional<geometry::RectF> given,
+                         std::span<const std::array<geometry::PointF, 4>> selection_boxes);
 
 // Appends B×a/255, G×a/255, R×a/255 and a (0-255) for every whole four-byte pixel; a shorter tail
 // is ignored. Colour sampling averages these to weigh colours by their alpha.
@@ -70,7 +73,8 @@ struct QrCorner {
 
 // Maps the corners of a QR code found in a scaled and offset search image back to the source
 // image: x / scale + offset x, y / scale + offset y.
-std::array<geometry::PointF, 4> unscale_qr_corners(const std::array<QrCorner, 4>& corners, float scale,
-                                                   std::uint32_t offset_x, std::uint32_t offset_y);
+std::array<geometry::PointF, 4> unscale_qr_corners(const std::array<QrCorner, 4>& corners,
+                                                   float scale, std::uint32_t offset_x,
+                                                   std::uint32_t offset_y);
 
-}  // namespace brivanta::ocr
+} // namespace brivanta::ocr

@@ -23,7 +23,8 @@ public:
     virtual ~GraphicsAdapterFactory() = default;
     // The adapter at `index`; nothing past the last one; an error when it can no longer be got
     // (the device went away after the factory was made).
-    virtual core::Result<std::optional<GraphicsAdapter>> enum_adapter(std::uint32_t index) const = 0;
+    virtual core::Result<std::optional<GraphicsAdapter>>
+    enum_adapter(std::uint32_t index) const = 0;
 };
 
 // The kernel's display devices: the DRM cards under `drm_class_dir` ("card0", "card1", … but not
@@ -33,4 +34,4 @@ public:
 std::unique_ptr<GraphicsAdapterFactory>
 create_graphics_adapter_factory(const std::filesystem::path& drm_class_dir = "/sys/class/drm");
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform

@@ -12,7 +12,7 @@ namespace brivanta::recording {
 // over.
 struct RecordingItem {
     std::filesystem::path path;
-    std::string file_name;  // display form, invalid sequences replaced
+    std::string file_name; // display form, invalid sequences replaced
     std::optional<std::uint32_t> width;
     std::optional<std::uint32_t> height;
     std::optional<std::chrono::nanoseconds> duration;
@@ -22,4 +22,4 @@ struct RecordingItem {
     friend bool operator==(const RecordingItem&, const RecordingItem&) = default;
 };
 
-}  // namespace brivanta::recording
+} // namespace brivanta::recording

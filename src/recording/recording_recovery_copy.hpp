@@ -12,4 +12,4 @@ struct RecoveryCopyError {
     std::string message;
 };
 
-}  // namespace brivanta::recording
+} // namespace brivanta::recording

@@ -12,4 +12,4 @@ struct TranslationCell {
     bool translate = false;
 };
 
-}  // namespace brivanta::translate
+} // namespace brivanta::translate

@@ -21,7 +21,9 @@ TEST(ApngErrorKind, PlaybackStatesGiveTheirCodeInEitherLanguage) {
     const Case cases[] = {
         {"cancelled", {image::ApngCancelled{}}, ApngOutcome::Cancelled},
         {"needs restart", {image::ApngNeedsRestart{}}, ApngOutcome::NeedsRestart},
-        {"waiting for slots", {image::ApngWaitingForFrameSlots{}}, ApngOutcome::WaitingForFrameSlots},
+        {"waiting for slots",
+         {image::ApngWaitingForFrameSlots{}},
+         ApngOutcome::WaitingForFrameSlots},
     };
     for (const auto language : {UiLanguage::chinese, UiLanguage::english}) {
         ui_language::resolve_ui_language(language);
@@ -44,7 +46,9 @@ TEST(ApngErrorKind, FailuresCarryTheTextTheErrorDisplays) {
     };
     const Case cases[] = {
         {"decoder", {image::ApngDecoderError{"PNG: IDAT CRC mismatch"}}, "PNG: IDAT CRC mismatch"},
-        {"unsupported", {image::ApngUnsupported{"APNG: interlaced frames"}}, "APNG: interlaced frames"},
+        {"unsupported",
+         {image::ApngUnsupported{"APNG: interlaced frames"}},
+         "APNG: interlaced frames"},
         {"rejected", {image::ApngRejected{"APNG: canvas over budget"}}, "APNG: canvas over budget"},
         {"io", {image::ApngIoError{io_error}}, io_error.message()},
     };
@@ -77,5 +81,5 @@ TEST(ApngErrorKind, PlaybackStateTextsFollowTheInterfaceLanguage) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::ocr
+} // namespace
+} // namespace brivanta::ocr

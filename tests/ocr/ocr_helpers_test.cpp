@@ -27,7 +27,7 @@ TEST(MakeRecordingEntries, KeepsOrderAndFillsMissingFacts) {
         {"/rec/b.mp4", "b.mp4", 640, std::nullopt, std::nullopt, 10, std::nullopt},
         {"/rec/\xff.mp4", "\xEF\xBF\xBD.mp4", std::nullopt, 480, std::nullopt, 20, std::nullopt},
     };
-    std::vector<main_window::LibraryItem> entries(1);  // appended to, never replaced
+    std::vector<main_window::LibraryItem> entries(1); // appended to, never replaced
     make_recording_entries(items, entries);
     ASSERT_EQ(entries.size(), 4U);
 
@@ -86,20 +86,24 @@ public:
     };
     explicit ListedAdapters(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 
-    core::Result<std::optional<platform::GraphicsAdapter>> enum_adapter(std::uint32_t index) const override {
+    core::Result<std::optional<platform::GraphicsAdapter>>
+    enum_adapter(std::uint32_t index) const override {
         if (index >= entries_.size()) return std::optional<platform::GraphicsAdapter>{};
         if (entries_[index].fails) return core::Error::not_found({"无", "gone"});
-        return std::optional<platform::GraphicsAdapter>{platform::GraphicsAdapter{entries_[index].description}};
+        return std::optional<platform::GraphicsAdapter>{
+            platform::GraphicsAdapter{entries_[index].description}};
     }
 
 private:
     std::vector<Entry> entries_;
 };
 
-std::vector<std::optional<std::string>> read_descriptions(const platform::GraphicsAdapterFactory& factory,
-                                                          std::uint32_t calls, std::uint32_t& index) {
+std::vector<std::optional<std::string>>
+read_descriptions(const platform::GraphicsAdapterFactory& factory, std::uint32_t calls,
+                  std::uint32_t& index) {
     std::vector<std::optional<std::string>> out;
-    for (std::uint32_t i = 0; i < calls; ++i) out.push_back(next_adapter_description(factory, index));
+    for (std::uint32_t i = 0; i < calls; ++i)
+        out.push_back(next_adapter_description(factory, index));
     return out;
 }
 
@@ -118,7 +122,7 @@ TEST(NextAdapterDescription, DecodesTrimsAndEndsTheListing) {
         "Basic Render", "", "GPU \xEF\xBF\xBD", std::nullopt, "", std::nullopt, std::nullopt,
     };
     EXPECT_EQ(got, want);
-    EXPECT_EQ(index, 7U);  // every call moves on, the failed and the missing ones included
+    EXPECT_EQ(index, 7U); // every call moves on, the failed and the missing ones included
 }
 
 TEST(NextAdapterDescription, ListsTheDrmCardsInCardOrder) {
@@ -144,9 +148,11 @@ TEST(NextAdapterDescription, ListsTheDrmCardsInCardOrder) {
     // A card that goes away after the listing was taken ends the sequence at its place.
     std::filesystem::remove_all(sysfs.path() / "card1");
     index = 0;
-    EXPECT_EQ(read_descriptions(*factory, 2, index), (std::vector<std::optional<std::string>>{"", std::nullopt}));
+    EXPECT_EQ(read_descriptions(*factory, 2, index),
+              (std::vector<std::optional<std::string>>{"", std::nullopt}));
 
-    EXPECT_EQ(next_adapter_description(*platform::create_graphics_adapter_factory(sysfs.path() / "none"), index),
+    EXPECT_EQ(next_adapter_description(
+                  *platform::create_graphics_adapter_factory(sysfs.path() / "none"), index),
               std::nullopt);
 }
 
@@ -163,13 +169,16 @@ TEST(TranslationCellObjects, SendsOnlyFlaggedCellsInOrder) {
 }
 
 TEST(RecoveryCopyErrorText, JoinsCodeAndMessage) {
-    EXPECT_EQ(recovery_copy_error_text({"invalid_recovery_copy_source",
-                                        "Only a registered video MP4 in a recovery staging directory can be copied"}),
-              "invalid_recovery_copy_source: Only a registered video MP4 in a recovery staging directory can be copied");
+    EXPECT_EQ(recovery_copy_error_text(
+                  {"invalid_recovery_copy_source",
+                   "Only a registered video MP4 in a recovery staging directory can be copied"}),
+              "invalid_recovery_copy_source: Only a registered video MP4 in a recovery staging "
+              "directory can be copied");
 }
 
 TEST(NoGroupTools, EverySlotHoldsTheNoToolCode) {
-    for (const auto tool : no_group_tools()) EXPECT_EQ(tool, 25);
+    for (const auto tool : no_group_tools())
+        EXPECT_EQ(tool, 25);
     EXPECT_EQ(annotation::kToolCount, static_cast<std::uint8_t>(annotation::Tool::SmartMosaic) + 1);
 }
 
@@ -191,7 +200,9 @@ TEST(SelectionRectOrBounds, GivenRectWinsElseBoundsOfTheBoxes) {
         {"no boxes", std::nullopt, {}, std::nullopt},
         {"flat extent", std::nullopt, {{{{0, 5}, {9, 5}, {9, 5}, {0, 5}}}}, std::nullopt},
         {"infinite corner", std::nullopt, {a, {{{inf, 1}, {2, 1}, {2, 3}, {1, 3}}}}, std::nullopt},
-        {"NaN corner skipped", std::nullopt, {a, {{{nan, 60}, {nan, nan}, {nan, nan}, {nan, nan}}}},
+        {"NaN corner skipped",
+         std::nullopt,
+         {a, {{{nan, 60}, {nan, nan}, {nan, nan}, {nan, nan}}}},
          RectF{10, 20, 20, 40}},
     };
     for (const auto& c : cases) {
@@ -201,12 +212,14 @@ TEST(SelectionRectOrBounds, GivenRectWinsElseBoundsOfTheBoxes) {
 }
 
 TEST(PremultiplyPixelsF64, WeighsChannelsByAlphaAndIgnoresATail) {
-    const std::vector<std::uint8_t> pixels = {200, 100, 50, 0, 200, 100, 50, 255, 255, 102, 0, 51, 9, 9, 9};
+    const std::vector<std::uint8_t> pixels = {200, 100, 50, 0,  200, 100, 50, 255,
+                                              255, 102, 0,  51, 9,   9,   9};
     std::vector<double> out = {-1};
     premultiply_pixels_f64(pixels, out);
     const std::vector<double> want = {-1, 0, 0, 0, 0, 200, 100, 50, 255, 51, 20.4, 0, 51};
     ASSERT_EQ(out.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(out[i], want[i], 1e-12) << i;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(out[i], want[i], 1e-12) << i;
 }
 
 annotation::HistoryCommand batch(std::vector<annotation::HistoryCommand> commands) {
@@ -237,7 +250,8 @@ TEST(UnscaleQrCorners, MapsBackIntoTheSourceImage) {
     const auto corners = unscale_qr_corners({{{4, 6}, {-2, 0}, {100, 7}, {0, 0}}}, 0.5F, 10, 20);
     const std::array<PointF, 4> want = {{{18, 32}, {6, 20}, {210, 34}, {10, 20}}};
     EXPECT_EQ(corners, want);
-    EXPECT_EQ(unscale_qr_corners({{{3, 3}, {3, 3}, {3, 3}, {3, 3}}}, 2.0F, 0, 0)[0], (PointF{1.5F, 1.5F}));
+    EXPECT_EQ(unscale_qr_corners({{{3, 3}, {3, 3}, {3, 3}, {3, 3}}}, 2.0F, 0, 0)[0],
+              (PointF{1.5F, 1.5F}));
 }
 
 TEST(RotateCornersWithObject, TurnsAboutTheObjectCentre) {
@@ -258,5 +272,5 @@ TEST(RotateCornersWithObject, TurnsAboutTheObjectCentre) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::ocr
+} // namespace
+} // namespace brivanta::ocr

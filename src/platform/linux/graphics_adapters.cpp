@@ -28,8 +28,10 @@ std::optional<std::string> read_description(const std::filesystem::path& card) {
     if (!uevent) return std::nullopt;
     std::string driver, pci_id, line;
     while (std::getline(uevent, line)) {
-        if (line.starts_with("DRIVER=")) driver = line.substr(7);
-        else if (line.starts_with("PCI_ID=")) pci_id = line.substr(7);
+        if (line.starts_with("DRIVER="))
+            driver = line.substr(7);
+        else if (line.starts_with("PCI_ID="))
+            pci_id = line.substr(7);
     }
     if (uevent.bad()) return std::nullopt;
     std::string description = driver.empty() ? card.filename().string() : driver;
@@ -39,7 +41,8 @@ std::optional<std::string> read_description(const std::filesystem::path& card) {
 
 class DrmAdapterFactory final : public GraphicsAdapterFactory {
 public:
-    explicit DrmAdapterFactory(std::vector<std::filesystem::path> cards) : cards_(std::move(cards)) {}
+    explicit DrmAdapterFactory(std::vector<std::filesystem::path> cards)
+        : cards_(std::move(cards)) {}
 
     core::Result<std::optional<GraphicsAdapter>> enum_adapter(std::uint32_t index) const override {
         if (index >= cards_.size()) return std::optional<GraphicsAdapter>{};
@@ -55,19 +58,22 @@ private:
     std::vector<std::filesystem::path> cards_;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<GraphicsAdapterFactory> create_graphics_adapter_factory(const std::filesystem::path& drm_class_dir) {
+std::unique_ptr<GraphicsAdapterFactory>
+create_graphics_adapter_factory(const std::filesystem::path& drm_class_dir) {
     std::vector<std::pair<std::uint32_t, std::filesystem::path>> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(drm_class_dir, error)) {
-        if (const auto number = card_number(entry.path().filename().string())) found.emplace_back(*number, entry.path());
+        if (const auto number = card_number(entry.path().filename().string()))
+            found.emplace_back(*number, entry.path());
     }
     std::ranges::sort(found);
     std::vector<std::filesystem::path> cards;
     cards.reserve(found.size());
-    for (auto& [number, path] : found) cards.push_back(std::move(path));
+    for (auto& [number, path] : found)
+        cards.push_back(std::move(path));
     return std::make_unique<DrmAdapterFactory>(std::move(cards));
 }
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform
