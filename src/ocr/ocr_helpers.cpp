@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -103,16 +104,22 @@ std::array<std::uint8_t, 6> no_group_tools() {
 
 std::optional<geometry::RectF>
 quads_bounding_rect(std::span<const std::array<geometry::PointF, 4>> quads) {
-    geometry::BoundsAccumulator bounds;
+    if (quads.empty()) return std::nullopt;
+    float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
+    float max_x = -min_x, max_y = -min_x;
     for (const auto& quad : quads) {
-        for (const auto& corner : quad)
-            bounds.extend(corner);
+        for (const auto& corner : quad) {
+            if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return std::nullopt;
+            min_x = std::min(min_x, corner.x);
+            min_y = std::min(min_y, corner.y);
+            max_x = std::max(max_x, corner.x);
+            max_y = std::max(max_y, corner.y);
+        }
     }
-    const geometry::RectF rect = bounds.rect();
-    if (!std::isfinite(bounds.min_x) || !std::isfinite(bounds.min_y) ||
-        !std::isfinite(rect.width) || !std::isfinite(rect.height) || !(rect.width > 0.0F) ||
-        !(rect.height > 0.0F))
-        return std::nullopt;
+    if (!(min_x < max_x) || !(min_y < max_y)) return std::nullopt;
+    const geometry::RectF rect{min_x, min_y, max_x - min_x, max_y - min_y};
+    // Corners far apart on both sides of zero can overflow the extent.
+    if (!std::isfinite(rect.width) || !std::isfinite(rect.height)) return std::nullopt;
     return rect;
 }
 

@@ -48,8 +48,8 @@ std::string recovery_copy_error_text(const recording::RecoveryCopyError& error);
 // The last-used tool of each of the six tool groups, all unset (the no-tool code).
 std::array<std::uint8_t, 6> no_group_tools();
 
-// The bounding rectangle of every corner of the quads; NaN coordinates are skipped. Nothing for an
-// empty list, an infinite bound, or a zero width or height.
+// The bounding rectangle of every corner of the quads. Nothing for an empty list, a coordinate
+// that is not finite, or a zero width or height.
 std::optional<geometry::RectF>
 quads_bounding_rect(std::span<const std::array<geometry::PointF, 4>> quads);
 

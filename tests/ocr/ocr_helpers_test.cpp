@@ -200,10 +200,11 @@ TEST(SelectionRectOrBounds, GivenRectWinsElseBoundsOfTheBoxes) {
         {"no boxes", std::nullopt, {}, std::nullopt},
         {"flat extent", std::nullopt, {{{{0, 5}, {9, 5}, {9, 5}, {0, 5}}}}, std::nullopt},
         {"infinite corner", std::nullopt, {a, {{{inf, 1}, {2, 1}, {2, 3}, {1, 3}}}}, std::nullopt},
-        {"NaN corner skipped",
+        {"NaN corner", std::nullopt, {a, {{{nan, 60}, {1, 1}, {2, 2}, {3, 3}}}}, std::nullopt},
+        {"extent overflows",
          std::nullopt,
-         {a, {{{nan, 60}, {nan, nan}, {nan, nan}, {nan, nan}}}},
-         RectF{10, 20, 20, 40}},
+         {{{{-3e38F, 0}, {3e38F, 0}, {3e38F, 1}, {-3e38F, 1}}}},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
