@@ -1,5 +1,6 @@
 #include "cli/cli.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,8 +10,6 @@
 #include "cli/console_output.hpp"
 #include "cli/ocr_options.hpp"
 #include "platform/process.hpp"
-#include "settings/quick_action_recipe.hpp"
-#include "settings/quick_action_store.hpp"
 
 namespace brivanta::cli {
 
@@ -33,14 +32,6 @@ struct CaptureOptions {
     // The packed recipe of "--action"; the capture worker runs that action.
     std::optional<std::uint32_t> quick_action_code;
 };
-
-core::Result<std::uint32_t> quick_action_code_for(const std::string& id) {
-    const auto recipe = quick_action::resolve_quick_action(quick_action_store::load_quick_actions(), id);
-    if (!recipe) return Error{core::ErrorKind::bad_input, recipe.error().text()};
-    const auto code = quick_action_recipe::encode_quick_action_code(*recipe);
-    if (!code) return message(std::string(quick_action_recipe::quick_action_recipe_error_text(code.error())));
-    return *code;
-}
 
 // Starts the GUI program beside this one with `args`, inheriting the standard streams and the
 // current folder, and waits for it.
@@ -119,7 +110,8 @@ core::Result<void> run_child_runner(const ChildRunner& runner) {
     return run_gui_child({runner.option}, runner.failure, std::move(environment));
 }
 
-core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args) {
+core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args,
+                                                   QuickActionResolver resolver) {
     CaptureOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -137,7 +129,9 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
             }
         } else if (arg == "--action") {
             if (i + 1 >= args.size()) return message("--action 缺少动作 ID");
-            BRIVANTA_TRY(options.quick_action_code, quick_action_code_for(args[++i]));
+            // Lists with "--action" reach this parser only in the sibling, which passes the resolver.
+            if (resolver == nullptr) return Error::internal("快捷动作解析不在此进程");
+            BRIVANTA_TRY(options.quick_action_code, resolver(args[++i]));
         } else if (arg == "--capture") {
             options.capture = true;
         } else if (arg == "--ui-smoke") {
@@ -268,7 +262,7 @@ bool needs_sibling_program(std::span<const std::string> args) {
     return has_ocr_option(views) || std::ranges::find(args, "--action") != args.end();
 }
 
-core::Result<void> run_cli(const std::vector<std::string>& args, HeavyCommands heavy) {
+core::Result<void> run_cli(const std::vector<std::string>& args, QuickActionResolver resolver) {
     // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
     //
     // The branches below follow the dispatch order; those whose commands have not landed yet
@@ -278,7 +272,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args, HeavyCommands h
     //
     // OCR commands come after the GIF conversion and before the data-folder step, when no help
     // flag is present; the sibling program takes them before it calls this in process.
-    if (heavy == HeavyCommands::hand_over && needs_sibling_program(args)) return run_sibling_program(args);
+    if (resolver == nullptr && needs_sibling_program(args)) return run_sibling_program(args);
 
     if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
         // Set before any child or thread exists, so the GUI child inherits it.
@@ -290,7 +284,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args, HeavyCommands h
         write_stdout(usage_text());
         return core::ok();
     }
-    BRIVANTA_TRY(auto options, parse_capture_options(args));
+    BRIVANTA_TRY(auto options, parse_capture_options(args, resolver));
     return run_capture_options(options);
 }
 

@@ -343,7 +343,7 @@ int ocr_cli_main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (!has_ocr_option(arguments)) {
         // A quick-action capture handed over by the console program.
-        return exit_status_after(run_cli({arguments.begin(), arguments.end()}, HeavyCommands::run_here));
+        return exit_status_after(run_cli({arguments.begin(), arguments.end()}, resolve_quick_action_code));
     }
     auto line = run_ocr_command(arguments);
     if (!line) return exit_status_after(std::move(line).error());
