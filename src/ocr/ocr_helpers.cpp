@@ -7,8 +7,10 @@
 #include <type_traits>
 #include <variant>
 
+#include <nlohmann/json.hpp>
 #include <unicode/unistr.h>
 
+#include "annotation/document.hpp"
 #include "annotation/tool.hpp"
 
 namespace brivanta::ocr {

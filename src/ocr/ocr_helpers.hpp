@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "annotation/document.hpp"
 #include "main_window/library.hpp"
 #include "platform/graphics_adapters.hpp"
 #include "recording/recording_library_model.hpp"
 #include "recording/recording_recovery_copy.hpp"
 #include "render/geometry.hpp"
 #include "translate/translate.hpp"
+
+namespace brivanta::annotation {
+struct HistoryCommand;
+} // namespace brivanta::annotation
 
 // Small routines that sit with the OCR code but each serve one feature elsewhere; they keep no
 // state and depend on their input alone.
@@ -59,8 +62,9 @@ std::optional<geometry::RectF>
 selection_rect_or_bounds(std::optional<geometry::RectF> given,
                          std::span<const std::array<geometry::PointF, 4>> selection_boxes);
 
-// Appends B×a/255, G×a/255, R×a/255 and a (0-255) for every whole four-byte pixel; a shorter tail
-// is ignored. Colour sampling averages these to weigh colours by their alpha.
+// Appends, for every whole four-byte pixel, its first three channels times alpha / 255 in their
+// order and then alpha itself (0-255); a shorter tail is ignored. Colour sampling averages these
+// to weigh colours by their alpha.
 void premultiply_pixels_f64(std::span<const std::uint8_t> pixels, std::vector<double>& out);
 
 // True when a long-image clip command is among the commands, batches searched at any depth.

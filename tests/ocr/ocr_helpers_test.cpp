@@ -3,8 +3,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <map>
 
+#include <nlohmann/json.hpp>
+
+#include "annotation/document.hpp"
 #include "annotation/tool.hpp"
 #include "ocr/ocr_helpers.hpp"
 #include "render/scene_shapes.hpp"
