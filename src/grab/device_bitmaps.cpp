@@ -192,15 +192,30 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
     return gaps;
 }
 
-Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor) {
+Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTiming* observed) {
     BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
     DeviceDdb ddb(monitor, nullptr);
-    auto start = core::qpc_now();
+    const auto start = core::qpc_now();
     BRIVANTA_TRY(ddb.bitmap, platform::DeviceBitmap::create(monitor.width, monitor.height));
     ddb.steps.ddb_allocate_ms = ms_since(start);
-    start = core::qpc_now();
-    BRIVANTA_TRY_VOID(ddb.bitmap->copy_from_screen(physical(monitor), 0, 0));
-    ddb.steps.bitblt_ms = ms_since(start);
+    std::optional<ThreadCpuObservation> observation;
+    if (observed) observation = begin_thread_cpu_observation();
+    const auto copy_begin = core::qpc_now();
+    auto copied = ddb.bitmap->copy_from_screen(physical(monitor), 0, 0);
+    const auto copy_end = core::qpc_now();
+    if (!copied) {
+        if (observation) stop_thread_cpu_observation(*observation);
+        return copied.error();
+    }
+    ddb.steps.bitblt_ms = core::qpc_elapsed_ms(copy_begin, copy_end);
+    if (observed) {
+        observed->bitblt_cpu_envelope = end_thread_cpu_observation(std::move(*observation), copy_begin, copy_end);
+        // The copy's reply already means the server has finished it, so the flush is an empty
+        // step; it is observed all the same, and its envelope shows what observing costs.
+        auto flush = begin_thread_cpu_observation();
+        const auto flushed = core::qpc_now();
+        observed->flush_cpu_envelope = end_thread_cpu_observation(std::move(flush), flushed, flushed);
+    }
     return ddb;
 }
 
@@ -293,9 +308,10 @@ nlohmann::ordered_json request_timing_json(const std::optional<DeviceRequestTimi
     t["capture_return_qpc"] = timing->capture_return_qpc;
     t["idle_dpi_restore_begin_qpc"] = number_or_null(timing->idle_dpi_restore_begin_qpc);
     t["idle_dpi_restore_end_qpc"] = number_or_null(timing->idle_dpi_restore_end_qpc);
-    // No thread CPU observation is taken around the server copies.
-    t["bitblt_cpu_envelope"] = nullptr;
-    t["flush_cpu_envelope"] = nullptr;
+    for (const auto& [key, envelope] : {std::pair{"bitblt_cpu_envelope", &timing->bitblt_cpu_envelope},
+                                        std::pair{"flush_cpu_envelope", &timing->flush_cpu_envelope}}) {
+        t[key] = *envelope ? thread_cpu_envelope_json(**envelope) : nlohmann::ordered_json(nullptr);
+    }
     return t;
 }
 

@@ -124,8 +124,9 @@ std::size_t screen_index_at(std::span<const ScreenRect> rects, std::int32_t x, s
 std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
                                         const std::vector<ScreenRect>& local_rects);
 
-// Copies one monitor of the screen into a new device bitmap.
-Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor);
+// Copies one monitor of the screen into a new device bitmap. With `observed` (a traced request)
+// the thread's CPU is observed around the copy and its flush.
+Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTiming* observed = nullptr);
 
 // Builds the native display cache: a union-sized bitmap, gaps black, every device copied to its
 // place; with `read_back_now` (or when the display refuses a device copy) from the devices' CPU
