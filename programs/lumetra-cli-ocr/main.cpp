@@ -5,9 +5,9 @@
 #include "cli/ocr_commands.hpp"
 #include "cli/qr_command.hpp"
 
-// The recognition half of the console program: `lumetra-cli` hands every OCR command and the QR
-// self-test to this program in place of itself, so that its capture road never loads the
-// recognition libraries.
+// The heavy half of the console program: `lumetra-cli` hands OCR commands, the QR self-test and
+// quick-action captures to this program in place of itself, so that its capture road never loads
+// the recognition libraries or the settings store.
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (brivanta::cli::is_qr_self_test(args)) {

@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "barcode/qr_test_images.hpp"
+#include "cli/qr_command.hpp"
 #include "image/png_save.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -39,6 +41,25 @@ Outcome run_console(const std::filesystem::path& folder, const std::string& argu
     std::ifstream errors(folder / "stderr.txt");
     outcome.err.assign(std::istreambuf_iterator<char>(errors), {});
     return outcome;
+}
+
+TEST(IsQrSelfTest, TakesExactlyTheOptionAndAPathAfterOcr) {
+    struct Case {
+        std::vector<std::string> args;
+        bool want;
+    };
+    const Case cases[] = {
+        {{"--qr-self-test", "a.png"}, true},
+        {{"--qr-self-test", "--help"}, true}, // the usage comes later in the dispatch order
+        {{"--qr-self-test"}, false},
+        {{"--qr-self-test", "a.png", "b.png"}, false},
+        {{"a.png", "--qr-self-test"}, false},
+        {{"--qr-self-test", "--ocr-file"}, false}, // OCR commands come first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(is_qr_self_test(c.args), c.want);
+    }
 }
 
 TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
