@@ -233,6 +233,8 @@ bool check_timing_line(std::span<const std::uint8_t> grey, std::uint32_t width,
                        std::uint32_t height, const FinderCandidate& a, const FinderCandidate& b,
                        const FinderCandidate& c, std::uint8_t threshold, QrPolarity polarity) {
     const float m = (a.module_size + b.module_size + c.module_size) / 3.0f;
+    // The sampling step is a third of a module: without a positive module size it never advances.
+    if (!(m > 0.0f)) return false;
     const float distance = std::hypot(b.x - a.x, b.y - a.y);
     if (!(distance >= 8.0f * m)) return false;
     const float to_c = std::hypot(c.x - a.x, c.y - a.y);
