@@ -110,6 +110,8 @@ TEST(CheckTimingLine, PassesBetweenAFinderPairOfARealCodeOnly) {
         {"along the left timing pattern", a, c, b, true},
         {"finders closer than 8 modules", a, finder(10.5f, 3.5f), c, false},
         {"line through the quiet zone", b, finder(far + 20, 3.5f), c, false},
+        {"no module size", FinderCandidate{}, FinderCandidate{0, 100, 0, 0, 1, QrPolarity::Dark},
+         FinderCandidate{0, 0, 100, 0, 1, QrPolarity::Dark}, false},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
