@@ -157,8 +157,8 @@ std::vector<FinderCandidate> scan_finder_rows(std::span<const std::uint8_t> clas
     const std::uint8_t wanted = wanted_class(polarity);
     std::vector<FinderCandidate> live;
     std::vector<FinderCandidate> output;
-    std::vector<std::uint32_t>
-        run_starts; // with the row's width appended as the end of the last run
+    // Where each run of the row starts, then the row's width as the end of the last run.
+    std::vector<std::uint32_t> run_starts;
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* line = classes.data() + static_cast<std::size_t>(row) * width;
         run_starts.clear();
@@ -167,7 +167,7 @@ std::vector<FinderCandidate> scan_finder_rows(std::span<const std::uint8_t> clas
         }
         run_starts.push_back(width);
         const std::size_t runs = run_starts.size() - 1;
-        for (std::size_t first = 0; runs >= 5 && first + 5 <= runs; ++first) {
+        for (std::size_t first = 0; first + 5 <= runs; ++first) {
             if (line[run_starts[first + 2]] != wanted) continue;
             std::uint32_t lengths[5];
             std::uint32_t total = 0;
