@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "annotation/editor_render_list.hpp"
+#include "annotation/editor_text.hpp"
 #include "annotation/geometry.hpp"
 #include "annotation/history.hpp"
 
@@ -310,8 +311,22 @@ void apply_object_style_edit(const ObjectStyleEdit& edit, AnnotationObject& obje
 
 void apply_style_change(const AnnotationStyle& old_style, const AnnotationStyle& new_style,
                         AnnotationObject& object) {
-    edit_in_frame(object,
-                  [&](AnnotationObject& o) { take_style_difference(old_style, new_style, o); });
+    const bool box_changes = old_style.font_size != new_style.font_size ||
+                             old_style.bold != new_style.bold ||
+                             old_style.text.font != new_style.text.font ||
+                             old_style.text.italic != new_style.text.italic ||
+                             old_style.text.background != new_style.text.background;
+    edit_in_frame(object, [&](AnnotationObject& o) {
+        // A box that hugged its text keeps hugging it; only Text boxes are sized by their text.
+        const bool refit = box_changes && o.tool == Tool::Text;
+        const bool hugging = refit && text_box_at_natural_width(o);
+        take_style_difference(old_style, new_style, o);
+        if (!refit) return;
+        if (hugging) {
+            if (const auto natural = text_natural_width(o)) apply_text_natural_width(o, *natural);
+        }
+        refresh_text_box_height(o);
+    });
 }
 
 void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) {
@@ -362,6 +377,7 @@ void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) 
         document_replace_objects(editor.document, replacements, key);
     }
     ++editor.change_counter;
+    editor_refit_text_edit(editor);
 }
 
 } // namespace brivanta::annotation
