@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "annotation/outline.hpp"
+
 namespace brivanta::annotation {
 
 namespace {
@@ -86,6 +88,30 @@ bool editor_leave_all_groups(AnnotationEditor& editor) {
         }
     }
     return first;
+}
+
+std::optional<ObjectId> editor_enter_group_at_point(AnnotationEditor& editor, Point point,
+                                                    float tolerance) {
+    if (editor.tool != Tool::Edit || !editor_is_calm(editor) || !editor_enter_target(editor)) {
+        return std::nullopt;
+    }
+    const std::vector<ObjectId> selected = editor_selection_ids(editor);
+    const auto& entries = editor.document.entries;
+    const auto hit = std::find_if(entries.rbegin(), entries.rend(), [&](const DocumentEntry& e) {
+        return std::find(selected.begin(), selected.end(), e.id) != selected.end() &&
+               annotation_hit_test(e.object, point, tolerance, true);
+    });
+    if (hit == entries.rend()) return std::nullopt;
+    const Tool tool = hit->object.tool;
+    if (tool == Tool::Arrow || tool == Tool::Polyline || tool == Tool::Text ||
+        tool == Tool::Watermark) {
+        return std::nullopt;
+    }
+    const ObjectId id = hit->id;
+    if (!editor_enter_group(editor)) return std::nullopt;
+    editor_select_in_scope(editor, id);
+    editor_sync_selection_state(editor);
+    return id;
 }
 
 void editor_drop_group_scope(AnnotationEditor& editor) {

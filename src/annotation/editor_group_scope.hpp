@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "annotation/editor.hpp"
 
 namespace brivanta::annotation {
@@ -16,6 +18,12 @@ bool editor_enter_group(AnnotationEditor& editor);
 bool editor_leave_group(AnnotationEditor& editor);
 // Leaves level by level; the result is that of the first step.
 bool editor_leave_all_groups(AnnotationEditor& editor);
+
+// A double-click with the Edit tool on a member of the selected group: enters the group and
+// selects that member; returns its id. Arrows, polylines, texts and watermarks keep their own
+// double-click and enter nothing.
+std::optional<ObjectId> editor_enter_group_at_point(AnnotationEditor& editor, Point point,
+                                                    float tolerance);
 
 // Empties the entered path at once (tool switches and applied smart-mosaic results do this).
 void editor_drop_group_scope(AnnotationEditor& editor);

@@ -84,6 +84,23 @@ TEST(EditorGroupScope, LeavingSelectsTheGroupLeftAsOneUnit) {
     EXPECT_FALSE(editor_leave_all_groups(editor));
 }
 
+TEST(EditorGroupScope, DoubleClickEntersAtTheMemberUnderThePointer) {
+    AnnotationEditor editor = canvas_editor();
+    add_grouped(editor, {{6}, {6}, {6}});
+    editor.document.entries[2].object = box_object(Tool::Arrow, {100, 20}, {140, 20});
+    editor.tool = Tool::Edit;
+    editor_select_in_scope(editor, 1);
+    EXPECT_EQ(editor_enter_group_at_point(editor, {120, 20}, 3), std::nullopt); // an arrow
+    EXPECT_TRUE(editor.group_path.empty());
+    EXPECT_EQ(editor_enter_group_at_point(editor, {500, 500}, 3), std::nullopt); // nothing hit
+
+    // With the arrow moved away, the member under the pointer is entered and selected.
+    editor.document.entries[2].object = rectangle_at(600);
+    EXPECT_EQ(editor_enter_group_at_point(editor, {120, 25}, 3), std::optional<ObjectId>(2));
+    EXPECT_EQ(editor.group_path, (GroupPath{6}));
+    EXPECT_EQ(editor_selection_ids(editor), (std::vector<ObjectId>{2}));
+}
+
 TEST(EditorGroupScope, UndoingTheEnteredGroupFallsBackToTheTopLevel) {
     AnnotationEditor editor = canvas_editor();
     editor.tool = Tool::Edit;
