@@ -101,6 +101,29 @@ TEST(EditorGroupScope, DoubleClickEntersAtTheMemberUnderThePointer) {
     EXPECT_EQ(editor_selection_ids(editor), (std::vector<ObjectId>{2}));
 }
 
+TEST(EditorGroupScope, SelectionCommandsWorkOnWholeUnits) {
+    AnnotationEditor editor = canvas_editor();
+    add_grouped(editor, {{2}, {}, {2}, {}});
+    editor.tool = Tool::Edit;
+    editor_select_in_scope(editor, 1);
+    editor_arrange(editor, true);
+    EXPECT_EQ(document_ids(editor), (std::vector<ObjectId>{2, 4, 1, 3}));
+
+    const std::vector<ObjectId> copies = editor_duplicate(editor);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(editor.document.entries[4].group, std::optional<GroupId>(2)); // a group of its own
+    EXPECT_EQ(editor.document.entries[4].group, editor.document.entries[5].group);
+
+    const std::size_t steps = editor.document.undo_stack.size();
+    editor_rotate_selection(editor, 0.00005F);
+    EXPECT_EQ(editor.document.undo_stack.size(), steps);
+    editor_rotate_selection(editor, 90);
+    EXPECT_EQ(editor.document.undo_stack.size(), steps + 1);
+    EXPECT_EQ(editor.document.entries[2].object.rotation, 90.0F);
+    EXPECT_EQ(editor.document.entries[3].object.rotation, 90.0F);
+    EXPECT_EQ(editor.document.entries[0].object.rotation, 0.0F);
+}
+
 TEST(EditorGroupScope, UndoingTheEnteredGroupFallsBackToTheTopLevel) {
     AnnotationEditor editor = canvas_editor();
     editor.tool = Tool::Edit;
