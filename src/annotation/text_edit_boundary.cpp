@@ -12,6 +12,10 @@ namespace {
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+bool on_character_boundary(std::string_view text, std::size_t offset) {
+    return offset == text.size() || (offset < text.size() && !is_continuation(text[offset]));
+}
+
 std::size_t character_start(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
     while (offset > 0 && offset < text.size() && is_continuation(text[offset])) --offset;
@@ -179,6 +183,14 @@ AnchorCaret move_text_caret(std::string_view text, std::size_t start, std::size_
         return {caret >= s ? previous_boundary(breaks, text, s) : ceil_boundary(breaks, text, s), caret};
     }
     return {reversed ? ceil_boundary(breaks, text, end) : previous_boundary(breaks, text, start), caret};
+}
+
+bool select_text_range(TextEditCaret& edit, std::string_view text, std::size_t start, std::size_t end) {
+    if (end < start || !on_character_boundary(text, start) || !on_character_boundary(text, end)) return false;
+    GraphemeBreaks breaks(text);
+    edit.selection = {previous_boundary(breaks, text, start), ceil_boundary(breaks, text, end), false};
+    edit.composition.reset();
+    return true;
 }
 
 std::string_view truncate_to_graphemes(std::string_view text, std::size_t max_characters) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +34,25 @@ AnchorCaret text_selection_for_position(std::string_view text, std::size_t start
 // A caret key ("left", "right", "home", "end", "up", "down") applied to the selection.
 AnchorCaret move_text_caret(std::string_view text, std::size_t start, std::size_t end, bool reversed,
                             std::string_view key, bool shift, bool control);
+
+// A selection by byte offsets (start ≤ end); `reversed` when the caret stands at the start.
+struct TextSelection {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool reversed = false;
+    friend bool operator==(const TextSelection&, const TextSelection&) = default;
+};
+
+// The caret side of an open text edit: the selection and the byte range of the text the input
+// method is still composing.
+struct TextEditCaret {
+    TextSelection selection;
+    std::optional<std::pair<std::size_t, std::size_t>> composition;
+};
+
+// Selects [start, end) widened to whole clusters and drops the composition. Refused (false,
+// nothing changed) when end < start or an offset does not start a UTF-8 character.
+bool select_text_range(TextEditCaret& edit, std::string_view text, std::size_t start, std::size_t end);
 
 // The longest prefix of whole clusters holding at most `max_characters` Unicode scalar values.
 std::string_view truncate_to_graphemes(std::string_view text, std::size_t max_characters);

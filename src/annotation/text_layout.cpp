@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "annotation/geometry.hpp"
+#include "annotation/text_edit_boundary.hpp"
 
 namespace brivanta::annotation {
 
@@ -251,6 +252,47 @@ void draw_text_lines_in_band(const TextLayout& layout, QPainter& painter, int x,
 void draw_text_lines(const TextLayout& layout, QPainter& painter, int x, int y) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     draw_text_lines_in_band(layout, painter, x, y, -kInfinity, kInfinity);
+}
+
+core::Result<TextAnnotationGeometry> text_annotation_geometry(const AnnotationObject& object, float scale) {
+    BRIVANTA_TRY(auto layout, layout_text_annotation(object));
+    return TextAnnotationGeometry{std::move(layout), object.text, scale};
+}
+
+std::size_t text_offset_at_point(const TextAnnotationGeometry& geometry, float x, float y) {
+    const std::size_t offset = hit_test_text_layout(geometry.layout, x * geometry.scale, y * geometry.scale);
+    return previous_text_boundary(geometry.text, offset);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> text_line_range_at_point(const TextAnnotationGeometry& geometry,
+                                                                            float /*x*/, float y) {
+    const auto range = line_range_at_y(geometry.layout, y * geometry.scale);
+    if (!range) return std::nullopt;
+    return std::pair{previous_text_boundary(geometry.text, range->first),
+                     ceil_text_boundary(geometry.text, range->second)};
+}
+
+namespace {
+
+LayoutRect to_caller_units(const TextAnnotationGeometry& geometry, const LayoutRect& rect, Point origin) {
+    const float s = geometry.scale;
+    return {rect.x / s + origin.x, rect.y / s + origin.y, rect.width / s, rect.height / s};
+}
+
+}  // namespace
+
+LayoutRect text_caret_rect(const TextAnnotationGeometry& geometry, std::size_t offset, Point origin) {
+    const CaretPosition caret = caret_position_in_layout(geometry.layout, offset);
+    LayoutRect rect = to_caller_units(geometry, {caret.x, caret.y, 0.0F, caret.height}, origin);
+    rect.width = 1.5F;
+    return rect;
+}
+
+std::vector<LayoutRect> text_selection_rects(const TextAnnotationGeometry& geometry, std::size_t start,
+                                             std::size_t end, Point origin) {
+    std::vector<LayoutRect> rects = selection_rects_in_layout(geometry.layout, start, end);
+    for (LayoutRect& rect : rects) rect = to_caller_units(geometry, rect, origin);
+    return rects;
 }
 
 }  // namespace brivanta::annotation

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,5 +72,25 @@ bool text_lines_touch_band(const TextLayout& layout, float top, float bottom);
 // Draws the lines near the band [top, bottom] with the painter's pen, the box origin at (x, y).
 void draw_text_lines_in_band(const TextLayout& layout, QPainter& painter, int x, int y, float top, float bottom);
 void draw_text_lines(const TextLayout& layout, QPainter& painter, int x, int y);
+
+// A text object laid out for editing questions asked in the caller's units, where
+// layout pixels = caller units × `scale`. It holds the text lock through its layout.
+struct TextAnnotationGeometry {
+    TextLayout layout;
+    std::string text;
+    float scale = 1.0F;
+};
+
+core::Result<TextAnnotationGeometry> text_annotation_geometry(const AnnotationObject& object, float scale);
+
+// Queries in caller units; (x, y) are relative to the text box's top left. Offsets come back on
+// grapheme cluster boundaries.
+std::size_t text_offset_at_point(const TextAnnotationGeometry& geometry, float x, float y);
+std::optional<std::pair<std::size_t, std::size_t>> text_line_range_at_point(const TextAnnotationGeometry& geometry,
+                                                                            float x, float y);
+// The caret (1.5 wide) and the selection's rectangles, moved by `origin`.
+LayoutRect text_caret_rect(const TextAnnotationGeometry& geometry, std::size_t offset, Point origin);
+std::vector<LayoutRect> text_selection_rects(const TextAnnotationGeometry& geometry, std::size_t start,
+                                             std::size_t end, Point origin);
 
 }  // namespace brivanta::annotation

@@ -52,5 +52,36 @@ TEST(CaretMovement, LinesSelectionAndTruncation) {
     EXPECT_EQ(truncate_to_graphemes("abc", 5), "abc");
 }
 
+struct RangeCase {
+    const char* name;
+    std::size_t start;
+    std::size_t end;
+    bool accepted;
+    TextSelection want;
+};
+
+TEST(SelectTextRange, RefusesSplitCharactersAndWidensToClusters) {
+    const std::size_t family_start = kCombining.size();
+    const RangeCase cases[] = {
+        {"whole text", 0, kText.size(), true, {0, kText.size(), false}},
+        {"empty at a boundary", family_start, family_start, true, {family_start, family_start, false}},
+        {"accent alone widens to its cluster", 1, 3, true, {0, 3, false}},
+        {"one emoji of the family widens to all", family_start, family_start + 4, true,
+         {family_start, family_start + kFamily.size(), false}},
+        {"end inside a multi-byte character", 0, 2, false, {}},
+        {"start inside a multi-byte character", family_start + 1, kText.size(), false, {}},
+        {"end before start", 3, 1, false, {}},
+        {"end past the text", 0, kText.size() + 1, false, {}},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextSelection before{2, 2, true};
+        TextEditCaret edit{before, std::pair<std::size_t, std::size_t>{0, 1}};
+        EXPECT_EQ(select_text_range(edit, kText, c.start, c.end), c.accepted);
+        EXPECT_EQ(edit.selection, c.accepted ? c.want : before);
+        EXPECT_EQ(edit.composition.has_value(), !c.accepted);
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::annotation

@@ -73,6 +73,39 @@ TEST_F(TextLayoutTest, WrapsAtBreakOpportunitiesAndBetweenClusters) {
     EXPECT_EQ(line_range_at_y(*three, three->lines[2].y + 1), (std::pair<std::size_t, std::size_t>{6, 8}));
 }
 
+// Caller units are layout pixels divided by the geometry's scale, moved by the origin.
+TEST_F(TextLayoutTest, GeometryAnswersInCallerUnits) {
+    const AnnotationObject object = text_box("ab\ne\xCC\x81" "f", 200);
+    const auto layout = layout_text_annotation(object);
+    ASSERT_TRUE(layout);
+    for (const float scale : {1.0F, 2.0F, 0.5F}) {
+        SCOPED_TRACE(scale);
+        const auto geometry = text_annotation_geometry(object, scale);
+        ASSERT_TRUE(geometry);
+        const Point origin{10, 20};
+        const CaretPosition caret = caret_position_in_layout(*layout, 4);
+        const LayoutRect rect = text_caret_rect(*geometry, 4, origin);
+        EXPECT_FLOAT_EQ(rect.x, caret.x / scale + origin.x);
+        EXPECT_FLOAT_EQ(rect.y, caret.y / scale + origin.y);
+        EXPECT_FLOAT_EQ(rect.height, caret.height / scale);
+        EXPECT_EQ(rect.width, 1.5F);
+
+        const auto in_layout = selection_rects_in_layout(*layout, 1, 6);
+        const auto in_caller = text_selection_rects(*geometry, 1, 6, origin);
+        ASSERT_EQ(in_caller.size(), in_layout.size());
+        for (std::size_t i = 0; i < in_caller.size(); ++i) {
+            EXPECT_FLOAT_EQ(in_caller[i].x, in_layout[i].x / scale + origin.x);
+            EXPECT_FLOAT_EQ(in_caller[i].width, in_layout[i].width / scale);
+        }
+
+        // Points are scaled into the layout before the hit test.
+        const float second_line = (layout->lines[1].y + 1) / scale;
+        EXPECT_EQ(text_offset_at_point(*geometry, 0.5F / scale, second_line), 3u);
+        EXPECT_EQ(text_offset_at_point(*geometry, 1000.0F, second_line), 7u);
+        EXPECT_EQ(text_line_range_at_point(*geometry, 0, second_line), (std::pair<std::size_t, std::size_t>{3, 7}));
+    }
+}
+
 // Glyph coverage of a text object drawn at a scale, coloured by the text painter.
 image::BgraImage render_text(const AnnotationObject& object, int scale) {
     auto layout = layout_text_annotation(object);
