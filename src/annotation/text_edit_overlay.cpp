@@ -17,7 +17,9 @@ constexpr ui::Rgba kCaretColour = ui::rgb(0x6C9FFC);
 constexpr float kDefaultCaretWidth = 1.5F;
 constexpr float kDefaultCaretHeight = 24.0F;
 
-ui::Bounds to_bounds(const LayoutRect& rect) { return {{rect.x, rect.y}, {rect.width, rect.height}}; }
+ui::Bounds to_bounds(const LayoutRect& rect) {
+    return {{rect.x, rect.y}, {rect.width, rect.height}};
+}
 
 bool floored_point_in(const QPointF& point, const raster::CanvasRect& clip) {
     const double x = std::floor(point.x());
@@ -26,21 +28,23 @@ bool floored_point_in(const QPointF& point, const raster::CanvasRect& clip) {
            y < static_cast<double>(clip.y) + clip.height;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay, ui::Painter& painter) {
+std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay,
+                                                  ui::Painter& painter) {
     const float sf = overlay.scale_factor;
     const Point origin{overlay.origin.x / sf, overlay.origin.y / sf};
     // The element's transformation works on window pixels; drawing is in logical pixels.
-    const QTransform logical = QTransform::fromScale(sf, sf) * overlay.transform * QTransform::fromScale(1 / sf, 1 / sf);
+    const QTransform logical =
+        QTransform::fromScale(sf, sf) * overlay.transform * QTransform::fromScale(1 / sf, 1 / sf);
     QPainter& qp = painter.qpainter();
     qp.save();
     qp.setTransform(logical, true);
     LayoutRect caret{origin.x, origin.y, kDefaultCaretWidth, kDefaultCaretHeight};
     if (overlay.object) {
         if (auto geometry = text_annotation_geometry(*overlay.object, overlay.geometry_scale)) {
-            for (const LayoutRect& rect :
-                 text_selection_rects(*geometry, overlay.selection_start, overlay.selection_end, origin)) {
+            for (const LayoutRect& rect : text_selection_rects(*geometry, overlay.selection_start,
+                                                               overlay.selection_end, origin)) {
                 painter.paint_quad(to_bounds(rect), kSelectionColour);
             }
             caret = text_caret_rect(*geometry, overlay.caret, origin);
@@ -53,8 +57,9 @@ std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay
     const QRectF box = overlay.transform.mapRect(window_caret);
     if (overlay.clip && !floored_point_in(box.center(), *overlay.clip)) return std::nullopt;
     if (!overlay.focused) return std::nullopt;
-    return ui::Bounds{{static_cast<float>(box.x() / sf), static_cast<float>(box.y() / sf)},
-                      {static_cast<float>(box.width() / sf), static_cast<float>(box.height() / sf)}};
+    return ui::Bounds{
+        {static_cast<float>(box.x() / sf), static_cast<float>(box.y() / sf)},
+        {static_cast<float>(box.width() / sf), static_cast<float>(box.height() / sf)}};
 }
 
-}  // namespace brivanta::annotation
+} // namespace brivanta::annotation

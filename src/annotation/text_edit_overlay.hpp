@@ -34,6 +34,7 @@ struct TextEditOverlay {
 // Paints the selection and the caret in logical pixels. Returns where the input method's
 // candidate window goes (the caret's box, logical window coordinates) while the element is
 // focused and the caret lies inside the clip; the element hands it to its text input handler.
-std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay, ui::Painter& painter);
+std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay,
+                                                  ui::Painter& painter);
 
-}  // namespace brivanta::annotation
+} // namespace brivanta::annotation

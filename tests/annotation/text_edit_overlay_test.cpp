@@ -123,5 +123,5 @@ TEST_F(TextEditOverlayTest, CandidateWindowFollowsFocusAndClip) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::annotation
+} // namespace
+} // namespace brivanta::annotation
