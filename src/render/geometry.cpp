@@ -71,7 +71,10 @@ std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect
     return raster::intersect_pixel_rects(clamped, canvas);
 }
 
-bool effect_shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
+namespace {
+
+// The test itself, in this file so that the pixel mask's loop inlines it.
+bool shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
     if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(tolerance)) return false;
     const RectF& b = shape.bounds;
     if (shape.radius == 0.0f) {
@@ -108,6 +111,23 @@ bool effect_shape_contains(const EffectShape& shape, float px, float py, float t
     const double distance = std::sqrt(ox * ox + oy * oy) +
                             std::min(std::max(qx, qy), 0.0) - r;
     return distance <= static_cast<double>(tolerance);
+}
+
+}  // namespace
+
+bool effect_shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
+    return shape_contains(shape, px, py, tolerance);
+}
+
+std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, const PixelRect& rect) {
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(rect.area()));
+    auto byte = mask.begin();
+    for (std::uint32_t y = rect.y; y < rect.y + rect.height; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        for (std::uint32_t x = rect.x; x < rect.x + rect.width; ++x)
+            *byte++ = shape_contains(shape, static_cast<float>(x) + 0.5f, py, 0.0f) ? 1 : 0;
+    }
+    return mask;
 }
 
 bool points_are_translation(std::span<const PointF> cached, std::span<const PointF> moved,

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "render/raster.hpp"
 
@@ -65,6 +66,10 @@ std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect
 
 // Whether a point lies within `tolerance` of the (rotated, possibly rounded) effect shape.
 bool effect_shape_contains(const EffectShape& shape, float px, float py, float tolerance);
+
+// One byte per pixel of `rect`, row by row: 1 where the shape contains the pixel's centre
+// (x + 0.5, y + 0.5) with tolerance 0, else 0.
+std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, const PixelRect& rect);
 
 // Whether every point of `moved` is the point of `cached` shifted by (dx, dy), within a
 // tolerance that grows with the coordinates' magnitude.
