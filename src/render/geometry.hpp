@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -34,8 +36,20 @@ struct BoundsAccumulator {
     float max_x = std::numeric_limits<float>::quiet_NaN();
     float max_y = std::numeric_limits<float>::quiet_NaN();
 
-    void extend(PointF p);
+    // Inline: path bounds run it for every point each time a layer is painted.
+    void extend(PointF p) {
+        min_x = skipping_nan(min_x, p.x, [](float a, float b) { return std::min(a, b); });
+        min_y = skipping_nan(min_y, p.y, [](float a, float b) { return std::min(a, b); });
+        max_x = skipping_nan(max_x, p.x, [](float a, float b) { return std::max(a, b); });
+        max_y = skipping_nan(max_y, p.y, [](float a, float b) { return std::max(a, b); });
+    }
     RectF rect() const { return {min_x, min_y, max_x - min_x, max_y - min_y}; }
+
+private:
+    template <class Pick>
+    static float skipping_nan(float a, float b, Pick pick) {
+        return std::isnan(a) ? b : (std::isnan(b) ? a : pick(a, b));
+    }
 };
 
 // The area of a mosaic or blur object in its rectangle form, as the document model builds it.
