@@ -225,9 +225,8 @@ void running_pixel_sums(const std::uint8_t* in, std::uint32_t* out, std::uint32_
 #endif
 }
 
-// Horizontal pass over the columns [x0, x1) of the rows [y0, y1) of an image `width` pixels wide;
-// windows are clipped by the image's edges only, so the pixels computed are those of a pass over
-// the whole image. A row's window sums are differences of its running (prefix) sums, all four
+// Horizontal pass over the pixels of `area` in an image `width` pixels wide; windows are clipped by
+// the image's edges only, so the pixels computed are those of a pass over the whole image. A row's window sums are differences of its running (prefix) sums, all four
 // bytes of a pixel at once (the alpha sum is discarded), which keeps every loop free of branches
 // and vectorisable; the full-window middle is divided in one run, the edges one pixel at a time.
 // Reads `from`, writes `to` (distinct buffers).
@@ -257,8 +256,8 @@ void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t wid
         };
         for (std::size_t x = x0; x < std::min(middle_begin, x1); ++x) edge(x);
         if (middle_end > middle_begin) {
-            // Byte k of `shifted` is byte k of pixel `first` on; its window ends at prefix
-            // k + 4(r + 1) and starts at prefix k − 4r.
+            // `shifted` starts at pixel `first`, as `prefix` does, so the window of its byte k is
+            // prefix[k + 4(r + 1)] − prefix[k − 4r].
             std::uint8_t* shifted = out + first * 4;
             const std::size_t begin = (middle_begin - first) * 4, end = (middle_end - first) * 4;
             const std::size_t reach = (r + 1) * 4, back = r * 4;
@@ -271,10 +270,9 @@ void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t wid
     }
 }
 
-// Vertical pass over the rows [y0, y1) of the columns [x0, x1) of an image `height` rows high,
-// windows clipped by the image's edges only, with one running sum per byte of the columns (alpha
-// included, then restored), so every step is a straight loop over contiguous bytes that the
-// compiler vectorises.
+// Vertical pass over the pixels of `area` in an image `height` rows high, windows clipped by the
+// image's edges only, with one running sum per byte of the area's columns (alpha included, then
+// restored), so every step is a straight loop over contiguous bytes that the compiler vectorises.
 void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
                       const PixelRect& area, std::uint32_t radius) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
@@ -344,7 +342,7 @@ void box_blur_bgra_passes(BgraImage& image, std::uint32_t radius, std::uint32_t 
         // A pass reads its input up to `radius` pixels round each output pixel, so each earlier
         // pass computes a margin of `radius` more than the one after it.
         const PixelRect area = grow_within(*wanted, std::uint64_t{passes - pass} * radius, image.width, image.height);
-        const PixelRect rows = grow_within({area.x, area.y, area.width, area.height}, radius, image.width, image.height);
+        const PixelRect rows = grow_within(area, radius, image.width, image.height);
         box_blur_rows(image.pixels.data(), temporary.get(), image.width, {area.x, rows.y, area.width, rows.height}, radius);
         box_blur_columns(temporary.get(), image.pixels.data(), image.width, image.height, area, radius);
     }

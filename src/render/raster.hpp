@@ -120,10 +120,10 @@ void box_blur_bgra(BgraImage& image, std::uint32_t radius);
 // unspecified values. Blurring for a small region of a larger sample costs that region only.
 void box_blur_bgra_passes(BgraImage& image, std::uint32_t radius, std::uint32_t passes, const PixelRect& needed);
 
-// `std::lround` clamped to 0 … 255 (NaN gives 0), without the library call, so loops around it
-// vectorise: a float widened to double plus 0.5 is exact, and truncation rounds a positive value
-// down. From 2^63 up `lround` overflowed to the most negative long, which clamped to 0; that is
-// kept so no output byte changes.
+// `std::lround` clamped to 0 … 255 (NaN gives 0) without a library call, which blending and
+// coverage loops would otherwise make for every pixel: a float widened to double plus 0.5 is
+// exact, and truncation rounds a positive value down. From 2^63 up `lround` overflowed to the
+// most negative long, which clamped to 0; that is kept so no output byte changes.
 inline std::uint8_t round_to_byte(float value) {
     const bool positive = value > 0.0f && value < 0x1p63f;
     const double clamped = positive ? std::min(static_cast<double>(value), 255.0) : 0.0;
