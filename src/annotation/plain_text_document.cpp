@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "annotation/document_snapshot.hpp"
+#include "annotation/history.hpp"
+#include "annotation/history_rebuild.hpp"
 #include "annotation/rich_text_wire.hpp"
 #include "core/checked_math.hpp"
 
@@ -15,6 +17,19 @@ constexpr std::size_t kMaxObjects = 64;
 constexpr std::uint64_t kMaxText = 65'536;
 
 core::Error refused(const char* message) { return {core::ErrorKind::bad_input, {message, message}}; }
+core::Error over_text_budget(const char* message) { return {core::ErrorKind::budget, {message, message}}; }
+
+// The budget of one state a text history can reach.
+core::Result<void> check_text_state(const AnnotationDocument& document) {
+    std::uint64_t total = 0;
+    for (const DocumentEntry& entry : document.entries) {
+        const auto sum = core::checked_add<std::uint64_t>(total, entry.object.text.size());
+        if (!sum) return over_text_budget(kTextHistoryLengthOverflow);
+        total = *sum;
+    }
+    if (document.entries.size() > kMaxObjects || total > kMaxText) return over_text_budget(kTextHistoryOverBudget);
+    return core::ok();
+}
 
 }  // namespace
 
@@ -37,6 +52,24 @@ core::Result<void> check_plain_text_document(const pin::WireTextDocument& docume
         total = *sum;
     }
     if (total > kMaxText) return refused("纯文字当前正文超过64KiB");
+    return core::ok();
+}
+
+bool is_text_history_budget_exceeded(const core::Error& error) {
+    const std::string& text = error.message().zh;
+    return error.kind() == core::ErrorKind::budget && (text == kTextHistoryLengthOverflow || text == kTextHistoryOverBudget);
+}
+
+core::Result<void> check_text_history_budget(const DocumentHistoryState& state) {
+    BRIVANTA_TRY(AnnotationDocument undo_walk, rebuild_document_from_history(state));
+    BRIVANTA_TRY_VOID(check_text_state(undo_walk));
+    while (document_undo(undo_walk)) BRIVANTA_TRY_VOID(check_text_state(undo_walk));
+
+    BRIVANTA_TRY(AnnotationDocument redo_walk, rebuild_document_from_history(state));
+    while (!redo_walk.redo_stack.empty()) {
+        document_redo(redo_walk);
+        BRIVANTA_TRY_VOID(check_text_state(redo_walk));
+    }
     return core::ok();
 }
 
