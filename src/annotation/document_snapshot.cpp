@@ -1,9 +1,127 @@
 #include "annotation/document_snapshot.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <ranges>
+
+#include "annotation/document_wire.hpp"
+#include "annotation/history_rebuild.hpp"
+#include "annotation/history_restore.hpp"
+#include "annotation/model_error.hpp"
 
 namespace brivanta::annotation {
 
+namespace {
+
+constexpr std::uint64_t kMaxCanvasArea = 32'000'000;
+constexpr std::size_t kMaxStoredDocumentObjects = 1024;
+constexpr std::uint64_t kMaxProbeNodes = 8192;
+constexpr std::size_t kMaxProbeDepth = 8;
+
+// The stored-object budget: every object a stored document keeps, current or in its history.
+struct StoredObjectBudget {
+    std::uint64_t objects = 0;
+    std::uint64_t points = 0;
+    std::uint64_t text_bytes = 0;
+    std::uint64_t regions = 0;
+    std::uint64_t nested_links = 0;
+
+    void add(const pin::WireObject& object) {
+        objects += 1;
+        points += object.points.size();
+        text_bytes += object.text.size();
+        if (object.fill_regions) regions += object.fill_regions->size();
+        if (object.effect_regions) regions += object.effect_regions->size();
+        nested_links += object.nested_groups.size();
+    }
+    void add(const pin::WireCommand& command) {
+        std::visit(Overloaded{
+                       [&](const pin::WireInsertCommand& c) { add(c.object.annotation); },
+                       [&](const pin::WireRemoveCommand& c) { add(c.object.annotation); },
+                       [&](const pin::WireReplaceCommand& c) {
+                           add(c.before);
+                           add(c.after);
+                       },
+                       [&](const pin::WireClearCommand& c) {
+                           for (const auto& o : c.objects) add(o.annotation);
+                       },
+                       [&](const pin::WireBatchCommand& c) {
+                           for (const auto& member : c.commands) add(member);
+                       },
+                       [&](const pin::WireNestedGroupsCommand& c) {
+                           for (const auto* side : {&c.before, &c.after}) {
+                               for (const auto& pair : *side) nested_links += pair.second.nested_groups.size();
+                           }
+                       },
+                       [](const auto&) {},
+                   },
+                   command.kind);
+    }
+    // Sums of in-memory sizes: they cannot overflow 64 bits.
+    bool holds() const {
+        return objects <= 8192 && points <= 65'536 && text_bytes <= 262'144 && regions <= 65'536 &&
+               nested_links <= 32'768;
+    }
+};
+
+bool fits_stored_object_budget(const pin::WireRasterDocument& document) {
+    StoredObjectBudget budget;
+    for (const auto& object : document.objects) budget.add(object);
+    if (document.history) {
+        for (const auto* stack : {&document.history->undo, &document.history->redo}) {
+            for (const auto& command : *stack) budget.add(command);
+        }
+    }
+    return budget.holds();
+}
+
+void refresh_versions(pin::WireRasterDocument& document) {
+    if (document.history) {
+        const bool nested = std::ranges::any_of(document.objects, [](const pin::WireObject& o) { return !o.nested_groups.empty(); });
+        document.history->version = wire_history_version(nested, *document.history);
+    }
+    document.version = wire_raster_document_version(document);
+}
+
+bool document_holds_long_clip(const AnnotationDocument& document) {
+    return document.long_clip || std::ranges::any_of(document.undo_stack, command_holds_long_clip) ||
+           std::ranges::any_of(document.redo_stack, command_holds_long_clip);
+}
+
+bool editor_is_calm_and_whole(const SnapshotEditorState& editor, std::uint32_t width, std::uint32_t height) {
+    const auto& [x, y, w, h] = editor.canvas_rect;
+    return x == 0 && y == 0 && w == width && h == height && editor.gesture_idle && !editor.text_edit_open &&
+           !editor.lasso_outline_pending && !editor.watermark_input_active;
+}
+
+// The document's content with the last `undo` undo steps and the last `redo` redo steps.
+DocumentHistoryState kept_state(const AnnotationDocument& document, std::size_t undo, std::size_t redo) {
+    DocumentHistoryState state;
+    state.entries = document.entries;
+    state.crop_mask = document.crop_mask;
+    state.id_clock = document.id_clock;
+    state.group_clock = document.group_clock;
+    state.undo_stack.assign(document.undo_stack.end() - static_cast<std::ptrdiff_t>(undo), document.undo_stack.end());
+    state.redo_stack.assign(document.redo_stack.end() - static_cast<std::ptrdiff_t>(redo), document.redo_stack.end());
+    return state;
+}
+
+// One step less, from the longer side, the undo side giving way on a tie.
+void drop_one_step(std::size_t& undo, std::size_t& redo) {
+    if (undo < redo) {
+        --redo;
+    } else {
+        --undo;
+    }
+}
+
+bool same_entries_and_mask(const AnnotationDocument& document, const std::vector<DocumentEntry>& entries,
+                           const std::optional<LassoMask>& mask) {
+    return std::ranges::equal(document.entries, entries, document_entry_equals) &&
+           optional_lasso_mask_equals(document.crop_mask, mask);
+}
+
+}  // namespace
 
 std::uint32_t wire_raster_document_version(const pin::WireRasterDocument& document) {
     return document_keeps_rich_text(document) ? 2 : 1;
@@ -14,10 +132,158 @@ core::Result<std::string> write_capture_backed_document(const pin::WireRasterDoc
     pin::write_wire_raster_document(writer, document);
     std::string text = writer.take();
     if (text.size() > kCaptureBackedDocumentLimit) {
-        const char* message = "截图完整文档和两栈超过480 KiB；原截图已保留";
-        return core::Error{core::ErrorKind::budget, {message, message}};
+        return model_budget_error("截图完整文档和两栈超过480 KiB；原截图已保留");
     }
     return text;
+}
+
+core::Result<DocumentHistoryState> keep_history_for_pin(const AnnotationDocument& document, bool capture_backed) {
+    if (capture_backed) {
+        DocumentHistoryState whole = kept_state(document, document.undo_stack.size(), document.redo_stack.size());
+        BRIVANTA_TRY_VOID(rebuild_document_from_history(whole));
+        return whole;
+    }
+    BRIVANTA_TRY_VOID(check_document_state(document));
+    std::size_t undo = std::min(document.undo_stack.size(), kMaxKeptSteps);
+    std::size_t redo = std::min(document.redo_stack.size(), kMaxKeptSteps);
+    while (undo + redo > kMaxKeptSteps) drop_one_step(undo, redo);
+    for (;;) {
+        DocumentHistoryState state = kept_state(document, undo, redo);
+        auto rebuilt = rebuild_document_from_history(state);
+        if (rebuilt) return state;
+        if (!is_history_budget_exceeded(rebuilt.error()) || undo + redo == 0) return std::move(rebuilt).error();
+        drop_one_step(undo, redo);
+    }
+}
+
+bool trim_wire_history_step(pin::WireRasterDocument& document) {
+    if (document.capture_source || !document.history) return false;
+    auto& history = *document.history;
+    if (history.undo.empty() && history.redo.empty()) return false;
+    auto& side = history.undo.size() < history.redo.size() ? history.redo : history.undo;
+    side.erase(side.begin());
+    refresh_versions(document);
+    return true;
+}
+
+core::Result<void> fit_pin_document_budget(pin::WireRasterDocument& document) {
+    for (;;) {
+        if (fits_stored_object_budget(document)) {
+            pin::Writer writer;
+            pin::write_wire_raster_document(writer, document);
+            if (writer.text().size() <= kCaptureBackedDocumentLimit) return core::ok();
+        }
+        if (!trim_wire_history_step(document)) return model_budget_error("贴图当前文档超过关闭记录容量");
+    }
+}
+
+core::Result<void> check_raster_wire_document(const pin::WireRasterDocument& document) {
+    const auto side_ok = [](std::uint32_t side) { return side >= 1 && side <= 65535; };
+    const std::uint64_t area = std::uint64_t{document.width} * document.height;
+    if (document.version != wire_raster_document_version(document) || !side_ok(document.width) ||
+        !side_ok(document.height) || (!document.capture_source && area > kMaxCanvasArea) ||
+        document.objects.size() > kMaxStoredDocumentObjects) {
+        return model_refusal("截图贴图文档版本、尺寸或对象数量无效");
+    }
+    if (document.capture_source && !document.history) {
+        return model_refusal("截图完整来源缺少真实对象身份与两栈；未降级为旧平层文档");
+    }
+    return core::ok();
+}
+
+core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const SnapshotEditorState& editor, std::uint32_t width,
+                                                                std::uint32_t height,
+                                                                std::optional<pin::CaptureSourceMetadata> source) {
+    const AnnotationDocument& document = editor.document;
+    if (document_holds_long_clip(document)) return model_refusal("当前持久化格式尚不支持长图剪辑，请先导出图片");
+    if (!editor_is_calm_and_whole(editor, width, height)) return model_refusal("截图贴图工作区快照需要完成内容草稿");
+
+    const bool capture_backed = source.has_value();
+    BRIVANTA_TRY(const DocumentHistoryState kept, keep_history_for_pin(document, capture_backed));
+    BRIVANTA_TRY(pin::WireHistory history, history_state_to_wire(kept));
+
+    pin::WireRasterDocument record;
+    record.width = width;
+    record.height = height;
+    if (editor.capture_area) {
+        const auto& [x, y, w, h] = *editor.capture_area;
+        record.crop = std::array{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                 static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+    }
+    if (document.crop_mask) {
+        pin::WirePolygon mask;
+        if (document.crop_mask->points) {
+            for (const Point& p : *document.crop_mask->points) mask.push_back({p.x, p.y});
+        }
+        record.mask = std::move(mask);
+    }
+    record.objects.reserve(document.entries.size());
+    for (const DocumentEntry& entry : document.entries) record.objects.push_back(document_entry_to_wire_object(entry));
+    record.history = std::move(history);
+    record.capture_source = std::move(source);
+    record.version = wire_raster_document_version(record);
+
+    if (capture_backed) {
+        BRIVANTA_TRY_VOID(write_capture_backed_document(record));
+    } else {
+        BRIVANTA_TRY_VOID(fit_pin_document_budget(record));
+    }
+    BRIVANTA_TRY_VOID(check_raster_wire_document(record));
+    return record;
+}
+
+core::Result<pin::WireRasterDocument> snapshot_capture_document(const SnapshotEditorState& editor, std::uint32_t width,
+                                                                std::uint32_t height) {
+    return snapshot_document_for_pin(editor, width, height, std::nullopt);
+}
+
+core::Result<pin::WireRasterDocument> snapshot_capture_document_with_source(const SnapshotEditorState& editor,
+                                                                            std::uint32_t width, std::uint32_t height,
+                                                                            pin::CaptureSourceMetadata source) {
+    return snapshot_document_for_pin(editor, width, height, std::move(source));
+}
+
+core::Result<void> probe_history_step(AnnotationDocument& working, const HistoryCommand& command, Direction direction,
+                                      std::uint64_t id_clock, std::uint64_t group_clock) {
+    DocumentHistoryState state;
+    state.entries = working.entries;
+    state.crop_mask = working.crop_mask;
+    state.long_clip = working.long_clip;
+    state.id_clock = id_clock;
+    state.group_clock = group_clock;
+    (direction == Direction::backward ? state.undo_stack : state.redo_stack).push_back(command);
+    BRIVANTA_TRY(AnnotationDocument stepped, rebuild_document_from_history(state));
+    if (direction == Direction::backward) {
+        document_undo(stepped);
+    } else {
+        document_redo(stepped);
+    }
+    working = std::move(stepped);
+    return core::ok();
+}
+
+core::Result<void> probe_batch_net_effect(AnnotationDocument& working, const HistoryCommand& command,
+                                          Direction direction, std::uint64_t id_clock, std::uint64_t group_clock,
+                                          std::uint64_t& node_counter, std::size_t depth) {
+    if (node_counter == std::numeric_limits<std::uint64_t>::max()) return model_refusal("矢量文字批次探针计数溢出");
+    if (node_counter++ >= kMaxProbeNodes || depth > kMaxProbeDepth) {
+        return model_refusal("矢量文字批次探针节点或深度超出上限");
+    }
+    const auto* batch = std::get_if<BatchCommand>(&command.kind);
+    if (batch == nullptr) return probe_history_step(working, command, direction, id_clock, group_clock);
+
+    const std::vector<DocumentEntry> entries = working.entries;
+    const std::optional<LassoMask> mask = working.crop_mask;
+    const auto probe = [&](const HistoryCommand& member) {
+        return probe_batch_net_effect(working, member, direction, id_clock, group_clock, node_counter, depth + 1);
+    };
+    if (direction == Direction::forward) {
+        for (const HistoryCommand& member : batch->commands) BRIVANTA_TRY_VOID(probe(member));
+    } else {
+        for (const HistoryCommand& member : batch->commands | std::views::reverse) BRIVANTA_TRY_VOID(probe(member));
+    }
+    if (same_entries_and_mask(working, entries, mask)) return model_refusal("矢量文字原始历史包含净零批次");
+    return core::ok();
 }
 
 }  // namespace brivanta::annotation

@@ -4,12 +4,11 @@
 #include <ranges>
 
 #include "annotation/history_restore.hpp"
+#include "annotation/model_error.hpp"
 
 namespace brivanta::annotation {
 
 namespace {
-
-core::Error plain(const char* message) { return {core::ErrorKind::bad_input, {message, message}}; }
 
 // Applies the commands in the given order and direction, each one continuous with the content
 // it meets.
@@ -29,7 +28,7 @@ core::Result<void> check_round_trip(const AnnotationDocument& document, const st
     AnnotationDocument copy = document_content_copy(document);
     BRIVANTA_TRY_VOID(replay(copy, stack | std::views::reverse, away));
     BRIVANTA_TRY_VOID(replay(copy, stack, back));
-    if (!document_content_equals(copy, document)) return plain(failure);
+    if (!document_content_equals(copy, document)) return model_refusal(failure);
     return core::ok();
 }
 
@@ -68,8 +67,7 @@ core::Result<AnnotationDocument> rebuild_document_from_history(const DocumentHis
 
     BRIVANTA_TRY_VOID(check_document_state(document));
     if (document.undo_stack.size() + document.redo_stack.size() > kMaxRebuiltSteps) {
-        const char* message = "文档撤销与重做命令超过128条";
-        return core::Error{core::ErrorKind::budget, {message, message}};
+        return model_budget_error("文档撤销与重做命令超过128条");
     }
     HistoryBudget budget;
     budget.payload_total = document_state_total(document);
@@ -80,7 +78,7 @@ core::Result<AnnotationDocument> rebuild_document_from_history(const DocumentHis
         }
     }
     for (const auto* stack : {&document.undo_stack, &document.redo_stack}) {
-        if (std::ranges::any_of(*stack, command_has_no_effect)) return plain("文档历史包含没有变化的命令");
+        if (std::ranges::any_of(*stack, command_has_no_effect)) return model_refusal("文档历史包含没有变化的命令");
     }
     BRIVANTA_TRY_VOID(check_round_trip(document, document.undo_stack, Direction::backward,
                                        "文档撤销历史不能回到当前内容"));
