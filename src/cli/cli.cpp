@@ -1,5 +1,6 @@
 #include "cli/cli.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,8 @@ struct CaptureOptions {
     bool ui_smoke = false;
     bool self_test = false;
     bool all_screens = false;
+    // The packed recipe of "--action"; the capture worker runs that action.
+    std::optional<std::uint32_t> quick_action_code;
 };
 
 // Starts the GUI program beside this one with `args`, inheriting the standard streams and the
@@ -45,10 +48,11 @@ core::Result<void> run_gui_child(std::vector<std::string> args, const std::strin
     return core::ok();
 }
 
-// OCR loads the recognition runtime, Tesseract and Qt's text stack. The console program hands OCR
-// commands to its sibling program in place of itself (same process, streams and exit status), so
-// that a plain capture never loads those libraries.
-core::Result<void> run_ocr_program(const std::vector<std::string>& args) {
+// OCR loads the recognition runtime, Tesseract and Qt's text stack; resolving a quick action reads
+// the settings store, which decrypts stored keys. The console program hands those commands to its
+// sibling program in place of itself (same process, streams and exit status), so that a plain
+// capture never loads those libraries.
+core::Result<void> run_sibling_program(const std::vector<std::string>& args) {
     BRIVANTA_TRY(auto program, platform::sibling_program_path(kOcrProgramName));
     return platform::replace_process({std::move(program), args, {}});
 }
@@ -106,7 +110,8 @@ core::Result<void> run_child_runner(const ChildRunner& runner) {
     return run_gui_child({runner.option}, runner.failure, std::move(environment));
 }
 
-core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args) {
+core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args,
+                                                   QuickActionResolver resolver) {
     CaptureOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -123,9 +128,10 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
                 options.benchmark = count;
             }
         } else if (arg == "--action") {
-            // FIXME: quick-action ids are resolved once the quick-action store lands; until then
-            // the option is refused as unknown.
-            return message("未知参数：" + arg);
+            if (i + 1 >= args.size()) return message("--action 缺少动作 ID");
+            // Lists with "--action" reach this parser only in the sibling, which passes the resolver.
+            if (resolver == nullptr) return Error::internal("快捷动作解析不在此进程");
+            BRIVANTA_TRY(options.quick_action_code, resolver(args[++i]));
         } else if (arg == "--capture") {
             options.capture = true;
         } else if (arg == "--ui-smoke") {
@@ -142,14 +148,22 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
 }
 
 core::Result<void> run_capture_options(const CaptureOptions& options) {
+    if (options.quick_action_code &&
+        (!options.capture || options.ui_smoke || options.self_test || options.all_screens)) {
+        return message("--action 仅与 --capture 一起使用；采集来源由动作决定");
+    }
     const int exclusive = int{options.capture} + int{options.ui_smoke} + int{options.self_test};
     const bool has_capture_values = options.output || options.region || options.benchmark;
     if (exclusive > 1 || (exclusive == 1 && has_capture_values)) {
         return message("--capture、--ui-smoke、--self-test 请单独运行");
     }
     if (options.capture || options.ui_smoke) {
-        const char* mode = options.ui_smoke ? "--smoke" : options.all_screens ? "--all-screens" : "--region";
-        return run_gui_child({mode}, "截图工作进程失败，详见其标准错误输出");
+        std::vector<std::string> child_args;
+        if (options.quick_action_code) {
+            child_args = {"--quick", fmt::format("0x{:08X}", *options.quick_action_code)};
+        }
+        child_args.emplace_back(options.ui_smoke ? "--smoke" : options.all_screens ? "--all-screens" : "--region");
+        return run_gui_child(std::move(child_args), "截图工作进程失败，详见其标准错误输出");
     }
     if (options.self_test) return gpu_crop_self_test(write_stdout);
     if (options.all_screens) {
@@ -242,7 +256,13 @@ std::string usage_text() {
            "\n";
 }
 
-core::Result<void> run_cli(const std::vector<std::string>& args) {
+bool needs_sibling_program(std::span<const std::string> args) {
+    if (has_help_flag(args)) return false;
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    return has_ocr_option(views) || std::ranges::find(args, "--action") != args.end();
+}
+
+core::Result<void> run_cli(const std::vector<std::string>& args, QuickActionResolver resolver) {
     // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
     //
     // The branches below follow the dispatch order; those whose commands have not landed yet
@@ -251,11 +271,8 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
     // which refuses them as unknown.
     //
     // OCR commands come after the GIF conversion and before the data-folder step, when no help
-    // flag is present.
-    if (!has_help_flag(args)) {
-        const std::vector<std::string_view> views(args.begin(), args.end());
-        if (has_ocr_option(views)) return run_ocr_program(args);
-    }
+    // flag is present; the sibling program takes them before it calls this in process.
+    if (resolver == nullptr && needs_sibling_program(args)) return run_sibling_program(args);
 
     if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
         // Set before any child or thread exists, so the GUI child inherits it.
@@ -267,7 +284,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args) {
         write_stdout(usage_text());
         return core::ok();
     }
-    BRIVANTA_TRY(auto options, parse_capture_options(args));
+    BRIVANTA_TRY(auto options, parse_capture_options(args, resolver));
     return run_capture_options(options);
 }
 

@@ -13,6 +13,7 @@
 #include "core/time.hpp"
 #include "grab/one_shot_channel.hpp"
 #include "grab/startup_trace.hpp"
+#include "grab/thread_cpu_observation.hpp"
 
 namespace brivanta::grab {
 
@@ -25,6 +26,7 @@ constexpr std::uint32_t kMaxCursorSide = 1024;
 struct Timing {
     std::int64_t request_qpc = 0, dispatch_qpc = 0, query_begin_qpc = 0, query_end_qpc = 0, join_complete_qpc = 0;
     bool query_succeeded = false, cursor_showing = false, join_succeeded = false;
+    std::optional<ThreadCpuEnvelope> copy_cpu_envelope;  // with the start-up trace on
 };
 
 nlohmann::ordered_json qpc_or_null(std::int64_t value) {
@@ -64,11 +66,18 @@ namespace {
 
 // Takes the snapshot into the request's state; runs on whichever thread serves the request.
 void copy_into(CursorRequest::State& state) {
+    // The pointer's position and image come in one reply, so the query is also the copy.
+    std::optional<ThreadCpuObservation> observation;
+    if (startup_trace_enabled()) observation = begin_thread_cpu_observation();
     const auto begin = core::qpc_now();
     auto snapshot = take_cursor_snapshot();
+    const auto end = core::qpc_now();
+    std::optional<ThreadCpuEnvelope> envelope;
+    if (observation) envelope = end_thread_cpu_observation(std::move(*observation), begin, end);
     std::lock_guard lock(state.mutex);
     state.timing.query_begin_qpc = begin;
-    state.timing.query_end_qpc = core::qpc_now();
+    state.timing.query_end_qpc = end;
+    state.timing.copy_cpu_envelope = std::move(envelope);
     state.timing.query_succeeded = snapshot.has_value();
     state.timing.cursor_showing = snapshot.has_value();
     state.result = std::move(snapshot);
@@ -183,6 +192,9 @@ std::optional<CursorSnapshot> join_cursor_request(CursorRequest request) {
         timing["dispatch_qpc"] = qpc_or_null(state.timing.dispatch_qpc);
         timing["query_begin_qpc"] = qpc_or_null(state.timing.query_begin_qpc);
         timing["query_end_qpc"] = qpc_or_null(state.timing.query_end_qpc);
+        timing["copy_cpu_envelope"] = state.timing.copy_cpu_envelope
+                                          ? thread_cpu_envelope_json(*state.timing.copy_cpu_envelope)
+                                          : nlohmann::ordered_json(nullptr);
         timing["join_complete_qpc"] = qpc_or_null(state.timing.join_complete_qpc);
         timing["path"] = state.path;
         timing["query_succeeded"] = state.timing.query_succeeded;
@@ -197,6 +209,9 @@ std::optional<CursorSnapshot> join_cursor_request(CursorRequest request) {
         record["emitted_after_native_ready"] = true;
         record["thread_return_is_pre_return_marker"] = true;
         record["join_confirms_natural_thread_exit"] = state.timing.join_succeeded;
+        record["cpu_observation_scope"] =
+            "Trace=1 only; before/after samples surround original Copy QPC interval; cumulative thread CPU in 100ns "
+            "and raw cycles; wider envelope includes observation overhead; failures are null with error codes, not zero";
         emit_startup_trace_line(record);
     }
     if (!state.finished) return std::nullopt;

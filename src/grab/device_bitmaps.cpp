@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <set>
 #include <span>
 
 #include <unistd.h>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "core/named_thread.hpp"
 #include "core/time.hpp"
 #include "grab/gdi_freeze.hpp"
 #include "grab/screen_copy.hpp"
@@ -35,6 +34,15 @@ std::int32_t positive_mod(std::int32_t value, std::int32_t divisor) {
 }
 
 double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
+
+// The monitors' places in the union as the regions a startup bitmap holds.
+std::vector<Region> regions_of(const std::vector<ScreenRect>& local_rects) {
+    std::vector<Region> regions;
+    for (const auto& r : local_rects) {
+        regions.push_back({static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height});
+    }
+    return regions;
+}
 
 // Reads every device bitmap into opaque BGRA screens.
 Result<DeviceReadback> read_back_devices(std::vector<DeviceDdb>& devices, std::int32_t cursor_x, std::int32_t cursor_y,
@@ -66,28 +74,6 @@ void emit_cache_fallback_trace(std::int64_t capture_id, const core::Error& error
     record["recapture_desktop"] = false;
     record["fallback"] = "read-back-same-device-ddbs-to-native-dib";
     emit_startup_trace_line(record);
-}
-
-// Runs `make` for items 1..n-1 on threads named `name` while the calling thread does item 0.
-template <class Make>
-Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& rects, const char* name, Make make) {
-    std::vector<std::optional<Result<DeviceDdb>>> results(rects.size());
-    std::vector<core::NamedThread> workers;
-    for (std::size_t i = 1; i < rects.size(); ++i) {
-        workers.emplace_back(name, [&results, &rects, &make, i](core::CancelToken) -> Result<void> {
-            results[i].emplace(make(rects[i]));
-            return core::ok();
-        });
-    }
-    if (!rects.empty()) results[0].emplace(make(rects[0]));
-    for (auto& worker : workers) worker.join();
-    std::vector<DeviceDdb> devices;
-    for (auto& result : results) {
-        if (!result) return plain_capture_error("多屏 DDB fixture 线程意外终止");
-        if (!*result) return result->error();
-        devices.push_back(std::move(**result));
-    }
-    return devices;
 }
 
 }  // namespace
@@ -144,6 +130,38 @@ void CapturedDdb::release() {
                          readback_completed);
 }
 
+Result<DdbScreenPlan> plan_ddb_screens(std::span<const ScreenRect> monitors) {
+    const auto bounds = monitor_union_bounds(monitors);
+    if (!bounds || bounds->width == 0 || bounds->height == 0) return plain_capture_error("DDB 冻结没有活动屏幕");
+    constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
+    if (bounds->width > 16384 || bounds->height > 16384 || std::int64_t{bounds->x} + bounds->width > kMaxI32 ||
+        std::int64_t{bounds->y} + bounds->height > kMaxI32) {
+        return plain_capture_error("DDB 全局边界溢出");
+    }
+    DdbScreenPlan plan{*bounds, 0, {}};
+    for (const auto& m : monitors) {
+        const ScreenRect local{m.x - bounds->x, m.y - bounds->y, m.width, m.height};
+        if (!region_fits_within({static_cast<std::uint32_t>(local.x), static_cast<std::uint32_t>(local.y), m.width, m.height},
+                                bounds->width, bounds->height)) {
+            return plain_capture_error("DDB 显示器局部边界不符");
+        }
+        BRIVANTA_TRY(const auto bytes, frozen_byte_length(m.width, m.height));
+        // Each monitor is at most 256 MiB, so the sum of 64 bits cannot wrap before the limit says no.
+        plan.total_bytes += bytes;
+        if (plan.total_bytes > 268'435'456) return plain_capture_error("DDB 各屏 BGRA 超过 256 MiB");
+        plan.local_rects.push_back(local);
+    }
+    return plan;
+}
+
+std::size_t screen_index_at(std::span<const ScreenRect> rects, std::int32_t x, std::int32_t y) {
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const auto& r = rects[i];
+        if (r.x <= x && x < std::int64_t{r.x} + r.width && r.y <= y && y < std::int64_t{r.y} + r.height) return i;
+    }
+    return 0;
+}
+
 std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
                                         const std::vector<ScreenRect>& local_rects) {
     // Split the union into bands at every monitor's top and bottom edge; in each band the
@@ -174,15 +192,30 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
     return gaps;
 }
 
-Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor) {
+Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTiming* observed) {
     BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
     DeviceDdb ddb(monitor, nullptr);
-    auto start = core::qpc_now();
+    const auto start = core::qpc_now();
     BRIVANTA_TRY(ddb.bitmap, platform::DeviceBitmap::create(monitor.width, monitor.height));
     ddb.steps.ddb_allocate_ms = ms_since(start);
-    start = core::qpc_now();
-    BRIVANTA_TRY_VOID(ddb.bitmap->copy_from_screen(physical(monitor), 0, 0));
-    ddb.steps.bitblt_ms = ms_since(start);
+    std::optional<ThreadCpuObservation> observation;
+    if (observed) observation = begin_thread_cpu_observation();
+    const auto copy_begin = core::qpc_now();
+    auto copied = ddb.bitmap->copy_from_screen(physical(monitor), 0, 0);
+    const auto copy_end = core::qpc_now();
+    if (!copied) {
+        if (observation) stop_thread_cpu_observation(*observation);
+        return copied.error();
+    }
+    ddb.steps.bitblt_ms = core::qpc_elapsed_ms(copy_begin, copy_end);
+    if (observed) {
+        observed->bitblt_cpu_envelope = end_thread_cpu_observation(std::move(*observation), copy_begin, copy_end);
+        // The copy's reply already means the server has finished it, so the flush is an empty
+        // step; it is observed all the same, and its envelope shows what observing costs.
+        auto flush = begin_thread_cpu_observation();
+        const auto flushed = core::qpc_now();
+        observed->flush_cpu_envelope = end_thread_cpu_observation(std::move(flush), flushed, flushed);
+    }
     return ddb;
 }
 
@@ -212,10 +245,7 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         gap_pixels += std::uint64_t{gap.width} * gap.height;
     }
 
-    std::vector<Region> regions;
-    for (const auto& local : freeze.local_rects) {
-        regions.push_back({static_cast<std::uint32_t>(local.x), static_cast<std::uint32_t>(local.y), local.width, local.height});
-    }
+    const auto regions = regions_of(freeze.local_rects);
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
     timings.gap_plan_ms = ms_since(step);
     if (!read_back_now) {
@@ -278,9 +308,10 @@ nlohmann::ordered_json request_timing_json(const std::optional<DeviceRequestTimi
     t["capture_return_qpc"] = timing->capture_return_qpc;
     t["idle_dpi_restore_begin_qpc"] = number_or_null(timing->idle_dpi_restore_begin_qpc);
     t["idle_dpi_restore_end_qpc"] = number_or_null(timing->idle_dpi_restore_end_qpc);
-    // No thread CPU observation is taken around the server copies.
-    t["bitblt_cpu_envelope"] = nullptr;
-    t["flush_cpu_envelope"] = nullptr;
+    for (const auto& [key, envelope] : {std::pair{"bitblt_cpu_envelope", &timing->bitblt_cpu_envelope},
+                                        std::pair{"flush_cpu_envelope", &timing->flush_cpu_envelope}}) {
+        t[key] = *envelope ? thread_cpu_envelope_json(**envelope) : nlohmann::ordered_json(nullptr);
+    }
     return t;
 }
 
@@ -406,7 +437,7 @@ void emit_single_readback_trace(const DeferredDdbFreeze& freeze, const SingleRea
     // Steps with no counterpart on X11 (screen and memory contexts, flushes, detaching) take 0.
     for (const auto& [key, value] : std::initializer_list<std::pair<const char*, double>>{
              {"desktop_dc_ms", 0}, {"original_create_ms", t.original_create_ms}, {"original_clear_ms", t.clear_ms},
-             {"desktop_bitblt_ms", t.desktop_bitblt_ms}, {"fixture_upload_ms", 0}, {"source_flush_ms", 0},
+             {"desktop_bitblt_ms", t.desktop_bitblt_ms}, {"fixture_upload_ms", t.fixture_upload_ms}, {"source_flush_ms", 0},
              {"native_cache_create_ms", t.create_ms}, {"native_cache_copy_ms", t.copy_ms}, {"native_cache_flush_ms", 0},
              {"native_cache_detach_validate_ms", t.detach_validate_ms}, {"original_detach_ms", 0},
              {"desktop_dc_release_ms", 0}}) {
@@ -493,55 +524,126 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
     return std::move(readback.frozen);
 }
 
-Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb() {
-    const auto start = core::qpc_now();
-    if (start < 1) return plain_capture_error("DDB 捕获时钟无效");
-    DeferredDdbFreeze freeze;
-    freeze.capture_id = start;
-    freeze.trace = startup_trace_enabled();
-    freeze.requested_strategy = requested_strategy_name(requested_capture_strategy());
-    BRIVANTA_TRY(freeze.monitors, enumerate_monitor_rects());
-    const auto bounds = monitor_union_bounds(freeze.monitors);
-    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
-    freeze.bounds = *bounds;
-    BRIVANTA_TRY_VOID(frozen_byte_length(bounds->width, bounds->height));
-    std::vector<Region> regions;
-    for (const auto& m : freeze.monitors) {
-        freeze.local_rects.push_back({m.x - bounds->x, m.y - bounds->y, m.width, m.height});
-        regions.push_back({static_cast<std::uint32_t>(m.x - bounds->x), static_cast<std::uint32_t>(m.y - bounds->y),
-                           m.width, m.height});
-    }
-    BRIVANTA_TRY(const auto cursor, platform::cursor_position());
-    freeze.cursor_x = cursor.x;
-    freeze.cursor_y = cursor.y;
-    auto& timings = freeze.cache_timings;
-    const platform::PhysicalRect whole = physical({0, 0, bounds->width, bounds->height});
+namespace {
 
+// A single-bitmap freeze of planned monitors, before its union bitmap exists.
+DeferredDdbFreeze single_ddb_freeze(std::vector<ScreenRect> monitors, const DdbScreenPlan& plan, std::int64_t capture_id) {
+    DeferredDdbFreeze freeze;
+    freeze.capture_id = capture_id;
+    freeze.trace = startup_trace_enabled();
+    freeze.bounds = plan.bounds;
+    freeze.monitors = std::move(monitors);
+    freeze.local_rects = plan.local_rects;
+    return freeze;
+}
+
+platform::PhysicalRect whole_union(const DeferredDdbFreeze& freeze) {
+    return physical({0, 0, freeze.bounds.width, freeze.bounds.height});
+}
+
+// The union bitmap painted black first: whatever no monitor shows stays black.
+Result<std::unique_ptr<platform::DeviceBitmap>> black_union_bitmap(DeferredDdbFreeze& freeze) {
+    // The read-back takes the union in one piece.
+    BRIVANTA_TRY_VOID(frozen_byte_length(freeze.bounds.width, freeze.bounds.height));
+    auto& timings = freeze.cache_timings;
     auto step = core::qpc_now();
-    BRIVANTA_TRY(auto capture, platform::DeviceBitmap::create(bounds->width, bounds->height));
+    BRIVANTA_TRY(auto capture, platform::DeviceBitmap::create(freeze.bounds.width, freeze.bounds.height));
     timings.original_create_ms = ms_since(step);
-    // Black first: the screen copy leaves whatever no monitor shows untouched.
     step = core::qpc_now();
+    const auto whole = whole_union(freeze);
     BRIVANTA_TRY_VOID(capture->fill(std::span(&whole, 1), 0x000000));
     timings.clear_ms = ms_since(step);
-    step = core::qpc_now();
-    BRIVANTA_TRY_VOID(capture->copy_from_screen(physical(*bounds), 0, 0));
-    timings.desktop_bitblt_ms = ms_since(step);
+    return capture;
+}
 
-    // The native display cache is an independent copy: the first surface may keep it after the
-    // capture bitmap is read back and freed.
-    step = core::qpc_now();
-    BRIVANTA_TRY(auto cache, platform::DeviceBitmap::create(bounds->width, bounds->height));
+// Copies the filled union bitmap into the native display cache and keeps it as the freeze's
+// capture until the read-back. The cache is an independent copy: the first surface may keep it
+// after the capture bitmap is read back and freed.
+Result<void> attach_single_ddb_cache(DeferredDdbFreeze& freeze, std::unique_ptr<platform::DeviceBitmap> capture) {
+    auto& timings = freeze.cache_timings;
+    const auto whole = whole_union(freeze);
+    auto step = core::qpc_now();
+    BRIVANTA_TRY(auto cache, platform::DeviceBitmap::create(freeze.bounds.width, freeze.bounds.height));
     timings.create_ms = ms_since(step);
     step = core::qpc_now();
     BRIVANTA_TRY_VOID(cache->copy_from(*capture, whole, 0, 0));
     timings.copy_ms = ms_since(step);
     step = core::qpc_now();
-    BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_ddb(std::move(cache), *bounds, std::move(regions)));
+    BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_ddb(std::move(cache), freeze.bounds, regions_of(freeze.local_rects)));
     timings.detach_validate_ms = ms_since(step);
     const std::uint64_t cache_id = freeze.native_cache->bitmap().id();
-    freeze.captured.emplace(std::move(capture), start, cache_id, freeze.trace);
+    freeze.captured.emplace(std::move(capture), freeze.capture_id, cache_id, freeze.trace);
     if (freeze.captured->bitmap->id() == cache_id) return plain_capture_error("DDB 原源与显示缓存不能相同");
+    return core::ok();
+}
+
+}  // namespace
+
+Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb() {
+    const auto start = core::qpc_now();
+    if (start < 1) return plain_capture_error("DDB 捕获时钟无效");
+    BRIVANTA_TRY(auto monitors, enumerate_monitor_rects());
+    BRIVANTA_TRY(const auto plan, plan_ddb_screens(monitors));
+    auto freeze = single_ddb_freeze(std::move(monitors), plan, start);
+    freeze.requested_strategy = requested_strategy_name(requested_capture_strategy());
+    BRIVANTA_TRY(const auto cursor, platform::cursor_position());
+    freeze.cursor_x = cursor.x;
+    freeze.cursor_y = cursor.y;
+    BRIVANTA_TRY(auto capture, black_union_bitmap(freeze));
+    const auto step = core::qpc_now();
+    BRIVANTA_TRY_VOID(capture->copy_from_screen(physical(plan.bounds), 0, 0));
+    freeze.cache_timings.desktop_bitblt_ms = ms_since(step);
+    BRIVANTA_TRY_VOID(attach_single_ddb_cache(freeze, std::move(capture)));
+    freeze.capture_ms = core::qpc_elapsed_ms(start, core::qpc_now());
+    return freeze;
+}
+
+Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture) {
+    // The fixture runs where a capture would: the thread's device workers are not kept after it.
+    struct ReclaimWorkers {
+        ~ReclaimWorkers() { reclaim_device_worker(); }
+    } reclaim;
+    const auto start = core::qpc_now();
+    std::vector<ScreenRect> rects;
+    for (const auto& screen : fixture.screens) rects.push_back(screen.bounds());
+    BRIVANTA_TRY(const auto plan, plan_ddb_screens(rects));
+    if (plan.bounds != fixture.bounds || fixture.cursor_screen >= rects.size() ||
+        !compact_layout_fits(plan.bounds, plan.total_bytes).fits) {
+        return plain_capture_error("DDB fixture 的元数据或紧凑预算不符");
+    }
+    for (const auto& screen : fixture.screens) {
+        const auto length = frozen_byte_length(screen.bounds().width, screen.bounds().height);
+        if (!length || screen.image().pixels.size() != *length) {
+            return plain_capture_error("DDB fixture 原始 BGRA 不可用或长度不符");
+        }
+    }
+    const auto capture_id = core::qpc_now();
+    if (capture_id < 1) return plain_capture_error("DDB fixture 时钟无效");
+    auto freeze = single_ddb_freeze(rects, plan, capture_id);
+    freeze.requested_strategy = "fixture";
+    freeze.fixture = true;
+    BRIVANTA_TRY(auto capture, black_union_bitmap(freeze));
+    const auto step = core::qpc_now();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const auto& local = plan.local_rects[i];
+        BRIVANTA_TRY_VOID(capture->upload(fixture.screens[i].image().pixels, local.width, local.height, local.x, local.y));
+    }
+    freeze.cache_timings.fixture_upload_ms = ms_since(step);
+    const std::size_t cursor_screen = fixture.cursor_screen;
+    fixture.screens.clear();  // uploaded: the CPU copies are not needed any more
+    BRIVANTA_TRY_VOID(attach_single_ddb_cache(freeze, std::move(capture)));
+
+    // The cursor screen must be found again from its own centre.
+    const auto& current = rects[cursor_screen];
+    const std::int64_t centre_x = std::int64_t{current.x} + current.width / 2;
+    const std::int64_t centre_y = std::int64_t{current.y} + current.height / 2;
+    if (centre_x > std::numeric_limits<std::int32_t>::max()) return plain_capture_error("fixture 横坐标溢出");
+    if (centre_y > std::numeric_limits<std::int32_t>::max()) return plain_capture_error("fixture 纵坐标溢出");
+    freeze.cursor_x = static_cast<std::int32_t>(centre_x);
+    freeze.cursor_y = static_cast<std::int32_t>(centre_y);
+    if (screen_index_at(rects, freeze.cursor_x, freeze.cursor_y) != cursor_screen) {
+        return plain_capture_error("DDB fixture 当前屏幕不唯一或顺序不符");
+    }
     freeze.capture_ms = core::qpc_elapsed_ms(start, core::qpc_now());
     return freeze;
 }
@@ -593,134 +695,6 @@ Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect) {
     BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(rect.width, rect.height));
     BRIVANTA_TRY_VOID(bitmap->upload(pixels, rect.width, rect.height, 0, 0));
     return DeviceDdb(rect, std::move(bitmap));
-}
-
-namespace {
-
-// The expected union pixel: the fixture where a screen covers it, opaque black elsewhere.
-std::uint32_t expected_union_pixel(const std::vector<ScreenRect>& screens, std::int32_t x, std::int32_t y) {
-    for (const auto& s : screens) {
-        if (s.x <= x && x < std::int64_t{s.x} + s.width && s.y <= y && y < std::int64_t{s.y} + s.height) {
-            return fixture_pixel(x, y);
-        }
-    }
-    return 0xff000000u;
-}
-
-std::uint32_t pixel_at(const std::vector<std::uint8_t>& pixels, std::size_t index) {
-    const std::uint8_t* p = &pixels[index * 4];
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
-}  // namespace
-
-Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
-    const bool cpu = force_same_source_cpu_fallback;
-    const auto start = core::qpc_now();
-    const std::vector<ScreenRect> screens = {{-37, 19, 120, 320}, {83, 79, 360, 260}};
-    const ScreenRect bounds = *monitor_union_bounds(screens);
-    std::uint64_t total = 0;
-    for (const auto& s : screens) total += std::uint64_t{s.width} * s.height * 4;
-    if (!compact_layout_fits(bounds, total).fits) return plain_capture_error("多屏 fixture 不符合真实紧凑预算");
-
-    // Screen 1 is made on its own thread and its bitmap handed over, as the device path does.
-    BRIVANTA_TRY(auto devices, make_on_threads(screens, "brivanta-device-ddb-fixture", create_fixture_device_ddb));
-    const std::set<std::uint64_t> device_ids = {devices[0].bitmap->id(), devices[1].bitmap->id()};
-    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu));
-    freeze.fixture = true;
-    freeze.requested_strategy = "device-fixture";
-    // Held here: the read-back below consumes the freeze.
-    const auto cache = freeze.native_cache;
-    if (device_ids.contains(cache->bitmap().id()) || cache->kind() != (cpu ? "dib" : "ddb") ||
-        cache->whole_canvas_allowed() == cpu) {
-        return plain_capture_error("多屏 DDB fixture 独立缓存身份/区域或回退种类不符");
-    }
-
-    // A white sentinel destination: every refused paint must leave it untouched.
-    BRIVANTA_TRY(auto destination, platform::DeviceBitmap::create(bounds.width, bounds.height));
-    const platform::PhysicalRect whole{0, 0, static_cast<std::int32_t>(bounds.width), static_cast<std::int32_t>(bounds.height)};
-    BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), 0xffffff));
-    const auto target = static_cast<platform::NativeWindow>(destination->id());
-    {
-        const std::vector<std::uint8_t> grey(std::size_t{bounds.width} * bounds.height * 4, 124);
-        std::vector<Region> regions;
-        for (const auto& r : cache->regions()) regions.push_back(r);
-        BRIVANTA_TRY(auto cpu_bitmap, StartupBitmap::from_pixels(bounds, regions, grey));
-        const ScreenRect wider{bounds.x, bounds.y, bounds.width + 1, bounds.height};
-        const ScreenRect taller{bounds.x, bounds.y, bounds.width, bounds.height + 1};
-        const ScreenRect shifted{bounds.x + 1, bounds.y, bounds.width, bounds.height};
-        const BitmapBlit whole_region{0, 0, bounds.width, bounds.height, 0, 0, bounds.width, bounds.height};
-        const bool all_refused = !cpu_bitmap->paint_whole_canvas(target, bounds) &&
-                                 !cache->paint_whole_canvas(target, shifted) && !cache->paint_whole_canvas(target, wider) &&
-                                 !cache->paint_whole_canvas(target, taller) &&
-                                 !cache->paint_regions(target, std::span(&whole_region, 1)) &&
-                                 cpu_bitmap->blit_count() == 0 && cache->blit_count() == 0;
-        if (!all_refused) return plain_capture_error("整画布能力/错误视口拒绝或原区域校验不符");
-    }
-    BRIVANTA_TRY(const auto sentinel, destination->read_back(whole));
-    for (std::size_t i = 0; i < sentinel.size(); i += 4) {
-        if (sentinel[i] != 255 || sentinel[i + 1] != 255 || sentinel[i + 2] != 255) return plain_capture_error("拒绝整画布复制时改动了目标哨兵");
-    }
-
-    BRIVANTA_TRY_VOID(destination->fill(std::span(&whole, 1), cpu ? 0x000000 : 0xffffff));
-    if (cpu) {
-        if (cache->paint_whole_canvas(target, bounds)) return plain_capture_error("没有来源能力的 CPU 缓存错误允许整画布复制");
-        std::vector<BitmapBlit> blits;
-        for (const auto& r : cache->regions()) blits.push_back({r.x, r.y, r.width, r.height, r.x, r.y, r.width, r.height});
-        BRIVANTA_TRY_VOID(cache->paint_regions(target, blits));
-    } else {
-        BRIVANTA_TRY_VOID(cache->paint_whole_canvas(target, bounds));
-    }
-    const std::uint64_t expected_blits = cpu ? 2 : 1;
-    if (cache->blit_count() != expected_blits || cache->last_blit_count() != expected_blits || cache->paint_count() != 1) {
-        return plain_capture_error("多屏缓存实际 BitBlt 数或 batch 回执不符");
-    }
-    BRIVANTA_TRY(const auto drawn, destination->read_back(whole));
-    for (std::uint32_t y = 0; y < bounds.height; ++y) {
-        for (std::uint32_t x = 0; x < bounds.width; ++x) {
-            const std::int32_t px = bounds.x + static_cast<std::int32_t>(x);
-            const std::int32_t py = bounds.y + static_cast<std::int32_t>(y);
-            if ((pixel_at(drawn, std::size_t{y} * bounds.width + x) & 0xffffff) !=
-                (expected_union_pixel(screens, px, py) & 0xffffff)) {
-                return plain_capture_error(fmt::format("多屏缓存/空隙 BGR 不符 ({},{})", px, py));
-            }
-        }
-    }
-
-    BRIVANTA_TRY(auto frozen, read_back_deferred_freeze(std::move(freeze)));
-    if (frozen.cursor_screen != 1 || frozen.bounds != bounds || frozen.screens.size() != 2) {
-        return plain_capture_error("多屏 DDB fixture CPU 元数据不符");
-    }
-    BRIVANTA_TRY(const auto cpu_image, crop_frozen_desktop(frozen, {0, 0, bounds.width, bounds.height}));
-    for (std::uint32_t y = 0; y < bounds.height; ++y) {
-        for (std::uint32_t x = 0; x < bounds.width; ++x) {
-            const std::int32_t px = bounds.x + static_cast<std::int32_t>(x);
-            const std::int32_t py = bounds.y + static_cast<std::int32_t>(y);
-            if (pixel_at(cpu_image.pixels, std::size_t{y} * bounds.width + x) != expected_union_pixel(screens, px, py)) {
-                return plain_capture_error(fmt::format("多屏 CPU 读回/方向/alpha/空隙不符 ({},{})", px, py));
-            }
-        }
-    }
-
-    nlohmann::ordered_json line;
-    line["phase"] = "startup_device_ddb_fixture_complete";
-    line["pid"] = static_cast<std::int64_t>(::getpid());
-    line["force_same_source_cpu_fallback"] = cpu;
-    line["native_bitmap_kind"] = cache->kind();
-    line["whole_canvas_black_gaps_valid"] = cache->whole_canvas_allowed();
-    line["native_bitmap_blits"] = cache->blit_count();
-    line["native_bitmap_batches"] = cache->paint_count();
-    line["native_bitmap_last_batch_planes"] = cache->last_blit_count();
-    line["logical_monitor_planes"] = 2;
-    for (const char* key : {"source_same_capture", "cpu_all_pixels_verified", "native_all_bgr_and_gaps_verified",
-                            "negative_origin", "portrait_and_landscape_shapes", "cpu_alpha_opaque",
-                            "detached_bitmap_transferred_from_worker", "all_workers_joined"}) {
-        line[key] = true;
-    }
-    line["screen_capture_calls"] = 0;
-    for (const char* key : {"window_created", "qt_created", "global_input", "actual_ready_verified"}) line[key] = false;
-    emit_startup_trace_line(line);
-    return core::ok();
 }
 
 }  // namespace brivanta::grab

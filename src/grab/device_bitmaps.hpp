@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct NativeCacheTimings {
     double gap_plan_ms = 0, clear_ms = 0, copy_ms = 0;
     // The single-bitmap path: the union bitmap, its screen copy, the cache and its validation.
     double original_create_ms = 0, desktop_bitblt_ms = 0, create_ms = 0, detach_validate_ms = 0;
+    // A fixture's pixels uploaded instead of the screen copy.
+    double fixture_upload_ms = 0;
     // The black gaps painted: present only when the cache was composed on the server.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> gap_clear;  // rectangles, pixels
 };
@@ -98,17 +101,32 @@ struct DeferredDdbFreeze {
     // The capture's identity in trace records: the counter value when it started.
     std::int64_t capture_id = 0;
     NativeCacheTimings cache_timings;
-    const char* requested_strategy = "auto";  // "device-fixture" for the fixture
+    const char* requested_strategy = "auto";  // "fixture" / "device-fixture" for the fixtures
     bool fixture = false;                     // pixels uploaded instead of copied from the screen
     bool trace = false;                       // BRIVANTA_STARTUP_TRACE was "1" when it was made
 };
+
+// The monitors of a device-bitmap freeze: their union and where each lies in it.
+struct DdbScreenPlan {
+    ScreenRect bounds;
+    std::uint64_t total_bytes = 0;          // 4 × width × height summed over the monitors
+    std::vector<ScreenRect> local_rects;    // relative to `bounds`, in the monitors' order
+};
+
+// Plans the monitors: a union at most 16384 a side whose edges fit i32, every monitor inside it
+// and passing the frozen size rule, all of them together at most 256 MiB.
+Result<DdbScreenPlan> plan_ddb_screens(std::span<const ScreenRect> monitors);
+
+// The first rectangle holding the point (right and bottom edges excluded); 0 when none does.
+std::size_t screen_index_at(std::span<const ScreenRect> rects, std::int32_t x, std::int32_t y);
 
 // The rectangles of the union (width × height, cache coordinates) that no monitor covers.
 std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
                                         const std::vector<ScreenRect>& local_rects);
 
-// Copies one monitor of the screen into a new device bitmap.
-Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor);
+// Copies one monitor of the screen into a new device bitmap. With `observed` (a traced request)
+// the thread's CPU is observed around the copy and its flush.
+Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTiming* observed = nullptr);
 
 // Builds the native display cache: a union-sized bitmap, gaps black, every device copied to its
 // place; with `read_back_now` (or when the display refuses a device copy) from the devices' CPU
@@ -127,6 +145,12 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze);
 // copied in, an independent copy made as the native display cache.
 Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb();
 
+// Known screens through the single-bitmap path instead of the desktop: their pixels are uploaded
+// into the union bitmap (gaps black), which then goes through the same cache and read-back as a
+// real freeze. The stated bounds must be the screens' union; the cursor is put at the centre of
+// the stated cursor screen. The calling thread's pre-created device workers are shut down.
+Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture);
+
 // The whole desktop through device bitmaps: one copy per display device, dispatched like the
 // device shape of the freeze (pre-created workers first), then the native display cache. The
 // threads are joined only at the read-back.
@@ -137,10 +161,5 @@ std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y);
 
 // A device bitmap of `rect` filled with the fixture pattern (alpha bytes deliberately not 255).
 Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect);
-
-// Two synthetic screens (one at a negative origin, portrait and landscape) through the device
-// path: composes the cache, draws it onto a white destination, checks every pixel and gap, reads
-// the freeze back and checks every pixel again; prints the completion line on success.
-Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback);
 
 }  // namespace brivanta::grab

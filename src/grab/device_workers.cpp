@@ -198,7 +198,7 @@ Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred)
     const double mapping_ms = ms_since(start);
     DeviceCapture capture{std::nullopt, nullptr, {device, mapping_ms, {}}, {}, std::nullopt};
     if (deferred) {
-        BRIVANTA_TRY(auto ddb, capture_device_ddb(device.rect));
+        BRIVANTA_TRY(auto ddb, capture_device_ddb(device.rect, timing ? &*timing : nullptr));
         capture.bitmap = std::move(ddb.bitmap);
         capture.ddb_steps = ddb.steps;
     } else {

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "grab/fast_capture.hpp"
 #include "grab/screen_copy.hpp"
+#include "grab/thread_cpu_observation.hpp"
 #include "platform/device_bitmap.hpp"
 
 namespace brivanta::grab {
@@ -47,6 +48,8 @@ struct DeviceRequestTiming {
     std::int64_t dpi_end_qpc = 0;
     std::int64_t capture_return_qpc = 0;
     std::optional<std::int64_t> idle_dpi_restore_begin_qpc, idle_dpi_restore_end_qpc;
+    // Deferred copies: the thread's CPU around the server copy and around its flush.
+    std::optional<ThreadCpuEnvelope> bitblt_cpu_envelope, flush_cpu_envelope;
 };
 
 // The steps of one deferred device copy. A server copy is one checked request whose reply means

@@ -74,14 +74,18 @@ std::vector<geometry::PointF> object_points(const annotation::AnnotationObject& 
     return points;
 }
 
+std::array<geometry::PointF, 4> rotate_corners_with_object(const std::array<geometry::PointF, 4>& corners,
+                                                           const annotation::AnnotationObject& object) {
+    std::array<geometry::PointF, 4> turned;
+    for (std::size_t i = 0; i < 4; ++i) turned[i] = annotation::annotation_rotate_point(object, corners[i]);
+    return turned;
+}
+
 geometry::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& r) {
-    const annotation::Point corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-    geometry::PointF turned[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto p = annotation::annotation_rotate_point(object, corners[i]);
-        turned[i] = {p.x, p.y};
-    }
-    return geometry::quad_bounds(turned);
+    const auto turned = rotate_corners_with_object(
+        {{{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}}}, object);
+    const geometry::PointF corners[4] = {turned[0], turned[1], turned[2], turned[3]};
+    return geometry::quad_bounds(corners);
 }
 
 std::optional<PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object, const PixelRect& canvas) {

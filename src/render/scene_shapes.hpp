@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,11 @@ using stroke_coverage::CoverageMask;
 
 // The object's points as geometry points.
 std::vector<geometry::PointF> object_points(const annotation::AnnotationObject& object);
+
+// Four points turned with the object (about the centre of its unrotated bounds), in the same
+// order; an object without rotation leaves them as they are.
+std::array<geometry::PointF, 4> rotate_corners_with_object(const std::array<geometry::PointF, 4>& corners,
+                                                           const annotation::AnnotationObject& object);
 
 // The canvas bounds of a rectangle of the object's unrotated space, turned with the object.
 geometry::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& region);

@@ -147,3 +147,52 @@ TEST(CanvasSource, DesktopFramesServeAsTheirOwnExactImages) {
 
 }  // namespace
 }  // namespace brivanta::canvas_source
+
+namespace brivanta::canvas_source {
+namespace {
+
+std::shared_ptr<const pin::PinCaptureSource> capture_source(std::uint32_t width, std::uint32_t height) {
+    BgraImage plane;
+    plane.width = 4;
+    plane.height = 4;
+    for (std::uint8_t i = 0; i < 16; ++i) plane.pixels.insert(plane.pixels.end(), {i, 0, 0, 128});
+    auto built = pin::build_pin_capture_source(-100, 50, width, height, raster::BgraColour{7, 7, 7, 255},
+                                               {{RenderImage::from_image(std::move(plane)), {2, 2, 4, 4}}});
+    return built.value();
+}
+
+TEST(CanvasSource, CompositeRendersFromTheCaptureSource) {
+    const auto made = new_composite_canvas_source(capture_source(10, 10), {1, 1, 5, 5});
+    ASSERT_TRUE(made.has_value());
+    const auto& [source, previews] = *made;
+    EXPECT_EQ(source.bounds, (CanvasRect{-100, 50, 10, 10}));
+    ASSERT_EQ(previews.size(), 1u);
+    const BgraImage& preview = *previews[0].frame(0);
+    EXPECT_EQ(preview.width, 5u);
+    // (0, 0) of the range is fill; (1, 1) is the plane's first pixel, kept with its own alpha.
+    EXPECT_EQ(std::vector<std::uint8_t>(preview.pixels.begin(), preview.pixels.begin() + 4), (std::vector<std::uint8_t>{7, 7, 7, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(preview.pixels.begin() + 24, preview.pixels.begin() + 28), (std::vector<std::uint8_t>{0, 0, 0, 128}));
+    EXPECT_EQ(capture_screen_rect(source, 0), (PixelRect{1, 1, 5, 5}));
+    EXPECT_EQ(canvas_source_preview_image(source, previews[0]), previews[0]);
+
+    const auto crop = crop_canvas_source(source, {5, 5, 2, 1});
+    ASSERT_TRUE(crop.has_value());
+    EXPECT_EQ(crop->pixels, (std::vector<std::uint8_t>{15, 0, 0, 128, 7, 7, 7, 255}));
+    EXPECT_EQ(canvas_source_display_pixels(source, *crop, {5, 5}), crop->pixels);
+    EXPECT_FALSE(canvas_source_layers(source, previews).has_value());
+
+    const auto outside = new_composite_canvas_source(capture_source(10, 10), {6, 0, 5, 5});
+    ASSERT_FALSE(outside.has_value());
+    EXPECT_EQ(outside.error().message().zh, "截图贴图可见范围超出来源或输出预算");
+}
+
+TEST(CanvasSource, LargeCompositeRangesShowATransparentPixel) {
+    const auto made = new_composite_canvas_source(capture_source(4'000, 2'001), {0, 0, 4'000, 2'001});
+    ASSERT_TRUE(made.has_value());
+    const BgraImage& preview = *made->second.at(0).frame(0);
+    EXPECT_EQ(preview.width, 1u);
+    EXPECT_EQ(preview.pixels, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace brivanta::canvas_source

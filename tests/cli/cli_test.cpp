@@ -54,8 +54,32 @@ TEST(RunCli, RefusesMalformedAndConflictingOptions) {
     }
 }
 
+// A quick action is resolved from the data folder before the options are checked together; every
+// case here is refused before the capture worker would start. The console program hands these
+// lists to its sibling, which runs them in process.
+TEST(RunCli, QuickActionsGoOnlyWithCapture) {
+    testing::TempDataDir dir;
+    struct Case { std::vector<std::string> args; const char* want; };
+    const Case cases[] = {
+        {{"--capture", "--action"}, "--action 缺少动作 ID"},
+        {{"--capture", "--action", "no-such-action"}, "未知快捷动作: no-such-action"},
+        {{"--action", "copy", "--output", "a.png"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
+        {{"--action", "copy"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
+        {{"--capture", "--action", "pin", "--all-screens"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
+        {{"--capture", "--ui-smoke", "--action", "pin"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_TRUE(needs_sibling_program(c.args));
+        const auto result = run_cli(c.args, resolve_quick_action_code);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().zh, c.want);
+    }
+}
+
 TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
     EXPECT_TRUE(run_cli({"--pin-smoke", "--help"}));
+    EXPECT_TRUE(run_cli({"--action", "copy", "--help"}));
     EXPECT_TRUE(run_cli({"-h"}));
     EXPECT_TRUE(run_cli({}));
     const auto usage = usage_text();

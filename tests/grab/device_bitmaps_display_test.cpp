@@ -7,6 +7,7 @@
 #include "desktop_fixture.hpp"
 #include "trace_records.hpp"
 #include "core/time.hpp"
+#include "grab/ddb_self_check.hpp"
 #include "grab/device_bitmaps.hpp"
 
 namespace brivanta::grab {

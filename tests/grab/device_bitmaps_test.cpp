@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "grab/ddb_self_check.hpp"
 #include "grab/device_bitmaps.hpp"
 
 namespace brivanta::grab {
@@ -20,10 +21,65 @@ TEST(CacheGaps, CoverExactlyWhatNoMonitorCovers) {
 }
 
 TEST(FixturePixel, FollowsThePatternWithNonNegativeRemainders) {
-    // (0, 0): blue 97 + 30, green 503 mod 151 + 40, red 701 mod 131 + 50.
-    EXPECT_EQ(fixture_pixel(0, 0), 0xff000000u | (46u + 50) << 16 | (50u + 40) << 8 | (97u + 30));
-    // (-100, 0): blue ((-3) mod 171) + 30 = 168 + 30.
-    EXPECT_EQ(fixture_pixel(-100, 0) & 0xff, 198u);
+    struct Case { std::int32_t x, y; std::uint32_t mask, want; };
+    const Case cases[] = {
+        // blue 97 + 30, green 503 mod 151 + 40, red 701 mod 131 + 50, alpha 255.
+        {0, 0, 0xffffffff, 0xff605a7f},
+        // Negative positions take the non-negative remainder: ((-1) mod 171) + 30 and ((-3) mod 171) + 30.
+        {-98, 0, 0xff, 200},
+        {-100, 0, 0xff, 198},
+        {-37, 19, 0xff000000, 0xff000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(fixture_pixel(c.x, c.y) & c.mask, c.want);
+    }
+}
+
+TEST(DdbReadbackPattern, CornersOfTheSelfCheckImage) {
+    EXPECT_EQ(ddb_readback_pattern_pixel(0, 0), 0xff32281eu);  // R 50, G 40, B 30
+    // 4310 mod 171 = 35, 4946 mod 151 = 114, 7822 mod 131 = 93.
+    EXPECT_EQ(ddb_readback_pattern_pixel(479, 319), 0xff000000u | 143u << 16 | 154u << 8 | 65u);
+}
+
+TEST(PlanDdbScreens, AcceptsLayoutsUpToTheBudgetAndNamesEachRefusal) {
+    struct Case { const char* name; std::vector<ScreenRect> monitors; const char* error; };
+    // Two 16384 × 2048 monitors stacked hold exactly 268,435,456 bytes.
+    const std::vector<ScreenRect> full = {{0, 0, 16384, 2048}, {0, 2048, 16384, 2048}};
+    auto one_pixel_more = full;
+    one_pixel_more.push_back({5, 5, 1, 1});
+    const Case cases[] = {
+        {"exactly 256 MiB", full, nullptr},
+        {"one pixel more", one_pixel_more, "DDB 各屏 BGRA 超过 256 MiB"},
+        {"no monitor", {}, "DDB 冻结没有活动屏幕"},
+        {"union too wide", {{0, 0, 10000, 10}, {10000, 0, 10000, 10}}, "DDB 全局边界溢出"},
+        {"right edge past i32", {{2147483000, 0, 1000, 10}}, "DDB 全局边界溢出"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plan = plan_ddb_screens(c.monitors);
+        if (!c.error) {
+            ASSERT_TRUE(plan) << plan.error().message().zh;
+            EXPECT_EQ(plan->total_bytes, 268'435'456u);
+            continue;
+        }
+        ASSERT_FALSE(plan);
+        EXPECT_EQ(plan.error().message().zh, c.error);
+    }
+    const auto plan = plan_ddb_screens(std::vector<ScreenRect>{{-37, 19, 120, 320}, {83, 79, 360, 260}});
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->bounds, (ScreenRect{-37, 19, 480, 320}));
+    EXPECT_EQ(plan->local_rects, (std::vector<ScreenRect>{{0, 0, 120, 320}, {120, 60, 360, 260}}));
+}
+
+TEST(ScreenIndexAt, EdgesBelongToTheNextRectangleOrNone) {
+    const std::vector<ScreenRect> rects = {{-100, 0, 100, 50}, {0, 0, 100, 50}};
+    struct Case { std::int32_t x, y; std::size_t want; };
+    for (const auto& c : {Case{-100, 0, 0}, Case{-1, 49, 0}, Case{0, 0, 1}, Case{99, 10, 1}, Case{100, 10, 0},
+                          Case{50, 50, 0}, Case{-101, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(screen_index_at(rects, c.x, c.y), c.want);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "core/named_thread.hpp"
+#include "cpu_envelope_checks.hpp"
 #include "desktop_fixture.hpp"
 #include "trace_records.hpp"
 #include "grab/device_bitmaps.hpp"
@@ -18,6 +19,7 @@
 namespace brivanta::grab {
 namespace {
 
+using testing::is_cpu_envelope_of;
 using testing::keys_of;
 using testing::PaintedTwoMonitorDesktop;
 using testing::phases_of;
@@ -190,6 +192,9 @@ TEST(DeviceWorkersDisplay, TheDeferredDevicePathUsesTheWorkersAndJoinsThemAtTheR
         EXPECT_EQ(keys_of(t), timing_keys);
         EXPECT_LE(t["capture_enter_qpc"].get<std::int64_t>(), t["dpi_end_qpc"].get<std::int64_t>());
         EXPECT_LE(t["dpi_end_qpc"].get<std::int64_t>(), t["capture_return_qpc"].get<std::int64_t>());
+        for (const char* key : {"bitblt_cpu_envelope", "flush_cpu_envelope"}) {
+            EXPECT_TRUE(is_cpu_envelope_of(t[key], t["thread_id"].get<std::int64_t>())) << key;
+        }
     }
     // Device 0 is copied on the dispatching thread; device 1 went to the pre-created worker.
     const auto& main_timing = screens[0]["request_thread_timing"];

@@ -1,7 +1,10 @@
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "cpu_envelope_checks.hpp"
 #include "desktop_fixture.hpp"
 #include "grab/cursor.hpp"
 #include "grab/desktop.hpp"
@@ -11,6 +14,7 @@
 namespace brivanta::grab {
 namespace {
 
+using testing::is_cpu_envelope_of;
 using testing::PaintedTwoMonitorDesktop;
 
 TEST(ScreenGrabDisplay, VirtualDesktopCropsEqualThePattern) {
@@ -86,6 +90,16 @@ TEST(CursorDisplay, RequestOnItsOwnThreadTakesTheSnapshotAndTraces) {
     EXPECT_EQ(snapshot->x, 700);
     EXPECT_EQ(snapshot->y, 300);
     EXPECT_TRUE(trace.starts_with("{\"phase\":\"startup_cursor_request_timing\"")) << trace;
+    const auto record = nlohmann::ordered_json::parse(trace);
+    EXPECT_EQ(record["cpu_observation_scope"],
+              "Trace=1 only; before/after samples surround original Copy QPC interval; cumulative thread CPU in 100ns and "
+              "raw cycles; wider envelope includes observation overhead; failures are null with error codes, not zero");
+    const auto& envelope = record["timing"]["copy_cpu_envelope"];
+    ASSERT_TRUE(envelope.is_object()) << trace;
+    // The copy ran on the request's own thread, not on this one.
+    EXPECT_NE(envelope["before"]["thread_id"], static_cast<std::int64_t>(::gettid()));
+    EXPECT_TRUE(is_cpu_envelope_of(envelope, envelope["before"]["thread_id"].get<std::int64_t>()));
+    EXPECT_EQ(envelope["api_begin_qpc"], record["timing"]["query_begin_qpc"]);
 }
 
 TEST(CursorDisplay, ParkedWorkerServesOneRequestWithThePointerOfThatMoment) {

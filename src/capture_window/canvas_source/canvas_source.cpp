@@ -179,6 +179,24 @@ bool set_canvas_source_solid_colour(CanvasSource& source, std::uint32_t colour) 
     return true;
 }
 
+core::Result<SourceWithPreviews> new_composite_canvas_source(std::shared_ptr<const pin::PinCaptureSource> source,
+                                                             const PixelRange& visible) {
+    BRIVANTA_TRY_VOID(pin::validate_pin_capture_source(*source));
+    const PixelRect range{visible.x, visible.y, visible.width, visible.height};
+    if (!raster::region_fits_within(range, source->width, source->height) ||
+        range.area() > raster::kComposePixelBudget) {
+        return core::Error::bad_input({"截图贴图可见范围超出来源或输出预算", "截图贴图可见范围超出来源或输出预算"});
+    }
+    RenderImage preview = one_transparent_pixel();
+    if (range.width <= kMaxRenderImageSide && range.height <= kMaxRenderImageSide &&
+        range.area() <= kMaxCompositePreviewPixels) {
+        BRIVANTA_TRY(BgraImage composed, raster::compose_source_region(pin::capture_source_layers(*source), range));
+        preview = render_image_from_bgra(composed.width, composed.height, std::move(composed.pixels));
+    }
+    const CanvasRect bounds{source->left, source->top, source->width, source->height};
+    return SourceWithPreviews{CanvasSource{CompositeVariant{visible, std::move(source)}, bounds, 0, 0.0}, {preview}};
+}
+
 PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
     return std::visit(Overloaded{
         [&](const DesktopFramesVariant& d) {
@@ -192,6 +210,7 @@ PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
         },
         [&](const TilesVariant& t) { return t.tiles[index].rect; },
         [&](const ScaledImageVariant& s) { return PixelRect{s.visible.x, s.visible.y, s.visible.width, s.visible.height}; },
+        [&](const CompositeVariant& c) { return PixelRect{c.visible.x, c.visible.y, c.visible.width, c.visible.height}; },
         [&](const auto&) { return whole(source); },
     }, source.variant);
 }
@@ -207,9 +226,13 @@ core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const Pix
         image.pixels = std::move(region.pixels);
         return image;
     }
+    if (const auto* composite = std::get_if<CompositeVariant>(&source.variant)) {
+        return raster::compose_source_region(pin::capture_source_layers(*composite->source), rect);
+    }
     raster::TileSet set;
     std::visit(Overloaded{
         [&](const DesktopFramesVariant&) {},
+        [&](const CompositeVariant&) {},
         [&](const FrozenScreensRecord& r) {
             for (std::size_t i = 0; i < r.screens.size(); ++i) set.tiles.push_back(tile_of(r.screens[i].image, capture_screen_rect(source, i)));
         },
@@ -245,6 +268,8 @@ RenderImage canvas_source_preview_image(const CanvasSource& source, const Render
 
 core::Result<std::vector<SourceLayer>> canvas_source_layers(const CanvasSource& source,
                                                             const std::vector<RenderImage>& previews) {
+    // The holder of a composite hands its capture source over as it is.
+    if (std::holds_alternative<CompositeVariant>(source.variant)) return internal("合成画布没有图层列表");
     const std::size_t parts = std::visit(Overloaded{
         [](const DesktopFramesVariant& d) { return d.frames.frames.size(); },
         [](const FrozenScreensRecord& r) { return r.screens.size(); },
@@ -271,6 +296,7 @@ std::vector<std::uint8_t> canvas_source_display_pixels(const CanvasSource& sourc
         [&](const DesktopFramesVariant&) { return premultiply_over_black(image.pixels); },
         [&](const FrozenScreensRecord&) { return premultiply_over_black(image.pixels); },
         [&](const TransparentImageVariant&) { return image.pixels; },
+        [&](const CompositeVariant&) { return image.pixels; },
         [&](const ScaledImageVariant& s) {
             return s.keep_alpha ? image.pixels : checkerboard_composite(image.pixels, image.width, origin);
         },

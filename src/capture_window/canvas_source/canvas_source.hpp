@@ -9,6 +9,7 @@
 #include "capture_window/canvas_source/raster_preview.hpp"
 #include "core/error.hpp"
 #include "grab/desktop.hpp"
+#include "pin/pin_capture_source.hpp"
 #include "render/raster.hpp"
 #include "ui/render_image.hpp"
 
@@ -23,6 +24,8 @@ using ui::RenderImage;
 inline constexpr std::uint32_t kMaxRenderImageSide = 16'384;
 inline constexpr std::uint32_t kTileSide = 4096;
 inline constexpr std::uint32_t kMaxSourceSide = 65'535;
+// Largest composite range shown through one preview image.
+inline constexpr std::uint64_t kMaxCompositePreviewPixels = 8'000'000;
 
 struct FrozenScreen {
     RenderImage image;
@@ -61,10 +64,16 @@ struct ScaledImageVariant {
     RenderImage full;
 };
 struct SolidVariant { std::uint32_t colour = 0; };  // 0xAARRGGBB
+// A pin re-edited from a capture: the visible range of the capture source behind the pin, shared.
+struct CompositeVariant {
+    PixelRange visible;
+    std::shared_ptr<const pin::PinCaptureSource> source;
+};
 
-// The image under the annotations. The layered source of a pin comes with the pin subsystem.
+// The image under the annotations.
 struct CanvasSource {
-    std::variant<DesktopFramesVariant, FrozenScreensRecord, ImageVariant, TransparentImageVariant, TilesVariant, ScaledImageVariant, SolidVariant>
+    std::variant<DesktopFramesVariant, FrozenScreensRecord, ImageVariant, TransparentImageVariant, TilesVariant,
+                 ScaledImageVariant, SolidVariant, CompositeVariant>
         variant;
     CanvasRect bounds;
     std::uint64_t pointer_screen = 0;
@@ -88,6 +97,10 @@ SourceWithPreviews canvas_source_from_frozen_screens(FrozenScreensRecord record)
 SourceWithPreviews canvas_source_from_desktop_frames(grab::DesktopFrames frames, std::vector<RenderImage> previews);
 core::Result<SourceWithPreviews> new_solid_canvas_source(std::uint32_t colour, std::uint32_t width, std::uint32_t height);
 bool set_canvas_source_solid_colour(CanvasSource& source, std::uint32_t colour);
+// The one preview is the composed range, or a transparent pixel when the range is too large to show
+// as one image.
+core::Result<SourceWithPreviews> new_composite_canvas_source(std::shared_ptr<const pin::PinCaptureSource> source,
+                                                             const PixelRange& visible);
 
 // The rectangle of part `index` relative to the source's origin.
 PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index);

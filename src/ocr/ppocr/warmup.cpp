@@ -22,7 +22,10 @@ namespace {
 constexpr std::size_t kKeptLines = 200;
 constexpr const char* kLogName = "ocr-timing.jsonl";
 constexpr const char* kLogMutex = "Local\\Brivanta.OcrTimingLog";
-constexpr int kLockAttempts = 50; // 10 ms apart: half a second at most
+// 10 ms apart: five seconds at most. The lock is not fair, so under heavy load one writer can lose
+// the race many times in a row while the others each hold it for a few milliseconds; giving up
+// after half a second dropped lines. The bound only guards against a holder that never lets go.
+constexpr int kLockAttempts = 500;
 
 // Rounded to one decimal, halves away from zero, written in its shortest form.
 std::string one_decimal(double value) { return fmt::format("{}", std::round(value * 10) / 10); }

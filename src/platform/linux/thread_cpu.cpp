@@ -1,0 +1,144 @@
+#include "platform/thread_cpu.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include <linux/perf_event.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace brivanta::platform {
+
+namespace {
+
+std::uint64_t timeval_100ns(const timeval& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 10'000'000 + static_cast<std::uint64_t>(t.tv_usec) * 10;
+}
+
+// The thread's start time from /proc (field 22, clock ticks since boot). It never changes, so each
+// thread reads it once.
+std::expected<std::uint64_t, int> thread_start_100ns() {
+    thread_local std::optional<std::expected<std::uint64_t, int>> cached;
+    if (cached) return *cached;
+    const auto read = []() -> std::expected<std::uint64_t, int> {
+        std::FILE* file = std::fopen("/proc/thread-self/stat", "re");
+        if (file == nullptr) return std::unexpected(errno);
+        char line[1024];
+        const bool got = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        if (!got) return std::unexpected(EIO);
+        // The command name (field 2) may hold spaces and parentheses: count from its last ')'.
+        const char* rest = std::strrchr(line, ')');
+        unsigned long long start = 0;
+        if (rest == nullptr ||
+            std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                        &start) != 1) {
+            return std::unexpected(EPROTO);
+        }
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        if (ticks <= 0) return std::unexpected(EINVAL);
+        return start * 10'000'000 / static_cast<std::uint64_t>(ticks);
+    };
+    cached = read();
+    return *cached;
+}
+
+// A user-mode cycle counter of the calling thread, or the errno of perf_event_open (no processor
+// counter in a virtual machine, or perf_event_paranoid forbidding it).
+std::expected<int, int> open_cycle_counter() {
+    perf_event_attr attr{};
+    attr.size = sizeof attr;
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.config = PERF_COUNT_HW_CPU_CYCLES;
+    // Counting the kernel as well needs privileges that a desktop program does not have.
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    const long fd = ::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno);
+    return static_cast<int>(fd);
+}
+
+std::expected<std::uint64_t, int> read_counter(int fd) {
+    std::uint64_t value = 0;
+    const ssize_t got = ::read(fd, &value, sizeof value);
+    if (got < 0) return std::unexpected(errno);
+    if (got != sizeof value) return std::unexpected(EIO);
+    return value;
+}
+
+// The thread's own cycle counter, opened by its first request and closed when it ends.
+struct ThreadCycleCounter {
+    std::expected<int, int> fd = open_cycle_counter();
+    ~ThreadCycleCounter() {
+        if (fd) ::close(*fd);
+    }
+};
+
+thread_local int attached_profiles = 0;
+
+}  // namespace
+
+std::uint32_t current_thread_id() { return static_cast<std::uint32_t>(::gettid()); }
+
+std::expected<ThreadTimes, int> current_thread_times() {
+    const auto start = thread_start_100ns();
+    if (!start) return std::unexpected(start.error());
+    rusage usage{};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0) return std::unexpected(errno);
+    return ThreadTimes{*start, timeval_100ns(usage.ru_stime), timeval_100ns(usage.ru_utime)};
+}
+
+std::expected<std::uint64_t, int> current_thread_cycles() {
+    thread_local ThreadCycleCounter counter;
+    if (!counter.fd) return std::unexpected(counter.fd.error());
+    return read_counter(*counter.fd);
+}
+
+std::expected<ThreadProfile, int> ThreadProfile::enable() {
+    const auto fd = open_cycle_counter();
+    if (!fd) return std::unexpected(fd.error());
+    ++attached_profiles;
+    return ThreadProfile(*fd, current_thread_id());
+}
+
+bool ThreadProfile::enabled_on_this_thread() { return attached_profiles > 0; }
+
+ThreadProfile::ThreadProfile(ThreadProfile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), thread_id_(other.thread_id_) {}
+
+ThreadProfile& ThreadProfile::operator=(ThreadProfile&& other) noexcept {
+    if (this != &other) {
+        (void)disable();
+        fd_ = std::exchange(other.fd_, -1);
+        thread_id_ = other.thread_id_;
+    }
+    return *this;
+}
+
+ThreadProfile::~ThreadProfile() { (void)disable(); }
+
+std::expected<ThreadProfileReading, int> ThreadProfile::read() const {
+    if (fd_ < 0) return std::unexpected(EBADF);
+    const auto cycles = read_counter(fd_);
+    if (!cycles) return std::unexpected(cycles.error());
+    rusage usage{};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0) return std::unexpected(errno);
+    return ThreadProfileReading{static_cast<std::uint64_t>(usage.ru_nvcsw) + static_cast<std::uint64_t>(usage.ru_nivcsw),
+                                *cycles};
+}
+
+int ThreadProfile::disable() {
+    if (fd_ < 0) return 0;
+    // Only the thread that attached the profile counts it; a profile dropped elsewhere still
+    // detaches its counter.
+    if (thread_id_ == current_thread_id()) --attached_profiles;
+    // The descriptor is released even when close reports an error, so there is nothing to retry.
+    const int result = ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+    return result;
+}
+
+}  // namespace brivanta::platform

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+
+namespace brivanta::platform {
+
+// The CPU use of the calling thread, for trace records. Failures are reported as the errno of the
+// call that failed, never as a zero reading.
+
+// The calling thread's system id.
+std::uint32_t current_thread_id();
+
+// In 100 ns units: when the thread started (counted from boot), and the time it has run in the
+// kernel and in user mode.
+struct ThreadTimes {
+    std::uint64_t creation_100ns = 0;
+    std::uint64_t kernel_100ns = 0;
+    std::uint64_t user_100ns = 0;
+};
+std::expected<ThreadTimes, int> current_thread_times();
+
+// Processor cycles the thread has run in user mode, counted from its first call here. Fails
+// (every time, on that thread) where the processor's cycle counter cannot be opened for it.
+std::expected<std::uint64_t, int> current_thread_cycles();
+
+// One reading of a thread's profile.
+struct ThreadProfileReading {
+    std::uint64_t context_switches = 0;  // voluntary and involuntary together
+    std::uint64_t cycles = 0;            // since the profile was enabled
+};
+
+// A profile of the calling thread while it exists: a cycle counter attached to the thread, read
+// together with its context switches. Move-only; dropping it detaches the counter.
+class ThreadProfile {
+public:
+    // Attaches a new profile to the calling thread.
+    static std::expected<ThreadProfile, int> enable();
+    // Whether the calling thread already has a profile attached.
+    static bool enabled_on_this_thread();
+
+    ThreadProfile(ThreadProfile&& other) noexcept;
+    ThreadProfile& operator=(ThreadProfile&& other) noexcept;
+    ~ThreadProfile();
+
+    // Read on the profiled thread: the context switches are the calling thread's.
+    std::expected<ThreadProfileReading, int> read() const;
+    // Detaches the counter: 0, or the errno of the detach (the counter is gone either way).
+    int disable();
+    bool enabled() const { return fd_ >= 0; }
+    std::uint32_t thread_id() const { return thread_id_; }
+
+private:
+    ThreadProfile(int fd, std::uint32_t thread_id) : fd_(fd), thread_id_(thread_id) {}
+    int fd_ = -1;
+    std::uint32_t thread_id_ = 0;
+};
+
+}  // namespace brivanta::platform
