@@ -210,13 +210,7 @@ core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const SnapshotEd
         record.crop = std::array{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                  static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
     }
-    if (document.crop_mask) {
-        pin::WirePolygon mask;
-        if (document.crop_mask->points) {
-            for (const Point& p : *document.crop_mask->points) mask.push_back({p.x, p.y});
-        }
-        record.mask = std::move(mask);
-    }
+    if (document.crop_mask) record.mask = lasso_mask_to_wire(*document.crop_mask);
     record.objects.reserve(document.entries.size());
     for (const DocumentEntry& entry : document.entries) record.objects.push_back(document_entry_to_wire_object(entry));
     record.history = std::move(history);

@@ -31,17 +31,9 @@ std::optional<std::vector<std::array<float, 4>>> wire_regions(const SharedRegion
     return wire;
 }
 
-pin::WirePolygon wire_polygon(const LassoMask& mask) {
-    pin::WirePolygon polygon;
-    if (mask.points) {
-        for (const Point& p : *mask.points) polygon.push_back({p.x, p.y});
-    }
-    return polygon;
-}
-
 std::optional<pin::WirePolygon> wire_optional_polygon(const std::optional<LassoMask>& mask) {
     if (!mask) return std::nullopt;
-    return wire_polygon(*mask);
+    return lasso_mask_to_wire(*mask);
 }
 
 pin::WireHistoryObject wire_history_object(const DocumentEntry& entry) {
@@ -53,6 +45,15 @@ pin::WireGroupMembership wire_membership(const GroupMembership& membership) {
 }
 
 }  // namespace
+
+pin::WirePolygon lasso_mask_to_wire(const LassoMask& mask) {
+    pin::WirePolygon polygon;
+    if (mask.points) {
+        polygon.reserve(mask.points->size());
+        for (const Point& p : *mask.points) polygon.push_back({p.x, p.y});
+    }
+    return polygon;
+}
 
 std::string_view tool_wire_name(Tool tool) {
     switch (tool) {

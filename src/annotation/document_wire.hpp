@@ -17,6 +17,9 @@ std::string_view tool_wire_name(Tool tool);
 
 pin::WireStyle wire_style_from_annotation_style(const AnnotationStyle& style);
 
+// The outline points of a crop or lasso mask, in order.
+pin::WirePolygon lasso_mask_to_wire(const LassoMask& mask);
+
 // The object with its group membership (outermost group, then the inner path).
 pin::WireObject wire_object_from_annotation(const AnnotationObject& object, std::optional<GroupId> group,
                                             const GroupPath& nested_groups);
