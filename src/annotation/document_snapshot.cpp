@@ -26,6 +26,13 @@ struct StoredObjectBudget {
     std::uint64_t regions = 0;
     std::uint64_t nested_links = 0;
 
+    void remove(const StoredObjectBudget& part) {
+        objects -= part.objects;
+        points -= part.points;
+        text_bytes -= part.text_bytes;
+        regions -= part.regions;
+        nested_links -= part.nested_links;
+    }
     void add(const pin::WireObject& object) {
         objects += 1;
         points += object.points.size();
@@ -64,7 +71,7 @@ struct StoredObjectBudget {
     }
 };
 
-bool fits_stored_object_budget(const pin::WireRasterDocument& document) {
+StoredObjectBudget stored_object_budget(const pin::WireRasterDocument& document) {
     StoredObjectBudget budget;
     for (const auto& object : document.objects) budget.add(object);
     if (document.history) {
@@ -72,7 +79,32 @@ bool fits_stored_object_budget(const pin::WireRasterDocument& document) {
             for (const auto& command : *stack) budget.add(command);
         }
     }
-    return budget.holds();
+    return budget;
+}
+
+std::size_t stored_length(const pin::WireRasterDocument& document) {
+    pin::Writer writer;
+    pin::write_wire_raster_document(writer, document);
+    return writer.text().size();
+}
+
+// What one stored step adds to its document: its text alone and the objects it keeps.
+struct StepShare {
+    std::size_t length = 0;
+    StoredObjectBudget budget;
+};
+
+std::vector<StepShare> step_shares(const std::vector<pin::WireCommand>& steps) {
+    std::vector<StepShare> shares;
+    shares.reserve(steps.size());
+    for (const auto& step : steps) {
+        pin::Writer writer;
+        pin::write_wire_command(writer, step);
+        StepShare share{writer.text().size(), {}};
+        share.budget.add(step);
+        shares.push_back(share);
+    }
+    return shares;
 }
 
 void refresh_versions(pin::WireRasterDocument& document) {
@@ -167,13 +199,31 @@ bool trim_wire_history_step(pin::WireRasterDocument& document) {
 }
 
 core::Result<void> fit_pin_document_budget(pin::WireRasterDocument& document) {
+    // The text is written once and every step measured once; dropping a step takes its text and
+    // one comma out (versions stay one digit), so the loop does not write the document again per
+    // step. The final length is confirmed by writing it.
+    std::size_t length = stored_length(document);
+    StoredObjectBudget budget = stored_object_budget(document);
+    std::vector<StepShare> undo_shares, redo_shares;
+    if (document.history) {
+        undo_shares = step_shares(document.history->undo);
+        redo_shares = step_shares(document.history->redo);
+    }
+    std::size_t undo_next = 0;
+    std::size_t redo_next = 0;
     for (;;) {
-        if (fits_stored_object_budget(document)) {
-            pin::Writer writer;
-            pin::write_wire_raster_document(writer, document);
-            if (writer.text().size() <= kCaptureBackedDocumentLimit) return core::ok();
+        if (budget.holds() && length <= kCaptureBackedDocumentLimit) {
+            length = stored_length(document);
+            if (length <= kCaptureBackedDocumentLimit) return core::ok();
         }
+        if (!document.history || document.capture_source) return model_budget_error("贴图当前文档超过关闭记录容量");
+        const auto& history = *document.history;
+        const bool from_redo = history.undo.size() < history.redo.size();
+        const std::size_t list_size = from_redo ? history.redo.size() : history.undo.size();
         if (!trim_wire_history_step(document)) return model_budget_error("贴图当前文档超过关闭记录容量");
+        const StepShare& dropped = from_redo ? redo_shares[redo_next++] : undo_shares[undo_next++];
+        length -= dropped.length + (list_size > 1 ? 1 : 0);
+        budget.remove(dropped.budget);
     }
 }
 

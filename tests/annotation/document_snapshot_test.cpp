@@ -257,6 +257,39 @@ TEST(DocumentSnapshot, CaptureBackedSnapshotStopsAt480KiB) {
     EXPECT_LE(stored_size(*trimmed), 491'520u);
 }
 
+TEST(DocumentSnapshot, StoredBudgetDropsTheFewestOldSteps) {
+    // Steps of uneven sizes on both sides (points, so that the JSON limit binds before the stored
+    // object budget); some carry rich text, so versions change as they go.
+    pin::WireRasterDocument document;
+    document.width = 100;
+    document.height = 50;
+    document.history = pin::WireHistory{};
+    for (std::size_t i = 0; i < 40; ++i) {
+        pin::WireHistoryObject kept;
+        kept.id = i + 1;
+        kept.annotation.tool = "pen";
+        for (std::size_t k = 0; k < 200 + (i * 7919) % 1300; ++k) {
+            kept.annotation.points.push_back({static_cast<float>(k) * 1.25F, 1000.0F / static_cast<float>(k + 3)});
+        }
+        if (i % 9 == 0) kept.annotation.rich = pin::WireRichText{};
+        auto& side = i % 3 == 0 ? document.history->redo : document.history->undo;
+        side.push_back({pin::WireInsertCommand{i, kept}});
+    }
+    document.version = wire_raster_document_version(document);
+
+    ASSERT_GT(stored_size(document), kCaptureBackedDocumentLimit);
+
+    // The plain rule: drop one step at a time until the written text fits.
+    pin::WireRasterDocument expected = document;
+    while (stored_size(expected) > kCaptureBackedDocumentLimit) ASSERT_TRUE(trim_wire_history_step(expected));
+
+    ASSERT_TRUE(fit_pin_document_budget(document));
+    EXPECT_EQ(document.history->undo.size(), expected.history->undo.size());
+    EXPECT_EQ(document.history->redo.size(), expected.history->redo.size());
+    EXPECT_TRUE(document == expected);
+    EXPECT_FALSE(document.history->undo.empty() || document.history->redo.empty()) << "steps are left on both sides";
+}
+
 TEST(DocumentSnapshot, ProbeRefusesBatchesWithoutNetEffect) {
     AnnotationDocument working;
     working.entries.push_back({std::nullopt, rectangle(0), {}, 1});
