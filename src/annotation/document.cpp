@@ -145,6 +145,29 @@ void document_clear(AnnotationDocument& document) {
     document_execute_command(document, {BatchCommand{std::move(batch)}});
 }
 
+namespace {
+
+// False when the command is a crop-mask change or a batch left empty without them.
+bool strip_crop_mask_changes(HistoryCommand& command) {
+    if (std::holds_alternative<CropMaskCommand>(command.kind)) return false;
+    if (auto* batch = std::get_if<BatchCommand>(&command.kind)) {
+        std::erase_if(batch->commands, [](HistoryCommand& inner) { return !strip_crop_mask_changes(inner); });
+        return !batch->commands.empty();
+    }
+    return true;
+}
+
+}  // namespace
+
+void document_drop_crop_mask(AnnotationDocument& document) {
+    document.crop_mask.reset();
+    for (auto* stack : {&document.undo_stack, &document.redo_stack}) {
+        std::erase_if(*stack, [](HistoryCommand& command) { return !strip_crop_mask_changes(command); });
+    }
+    document.merge_key = std::monostate{};
+    ++document.change_stamp;
+}
+
 void document_set_crop_mask(AnnotationDocument& document, std::optional<LassoMask> mask) {
     if (optional_lasso_mask_equals(document.crop_mask, mask)) return;
     document_execute_command(document, {CropMaskCommand{document.crop_mask, std::move(mask)}});

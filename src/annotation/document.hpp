@@ -137,6 +137,9 @@ ObjectId document_insert_object_in_scope(AnnotationDocument& document, Annotatio
 void document_replace_object(AnnotationDocument& document, ObjectId id, AnnotationObject object);
 void document_remove_object(AnnotationDocument& document, ObjectId id);
 void document_clear(AnnotationDocument& document);
+// Removes the crop mask without a step and strips every crop-mask change out of both stacks
+// (batches left empty go too), so no undo brings back a mask of an area that is gone.
+void document_drop_crop_mask(AnnotationDocument& document);
 void document_set_crop_mask(AnnotationDocument& document, std::optional<LassoMask> mask);
 std::vector<ObjectId> document_duplicate_objects(AnnotationDocument& document, const std::vector<ObjectId>& ids,
                                                  const GroupPath& scope);

@@ -16,7 +16,9 @@ bool finite(float value) { return std::isfinite(value); }
 
 bool is_effect(const AnnotationObject& object) { return object.effect_regions.has_value(); }
 
-Rect box_of_regions(const std::vector<RegionRect>& regions) {
+}  // namespace
+
+Rect region_union_bounds(const std::vector<RegionRect>& regions) {
     if (regions.empty()) return {};
     float left = std::numeric_limits<float>::infinity();
     float top = left;
@@ -28,8 +30,11 @@ Rect box_of_regions(const std::vector<RegionRect>& regions) {
         top = std::min({top, r.y, r.y + r.height});
         bottom = std::max({bottom, r.y, r.y + r.height});
     }
+    if (!finite(left)) return {};
     return {left, top, right - left, bottom - top};
 }
+
+namespace {
 
 // Copy on write: the regions list of an effect, privately owned before it changes.
 std::vector<RegionRect>& own_effect_regions(AnnotationObject& object) {
@@ -113,14 +118,14 @@ Rect points_box(const std::vector<Point>& points) {
 
 Rect annotation_bounds(const AnnotationObject& object) {
     if (is_effect(object)) {
-        return object.effect_regions->regions ? box_of_regions(*object.effect_regions->regions) : Rect{};
+        return object.effect_regions->regions ? region_union_bounds(*object.effect_regions->regions) : Rect{};
     }
     // Arrow heads and smoothed curves reach beyond the points, so these two measure their path.
     if (object.tool == Tool::Arrow || object.tool == Tool::Polyline) {
         if (auto box = path_box(annotation_vector_path(object))) return *box;
     }
     if (object.tool == Tool::LocalFill && !object.fill_geometry.is_stroke()) {
-        return box_of_regions(*object.fill_geometry.regions);
+        return region_union_bounds(*object.fill_geometry.regions);
     }
     if (object.points.empty()) return {};
     if (object.tool == Tool::Serial) {
@@ -248,14 +253,15 @@ AnnotationObject annotation_fit_to_rect(const AnnotationObject& object, const Re
             p = {(p.x - b.x) / sx * target.width + target.x, (p.y - b.y) / sy * target.height + target.y};
         }
     }
-    if (object.rotation != 0.0F) {
-        // Keep a turned object in place: its new centre turns about the old one.
-        const Point o = rect_centre(b);
-        const Point n = rect_centre(annotation_bounds(fitted));
-        const Point turned = rotate_point(rotation_about(o, object.rotation), n);
-        annotation_translate(fitted, turned.x - n.x, turned.y - n.y);
-    }
+    annotation_reanchor_rotation(fitted, rect_centre(b));
     return fitted;
+}
+
+void annotation_reanchor_rotation(AnnotationObject& object, Point old_centre) {
+    if (object.rotation == 0.0F) return;
+    const Point n = rect_centre(annotation_bounds(object));
+    const Point turned = rotate_point(rotation_about(old_centre, object.rotation), n);
+    annotation_translate(object, turned.x - n.x, turned.y - n.y);
 }
 
 }  // namespace brivanta::annotation

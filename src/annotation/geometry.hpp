@@ -36,4 +36,11 @@ void annotation_rotate_about(AnnotationObject& object, Point pivot, float degree
 void annotation_scale_about(AnnotationObject& object, Point pivot, float factor);
 AnnotationObject annotation_fit_to_rect(const AnnotationObject& object, const Rect& target);
 
+// After a change of a turned object's bounds: moves it so that its new centre lies where the old
+// centre `old_centre` turns it, keeping the unchanged parts in place on screen. Upright objects stay.
+void annotation_reanchor_rotation(AnnotationObject& object, Point old_centre);
+
+// The box holding every corner of every region; (0, 0, 0, 0) for none or a non-finite left edge.
+Rect region_union_bounds(const std::vector<RegionRect>& regions);
+
 }  // namespace brivanta::annotation

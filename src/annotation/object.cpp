@@ -227,4 +227,6 @@ void annotation_set_arrow_node(AnnotationObject& arrow, std::size_t index, Point
     p[2] = {s2.x + (e2.x - s2.x) * u - (e2.y - s2.y) * t, s2.y + (e2.x - s2.x) * t + (e2.y - s2.y) * u};
 }
 
+bool text_is_blank(std::string_view text) { return is_blank(text); }
+
 }  // namespace brivanta::annotation

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annotation/rich_text.hpp"
@@ -70,6 +71,9 @@ Point annotation_arrow_bend(const AnnotationObject& arrow);
 // Moves node 0 (start), 1 (end) or 2 (bend) of an arrow; a bent arrow keeps its bend at the same
 // place relative to the shaft.
 void annotation_set_arrow_node(AnnotationObject& arrow, std::size_t index, Point point);
+
+// Nothing but Unicode white space (an empty text included).
+bool text_is_blank(std::string_view text);
 
 // True when a region has finite corners and a positive size.
 bool region_is_sane(const RegionRect& region);

@@ -87,21 +87,14 @@ bool marquee_hits_object(const DocumentEntry& entry, const GroupPath& scope, con
     return r.x <= m.x + m.width && m.x <= r.x + r.width && r.y <= m.y + m.height && m.y <= r.y + r.height;
 }
 
-namespace {
-
-// An object's unit at a scope: the sub-group at the scope's depth, or the object itself.
-struct Unit {
-    bool is_group = false;
-    std::uint64_t id = 0;
-    friend auto operator<=>(const Unit&, const Unit&) = default;
-};
-
-std::optional<Unit> unit_at_scope(const DocumentEntry& entry, const GroupPath& scope) {
+std::optional<ScopeUnit> object_scope_unit(const DocumentEntry& entry, const GroupPath& scope) {
     if (!object_group_path_starts_with(entry, scope)) return std::nullopt;
     const GroupPath path = entry_group_path(entry);
-    if (path.size() > scope.size()) return Unit{true, path[scope.size()]};
-    return Unit{false, entry.id};
+    if (path.size() > scope.size()) return ScopeUnit{true, path[scope.size()]};
+    return ScopeUnit{false, entry.id};
 }
+
+namespace {
 
 constexpr std::size_t kMaxGroupTargets = 1024;
 
@@ -111,14 +104,14 @@ bool document_group_objects(AnnotationDocument& document, const std::vector<Obje
                             bool group) {
     if (resolve_group_scope(document.entries, scope) != scope) return false;
     const std::unordered_set<ObjectId> selected(ids.begin(), ids.end());
-    std::set<Unit> units;
+    std::set<ScopeUnit> units;
     for (const DocumentEntry& entry : document.entries) {
         if (!selected.contains(entry.id)) continue;
-        if (auto unit = unit_at_scope(entry, scope)) units.insert(*unit);
+        if (auto unit = object_scope_unit(entry, scope)) units.insert(*unit);
     }
     std::vector<std::size_t> targets;
     for (std::size_t i = 0; i < document.entries.size(); ++i) {
-        const auto unit = unit_at_scope(document.entries[i], scope);
+        const auto unit = object_scope_unit(document.entries[i], scope);
         if (unit && units.contains(*unit)) targets.push_back(i);
     }
     if (targets.empty() || targets.size() > kMaxGroupTargets) return false;

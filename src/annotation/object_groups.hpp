@@ -25,6 +25,17 @@ std::optional<std::string> check_group_path(const GroupMembership& membership, s
 std::variant<std::uint64_t, std::string> check_group_structure(const std::vector<DocumentEntry>& entries,
                                                                 std::uint64_t group_clock);
 
+// What a selection takes of an object at a scope: the sub-group at the scope's depth, or the
+// object itself when it lies directly in the scope.
+struct ScopeUnit {
+    bool is_group = false;
+    std::uint64_t id = 0;  // group id or object id
+    friend auto operator<=>(const ScopeUnit&, const ScopeUnit&) = default;
+};
+
+// None when the entry lies outside the scope.
+std::optional<ScopeUnit> object_scope_unit(const DocumentEntry& entry, const GroupPath& scope);
+
 // The deepest prefix of the scope (at most 16 levels) on which some object still lies.
 GroupPath resolve_group_scope(const std::vector<DocumentEntry>& entries, const GroupPath& scope);
 

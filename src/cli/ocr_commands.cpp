@@ -9,6 +9,7 @@
 #include "core/json/writer.hpp"
 #include "image/image_file_loading.hpp"
 #include "ocr/ocr_error.hpp"
+#include "ocr/ocr_result_filter.hpp"
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/manifest.hpp"
 #include "ocr/quad_homography.hpp"
@@ -146,17 +147,40 @@ void write_geometry(core::json::Writer& out, const std::optional<ocr::OcrQuad>& 
     out.end_object();
 }
 
-// The shared OCR members, from `kind` to `lines`.
-void write_ocr_members(core::json::Writer& out, const ocr::OcrResult& result, const char* kind,
-                       OcrProvider provider) {
+// The lines a filter does not keep, in line order, each with the reason it was left out.
+void write_filter_decisions(core::json::Writer& out,
+                            const std::vector<ocr::AutoLineVerdict>& decisions) {
+    out.begin_array();
+    for (std::size_t index = 0; index < decisions.size(); ++index) {
+        const char* reason = nullptr;
+        switch (decisions[index]) {
+        case ocr::AutoLineVerdict::IsolatedSymbol:
+            reason = "isolated-small-graphic";
+            break;
+        case ocr::AutoLineVerdict::KeyColumn:
+            reason = "detached-graphic-column";
+            break;
+        case ocr::AutoLineVerdict::NoVerdict:
+            continue;
+        }
+        out.begin_object().key("index").integer(index).key("reason").string(reason).end_object();
+    }
+    out.end_array();
+}
+
+} // namespace
+
+void write_ocr_result_json(core::json::Writer& out, const ocr::OcrResult& result, const char* kind,
+                           OcrProvider provider) {
     out.key("kind").string(kind);
     out.key("provider").string(provider == OcrProvider::Windows ? "windows" : "ppocr");
     out.key("text").string(result.text);
-    // The contextual line filter belongs to the capture OCR panel; until it exists no line is
-    // filtered out, which is what these empty decision lists say.
     out.key("filter").begin_object();
     out.key("algorithm").string("contextual-symbol-v2").key("enabled_by_default").boolean(false);
-    out.key("lines").begin_array().end_array().key("baseline_lines").begin_array().end_array();
+    out.key("lines");
+    write_filter_decisions(out, ocr::auto_filter_ocr_lines(result));
+    out.key("baseline_lines");
+    write_filter_decisions(out, ocr::baseline_filter_ocr_lines(result));
     out.end_object();
     out.key("regions").begin_array();
     for (const auto& box : result.boxes)
@@ -188,6 +212,8 @@ void write_ocr_members(core::json::Writer& out, const ocr::OcrResult& result, co
     }
     out.end_array();
 }
+
+namespace {
 
 void write_range(core::json::Writer& out, std::uint64_t start, std::uint64_t end) {
     out.begin_array().integer(start).integer(end).end_array();
@@ -224,7 +250,7 @@ core::Result<std::string> run_file_ocr(const OcrOptions& options) {
                  ocr::recognize_text(std::move(image), provider, profile, token));
     core::json::Writer out;
     out.begin_object();
-    write_ocr_members(out, result, "ocr", provider);
+    write_ocr_result_json(out, result, "ocr", provider);
     if (provider == OcrProvider::Ppocr) BRIVANTA_TRY_VOID(write_model_fields(out, profile));
     if (options.layout) {
         const ocr::OcrTextLayout layout = ocr::build_ocr_text_layout(result);
@@ -283,7 +309,7 @@ core::Result<std::string> run_table(const OcrOptions& options) {
     BRIVANTA_TRY(const std::string model, ocr::ppocr::ocr_model_name(profile));
     core::json::Writer out;
     out.begin_object();
-    write_ocr_members(out, table.ocr, "table", OcrProvider::Ppocr);
+    write_ocr_result_json(out, table.ocr, "table", OcrProvider::Ppocr);
     out.key("model").string("slanet-plus");
     out.key("profile").string(ocr::ppocr::ocr_profile_text(profile));
     out.key("ocr_model").string(model);

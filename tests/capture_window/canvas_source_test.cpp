@@ -155,7 +155,9 @@ std::shared_ptr<const pin::PinCaptureSource> capture_source(std::uint32_t width,
     BgraImage plane;
     plane.width = 4;
     plane.height = 4;
-    for (std::uint8_t i = 0; i < 16; ++i) plane.pixels.insert(plane.pixels.end(), {i, 0, 0, 128});
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        for (const std::uint8_t v : {i, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{128}}) plane.pixels.push_back(v);
+    }
     auto built = pin::build_pin_capture_source(-100, 50, width, height, raster::BgraColour{7, 7, 7, 255},
                                                {{RenderImage::from_image(std::move(plane)), {2, 2, 4, 4}}});
     return built.value();

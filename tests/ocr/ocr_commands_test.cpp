@@ -6,8 +6,10 @@
 #include <iterator>
 
 #include "cli/ocr_commands.hpp"
+#include "core/json/writer.hpp"
 #include "fixtures.hpp"
 #include "image/png_save.hpp"
+#include "ocr/recognition.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::cli {
@@ -19,6 +21,40 @@ using json = nlohmann::ordered_json;
 core::Result<std::string> run(std::vector<std::string> arguments) {
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     return run_ocr_command(views);
+}
+
+// Neither engine reports a lone bullet glyph as a line of its own, so the filter's members are
+// shown on a result made by hand: a paragraph, a bullet far to its right, and a key column.
+TEST(OcrResultJson, FilterListsTheLinesItLeavesOut) {
+    const auto line = [](std::string text, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                         std::uint32_t height) {
+        ocr::OcrLine made;
+        made.text = std::move(text);
+        made.box = ocr::OcrBox{x, y, width, height};
+        return made;
+    };
+    ocr::OcrResult result;
+    result.lines = {line("The quick brown fox", 40, 40, 300, 20),
+                    line("jumps over the dog", 40, 70, 300, 20),
+                    line("and keeps on going", 40, 100, 300, 20),
+                    line("\u25CF", 540, 70, 12, 12),
+                    line("Q", 800, 40, 40, 40),
+                    line("A", 800, 90, 40, 40),
+                    line("Z", 800, 140, 40, 40)};
+    result.text = ocr::join_line_texts(result.lines);
+    core::json::Writer out;
+    out.begin_object();
+    write_ocr_result_json(out, result, "ocr", ocr::OcrProvider::Ppocr);
+    out.end_object();
+    const json document = json::parse(out.take());
+    EXPECT_EQ(document["filter"].dump(),
+              R"({"algorithm":"contextual-symbol-v2","enabled_by_default":false,)"
+              R"("lines":[{"index":3,"reason":"isolated-small-graphic"},)"
+              R"({"index":4,"reason":"detached-graphic-column"},)"
+              R"({"index":5,"reason":"detached-graphic-column"},)"
+              R"({"index":6,"reason":"detached-graphic-column"}],)"
+              R"("baseline_lines":[{"index":3,"reason":"isolated-small-graphic"}]})");
+    EXPECT_EQ(document["lines"].size(), 7u);
 }
 
 TEST(OcrCommandGrammar, RefusesBadCombinationsBeforeReadingAnything) {
@@ -85,6 +121,8 @@ TEST_F(OcrCommands, FileOcrWritesTheDocument) {
     EXPECT_EQ(document["lines"][0]["geometry"]["reading_direction"], "ltr");
     EXPECT_EQ(document["lines"][0]["geometry"]["quad"].size(), 4u);
     EXPECT_EQ(document.items().begin().key(), "kind");
+    EXPECT_EQ(document["filter"]["lines"], json::array());
+    EXPECT_EQ(document["filter"]["baseline_lines"], json::array());
 
     const auto with_layout =
         run({"--ocr-layout", "original", "--ocr-file", save(*image, "text.png")});

@@ -7,6 +7,12 @@
 namespace brivanta::pin {
 namespace {
 
+// Appends one B, G, R, A pixel. (Inserting a braced list trips a false -Wstringop-overflow of g++ 12
+// in optimised builds.)
+void append_pixel(std::vector<std::uint8_t>& pixels, int b, int g, int r, int a) {
+    for (const int v : {b, g, r, a}) pixels.push_back(static_cast<std::uint8_t>(v));
+}
+
 // A plane whose pixel at (x, y) of the domain is (x, y, tag, 255), so composition order shows.
 SamplingPlane plane(SourceRect rect, std::uint8_t tag) {
     image::BgraImage frame;
@@ -14,8 +20,7 @@ SamplingPlane plane(SourceRect rect, std::uint8_t tag) {
     frame.height = rect.height;
     for (std::uint32_t y = 0; y < rect.height; ++y)
         for (std::uint32_t x = 0; x < rect.width; ++x)
-            frame.pixels.insert(frame.pixels.end(), {static_cast<std::uint8_t>(rect.x + x),
-                                                     static_cast<std::uint8_t>(rect.y + y), tag, 255});
+            append_pixel(frame.pixels, static_cast<int>(rect.x + x), static_cast<int>(rect.y + y), tag, 255);
     return {ui::RenderImage::from_image(std::move(frame)), rect};
 }
 
@@ -147,8 +152,8 @@ TEST(PinCaptureSource, VisibleRangeComparison) {
     // Columns 8 … 23 of row 3: the first plane, then the second over it, then the fill.
     std::vector<std::uint8_t> expected;
     for (std::uint8_t x = 8; x < 24; ++x) {
-        if (x >= 20) expected.insert(expected.end(), {9, 9, 9, 255});
-        else expected.insert(expected.end(), {x, 3, static_cast<std::uint8_t>(x >= 10 ? 2 : 1), 255});
+        if (x >= 20) append_pixel(expected, 9, 9, 9, 255);
+        else append_pixel(expected, x, 3, x >= 10 ? 2 : 1, 255);
     }
     EXPECT_TRUE(capture_source_matches_visible(source, {8, 3, 16, 1}, expected));
     expected[4 * 5 + 2] ^= 1;
@@ -157,7 +162,7 @@ TEST(PinCaptureSource, VisibleRangeComparison) {
 
     const PinCaptureSource blank = source_of({}, raster::BgraColour{1, 2, 3, 4});
     std::vector<std::uint8_t> filled;
-    for (int i = 0; i < 6; ++i) filled.insert(filled.end(), {1, 2, 3, 4});
+    for (int i = 0; i < 6; ++i) append_pixel(filled, 1, 2, 3, 4);
     EXPECT_TRUE(capture_source_matches_visible(blank, {0, 0, 3, 2}, filled));
     filled[0] = 0;
     EXPECT_FALSE(capture_source_matches_visible(blank, {0, 0, 3, 2}, filled));

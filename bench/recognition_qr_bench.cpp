@@ -1,0 +1,43 @@
+// QR decoding of a 1920 × 1080 screen: with one code among text-like ink (the capture window's
+// automatic scan of a full-screen selection), and with none, where every stage runs to the end.
+#include <random>
+
+#include <benchmark/benchmark.h>
+
+#include "barcode/qr_test_images.hpp"
+#include "barcode/recognition_qr/decoding.hpp"
+
+namespace {
+
+using namespace brivanta::recognition_qr::testing;
+
+// Rows of small dark strokes on white, like lines of text, with a fixed seed.
+brivanta::image::BgraImage text_screen(bool with_code) {
+    auto screen = blank_image(1920, 1080, kWhite);
+    std::mt19937 random(11);
+    const auto below = [&random](std::uint32_t n) {
+        return static_cast<std::uint32_t>(random() % n);
+    };
+    for (std::uint32_t line = 20; line + 14 < 1080; line += 24) {
+        for (std::uint32_t x = 20; x + 8 < 1900; x += 3 + below(9)) {
+            fill_rect(screen, x, line + below(4), 1 + below(3), 6 + below(8), kBlack);
+        }
+    }
+    if (with_code) draw_qr(screen, "https://example.com/a/longer/link?with=query", 1400, 500, 5);
+    return screen;
+}
+
+void BM_DecodeQrCodes(benchmark::State& state) {
+    const auto screen = text_screen(state.range(0) != 0);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = screen;
+        state.ResumeTiming();
+        found = brivanta::recognition_qr::decode_qr_codes(std::move(copy)).size();
+    }
+    state.counters["codes"] = static_cast<double>(found);
+}
+BENCHMARK(BM_DecodeQrCodes)->ArgName("with_code")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace

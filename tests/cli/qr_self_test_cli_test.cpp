@@ -1,0 +1,98 @@
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "barcode/qr_test_images.hpp"
+#include "cli/qr_command.hpp"
+#include "image/png_save.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::cli {
+namespace {
+
+using recognition_qr::testing::blank_image;
+using recognition_qr::testing::draw_qr;
+using recognition_qr::testing::kWhite;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the console program built beside the test programs with `arguments`, in `folder`.
+Outcome run_console(const std::filesystem::path& folder, const std::string& arguments) {
+    const auto program =
+        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
+    const std::string command =
+        "cd '" + folder.string() + "' && '" + program.string() + "' " + arguments + " 2>stderr.txt";
+    Outcome outcome;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        outcome.out.append(buffer.data(), got);
+    outcome.status = WEXITSTATUS(::pclose(pipe));
+    std::ifstream errors(folder / "stderr.txt");
+    outcome.err.assign(std::istreambuf_iterator<char>(errors), {});
+    return outcome;
+}
+
+TEST(IsQrSelfTest, TakesExactlyTheOptionAndAPathAfterOcr) {
+    struct Case {
+        std::vector<std::string> args;
+        bool want;
+    };
+    const Case cases[] = {
+        {{"--qr-self-test", "a.png"}, true},
+        {{"--qr-self-test", "--help"}, true}, // the usage comes later in the dispatch order
+        {{"--qr-self-test"}, false},
+        {{"--qr-self-test", "a.png", "b.png"}, false},
+        {{"a.png", "--qr-self-test"}, false},
+        {{"--qr-self-test", "--ocr-file"}, false}, // OCR commands come first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(is_qr_self_test(c.args), c.want);
+    }
+}
+
+TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
+    testing::TempDataDir dir;
+    auto with_code = blank_image(200, 200, kWhite);
+    draw_qr(with_code, "扫码 https://example.com", 40, 40, 4);
+    ASSERT_TRUE(image::save_owned_image_to_path(std::move(with_code), dir.path() / "code.png"));
+    ASSERT_TRUE(
+        image::save_owned_image_to_path(blank_image(200, 200, kWhite), dir.path() / "blank.png"));
+
+    struct Case {
+        const char* arguments;
+        int want_status;
+        const char* want_out;
+        const char* want_err_start;
+    };
+    const Case cases[] = {
+        {"--qr-self-test code.png", 0, "二维码识别：扫码 https://example.com\n", ""},
+        {"--qr-self-test blank.png", 1, "",
+         "Lumetra：未识别到二维码，请扩大选区并保留二维码周围空白\n"},
+        {"--qr-self-test missing.png", 1, "", "Lumetra：无法打开图片 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto outcome = run_console(dir.path(), c.arguments);
+        EXPECT_EQ(outcome.status, c.want_status);
+        EXPECT_EQ(outcome.out, c.want_out);
+        EXPECT_TRUE(outcome.err.starts_with(c.want_err_start)) << outcome.err;
+        if (c.want_status == 1) {
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace brivanta::cli
