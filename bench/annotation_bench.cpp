@@ -61,8 +61,8 @@ void BM_SnapshotBusyDocumentForPin(benchmark::State& state) {
         for (Point& p : moved.points) p.x += 5.0F;
         document_replace_object(document, document.entries[i].id, moved);
     }
-    SnapshotEditorState editor(document);
-    editor.canvas_rect = {0, 0, 4000, 4000};
+    AnnotationEditor editor = new_annotation_editor({0, 0, 4000, 4000}, std::nullopt);
+    editor.document = std::move(document);
     std::size_t kept_steps = 0;
     for (auto _ : state) {
         auto record = snapshot_capture_document(editor, 4000, 4000);

@@ -120,10 +120,10 @@ bool document_holds_long_clip(const AnnotationDocument& document) {
            std::ranges::any_of(document.redo_stack, command_holds_long_clip);
 }
 
-bool editor_is_calm_and_whole(const SnapshotEditorState& editor, std::uint32_t width, std::uint32_t height) {
-    const auto& [x, y, w, h] = editor.canvas_rect;
-    return x == 0 && y == 0 && w == width && h == height && editor.gesture_idle && !editor.text_edit_open &&
-           !editor.lasso_outline_pending && !editor.watermark_input_active;
+bool editor_is_calm_and_whole(const AnnotationEditor& editor, std::uint32_t width, std::uint32_t height) {
+    const EditorRect& canvas = editor.canvas;
+    return canvas.x == 0 && canvas.y == 0 && canvas.width == width && canvas.height == height &&
+           editor_is_calm(editor);
 }
 
 // The document's content with the last `undo` undo steps and the last `redo` redo steps.
@@ -238,10 +238,18 @@ core::Result<void> check_raster_wire_document(const pin::WireRasterDocument& doc
     if (document.capture_source && !document.history) {
         return model_refusal("截图完整来源缺少真实对象身份与两栈；未降级为旧平层文档");
     }
+    // The part of the trial restore that a record built from a live editor can still break: a
+    // crop outside the canvas would make the stored document unrestorable.
+    if (document.crop) {
+        const auto& [x, y, w, h] = *document.crop;
+        if (w == 0 || h == 0 || std::uint64_t{x} + w > document.width || std::uint64_t{y} + h > document.height) {
+            return model_refusal("截图贴图文档选区超出内容画布");
+        }
+    }
     return core::ok();
 }
 
-core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const SnapshotEditorState& editor, std::uint32_t width,
+core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height,
                                                                 std::optional<pin::CaptureSourceMetadata> source) {
     const AnnotationDocument& document = editor.document;
@@ -255,10 +263,11 @@ core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const SnapshotEd
     pin::WireRasterDocument record;
     record.width = width;
     record.height = height;
-    if (editor.capture_area) {
-        const auto& [x, y, w, h] = *editor.capture_area;
-        record.crop = std::array{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                 static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+    if (editor.area) {
+        // An area reaching past the canvas origin wraps here and is refused with the crop rule below.
+        const EditorRect& area = *editor.area;
+        record.crop = std::array{static_cast<std::uint32_t>(area.x), static_cast<std::uint32_t>(area.y), area.width,
+                                 area.height};
     }
     if (document.crop_mask) record.mask = lasso_mask_to_wire(*document.crop_mask);
     record.objects.reserve(document.entries.size());
@@ -276,12 +285,12 @@ core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const SnapshotEd
     return record;
 }
 
-core::Result<pin::WireRasterDocument> snapshot_capture_document(const SnapshotEditorState& editor, std::uint32_t width,
+core::Result<pin::WireRasterDocument> snapshot_capture_document(const AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height) {
     return snapshot_document_for_pin(editor, width, height, std::nullopt);
 }
 
-core::Result<pin::WireRasterDocument> snapshot_capture_document_with_source(const SnapshotEditorState& editor,
+core::Result<pin::WireRasterDocument> snapshot_capture_document_with_source(const AnnotationEditor& editor,
                                                                             std::uint32_t width, std::uint32_t height,
                                                                             pin::CaptureSourceMetadata source) {
     return snapshot_document_for_pin(editor, width, height, std::move(source));

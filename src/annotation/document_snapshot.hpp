@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "annotation/document.hpp"
+#include "annotation/editor.hpp"
 #include "annotation/history.hpp"
 #include "core/error.hpp"
 #include "pin/raster_document.hpp"
@@ -68,20 +69,6 @@ std::uint32_t wire_raster_document_version(const pin::WireRasterDocument& docume
 // document is never trimmed, and the capture as taken is kept instead.
 core::Result<std::string> write_capture_backed_document(const pin::WireRasterDocument& document);
 
-// What a snapshot reads of the editor that owns the document: the document, the editor's canvas
-// rectangle, its capture area, and the four drafts that must all be finished first.
-struct SnapshotEditorState {
-    explicit SnapshotEditorState(const AnnotationDocument& editor_document) : document(editor_document) {}
-
-    const AnnotationDocument& document;
-    std::array<std::uint32_t, 4> canvas_rect{};  // x, y, width, height
-    std::optional<std::array<std::int32_t, 4>> capture_area;
-    bool gesture_idle = true;
-    bool text_edit_open = false;
-    bool lasso_outline_pending = false;
-    bool watermark_input_active = false;
-};
-
 // At most this many undo and redo steps together are kept before the restore check runs.
 inline constexpr std::size_t kMaxKeptSteps = 128;
 
@@ -92,15 +79,16 @@ inline constexpr std::size_t kMaxKeptSteps = 128;
 // whole history passes the restore check or the snapshot is refused.
 core::Result<DocumentHistoryState> keep_history_for_pin(const AnnotationDocument& document, bool capture_backed);
 
-// Turns an editor's document into a stored pin document without changing either. A capture source
+// Turns an editor's document into a stored pin document without changing either; the editor must
+// be calm and its canvas the whole image (at the origin, of the given size). A capture source
 // (the full frozen capture kept behind the pin) forbids trimming and caps the JSON at 480 KiB;
 // without one the oldest history steps give way to the stored-document budget.
-core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const SnapshotEditorState& editor, std::uint32_t width,
+core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height,
                                                                 std::optional<pin::CaptureSourceMetadata> source);
-core::Result<pin::WireRasterDocument> snapshot_capture_document(const SnapshotEditorState& editor, std::uint32_t width,
+core::Result<pin::WireRasterDocument> snapshot_capture_document(const AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height);
-core::Result<pin::WireRasterDocument> snapshot_capture_document_with_source(const SnapshotEditorState& editor,
+core::Result<pin::WireRasterDocument> snapshot_capture_document_with_source(const AnnotationEditor& editor,
                                                                             std::uint32_t width, std::uint32_t height,
                                                                             pin::CaptureSourceMetadata source);
 
@@ -114,7 +102,7 @@ bool trim_wire_history_step(pin::WireRasterDocument& document);
 core::Result<void> fit_pin_document_budget(pin::WireRasterDocument& document);
 
 // The rules a finished stored document obeys: its version, canvas sides and area, object count,
-// and a history beside any capture source.
+// a history beside any capture source, and a crop inside the canvas.
 core::Result<void> check_raster_wire_document(const pin::WireRasterDocument& document);
 
 // Applies one stored step alone (backward: as its only undo step, forward: as its only redo step)

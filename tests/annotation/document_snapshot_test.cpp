@@ -74,9 +74,9 @@ AnnotationDocument toggling_document(std::size_t count, std::size_t undo, std::s
 }
 
 // A calm editor whose canvas is the whole 100 × 50 image.
-SnapshotEditorState calm_editor(const AnnotationDocument& document) {
-    SnapshotEditorState editor{document};
-    editor.canvas_rect = {0, 0, 100, 50};
+AnnotationEditor calm_editor(const AnnotationDocument& document) {
+    AnnotationEditor editor = new_annotation_editor({0, 0, 100, 50}, std::nullopt);
+    editor.document = document;
     return editor;
 }
 
@@ -118,48 +118,37 @@ TEST(DocumentSnapshot, KeptHistoryCapsAtStepsThenDropsFromTheLongerSide) {
     EXPECT_EQ(outcome(whole.error()), "budget:文档历史载荷引用超过上限");
 }
 
-TEST(DocumentSnapshot, RefusesUnfinishedEditorsAndLongClips) {
+TEST(DocumentSnapshot, RefusesUnfinishedEditorsLongClipsAndStrayAreas) {
     AnnotationDocument document;
     document_insert_object(document, rectangle(0));
-    const SnapshotEditorState calm = calm_editor(document);
+    const AnnotationEditor calm = calm_editor(document);
     ASSERT_TRUE(snapshot_capture_document(calm, 100, 50));
 
     const char* draft = "截图贴图工作区快照需要完成内容草稿";
     const char* clip = "当前持久化格式尚不支持长图剪辑，请先导出图片";
-    struct Case {
-        const char* name;
-        SnapshotEditorState editor;
-        const char* want;
+    const auto changed = [&](auto change) {
+        AnnotationEditor editor = calm;
+        change(editor);
+        return editor;
     };
-    auto shifted = calm;
-    shifted.canvas_rect = {1, 0, 100, 50};
-    auto smaller = calm;
-    smaller.canvas_rect = {0, 0, 99, 50};
-    auto drawing = calm;
-    drawing.gesture_idle = false;
-    auto typing = calm;
-    typing.text_edit_open = true;
-    auto lasso = calm;
-    lasso.lasso_outline_pending = true;
-    auto watermark = calm;
-    watermark.watermark_input_active = true;
-
-    AnnotationDocument clipped = document;
-    clipped.long_clip = LongClip{};
-    AnnotationDocument hidden_clip = document;
     HistoryCommand deep{LongClipCommand{std::nullopt, LongClip{}}};
     for (int i = 0; i < 3; ++i) deep = HistoryCommand{BatchCommand{{deep}}};
-    hidden_clip.redo_stack.push_back(deep);
-
+    struct Case {
+        const char* name;
+        AnnotationEditor editor;
+        const char* want;
+    };
     const Case cases[] = {
-        {"canvas not at the origin", shifted, draft},
-        {"canvas of another size", smaller, draft},
-        {"gesture pending", drawing, draft},
-        {"text edit open", typing, draft},
-        {"lasso outline pending", lasso, draft},
-        {"watermark input active", watermark, draft},
-        {"long clip", calm_editor(clipped), clip},
-        {"long-clip step three batches deep", calm_editor(hidden_clip), clip},
+        {"canvas not at the origin", changed([](AnnotationEditor& e) { e.canvas.x = 1; }), draft},
+        {"canvas of another size", changed([](AnnotationEditor& e) { e.canvas.width = 99; }), draft},
+        {"half-drawn arrow", changed([](AnnotationEditor& e) { e.gesture = DrawGesture{rectangle(0)}; }), draft},
+        {"text edit open", changed([](AnnotationEditor& e) { e.text_edit = TextEdit{}; }), draft},
+        {"lasso outline pending", changed([](AnnotationEditor& e) { e.lasso_result = LassoMask{}; }), draft},
+        {"watermark input active", changed([](AnnotationEditor& e) { e.watermark.input_text = "水印"; }), draft},
+        {"long clip", changed([](AnnotationEditor& e) { e.document.long_clip = LongClip{}; }), clip},
+        {"long-clip step three batches deep", changed([&](AnnotationEditor& e) { e.document.redo_stack.push_back(deep); }), clip},
+        {"capture area past the canvas", changed([](AnnotationEditor& e) { e.area = EditorRect{-1, 0, 50, 50}; }),
+         "截图贴图文档选区超出内容画布"},
     };
     for (const Case& c : cases) {
         auto result = snapshot_capture_document(c.editor, 100, 50);
@@ -178,8 +167,8 @@ TEST(DocumentSnapshot, BuildsTheStoredDocument) {
     mask.points = std::make_shared<std::vector<Point>>(std::vector<Point>{{0, 0}, {40, 0}, {40, 40}});
     document.crop_mask = mask;
 
-    SnapshotEditorState editor = calm_editor(document);
-    editor.capture_area = std::array<std::int32_t, 4>{10, 5, 60, 30};
+    AnnotationEditor editor = calm_editor(document);
+    editor.area = EditorRect{10, 5, 60, 30};
     auto record = snapshot_capture_document(editor, 100, 50);
     ASSERT_TRUE(record) << outcome(record.error());
     EXPECT_EQ(record->version, 1u);
