@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/error.hpp"
 
 class QPainter;
+class QString;
 class QTextLayout;
 
 namespace brivanta::annotation {
@@ -71,5 +73,19 @@ bool text_lines_touch_band(const TextLayout& layout, float top, float bottom);
 // Draws the lines near the band [top, bottom] with the painter's pen, the box origin at (x, y).
 void draw_text_lines_in_band(const TextLayout& layout, QPainter& painter, int x, int y, float top, float bottom);
 void draw_text_lines(const TextLayout& layout, QPainter& painter, int x, int y);
+
+// A place where a line of laid-out text may break: a UTF-16 offset into the shaped text, and the
+// text the line breaker found it in (none for a break the layout forces itself).
+struct BreakCandidate {
+    std::size_t position = 0;
+    const QString* text = nullptr;
+    friend bool operator==(const BreakCandidate&, const BreakCandidate&) = default;
+};
+
+// The candidates a line may really break at, in their order: those without text, all of them when
+// there is no shaped text, one at the very end of the shaped text, and those on a caret stop of
+// the shaped text (a cursor position the shaper allows, so no line starts inside a grapheme).
+std::vector<BreakCandidate> keep_caret_stop_breaks(std::span<const BreakCandidate> candidates,
+                                                   const QTextLayout* shaped);
 
 }  // namespace brivanta::annotation
