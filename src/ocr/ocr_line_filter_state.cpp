@@ -5,15 +5,14 @@
 #include <utility>
 
 #include "ocr/ocr_result_filter.hpp"
+#include "core/utf8.hpp"
 
 namespace brivanta::ocr {
 
 namespace {
 
-// UTF-8 text: an offset on a lead byte or at the very end starts a character.
 bool is_character_boundary(std::string_view text, std::uint64_t at) {
-    return at == text.size() ||
-           (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
+    return at <= text.size() && core::is_utf8_boundary(text, static_cast<std::size_t>(at));
 }
 
 } // namespace
