@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include "annotation/document_snapshot.hpp"
+#include "annotation/history.hpp"
 #include "annotation/outline.hpp"
 
 namespace {
@@ -44,5 +46,35 @@ void BM_HitTest1024ObjectsPerPointerMove(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HitTest1024ObjectsPerPointerMove)->Repetitions(5);
+
+// A capture handed over to a pin with a full history: 400 objects (about 200 KiB stored) and 128
+// steps (the objects inserted in one step, then 127 moves). The restore check replays the stack,
+// and the stored form of everything is larger than 480 KiB, so old steps are dropped and the JSON
+// written again until it fits.
+void BM_SnapshotBusyDocumentForPin(benchmark::State& state) {
+    AnnotationDocument document;
+    auto objects = busy_document();
+    objects.resize(400);
+    document_insert_objects(document, std::move(objects));
+    for (std::size_t i = 0; i < 127; ++i) {
+        AnnotationObject moved = document.entries[i].object;
+        for (Point& p : moved.points) p.x += 5.0F;
+        document_replace_object(document, document.entries[i].id, moved);
+    }
+    AnnotationEditor editor = new_annotation_editor({0, 0, 4000, 4000}, std::nullopt);
+    editor.document = std::move(document);
+    std::size_t kept_steps = 0;
+    for (auto _ : state) {
+        auto record = snapshot_capture_document(editor, 4000, 4000);
+        if (!record) {
+            state.SkipWithError(record.error().message().zh.c_str());
+            break;
+        }
+        kept_steps = record->history->undo.size();
+        benchmark::DoNotOptimize(record);
+    }
+    state.counters["kept_steps"] = static_cast<double>(kept_steps);
+}
+BENCHMARK(BM_SnapshotBusyDocumentForPin)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace

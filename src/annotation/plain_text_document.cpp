@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "annotation/document_snapshot.hpp"
+#include "annotation/history.hpp"
+#include "annotation/history_rebuild.hpp"
+#include "annotation/model_error.hpp"
 #include "annotation/rich_text_wire.hpp"
 #include "core/checked_math.hpp"
 
@@ -14,7 +17,18 @@ constexpr std::uint64_t kMaxCanvasArea = 32'000'000;
 constexpr std::size_t kMaxObjects = 64;
 constexpr std::uint64_t kMaxText = 65'536;
 
-core::Error refused(const char* message) { return {core::ErrorKind::bad_input, {message, message}}; }
+
+// The budget of one state a text history can reach.
+core::Result<void> check_text_state(const AnnotationDocument& document) {
+    std::uint64_t total = 0;
+    for (const DocumentEntry& entry : document.entries) {
+        const auto sum = core::checked_add<std::uint64_t>(total, entry.object.text.size());
+        if (!sum) return model_budget_error(kTextHistoryLengthOverflow);
+        total = *sum;
+    }
+    if (document.entries.size() > kMaxObjects || total > kMaxText) return model_budget_error(kTextHistoryOverBudget);
+    return core::ok();
+}
 
 }  // namespace
 
@@ -27,16 +41,34 @@ core::Result<void> check_plain_text_document(const pin::WireTextDocument& docume
     if (document.version != expected_plain_text_version(document) || document.width < 1 || document.width > 65535 ||
         document.height < 1 || document.height > 65535 || area > kMaxCanvasArea ||
         document.objects.size() > kMaxObjects || (document.objects.empty() && !document.history)) {
-        return refused("纯文字来源版本、尺寸或当前对象数量无效");
+        return model_refusal("纯文字来源版本、尺寸或当前对象数量无效");
     }
     std::uint64_t total = 0;
     for (const pin::WireTextObject& object : document.objects) {
         BRIVANTA_TRY_VOID(check_wire_text_object(object));
         const auto sum = core::checked_add<std::uint64_t>(total, object.text.size());
-        if (!sum) return refused("纯文字当前正文长度溢出");
+        if (!sum) return model_refusal("纯文字当前正文长度溢出");
         total = *sum;
     }
-    if (total > kMaxText) return refused("纯文字当前正文超过64KiB");
+    if (total > kMaxText) return model_refusal("纯文字当前正文超过64KiB");
+    return core::ok();
+}
+
+bool is_text_history_budget_exceeded(const core::Error& error) {
+    const std::string& text = error.message().zh;
+    return error.kind() == core::ErrorKind::budget && (text == kTextHistoryLengthOverflow || text == kTextHistoryOverBudget);
+}
+
+core::Result<void> check_text_history_budget(const DocumentHistoryState& state) {
+    BRIVANTA_TRY(AnnotationDocument undo_walk, rebuild_document_from_history(state));
+    BRIVANTA_TRY_VOID(check_text_state(undo_walk));
+    while (document_undo(undo_walk)) BRIVANTA_TRY_VOID(check_text_state(undo_walk));
+
+    BRIVANTA_TRY(AnnotationDocument redo_walk, rebuild_document_from_history(state));
+    while (!redo_walk.redo_stack.empty()) {
+        document_redo(redo_walk);
+        BRIVANTA_TRY_VOID(check_text_state(redo_walk));
+    }
     return core::ok();
 }
 

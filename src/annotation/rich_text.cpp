@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core/utf8.hpp"
+
 namespace brivanta::annotation {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr std::size_t kMaxTables = 64;
 constexpr std::size_t kMaxCells = 4096;
 constexpr std::uint32_t kMaxColor = 0xFFFFFF;
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+using core::is_utf8_continuation;
 
 bool color_above(const std::optional<std::uint32_t>& color) { return color && *color > kMaxColor; }
 
@@ -40,7 +42,7 @@ bool link_is_valid(std::string_view link) {
     bool prefixed = false;
     for (const std::string_view prefix : {"http://", "https://", "mailto:"}) {
         if (has_ascii_prefix_ignoring_case(link, prefix) && link.size() > prefix.size() &&
-            !is_continuation(link[prefix.size()])) {
+            !is_utf8_continuation(link[prefix.size()])) {
             prefixed = true;
             break;
         }
@@ -60,8 +62,8 @@ bool link_is_valid(std::string_view link) {
 bool run_is_invalid(const Run& run, std::uint32_t previous_end, std::string_view text, std::size_t link_count) {
     const auto& style = run.style;
     return run.start < previous_end || run.start >= run.end || run.end > text.size() ||
-           (run.start != 0 && is_continuation(text[run.start])) ||
-           (run.end < text.size() && is_continuation(text[run.end])) ||
+           (run.start != 0 && is_utf8_continuation(text[run.start])) ||
+           (run.end < text.size() && is_utf8_continuation(text[run.end])) ||
            (style.size && !finite_within(*style.size, 0.1F, 10.0F)) || color_above(style.color) ||
            color_above(style.background) || (style.link && *style.link >= link_count);
 }
@@ -171,8 +173,8 @@ void replace_rich_text_range(RichText& rich, std::string_view old_text, std::uin
                              std::uint32_t end, std::string_view inserted) {
     // A range outside the text or inside a character is a caller fault; refusing it without change
     // keeps the runs aligned with the text.
-    if (start > end || end > old_text.size() || (start < old_text.size() && is_continuation(old_text[start])) ||
-        (end < old_text.size() && is_continuation(old_text[end]))) {
+    if (start > end || end > old_text.size() || (start < old_text.size() && is_utf8_continuation(old_text[start])) ||
+        (end < old_text.size() && is_utf8_continuation(old_text[end]))) {
         return;
     }
     const auto old_length = static_cast<std::uint32_t>(old_text.size());
@@ -183,7 +185,7 @@ void replace_rich_text_range(RichText& rich, std::string_view old_text, std::uin
     RunStyle inherited;
     if (start > 0 && old_text[start - 1] != '\n') {
         std::uint32_t first_byte = start - 1;
-        while (first_byte > 0 && is_continuation(old_text[first_byte])) --first_byte;
+        while (first_byte > 0 && is_utf8_continuation(old_text[first_byte])) --first_byte;
         if (const Run* before = run_containing(rich.runs, first_byte)) {
             inherited = before->style;
             const Run* after = end < old_length ? run_containing(rich.runs, end) : nullptr;
@@ -233,13 +235,13 @@ void sync_rich_text_to_text(RichText& rich, std::string_view old_text, std::stri
     // Common prefix and suffix in whole characters: back off from a split multi-byte character.
     std::size_t prefix = 0;
     while (prefix < shorter && old_text[prefix] == new_text[prefix]) ++prefix;
-    while (prefix > 0 && prefix < old_text.size() && is_continuation(old_text[prefix])) --prefix;
+    while (prefix > 0 && prefix < old_text.size() && is_utf8_continuation(old_text[prefix])) --prefix;
     std::size_t suffix = 0;
     while (prefix + suffix < shorter &&
            old_text[old_text.size() - 1 - suffix] == new_text[new_text.size() - 1 - suffix]) {
         ++suffix;
     }
-    while (suffix > 0 && is_continuation(old_text[old_text.size() - suffix])) --suffix;
+    while (suffix > 0 && is_utf8_continuation(old_text[old_text.size() - suffix])) --suffix;
     replace_rich_text_range(rich, old_text, static_cast<std::uint32_t>(prefix),
                             static_cast<std::uint32_t>(old_text.size() - suffix),
                             new_text.substr(prefix, new_text.size() - suffix - prefix));

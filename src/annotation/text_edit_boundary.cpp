@@ -6,19 +6,15 @@
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
+#include "core/utf8.hpp"
+
 namespace brivanta::annotation {
 
 namespace {
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-bool on_character_boundary(std::string_view text, std::size_t offset) {
-    return offset == text.size() || (offset < text.size() && !is_continuation(text[offset]));
-}
-
 std::size_t character_start(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
-    while (offset > 0 && offset < text.size() && is_continuation(text[offset])) --offset;
+    while (offset > 0 && offset < text.size() && core::is_utf8_continuation(text[offset])) --offset;
     return offset;
 }
 
@@ -186,7 +182,7 @@ AnchorCaret move_text_caret(std::string_view text, std::size_t start, std::size_
 }
 
 bool select_text_range(TextEditCaret& edit, std::string_view text, std::size_t start, std::size_t end) {
-    if (end < start || !on_character_boundary(text, start) || !on_character_boundary(text, end)) return false;
+    if (end < start || !core::is_utf8_boundary(text, start) || !core::is_utf8_boundary(text, end)) return false;
     GraphemeBreaks breaks(text);
     edit.selection = {previous_boundary(breaks, text, start), ceil_boundary(breaks, text, end), false};
     edit.composition.reset();
@@ -195,7 +191,7 @@ bool select_text_range(TextEditCaret& edit, std::string_view text, std::size_t s
 
 std::string_view truncate_to_graphemes(std::string_view text, std::size_t max_characters) {
     const auto characters = [](std::string_view piece) {
-        return static_cast<std::size_t>(std::count_if(piece.begin(), piece.end(), [](char b) { return !is_continuation(b); }));
+        return static_cast<std::size_t>(std::count_if(piece.begin(), piece.end(), [](char b) { return !core::is_utf8_continuation(b); }));
     };
     if (characters(text) <= max_characters) return text;
     GraphemeBreaks breaks(text);

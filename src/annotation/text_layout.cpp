@@ -295,4 +295,19 @@ std::vector<LayoutRect> text_selection_rects(const TextAnnotationGeometry& geome
     return rects;
 }
 
+std::vector<BreakCandidate> keep_caret_stop_breaks(std::span<const BreakCandidate> candidates,
+                                                   const QTextLayout* shaped) {
+    std::vector<BreakCandidate> kept;
+    const auto length = shaped != nullptr ? static_cast<std::size_t>(shaped->text().size()) : 0;
+    for (const BreakCandidate& candidate : candidates) {
+        // The end of the text has no character of its own to carry a caret-stop mark; a position
+        // past it is no place in the text at all.
+        const bool keep = candidate.text == nullptr || shaped == nullptr || candidate.position == length ||
+                          (candidate.position < length &&
+                           shaped->isValidCursorPosition(static_cast<int>(candidate.position)));
+        if (keep) kept.push_back(candidate);
+    }
+    return kept;
+}
+
 }  // namespace brivanta::annotation

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/error.hpp"
 
 class QPainter;
+class QString;
 class QTextLayout;
 
 namespace brivanta::annotation {
@@ -92,5 +94,19 @@ std::optional<std::pair<std::size_t, std::size_t>> text_line_range_at_point(cons
 LayoutRect text_caret_rect(const TextAnnotationGeometry& geometry, std::size_t offset, Point origin);
 std::vector<LayoutRect> text_selection_rects(const TextAnnotationGeometry& geometry, std::size_t start,
                                              std::size_t end, Point origin);
+
+// A place where a line of laid-out text may break: a UTF-16 offset into the shaped text, and the
+// text the line breaker found it in (none for a break the layout forces itself).
+struct BreakCandidate {
+    std::size_t position = 0;
+    const QString* text = nullptr;
+    friend bool operator==(const BreakCandidate&, const BreakCandidate&) = default;
+};
+
+// The candidates a line may really break at, in their order: those without text, all of them when
+// there is no shaped text, one at the very end of the shaped text, and those on a caret stop of
+// the shaped text (a cursor position the shaper allows, so no line starts inside a grapheme).
+std::vector<BreakCandidate> keep_caret_stop_breaks(std::span<const BreakCandidate> candidates,
+                                                   const QTextLayout* shaped);
 
 }  // namespace brivanta::annotation

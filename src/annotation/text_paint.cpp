@@ -55,14 +55,20 @@ std::vector<std::uint8_t> outline_coverage(std::span<const std::uint8_t> coverag
         squared_distance_pass(row, std::span(out).first(w));
         std::copy_n(out.begin(), w, row.begin());
     }
-    std::vector<std::uint8_t> result(coverage.size());
-    for (std::size_t k = 0; k < field.size(); ++k) {
-        result[k] = to_byte(std::clamp(width + 1.0F - std::sqrt(field[k]), 0.0F, 1.0F) * 255.0F);
-    }
-    return result;
+    return disc_coverage_bytes(field, width);
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> disc_coverage_bytes(std::span<const float> squared_distances, float radius) {
+    std::vector<std::uint8_t> out(squared_distances.size());
+    for (std::size_t k = 0; k < squared_distances.size(); ++k) {
+        // fmax/fmin rather than clamp: a distance that is not a number covers nothing.
+        const float cover = std::fmin(std::fmax(radius + 1.0F - std::sqrt(squared_distances[k]), 0.0F), 1.0F);
+        out[k] = to_byte(cover * 255.0F);
+    }
+    return out;
+}
 
 void blend_colour_over(std::uint8_t* pixel, std::uint32_t colour, float t) {
     raster::blend_colour_into_pixel(pixel, colour, t);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
+#include <tuple>
 
 #include "annotation/geometry.hpp"
 #include "annotation/projected_text.hpp"
@@ -19,6 +21,49 @@ std::uint32_t saturate_u32(double value) {
 
 std::int64_t right_of(const DisplayRect& r) { return std::int64_t{r.x} + r.width; }
 std::int64_t bottom_of(const DisplayRect& r) { return std::int64_t{r.y} + r.height; }
+
+bool contains(const DisplayRect& outer, const DisplayRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && right_of(inner) <= right_of(outer) &&
+           bottom_of(inner) <= bottom_of(outer);
+}
+
+// Whether a surface shows its rectangle at the density itself, neither scaled down for the budget
+// nor clamped at the largest side.
+bool at_full_quality(const DisplayRect& rect, std::uint32_t width, std::uint32_t height, float density) {
+    const auto full = [&](std::uint32_t length) {
+        return std::max(std::ceil(static_cast<double>(length) * static_cast<double>(density)), 1.0);
+    };
+    return static_cast<double>(width) == full(rect.width) && static_cast<double>(height) == full(rect.height);
+}
+bool at_full_quality(const TextDisplayPlan& plan) {
+    return at_full_quality(plan.rect, plan.surface_width, plan.surface_height, plan.density);
+}
+
+std::uint64_t surface_pixels(const TextDisplayPlan& plan) {
+    return std::uint64_t{plan.surface_width} * plan.surface_height;
+}
+
+// The same object drawn for the same layer at the same density and window scale.
+bool same_drawing(const TextDisplayEntry& entry, const TextDisplayPlan& plan, const AnnotationObject& object) {
+    const TextDisplayPlan& drawn = entry.plan;
+    return drawn.layer == plan.layer && drawn.density == plan.density && drawn.window_scale == plan.window_scale &&
+           annotation_equals(*entry.object, object);
+}
+
+bool reusable(const TextDisplayEntry& entry, const TextDisplayPlan& plan, const AnnotationObject& object) {
+    if (!same_drawing(entry, plan, object)) return false;
+    const TextDisplayPlan& drawn = entry.plan;
+    const bool exact = drawn.rect == plan.rect && drawn.surface_width == plan.surface_width &&
+                       drawn.surface_height == plan.surface_height;
+    return exact || (at_full_quality(drawn) && at_full_quality(plan) && contains(drawn.rect, plan.rect));
+}
+
+core::Result<ui::RenderImage> display_image(image::BgraImage pixels) {
+    if (pixels.pixels.size() < std::uint64_t{pixels.width} * pixels.height * 4) {
+        return display_error("文字显示图尺寸不一致");
+    }
+    return ui::RenderImage::from_image(std::move(pixels));
+}
 
 }  // namespace
 
@@ -125,6 +170,90 @@ core::Result<image::BgraImage> render_text_display_image(const AnnotationObject&
     projection.scale_y = static_cast<float>(plan.surface_height) / static_cast<float>(plan.rect.height);
     BRIVANTA_TRY_VOID(render_projected_text(object, image, projection));
     return image;
+}
+
+void replace_text_display_cache(TextDisplayCache& cache, std::vector<TextDisplayEntry> entries) {
+    const auto kept = [&](const ui::RenderImage& image) {
+        return std::ranges::any_of(entries, [&](const TextDisplayEntry& e) { return e.image == image; });
+    };
+    for (TextDisplayEntry& old : cache.entries) {
+        if (old.image.is_empty() || kept(old.image) || std::ranges::find(cache.to_release, old.image) != cache.to_release.end()) {
+            continue;
+        }
+        cache.to_release.push_back(std::move(old.image));
+    }
+    cache.entries = std::move(entries);
+}
+
+core::Result<void> refresh_text_display_images(TextDisplayCache& cache, const TextDisplayView& view,
+                                               const scene::Scene& scene) {
+    // Every early return leaves an empty cache; its images go to the release queue.
+    const auto empty_with = [&](core::Result<void> result) {
+        replace_text_display_cache(cache, {});
+        return result;
+    };
+    if (view.pin_annotations_active == false) return empty_with(core::ok());
+    const double scale = view.scale_factor;
+    if (saturate_u32(std::round(view.logical_width * scale)) == 0 || saturate_u32(std::round(view.logical_height * scale)) == 0) {
+        return empty_with(core::ok());
+    }
+    if (!view.visible_region) return empty_with(view.visible_region.error());
+    if (!*view.visible_region) return empty_with(core::ok());
+    const DisplayRect visible = **view.visible_region;
+    const DisplayRect document{0, 0, view.document_width, view.document_height};
+    const float density = view.density;
+
+    std::vector<TextDisplayItem> items;
+    for (std::size_t i = 0; i < scene.layers.size() && i < scene.objects.size(); ++i) {
+        const AnnotationObject& object = scene.objects[i];
+        if (scene::layer_kind(scene.layers[i]) != scene::LayerKind::Image ||
+            (object.tool != Tool::Text && object.tool != Tool::Serial)) {
+            continue;
+        }
+        auto rect = text_display_rect(object, document, visible, density);
+        if (!rect) return empty_with(rect.error());
+        if (*rect) items.push_back({i, **rect});
+    }
+    auto planned = plan_text_display_surfaces(items, density, view.scale_factor);
+    if (!planned) return empty_with(planned.error());
+    std::uint64_t total = 0;
+    for (const TextDisplayPlan& plan : *planned) total += surface_pixels(plan);
+
+    std::vector<TextDisplayEntry> entries;
+    std::optional<core::Error> first_error;
+    for (TextDisplayPlan plan : *planned) {
+        const AnnotationObject& object = scene.objects[plan.layer];
+        const auto reuse = std::ranges::find_if(cache.entries, [&](const TextDisplayEntry& e) { return reusable(e, plan, object); });
+        if (reuse != cache.entries.end()) {
+            entries.push_back(*reuse);
+            continue;
+        }
+        const bool drawn_before = std::ranges::any_of(cache.entries, [&](const TextDisplayEntry& e) { return same_drawing(e, plan, object); });
+        if (at_full_quality(plan) && drawn_before) {
+            auto grown = text_display_rect(object, document, grow_visible_region(visible, document), density);
+            if (!grown) return empty_with(grown.error());
+            if (*grown) {
+                TextDisplayPlan larger = plan;
+                larger.rect = **grown;
+                std::tie(larger.surface_width, larger.surface_height) = display_surface_size(larger.rect, density, Rounding::up);
+                const std::uint64_t with_larger = total - surface_pixels(plan) + surface_pixels(larger);
+                if (at_full_quality(larger) && with_larger <= kTextDisplayBudget) {
+                    plan = larger;
+                    total = with_larger;
+                }
+            }
+        }
+        auto image = render_text_display_image(object, plan);
+        auto wrapped = image ? display_image(std::move(*image)) : core::Result<ui::RenderImage>(image.error());
+        if (!wrapped) {
+            if (!first_error) first_error = wrapped.error();
+            continue;
+        }
+        entries.push_back({std::make_shared<const AnnotationObject>(object), std::move(*wrapped), plan});
+    }
+    replace_text_display_cache(cache, std::move(entries));
+    if (first_error) return *first_error;
+    return core::ok();
 }
 
 }  // namespace brivanta::annotation

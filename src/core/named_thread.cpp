@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "core/failure_record.hpp"
+#include "core/utf8.hpp"
 
 namespace brivanta::core {
 namespace {
@@ -94,10 +95,8 @@ void set_current_thread_name(std::string_view name) {
 
 std::string kernel_thread_name(std::string_view name) {
     if (name.size() <= kKernelNameBytes) return std::string(name);
-    std::size_t end = kKernelNameBytes;
-    // Step back over UTF-8 continuation bytes so the kernel name never ends mid-character.
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-    return std::string(name.substr(0, end));
+    // Step back to the start of the character at the limit so the kernel name never ends mid-character.
+    return std::string(name.substr(0, utf8_character_start(name, kKernelNameBytes)));
 }
 
 }  // namespace brivanta::core

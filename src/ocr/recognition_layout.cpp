@@ -10,6 +10,7 @@
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/quad_homography.hpp"
+#include "core/utf8.hpp"
 
 namespace brivanta::ocr {
 
@@ -73,9 +74,7 @@ bool box_ok(const OcrBox& box) {
 
 bool is_preformatted(std::string_view text, const LayoutLine& line) {
     const auto first = code_point_at(text, 0);
-    std::size_t last_start = text.size() - 1;
-    while (last_start > 0 && (static_cast<unsigned char>(text[last_start]) & 0xC0) == 0x80)
-        --last_start;
+    const std::size_t last_start = core::utf8_character_start(text, text.size() - 1);
     if (is_white_space_code_point(first.value) ||
         is_white_space_code_point(code_point_at(text, last_start).value)) {
         return true;
@@ -183,9 +182,7 @@ std::string_view without_trailing_closers(std::string_view text) {
 
 std::string_view replacement_for(std::string_view a, std::string_view b) {
     if (a.size() > 1 && a.back() == '-' && !b.empty()) {
-        std::size_t before = a.size() - 2;
-        while (before > 0 && (static_cast<unsigned char>(a[before]) & 0xC0) == 0x80)
-            --before;
+        const std::size_t before = core::utf8_character_start(a, a.size() - 2);
         const char32_t letter = code_point_at(a, before).value;
         const char32_t next = code_point_at(b, 0).value;
         const bool alphabetic = is_ascii_letter(letter) ||

@@ -6,6 +6,7 @@
 #include "ocr/graphemes.hpp"
 #include "ocr/table_alignment.hpp"
 #include "ocr/table_layout.hpp"
+#include "core/utf8.hpp"
 
 namespace brivanta::ocr {
 
@@ -169,8 +170,7 @@ bool reads_whole_text(const std::string& text, const TableTextRows& rows) {
                 if (cell.text_start != 0) return false;
             } else {
                 if (cell.text_start < previous->text_end ||
-                    (cell.text_start < text.size() &&
-                     (static_cast<unsigned char>(text[cell.text_start]) & 0xC0) == 0x80)) {
+                    (cell.text_start < text.size() && core::is_utf8_continuation(text[cell.text_start]))) {
                     return false;
                 }
                 const std::string_view between(text.data() + previous->text_end,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ocr/graphemes.hpp"
+#include "core/utf8.hpp"
 
 namespace brivanta::ocr {
 
@@ -47,9 +48,7 @@ std::string_view trim_white_space(std::string_view text) {
         text.remove_prefix(code_point_at(text, 0).length);
     }
     while (!text.empty()) {
-        std::size_t lead = text.size() - 1;
-        while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
-            --lead;
+        const std::size_t lead = core::utf8_character_start(text, text.size() - 1);
         if (!is_white_space_code_point(code_point_at(text, lead).value)) break;
         text = text.substr(0, lead);
     }

@@ -39,7 +39,7 @@ public:
         for (std::uint32_t k = 0; k < width_; ++k) {
             running += whole_[k];
             const float cell = cells_[k] + running;
-            write(k, static_cast<std::uint8_t>(std::lround(std::clamp(cell, 0.0f, 1.0f) * 255.0f)));
+            write(k, raster::round_to_byte(std::clamp(cell, 0.0f, 1.0f) * 255.0f));
         }
     }
 

@@ -16,13 +16,6 @@ std::int32_t saturate_to_i32(float value) {
     return static_cast<std::int32_t>(value);
 }
 
-float nan_skipping_min(float a, float b) {
-    return std::isnan(a) ? b : (std::isnan(b) ? a : std::min(a, b));
-}
-float nan_skipping_max(float a, float b) {
-    return std::isnan(a) ? b : (std::isnan(b) ? a : std::max(a, b));
-}
-
 template <class Range>
 RectF bounds_of(const Range& points) {
     BoundsAccumulator box;
@@ -32,13 +25,6 @@ RectF bounds_of(const Range& points) {
 }
 
 }  // namespace
-
-void BoundsAccumulator::extend(PointF p) {
-    min_x = nan_skipping_min(min_x, p.x);
-    min_y = nan_skipping_min(min_y, p.y);
-    max_x = nan_skipping_max(max_x, p.x);
-    max_y = nan_skipping_max(max_y, p.y);
-}
 
 PixelRect rect_from_corners_clamped(std::int32_t x0, std::int32_t y0, std::int32_t x1,
                                     std::int32_t y1, std::int32_t width, std::int32_t height) {
@@ -71,7 +57,10 @@ std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect
     return raster::intersect_pixel_rects(clamped, canvas);
 }
 
-bool effect_shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
+namespace {
+
+// The test itself, in this file so that the pixel mask's loop inlines it.
+bool shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
     if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(tolerance)) return false;
     const RectF& b = shape.bounds;
     if (shape.radius == 0.0f) {
@@ -108,6 +97,43 @@ bool effect_shape_contains(const EffectShape& shape, float px, float py, float t
     const double distance = std::sqrt(ox * ox + oy * oy) +
                             std::min(std::max(qx, qy), 0.0) - r;
     return distance <= static_cast<double>(tolerance);
+}
+
+}  // namespace
+
+bool effect_shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
+    return shape_contains(shape, px, py, tolerance);
+}
+
+std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, const PixelRect& rect) {
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(rect.area()));
+    auto byte = mask.begin();
+    if (shape.radius != 0.0f) {
+        for (std::uint32_t y = rect.y; y < rect.y + rect.height; ++y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            for (std::uint32_t x = rect.x; x < rect.x + rect.width; ++x)
+                *byte++ = shape_contains(shape, static_cast<float>(x) + 0.5f, py, 0.0f) ? 1 : 0;
+        }
+        return mask;
+    }
+    // The sharp-cornered test of `shape_contains` at tolerance 0 with the terms of the row taken
+    // out of the loop: the same operations in the same order, so the same result, and a loop
+    // without branches. Pixel centres are always finite.
+    const RectF& b = shape.bounds;
+    const float left = b.x - 0.0f, right = b.x + b.width + 0.0f, top = b.y - 0.0f, bottom = b.y + b.height + 0.0f;
+    const float cx = shape.centre_x, cy = shape.centre_y;
+    for (std::uint32_t y = rect.y; y < rect.y + rect.height; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const float across = (py - cy) * shape.negated_sine, down = cy + (py - cy) * shape.cosine;
+        for (std::uint32_t x = rect.x; x < rect.x + rect.width; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float tx = cx + (px - cx) * shape.cosine + across;
+            const float ty = down - (px - cx) * shape.negated_sine;
+            *byte++ = static_cast<std::uint8_t>(std::isfinite(tx) & std::isfinite(ty) & (left <= tx) & (tx <= right) &
+                                                (top <= ty) & (ty <= bottom));
+        }
+    }
+    return mask;
 }
 
 bool points_are_translation(std::span<const PointF> cached, std::span<const PointF> moved,

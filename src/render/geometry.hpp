@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "render/raster.hpp"
 
@@ -33,8 +36,20 @@ struct BoundsAccumulator {
     float max_x = std::numeric_limits<float>::quiet_NaN();
     float max_y = std::numeric_limits<float>::quiet_NaN();
 
-    void extend(PointF p);
+    // Inline: path bounds run it for every point each time a layer is painted.
+    void extend(PointF p) {
+        min_x = skipping_nan(min_x, p.x, [](float a, float b) { return std::min(a, b); });
+        min_y = skipping_nan(min_y, p.y, [](float a, float b) { return std::min(a, b); });
+        max_x = skipping_nan(max_x, p.x, [](float a, float b) { return std::max(a, b); });
+        max_y = skipping_nan(max_y, p.y, [](float a, float b) { return std::max(a, b); });
+    }
     RectF rect() const { return {min_x, min_y, max_x - min_x, max_y - min_y}; }
+
+private:
+    template <class Pick>
+    static float skipping_nan(float a, float b, Pick pick) {
+        return std::isnan(a) ? b : (std::isnan(b) ? a : pick(a, b));
+    }
 };
 
 // The area of a mosaic or blur object in its rectangle form, as the document model builds it.
@@ -65,6 +80,10 @@ std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect
 
 // Whether a point lies within `tolerance` of the (rotated, possibly rounded) effect shape.
 bool effect_shape_contains(const EffectShape& shape, float px, float py, float tolerance);
+
+// One byte per pixel of `rect`, row by row: 1 where the shape contains the pixel's centre
+// (x + 0.5, y + 0.5) with tolerance 0, else 0.
+std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, const PixelRect& rect);
 
 // Whether every point of `moved` is the point of `cached` shifted by (dx, dy), within a
 // tolerance that grows with the coordinates' magnitude.

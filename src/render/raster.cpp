@@ -15,11 +15,6 @@ namespace brivanta::raster {
 
 namespace {
 
-std::uint8_t clamp_to_byte(float value) {
-    const long rounded = std::lround(value);
-    return static_cast<std::uint8_t>(std::clamp(rounded, 0L, 255L));
-}
-
 std::size_t pixel_offset(std::uint32_t x, std::uint32_t y, std::uint32_t row_width) {
     return (static_cast<std::size_t>(y) * row_width + x) * 4;
 }
@@ -75,11 +70,11 @@ void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std:
     const float out = keep + w;
     const std::uint8_t source[3] = {b, g, r};
     for (int c = 0; c < 3; ++c) {
-        target[c] = clamp_to_byte((static_cast<float>(target[c]) * keep +
+        target[c] = round_to_byte((static_cast<float>(target[c]) * keep +
                                    static_cast<float>(source[c]) * w) /
                                   out);
     }
-    target[3] = clamp_to_byte(out * 255.0f);
+    target[3] = round_to_byte(out * 255.0f);
 }
 
 void blend_colour_into_pixel(std::uint8_t* target, std::uint32_t colour, float coverage) {
@@ -99,11 +94,11 @@ void replace_blend_pixel(std::uint8_t* target, const std::uint8_t* source, float
         return;
     }
     for (int c = 0; c < 3; ++c) {
-        target[c] = clamp_to_byte((static_cast<float>(source[c]) * w * t +
+        target[c] = round_to_byte((static_cast<float>(source[c]) * w * t +
                                    static_cast<float>(target[c]) * b * (1.0f - t)) /
                                   out);
     }
-    target[3] = clamp_to_byte(out * 255.0f);
+    target[3] = round_to_byte(out * 255.0f);
 }
 
 void blit_bgra_region(BgraImage& target, const PixelRect& target_rect, const BgraImage& source,
@@ -230,90 +225,127 @@ void running_pixel_sums(const std::uint8_t* in, std::uint32_t* out, std::uint32_
 #endif
 }
 
-// Horizontal pass. A row's window sums are differences of its running (prefix) sums, all four
+// Horizontal pass over the pixels of `area` in an image `width` pixels wide; windows are clipped by
+// the image's edges only, so the pixels computed are those of a pass over the whole image. A row's window sums are differences of its running (prefix) sums, all four
 // bytes of a pixel at once (the alpha sum is discarded), which keeps every loop free of branches
-// and vectorisable; the full-window middle is divided in one run, the edges one pixel at a time. Reads `from`, writes `to` (distinct buffers).
-void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
+// and vectorisable; the full-window middle is divided in one run, the edges one pixel at a time.
+// Reads `from`, writes `to` (distinct buffers).
+void box_blur_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, const PixelRect& area,
                    std::uint32_t radius) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
     // Windows never reach past the row, so a radius of width − 1 or more covers the whole row.
     const std::size_t r = std::min(radius, width - 1);
+    const std::size_t x0 = area.x, x1 = std::size_t{area.x} + area.width;
+    // The pixels the windows of [x0, x1) read.
+    const std::size_t first = x0 >= r ? x0 - r : 0, last = std::min<std::size_t>(width, x1 + r);
     // Positions [r, width − r) have the full window; the rest lose pixels to an edge.
-    const std::size_t middle_end = width > 2 * r ? width - r : r;
-    // prefix[4i + c] is the sum of byte c over the row's first i pixels.
-    std::vector<std::uint32_t> prefix(row_bytes + 4, 0);
-    for (std::uint32_t y = 0; y < height; ++y) {
+    const std::size_t middle_begin = std::max(x0, r);
+    const std::size_t middle_end = std::max(middle_begin, std::min<std::size_t>(x1, width - r));
+    // prefix[4i + c] is the sum of byte c over the pixels first … first + i − 1 of the row.
+    std::vector<std::uint32_t> prefix((last - first) * 4 + 4, 0);
+    for (std::uint32_t y = area.y; y < area.y + area.height; ++y) {
         const std::uint8_t* in = from + y * row_bytes;
         std::uint8_t* out = to + y * row_bytes;
-        running_pixel_sums(in, prefix.data() + 4, width);
+        running_pixel_sums(in + first * 4, prefix.data() + 4, static_cast<std::uint32_t>(last - first));
         const auto edge = [&](std::size_t x) {
             const std::size_t lo = x >= r ? x - r : 0, hi = std::min<std::size_t>(width - 1, x + r);
             with_window_mean(static_cast<std::uint32_t>(hi - lo + 1), [&](auto mean) {
-                for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = mean(prefix[(hi + 1) * 4 + c] - prefix[lo * 4 + c]);
+                for (std::size_t c = 0; c < 4; ++c)
+                    out[x * 4 + c] = mean(prefix[(hi + 1 - first) * 4 + c] - prefix[(lo - first) * 4 + c]);
             });
         };
-        for (std::size_t x = 0; x < std::min<std::size_t>(r, width); ++x) edge(x);
-        if (middle_end > r) {
-            const std::size_t begin = r * 4, end = middle_end * 4, reach = (r + 1) * 4, back = r * 4;
+        for (std::size_t x = x0; x < std::min(middle_begin, x1); ++x) edge(x);
+        if (middle_end > middle_begin) {
+            // `shifted` starts at pixel `first`, as `prefix` does, so the window of its byte k is
+            // prefix[k + 4(r + 1)] − prefix[k − 4r].
+            std::uint8_t* shifted = out + first * 4;
+            const std::size_t begin = (middle_begin - first) * 4, end = (middle_end - first) * 4;
+            const std::size_t reach = (r + 1) * 4, back = r * 4;
             with_window_mean(static_cast<std::uint32_t>(2 * r + 1), [&](auto mean) {
-                for (std::size_t j = begin; j < end; ++j) out[j] = mean(prefix[j + reach] - prefix[j - back]);
+                for (std::size_t k = begin; k < end; ++k) shifted[k] = mean(prefix[k + reach] - prefix[k - back]);
             });
         }
-        for (std::size_t x = std::max(r, middle_end); x < width; ++x) edge(x);
-        copy_alpha(in, out, width);
+        for (std::size_t x = middle_end; x < x1; ++x) edge(x);
+        copy_alpha(in + x0 * 4, out + x0 * 4, x1 - x0);
     }
 }
 
-// Vertical pass with one running sum per byte of a row (alpha included, then restored), so every
-// step is a straight loop over contiguous rows that the compiler vectorises.
+// Vertical pass over the pixels of `area` in an image `height` rows high, windows clipped by the
+// image's edges only, with one running sum per byte of the area's columns (alpha included, then
+// restored), so every step is a straight loop over contiguous bytes that the compiler vectorises.
 void box_blur_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height,
-                      std::uint32_t radius) {
+                      const PixelRect& area, std::uint32_t radius) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint32_t> sums(row_bytes, 0);
+    const std::size_t column_offset = std::size_t{area.x} * 4, span_bytes = std::size_t{area.width} * 4;
+    std::vector<std::uint32_t> sums(span_bytes, 0);
+    const auto row_at = [&](std::uint32_t y) { return from + y * row_bytes + column_offset; };
     const auto add_row = [&](std::uint32_t y) {
-        const std::uint8_t* row = from + y * row_bytes;
-        for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += row[i];
+        const std::uint8_t* row = row_at(y);
+        for (std::size_t i = 0; i < span_bytes; ++i) sums[i] += row[i];
     };
     const auto remove_row = [&](std::uint32_t y) {
-        const std::uint8_t* row = from + y * row_bytes;
-        for (std::size_t i = 0; i < row_bytes; ++i) sums[i] -= row[i];
+        const std::uint8_t* row = row_at(y);
+        for (std::size_t i = 0; i < span_bytes; ++i) sums[i] -= row[i];
     };
-    std::uint32_t hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(radius, height - 1));
-    for (std::uint32_t y = 0; y <= hi; ++y) add_row(y);
-    std::uint32_t lo = 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* out = to + y * row_bytes;
+    // The window of row y is [max(0, y − radius), min(height − 1, y + radius)].
+    std::uint32_t lo = area.y >= radius ? area.y - radius : 0;
+    std::uint32_t hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{area.y} + radius, height - 1));
+    for (std::uint32_t y = lo; y <= hi; ++y) add_row(y);
+    for (std::uint32_t y = area.y; y < area.y + area.height; ++y) {
+        std::uint8_t* out = to + y * row_bytes + column_offset;
         const bool enters = static_cast<std::uint64_t>(y) + 1 + radius < height, leaves = y >= radius;
         with_window_mean(hi - lo + 1, [&](auto mean) {
             if (enters && leaves) {
                 // Away from the top and bottom: divide and slide in one sweep over the row.
-                const std::uint8_t* entering = from + (hi + 1) * row_bytes;
-                const std::uint8_t* leaving = from + lo * row_bytes;
+                const std::uint8_t* entering = row_at(hi + 1);
+                const std::uint8_t* leaving = row_at(lo);
                 std::uint32_t* sum = sums.data();
-                for (std::size_t i = 0; i < row_bytes; ++i) {
+                for (std::size_t i = 0; i < span_bytes; ++i) {
                     out[i] = mean(sum[i]);
                     sum[i] += entering[i] - static_cast<std::uint32_t>(leaving[i]);
                 }
             } else {
-                for (std::size_t i = 0; i < row_bytes; ++i) out[i] = mean(sums[i]);
+                for (std::size_t i = 0; i < span_bytes; ++i) out[i] = mean(sums[i]);
                 if (enters) add_row(hi + 1);
                 if (leaves) remove_row(lo);
             }
         });
-        copy_alpha(from + y * row_bytes, out, width);
+        copy_alpha(row_at(y), out, area.width);
         hi += enters ? 1 : 0;
         lo += leaves ? 1 : 0;
     }
 }
 
+// `rect` grown by `margin` on every side, clipped to an image of `width` × `height`.
+PixelRect grow_within(const PixelRect& rect, std::uint64_t margin, std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t left = rect.x > margin ? rect.x - margin : 0, top = rect.y > margin ? rect.y - margin : 0;
+    const std::uint64_t right = std::min<std::uint64_t>(std::uint64_t{rect.x} + rect.width + margin, width);
+    const std::uint64_t bottom = std::min<std::uint64_t>(std::uint64_t{rect.y} + rect.height + margin, height);
+    return {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(right - left),
+            static_cast<std::uint32_t>(bottom - top)};
+}
+
 }  // namespace
 
 void box_blur_bgra(BgraImage& image, std::uint32_t radius) {
+    box_blur_bgra_passes(image, radius, 1, {0, 0, image.width, image.height});
+}
+
+void box_blur_bgra_passes(BgraImage& image, std::uint32_t radius, std::uint32_t passes, const PixelRect& needed) {
     if (image.width == 0 || image.height == 0 || !image.has_consistent_size()) return;
-    // Every byte of the temporary image is written by the horizontal pass before it is read.
+    const auto wanted = intersect_pixel_rects(needed, {0, 0, image.width, image.height});
+    if (!wanted) return;
+    // Every byte of the temporary image that the vertical pass reads is written by the horizontal
+    // pass first.
     const auto temporary = std::make_unique_for_overwrite<std::uint8_t[]>(image.pixels.size());
-    box_blur_rows(image.pixels.data(), temporary.get(), image.width, image.height, radius);
-    box_blur_columns(temporary.get(), image.pixels.data(), image.width, image.height, radius);
+    for (std::uint32_t pass = 1; pass <= passes; ++pass) {
+        // A pass reads its input up to `radius` pixels round each output pixel, so each earlier
+        // pass computes a margin of `radius` more than the one after it.
+        const PixelRect area = grow_within(*wanted, std::uint64_t{passes - pass} * radius, image.width, image.height);
+        const PixelRect rows = grow_within(area, radius, image.width, image.height);
+        box_blur_rows(image.pixels.data(), temporary.get(), image.width, {area.x, rows.y, area.width, rows.height}, radius);
+        box_blur_columns(temporary.get(), image.pixels.data(), image.width, image.height, area, radius);
+    }
 }
 
 CoverageRamp coverage_ramp(std::uint32_t colour) {

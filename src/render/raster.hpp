@@ -115,6 +115,21 @@ core::Result<BgraImage> compose_source_region(const LayeredSource& source, const
 // O(width × height) whatever the radius.
 void box_blur_bgra(BgraImage& image, std::uint32_t radius);
 
+// `passes` passes of `box_blur_bgra`, computed only as far as the pixels of `needed` (image
+// coordinates) depend on them: those end up exactly as after the full passes, the others hold
+// unspecified values. Blurring for a small region of a larger sample costs that region only.
+void box_blur_bgra_passes(BgraImage& image, std::uint32_t radius, std::uint32_t passes, const PixelRect& needed);
+
+// `std::lround` clamped to 0 … 255 (NaN gives 0) without a library call, which blending and
+// coverage loops would otherwise make for every pixel: a float widened to double plus 0.5 is
+// exact, and truncation rounds a positive value down. From 2^63 up `lround` overflowed to the
+// most negative long, which clamped to 0; that is kept so no output byte changes.
+inline std::uint8_t round_to_byte(float value) {
+    const bool positive = value > 0.0f && value < 0x1p63f;
+    const double clamped = positive ? std::min(static_cast<double>(value), 255.0) : 0.0;
+    return static_cast<std::uint8_t>(static_cast<std::int32_t>(clamped + 0.5));
+}
+
 // The coverage of a pixel of white-on-black rasterised text: the largest of B, G and R.
 inline std::uint8_t coverage_from_text_pixel(const std::uint8_t* pixel) {
     return std::max(pixel[0], std::max(pixel[1], pixel[2]));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <iterator>
 
 namespace brivanta::sampling_effects {
 
@@ -27,6 +27,24 @@ std::array<std::uint8_t, 3> mean_colour(const BgraImage& image, const PixelRect&
 
 std::uint32_t round_down(std::uint32_t value, std::uint32_t block) { return value / block * block; }
 
+// The smallest rectangle holding every inside pixel of `area` (a part of R), if any.
+std::optional<PixelRect> inside_bounds(std::span<const std::uint8_t> inside, const PixelRect& r, const PixelRect& area) {
+    std::uint32_t left = area.x + area.width, right = area.x, top = area.y + area.height, bottom = area.y;
+    for (std::uint32_t y = area.y; y < area.y + area.height; ++y) {
+        const std::uint8_t* row = inside.data() + static_cast<std::size_t>(y - r.y) * r.width + (area.x - r.x);
+        const std::uint8_t* first = std::find_if(row, row + area.width, [](std::uint8_t b) { return b != 0; });
+        if (first == row + area.width) continue;
+        const std::uint8_t* last = std::find_if(std::make_reverse_iterator(row + area.width), std::make_reverse_iterator(first),
+                                                [](std::uint8_t b) { return b != 0; }).base();
+        left = std::min(left, area.x + static_cast<std::uint32_t>(first - row));
+        right = std::max(right, area.x + static_cast<std::uint32_t>(last - row));
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (right <= left) return std::nullopt;
+    return PixelRect{left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 std::uint32_t effect_block_size(std::uint32_t block_size) {
@@ -50,32 +68,52 @@ PixelRect grow_clamped(const PixelRect& rect, std::uint32_t margin, const PixelR
 }
 
 core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, const PixelRect& sample_rect,
-                                           const PixelRect& r, std::uint32_t block,
-                                           const std::function<bool(std::uint32_t, std::uint32_t)>& inside) {
-    if (kind == EffectKind::Blur) {
-        const std::uint32_t radius = effect_blur_radius(block);
-        for (int pass = 0; pass < 3; ++pass) raster::box_blur_bgra(sample, radius);
-    }
+                                           const PixelRect& r, std::uint32_t block, std::span<const std::uint8_t> inside) {
     BgraImage out = raster::new_bgra_image(r);
-    std::unordered_map<std::uint64_t, std::array<std::uint8_t, 3>> cell_colours;
-    for (std::uint32_t y = r.y; y < r.y + r.height; ++y) {
-        for (std::uint32_t x = r.x; x < r.x + r.width; ++x) {
-            if (!inside(x, y)) continue;
-            std::uint8_t* to = out.pixels.data() + offset(x - r.x, y - r.y, r.width);
-            if (kind == EffectKind::Mosaic) {
-                const std::uint32_t cx = round_down(x, block), cy = round_down(y, block);
-                const std::uint64_t key = (std::uint64_t{cx} << 32) | cy;
-                auto found = cell_colours.find(key);
-                if (found == cell_colours.end()) {
-                    const auto cell = raster::intersect_pixel_rects({cx, cy, block, block}, sample_rect);
-                    if (!cell) return raster::render_error(core::ErrorKind::internal, "马赛克采样范围没有交集");
-                    found = cell_colours.emplace(key, mean_colour(sample, sample_rect, *cell)).first;
-                }
-                std::copy(found->second.begin(), found->second.end(), to);
-            } else {
-                if (!raster::intersect_pixel_rects({x, y, 1, 1}, sample_rect)) continue;
-                std::copy_n(sample.pixels.data() + offset(x - sample_rect.x, y - sample_rect.y, sample.width), 3, to);
+    if (r.area() == 0 || inside.size() != r.area()) return out;  // no inside pixels to fill
+    const auto is_inside = [&](std::uint32_t x, std::uint32_t y) {
+        return inside[static_cast<std::size_t>(y - r.y) * r.width + (x - r.x)] != 0;
+    };
+    if (kind == EffectKind::Blur) {
+        // Only pixels under inside pixels of R are read, so the blur goes no further than they
+        // need; they come out exactly as from a blur of the whole sample.
+        const auto readable = raster::intersect_pixel_rects(r, sample_rect);
+        const auto read = readable ? inside_bounds(inside, r, *readable) : std::nullopt;
+        if (!read) return out;
+        const PixelRect needed{read->x - sample_rect.x, read->y - sample_rect.y, read->width, read->height};
+        raster::box_blur_bgra_passes(sample, effect_blur_radius(block), 3, needed);
+        for (std::uint32_t y = read->y; y < read->y + read->height; ++y) {
+            const std::uint8_t* from = sample.pixels.data() + offset(read->x - sample_rect.x, y - sample_rect.y, sample.width);
+            std::uint8_t* to = out.pixels.data() + offset(read->x - r.x, y - r.y, r.width);
+            for (std::uint32_t x = read->x; x < read->x + read->width; ++x, from += 4, to += 4) {
+                if (!is_inside(x, y)) continue;
+                std::copy_n(from, 3, to);
+                to[3] = 255;
             }
+        }
+        return out;
+    }
+    // Rows run top to bottom, so the cells of one block row are remembered until the next begins.
+    const std::uint32_t first_cell = round_down(r.x, block);
+    std::vector<std::optional<std::array<std::uint8_t, 3>>> row_cells;
+    std::uint32_t cells_top = 0;
+    for (std::uint32_t y = r.y; y < r.y + r.height; ++y) {
+        const std::uint32_t cy = round_down(y, block);
+        if (row_cells.empty() || cy != cells_top) {
+            row_cells.assign((r.x + r.width - 1 - first_cell) / block + 1, std::nullopt);
+            cells_top = cy;
+        }
+        std::uint8_t* to = out.pixels.data() + offset(0, y - r.y, r.width);
+        for (std::uint32_t x = r.x; x < r.x + r.width; ++x, to += 4) {
+            if (!is_inside(x, y)) continue;
+            const std::uint32_t cx = round_down(x, block);
+            auto& colour = row_cells[(cx - first_cell) / block];
+            if (!colour) {
+                const auto cell = raster::intersect_pixel_rects({cx, cy, block, block}, sample_rect);
+                if (!cell) return raster::render_error(core::ErrorKind::internal, "马赛克采样范围没有交集");
+                colour = mean_colour(sample, sample_rect, *cell);
+            }
+            std::copy(colour->begin(), colour->end(), to);
             to[3] = 255;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <concepts>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/error.hpp"
@@ -25,11 +26,23 @@ PixelRect grow_clamped(const PixelRect& rect, std::uint32_t margin, const PixelR
 enum class EffectKind : std::uint8_t { Mosaic, Blur };
 
 // Per-pixel mosaic or blur of R from the pixels below (`sample`, showing `sample_rect`):
-// transparent outside, opaque inside, hard edges. Mosaic cells are block-aligned in canvas
-// coordinates and averaged over their part inside the sample; blur samples are pre-blurred.
+// transparent outside, opaque inside, hard edges. `inside` holds one byte per pixel of R, row by
+// row, nonzero for the inside pixels. Mosaic cells are block-aligned in canvas coordinates and
+// averaged over their part inside the sample; blur samples are pre-blurred (as far as the inside
+// pixels read them).
 core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, const PixelRect& sample_rect,
-                                           const PixelRect& r, std::uint32_t block,
-                                           const std::function<bool(std::uint32_t, std::uint32_t)>& inside);
+                                           const PixelRect& r, std::uint32_t block, std::span<const std::uint8_t> inside);
+
+// The same with the inside pixels decided by `inside(x, y)` in canvas coordinates.
+template <std::predicate<std::uint32_t, std::uint32_t> Inside>
+core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, const PixelRect& sample_rect,
+                                           const PixelRect& r, std::uint32_t block, const Inside& inside) {
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(r.area()));
+    auto byte = mask.begin();
+    for (std::uint32_t y = r.y; y < r.y + r.height; ++y)
+        for (std::uint32_t x = r.x; x < r.x + r.width; ++x) *byte++ = inside(x, y) ? 1 : 0;
+    return build_effect_image(kind, std::move(sample), sample_rect, r, block, std::span<const std::uint8_t>(mask));
+}
 
 struct MosaicCell {
     PixelRect rect;

@@ -248,19 +248,16 @@ core::Result<SceneLayer> SceneBuilder::effect_image_layer(const AnnotationObject
     const std::uint32_t block = sampling_effects::effect_block_size(object.style.block_size);
     const PixelRect sample_rect = sampling_effects::grow_clamped(*r, 2 * block, source_.canvas);
     BRIVANTA_TRY(BgraImage sample, render_below(sample_rect));
+    // Brushes paint where their stroke has coverage, shapes where they hold the pixel's centre.
     const bool brush = object.tool == Tool::MosaicBrush || object.tool == Tool::BlurBrush;
-    std::optional<CoverageMask> mask;
-    std::optional<geometry::EffectShape> shape;
+    std::vector<std::uint8_t> inside;
     if (brush) {
-        mask = rasterize_stroke_coverage(object, *r);
+        inside = rasterize_stroke_coverage(object, *r).bytes;
+    } else if (const auto shape = annotation::annotation_effect_shape(object)) {
+        inside = geometry::effect_shape_pixel_mask(*shape, *r);
     } else {
-        shape = annotation::annotation_effect_shape(object);
+        inside.assign(static_cast<std::size_t>(r->area()), 0);
     }
-    const auto inside = [&](std::uint32_t x, std::uint32_t y) {
-        if (mask) return mask->bytes[static_cast<std::size_t>(y - r->y) * r->width + (x - r->x)] > 0;
-        return shape && geometry::effect_shape_contains(*shape, static_cast<float>(x) + 0.5f,
-                                                        static_cast<float>(y) + 0.5f, 0.0f);
-    };
     const auto kind = (object.tool == Tool::Blur || object.tool == Tool::BlurBrush) ? sampling_effects::EffectKind::Blur
                                                                                    : sampling_effects::EffectKind::Mosaic;
     BRIVANTA_TRY(BgraImage image, sampling_effects::build_effect_image(kind, std::move(sample), sample_rect, *r, block, inside));

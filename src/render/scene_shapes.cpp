@@ -180,7 +180,7 @@ std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(con
         p[0] = static_cast<std::uint8_t>(colour & 0xFF);
         p[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
         p[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-        p[3] = static_cast<std::uint8_t>(std::clamp(std::lround(static_cast<float>(mask.bytes[i]) * opacity), 0L, 255L));
+        p[3] = raster::round_to_byte(static_cast<float>(mask.bytes[i]) * opacity);
     }
     return std::pair{*r, std::move(image)};
 }

@@ -97,7 +97,7 @@ core::Result<std::shared_ptr<const std::vector<scene::ImagePiece>>> compose_smar
     const bool blur = object.tool == Tool::Blur;
     const std::uint32_t block = sampling_effects::effect_block_size(object.style.block_size);
     const std::uint32_t radius = sampling_effects::effect_blur_radius(block);
-    const auto alpha = static_cast<std::uint8_t>(std::clamp(std::lround(object.style.opacity * 255.0f), 0L, 255L));
+    const auto alpha = raster::round_to_byte(object.style.opacity * 255.0f);
     const PixelRect& canvas = source.canvas;
     const auto bounds = effect_region_canvas_bounds(object);
 
@@ -150,11 +150,8 @@ core::Result<std::shared_ptr<const std::vector<scene::ImagePiece>>> compose_smar
         // Blur and mosaic cells both come from the per-pixel effect over the sample; only
         // covered pixels keep it, with the object's alpha.
         const auto kind = blur ? sampling_effects::EffectKind::Blur : sampling_effects::EffectKind::Mosaic;
-        BRIVANTA_TRY(BgraImage image, sampling_effects::build_effect_image(
-                                          kind, std::move(sample), sample_rect, u, block,
-                                          [&](std::uint32_t x, std::uint32_t y) {
-                                              return covered[static_cast<std::size_t>(y - u.y) * u.width + (x - u.x)] != 0;
-                                          }));
+        BRIVANTA_TRY(BgraImage image, sampling_effects::build_effect_image(kind, std::move(sample), sample_rect, u,
+                                                                           block, covered));
         for (std::size_t i = 3; i < image.pixels.size(); i += 4)
             if (image.pixels[i]) image.pixels[i] = alpha;
         tiles->push_back({u, std::make_shared<const BgraImage>(std::move(image))});

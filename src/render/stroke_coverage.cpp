@@ -20,9 +20,7 @@ Range clamp_range(double low, double high, std::uint32_t first, std::uint32_t co
     return {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi)};
 }
 
-std::uint8_t to_byte(float coverage) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(coverage, 0.0f, 1.0f) * 255.0f));
-}
+std::uint8_t to_byte(float coverage) { return raster::round_to_byte(std::clamp(coverage, 0.0f, 1.0f) * 255.0f); }
 
 }  // namespace
 
@@ -49,10 +47,25 @@ CoverageMask rasterize_segments_coverage(std::span<const LineSegment> segments, 
         const float d2 = dx * dx + dy * dy;
         const Range rows = clamp_range(std::min(s.y0, s.y1) - h - 1.0, std::max(s.y0, s.y1) + h + 1.0, rect.y, rect.height);
         const Range columns = clamp_range(std::min(s.x0, s.x1) - h - 1.0, std::max(s.x0, s.x1) + h + 1.0, rect.x, rect.width);
+        // A pixel further than h + 0.5 from the segment's line gets no coverage, so a row visits
+        // only the stretch of its bounding box within that distance of the line. The margin
+        // stays far above the rounding of the float distances, which grows with the magnitude
+        // of the coordinates.
+        const double magnitude = std::max({std::abs(double{s.x0}), std::abs(double{s.y0}), std::abs(double{s.x1}),
+                                           std::abs(double{s.y1}), double{length},
+                                           static_cast<double>(rect.x) + rect.width, static_cast<double>(rect.y) + rect.height});
+        const double reach = (h + 1.5 + 1e-5 * magnitude) * length / std::abs(double{dy});
+        const bool banded = dy != 0.0f && std::isfinite(reach);
         for (std::uint32_t y = rows.begin; y < rows.end; ++y) {
             const float py = static_cast<float>(y) + 0.5f;
             std::uint8_t* row = mask.bytes.data() + static_cast<std::size_t>(y - rect.y) * rect.width;
-            for (std::uint32_t x = columns.begin; x < columns.end; ++x) {
+            Range span = columns;
+            if (banded) {
+                // Pixel x is centred on the line where x + 0.5 = x0 + (py − y0) · dx / dy.
+                const double on_line = s.x0 + (py - double{s.y0}) * dx / dy - 0.5;
+                span = clamp_range(on_line - reach, on_line + reach + 1.0, columns.begin, columns.end - columns.begin);
+            }
+            for (std::uint32_t x = span.begin; x < span.end; ++x) {
                 const float px = static_cast<float>(x) + 0.5f;
                 const float along = (px - s.x0) * dx + (py - s.y0) * dy;
                 if (dashed && length > 0.0f) {

@@ -87,7 +87,7 @@ core::Result<DrawnText> rasterize_unrotated(const annotation::AnnotationObject& 
         if (c <= 0.0f) continue;
         for (std::size_t k = 0; k < 3; ++k) {
             std::uint8_t& v = image.pixels[i * 4 + k];
-            v = static_cast<std::uint8_t>(std::clamp(std::lround(static_cast<float>(v) * (1.0f - c) + 255.0f * c), 0L, 255L));
+            v = raster::round_to_byte(static_cast<float>(v) * (1.0f - c) + 255.0f * c);
         }
     }
     return DrawnText{std::pair{*r, std::move(image)}};
@@ -109,8 +109,8 @@ void sample_bilinear(const BgraImage& local, float lx, float ly, std::uint8_t* o
         for (int c = 0; c < 3; ++c) sums[c] += w * static_cast<float>(p[c]);
     }
     if (!(s > 0.0f)) return;
-    for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(std::clamp(std::lround(sums[c] / s), 0L, 255L));
-    out[3] = static_cast<std::uint8_t>(std::clamp(std::lround(s), 0L, 255L));
+    for (int c = 0; c < 3; ++c) out[c] = raster::round_to_byte(sums[c] / s);
+    out[3] = raster::round_to_byte(s);
 }
 
 // Text too large for a local surface is drawn rotated straight into an image of its place by the

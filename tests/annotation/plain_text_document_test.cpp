@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "annotation/history.hpp"
 #include "annotation/plain_text_document.hpp"
+#include "document_fixtures.hpp"
 
 namespace brivanta::annotation {
 namespace {
@@ -46,6 +48,55 @@ TEST(PlainTextDocument, ChecksVersionCanvasObjectsAndText) {
     EXPECT_EQ(outcome(document_with({text_object(std::string(40000, 'a')), text_object(std::string(25536, 'b'))})), "");
     EXPECT_EQ(outcome(document_with({text_object(std::string(40000, 'a')), text_object(std::string(25537, 'b'))})),
               "纯文字当前正文超过64KiB");
+}
+
+// A live document of text-carrying objects, built by one insert step each.
+AnnotationDocument texts(std::initializer_list<std::size_t> sizes) {
+    AnnotationDocument document;
+    for (std::size_t size : sizes) {
+        AnnotationObject object = testing::rectangle(static_cast<float>(document.entries.size()));
+        object.text = std::string(size, 'a');
+        document_insert_object(document, std::move(object));
+    }
+    return document;
+}
+
+TEST(TextHistoryBudget, EveryReachableStateStaysWithin64ObjectsAnd64KiB) {
+    // "" for success; "text budget:" marks the error the text pin code trims on.
+    const auto budget = [](const AnnotationDocument& document) -> std::string {
+        auto result = check_text_history_budget(testing::history_state_of(document));
+        if (result) return "";
+        return (is_text_history_budget_exceeded(result.error()) ? "text budget:" : "") + result.error().message().zh;
+    };
+    const std::string over = std::string("text budget:") + kTextHistoryOverBudget;
+
+    auto full = texts({});
+    for (int i = 0; i < 63; ++i) document_insert_object(full, testing::rectangle(0));
+    AnnotationObject last = testing::rectangle(1);
+    last.text = std::string(65'536, 'x');
+    document_insert_object(full, last);
+    EXPECT_EQ(budget(full), "") << "64 objects, 65,536 bytes";
+
+    auto one_byte_more = texts({65'536});
+    document_replace_object(one_byte_more, 1, [&] {
+        AnnotationObject longer = one_byte_more.entries[0].object;
+        longer.text += 'a';
+        return longer;
+    }());
+    document_undo(one_byte_more);  // the longer text is only reachable by redo
+    EXPECT_EQ(budget(one_byte_more), over) << "65,537 bytes after a redo";
+
+    // Within budget now, but undoing three steps brings back 70 objects.
+    auto seventy = texts({});
+    for (int i = 0; i < 70; ++i) document_insert_object(seventy, testing::rectangle(0));
+    document_clear(seventy);
+    for (int i = 0; i < 2; ++i) document_insert_object(seventy, testing::rectangle(1));
+    EXPECT_EQ(budget(seventy), over) << "70 objects after undoing three steps";
+
+    // A history that does not rebuild keeps the rebuild's error, not the text budget's.
+    auto broken = texts({1, 2});
+    std::get<InsertCommand>(broken.undo_stack.back().kind).index = 0;
+    EXPECT_EQ(budget(broken), "文档历史命令与当前对象或遮罩不连续");
 }
 
 }  // namespace

@@ -55,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(Strategies, GdiFreezeShapes,
                          ::testing::Values(ShapeCase{nullptr, FreezeShape::DevicePerMonitor},
                                            ShapeCase{"Compact", FreezeShape::DevicePerMonitor},
                                            ShapeCase{"compact", FreezeShape::OneVirtual},
-                                           ShapeCase{"parallel", FreezeShape::ParallelPerMonitor}));
+                                           ShapeCase{"parallel", FreezeShape::ParallelPerMonitor}),
+                         [](const auto& case_info) {
+                             const char* strategy = case_info.param.strategy;
+                             return std::string(strategy == nullptr ? "Default" : strategy) + "_" +
+                                    std::to_string(case_info.index);
+                         });
 
 TEST(GdiFreezeDisplay, OneMonitorIsAlwaysASingleCopy) {
     ::setenv("BRIVANTA_GDI_CAPTURE_STRATEGY", "compact", 1);

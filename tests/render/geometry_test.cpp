@@ -76,6 +76,29 @@ TEST(EffectShapeContains, SharpCornersRotateAboutTheCentre) {
     EXPECT_FALSE(effect_shape_contains(diamond, 50, -22, 0));
 }
 
+// The mask of a whole rectangle says, byte for byte, what the point test says of each pixel centre.
+TEST(EffectShapePixelMask, AgreesWithThePointTest) {
+    struct Case { const char* name; float radius, degrees; PixelRect rect; };
+    const Case cases[] = {
+        {"sharp, straight", 0, 0, {0, 0, 101, 101}},     {"sharp, turned 30 degrees", 0, 30, {0, 0, 120, 120}},
+        {"sharp, quarter turn", 0, 90, {3, 5, 97, 95}},  {"rounded, straight", 12, 0, {0, 0, 101, 101}},
+        {"rounded, turned 60 degrees", 12, 60, {0, 0, 120, 110}}, {"rounded, half turn", 30, 180, {10, 0, 60, 101}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectShape shape = square_shape(c.radius, c.degrees);
+        shape.bounds = {0.25f, 0.5f, 99.5f, 98.75f};  // edges off the pixel grid
+        const auto mask = effect_shape_pixel_mask(shape, c.rect);
+        ASSERT_EQ(mask.size(), c.rect.area());
+        std::size_t i = 0;
+        for (std::uint32_t y = c.rect.y; y < c.rect.y + c.rect.height; ++y)
+            for (std::uint32_t x = c.rect.x; x < c.rect.x + c.rect.width; ++x, ++i) {
+                const bool inside = effect_shape_contains(shape, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0);
+                ASSERT_EQ(mask[i], inside ? 1 : 0) << "x " << x << " y " << y;
+            }
+    }
+}
+
 TEST(PointsAreTranslation, ToleranceGrowsWithMagnitude) {
     const std::vector<PointF> cached{{100, 100}, {120, 90}};
     const auto moved = [&](float error) {

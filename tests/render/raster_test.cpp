@@ -185,6 +185,37 @@ TEST(BoxBlur, MatchesTheWindowMeanForAnyRadius) {
     }
 }
 
+// Blurring only as far as a region needs gives that region the bytes of the full passes, wherever
+// the region sits (corners, edges, middle, wider than the image) and however far the windows reach.
+TEST(BoxBlur, RegionPassesMatchTheFullPassesInsideTheRegion) {
+    std::mt19937 random(5);
+    BgraImage image = new_bgra_image({0, 0, 90, 50});
+    for (auto& byte : image.pixels) byte = static_cast<std::uint8_t>(random() % 256);
+    struct Case { const char* name; std::uint32_t radius, passes; PixelRect needed; };
+    const Case cases[] = {
+        {"middle", 4, 3, {30, 20, 17, 9}},
+        {"top left corner", 4, 3, {0, 0, 6, 5}},
+        {"bottom right corner", 5, 3, {80, 44, 10, 6}},
+        {"one pixel", 1, 3, {45, 25, 1, 1}},
+        {"window past both edges", 40, 2, {10, 10, 60, 20}},
+        {"one pass", 3, 1, {20, 5, 30, 30}},
+        {"larger than the image", 2, 3, {70, 30, 500, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BgraImage full = image, limited = image;
+        for (std::uint32_t pass = 0; pass < c.passes; ++pass) box_blur_bgra(full, c.radius);
+        box_blur_bgra_passes(limited, c.radius, c.passes, c.needed);
+        const auto inside = *intersect_pixel_rects(c.needed, {0, 0, image.width, image.height});
+        for (std::uint32_t y = inside.y; y < inside.y + inside.height; ++y)
+            for (std::uint32_t x = inside.x; x < inside.x + inside.width; ++x)
+                for (std::uint32_t b = 0; b < 4; ++b) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4 + b;
+                    ASSERT_EQ(limited.pixels[i], full.pixels[i]) << "x " << x << " y " << y << " byte " << b;
+                }
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::raster
 

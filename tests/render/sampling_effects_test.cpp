@@ -71,6 +71,39 @@ TEST(EffectImage, BlurUsesThreePassesOfTheBlockRadius) {
     EXPECT_EQ(image->pixels, expected.pixels);
 }
 
+// The blur of an object inside a wider sample reads only as far as its inside pixels need; each
+// inside pixel must still carry the byte of a blur of the whole sample, up to the sample's edges.
+TEST(EffectImage, BlurredInsidePixelsMatchABlurOfTheWholeSample) {
+    const PixelRect sample_rect{10, 20, 70, 50};
+    BgraImage sample = gradient(sample_rect);
+    for (std::size_t i = 0; i < sample.pixels.size(); i += 4) sample.pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
+    BgraImage blurred = sample;
+    for (int pass = 0; pass < 3; ++pass) raster::box_blur_bgra(blurred, effect_blur_radius(12));
+    struct Case { const char* name; PixelRect r; };
+    const Case cases[] = {{"in the middle", {35, 40, 20, 12}}, {"at the sample's corner", {10, 20, 9, 7}},
+                          {"the whole sample", sample_rect}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A disc of inside pixels, so the inside bounds are narrower than R.
+        const auto inside = [&](std::uint32_t x, std::uint32_t y) {
+            // Doubled distances from the centre, in integers.
+            const std::int64_t dx = 2 * std::int64_t{x} - (2 * std::int64_t{c.r.x} + c.r.width);
+            const std::int64_t dy = 2 * std::int64_t{y} - (2 * std::int64_t{c.r.y} + c.r.height);
+            return dx * dx + dy * dy < 4 * std::int64_t{c.r.height} * c.r.height / 5;
+        };
+        const auto image = build_effect_image(EffectKind::Blur, sample, sample_rect, c.r, 12, inside);
+        ASSERT_TRUE(image.has_value());
+        for (std::uint32_t y = c.r.y; y < c.r.y + c.r.height; ++y)
+            for (std::uint32_t x = c.r.x; x < c.r.x + c.r.width; ++x) {
+                const std::uint8_t* got = &image->pixels[((y - c.r.y) * c.r.width + (x - c.r.x)) * 4];
+                const std::uint8_t* want = &blurred.pixels[((y - sample_rect.y) * sample_rect.width + (x - sample_rect.x)) * 4];
+                const std::array<std::uint8_t, 4> expected = inside(x, y) ? std::array<std::uint8_t, 4>{want[0], want[1], want[2], 255}
+                                                                          : std::array<std::uint8_t, 4>{0, 0, 0, 0};
+                ASSERT_EQ((std::array<std::uint8_t, 4>{got[0], got[1], got[2], got[3]}), expected) << "x " << x << " y " << y;
+            }
+    }
+}
+
 TEST(MultiplyTiles, GridCellsAndMarkerColour) {
     const auto tiles = multiply_tile_rects({2000, 10, 100, 10}, {0, 0, 3000, 100});
     ASSERT_EQ(tiles.size(), 2u);

@@ -119,6 +119,35 @@ TEST(BuildScene, DraggedVectorsAreTranslatedNotRebuilt) {
     EXPECT_EQ(std::get<VectorLayer>(again->layers[0]).mesh->vertices[0].x, before.mesh->vertices[0].x + 10);
 }
 
+// Effects over a dragged rectangle sample it again at every step, and what they show is exactly
+// what a build from nothing shows.
+TEST(BuildScene, EffectsOverADraggedVectorMatchAFreshBuild) {
+    // A busy pattern, so that any blur or mosaic sampled from the wrong pixels shows.
+    BgraImage busy = raster::new_bgra_image({0, 0, 200, 100});
+    for (std::size_t i = 0; i < busy.pixels.size(); ++i)
+        busy.pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 37 % 251);
+    SceneSource source = grey_source();
+    source.images[0].image = std::make_shared<const BgraImage>(std::move(busy));
+    std::vector<AnnotationObject> objects{make(Tool::Rectangle, {{30, 15}, {70, 45}}),
+                                          make(Tool::Blur, {{20, 10}, {90, 70}}),
+                                          make(Tool::Mosaic, {{60, 30}, {120, 80}}),
+                                          make(Tool::Mosaic, {{5, 5}, {60, 50}}, 20.0f),
+                                          make(Tool::BlurBrush, {{10, 60}, {80, 20}, {150, 50}}),
+                                          make(Tool::Blur, {{40, 25}, {75, 55}}, 35.0f)};
+    for (auto& o : objects) o.style.block_size = 9;
+    SharedScene scene = build_scene(nullptr, objects, source);
+    BuildOptions moving;
+    moving.moving = {0};
+    for (const float step : {3.0f, 7.0f, -12.0f}) {
+        SCOPED_TRACE(step);
+        for (auto& p : objects[0].points) p.x += step, p.y += step / 3;
+        const SharedScene dragged = build_scene(scene, objects, source, moving);
+        for (std::size_t i = 1; i < objects.size(); ++i) EXPECT_FALSE(scene_layer_equals(dragged->layers[i], scene->layers[i])) << i;
+        EXPECT_EQ(paint_all(*dragged, source).pixels, paint_all(*build_scene(nullptr, objects, source), source).pixels);
+        scene = dragged;
+    }
+}
+
 TEST(ScenePaint, MosaicCellsAndVectorsPaint) {
     const SceneSource source = grey_source();
     AnnotationObject mosaic = make(Tool::Mosaic, {{32, 16}, {64, 32}});

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace brivanta::core {
+
+// A byte that continues a UTF-8 character (10xxxxxx).
+inline bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Whether `at` starts a character of `text` or is its very end.
+inline bool is_utf8_boundary(std::string_view text, std::size_t at) {
+    return at == text.size() || (at < text.size() && !is_utf8_continuation(text[at]));
+}
+
+// The start of the character that holds the byte at `at` (< text.size()); never before 0.
+inline std::size_t utf8_character_start(std::string_view text, std::size_t at) {
+    while (at > 0 && is_utf8_continuation(text[at])) --at;
+    return at;
+}
+
+}  // namespace brivanta::core
