@@ -5,13 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "cli/console_output.hpp"
 #include "core/error.hpp"
 #include "grab/capture_helpers.hpp"
 
 namespace brivanta::cli {
-
-// Where report lines go: one JSON object per line, written as each step finishes.
-using LineSink = void (*)(const std::string& line);
 
 // Captures the monitor under the pointer (once, or `benchmark_count` times) and reports each run
 // and a summary; with an output path the region is saved as PNG after every run.

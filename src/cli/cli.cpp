@@ -8,6 +8,7 @@
 
 #include "cli/capture_commands.hpp"
 #include "cli/console_output.hpp"
+#include "cli/drawing_self_tests.hpp"
 #include "cli/ocr_options.hpp"
 #include "cli/qr_command.hpp"
 #include "platform/process.hpp"
@@ -267,8 +268,8 @@ core::Result<void> run_cli(const std::vector<std::string>& args, QuickActionReso
     // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
     //
     // The branches below follow the dispatch order; those whose commands have not landed yet
-    // (media playback self-test, file launch, GIF conversion and the in-process single-option
-    // runners) are absent, and their options fall through to the capture parser,
+    // (media playback self-test, file launch, GIF conversion and the other in-process
+    // single-option runners) are absent, and their options fall through to the capture parser,
     // which refuses them as unknown.
     //
     // OCR commands come after the GIF conversion and before the data-folder step, when no help
@@ -283,6 +284,9 @@ core::Result<void> run_cli(const std::vector<std::string>& args, QuickActionReso
     // The QR reader, like OCR, is carried by the sibling program only, which takes the QR
     // self-test before it calls this in process.
     if (resolver == nullptr && is_qr_self_test(args)) return run_sibling_program(args);
+    // The drawing self-tests paint through the scene renderer, whose text path is Qt's: they too
+    // run in the sibling program, which recognises them before anything else.
+    if (resolver == nullptr && is_drawing_self_test(args)) return run_sibling_program(args);
     if (const auto* runner = find_child_runner(args)) return run_child_runner(*runner);
     if (args.empty() || has_help_flag(args)) {
         write_stdout(usage_text());

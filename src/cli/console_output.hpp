@@ -6,6 +6,9 @@
 
 namespace brivanta::cli {
 
+// Where report lines go: one JSON object per line, written as each step finishes.
+using LineSink = void (*)(const std::string& line);
+
 // Writes to standard output and flushes, so a line is out before the process moves on.
 void write_stdout(const std::string& text);
 

@@ -45,8 +45,19 @@ public:
     // MiB with exactly two decimals; NaN (an unreadable counter) is written as null.
     JsonLine& mebibytes(std::string_view key, double value) { return fixed(key, value, 2); }
 
+    // A number with a fixed count of decimals.
+    JsonLine& decimal(std::string_view key, double value, int decimals) { return fixed(key, value, decimals); }
+    // A value the caller has already written as JSON text.
+    JsonLine& raw(std::string_view key, std::string_view json) {
+        begin(key);
+        line_ += json;
+        return *this;
+    }
+
     // The finished line with its line feed.
     std::string str() const { return line_ + "}\n"; }
+    // The finished object without the line feed, as report files hold it.
+    std::string object() const { return line_ + "}"; }
 
 private:
     void begin(std::string_view key) {

@@ -1,38 +1,22 @@
 #include "ocr/text_fixture.hpp"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+
+#include "ui/offscreen_application.hpp"
 
 namespace brivanta::ocr {
-
-namespace {
-
-// Text drawing needs a GUI application for its font database; without one (console program,
-// tests) an offscreen one is made once and kept for the process.
-void ensure_gui_application() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 3;
-    static char name[] = "lumetra";
-    static char platform_flag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platform_flag, platform, nullptr};
-    static std::unique_ptr<QGuiApplication> application =
-        std::make_unique<QGuiApplication>(argc, argv);
-}
-
-} // namespace
 
 core::Result<image::BgraImage> render_text_fixture(const std::string& text, std::uint32_t width,
                                                    std::uint32_t height, int pixel_size,
                                                    FixtureBackground background) {
-    ensure_gui_application();
+    // Text drawing needs a GUI application for its font database, also in the console program.
+    ui::start_offscreen_application();
     QImage canvas(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
     canvas.fill(background == FixtureBackground::Opaque ? QColor(255, 255, 255, 255)
                                                         : QColor(0, 0, 0, 0));

@@ -1,20 +1,9 @@
 #include "support/offscreen_qt.hpp"
 
-#include <QGuiApplication>
-
-#include <memory>
+#include "ui/offscreen_application.hpp"
 
 namespace brivanta::testing {
 
-void start_offscreen_qt() {
-    if (QGuiApplication::instance() != nullptr) return;
-    // Qt keeps references to argc and argv for the application's life.
-    static int argc = 3;
-    static char name[] = "lumetra_tests";
-    static char flag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, flag, platform, nullptr};
-    static auto application = std::make_unique<QGuiApplication>(argc, argv);
-}
+void start_offscreen_qt() { ui::start_offscreen_application(); }
 
 }  // namespace brivanta::testing
