@@ -1,14 +1,11 @@
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "barcode/qr_test_images.hpp"
+#include "cli/console_process.hpp"
 #include "cli/qr_command.hpp"
 #include "image/png_save.hpp"
 #include "support/temp_data_dir.hpp"
@@ -20,28 +17,7 @@ using recognition_qr::testing::blank_image;
 using recognition_qr::testing::draw_qr;
 using recognition_qr::testing::kWhite;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the console program built beside the test programs with `arguments`, in `folder`.
-Outcome run_console(const std::filesystem::path& folder, const std::string& arguments) {
-    const auto program =
-        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
-    const std::string command =
-        "cd '" + folder.string() + "' && '" + program.string() + "' " + arguments + " 2>stderr.txt";
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        outcome.out.append(buffer.data(), got);
-    outcome.status = WEXITSTATUS(::pclose(pipe));
-    std::ifstream errors(folder / "stderr.txt");
-    outcome.err.assign(std::istreambuf_iterator<char>(errors), {});
-    return outcome;
-}
+using testing::run_console;
 
 TEST(IsQrSelfTest, TakesExactlyTheOptionAndAPathAfterOcr) {
     struct Case {
