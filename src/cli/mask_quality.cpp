@@ -24,13 +24,11 @@ constexpr std::uint32_t kWidth = 900;
 constexpr std::uint32_t kHeight = 650;
 constexpr std::uint32_t kSquare = 28;
 
-AnnotationObject drawn(Tool tool, std::span<const Point> points, std::uint32_t colour, float width) {
+AnnotationStyle stroke_style(std::uint32_t colour, float width) {
     AnnotationStyle style;
     style.color = colour;
     style.width = width;
-    style.filled = tool == Tool::Rectangle;
-    style.arrow_head = annotation::ArrowHead::Triangle;
-    return quality_sheet::drawn_object(tool, points, style);
+    return style;
 }
 
 std::vector<Point> eraser_points() {
@@ -65,9 +63,14 @@ core::Result<void> run_mask_quality_check(LineSink sink) {
 
     const Point rectangle_corners[] = {{60, 50}, {830, 600}};
     const Point arrow_ends[] = {{220, 160}, {700, 450}};
-    const AnnotationObject rectangle = drawn(Tool::Rectangle, rectangle_corners, 0xE15B67, 4);
-    const AnnotationObject eraser = drawn(Tool::PixelEraser, eraser_points(), 0xFF4B5C, 48);
-    const AnnotationObject arrow = drawn(Tool::Arrow, arrow_ends, 0x008E73, 12);
+    AnnotationStyle rectangle_style = stroke_style(0xE15B67, 4);
+    rectangle_style.filled = true;
+    AnnotationStyle arrow_style = stroke_style(0x008E73, 12);
+    arrow_style.arrow_head = annotation::ArrowHead::Triangle;
+    const AnnotationObject rectangle = quality_sheet::drawn_object(Tool::Rectangle, rectangle_corners, rectangle_style);
+    const AnnotationObject eraser =
+        quality_sheet::drawn_object(Tool::PixelEraser, eraser_points(), stroke_style(0xFF4B5C, 48));
+    const AnnotationObject arrow = quality_sheet::drawn_object(Tool::Arrow, arrow_ends, arrow_style);
 
     const AnnotationObject before[] = {rectangle, arrow};
     BRIVANTA_TRY(auto before_image, quality_sheet::paint_objects(before, canvas));  // a copy: the after sheet keeps it

@@ -70,6 +70,7 @@ core::Result<void> paint_and_save(std::span<const AnnotationObject> objects, std
 double time_smoothing(const Stroke& samples, std::size_t& spans) {
     const auto start = std::chrono::steady_clock::now();
     const auto path = pencil::smooth_pen_stroke(samples);
+    // Flattening is part of what drawing a smoothed stroke costs, so it is inside the measure.
     const auto flattened = vector_path::flatten_vector_path(path);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     spans = path.segments.size();

@@ -228,6 +228,9 @@ TEST(DrawingSelfTestsCli, WriteTheirFilesAndReports) {
     EXPECT_EQ(std::ranges::count(vector_svg, '\n'), 10);  // svg and rect, then a path and a text per case
     EXPECT_NE(vector_svg.find("stroke=\"#8e67d8\" stroke-width=\"4\" fill=\"#8e67d8\" opacity=\"0.55\""),
               std::string::npos);
+    std::size_t unfilled = 0;
+    for (std::size_t at = 0; (at = vector_svg.find("fill=\"none\" opacity=\"1\"", at)) != std::string::npos; ++at) ++unfilled;
+    EXPECT_EQ(unfilled, 3u);
 
     // The eraser restores the checkerboard only along its band (y 211 … 409 with its width);
     // above and below it, before and after are the same pixels.
