@@ -13,6 +13,7 @@
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/manifest.hpp"
+#include "ocr/ppocr/ordered_tasks.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -40,8 +41,10 @@ struct Engine {
     EngineSlot slots[2];
 };
 
+// Never destroyed: the sessions live until the process ends, and releasing them at exit would
+// only make every short-lived caller (the console program) wait for the runtime to tear them down.
 Engine& engine() {
-    static Engine instance;
+    static Engine& instance = *new Engine;
     return instance;
 }
 
@@ -146,17 +149,19 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
     const auto& contract = assets.manifest.models.contract;
     BRIVANTA_TRY_VOID(check_ocr_dictionary(profile, dictionary, contract.dictionary_entries));
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrSession classification,
-                 create_ocr_session(assets.classification, slot.threads));
-    BRIVANTA_TRY_VOID(check_session_names(classification, contract.classification_input,
+    // Creating a session (reading, optimising and pre-packing the model) is mostly serial work, so
+    // the two line models load side by side; their checks still come in order.
+    const std::filesystem::path* const models[] = {&assets.classification, &assets.recognition};
+    BRIVANTA_TRY(auto sessions, run_tasks_in_order<OcrSession>(2, 2, [&](std::size_t i) {
+                     return create_ocr_session(*models[i], slot.threads);
+                 }));
+    BRIVANTA_TRY_VOID(check_session_names(sessions[0], contract.classification_input,
                                           contract.classification_output, "方向分类"));
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrSession recognition, create_ocr_session(assets.recognition, slot.threads));
-    BRIVANTA_TRY_VOID(check_session_names(recognition, contract.recognition_input,
+    BRIVANTA_TRY_VOID(check_session_names(sessions[1], contract.recognition_input,
                                           contract.recognition_output, "识别"));
     BRIVANTA_TRY_VOID(token.check());
-    slot.recognition =
-        RecognitionPart{std::move(classification), std::move(recognition), dictionary};
+    slot.recognition = RecognitionPart{std::move(sessions[0]), std::move(sessions[1]), dictionary};
     timing.recognition_ms = elapsed_ms(step);
     return core::ok();
 }
@@ -234,7 +239,8 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
                                  {&slot->recognition->classification,
                                   &slot->recognition->recognition,
                                   {contract.classification_height, contract.classification_width,
-                                   contract.recognition_height, contract.recognition_classes}}};
+                                   contract.recognition_height, contract.recognition_classes},
+                                  slot->threads}};
         const auto run_start = OcrClock::now();
         BRIVANTA_TRY(
             OcrResult recognised,

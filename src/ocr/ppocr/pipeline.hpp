@@ -17,6 +17,9 @@ struct LineModels {
     const OcrSession* classification = nullptr;
     const OcrSession* recognition = nullptr;
     LineModelShape shape;
+    // How many lines are read side by side. A session runs concurrent calls safely, and one line
+    // keeps the runtime's intra-operation threads only partly busy: its inputs are small.
+    int concurrent_lines = 1;
 };
 
 // A view of BGRA pixels; the caller keeps them alive for the call.
