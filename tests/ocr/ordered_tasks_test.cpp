@@ -62,6 +62,24 @@ TEST(OrderedTasks, AnswersAsTheLoopThatStopsAtItsFirstFailure) {
     }
 }
 
+TEST(OrderedTasks, TasksWithoutValuesGiveTheFirstFailure) {
+    std::atomic<int> runs{0};
+    const auto task = [&](std::size_t i) -> core::Result<void> {
+        ++runs;
+        if (i == 3 || i == 11) return ocr_error(core::ErrorKind::internal, std::to_string(i));
+        return core::ok();
+    };
+    const auto failed = run_tasks_in_order<void>(40, 4, task);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message().zh, "3");
+    runs = 0;
+    EXPECT_TRUE(run_tasks_in_order<void>(3, 4, [&](std::size_t) -> core::Result<void> {
+        ++runs;
+        return core::ok();
+    }));
+    EXPECT_EQ(runs, 3);
+}
+
 TEST(OrderedTasks, AnExceptionReachesTheCaller) {
     const auto run = [] {
         return run_tasks_in_order<int>(20, 4, [](std::size_t i) -> core::Result<int> {

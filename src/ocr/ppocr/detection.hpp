@@ -72,9 +72,10 @@ Quad order_rect_corners(const Quad& corners);
 Quad unclip_rect(const Quad& rect, float ratio);
 void sort_reading_order(std::vector<DetectedBox>& boxes);
 
+// Up to `threads` threads share the building of the model input.
 core::Result<std::vector<DetectedBox>>
 detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
                   const DetectionParams& params, const DetectionNormalisation& normalisation,
-                  const OcrCancelToken& token);
+                  const OcrCancelToken& token, int threads);
 
 } // namespace brivanta::ocr::ppocr

@@ -240,7 +240,8 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
                                   &slot->recognition->recognition,
                                   {contract.classification_height, contract.classification_width,
                                    contract.recognition_height, contract.recognition_classes},
-                                  slot->threads}};
+                                  slot->threads},
+                                 slot->threads};
         const auto run_start = OcrClock::now();
         BRIVANTA_TRY(
             OcrResult recognised,
@@ -267,7 +268,7 @@ core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrPr
         const auto run_start = OcrClock::now();
         BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection,
                                                   normalisation_of(slot->manifest.models.contract),
-                                                  options, image, token));
+                                                  options, image, token, slot->threads));
         timing.run_ms = elapsed_ms(run_start);
         std::vector<OcrBox> found;
         for (const auto& box : boxes)

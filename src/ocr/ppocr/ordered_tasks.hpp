@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,10 @@ namespace brivanta::ocr::ppocr {
 // first failure: every task before the lowest failing index runs to its end, no task is started
 // once a failure at a lower index has been seen, and the failure with the lowest index is
 // returned. Tasks must be safe to run side by side; their results are never shared while running.
+// With T void the tasks give no value and only the first failure, if any, comes back.
 template <class T, class Task>
-core::Result<std::vector<T>> run_tasks_in_order(std::size_t count, int threads, Task&& task) {
+auto run_tasks_in_order(std::size_t count, int threads, Task&& task)
+    -> std::conditional_t<std::is_void_v<T>, core::Result<void>, core::Result<std::vector<T>>> {
     std::vector<std::optional<core::Result<T>>> results(count);
     std::vector<std::exception_ptr> thrown(count);
     std::atomic<std::size_t> next{0};
@@ -54,16 +57,26 @@ core::Result<std::vector<T>> run_tasks_in_order(std::size_t count, int threads, 
         }
         work();
     }
-    std::vector<T> values;
-    values.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        // Every index up to the first failure has run, so its slot is filled.
+    // Every index up to the first failure has run, so its slot is filled.
+    const auto failure_at = [&](std::size_t i) -> std::optional<core::Error> {
         if (thrown[i]) std::rethrow_exception(thrown[i]);
-        auto& result = *results[i];
-        if (!result) return std::unexpected(std::move(result).error());
-        values.push_back(std::move(*result));
+        if (!*results[i]) return std::move(*results[i]).error();
+        return std::nullopt;
+    };
+    if constexpr (std::is_void_v<T>) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (auto error = failure_at(i)) return std::unexpected(std::move(*error));
+        }
+        return core::ok();
+    } else {
+        std::vector<T> values;
+        values.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (auto error = failure_at(i)) return std::unexpected(std::move(*error));
+            values.push_back(std::move(**results[i]));
+        }
+        return values;
     }
-    return values;
 }
 
 } // namespace brivanta::ocr::ppocr

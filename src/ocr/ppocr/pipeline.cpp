@@ -118,7 +118,7 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     // The model runs of the boxes are independent, so they go side by side; everything that
     // depends on the order of the lines (indexes, budgets, scores) follows in box order.
     BRIVANTA_TRY(auto readings, run_tasks_in_order<BoxReading>(
-                                    boxes.size(), models.concurrent_lines, [&](std::size_t index) {
+                                    boxes.size(), models.threads, [&](std::size_t index) {
                                         return read_box(models, options, image, boxes[index],
                                                         dictionary, token);
                                     }));
@@ -180,7 +180,8 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
         return ocr_error(ErrorKind::bad_input, "OCR 词表为空或含空项");
     }
     BRIVANTA_TRY_VOID(check_image(view));
-    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height);
+    const OcrRgbImage image =
+        make_rgb_image(view.pixels, view.width, view.height, models.threads);
     BRIVANTA_TRY_VOID(token.check());
     // One clean line skips the detection model, but only a confident, sound reading is kept;
     // anything else (an error included, unless it is a cancellation) takes the full road.
@@ -198,7 +199,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, image,
                                                first_pass_params(view.width, view.height),
-                                               models.normalisation, token));
+                                               models.normalisation, token, models.threads));
     BRIVANTA_TRY(RecognitionPass pass,
                  recognize_boxes(models.lines, options, image, boxes, dictionary, token));
     BRIVANTA_TRY_VOID(token.check());
@@ -216,13 +217,15 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
 
 core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
-                 const OcrRunOptions& options, const BgraView& view, const OcrCancelToken& token) {
+                 const OcrRunOptions& options, const BgraView& view, const OcrCancelToken& token,
+                 int threads) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(check_image(view));
-    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height);
+    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height, threads);
     BRIVANTA_TRY_VOID(token.check());
     return detect_text_boxes(detection, options, image,
-                             detection_only_params(view.width, view.height), normalisation, token);
+                             detection_only_params(view.width, view.height), normalisation, token,
+                             threads);
 }
 
 bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,
