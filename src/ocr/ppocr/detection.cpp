@@ -185,21 +185,25 @@ DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t heigh
     return {round_to_32(s * m), round_to_32(s * n)};
 }
 
-core::Result<void> check_model_output(const OcrTensor& output) {
+core::Result<void> check_model_output(const std::vector<std::uint64_t>& shape,
+                                      std::span<const float> data) {
     std::uint64_t count = 1;
-    for (const auto dim : output.shape) {
+    for (const auto dim : shape) {
         if (__builtin_mul_overflow(count, dim, &count))
             return ocr_error(ErrorKind::bad_input, "OCR 模型输出尺寸溢出");
     }
-    if (output.shape.empty() || count == 0 || count > kMaxOutputElements ||
-        count != output.data.size()) {
+    if (shape.empty() || count == 0 || count > kMaxOutputElements || count != data.size()) {
         return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
     }
-    for (const float value : output.data) {
+    for (const float value : data) {
         if (!std::isfinite(value))
             return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
     }
     return core::ok();
+}
+
+core::Result<void> check_model_output(const OcrTensor& output) {
+    return check_model_output(output.shape, output.data);
 }
 
 core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output) {

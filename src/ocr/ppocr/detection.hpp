@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/error.hpp"
@@ -50,6 +51,9 @@ struct ProbabilityMap {
     std::vector<float> values;
 };
 
+// The checks every model output passes: a sane size that matches the data, finite values only.
+core::Result<void> check_model_output(const std::vector<std::uint64_t>& shape,
+                                      std::span<const float> data);
 core::Result<void> check_model_output(const OcrTensor& output);
 // Takes the output so that the map keeps its buffer rather than a copy.
 core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output);
