@@ -14,6 +14,7 @@
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/manifest.hpp"
 #include "ocr/ppocr/ordered_tasks.hpp"
+#include "platform/process_stats.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -216,6 +217,9 @@ core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
     BRIVANTA_TRY_VOID(token.check());
     if (slot->threads == threads) slot->recognition = std::move(part);
     BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+    // Loading the models left freed buffers in the heaps of both building threads; return them
+    // before detection, the largest working set of a recognition, so they do not add to its peak.
+    platform::release_free_heap_memory();
     return slot;
 }
 
