@@ -15,4 +15,9 @@ struct ProcessMemory {
 
 core::Result<ProcessMemory> process_memory();
 
+// Hands heap pages that hold no live allocation back to the system. Worth calling after a burst of
+// short-lived allocations on several threads (each keeps its own heap), before a phase that needs
+// much memory.
+void release_free_heap_memory();
+
 }  // namespace brivanta::platform

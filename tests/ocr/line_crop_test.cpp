@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ocr/ppocr/line_crop.hpp"
 
@@ -83,10 +84,27 @@ TEST(LineCrop, BilinearSamplingClampsAndBlends) {
 
 TEST(LineCrop, MakesWorkingImageOverWhite) {
     const std::uint8_t bgra[] = {0, 0, 0, 0, 0, 0, 0, 255, 10, 20, 30, 128};
-    const OcrRgbImage image = make_rgb_image(bgra, 3, 1);
+    const OcrRgbImage image = make_rgb_image(bgra, 3, 1, 1);
     EXPECT_FLOAT_EQ(image.pixels[0], 255);
     EXPECT_FLOAT_EQ(image.pixels[3], 0);
     EXPECT_NEAR(image.pixels[6], 30 * 128 / 255.0f + 255 * (127 / 255.0f), 1e-3);
+}
+
+TEST(LineCrop, WorkingImageIsTheSameWhateverTheThreads) {
+    // 45 rows do not split evenly into bands; every pixel must still land in its own place.
+    const std::uint32_t width = 7, height = 45;
+    std::vector<std::uint8_t> bgra(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < bgra.size(); ++i)
+        bgra[i] = static_cast<std::uint8_t>(i * 37 + i / 5);
+    const OcrRgbImage one = make_rgb_image(bgra.data(), width, height, 1);
+    ASSERT_EQ(one.pixels.size(), std::size_t{width} * height * 3);
+    for (std::size_t p = 0; p < std::size_t{width} * height; ++p) {
+        const float alpha = bgra[p * 4 + 3] / 255.0f;
+        EXPECT_EQ(one.pixels[p * 3], bgra[p * 4 + 2] * alpha + 255.0f * (1.0f - alpha)) << p;
+    }
+    for (const int threads : {2, 4, 64})
+        EXPECT_EQ(make_rgb_image(bgra.data(), width, height, threads).pixels, one.pixels)
+            << threads;
 }
 
 TEST(LineCrop, SubQuadsFollowTheReadingDirection) {

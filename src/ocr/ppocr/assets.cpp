@@ -10,6 +10,7 @@
 
 #include "core/data_directory.hpp"
 #include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/ordered_tasks.hpp"
 #include "ocr/ppocr/staging_file.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -20,6 +21,7 @@ using core::ErrorKind;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kVerifyThreads = 4;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -91,15 +93,6 @@ core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& t
     return publish_staging_file(staging, target, bytes, sha256, token);
 }
 
-core::Result<fs::path> ensure_file(const fs::path& target, const fs::path& mirror_file,
-                                   std::uint64_t bytes, const std::string& sha256,
-                                   const OcrCancelToken& token) {
-    BRIVANTA_TRY(const FileCheck present, verify_existing_file(target, bytes, sha256, token));
-    if (present == FileCheck::Absent)
-        BRIVANTA_TRY_VOID(publish_from_mirror(mirror_file, target, bytes, sha256, token));
-    return target;
-}
-
 struct PlannedFile {
     fs::path target;
     std::string mirror_path;
@@ -141,6 +134,21 @@ core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLoca
     }
     BRIVANTA_TRY_VOID(token.check());
     return planned;
+}
+
+// The checks of the first `count` planned files, each file's own answer. Verifying only reads and
+// hashes, so the files are verified side by side (the runtime library alone is most of the
+// bytes); callers then act on the answers in order, as a one-by-one loop would.
+std::vector<core::Result<FileCheck>> verify_planned_files(const std::vector<PlannedFile>& files,
+                                                          std::size_t count,
+                                                          const OcrCancelToken& token) {
+    auto checks = run_tasks_in_order<core::Result<FileCheck>>(
+        count, kVerifyThreads, [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
+            return core::Result<core::Result<FileCheck>>(
+                std::in_place,
+                verify_existing_file(files[i].target, files[i].bytes, files[i].sha256, token));
+        });
+    return std::move(*checks); // the tasks themselves never fail
 }
 
 OcrPreparedAssets prepared_from(const PlannedProfile& planned, OcrProfile profile) {
@@ -249,11 +257,14 @@ core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
     // Runtime files, then detection; the recognition set adds classification, recognition and
     // dictionary.
     const std::size_t count = detection_only ? runtime_files + 1 : planned.files.size();
+    auto checks = verify_planned_files(planned.files, count, token);
     for (std::size_t i = 0; i < count; ++i) {
         const auto& file = planned.files[i];
-        auto ensured = ensure_file(file.target, locations.asset_mirror / file.mirror_path,
-                                   file.bytes, file.sha256, token);
-        if (!ensured) return std::unexpected(std::move(ensured).error());
+        BRIVANTA_TRY(const FileCheck present, std::move(checks[i]));
+        if (present == FileCheck::Absent) {
+            BRIVANTA_TRY_VOID(publish_from_mirror(locations.asset_mirror / file.mirror_path,
+                                                  file.target, file.bytes, file.sha256, token));
+        }
     }
     BRIVANTA_TRY_VOID(token.check());
     return prepared_from(planned, profile);
@@ -264,9 +275,8 @@ check_ocr_assets_ready(OcrProfile profile, const AssetLocations& locations,
                        const OcrCancelToken& token) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
-    for (const auto& file : planned.files) {
-        BRIVANTA_TRY(const FileCheck check,
-                     verify_existing_file(file.target, file.bytes, file.sha256, token));
+    for (auto& verified : verify_planned_files(planned.files, planned.files.size(), token)) {
+        BRIVANTA_TRY(const FileCheck check, std::move(verified));
         if (check == FileCheck::Absent) return std::optional<OcrPreparedAssets>();
     }
     BRIVANTA_TRY_VOID(token.check());

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/ordered_tasks.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -16,6 +18,8 @@ using core::ErrorKind;
 
 constexpr std::uint64_t kMaxOutputElements = 64'000'000;
 constexpr std::uint32_t kMaxMapSide = 4096;
+// Bands of rows the detection input is filled in; more bands than threads even out their loads.
+constexpr std::uint32_t kInputBands = 32;
 constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                    {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
@@ -181,21 +185,25 @@ DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t heigh
     return {round_to_32(s * m), round_to_32(s * n)};
 }
 
-core::Result<void> check_model_output(const OcrTensor& output) {
+core::Result<void> check_model_output(const std::vector<std::uint64_t>& shape,
+                                      std::span<const float> data) {
     std::uint64_t count = 1;
-    for (const auto dim : output.shape) {
+    for (const auto dim : shape) {
         if (__builtin_mul_overflow(count, dim, &count))
             return ocr_error(ErrorKind::bad_input, "OCR 模型输出尺寸溢出");
     }
-    if (output.shape.empty() || count == 0 || count > kMaxOutputElements ||
-        count != output.data.size()) {
+    if (shape.empty() || count == 0 || count > kMaxOutputElements || count != data.size()) {
         return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
     }
-    for (const float value : output.data) {
+    for (const float value : data) {
         if (!std::isfinite(value))
             return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
     }
     return core::ok();
+}
+
+core::Result<void> check_model_output(const OcrTensor& output) {
+    return check_model_output(output.shape, output.data);
 }
 
 core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output) {
@@ -426,7 +434,7 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
 core::Result<std::vector<DetectedBox>>
 detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
                   const DetectionParams& params, const DetectionNormalisation& normalisation,
-                  const OcrCancelToken& token) {
+                  const OcrCancelToken& token, int threads) {
     const bool valid = params.limit_side >= 32 && params.limit_side <= 4096 &&
                        params.padding <= 256 && params.max_candidates >= 1 &&
                        params.max_candidates <= 10'000 && std::isfinite(params.threshold) &&
@@ -438,29 +446,48 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
     const auto size = detection_input_size(image.width, image.height, params);
     const std::size_t plane = std::size_t{size.width} * size.height;
     OcrTensor input{{1, 3, size.height, size.width}, std::vector<float>(plane * 3)};
-    float scale[3], offset[3];
+    float scale[3], offset[3], blank[3];
     for (std::size_t k = 0; k < 3; ++k) {
         scale[k] = 1.0f / (255.0f * normalisation.std[k]);
         offset[k] = -normalisation.mean[k] / normalisation.std[k];
-        std::fill_n(input.data.begin() + static_cast<std::ptrdiff_t>(plane * k), plane,
-                    255.0f * scale[k] + offset[k]);
+        blank[k] = 255.0f * scale[k] + offset[k];
     }
     const double m = static_cast<double>(image.width) + 2.0 * params.padding;
     const double n = static_cast<double>(image.height) + 2.0 * params.padding;
-    for (std::uint32_t r = 0; r < size.height; ++r) {
-        BRIVANTA_TRY_VOID(token.check());
-        const double y = (r + 0.5) * n / size.height - 0.5 - params.padding;
-        if (y < 0 || y >= image.height) continue;
-        for (std::uint32_t c = 0; c < size.width; ++c) {
-            const double x = (c + 0.5) * m / size.width - 0.5 - params.padding;
-            if (x < 0 || x >= image.width) continue;
-            const Rgb rgb = sample_bilinear(image, static_cast<float>(x), static_cast<float>(y));
-            const std::size_t at = std::size_t{r} * size.width + c;
-            input.data[at] = rgb.b * scale[0] + offset[0];
-            input.data[plane + at] = rgb.g * scale[1] + offset[1];
-            input.data[2 * plane + at] = rgb.r * scale[2] + offset[2];
-        }
+    // Every row samples the same source columns; a column outside the image keeps the padding.
+    std::vector<std::optional<float>> source_x(size.width);
+    for (std::uint32_t c = 0; c < size.width; ++c) {
+        const double x = (c + 0.5) * m / size.width - 0.5 - params.padding;
+        if (x >= 0 && x < image.width) source_x[c] = static_cast<float>(x);
     }
+    // Rows are independent, so bands of them are filled side by side.
+    const std::uint32_t bands = std::min<std::uint32_t>(size.height, kInputBands);
+    const auto fill_band = [&](std::size_t band) -> core::Result<void> {
+        const auto first = static_cast<std::uint32_t>(band * size.height / bands);
+        const auto end = static_cast<std::uint32_t>((band + 1) * size.height / bands);
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::fill(input.data.begin() +
+                          static_cast<std::ptrdiff_t>(plane * k + std::size_t{first} * size.width),
+                      input.data.begin() +
+                          static_cast<std::ptrdiff_t>(plane * k + std::size_t{end} * size.width),
+                      blank[k]);
+        }
+        for (std::uint32_t r = first; r < end; ++r) {
+            BRIVANTA_TRY_VOID(token.check());
+            const double y = (r + 0.5) * n / size.height - 0.5 - params.padding;
+            if (y < 0 || y >= image.height) continue;
+            for (std::uint32_t c = 0; c < size.width; ++c) {
+                if (!source_x[c]) continue;
+                const Rgb rgb = sample_bilinear(image, *source_x[c], static_cast<float>(y));
+                const std::size_t at = std::size_t{r} * size.width + c;
+                input.data[at] = rgb.b * scale[0] + offset[0];
+                input.data[plane + at] = rgb.g * scale[1] + offset[1];
+                input.data[2 * plane + at] = rgb.r * scale[2] + offset[2];
+            }
+        }
+        return core::ok();
+    };
+    BRIVANTA_TRY_VOID(run_tasks_in_order<void>(bands, threads, fill_band));
     BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
     BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(std::move(output)));
     return boxes_from_probability_map(map, image.width, image.height, params, token);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/error.hpp"
@@ -50,6 +51,9 @@ struct ProbabilityMap {
     std::vector<float> values;
 };
 
+// The checks every model output passes: a sane size that matches the data, finite values only.
+core::Result<void> check_model_output(const std::vector<std::uint64_t>& shape,
+                                      std::span<const float> data);
 core::Result<void> check_model_output(const OcrTensor& output);
 // Takes the output so that the map keeps its buffer rather than a copy.
 core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output);
@@ -72,9 +76,10 @@ Quad order_rect_corners(const Quad& corners);
 Quad unclip_rect(const Quad& rect, float ratio);
 void sort_reading_order(std::vector<DetectedBox>& boxes);
 
+// Up to `threads` threads share the building of the model input.
 core::Result<std::vector<DetectedBox>>
 detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
                   const DetectionParams& params, const DetectionNormalisation& normalisation,
-                  const OcrCancelToken& token);
+                  const OcrCancelToken& token, int threads);
 
 } // namespace brivanta::ocr::ppocr

@@ -13,6 +13,8 @@
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/manifest.hpp"
+#include "ocr/ppocr/ordered_tasks.hpp"
+#include "platform/process_stats.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -40,8 +42,10 @@ struct Engine {
     EngineSlot slots[2];
 };
 
+// Never destroyed: the sessions live until the process ends, and releasing them at exit would
+// only make every short-lived caller (the console program) wait for the runtime to tear them down.
 Engine& engine() {
-    static Engine instance;
+    static Engine& instance = *new Engine;
     return instance;
 }
 
@@ -82,13 +86,20 @@ core::Result<void> check_session_names(const OcrSession& session, const std::str
     return core::ok();
 }
 
+EngineSlot& slot_of(OcrProfile profile) { return engine().slots[static_cast<int>(profile)]; }
+
+// A slot whose detection session was built for the current thread count is kept as it is.
+bool detection_is_current(const EngineSlot& slot, int threads) {
+    return slot.detection && slot.threads == threads;
+}
+
 core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
                                                   const AssetLocations& locations,
                                                   const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
-    EngineSlot& slot = engine().slots[static_cast<int>(profile)];
-    if (slot.detection && slot.threads == threads) return &slot;
+    EngineSlot& slot = slot_of(profile);
+    if (detection_is_current(slot, threads)) return &slot;
     auto step = OcrClock::now();
     auto prepared = prepare_ocr_assets(profile, locations, token, true);
     add_assets_ms(timing, step);
@@ -126,11 +137,11 @@ core::Result<std::string> read_text_file(const std::filesystem::path& path) {
     return content.str();
 }
 
-core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile,
-                                             const AssetLocations& locations,
-                                             const OcrCancelToken& token, OcrTiming& timing) {
-    BRIVANTA_TRY_VOID(token.check());
-    if (slot.recognition) return core::ok();
+// Builds what the recognition part of a slot holds, without touching the slot.
+core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int threads,
+                                                     const AssetLocations& locations,
+                                                     const OcrCancelToken& token,
+                                                     OcrTiming& timing) {
     auto step = OcrClock::now();
     auto prepared = prepare_ocr_assets(profile, locations, token);
     add_assets_ms(timing, step);
@@ -142,23 +153,74 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(std::string text, read_text_file(assets.dictionary));
-    const auto dictionary = split_dictionary_text(text);
+    auto dictionary = split_dictionary_text(text);
     const auto& contract = assets.manifest.models.contract;
     BRIVANTA_TRY_VOID(check_ocr_dictionary(profile, dictionary, contract.dictionary_entries));
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrSession classification,
-                 create_ocr_session(assets.classification, slot.threads));
-    BRIVANTA_TRY_VOID(check_session_names(classification, contract.classification_input,
+    // Creating a session (reading, optimising and pre-packing the model) is mostly serial work, so
+    // the two line models load side by side; their checks still come in order.
+    const std::filesystem::path* const models[] = {&assets.classification, &assets.recognition};
+    BRIVANTA_TRY(auto sessions, run_tasks_in_order<OcrSession>(2, 2, [&](std::size_t i) {
+                     return create_ocr_session(*models[i], threads);
+                 }));
+    BRIVANTA_TRY_VOID(check_session_names(sessions[0], contract.classification_input,
                                           contract.classification_output, "方向分类"));
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrSession recognition, create_ocr_session(assets.recognition, slot.threads));
-    BRIVANTA_TRY_VOID(check_session_names(recognition, contract.recognition_input,
+    BRIVANTA_TRY_VOID(check_session_names(sessions[1], contract.recognition_input,
                                           contract.recognition_output, "识别"));
     BRIVANTA_TRY_VOID(token.check());
-    slot.recognition =
-        RecognitionPart{std::move(classification), std::move(recognition), dictionary};
     timing.recognition_ms = elapsed_ms(step);
+    return RecognitionPart{std::move(sessions[0]), std::move(sessions[1]), std::move(dictionary)};
+}
+
+core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile,
+                                             const AssetLocations& locations,
+                                             const OcrCancelToken& token, OcrTiming& timing) {
+    BRIVANTA_TRY_VOID(token.check());
+    if (slot.recognition) return core::ok();
+    BRIVANTA_TRY(slot.recognition,
+                 build_recognition_part(profile, slot.threads, locations, token, timing));
     return core::ok();
+}
+
+// Makes the profile's slot complete. When the slot needs a new detection session, the recognition
+// part is built on a second thread meanwhile: session creation is mostly serial work, and the two
+// halves share nothing until they are installed. They are installed in the usual order (the
+// detection session first, which empties the recognition part), and a detection failure is the
+// one reported, as when the halves are built one after the other.
+core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
+                                                 const AssetLocations& locations,
+                                                 const OcrCancelToken& token, OcrTiming& timing) {
+    BRIVANTA_TRY_VOID(token.check());
+    const int threads = ocr_thread_count();
+    EngineSlot& current = slot_of(profile);
+    if (detection_is_current(current, threads)) {
+        BRIVANTA_TRY_VOID(ensure_recognition_engine(current, profile, locations, token, timing));
+        return &current;
+    }
+    EngineSlot* slot = nullptr;
+    std::optional<RecognitionPart> part;
+    OcrTiming part_timing;
+    auto built = run_tasks_in_order<void>(2, 2, [&](std::size_t half) -> core::Result<void> {
+        if (half == 0) {
+            BRIVANTA_TRY(slot, ensure_detection_engine(profile, locations, token, timing));
+        } else {
+            BRIVANTA_TRY(part,
+                         build_recognition_part(profile, threads, locations, token, part_timing));
+        }
+        return core::ok();
+    });
+    if (part_timing.assets_ms)
+        timing.assets_ms = timing.assets_ms.value_or(0) + *part_timing.assets_ms;
+    timing.recognition_ms = part_timing.recognition_ms;
+    BRIVANTA_TRY_VOID(std::move(built));
+    BRIVANTA_TRY_VOID(token.check());
+    if (slot->threads == threads) slot->recognition = std::move(part);
+    BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+    // Loading the models left freed buffers in the heaps of both building threads; return them
+    // before detection, the largest working set of a recognition, so they do not add to its peak.
+    platform::release_free_heap_memory();
+    return slot;
 }
 
 DetectionNormalisation normalisation_of(const ModelContract& contract) {
@@ -210,8 +272,7 @@ core::Result<std::string> ocr_model_name(OcrProfile profile) {
 core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations,
                                     const OcrCancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
-    BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
-    BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+    BRIVANTA_TRY_VOID(ensure_complete_engine(profile, locations, token, timing));
     return token.check();
 }
 
@@ -223,9 +284,7 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
     BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
     auto result = [&]() -> core::Result<OcrResult> {
         BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
-        BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
-        BRIVANTA_TRY_VOID(token.check());
-        BRIVANTA_TRY_VOID(ensure_recognition_engine(*slot, profile, locations, token, timing));
+        BRIVANTA_TRY(EngineSlot * slot, ensure_complete_engine(profile, locations, token, timing));
         BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
         if (!slot->recognition) return ocr_error(ErrorKind::internal, "OCR 识别模型未初始化");
         const auto& contract = slot->manifest.models.contract;
@@ -234,7 +293,9 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
                                  {&slot->recognition->classification,
                                   &slot->recognition->recognition,
                                   {contract.classification_height, contract.classification_width,
-                                   contract.recognition_height, contract.recognition_classes}}};
+                                   contract.recognition_height, contract.recognition_classes},
+                                  slot->threads},
+                                 slot->threads};
         const auto run_start = OcrClock::now();
         BRIVANTA_TRY(
             OcrResult recognised,
@@ -261,7 +322,7 @@ core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrPr
         const auto run_start = OcrClock::now();
         BRIVANTA_TRY(auto boxes, detect_text_only(*slot->detection,
                                                   normalisation_of(slot->manifest.models.contract),
-                                                  options, image, token));
+                                                  options, image, token, slot->threads));
         timing.run_ms = elapsed_ms(run_start);
         std::vector<OcrBox> found;
         for (const auto& box : boxes)

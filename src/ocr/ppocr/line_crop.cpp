@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/ordered_tasks.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -12,6 +13,8 @@ namespace {
 using core::ErrorKind;
 
 constexpr std::uint64_t kMaxRecognitionWidth = 16'384;
+// Bands of rows the working image is converted in; more bands than threads even out their loads.
+constexpr std::uint32_t kImageBands = 32;
 
 double distance(const OcrPoint& a, const OcrPoint& b) {
     return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
@@ -24,18 +27,26 @@ double cross(const OcrPoint& a, const OcrPoint& b, const OcrPoint& c) {
 
 } // namespace
 
-OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height) {
+OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
+                           int threads) {
     OcrRgbImage image{width, height, {}};
-    const std::size_t count = std::size_t{width} * height;
-    image.pixels.resize(count * 3);
-    float* out = image.pixels.data();
-    for (std::size_t i = 0; i < count; ++i, bgra += 4, out += 3) {
-        const float alpha = bgra[3] / 255.0f;
-        const float white = 255.0f * (1.0f - alpha);
-        out[0] = bgra[2] * alpha + white;
-        out[1] = bgra[1] * alpha + white;
-        out[2] = bgra[0] * alpha + white;
-    }
+    image.pixels.resize(std::size_t{width} * height * 3);
+    const std::uint32_t bands = std::min(height, kImageBands);
+    const auto convert_band = [&](std::size_t band) -> core::Result<void> {
+        const std::size_t first = band * height / bands * width;
+        const std::size_t end = (band + 1) * height / bands * width;
+        const std::uint8_t* in = bgra + first * 4;
+        float* out = image.pixels.data() + first * 3;
+        for (std::size_t i = first; i < end; ++i, in += 4, out += 3) {
+            const float alpha = in[3] / 255.0f;
+            const float white = 255.0f * (1.0f - alpha);
+            out[0] = in[2] * alpha + white;
+            out[1] = in[1] * alpha + white;
+            out[2] = in[0] * alpha + white;
+        }
+        return core::ok();
+    };
+    (void)run_tasks_in_order<void>(bands, threads, convert_band); // the bands never fail
     return image;
 }
 

@@ -17,8 +17,10 @@ struct OcrRgbImage {
     std::vector<float> pixels; // row-major, three floats per pixel
 };
 
-// Builds the working image from BGRA bytes (the caller has checked the size).
-OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height);
+// Builds the working image from BGRA bytes (the caller has checked the size), with up to
+// `threads` threads converting bands of rows.
+OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
+                           int threads);
 
 struct Rgb {
     float r, g, b;

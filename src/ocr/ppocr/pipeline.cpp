@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ocr/ink_tightening.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/duplicate_lines.hpp"
+#include "ocr/ppocr/ordered_tasks.hpp"
 #include "ocr/ppocr/second_pass.hpp"
 #include "ocr/ppocr/single_line_strip.hpp"
 #include "ocr/quad_homography.hpp"
@@ -71,6 +73,27 @@ bool is_blank(const std::string& text) {
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// What reading one box gives: nothing when it has no usable crop.
+struct BoxReading {
+    std::optional<LineCrop> crop;
+    LineReading reading;
+};
+
+core::Result<BoxReading> read_box(const LineModels& models, const OcrRunOptions& options,
+                                  const OcrRgbImage& image, const DetectedBox& box,
+                                  const std::vector<std::string>& dictionary,
+                                  const OcrCancelToken& token) {
+    BRIVANTA_TRY_VOID(token.check());
+    auto crop = build_line_crop(box.quad);
+    if (!crop) return BoxReading{};
+    BRIVANTA_TRY(crop->flipped, classify_line_orientation(*models.classification, options, image,
+                                                          *crop, models.shape, token));
+    BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop,
+                                                     dictionary, models.shape, token));
+    BRIVANTA_TRY_VOID(token.check());
+    return BoxReading{std::move(*crop), std::move(reading)};
+}
+
 } // namespace
 
 LineSection piece_section(const WordPiece& piece, const LineReading& reading) {
@@ -92,32 +115,35 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     std::vector<std::size_t> rejected;
     DetailBudget budget;
     const OcrBox image_rect{0, 0, image.width, image.height};
+    // The model runs of the boxes are independent, so they go side by side; everything that
+    // depends on the order of the lines (indexes, budgets, scores) follows in box order.
+    BRIVANTA_TRY(auto readings, run_tasks_in_order<BoxReading>(
+                                    boxes.size(), models.threads, [&](std::size_t index) {
+                                        return read_box(models, options, image, boxes[index],
+                                                        dictionary, token);
+                                    }));
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
-        auto crop = build_line_crop(boxes[index].quad);
-        if (!crop) continue;
-        BRIVANTA_TRY(crop->flipped, classify_line_orientation(*models.classification, options,
-                                                              image, *crop, models.shape, token));
-        BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop,
-                                                         dictionary, models.shape, token));
-        BRIVANTA_TRY_VOID(token.check());
+        if (!readings[index].crop) continue;
+        const LineCrop& crop = *readings[index].crop;
+        const LineReading& reading = readings[index].reading;
         if (reading.chars.empty() || !(reading.score >= 0.5f)) {
             rejected.push_back(index);
             continue;
         }
-        const OcrPoint start = crop->map(0, 0.5), finish = crop->map(1, 0.5);
+        const OcrPoint start = crop.map(0, 0.5), finish = crop.map(1, 0.5);
         const bool reversed = start.x > finish.x;
         const std::uint64_t line_index = result.lines.size();
         std::vector<OcrBox> word_boxes;
         for (const auto& piece : split_line_words(reading.chars)) {
             BRIVANTA_TRY_VOID(token.check());
             const LineSection section = piece_section(piece, reading);
-            const Quad corners{crop->map(section.start, 0), crop->map(section.end, 0),
-                               crop->map(section.end, 1), crop->map(section.start, 1)};
+            const Quad corners{crop.map(section.start, 0), crop.map(section.end, 0),
+                               crop.map(section.end, 1), crop.map(section.start, 1)};
             const auto box = quad_pixel_bounds(corners, image.width, image.height);
             if (!box) continue;
             OcrWord word{piece.text, *box, line_index, std::nullopt, reversed};
-            if (auto quad = line_sub_quad(*crop, section.start, section.end);
+            if (auto quad = line_sub_quad(crop, section.start, section.end);
                 quad && quad_homography_within_rect(*quad, image_rect)) {
                 word.quad = *quad;
             }
@@ -126,7 +152,7 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
             word_boxes.push_back(*box);
         }
         OcrLine line{reading.text, union_boxes(word_boxes), std::nullopt, reversed};
-        if (auto quad = line_sub_quad(*crop, 0, 1);
+        if (auto quad = line_sub_quad(crop, 0, 1);
             quad && quad_homography_within_rect(*quad, image_rect)) {
             line.quad = *quad;
         }
@@ -154,7 +180,8 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
         return ocr_error(ErrorKind::bad_input, "OCR 词表为空或含空项");
     }
     BRIVANTA_TRY_VOID(check_image(view));
-    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height);
+    const OcrRgbImage image =
+        make_rgb_image(view.pixels, view.width, view.height, models.threads);
     BRIVANTA_TRY_VOID(token.check());
     // One clean line skips the detection model, but only a confident, sound reading is kept;
     // anything else (an error included, unless it is a cancellation) takes the full road.
@@ -172,7 +199,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, image,
                                                first_pass_params(view.width, view.height),
-                                               models.normalisation, token));
+                                               models.normalisation, token, models.threads));
     BRIVANTA_TRY(RecognitionPass pass,
                  recognize_boxes(models.lines, options, image, boxes, dictionary, token));
     BRIVANTA_TRY_VOID(token.check());
@@ -190,13 +217,15 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
 
 core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
-                 const OcrRunOptions& options, const BgraView& view, const OcrCancelToken& token) {
+                 const OcrRunOptions& options, const BgraView& view, const OcrCancelToken& token,
+                 int threads) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(check_image(view));
-    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height);
+    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height, threads);
     BRIVANTA_TRY_VOID(token.check());
     return detect_text_boxes(detection, options, image,
-                             detection_only_params(view.width, view.height), normalisation, token);
+                             detection_only_params(view.width, view.height), normalisation, token,
+                             threads);
 }
 
 bool result_satisfies_source_contract(const OcrResult& result, std::uint32_t width,

@@ -17,6 +17,10 @@ struct LineModels {
     const OcrSession* classification = nullptr;
     const OcrSession* recognition = nullptr;
     LineModelShape shape;
+    // How many lines are read side by side (the engine's thread count). A session runs concurrent
+    // calls safely, and one line keeps the runtime's own threads only partly busy: its inputs are
+    // small.
+    int threads = 1;
 };
 
 // A view of BGRA pixels; the caller keeps them alive for the call.
@@ -52,6 +56,8 @@ struct LocalModels {
     const OcrSession* detection = nullptr;
     DetectionNormalisation normalisation;
     LineModels lines;
+    // Threads that share the call's own pixel work (the engine's thread count).
+    int threads = 1;
 };
 
 core::Result<OcrResult> run_local_recognition(const LocalModels& models,
@@ -61,7 +67,8 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
 
 core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
-                 const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token);
+                 const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token,
+                 int threads);
 
 // Drops line details past the budgets: all of them once the text passes 1 MiB, else any detail
 // that would take the running character or grapheme totals past 32,768.

@@ -228,20 +228,25 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
         }
     }
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
-    BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY_VOID(check_model_output(output));
-    if (output.shape.size() != 3 || output.shape[0] != 1) {
-        return ocr_error(ErrorKind::bad_input,
-                         "OCR 识别输出应为 [1,T,C]，实际 " + shape_text(output.shape));
-    }
-    if (output.shape[2] != shape.recognition_classes || output.shape[2] != dictionary.size() + 2) {
-        return ocr_error(ErrorKind::bad_input, "OCR 模型类别数 " + std::to_string(output.shape[2]) +
-                                                   " 与词表 " + std::to_string(dictionary.size()) +
-                                                   " 不匹配");
-    }
-    LineReading reading =
-        decode_ctc(output.data.data(), output.shape[1], output.shape[2], dictionary);
+    // The scores are decoded where the runtime left them: a copy would be megabytes per line.
+    LineReading reading;
+    const auto decode = [&](const OcrTensorView& output) -> core::Result<void> {
+        BRIVANTA_TRY_VOID(token.check());
+        BRIVANTA_TRY_VOID(check_model_output(output.shape, output.data));
+        if (output.shape.size() != 3 || output.shape[0] != 1) {
+            return ocr_error(ErrorKind::bad_input,
+                             "OCR 识别输出应为 [1,T,C]，实际 " + shape_text(output.shape));
+        }
+        if (output.shape[2] != shape.recognition_classes ||
+            output.shape[2] != dictionary.size() + 2) {
+            return ocr_error(ErrorKind::bad_input,
+                             "OCR 模型类别数 " + std::to_string(output.shape[2]) + " 与词表 " +
+                                 std::to_string(dictionary.size()) + " 不匹配");
+        }
+        reading = decode_ctc(output.data.data(), output.shape[1], output.shape[2], dictionary);
+        return core::ok();
+    };
+    BRIVANTA_TRY_VOID(run_ocr_model_reading(options, session, std::move(input), decode));
     reading.width = width.width;
     reading.padded_width = width.padded;
     BRIVANTA_TRY_VOID(token.check());

@@ -94,7 +94,8 @@ struct ValueDeleter {
 };
 using ValuePtr = std::unique_ptr<ort::Value, ValueDeleter>;
 
-core::Result<OcrTensor> copy_output(ort::Value* value) {
+// The shape and data of an output, read in place.
+core::Result<OcrTensorView> view_output(ort::Value* value) {
     const auto* table = api();
     ort::TensorTypeAndShapeInfo* raw_info = nullptr;
     BRIVANTA_TRY_VOID(
@@ -111,20 +112,24 @@ core::Result<OcrTensor> copy_output(ort::Value* value) {
     std::vector<std::int64_t> dims(rank);
     BRIVANTA_TRY_VOID(
         check_status(ort::entry<ort::Slot::GetDimensions>(table)(info.get(), dims.data(), rank)));
-    OcrTensor tensor;
+    OcrTensorView view;
     for (const auto dim : dims) {
         if (dim < 0) return ocr_error(ErrorKind::bad_input, "OCR 模型输出维度为负");
-        tensor.shape.push_back(static_cast<std::uint64_t>(dim));
+        view.shape.push_back(static_cast<std::uint64_t>(dim));
     }
-    auto count = ocr_tensor_element_count(tensor.shape);
+    auto count = ocr_tensor_element_count(view.shape);
     if (!count) return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
     void* data = nullptr;
     BRIVANTA_TRY_VOID(
         check_status(ort::entry<ort::Slot::GetTensorMutableData>(table)(value, &data)));
     if (!data) return ocr_error(ErrorKind::bad_input, "OCR 模型输出 tensor 无效");
-    const auto* floats = static_cast<const float*>(data);
-    tensor.data.assign(floats, floats + *count);
-    return tensor;
+    view.data = {static_cast<const float*>(data), static_cast<std::size_t>(*count)};
+    return view;
+}
+
+core::Result<OcrTensor> copy_output(ort::Value* value) {
+    BRIVANTA_TRY(OcrTensorView view, view_output(value));
+    return OcrTensor{std::move(view.shape), {view.data.begin(), view.data.end()}};
 }
 
 core::Result<std::vector<std::string>> session_names(ort::Session* session, bool inputs) {
@@ -376,6 +381,14 @@ core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSes
     BRIVANTA_TRY(auto owned, run_session(options, session, input));
     input = {};
     return copy_output(owned.front().get());
+}
+
+core::Result<void> run_ocr_model_reading(const OcrRunOptions& options, const OcrSession& session,
+                                         OcrTensor input, const OcrOutputReader& read) {
+    BRIVANTA_TRY(auto owned, run_session(options, session, input));
+    input = {};
+    BRIVANTA_TRY(const OcrTensorView view, view_output(owned.front().get()));
+    return read(view);
 }
 
 core::Result<std::optional<std::string>> read_model_metadata(const OcrSession& session,

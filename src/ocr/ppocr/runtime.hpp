@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +83,20 @@ core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& 
 // full screen the detection input alone is 25 MB.
 core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSession& session,
                                       OcrTensor input);
+
+// The first output of a run, left where the runtime keeps it: valid only inside the reader that
+// it is given to.
+struct OcrTensorView {
+    std::vector<std::uint64_t> shape;
+    std::span<const float> data;
+};
+using OcrOutputReader = std::function<core::Result<void>(const OcrTensorView&)>;
+// Runs the session like `run_ocr_model` but lets `read` look at the first output in the runtime's
+// buffer instead of a copy; the buffer goes back to the runtime when `read` returns. Spares the
+// copy of an output that is read once, like the recognition model's scores of every class at
+// every step (megabytes per line).
+core::Result<void> run_ocr_model_reading(const OcrRunOptions& options, const OcrSession& session,
+                                         OcrTensor input, const OcrOutputReader& read);
 
 // A custom metadata value of the model, or nothing when the key is absent.
 core::Result<std::optional<std::string>> read_model_metadata(const OcrSession& session,

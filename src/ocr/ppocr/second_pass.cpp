@@ -79,7 +79,8 @@ run_second_detection(const SecondPassPlan& plan, const LocalModels& models,
                      const OcrCancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(const auto detected, detect_text_boxes(*models.detection, options, image,
-                                                        plan.params, models.normalisation, token));
+                                                        plan.params, models.normalisation, token,
+                                                        models.threads));
     std::vector<DetectedBox> kept;
     for (const auto& box : detected) {
         if (!box_fits_within(box.box, image.width, image.height)) continue;

@@ -1,5 +1,7 @@
 #include "platform/process_stats.hpp"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -27,5 +29,7 @@ core::Result<ProcessMemory> process_memory() {
     }
     return memory;
 }
+
+void release_free_heap_memory() { ::malloc_trim(0); }
 
 }  // namespace brivanta::platform
