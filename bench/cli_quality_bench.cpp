@@ -1,0 +1,19 @@
+#include <benchmark/benchmark.h>
+
+#include "cli/pencil_strokes.hpp"
+#include "render/pencil.hpp"
+
+namespace {
+
+// What the pencil self-test times: smoothing the 6000-sample jittery wave and flattening the
+// result, as drawing the stroke does.
+void BM_PencilSmoothLongWave(benchmark::State& state) {
+    const auto wave = brivanta::cli::pencil_strokes::sine_stroke();
+    for (auto _ : state) {
+        const auto path = brivanta::pencil::smooth_pen_stroke(wave);
+        benchmark::DoNotOptimize(brivanta::vector_path::flatten_vector_path(path));
+    }
+}
+BENCHMARK(BM_PencilSmoothLongWave)->Unit(benchmark::kMillisecond);
+
+}  // namespace
