@@ -16,4 +16,4 @@ void BM_PencilSmoothLongWave(benchmark::State& state) {
 }
 BENCHMARK(BM_PencilSmoothLongWave)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

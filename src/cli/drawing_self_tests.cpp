@@ -12,4 +12,4 @@ core::Result<void> run_drawing_self_test(std::string_view option, LineSink sink)
     return run_mask_quality_check(sink);
 }
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

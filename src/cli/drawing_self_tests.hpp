@@ -16,11 +16,12 @@ namespace brivanta::cli {
 inline bool is_drawing_self_test(std::span<const std::string> args) {
     if (args.size() != 1) return false;
     const std::string_view option = args[0];
-    return option == "--pencil-self-test" || option == "--vector-self-test" || option == "--mask-self-test";
+    return option == "--pencil-self-test" || option == "--vector-self-test" ||
+           option == "--mask-self-test";
 }
 
 // Runs the self-test `option` names (one accepted by `is_drawing_self_test`), its report lines
 // going to `sink`.
 core::Result<void> run_drawing_self_test(std::string_view option, LineSink sink);
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

@@ -40,9 +40,10 @@ std::vector<Point> eraser_points() {
     return points;
 }
 
-}  // namespace
+} // namespace
 
-void checkerboard_pixels(std::uint32_t width, std::uint64_t first, std::uint64_t end, std::vector<std::uint8_t>& out) {
+void checkerboard_pixels(std::uint32_t width, std::uint64_t first, std::uint64_t end,
+                         std::vector<std::uint8_t>& out) {
     out.reserve(out.size() + (end - first) * 4);
     for (std::uint64_t i = first; i < end; ++i) {
         const std::uint64_t column = (i % width) / kSquare;
@@ -67,18 +68,24 @@ core::Result<void> run_mask_quality_check(LineSink sink) {
     rectangle_style.filled = true;
     AnnotationStyle arrow_style = stroke_style(0x008E73, 12);
     arrow_style.arrow_head = annotation::ArrowHead::Triangle;
-    const AnnotationObject rectangle = quality_sheet::drawn_object(Tool::Rectangle, rectangle_corners, rectangle_style);
+    const AnnotationObject rectangle =
+        quality_sheet::drawn_object(Tool::Rectangle, rectangle_corners, rectangle_style);
     const AnnotationObject eraser =
         quality_sheet::drawn_object(Tool::PixelEraser, eraser_points(), stroke_style(0xFF4B5C, 48));
-    const AnnotationObject arrow = quality_sheet::drawn_object(Tool::Arrow, arrow_ends, arrow_style);
+    const AnnotationObject arrow =
+        quality_sheet::drawn_object(Tool::Arrow, arrow_ends, arrow_style);
 
     const AnnotationObject before[] = {rectangle, arrow};
-    BRIVANTA_TRY(auto before_image, quality_sheet::paint_objects(before, canvas));  // a copy: the after sheet keeps it
-    BRIVANTA_TRY_VOID(image::save_owned_image_to_path(std::move(before_image), folder / "before-restore.png"));
+    BRIVANTA_TRY(auto before_image,
+                 quality_sheet::paint_objects(before, canvas)); // a copy: the after sheet keeps it
+    BRIVANTA_TRY_VOID(
+        image::save_owned_image_to_path(std::move(before_image), folder / "before-restore.png"));
     const AnnotationObject after[] = {rectangle, eraser, arrow};
     BRIVANTA_TRY(const auto after_sheet, quality_sheet::build_sheet(after, std::move(canvas)));
-    BRIVANTA_TRY(auto after_image, quality_sheet::paint_sheet(after_sheet, after_sheet.source.canvas));
-    BRIVANTA_TRY_VOID(image::save_owned_image_to_path(std::move(after_image), folder / "after-restore.png"));
+    BRIVANTA_TRY(auto after_image,
+                 quality_sheet::paint_sheet(after_sheet, after_sheet.source.canvas));
+    BRIVANTA_TRY_VOID(
+        image::save_owned_image_to_path(std::move(after_image), folder / "after-restore.png"));
 
     const Point lasso[] = {{110, 100}, {780, 140}, {720, 550}, {150, 510}};
     const auto mask = crop_mask::build_lasso_mask(lasso);
@@ -99,4 +106,4 @@ core::Result<void> run_mask_quality_check(LineSink sink) {
     return core::ok();
 }
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

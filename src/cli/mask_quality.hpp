@@ -17,6 +17,7 @@ core::Result<void> run_mask_quality_check(LineSink sink);
 // Appends the B, G, R, A bytes of pixels [first, end) (row-major, `width` pixels a row) of the grey
 // checkerboard that transparent results are shown over: 28-pixel squares, light (240) where
 // column + row of the square is even, so the top-left square is light, darker (208) where odd.
-void checkerboard_pixels(std::uint32_t width, std::uint64_t first, std::uint64_t end, std::vector<std::uint8_t>& out);
+void checkerboard_pixels(std::uint32_t width, std::uint64_t first, std::uint64_t end,
+                         std::vector<std::uint8_t>& out);
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

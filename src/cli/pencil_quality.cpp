@@ -57,12 +57,14 @@ AnnotationObject stroke_object(Tool tool, const Stroke& points, std::uint32_t co
 
 // A label of the detail sheet: 420 × 40 from its position.
 AnnotationObject make_label_object(std::string text, PointF at, float font_size) {
-    return quality_sheet::text_object(std::move(text), at, {at.x + 420, at.y + 40}, kLabelColour, font_size);
+    return quality_sheet::text_object(std::move(text), at, {at.x + 420, at.y + 40}, kLabelColour,
+                                      font_size);
 }
 
 core::Result<void> paint_and_save(std::span<const AnnotationObject> objects, std::uint32_t width,
                                   std::uint32_t height, const char* file) {
-    BRIVANTA_TRY(auto painted, quality_sheet::paint_objects(objects, quality_sheet::solid_canvas(width, height, kWhite)));
+    BRIVANTA_TRY(auto painted, quality_sheet::paint_objects(
+                                   objects, quality_sheet::solid_canvas(width, height, kWhite)));
     return image::save_owned_image_to_path(std::move(painted), kFolder / file);
 }
 
@@ -77,17 +79,17 @@ double time_smoothing(const Stroke& samples, std::size_t& spans) {
     return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
-}  // namespace
+} // namespace
 
 core::Result<void> run_pencil_quality_check(LineSink sink) {
     BRIVANTA_TRY_VOID(quality_sheet::create_output_folder(kFolder));
 
     std::string svg = quality_sheet::svg_header(1000, 560, "#ffffff");
-    svg +=
-        "<g font-family=\"Microsoft YaHei UI, sans-serif\" fill=\"#23364a\">"
-        "<text x=\"24\" y=\"32\" font-size=\"20\">Brivanta 保角矢量铅笔</text>"
-        "<text x=\"24\" y=\"56\" font-size=\"14\">灰色：原始样本　绿色：新路径　首尾及明显转角保持原位</text>"
-        "</g>\n";
+    svg += "<g font-family=\"Microsoft YaHei UI, sans-serif\" fill=\"#23364a\">"
+           "<text x=\"24\" y=\"32\" font-size=\"20\">Brivanta 保角矢量铅笔</text>"
+           "<text x=\"24\" y=\"56\" "
+           "font-size=\"14\">灰色：原始样本　绿色：新路径　首尾及明显转角保持原位</text>"
+           "</g>\n";
 
     const CornerCase cases[] = {
         {"直角：保护原始折点", pencil_strokes::right_angle_stroke(), {35, 95}, {24, 80}},
@@ -100,13 +102,14 @@ core::Result<void> run_pencil_quality_check(LineSink sink) {
     for (const auto& item : cases) {
         const Stroke points = pencil_strokes::translate_stroke(item.samples, item.offset);
         const auto smoothed = pencil::smooth_pen_stroke(points);
-        svg += fmt::format(
-            "<text x=\"{}\" y=\"{}\" font-family=\"Microsoft YaHei UI, sans-serif\" font-size=\"16\" "
-            "fill=\"#23364a\">{}</text>\n",
-            item.label_at.x, item.label_at.y, item.label);
+        svg += fmt::format("<text x=\"{}\" y=\"{}\" font-family=\"Microsoft YaHei UI, sans-serif\" "
+                           "font-size=\"16\" "
+                           "fill=\"#23364a\">{}</text>\n",
+                           item.label_at.x, item.label_at.y, item.label);
         svg += "<path fill=\"none\" stroke=\"#aeb6c0\" stroke-width=\"1\" d=\"";
         write_svg_path_data(vector_path::vector_path_from_points(points), svg);
-        svg += "\"/>\n<path fill=\"none\" stroke=\"#079a76\" stroke-width=\"3\" stroke-linecap=\"round\" "
+        svg += "\"/>\n<path fill=\"none\" stroke=\"#079a76\" stroke-width=\"3\" "
+               "stroke-linecap=\"round\" "
                "stroke-linejoin=\"round\" d=\"";
         write_svg_path_data(smoothed, svg);
         svg += "\"/>\n";
@@ -114,9 +117,10 @@ core::Result<void> run_pencil_quality_check(LineSink sink) {
         objects.push_back(stroke_object(Tool::Polyline, points, kRawColour, 1));
         objects.push_back(stroke_object(Tool::Pen, points, kPencilColour, 3));
         const PointF at = item.label_at;
-        objects.push_back(quality_sheet::text_object(item.label, {at.x, at.y - 21}, {at.x + 420, at.y + 8},
-                                                     kHeadingColour, 16));
-        counts += fmt::format("{}[{}, {}]", counts.empty() ? "" : ", ", item.samples.size(), smoothed.segments.size());
+        objects.push_back(quality_sheet::text_object(item.label, {at.x, at.y - 21},
+                                                     {at.x + 420, at.y + 8}, kHeadingColour, 16));
+        counts += fmt::format("{}[{}, {}]", counts.empty() ? "" : ", ", item.samples.size(),
+                              smoothed.segments.size());
     }
     svg += "</svg>";
     BRIVANTA_TRY_VOID(quality_sheet::write_text_file(kFolder / "pencil-quality.svg", svg));
@@ -125,7 +129,8 @@ core::Result<void> run_pencil_quality_check(LineSink sink) {
     const Stroke long_wave = pencil_strokes::sine_stroke();
     std::vector<double> times;
     std::size_t long_spans = 0;
-    for (int run = 0; run < 25; ++run) times.push_back(time_smoothing(long_wave, long_spans));
+    for (int run = 0; run < 25; ++run)
+        times.push_back(time_smoothing(long_wave, long_spans));
     std::ranges::sort(times);
 
     const auto report = JsonLine{}
@@ -137,7 +142,8 @@ core::Result<void> run_pencil_quality_check(LineSink sink) {
                             .milliseconds("p95_ms", times[23])
                             .boolean("ok", true);
     sink(report.str());
-    BRIVANTA_TRY_VOID(quality_sheet::write_text_file(kFolder / "pencil-quality.json", report.object()));
+    BRIVANTA_TRY_VOID(
+        quality_sheet::write_text_file(kFolder / "pencil-quality.json", report.object()));
 
     BRIVANTA_TRY_VOID(render_pencil_detail_sheet());
     return check_pencil_quantization(sink);
@@ -159,24 +165,29 @@ core::Result<void> render_pencil_detail_sheet() {
         for (const bool optimised : {false, true}) {
             const float x = optimised ? 504.0f : 24.0f;
             objects.push_back(make_label_object(rows[row].first, {x, y}, 17));
-            const Stroke points = pencil_strokes::place_detail_stroke(rows[row].second, row, x + 40, y + 45);
-            objects.push_back(stroke_object(Tool::Pen, points, kLabelColour, row == 3 ? 3.0f : 1.0f, optimised));
+            const Stroke points =
+                pencil_strokes::place_detail_stroke(rows[row].second, row, x + 40, y + 45);
+            objects.push_back(
+                stroke_object(Tool::Pen, points, kLabelColour, row == 3 ? 3.0f : 1.0f, optimised));
         }
     }
     return paint_and_save(objects, 960, 820, "pencil-detail-quality.png");
 }
 
-core::Result<QuantizedLineError> measure_quantized_line(std::span<const PointF> samples,
-                                                        std::span<const vector_path::LineSegment> path,
-                                                        float slope, float offset) {
+core::Result<QuantizedLineError>
+measure_quantized_line(std::span<const PointF> samples,
+                       std::span<const vector_path::LineSegment> path, float slope, float offset) {
     QuantizedLineError error;
     const double normaliser = double{slope} * slope + 1.0;
-    for (std::size_t index = kFirstMeasured; index < kFirstMeasured + kMeasured && index < samples.size(); ++index) {
+    for (std::size_t index = kFirstMeasured;
+         index < kFirstMeasured + kMeasured && index < samples.size(); ++index) {
         const double x = static_cast<double>(index);
-        const auto spanning = std::ranges::find_if(path, [&](const auto& s) { return s.x0 <= x && x < s.x1; });
+        const auto spanning =
+            std::ranges::find_if(path, [&](const auto& s) { return s.x0 <= x && x < s.x1; });
         if (spanning == path.end()) return core::Error::internal("铅笔路径出现缺口");
         const double truth = double{slope} * x + offset;
-        const double fitted = spanning->y0 + (x - spanning->x0) * (spanning->y1 - spanning->y0) / (spanning->x1 - spanning->x0);
+        const double fitted = spanning->y0 + (x - spanning->x0) * (spanning->y1 - spanning->y0) /
+                                                 (spanning->x1 - spanning->x0);
         error.raw_sum += std::pow(samples[index].y - truth, 2) / normaliser;
         error.fitted_sum += std::pow(fitted - truth, 2) / normaliser;
     }
@@ -204,7 +215,8 @@ core::Result<void> check_pencil_quantization(LineSink sink) {
             for (const float offset : kOffsets) {
                 const float slope = sign * magnitude;
                 const Stroke samples = pencil_strokes::pixel_line_stroke(slope, offset);
-                const auto path = vector_path::flatten_vector_path(pencil::smooth_pen_stroke(samples));
+                const auto path =
+                    vector_path::flatten_vector_path(pencil::smooth_pen_stroke(samples));
                 BRIVANTA_TRY(auto error, measure_quantized_line(samples, path, slope, offset));
                 raw_sum += error.raw_sum;
                 const double mean_square = error.fitted_sum / kMeasured;
@@ -215,7 +227,8 @@ core::Result<void> check_pencil_quantization(LineSink sink) {
         }
     }
     const QuantizationSpectrum spectrum{std::sqrt(raw_sum / static_cast<double>(lines * kMeasured)),
-                                        std::sqrt(mean_square_sum / static_cast<double>(lines)), worst};
+                                        std::sqrt(mean_square_sum / static_cast<double>(lines)),
+                                        worst};
     BRIVANTA_TRY_VOID(judge_quantization(spectrum));
     const auto report = JsonLine{}
                             .text("test", "pencil_quantization_spectrum")
@@ -228,4 +241,4 @@ core::Result<void> check_pencil_quantization(LineSink sink) {
     return quality_sheet::write_text_file(kFolder / "pencil-quantization.json", report.object());
 }
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

@@ -31,9 +31,9 @@ struct QuantizedLineError {
     double raw_sum = 0.0;
     double fitted_sum = 0.0;
 };
-core::Result<QuantizedLineError> measure_quantized_line(std::span<const geometry::PointF> samples,
-                                                        std::span<const vector_path::LineSegment> path,
-                                                        float slope, float offset);
+core::Result<QuantizedLineError>
+measure_quantized_line(std::span<const geometry::PointF> samples,
+                       std::span<const vector_path::LineSegment> path, float slope, float offset);
 
 // The spectrum's rms values in pixels.
 struct QuantizationSpectrum {
@@ -44,4 +44,4 @@ struct QuantizationSpectrum {
 // The regression limits: a fitted rms under 0.105 px and a worst line under 0.18 px.
 core::Result<void> judge_quantization(const QuantizationSpectrum& spectrum);
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

@@ -9,24 +9,28 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-template <typename Point>
-Stroke generate(int end, Point point) {
+template <typename Point> Stroke generate(int end, Point point) {
     Stroke stroke;
     stroke.reserve(static_cast<std::size_t>(end));
-    for (int i = 0; i < end; ++i) stroke.push_back(point(static_cast<float>(i)));
+    for (int i = 0; i < end; ++i)
+        stroke.push_back(point(static_cast<float>(i)));
     return stroke;
 }
 
 // A jitter of ±amplitude, + at even indices.
-float alternating(float i, float amplitude) { return std::fmod(i, 2.0f) == 0.0f ? amplitude : -amplitude; }
+float alternating(float i, float amplitude) {
+    return std::fmod(i, 2.0f) == 0.0f ? amplitude : -amplitude;
+}
 
-}  // namespace
+} // namespace
 
 Stroke right_angle_stroke() {
     Stroke stroke;
     stroke.reserve(291);
-    for (int x = 0; x <= 160; ++x) stroke.push_back({static_cast<float>(x), 0.0f});
-    for (int y = 1; y <= 130; ++y) stroke.push_back({160.0f, static_cast<float>(y)});
+    for (int x = 0; x <= 160; ++x)
+        stroke.push_back({static_cast<float>(x), 0.0f});
+    for (int y = 1; y <= 130; ++y)
+        stroke.push_back({160.0f, static_cast<float>(y)});
     return stroke;
 }
 
@@ -44,7 +48,8 @@ Stroke arc_stroke() {
 Stroke pixel_arc_stroke() {
     return generate(240, [](float i) {
         const float angle = kPi * i / 239.0f;
-        return PointF{std::round(145.0f * std::cos(angle) + 155.0f), std::round(75.0f * std::sin(angle))};
+        return PointF{std::round(145.0f * std::cos(angle) + 155.0f),
+                      std::round(75.0f * std::sin(angle))};
     });
 }
 
@@ -55,7 +60,9 @@ Stroke pixel_line_stroke(float slope, float offset) {
 }
 
 Stroke sine_stroke() {
-    return generate(6000, [](float i) { return PointF{0.5f * i, 70.0f * std::sin(0.03f * i) + alternating(i, 0.4f)}; });
+    return generate(6000, [](float i) {
+        return PointF{0.5f * i, 70.0f * std::sin(0.03f * i) + alternating(i, 0.4f)};
+    });
 }
 
 Stroke sharp_corner_stroke() { return {{0, 0}, {160, 130}, {320, 0}}; }
@@ -65,7 +72,8 @@ Stroke fold_back_stroke() { return {{0, 0}, {130, 0}, {130, 72}, {220, 0}, {310,
 Stroke translate_stroke(const Stroke& stroke, PointF offset) {
     Stroke moved;
     moved.reserve(stroke.size());
-    for (const PointF& p : stroke) moved.push_back({p.x + offset.x, p.y + offset.y});
+    for (const PointF& p : stroke)
+        moved.push_back({p.x + offset.x, p.y + offset.y});
     return moved;
 }
 
@@ -73,4 +81,4 @@ Stroke place_detail_stroke(const Stroke& stroke, std::uint32_t row, float dx, fl
     return translate_stroke(stroke, {dx, dy + (row == 2 ? 35.0f : 0.0f)});
 }
 
-}  // namespace brivanta::cli::pencil_strokes
+} // namespace brivanta::cli::pencil_strokes

@@ -25,7 +25,8 @@ Stroke pixel_arc_stroke();
 Stroke pixel_slope_stroke();
 // (i, round(slope · i + offset)), i in [0, 320).
 Stroke pixel_line_stroke(float slope, float offset);
-// (0.5 i, 70 sin(0.03 i) + 0.4) for even i and (0.5 i, 70 sin(0.03 i) − 0.4) for odd i, i in [0, 6000).
+// (0.5 i, 70 sin(0.03 i) + 0.4) for even i and (0.5 i, 70 sin(0.03 i) − 0.4) for odd i, i in [0,
+// 6000).
 Stroke sine_stroke();
 // (0, 0), (160, 130), (320, 0).
 Stroke sharp_corner_stroke();
@@ -39,4 +40,4 @@ Stroke translate_stroke(const Stroke& stroke, PointF offset);
 // would otherwise straddle its row's top edge.
 Stroke place_detail_stroke(const Stroke& stroke, std::uint32_t row, float dx, float dy);
 
-}  // namespace brivanta::cli::pencil_strokes
+} // namespace brivanta::cli::pencil_strokes

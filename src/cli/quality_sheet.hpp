@@ -26,12 +26,14 @@ core::Result<void> write_text_file(const std::filesystem::path& target, std::str
 image::BgraImage solid_canvas(std::uint32_t width, std::uint32_t height, std::uint32_t colour);
 
 // A Text object from `from` to `to` holding `text`, in `colour` (0x00RRGGBB) and `font_size`.
-annotation::AnnotationObject text_object(std::string text, annotation::Point from, annotation::Point to,
-                                         std::uint32_t colour, float font_size);
+annotation::AnnotationObject text_object(std::string text, annotation::Point from,
+                                         annotation::Point to, std::uint32_t colour,
+                                         float font_size);
 
 // A drawn object: `tool` started at the first point and every further point pushed as the pointer
 // would, so the object holds what the editor would have recorded.
-annotation::AnnotationObject drawn_object(annotation::Tool tool, std::span<const annotation::Point> points,
+annotation::AnnotationObject drawn_object(annotation::Tool tool,
+                                          std::span<const annotation::Point> points,
                                           const annotation::AnnotationStyle& style);
 
 // A document's scene over a canvas image.
@@ -42,7 +44,8 @@ struct Sheet {
 
 // Builds the scene of `objects` over `canvas`. Objects the scene could not build fail the sheet
 // with their messages joined by ";".
-core::Result<Sheet> build_sheet(std::span<const annotation::AnnotationObject> objects, image::BgraImage canvas);
+core::Result<Sheet> build_sheet(std::span<const annotation::AnnotationObject> objects,
+                                image::BgraImage canvas);
 
 // The canvas pixels of `rect` with the sheet's scene painted over them.
 core::Result<image::BgraImage> paint_sheet(const Sheet& sheet, const raster::PixelRect& rect);
@@ -59,4 +62,4 @@ std::string css_colour(std::uint32_t colour);
 // fixed labels, free of markup characters, so they are written into the SVG as they are.
 std::string svg_header(std::uint32_t width, std::uint32_t height, std::string_view background);
 
-}  // namespace brivanta::cli::quality_sheet
+} // namespace brivanta::cli::quality_sheet

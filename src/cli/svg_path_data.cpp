@@ -16,7 +16,7 @@ void write_point(std::string& out, geometry::PointF point) {
 // bit-for-bit equal, and a NaN never joins.
 bool same_point(geometry::PointF a, geometry::PointF b) { return a.x == b.x && a.y == b.y; }
 
-}  // namespace
+} // namespace
 
 void write_svg_path_data(const vector_path::VectorPath& path, std::string& out) {
     const vector_path::VectorSegment* previous = nullptr;
@@ -43,4 +43,4 @@ std::string svg_path_data(const vector_path::VectorPath& path) {
     return out;
 }
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

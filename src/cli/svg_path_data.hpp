@@ -15,4 +15,4 @@ void write_svg_path_data(const vector_path::VectorPath& path, std::string& out);
 // The same as a new text; empty for an empty path.
 std::string svg_path_data(const vector_path::VectorPath& path);
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

@@ -29,27 +29,28 @@ constexpr float kLabelFontSize = 18;
 
 // The labels in the SVG, beside the same Text objects in the PNG.
 std::string svg_label(float x, float y, std::string_view text) {
-    return fmt::format(
-        "<text x=\"{}\" y=\"{}\" font-family=\"Microsoft YaHei UI,sans-serif\" font-size=\"18\" fill=\"#23364a\">{}</text>\n",
-        x, y, text);
+    return fmt::format("<text x=\"{}\" y=\"{}\" font-family=\"Microsoft YaHei UI,sans-serif\" "
+                       "font-size=\"18\" fill=\"#23364a\">{}</text>\n",
+                       x, y, text);
 }
 
 AnnotationObject shape(Tool tool, std::span<const Point> points, const AnnotationStyle& style) {
     // An arrow is drawn from start to end; its bend point is a third point that dragging the
     // shaft's middle adds, never one the pointer pushes while drawing.
     const bool bent_arrow = tool == Tool::Arrow && points.size() == 3;
-    auto object = quality_sheet::drawn_object(tool, points.first(bent_arrow ? 2 : points.size()), style);
+    auto object =
+        quality_sheet::drawn_object(tool, points.first(bent_arrow ? 2 : points.size()), style);
     if (bent_arrow) object.points.push_back(points[2]);
     return object;
 }
 
-core::Result<void> write_sheet(const std::filesystem::path& folder, const char* svg_file, std::string svg,
-                               std::span<const AnnotationObject> objects, std::uint32_t width, std::uint32_t height,
-                               const char* png_file) {
+core::Result<void> write_sheet(const std::filesystem::path& folder, const char* svg_file,
+                               std::string svg, std::span<const AnnotationObject> objects,
+                               std::uint32_t width, std::uint32_t height, const char* png_file) {
     svg += "</svg>";
     BRIVANTA_TRY_VOID(quality_sheet::write_text_file(folder / svg_file, svg));
-    BRIVANTA_TRY(auto painted,
-                 quality_sheet::paint_objects(objects, quality_sheet::solid_canvas(width, height, 0xFFFFFF)));
+    BRIVANTA_TRY(auto painted, quality_sheet::paint_objects(
+                                   objects, quality_sheet::solid_canvas(width, height, 0xFFFFFF)));
     return image::save_owned_image_to_path(std::move(painted), folder / png_file);
 }
 
@@ -70,21 +71,37 @@ struct ArrowPresetStyle {
     ArrowHead head;
 };
 constexpr ArrowPresetStyle kArrowPresets[] = {
-    {false, false, ArrowHead::Open},  {true, false, ArrowHead::Open},     {true, true, ArrowHead::Open},
-    {true, false, ArrowHead::Triangle}, {true, true, ArrowHead::Triangle}, {true, false, ArrowHead::Dart},
+    {false, false, ArrowHead::Open},   {true, false, ArrowHead::Open},
+    {true, true, ArrowHead::Open},     {true, false, ArrowHead::Triangle},
+    {true, true, ArrowHead::Triangle}, {true, false, ArrowHead::Dart},
 };
 
-}  // namespace
+} // namespace
 
 core::Result<void> run_vector_quality_check(LineSink sink) {
     const std::filesystem::path folder = "target/qa/vector";
     BRIVANTA_TRY_VOID(quality_sheet::create_output_folder(folder));
     const ShapeCase cases[] = {
         {"曲线箭头：拖中点弯曲", Tool::Arrow, {{55, 145}, {425, 145}, {240, 250}}, 0x079A76, 5},
-        {"双向箭头：端点跟随切线", Tool::Arrow, {{570, 215}, {930, 115}, {780, 240}}, 0x5796FF, 5, true},
-        {"折线：顶点保留、节点可编辑", Tool::Polyline, {{55, 365}, {170, 490}, {270, 365}, {425, 470}}, 0xD56A28, 5},
-        {"平滑曲线：闭合、半透明填充", Tool::Polyline, {{565, 380}, {700, 450}, {770, 350}, {920, 440}, {760, 500}},
-         0x8E67D8, 4, false, true, 0.55f},
+        {"双向箭头：端点跟随切线",
+         Tool::Arrow,
+         {{570, 215}, {930, 115}, {780, 240}},
+         0x5796FF,
+         5,
+         true},
+        {"折线：顶点保留、节点可编辑",
+         Tool::Polyline,
+         {{55, 365}, {170, 490}, {270, 365}, {425, 470}},
+         0xD56A28,
+         5},
+        {"平滑曲线：闭合、半透明填充",
+         Tool::Polyline,
+         {{565, 380}, {700, 450}, {770, 350}, {920, 440}, {760, 500}},
+         0x8E67D8,
+         4,
+         false,
+         true,
+         0.55f},
     };
     std::string svg = quality_sheet::svg_header(1000, 540, "white");
     std::vector<AnnotationObject> objects;
@@ -99,21 +116,26 @@ core::Result<void> run_vector_quality_check(LineSink sink) {
         style.filled = item.smooth_closed_filled;
         auto object = shape(item.tool, item.points, style);
         const std::string colour = quality_sheet::css_colour(item.colour);
-        svg += fmt::format("<path d=\"{}\" stroke=\"{}\" stroke-width=\"{}\" fill=\"{}\" opacity=\"{}\" "
-                           "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n",
-                           svg_path_data(annotation::annotation_rotated_path(object)), colour, item.width,
-                           style.filled ? colour : "none", item.opacity);
+        svg += fmt::format(
+            "<path d=\"{}\" stroke=\"{}\" stroke-width=\"{}\" fill=\"{}\" opacity=\"{}\" "
+            "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n",
+            svg_path_data(annotation::annotation_rotated_path(object)), colour, item.width,
+            style.filled ? colour : "none", item.opacity);
         objects.push_back(std::move(object));
 
         const float x = i % 2 == 0 ? 25.0f : 525.0f;
         const float y = i < 2 ? 45.0f : 315.0f;
-        objects.push_back(quality_sheet::text_object(item.label, {x, y - 20}, {x + 445, y + 12}, kLabelColour,
-                                                     kLabelFontSize));
+        objects.push_back(quality_sheet::text_object(item.label, {x, y - 20}, {x + 445, y + 12},
+                                                     kLabelColour, kLabelFontSize));
         svg += svg_label(x, y, item.label);
     }
     BRIVANTA_TRY_VOID(write_sheet(folder, "vector-quality.svg", std::move(svg), objects, 1000, 540,
                                   "vector-export-quality.png"));
-    sink(JsonLine{}.text("test", "shared_arrow_polyline_vector_export").integer("cases", 4).boolean("ok", true).str());
+    sink(JsonLine{}
+             .text("test", "shared_arrow_polyline_vector_export")
+             .integer("cases", 4)
+             .boolean("ok", true)
+             .str());
     return run_arrow_style_check(sink);
 }
 
@@ -124,8 +146,10 @@ core::Result<void> run_arrow_style_check(LineSink sink) {
     std::vector<AnnotationObject> objects;
     for (std::uint8_t code = 0; code < std::size(kArrowPresets); ++code) {
         const float y = 100.0f + 108.0f * code;
-        const std::string label = ui_language::pick_ui_text_pair(arrow_geometry::arrow_preset_label(code));
-        objects.push_back(quality_sheet::text_object(label, {24, y - 12}, {152, y + 20}, kLabelColour, kLabelFontSize));
+        const std::string label =
+            ui_language::pick_ui_text_pair(arrow_geometry::arrow_preset_label(code));
+        objects.push_back(quality_sheet::text_object(label, {24, y - 12}, {152, y + 20},
+                                                     kLabelColour, kLabelFontSize));
         svg += svg_label(24, y, label);
 
         AnnotationStyle style;
@@ -150,7 +174,8 @@ core::Result<void> run_arrow_style_check(LineSink sink) {
             objects.push_back(std::move(arrow));
         }
     }
-    BRIVANTA_TRY_VOID(write_sheet(folder, "arrow-styles.svg", std::move(svg), objects, 1080, 740, "arrow-styles.png"));
+    BRIVANTA_TRY_VOID(write_sheet(folder, "arrow-styles.svg", std::move(svg), objects, 1080, 740,
+                                  "arrow-styles.png"));
     sink(JsonLine{}
              .text("test", "arrow_six_styles_straight_and_curve_export")
              .integer("cases", 12)
@@ -159,4 +184,4 @@ core::Result<void> run_arrow_style_check(LineSink sink) {
     return core::ok();
 }
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

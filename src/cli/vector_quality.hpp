@@ -16,4 +16,4 @@ core::Result<void> run_vector_quality_check(LineSink sink);
 // Sheet 2: the arrow presets.
 core::Result<void> run_arrow_style_check(LineSink sink);
 
-}  // namespace brivanta::cli
+} // namespace brivanta::cli

@@ -17,4 +17,4 @@ void start_offscreen_application() {
     static auto application = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

@@ -7,4 +7,4 @@ namespace brivanta::ui {
 // text without a display. It lives until the process ends.
 void start_offscreen_application();
 
-}  // namespace brivanta::ui
+} // namespace brivanta::ui

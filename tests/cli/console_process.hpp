@@ -19,18 +19,21 @@ struct ConsoleOutcome {
 
 // Runs the console program built beside the test programs with `arguments`, in `folder` (standard
 // error goes to "stderr.txt" there).
-inline ConsoleOutcome run_console(const std::filesystem::path& folder, const std::string& arguments) {
-    const auto program = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
+inline ConsoleOutcome run_console(const std::filesystem::path& folder,
+                                  const std::string& arguments) {
+    const auto program =
+        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
     const std::string command =
         "cd '" + folder.string() + "' && '" + program.string() + "' " + arguments + " 2>stderr.txt";
     ConsoleOutcome outcome;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
-    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) outcome.out.append(buffer.data(), got);
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        outcome.out.append(buffer.data(), got);
     outcome.status = WEXITSTATUS(::pclose(pipe));
     std::ifstream errors(folder / "stderr.txt");
     outcome.err.assign(std::istreambuf_iterator<char>(errors), {});
     return outcome;
 }
 
-}  // namespace brivanta::testing
+} // namespace brivanta::testing

@@ -36,12 +36,15 @@ TEST(SvgPathData, JoinsOnlyExactlyConnectedSegments) {
         VectorPath path;
         const char* want;
     };
-    const auto path = [](std::vector<VectorSegment> segments) { return VectorPath{std::move(segments), {}}; };
+    const auto path = [](std::vector<VectorSegment> segments) {
+        return VectorPath{std::move(segments), {}};
+    };
     const Case cases[] = {
         {"empty", {}, ""},
         {"one line", path({VectorSegment::line({0, 0}, {10, 5})}), "M 0.000 0.000 L 10.000 5.000 "},
         {"connected lines share one M",
-         path({VectorSegment::line({0, 0}, {10, 5}), VectorSegment::line({10, 5}, {-0.25f, 12.5f})}),
+         path(
+             {VectorSegment::line({0, 0}, {10, 5}), VectorSegment::line({10, 5}, {-0.25f, 12.5f})}),
          "M 0.000 0.000 L 10.000 5.000 L -0.250 12.500 "},
         {"a start 0.001 away begins a new run",
          path({VectorSegment::line({0, 0}, {10, 5}), VectorSegment::line({10.001f, 5}, {20, 5})}),
@@ -68,7 +71,8 @@ TEST(CheckerboardPixels, LightTopLeftSquaresOf28Pixels) {
     EXPECT_EQ(grey(28, 0), 208);
     EXPECT_EQ(grey(0, 28), 208);
     EXPECT_EQ(grey(28, 28), 240);
-    EXPECT_TRUE(std::equal(all.begin(), all.begin() + 4, std::vector<std::uint8_t>{240, 240, 240, 255}.begin()));
+    EXPECT_TRUE(std::equal(all.begin(), all.begin() + 4,
+                           std::vector<std::uint8_t>{240, 240, 240, 255}.begin()));
 
     // A range appends just its pixels; with width 28, pixel 28 × 28 is (0, 28).
     std::vector<std::uint8_t> part{1, 2};
@@ -107,7 +111,8 @@ TEST(PencilStrokes, ReproduceTheirShapes) {
 TEST(PencilQuantization, MeasuresAgainstTheTrueLineAndRefusesGaps) {
     // The line y = 0.5 x sampled exactly, and a path along it: no error at all.
     std::vector<PointF> samples;
-    for (int x = 0; x < 320; ++x) samples.push_back({float(x), 0.5f * float(x)});
+    for (int x = 0; x < 320; ++x)
+        samples.push_back({float(x), 0.5f * float(x)});
     const LineSegment along[] = {{0, 0, 320, 160}};
     const auto exact = measure_quantized_line(samples, along, 0.5f, 0.0f);
     ASSERT_TRUE(exact);
@@ -143,7 +148,8 @@ TEST(PencilQuantization, LimitsAreExclusive) {
         const auto result = judge_quantization({0.3, c.fitted, c.worst});
         EXPECT_EQ(bool(result), c.passes);
         if (!c.passes) {
-            EXPECT_TRUE(result.error().message().zh.starts_with("量化降噪回归：rms=")) << result.error().message().zh;
+            EXPECT_TRUE(result.error().message().zh.starts_with("量化降噪回归：rms="))
+                << result.error().message().zh;
         }
     }
 }
@@ -181,10 +187,12 @@ TEST(DrawingSelfTestsCli, WriteTheirFilesAndReports) {
         {"--vector-self-test",
          {"{\"test\":\"shared_arrow_polyline_vector_export\",\"cases\":4,\"ok\":true}",
           "{\"test\":\"arrow_six_styles_straight_and_curve_export\",\"cases\":12,\"ok\":true}"},
-         {{"target/qa/vector/vector-export-quality.png", 1000, 540}, {"target/qa/arrow/arrow-styles.png", 1080, 740}},
+         {{"target/qa/vector/vector-export-quality.png", 1000, 540},
+          {"target/qa/arrow/arrow-styles.png", 1080, 740}},
          {"target/qa/vector/vector-quality.svg", "target/qa/arrow/arrow-styles.svg"}},
         {"--mask-self-test",
-         {"{\"test\":\"mask_restoration_and_transparent_png_white_jpeg\",\"width\":670,\"height\":450,\"ok\":true}"},
+         {"{\"test\":\"mask_restoration_and_transparent_png_white_jpeg\",\"width\":670,\"height\":"
+          "450,\"ok\":true}"},
          {{"target/qa/mask/before-restore.png", 900, 650},
           {"target/qa/mask/after-restore.png", 900, 650},
           {"target/qa/mask/lasso-alpha.png", 670, 450},
@@ -196,7 +204,8 @@ TEST(DrawingSelfTestsCli, WriteTheirFilesAndReports) {
         const auto outcome = run_console(dir.path(), c.option);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         std::vector<std::string> lines;
-        for (std::size_t at = 0, end; (end = outcome.out.find('\n', at)) != std::string::npos; at = end + 1)
+        for (std::size_t at = 0, end; (end = outcome.out.find('\n', at)) != std::string::npos;
+             at = end + 1)
             lines.push_back(outcome.out.substr(at, end - at));
         ASSERT_EQ(lines.size(), c.line_starts.size()) << outcome.out;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -219,17 +228,23 @@ TEST(DrawingSelfTestsCli, WriteTheirFilesAndReports) {
     }
 
     // The reports are on disk as printed, without the line feed.
-    const std::string quantization = read_file(dir.path() / "target/qa/pencil/pencil-quantization.json");
-    EXPECT_TRUE(quantization.starts_with("{\"test\":\"pencil_quantization_spectrum\"")) << quantization;
+    const std::string quantization =
+        read_file(dir.path() / "target/qa/pencil/pencil-quantization.json");
+    EXPECT_TRUE(quantization.starts_with("{\"test\":\"pencil_quantization_spectrum\""))
+        << quantization;
     EXPECT_TRUE(quantization.ends_with("\"ok\":true}")) << quantization;
 
     // Vector sheet 1: only the closed curve is filled, half transparent.
     const std::string vector_svg = read_file(dir.path() / "target/qa/vector/vector-quality.svg");
-    EXPECT_EQ(std::ranges::count(vector_svg, '\n'), 10);  // svg and rect, then a path and a text per case
-    EXPECT_NE(vector_svg.find("stroke=\"#8e67d8\" stroke-width=\"4\" fill=\"#8e67d8\" opacity=\"0.55\""),
-              std::string::npos);
+    EXPECT_EQ(std::ranges::count(vector_svg, '\n'),
+              10); // svg and rect, then a path and a text per case
+    EXPECT_NE(
+        vector_svg.find("stroke=\"#8e67d8\" stroke-width=\"4\" fill=\"#8e67d8\" opacity=\"0.55\""),
+        std::string::npos);
     std::size_t unfilled = 0;
-    for (std::size_t at = 0; (at = vector_svg.find("fill=\"none\" opacity=\"1\"", at)) != std::string::npos; ++at) ++unfilled;
+    for (std::size_t at = 0;
+         (at = vector_svg.find("fill=\"none\" opacity=\"1\"", at)) != std::string::npos; ++at)
+        ++unfilled;
     EXPECT_EQ(unfilled, 3u);
 
     // The eraser restores the checkerboard only along its band (y 211 … 409 with its width);
@@ -238,8 +253,10 @@ TEST(DrawingSelfTestsCli, WriteTheirFilesAndReports) {
     const auto after = image::load_image_file(dir.path() / "target/qa/mask/after-restore.png");
     ASSERT_TRUE(before && after);
     const std::size_t row = 900 * 4;
-    EXPECT_TRUE(std::equal(before->pixels.begin(), before->pixels.begin() + 200 * row, after->pixels.begin()));
-    EXPECT_TRUE(std::equal(before->pixels.begin() + 420 * row, before->pixels.end(), after->pixels.begin() + 420 * row));
+    EXPECT_TRUE(std::equal(before->pixels.begin(), before->pixels.begin() + 200 * row,
+                           after->pixels.begin()));
+    EXPECT_TRUE(std::equal(before->pixels.begin() + 420 * row, before->pixels.end(),
+                           after->pixels.begin() + 420 * row));
     EXPECT_NE(before->pixels, after->pixels);
 
     // The cut-out's bottom-left corner (110, 549) lies outside the lasso: transparent in the PNG,
@@ -249,7 +266,8 @@ TEST(DrawingSelfTestsCli, WriteTheirFilesAndReports) {
     ASSERT_TRUE(alpha && white);
     const std::size_t corner = std::size_t{449} * 670 * 4;
     EXPECT_EQ(alpha->pixels[corner + 3], 0);
-    EXPECT_GE(*std::min_element(white->pixels.begin() + corner, white->pixels.begin() + corner + 3), 250);
+    EXPECT_GE(*std::min_element(white->pixels.begin() + corner, white->pixels.begin() + corner + 3),
+              250);
 }
 
 TEST(DrawingSelfTestsCli, FailWhenTheTargetFolderCannotBeMade) {
@@ -265,5 +283,5 @@ TEST(DrawingSelfTestsCli, FailWhenTheTargetFolderCannotBeMade) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::cli
+} // namespace
+} // namespace brivanta::cli

@@ -6,4 +6,4 @@ namespace brivanta::testing {
 
 void start_offscreen_qt() { ui::start_offscreen_application(); }
 
-}  // namespace brivanta::testing
+} // namespace brivanta::testing
