@@ -343,10 +343,15 @@ void editor_rotate_selection(AnnotationEditor& editor, float degrees) {
     editor_commit_text_edit(editor);
     std::vector<SelectionItem> items = editor_selected_objects(editor);
     if (!(std::fabs(degrees) >= kNoTurn) || items.empty()) return;
-    std::vector<RegionRect> boxes;
-    for (const auto& item : items)
-        boxes.push_back(annotation_rotated_bounds(item.second));
-    const Point centre = rect_centre(region_union_bounds(boxes));
+    // One object turns about its own centre, so it stays where it is; several turn about the
+    // middle of the box their turned shapes cover.
+    Point centre = rect_centre(annotation_bounds(items.front().second));
+    if (items.size() > 1) {
+        std::vector<RegionRect> boxes;
+        for (const auto& item : items)
+            boxes.push_back(annotation_rotated_bounds(item.second));
+        centre = rect_centre(region_union_bounds(boxes));
+    }
     for (auto& item : items)
         annotation_rotate_about(item.second, centre, degrees);
     document_replace_objects(editor.document, items, std::monostate{});

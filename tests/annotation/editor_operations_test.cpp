@@ -310,6 +310,27 @@ TEST(EditorOperations, StraighteningKeepsTheEndsOnScreen) {
     EXPECT_EQ(editor.document.undo_stack.size(), 3u);
 }
 
+TEST(EditorOperations, TurningOneObjectKeepsItsOwnCentre) {
+    // A bent stroke already turned: the box its turned outline covers is not centred on the
+    // object's own centre, so only that centre keeps the object in place.
+    AnnotationEditor editor = canvas_editor();
+    AnnotationObject stroke = new_annotation_object(Tool::Pen, {100, 100}, {});
+    annotation_push_point(stroke, {300, 100});
+    annotation_push_point(stroke, {300, 140});
+    stroke.rotation = 30;
+    const ObjectId id = editor_insert_object(editor, stroke);
+    editor.tool = Tool::Edit;
+    editor.selected = id;
+    editor_rotate_selection(editor, 60);
+    const AnnotationObject& turned = *document_find_object(editor.document, id);
+    EXPECT_EQ(turned.rotation, 90.0F);
+    ASSERT_EQ(turned.points.size(), stroke.points.size());
+    for (std::size_t i = 0; i < stroke.points.size(); ++i) {
+        EXPECT_NEAR(turned.points[i].x, stroke.points[i].x, 0.01) << i;
+        EXPECT_NEAR(turned.points[i].y, stroke.points[i].y, 0.01) << i;
+    }
+}
+
 TEST(EditorOperations, ObjectStyleEditsKeepToTheirKinds) {
     AnnotationObject mosaic = box_object(Tool::Mosaic, {0, 0}, {40, 40});
     apply_object_style_edit(ColorStyleEdit{0x123456}, mosaic);
