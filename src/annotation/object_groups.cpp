@@ -30,8 +30,11 @@ GroupPath entry_group_path(const DocumentEntry& entry) { return membership_to_pa
 bool object_group_path_starts_with(const DocumentEntry& entry, const GroupPath& path) {
     const std::size_t length = (entry.group ? 1 : 0) + entry.nested_groups.size();
     if (length < path.size()) return false;
+    // The same path `membership_to_path` gives, read in place: an entry built without its outer
+    // group (which the restore checks refuse) is compared by its nested groups alone.
+    const std::size_t outer = entry.group ? 1 : 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const GroupId id = i == 0 ? *entry.group : entry.nested_groups[i - 1];
+        const GroupId id = i < outer ? *entry.group : entry.nested_groups[i - outer];
         if (id != path[i]) return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "annotation/editor_group_scope.hpp"
 #include "annotation/editor_operations.hpp"
 #include "annotation/history.hpp"
+#include "annotation/object_groups.hpp"
 #include "editor_fixture.hpp"
 
 namespace brivanta::annotation {
@@ -26,6 +27,15 @@ TEST(EditorGroupScope, ScopeContainsPathsThatStartWithIt) {
     ASSERT_EQ(editor.document.undo_stack.size(), 1u);
     editor_undo(editor);
     EXPECT_EQ(document_ids(editor), (std::vector<ObjectId>{1, 2, 3, 4, 5}));
+}
+
+TEST(EditorGroupScope, AnEntryWithoutItsOuterGroupIsReadByItsNestedGroups) {
+    DocumentEntry entry;
+    entry.nested_groups = {7, 8};  // refused by the restore checks, but must not be read past
+    EXPECT_TRUE(object_group_path_starts_with(entry, {}));
+    EXPECT_TRUE(object_group_path_starts_with(entry, {7}));
+    EXPECT_FALSE(object_group_path_starts_with(entry, {8}));
+    EXPECT_FALSE(object_group_path_starts_with(entry, {7, 8, 9}));
 }
 
 TEST(EditorGroupScope, EnteringNeedsOneGroupUnit) {
