@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <ranges>
 #include <tuple>
 
@@ -165,7 +166,12 @@ core::Result<image::BgraImage> render_text_display_image(const AnnotationObject&
     image::BgraImage image;
     image.width = plan.surface_width;
     image.height = plan.surface_height;
-    image.pixels.assign(static_cast<std::size_t>(plan.surface_width) * plan.surface_height * 4, 0);
+    try {
+        image.pixels.assign(static_cast<std::size_t>(plan.surface_width) * plan.surface_height * 4, 0);
+    } catch (const std::bad_alloc&) {
+        // Only this object goes without an image this time; the others still refresh.
+        return core::Error::budget({"文字显示图内存不足", "文字显示图内存不足"});
+    }
     output_projection::OutputProjection projection;
     projection.source = {static_cast<std::uint32_t>(plan.rect.x), static_cast<std::uint32_t>(plan.rect.y), plan.rect.width,
                          plan.rect.height};
