@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <ranges>
 #include <tuple>
 
@@ -82,10 +83,15 @@ core::Result<std::optional<DisplayRect>> text_display_rect(const AnnotationObjec
     const std::int64_t clip_right = std::min(right_of(document), right_of(visible));
     const std::int64_t clip_bottom = std::min(bottom_of(document), bottom_of(visible));
     if (clip_left >= clip_right || clip_top >= clip_bottom) return std::optional<DisplayRect>{};
-    const auto left = std::max(static_cast<std::int64_t>(std::floor(b.x - h)), clip_left);
-    const auto right = std::min(static_cast<std::int64_t>(std::ceil(static_cast<double>(b.x) + b.width + h)), clip_right);
-    const auto top = std::max(static_cast<std::int64_t>(std::floor(b.y - h)), clip_top);
-    const auto bottom = std::min(static_cast<std::int64_t>(std::ceil(static_cast<double>(b.y) + b.height + h)), clip_bottom);
+    // Edges are clamped to the clip while still doubles: a finite coordinate may lie far beyond
+    // what a 64-bit integer holds.
+    const auto edge = [](double value, std::int64_t low, std::int64_t high) {
+        return static_cast<std::int64_t>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    };
+    const auto left = edge(std::floor(b.x - h), clip_left, clip_right);
+    const auto right = edge(std::ceil(static_cast<double>(b.x) + b.width + h), clip_left, clip_right);
+    const auto top = edge(std::floor(b.y - h), clip_top, clip_bottom);
+    const auto bottom = edge(std::ceil(static_cast<double>(b.y) + b.height + h), clip_top, clip_bottom);
     if (left >= right || top >= bottom) return std::optional<DisplayRect>{};
     return std::optional<DisplayRect>{DisplayRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                                                   static_cast<std::uint32_t>(right - left),
@@ -160,7 +166,12 @@ core::Result<image::BgraImage> render_text_display_image(const AnnotationObject&
     image::BgraImage image;
     image.width = plan.surface_width;
     image.height = plan.surface_height;
-    image.pixels.assign(static_cast<std::size_t>(plan.surface_width) * plan.surface_height * 4, 0);
+    try {
+        image.pixels.assign(static_cast<std::size_t>(plan.surface_width) * plan.surface_height * 4, 0);
+    } catch (const std::bad_alloc&) {
+        // Only this object goes without an image this time; the others still refresh.
+        return core::Error::budget({"文字显示图内存不足", "文字显示图内存不足"});
+    }
     output_projection::OutputProjection projection;
     projection.source = {static_cast<std::uint32_t>(plan.rect.x), static_cast<std::uint32_t>(plan.rect.y), plan.rect.width,
                          plan.rect.height};

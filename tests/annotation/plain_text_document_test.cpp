@@ -43,6 +43,22 @@ TEST(PlainTextDocument, ChecksVersionCanvasObjectsAndText) {
     EXPECT_EQ(outcome(rich), "纯文字来源版本、尺寸或当前对象数量无效");  // rich text needs version 3
     rich.version = 3;
     EXPECT_EQ(outcome(rich), "");
+    // Rich text kept only by a history step, however deep in batches, asks for version 3 too.
+    pin::WireTextHistoryObject kept{1, std::nullopt, {}, text_object("c")};
+    kept.annotation.rich = pin::WireRichText{};
+    const pin::WireTextCommand steps[] = {
+        {pin::WireTextClearCommand{{kept}}},
+        {pin::WireTextBatchCommand{{{pin::WireTextInsertCommand{0, kept}}}}},
+        {pin::WireTextReplaceCommand{0, text_object("c"), kept.annotation}},
+    };
+    for (const pin::WireTextCommand& step : steps) {
+        auto history_rich = document_with({text_object("ab")});
+        history_rich.history = pin::WireTextHistory{};
+        history_rich.history->undo.push_back(step);
+        EXPECT_EQ(outcome(history_rich), "纯文字来源版本、尺寸或当前对象数量无效");
+        history_rich.version = 3;
+        EXPECT_EQ(outcome(history_rich), "");
+    }
     EXPECT_EQ(outcome(document_with(std::vector<pin::WireTextObject>(65, text_object("a")))),
               "纯文字来源版本、尺寸或当前对象数量无效");
     EXPECT_EQ(outcome(document_with({text_object(std::string(40000, 'a')), text_object(std::string(25536, 'b'))})), "");

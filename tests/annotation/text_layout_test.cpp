@@ -68,9 +68,30 @@ TEST_F(TextLayoutTest, WrapsAtBreakOpportunitiesAndBetweenClusters) {
     auto three = layout_text_annotation(text_box("ab\ncd\nef", 200));
     ASSERT_TRUE(three);
     EXPECT_EQ(hit_test_text_layout(*three, 0, three->lines[1].y + 1), 3u);
-    const auto rects = selection_rects_in_layout(*three, 1, 7);
-    ASSERT_FALSE(rects.empty());
     EXPECT_EQ(line_range_at_y(*three, three->lines[2].y + 1), (std::pair<std::size_t, std::size_t>{6, 8}));
+    // Exactly between the first two stops the earlier one wins.
+    const TextLine& second = three->lines[1];
+    const float between = second.x + caret_position_in_layout(*three, 4).x / 2;
+    EXPECT_EQ(hit_test_text_layout(*three, between, second.y + 1), 3u);
+
+    // Across three lines: the partial lines give one rectangle per selected cluster, the middle
+    // line one rectangle of its whole width, and a selected empty line nothing.
+    const auto x_at = [](const TextLayout& layout, std::size_t offset) { return caret_position_in_layout(layout, offset).x; };
+    const auto rects = selection_rects_in_layout(*three, 1, 7);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_FLOAT_EQ(rects[0].x, x_at(*three, 1));
+    EXPECT_FLOAT_EQ(rects[0].width, x_at(*three, 2) - x_at(*three, 1));
+    EXPECT_FLOAT_EQ(rects[1].x, second.x);
+    EXPECT_FLOAT_EQ(rects[1].width, second.width);
+    EXPECT_FLOAT_EQ(rects[1].y, second.y);
+    EXPECT_FLOAT_EQ(rects[2].x, x_at(*three, 6));
+    EXPECT_FLOAT_EQ(rects[2].width, x_at(*three, 7) - x_at(*three, 6));
+    EXPECT_FLOAT_EQ(rects[2].y, three->lines[2].y);
+    auto gap = layout_text_annotation(text_box("ab\n\nef", 200));
+    ASSERT_TRUE(gap);
+    const auto gap_rects = selection_rects_in_layout(*gap, 0, 7);
+    ASSERT_EQ(gap_rects.size(), 2u);
+    EXPECT_FLOAT_EQ(gap_rects[1].y, gap->lines[2].y);
 }
 
 // Caller units are layout pixels divided by the geometry's scale, moved by the origin.

@@ -44,6 +44,27 @@ TEST(TextPreview, RegionsAndSizes) {
     auto hidden = text_display_rect(text, document, {500, 500, 10, 10}, 1.0F);
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(*hidden);
+
+    // Finite coordinates far beyond any pixel grid: a box around the whole document covers all of
+    // it, one far off covers nothing.
+    struct Case {
+        const char* name;
+        Point from, to;
+        std::optional<DisplayRect> want;
+    };
+    const Case far[] = {
+        {"around the document", {-1e20F, -1e20F}, {1e20F, 1e20F}, DisplayRect{0, 0, 150, 800}},
+        {"far right", {1e20F, 0}, {2e20F, 10}, std::nullopt},
+        {"far left", {-2e20F, 0}, {-1e20F, 10}, std::nullopt},
+    };
+    for (const Case& c : far) {
+        AnnotationObject huge = new_annotation_object(Tool::Text, c.from, {});
+        huge.points.push_back(c.to);
+        huge.text = "a";
+        auto result = text_display_rect(huge, document, {0, 0, 150, 800}, 1.0F);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(*result, c.want) << c.name;
+    }
 }
 
 class TextDisplayCacheTest : public ::testing::Test {

@@ -194,6 +194,11 @@ TEST(CanvasSource, LargeCompositeRangesShowATransparentPixel) {
     const BgraImage& preview = *made->second.at(0).frame(0);
     EXPECT_EQ(preview.width, 1u);
     EXPECT_EQ(preview.pixels, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+    // Past 32,000,000 pixels the range is refused whatever the source holds.
+    const auto over = new_composite_canvas_source(capture_source(8'000, 4'001), {0, 0, 8'000, 4'001});
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error().message().zh, "截图贴图可见范围超出来源或输出预算");
 }
 
 }  // namespace
