@@ -12,6 +12,7 @@
 #include "cli/ocr_options.hpp"
 #include "cli/qr_command.hpp"
 #include "platform/process.hpp"
+#include "settings/file_launch_command.hpp"
 
 namespace brivanta::cli {
 
@@ -34,21 +35,6 @@ struct CaptureOptions {
     // The packed recipe of "--action"; the capture worker runs that action.
     std::optional<std::uint32_t> quick_action_code;
 };
-
-// Starts the GUI program beside this one with `args`, inheriting the standard streams and the
-// current folder, and waits for it.
-core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,
-                                 std::vector<std::string> environment = {}) {
-    BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
-    platform::SpawnOptions options;
-    options.program = std::move(program);
-    options.arguments = std::move(args);
-    options.environment_overrides = std::move(environment);
-    BRIVANTA_TRY(auto child, platform::Process::spawn(options));
-    BRIVANTA_TRY(auto status, child.wait(std::nullopt));
-    if (status.value_or(1) != 0) return message(failure_message);
-    return core::ok();
-}
 
 // OCR loads the recognition runtime, Tesseract and Qt's text stack; resolving a quick action reads
 // the settings store, which decrypts stored keys. The console program hands those commands to its
@@ -113,7 +99,7 @@ core::Result<void> run_child_runner(const ChildRunner& runner) {
 }
 
 core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args,
-                                                   QuickActionResolver resolver) {
+                                                   const HeavyCommands* heavy) {
     CaptureOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -131,9 +117,9 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
             }
         } else if (arg == "--action") {
             if (i + 1 >= args.size()) return message("--action 缺少动作 ID");
-            // Lists with "--action" reach this parser only in the sibling, which passes the resolver.
-            if (resolver == nullptr) return Error::internal("快捷动作解析不在此进程");
-            BRIVANTA_TRY(options.quick_action_code, resolver(args[++i]));
+            // `run_cli` hands lists with "--action" to the sibling before parsing them here.
+            if (heavy == nullptr) return Error::internal("快捷动作解析不在此进程");
+            BRIVANTA_TRY(options.quick_action_code, heavy->resolve_quick_action(args[++i]));
         } else if (arg == "--capture") {
             options.capture = true;
         } else if (arg == "--ui-smoke") {
@@ -258,41 +244,54 @@ std::string usage_text() {
            "\n";
 }
 
-bool needs_sibling_program(std::span<const std::string> args) {
-    if (has_help_flag(args)) return false;
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    return has_ocr_option(views) || std::ranges::find(args, "--action") != args.end();
+core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,
+                                 std::vector<std::string> environment) {
+    BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
+    platform::SpawnOptions options;
+    options.program = std::move(program);
+    options.arguments = std::move(args);
+    options.environment_overrides = std::move(environment);
+    BRIVANTA_TRY(auto child, platform::Process::spawn(options));
+    BRIVANTA_TRY(auto status, child.wait(std::nullopt));
+    if (status.value_or(1) != 0) return message(failure_message);
+    return core::ok();
 }
 
-core::Result<void> run_cli(const std::vector<std::string>& args, QuickActionResolver resolver) {
+core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyCommands* heavy) {
     // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
     //
-    // The branches below follow the dispatch order; those whose commands have not landed yet
-    // (media playback self-test, file launch, GIF conversion and the other in-process
-    // single-option runners) are absent, and their options fall through to the capture parser,
-    // which refuses them as unknown.
-    //
-    // OCR commands come after the GIF conversion and before the data-folder step, when no help
-    // flag is present; the sibling program takes them before it calls this in process.
-    if (resolver == nullptr && needs_sibling_program(args)) return run_sibling_program(args);
-
+    // The branches follow the dispatch order. Those whose commands have not landed yet (media
+    // playback self-test, GIF conversion and the other in-process single-option runners) are
+    // absent, and their options fall through to the capture parser, which refuses them as unknown.
+    // Without the heavy commands (in `lumetra-cli`) a list that needs one is handed to the sibling
+    // program, which runs this same dispatch with them.
+    const bool help = has_help_flag(args);
+    if (!help && file_launch_command::names_file_option(args)) {
+        if (heavy == nullptr) return run_sibling_program(args);
+        BRIVANTA_TRY(const FileLaunchOutcome outcome, heavy->file_launch(args));
+        if (outcome == FileLaunchOutcome::handled) return core::ok();
+    }
+    if (!help) {
+        const std::vector<std::string_view> views(args.begin(), args.end());
+        if (has_ocr_option(views)) return heavy != nullptr ? heavy->ocr(args) : run_sibling_program(args);
+    }
     if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
         // Set before any child or thread exists, so the GUI child inherits it.
         const auto folder = std::filesystem::current_path() / "target/qa/settings";
         ::setenv("BRIVANTA_DATA_DIR", folder.c_str(), 1);
     }
-    // The QR reader, like OCR, is carried by the sibling program only, which takes the QR
-    // self-test before it calls this in process.
-    if (resolver == nullptr && is_qr_self_test(args)) return run_sibling_program(args);
-    // The drawing self-tests paint through the scene renderer, whose text path is Qt's: they too
-    // run in the sibling program, which recognises them before anything else.
-    if (resolver == nullptr && is_drawing_self_test(args)) return run_sibling_program(args);
+    if (is_qr_self_test(args)) return heavy != nullptr ? heavy->qr_self_test(args[1]) : run_sibling_program(args);
+    if (is_drawing_self_test(args)) {
+        return heavy != nullptr ? heavy->drawing_self_test(args[0]) : run_sibling_program(args);
+    }
     if (const auto* runner = find_child_runner(args)) return run_child_runner(*runner);
-    if (args.empty() || has_help_flag(args)) {
+    if (args.empty() || help) {
         write_stdout(usage_text());
         return core::ok();
     }
-    BRIVANTA_TRY(auto options, parse_capture_options(args, resolver));
+    // Resolving a quick action reads the settings store.
+    if (heavy == nullptr && std::ranges::find(args, "--action") != args.end()) return run_sibling_program(args);
+    BRIVANTA_TRY(auto options, parse_capture_options(args, heavy));
     return run_capture_options(options);
 }
 

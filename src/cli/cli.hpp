@@ -15,19 +15,31 @@ namespace brivanta::cli {
 // "Lumetra：<message>" on standard error. Returns the exit status (0 or 1).
 int cli_main(int argc, char** argv);
 
-// Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
-// It reads the settings store, which only the sibling program links.
-using QuickActionResolver = core::Result<std::uint32_t> (*)(const std::string& id);
-core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id);
+enum class FileLaunchOutcome { not_a_file_command, handled };
 
-// Decides which command the arguments (without the program name) name and runs it. Commands that
-// need libraries the capture road never loads (OCR, the settings store behind quick actions) run in
-// the sibling program: without a resolver this process is replaced by it for them; the sibling (and
-// tests) pass the resolver and run every non-OCR command in process.
-core::Result<void> run_cli(const std::vector<std::string>& args, QuickActionResolver resolver = nullptr);
+// The commands that need libraries the capture road never loads: OCR, QR reading, the scene
+// renderer (its text path is Qt's) and the settings store (behind quick actions and the file
+// options' texts). Only the sibling program `lumetra-cli-ocr` links them and passes this table to
+// `run_cli`; `lumetra-cli` passes none and hands every such command to the sibling in place of
+// itself, so one dispatcher decides the order for both.
+struct HeavyCommands {
+    core::Result<FileLaunchOutcome> (*file_launch)(const std::vector<std::string>& args);
+    core::Result<void> (*ocr)(const std::vector<std::string>& args);
+    core::Result<void> (*qr_self_test)(const std::string& image_path);
+    core::Result<void> (*drawing_self_test)(const std::string& option);
+    core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id);
+};
 
-// True when the list holds an option whose command runs in the sibling program.
-bool needs_sibling_program(std::span<const std::string> args);
+// The table of the sibling program (defined with the commands, so only it links them).
+const HeavyCommands& full_console_commands();
+
+// Decides which command the arguments (without the program name) name and runs it.
+core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyCommands* heavy = nullptr);
+
+// Starts the GUI program beside this one with `args`, inheriting the standard streams and the
+// current folder, and waits for it; a non-zero exit status gives `failure_message`.
+core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,
+                                 std::vector<std::string> environment = {});
 
 bool has_help_flag(std::span<const std::string> args);
 

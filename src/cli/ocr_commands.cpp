@@ -3,9 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/cli.hpp"
 #include "cli/console_output.hpp"
-#include "cli/ocr_options.hpp"
 #include "core/json/writer.hpp"
 #include "image/image_file_loading.hpp"
 #include "ocr/ocr_error.hpp"
@@ -363,18 +361,6 @@ core::Result<std::string> run_ocr_command(std::span<const std::string_view> argu
         return ocr::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr));
     }
     return usage("OCR 入口无效");
-}
-
-int ocr_cli_main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (!has_ocr_option(arguments)) {
-        // A quick-action capture handed over by the console program.
-        return exit_status_after(run_cli({arguments.begin(), arguments.end()}, resolve_quick_action_code));
-    }
-    auto line = run_ocr_command(arguments);
-    if (!line) return exit_status_after(std::move(line).error());
-    write_stdout(*line + "\n");
-    return 0;
 }
 
 } // namespace brivanta::cli

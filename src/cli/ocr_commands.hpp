@@ -26,8 +26,5 @@ void write_ocr_result_json(core::json::Writer& out, const ocr::OcrResult& result
 // failed command.
 core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments);
 
-// The entry of the OCR program that the console program hands OCR commands to: prints the line,
-// or "Lumetra：<message>" on failure, and returns the exit status.
-int ocr_cli_main(int argc, char** argv);
 
 } // namespace brivanta::cli

@@ -18,13 +18,6 @@ using ui_language::pick_ui_text;
 
 constexpr std::string_view kToolIds[] = {"view", "pin", "edit", "compare", "collage", "pdf",
                                          "batch", "split", "measure", "barcode", "gif"};
-constexpr std::string_view kEntryOptions[] = {"--pin-file", "--edit-file", "--open-tool", "--view-video",
-                                              "--view-image", "--pin-edit-file", "--pin-clipboard"};
-
-bool is_entry_option(std::string_view argument) {
-    return std::find(std::begin(kEntryOptions), std::end(kEntryOptions), argument) != std::end(kEntryOptions);
-}
-
 bool is_valid_path_argument(std::string_view argument) {
     return !argument.empty() && !argument.starts_with("--") && argument.find('\0') == std::string_view::npos;
 }
@@ -83,8 +76,7 @@ std::string_view tool_id(ToolKind tool) { return kToolIds[static_cast<std::size_
 
 std::expected<std::optional<FileLaunchRequest>, std::string> parse_file_launch_command(
     const std::vector<std::string>& args) {
-    const bool any_option = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--at" || is_entry_option(a); });
-    if (!any_option) return std::optional<FileLaunchRequest>{};
+    if (!names_file_option(args)) return std::optional<FileLaunchRequest>{};
     const std::string& entry = args.front();
     if (!is_entry_option(entry)) {
         return fail("文件查看、编辑或贴图入口必须放在首个参数，不能与其它入口混用",

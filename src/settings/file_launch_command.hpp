@@ -57,6 +57,24 @@ using FileLaunchRequest = std::variant<PinFile, EditFile, PinEditFile, ViewVideo
 
 inline constexpr std::size_t kMaxVideos = 128;
 
+inline constexpr std::string_view kEntryOptions[] = {"--pin-file",     "--edit-file",     "--open-tool",
+                                                     "--view-video",   "--view-image",    "--pin-edit-file",
+                                                     "--pin-clipboard"};
+
+inline bool is_entry_option(std::string_view argument) {
+    for (const std::string_view option : kEntryOptions)
+        if (argument == option) return true;
+    return false;
+}
+
+// Whether the arguments belong to the file options at all (an entry option or "--at" anywhere).
+// Inline, so a program can recognise the file options without linking their parser.
+inline bool names_file_option(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments)
+        if (argument == "--at" || is_entry_option(argument)) return true;
+    return false;
+}
+
 std::optional<ToolKind> parse_history_tool_id(std::string_view id);
 std::string_view tool_id(ToolKind tool);
 

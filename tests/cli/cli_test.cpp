@@ -70,8 +70,7 @@ TEST(RunCli, QuickActionsGoOnlyWithCapture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
-        EXPECT_TRUE(needs_sibling_program(c.args));
-        const auto result = run_cli(c.args, resolve_quick_action_code);
+        const auto result = run_cli(c.args, &full_console_commands());
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.want);
     }

@@ -1,0 +1,49 @@
+#include "cli/file_launch.hpp"
+
+#include <type_traits>
+#include <variant>
+
+#include "settings/file_launch_command.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::cli {
+
+namespace {
+
+using namespace file_launch_command;
+
+// The files the console checks before it starts the worker, in request order. Videos are checked
+// by the player, and pinning the clipboard names no file.
+core::Result<void> check_request_files(const FileLaunchRequest& request) {
+    return std::visit(
+        [](const auto& r) -> core::Result<void> {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, ViewImage>) {
+                if (r.path) return check_launch_input_file(*r.path);
+            } else if constexpr (std::is_same_v<T, OpenTool>) {
+                for (const auto& path : r.paths) BRIVANTA_TRY_VOID(check_launch_input_file(path));
+            } else if constexpr (std::is_same_v<T, PinFile> || std::is_same_v<T, EditFile> ||
+                                 std::is_same_v<T, PinEditFile>) {
+                return check_launch_input_file(r.path);
+            }
+            return core::ok();
+        },
+        request);
+}
+
+}  // namespace
+
+core::Result<FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::string>& args) {
+    auto parsed = parse_file_launch_command(args);
+    if (!parsed) return core::Error::bad_input({parsed.error(), parsed.error()});
+    if (!*parsed) return FileLaunchOutcome::not_a_file_command;
+    const FileLaunchRequest& request = **parsed;
+    BRIVANTA_TRY_VOID(check_request_files(request));
+    // The console prints one language; the interface language picks it.
+    const std::string failure(ui_language::pick_ui_text("文件查看、编辑或贴图工作进程失败",
+                                                        "The file viewing, editing or pinning process failed"));
+    BRIVANTA_TRY_VOID(run_gui_child(render_file_launch_args(request), failure));
+    return FileLaunchOutcome::handled;
+}
+
+}  // namespace brivanta::cli
