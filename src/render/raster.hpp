@@ -120,13 +120,12 @@ void box_blur_bgra(BgraImage& image, std::uint32_t radius);
 // unspecified values. Blurring for a small region of a larger sample costs that region only.
 void box_blur_bgra_passes(BgraImage& image, std::uint32_t radius, std::uint32_t passes, const PixelRect& needed);
 
-// `std::lround` clamped to 0 … 255 (NaN gives 0) without a library call, which blending and
-// coverage loops would otherwise make for every pixel: a float widened to double plus 0.5 is
-// exact, and truncation rounds a positive value down. From 2^63 up `lround` overflowed to the
-// most negative long, which clamped to 0; that is kept so no output byte changes.
+// Rounded to the nearest integer (halves away from zero) and clamped to 0 … 255, NaN giving 0,
+// without a library call, which blending and coverage loops would otherwise make for every pixel:
+// a float widened to double plus 0.5 is exact, and truncation rounds a positive value down.
+// Clamping first keeps values too large for `lround` (2^63 and up, infinity) at 255.
 inline std::uint8_t round_to_byte(float value) {
-    const bool positive = value > 0.0f && value < 0x1p63f;
-    const double clamped = positive ? std::min(static_cast<double>(value), 255.0) : 0.0;
+    const double clamped = value > 0.0f ? std::min(static_cast<double>(value), 255.0) : 0.0;
     return static_cast<std::uint8_t>(static_cast<std::int32_t>(clamped + 0.5));
 }
 

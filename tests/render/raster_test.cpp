@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace brivanta::raster {
 namespace {
 
@@ -37,6 +39,7 @@ TEST(BlendPixel, SourceOverOnStraightAlpha) {
         {"negative weight leaves target", {200, 100, 50, 77}, -1.0f, {200, 100, 50, 77}},
         {"half over transparent keeps colour", {0, 0, 0, 0}, 0.5f, {10, 20, 30, 128}},
         {"half over opaque black", {0, 0, 0, 255}, 0.5f, {5, 10, 15, 255}},
+        {"weight far above 1 over transparent", {0, 0, 0, 0}, 1e18f, {10, 20, 30, 255}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,6 +53,22 @@ TEST(BlendPixel, SourceOverOnStraightAlpha) {
     BgraColour clamped{0, 0, 0, 0};
     blend_colour_into_pixel(clamped.data(), 0x112233, 7.0f);  // coverage clamps to 1
     EXPECT_EQ(clamped, (BgraColour{0x33, 0x22, 0x11, 255}));
+}
+
+// Rounds to the nearest byte, halves away from zero, then clamps: however large the value.
+TEST(RoundToByte, RoundsThenClamps) {
+    struct Case { const char* name; float value; std::uint8_t want; };
+    const Case cases[] = {
+        {"not a number", std::nanf(""), 0},          {"negative infinity", -INFINITY, 0},
+        {"negative", -0.7f, 0},                      {"just below a half", 0.49999997f, 0},
+        {"a half", 0.5f, 1},                         {"254 and a half", 254.5f, 255},
+        {"just above the top", 255.49f, 255},        {"beyond a 64-bit integer", 1e19f, 255},
+        {"positive infinity", INFINITY, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_to_byte(c.value), c.want);
+    }
 }
 
 TEST(BlitRegion, BlendsOnlyWhereRectanglesMeet) {
