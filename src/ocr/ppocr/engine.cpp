@@ -158,16 +158,24 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
     BRIVANTA_TRY_VOID(check_ocr_dictionary(profile, dictionary, contract.dictionary_entries));
     BRIVANTA_TRY_VOID(token.check());
     // Creating a session (reading, optimising and pre-packing the model) is mostly serial work, so
-    // the two line models load side by side; their checks still come in order.
-    const std::filesystem::path* const models[] = {&assets.classification, &assets.recognition};
-    BRIVANTA_TRY(auto sessions, run_tasks_in_order<OcrSession>(2, 2, [&](std::size_t i) {
-                     return create_ocr_session(*models[i], threads);
+    // the two line models load side by side. Each checks its own names, so the first failure in
+    // the usual order (orientation before recognition) is the one reported.
+    struct LineModel {
+        const std::filesystem::path* path;
+        const std::string* input;
+        const std::string* output;
+        const char* role;
+    };
+    const LineModel models[] = {
+        {&assets.classification, &contract.classification_input, &contract.classification_output, "方向分类"},
+        {&assets.recognition, &contract.recognition_input, &contract.recognition_output, "识别"},
+    };
+    BRIVANTA_TRY(auto sessions, run_tasks_in_order<OcrSession>(2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
+                     const LineModel& model = models[i];
+                     BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
+                     BRIVANTA_TRY_VOID(check_session_names(session, *model.input, *model.output, model.role));
+                     return session;
                  }));
-    BRIVANTA_TRY_VOID(check_session_names(sessions[0], contract.classification_input,
-                                          contract.classification_output, "方向分类"));
-    BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY_VOID(check_session_names(sessions[1], contract.recognition_input,
-                                          contract.recognition_output, "识别"));
     BRIVANTA_TRY_VOID(token.check());
     timing.recognition_ms = elapsed_ms(step);
     return RecognitionPart{std::move(sessions[0]), std::move(sessions[1]), std::move(dictionary)};
