@@ -28,6 +28,9 @@ platform::PhysicalRect physical(const ScreenRect& r) {
     return {r.x, r.y, static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height)};
 }
 
+// The pattern's sums are 32-bit signed arithmetic that wraps at the ends of the range.
+std::int32_t wrap_i32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
 std::int32_t positive_mod(std::int32_t value, std::int32_t divisor) {
     const std::int32_t r = value % divisor;
     return r < 0 ? r + divisor : r;
@@ -672,9 +675,10 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
 }
 
 std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y) {
-    const auto blue = static_cast<std::uint32_t>(positive_mod(x + 97, 171) + 30);
-    const auto green = static_cast<std::uint32_t>(positive_mod(3 * x + 11 * y + 503, 151) + 40);
-    const auto red = static_cast<std::uint32_t>(positive_mod(13 * x + 5 * y + 701, 131) + 50);
+    const std::int64_t wx = x, wy = y;
+    const auto blue = static_cast<std::uint32_t>(positive_mod(wrap_i32(wx + 97), 171) + 30);
+    const auto green = static_cast<std::uint32_t>(positive_mod(wrap_i32(3 * wx + 11 * wy + 503), 151) + 40);
+    const auto red = static_cast<std::uint32_t>(positive_mod(wrap_i32(13 * wx + 5 * wy + 701), 131) + 50);
     return 0xff000000u | red << 16 | green << 8 | blue;
 }
 
@@ -683,7 +687,7 @@ Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(length));
     for (std::uint32_t row = 0; row < rect.height; ++row) {
         for (std::uint32_t column = 0; column < rect.width; ++column) {
-            const auto value = fixture_pixel(rect.x + static_cast<std::int32_t>(column), rect.y + static_cast<std::int32_t>(row));
+            const auto value = fixture_pixel(wrap_i32(std::int64_t{rect.x} + column), wrap_i32(std::int64_t{rect.y} + row));
             std::uint8_t* p = &pixels[(std::size_t{row} * rect.width + column) * 4];
             p[0] = static_cast<std::uint8_t>(value);
             p[1] = static_cast<std::uint8_t>(value >> 8);

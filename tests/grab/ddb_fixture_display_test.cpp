@@ -25,8 +25,9 @@ template <class Expected>
 ::testing::AssertionResult all_pixels_are(const std::vector<std::uint8_t>& pixels, const ScreenRect& rect, Expected expected) {
     if (pixels.size() != std::size_t{rect.width} * rect.height * 4) return ::testing::AssertionFailure() << "length";
     for (std::uint32_t i = 0; i < rect.width * rect.height; ++i) {
-        const auto x = rect.x + static_cast<std::int32_t>(i % rect.width);
-        const auto y = rect.y + static_cast<std::int32_t>(i / rect.width);
+        // Positions wrap in 32 bits, as the fixture pattern's arithmetic does.
+        const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.x) + i % rect.width);
+        const auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect.y) + i / rect.width);
         if (pixel_at(pixels, i) != expected(x, y)) {
             return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << pixel_at(pixels, i)
                                                  << ", expected " << expected(x, y);
@@ -55,12 +56,16 @@ FrozenScreens fixture_screens(const std::vector<ScreenRect>& rects, std::int32_t
 }
 
 TEST(DdbFixtureDisplay, AFixtureDeviceReadsBackAsTheFixturePatternWithOpaqueAlpha) {
-    const ScreenRect rect{-98, -7, 150, 40};
-    auto device = create_fixture_device_ddb(rect);
-    ASSERT_TRUE(device) << device.error().message().zh;
-    const auto pixels = device->bitmap->read_back({0, 0, 150, 40});
-    ASSERT_TRUE(pixels);
-    EXPECT_TRUE(all_pixels_are(*pixels, rect, fixture_pixel));
+    // The second rectangle runs past the largest coordinate: its positions wrap like the pattern.
+    for (const ScreenRect rect : {ScreenRect{-98, -7, 150, 40}, ScreenRect{2147483647 - 2, 2147483647, 6, 2}}) {
+        SCOPED_TRACE(::testing::Message() << rect.x << "," << rect.y);
+        auto device = create_fixture_device_ddb(rect);
+        ASSERT_TRUE(device) << device.error().message().zh;
+        const auto pixels = device->bitmap->read_back(
+            {0, 0, static_cast<std::int32_t>(rect.width), static_cast<std::int32_t>(rect.height)});
+        ASSERT_TRUE(pixels);
+        EXPECT_TRUE(all_pixels_are(*pixels, rect, fixture_pixel));
+    }
 }
 
 TEST(DdbFixtureDisplay, FrozenScreensThroughTheSingleBitmapComeBackUnchanged) {

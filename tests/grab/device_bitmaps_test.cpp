@@ -29,6 +29,9 @@ TEST(FixturePixel, FollowsThePatternWithNonNegativeRemainders) {
         {-98, 0, 0xff, 200},
         {-100, 0, 0xff, 198},
         {-37, 19, 0xff000000, 0xff000000},
+        // The sums are taken in 32 bits and wrap at the ends of the coordinate range.
+        {2147483647, 2147483647, 0xffffffff, 0xff4e4c8e},
+        {-2147483647 - 1, -2147483647 - 1, 0xffffffff, 0xff605a8f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
