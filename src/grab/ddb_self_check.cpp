@@ -85,7 +85,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     // Screen 1 is made on its own thread and its bitmap handed over, as the device path does.
     BRIVANTA_TRY(auto devices, make_on_threads(screens, "brivanta-device-ddb-fixture", create_fixture_device_ddb));
     const std::set<std::uint64_t> device_ids = {devices[0].bitmap->id(), devices[1].bitmap->id()};
-    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu));
+    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu, false));
     freeze.fixture = true;
     freeze.requested_strategy = "device-fixture";
     // Held here: the read-back below consumes the freeze.

@@ -224,10 +224,10 @@ Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTim
 
 Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
-                                                      std::int64_t start_qpc, bool read_back_now) {
+                                                      std::int64_t start_qpc, bool read_back_now, bool trace) {
     DeferredDdbFreeze freeze;
     freeze.capture_id = start_qpc;
-    freeze.trace = startup_trace_enabled();
+    freeze.trace = trace;
     freeze.bounds = bounds;
     freeze.cursor_x = cursor_x;
     freeze.cursor_y = cursor_y;
@@ -668,7 +668,8 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
         ddbs.emplace_back(capture.trace.device.rect, std::move(capture.bitmap), capture.ddb_steps, std::move(trace));
     }
     dispatch.captures.clear();
-    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false));
+    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false,
+                                                                    startup_trace_enabled()));
     freeze.dispatch = std::move(dispatch);
     freeze.requested_strategy = requested_strategy_name(requested_capture_strategy());
     return freeze;

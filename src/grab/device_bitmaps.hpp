@@ -130,10 +130,11 @@ Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTim
 
 // Builds the native display cache: a union-sized bitmap, gaps black, every device copied to its
 // place; with `read_back_now` (or when the display refuses a device copy) from the devices' CPU
-// pixels instead. A refused copy writes the "startup_device_ddb_cache_fallback" record when traced.
+// pixels instead. With `trace`, a refused copy writes the "startup_device_ddb_cache_fallback"
+// record and the read-back writes its records; the fixtures compose untraced.
 Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
-                                                      std::int64_t start_qpc, bool read_back_now);
+                                                      std::int64_t start_qpc, bool read_back_now, bool trace);
 
 // Turns the freeze into opaque BGRA screens after joining its device threads (or from its single
 // union bitmap, split into screens); the captured bitmaps are released afterwards. With the start-up trace on it writes the "startup_gdi_device_workers"

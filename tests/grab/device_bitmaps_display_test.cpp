@@ -9,6 +9,7 @@
 #include "core/time.hpp"
 #include "grab/ddb_self_check.hpp"
 #include "grab/device_bitmaps.hpp"
+#include "grab/startup_trace.hpp"
 
 namespace brivanta::grab {
 namespace {
@@ -60,7 +61,7 @@ private:
 
 struct RefusedCacheRun {
     std::int64_t start_qpc = 0;
-    std::string compose_trace;
+    std::string compose_trace, readback_trace;
     std::optional<FrozenScreens> frozen;
 };
 
@@ -78,14 +79,17 @@ RefusedCacheRun compose_with_a_refused_device_copy() {
     RefusedCacheRun run;
     run.start_qpc = core::qpc_now();
     ::testing::internal::CaptureStdout();
-    auto freeze = compose_device_native_cache(std::move(devices), bounds, 0, 0, run.start_qpc, false);
+    auto freeze = compose_device_native_cache(std::move(devices), bounds, 0, 0, run.start_qpc, false,
+                                              startup_trace_enabled());
     run.compose_trace = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(freeze) << freeze.error().message().zh;
     if (!freeze) return run;
     // The cache came from the devices' CPU pixels, which the freeze keeps as its read-back.
     EXPECT_EQ(freeze->native_cache->kind(), "dib");
     EXPECT_TRUE(freeze->early_readback.has_value());
+    ::testing::internal::CaptureStdout();
     auto frozen = read_back_deferred_freeze(std::move(*freeze));
+    run.readback_trace = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(frozen) << frozen.error().message().zh;
     if (!frozen) return run;
     for (const auto& screen : frozen->screens) {
@@ -121,33 +125,21 @@ TEST(DeviceBitmapsDisplay, FixturePassesOnTheDevicePathAndWithTheCpuFallback) {
     }
 }
 
-TEST(DeviceBitmapsDisplay, TheFixtureReadBackRecordTellsUploadsAndTheCpuFallbackApart) {
+TEST(DeviceBitmapsDisplay, TheFixtureComposesAndReadsBackUntracedEvenWithTheTraceOn) {
     ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
-    struct Case { bool fallback; const char* strategy; bool early; nlohmann::ordered_json gaps; };
-    // The fixture's second screen starts 60 rows lower: one 360 × 60 gap above it.
-    for (const auto& c : {Case{false, "device-ddb-deferred-readback", false, 1},
-                          Case{true, "device-ddb-same-source-cpu-fallback", true, nullptr}}) {
-        SCOPED_TRACE(c.fallback);
+    for (bool fallback : {false, true}) {
+        SCOPED_TRACE(fallback);
         ::testing::internal::CaptureStdout();
-        const auto result = run_multi_screen_ddb_fixture(c.fallback);
+        const auto result = run_multi_screen_ddb_fixture(fallback);
         const std::string trace = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(result) << result.error().message().zh;
-        // Fixture screens are uploaded, not traced copies: no per-device record, no drop record.
-        EXPECT_TRUE(records_of(trace, "startup_gdi_device_ddb_screen").empty());
-        EXPECT_TRUE(records_of(trace, "startup_device_ddb_drop").empty());
-        const auto readbacks = records_of(trace, "startup_ddb_readback");
-        ASSERT_EQ(readbacks.size(), 1u) << trace;
-        const auto& r = readbacks[0];
-        EXPECT_EQ(r["fixture"], true);
-        EXPECT_EQ(r["screen_capture_calls"], 0);
-        EXPECT_EQ(r["requested_capture_strategy"], "device-fixture");
-        EXPECT_EQ(r["capture_strategy"], c.strategy);
-        EXPECT_EQ(r["readback_before_native_surface"], c.early);
-        EXPECT_EQ(r["native_cache_clear_rectangles"], c.gaps);
-        if (!c.early) {
-            EXPECT_EQ(r["native_cache_clear_pixels"], 360 * 60);
+        // Its one line of its own is the completion line; the composition and the read-back of
+        // the fixture are not traced.
+        for (const char* phase : {"startup_gdi_device_workers", "startup_gdi_device_ddb_screen", "startup_ddb_readback",
+                                  "startup_device_ddb_drop", "startup_device_ddb_cache_fallback"}) {
+            EXPECT_TRUE(records_of(trace, phase).empty()) << phase << ": " << trace;
         }
-        EXPECT_EQ(r["source_bytes"], (120 * 320 + 360 * 260) * 4);
+        EXPECT_EQ(records_of(trace, "startup_device_ddb_fixture_complete").size(), 1u) << trace;
     }
 }
 
@@ -237,6 +229,13 @@ TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyBuildsTheCacheFromTheSameBitmapsAnd
     EXPECT_EQ(record["before_native_surface"], true);
     EXPECT_EQ(record["recapture_desktop"], false);
     EXPECT_EQ(record["fallback"], "read-back-same-device-ddbs-to-native-dib");
+    // The read-back reuses the pixels read for the cache and says so.
+    const auto readbacks = records_of(run.readback_trace, "startup_ddb_readback");
+    ASSERT_EQ(readbacks.size(), 1u) << run.readback_trace;
+    EXPECT_EQ(readbacks[0]["capture_strategy"], "device-ddb-same-source-cpu-fallback");
+    EXPECT_EQ(readbacks[0]["readback_before_native_surface"], true);
+    EXPECT_EQ(readbacks[0]["native_cache_clear_rectangles"], nullptr);
+    EXPECT_EQ(readbacks[0]["source_bytes"], (48 * 32 + 40 * 24) * 4);
 }
 
 TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyFallsBackSilentlyWithoutTheTrace) {
@@ -244,6 +243,7 @@ TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyFallsBackSilentlyWithoutTheTrace) {
     const auto run = compose_with_a_refused_device_copy();
     ASSERT_TRUE(run.frozen);
     EXPECT_EQ(run.compose_trace, "");
+    EXPECT_TRUE(records_of(run.readback_trace, "startup_ddb_readback").empty()) << run.readback_trace;
 }
 
 // The single-bitmap freeze of the painted desktop, read back (or abandoned) while the trace is
