@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -26,10 +27,15 @@ Result<std::vector<DeviceDdb>> make_on_threads(const std::vector<ScreenRect>& re
     std::vector<std::optional<Result<DeviceDdb>>> results(rects.size());
     std::vector<core::NamedThread> workers;
     for (std::size_t i = 1; i < rects.size(); ++i) {
-        workers.emplace_back(name, [&results, &rects, &make, i](core::CancelToken) -> Result<void> {
-            results[i].emplace(make(rects[i]));
-            return core::ok();
-        });
+        try {
+            workers.emplace_back(name, [&results, &rects, &make, i](core::CancelToken) -> Result<void> {
+                results[i].emplace(make(rects[i]));
+                return core::ok();
+            });
+        } catch (const std::system_error&) {
+            // The threads already started are joined as `workers` goes, before `results`.
+            return plain_capture_error("多屏 DDB fixture 线程启动失败");
+        }
     }
     if (!rects.empty()) results[0].emplace(make(rects[0]));
     for (auto& worker : workers) worker.join();
@@ -90,8 +96,12 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     freeze.requested_strategy = "device-fixture";
     // Held here: the read-back below consumes the freeze.
     const auto cache = freeze.native_cache;
-    if (device_ids.contains(cache->bitmap().id()) || cache->kind() != (cpu ? "dib" : "ddb") ||
-        cache->whole_canvas_allowed() == cpu) {
+    std::vector<Region> local_regions;
+    for (const auto& r : plan.local_rects) {
+        local_regions.push_back({static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height});
+    }
+    if (device_ids.contains(cache->bitmap().id()) || cache->regions() != local_regions ||
+        cache->kind() != (cpu ? "dib" : "ddb") || cache->whole_canvas_allowed() == cpu) {
         return plain_capture_error("多屏 DDB fixture 独立缓存身份/区域或回退种类不符");
     }
 
@@ -102,9 +112,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     const auto target = static_cast<platform::NativeWindow>(destination->id());
     {
         const std::vector<std::uint8_t> grey(std::size_t{bounds.width} * bounds.height * 4, 124);
-        std::vector<Region> regions;
-        for (const auto& r : cache->regions()) regions.push_back(r);
-        BRIVANTA_TRY(auto cpu_bitmap, StartupBitmap::from_pixels(bounds, regions, grey));
+        BRIVANTA_TRY(auto cpu_bitmap, StartupBitmap::from_pixels(bounds, local_regions, grey));
         const ScreenRect wider{bounds.x, bounds.y, bounds.width + 1, bounds.height};
         const ScreenRect taller{bounds.x, bounds.y, bounds.width, bounds.height + 1};
         const ScreenRect shifted{bounds.x + 1, bounds.y, bounds.width, bounds.height};
