@@ -24,7 +24,9 @@ namespace {
 constexpr std::uint32_t kMaxCursorSide = 1024;
 
 struct Timing {
-    std::int64_t request_qpc = 0, dispatch_qpc = 0, query_begin_qpc = 0, query_end_qpc = 0, join_complete_qpc = 0;
+    std::int64_t request_qpc = 0, dispatch_qpc = 0, receive_qpc = 0, query_begin_qpc = 0, query_end_qpc = 0,
+                 worker_before_return_qpc = 0, join_complete_qpc = 0;
+    std::optional<std::int64_t> worker_thread_id;
     bool query_succeeded = false, cursor_showing = false, join_succeeded = false;
     std::optional<ThreadCpuEnvelope> copy_cpu_envelope;  // with the start-up trace on
 };
@@ -78,10 +80,12 @@ void copy_into(CursorRequest::State& state) {
     state.timing.query_begin_qpc = begin;
     state.timing.query_end_qpc = end;
     state.timing.copy_cpu_envelope = std::move(envelope);
+    state.timing.worker_thread_id = trace_thread_id();
     state.timing.query_succeeded = snapshot.has_value();
     state.timing.cursor_showing = snapshot.has_value();
     state.result = std::move(snapshot);
     state.finished = true;
+    state.timing.worker_before_return_qpc = core::qpc_now();
 }
 
 }  // namespace
@@ -162,6 +166,7 @@ std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot) 
     state->timing.request_qpc = core::qpc_now();
     state->timing.dispatch_qpc = core::qpc_now();
     state->path = "precreated";
+    state->timing.receive_qpc = core::qpc_now();
     // The request's drop joins the thread before the state goes, so the worker's pointer stays valid.
     if (!worker->requests->send(state.get())) {
         worker->requests.reset();
@@ -190,16 +195,26 @@ std::optional<CursorSnapshot> join_cursor_request(CursorRequest request) {
         nlohmann::ordered_json timing;
         timing["request_qpc"] = qpc_or_null(state.timing.request_qpc);
         timing["dispatch_qpc"] = qpc_or_null(state.timing.dispatch_qpc);
+        timing["receive_qpc"] = qpc_or_null(state.timing.receive_qpc);
         timing["query_begin_qpc"] = qpc_or_null(state.timing.query_begin_qpc);
         timing["query_end_qpc"] = qpc_or_null(state.timing.query_end_qpc);
+        // The pointer's position and image come in one reply: the copy is the query.
+        timing["copy_begin_qpc"] = qpc_or_null(state.timing.query_begin_qpc);
+        timing["copy_done_qpc"] = qpc_or_null(state.timing.query_end_qpc);
         timing["copy_cpu_envelope"] = state.timing.copy_cpu_envelope
                                           ? thread_cpu_envelope_json(*state.timing.copy_cpu_envelope)
                                           : nlohmann::ordered_json(nullptr);
+        // No thread has a DPI context to restore on X11.
+        timing["dpi_restore_begin_qpc"] = nullptr;
+        timing["dpi_restore_end_qpc"] = nullptr;
+        timing["worker_before_return_qpc"] = qpc_or_null(state.timing.worker_before_return_qpc);
         timing["join_complete_qpc"] = qpc_or_null(state.timing.join_complete_qpc);
+        timing["worker_thread_id"] = number_or_null(state.timing.worker_thread_id);
         timing["path"] = state.path;
         timing["query_succeeded"] = state.timing.query_succeeded;
         timing["cursor_showing"] = state.timing.cursor_showing;
         timing["copy_succeeded"] = state.timing.query_succeeded;
+        timing["dpi_restore_first_attempt_succeeded"] = false;
         timing["join_succeeded"] = state.timing.join_succeeded;
         nlohmann::ordered_json record;
         record["phase"] = "startup_cursor_request_timing";

@@ -6,6 +6,7 @@
 
 #include "cpu_envelope_checks.hpp"
 #include "desktop_fixture.hpp"
+#include "trace_records.hpp"
 #include "grab/cursor.hpp"
 #include "grab/desktop.hpp"
 #include "grab/monitor_capture.hpp"
@@ -100,6 +101,21 @@ TEST(CursorDisplay, RequestOnItsOwnThreadTakesTheSnapshotAndTraces) {
     EXPECT_NE(envelope["before"]["thread_id"], static_cast<std::int64_t>(::gettid()));
     EXPECT_TRUE(is_cpu_envelope_of(envelope, envelope["before"]["thread_id"].get<std::int64_t>()));
     EXPECT_EQ(envelope["api_begin_qpc"], record["timing"]["query_begin_qpc"]);
+
+    const auto& timing = record["timing"];
+    EXPECT_EQ(testing::keys_of(timing),
+              (std::vector<std::string>{"request_qpc", "dispatch_qpc", "receive_qpc", "query_begin_qpc", "query_end_qpc",
+                                        "copy_begin_qpc", "copy_done_qpc", "copy_cpu_envelope", "dpi_restore_begin_qpc",
+                                        "dpi_restore_end_qpc", "worker_before_return_qpc", "join_complete_qpc",
+                                        "worker_thread_id", "path", "query_succeeded", "cursor_showing", "copy_succeeded",
+                                        "dpi_restore_first_attempt_succeeded", "join_succeeded"}));
+    // A fresh thread receives nothing from a parked worker's hand-over and restores no DPI context.
+    for (const char* key : {"receive_qpc", "dpi_restore_begin_qpc", "dpi_restore_end_qpc"}) {
+        EXPECT_TRUE(timing[key].is_null()) << key;
+    }
+    EXPECT_EQ(timing["worker_thread_id"], envelope["before"]["thread_id"]);
+    EXPECT_GE(timing["worker_before_return_qpc"], timing["copy_done_qpc"]);
+    EXPECT_GE(timing["join_complete_qpc"], timing["worker_before_return_qpc"]);
 }
 
 TEST(CursorDisplay, ParkedWorkerServesOneRequestWithThePointerOfThatMoment) {
