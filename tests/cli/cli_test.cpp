@@ -20,6 +20,10 @@ TEST(ParseRegionArg, ReadsFourUnsignedNumbers) {
         {"1, 2,3,4", "invalid digit found in string"},
         {"1,,3,4", "cannot parse integer from empty string"},
         {"1,2,3,4294967296", "number too large to fit in target type"},
+        // As the standard parser: a lone sign is an invalid digit, and an overflow found while
+        // reading the digits is reported before a later invalid digit.
+        {"1,+,3,4", "invalid digit found in string"},
+        {"1,2,3,42949672960x", "number too large to fit in target type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
