@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.hpp"
+#include "cli/console_process.hpp"
 #include "cli/export.hpp"
 #include "image/image_file_loading.hpp"
 #include "support/temp_data_dir.hpp"
@@ -89,6 +90,17 @@ TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
     EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
     EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));
     EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 37);
+}
+
+// Success promises that the whole report reached standard output; a full device loses it.
+TEST(ConsoleCli, FailsWhenStandardOutputCannotTakeTheReport) {
+    testing::TempDataDir dir;
+    for (const char* arguments : {"--help", "--mask-self-test"}) {
+        SCOPED_TRACE(arguments);
+        const auto outcome = testing::run_console(dir.path(), std::string(arguments) + " >/dev/full");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(outcome.err.ends_with("Lumetra：写入标准输出失败\n")) << outcome.err;
+    }
 }
 
 TEST(SaveImageByExtension, PicksTheFormatOrRefuses) {
