@@ -177,13 +177,14 @@ bool has_help_flag(std::span<const std::string> args) {
 }
 
 core::Result<std::uint32_t> parse_u32(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
     if (text.empty()) return message("cannot parse integer from empty string");
+    if (text.starts_with('+')) text.remove_prefix(1);
+    // A lone sign has no digit to read.
+    if (text.empty()) return message("invalid digit found in string");
+    // Digit by digit, so the first fault in reading order decides the message.
     std::uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return message("invalid digit found in string");
-    }
-    for (char c : text) {
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > 0xffffffffu) return message("number too large to fit in target type");
     }

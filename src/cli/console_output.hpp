@@ -13,7 +13,7 @@ using LineSink = void (*)(const std::string& line);
 void write_stdout(const std::string& text);
 
 // The exit status for a command's result: 0, or 1 after printing "Lumetra：<message>" on
-// standard error.
+// standard error; a success whose output could not be written to standard output is a failure.
 int exit_status_after(const core::Result<void>& result);
 
 }  // namespace brivanta::cli

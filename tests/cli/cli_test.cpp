@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.hpp"
+#include "cli/console_process.hpp"
 #include "cli/export.hpp"
 #include "image/image_file_loading.hpp"
 #include "support/temp_data_dir.hpp"
@@ -20,6 +21,10 @@ TEST(ParseRegionArg, ReadsFourUnsignedNumbers) {
         {"1, 2,3,4", "invalid digit found in string"},
         {"1,,3,4", "cannot parse integer from empty string"},
         {"1,2,3,4294967296", "number too large to fit in target type"},
+        // As the standard parser: a lone sign is an invalid digit, and an overflow found while
+        // reading the digits is reported before a later invalid digit.
+        {"1,+,3,4", "invalid digit found in string"},
+        {"1,2,3,42949672960x", "number too large to fit in target type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -85,6 +90,17 @@ TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
     EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
     EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));
     EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 37);
+}
+
+// Success promises that the whole report reached standard output; a full device loses it.
+TEST(ConsoleCli, FailsWhenStandardOutputCannotTakeTheReport) {
+    testing::TempDataDir dir;
+    for (const char* arguments : {"--help", "--mask-self-test"}) {
+        SCOPED_TRACE(arguments);
+        const auto outcome = testing::run_console(dir.path(), std::string(arguments) + " >/dev/full");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(outcome.err.ends_with("Lumetra：写入标准输出失败\n")) << outcome.err;
+    }
 }
 
 TEST(SaveImageByExtension, PicksTheFormatOrRefuses) {
