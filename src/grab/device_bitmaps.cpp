@@ -231,13 +231,25 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
     freeze.bounds = bounds;
     freeze.cursor_x = cursor_x;
     freeze.cursor_y = cursor_y;
+    BRIVANTA_TRY_VOID(frozen_byte_length(bounds.width, bounds.height));
+    // The gap plan is bounded by the monitor count and needs every monitor inside the union.
+    constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
+    const auto inside = [&bounds](const ScreenRect& m) {
+        const std::int64_t x = std::int64_t{m.x} - bounds.x, y = std::int64_t{m.y} - bounds.y;
+        return x >= 0 && y >= 0 && x <= kMaxI32 && y <= kMaxI32 &&
+               region_fits_within({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), m.width, m.height},
+                                  bounds.width, bounds.height);
+    };
+    if (devices.empty() || devices.size() > 64 || std::int64_t{bounds.x} + bounds.width > kMaxI32 ||
+        std::int64_t{bounds.y} + bounds.height > kMaxI32 ||
+        !std::all_of(devices.begin(), devices.end(), [&](const DeviceDdb& d) { return inside(d.monitor); })) {
+        return plain_capture_error("DDB 缓存空隙的物理边界、区域或几何预算无效");
+    }
     for (const auto& device : devices) {
         freeze.monitors.push_back(device.monitor);
         freeze.local_rects.push_back({device.monitor.x - bounds.x, device.monitor.y - bounds.y, device.monitor.width,
                                       device.monitor.height});
     }
-    if (devices.empty() || devices.size() > 64) return plain_capture_error("设备位图数量无效");
-    BRIVANTA_TRY_VOID(frozen_byte_length(bounds.width, bounds.height));
     auto& timings = freeze.cache_timings;
     auto step = core::qpc_now();
     const auto gaps = plan_cache_gaps(bounds.width, bounds.height, freeze.local_rects);

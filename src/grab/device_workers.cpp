@@ -214,11 +214,8 @@ Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred)
 }
 
 PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors) {
-    for (const auto& monitor : monitors) {
-        if (auto length = frozen_byte_length(monitor.width, monitor.height); !length) {
-            return std::unexpected(soft_failure(length.error()));
-        }
-    }
+    // Workers are only worth making for a layout the device-bitmap freeze can take.
+    if (auto plan = plan_ddb_screens(monitors); !plan) return std::unexpected(soft_failure(plan.error()));
     const auto start = core::qpc_now();
     // The self-check proves each device before a worker waits for it; the devices must be the
     // monitors the workers are made for, in the same order.

@@ -75,6 +75,30 @@ TEST(PlanDdbScreens, AcceptsLayoutsUpToTheBudgetAndNamesEachRefusal) {
     EXPECT_EQ(plan->local_rects, (std::vector<ScreenRect>{{0, 0, 120, 320}, {120, 60, 360, 260}}));
 }
 
+TEST(DeviceNativeCache, RefusesLayoutsItsGapPlanCannotHold) {
+    struct Case { const char* name; ScreenRect bounds; std::vector<ScreenRect> monitors; };
+    std::vector<ScreenRect> sixty_five;
+    for (std::int32_t i = 0; i < 65; ++i) sixty_five.push_back({i, 0, 1, 1});
+    const Case cases[] = {
+        {"no monitor", {0, 0, 100, 100}, {}},
+        {"65 monitors", {0, 0, 65, 1}, sixty_five},
+        {"monitor left of the union", {0, 0, 10, 10}, {{-1, 0, 10, 10}}},
+        {"monitor below the union", {0, 0, 10, 10}, {{0, 5, 10, 10}}},
+        {"empty monitor", {0, 0, 10, 10}, {{0, 0, 10, 10}, {0, 0, 0, 10}}},
+        {"right edge past i32", {2147483000, 0, 1000, 10}, {{2147483000, 0, 1000, 10}}},
+        {"monitor far right of a negative union", {-10, 0, 10, 10}, {{2147483647, 0, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The plan is refused before any bitmap is touched, so the devices need none.
+        std::vector<DeviceDdb> devices;
+        for (const auto& m : c.monitors) devices.emplace_back(m, nullptr);
+        const auto freeze = compose_device_native_cache(std::move(devices), c.bounds, 0, 0, 1, false, false);
+        ASSERT_FALSE(freeze);
+        EXPECT_EQ(freeze.error().message().zh, "DDB 缓存空隙的物理边界、区域或几何预算无效");
+    }
+}
+
 TEST(ScreenIndexAt, EdgesBelongToTheNextRectangleOrNone) {
     const std::vector<ScreenRect> rects = {{-100, 0, 100, 50}, {0, 0, 100, 50}};
     struct Case { std::int32_t x, y; std::size_t want; };

@@ -260,10 +260,11 @@ TEST(DeviceWorkersDisplay, AWorkerThatCannotPrepareInTimeIsAHardWarmUpFailure) {
 }
 
 TEST(DeviceWorkersDisplay, AnInvalidMonitorIsASoftWarmUpFailure) {
+    // The layout is planned as the device-bitmap freeze plans it: an empty monitor is not inside the union.
     const auto warmed = spawn_device_ready_workers({{0, 0, 960, 1080}, {960, 0, 0, 1080}});
     ASSERT_FALSE(warmed);
     EXPECT_FALSE(warmed.error().hard);
-    EXPECT_EQ(warmed.error().error.message().zh, "冻结屏幕尺寸无效或超过像素上限");
+    EXPECT_EQ(warmed.error().error.message().zh, "DDB 显示器局部边界不符");
 }
 
 TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWorkerIsReady) {
