@@ -1,6 +1,7 @@
 #include "grab/live_capture.hpp"
 
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/time.hpp"
@@ -38,6 +39,11 @@ std::optional<ScreenRect> intersect(const ScreenRect& a, const ScreenRect& b) {
 
 Result<std::vector<std::unique_ptr<platform::OutputDuplication>>> duplicate_monitors(
     const std::optional<ScreenRect>& area) {
+    constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
+    if (area && (area->width == 0 || area->height == 0 || std::int64_t{area->x} + area->width > kMaxI32 ||
+                 std::int64_t{area->y} + area->height > kMaxI32)) {
+        return plain_capture_error("采集物理范围无效", core::ErrorKind::bad_input);
+    }
     BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
     std::vector<std::unique_ptr<platform::OutputDuplication>> outputs;
     for (const auto& monitor : monitors) {
@@ -48,6 +54,7 @@ Result<std::vector<std::unique_ptr<platform::OutputDuplication>>> duplicate_moni
         BRIVANTA_TRY(auto duplication, platform::duplicate_output(monitor.rect));
         outputs.push_back(std::move(duplication));
     }
+    if (area && outputs.empty()) return plain_capture_error("采集选区未与活动显示器相交", core::ErrorKind::bad_input);
     return outputs;
 }
 

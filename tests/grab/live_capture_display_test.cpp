@@ -36,5 +36,21 @@ TEST(LiveCaptureDisplay, RegionSessionCoversOnlyItsOutputs) {
     EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(pixels->pixels, 1000, 0, 200, 100));
 }
 
+TEST(LiveCaptureDisplay, RegionSessionRefusesAnAreaNoMonitorCanServe) {
+    struct Case { const char* name; ScreenRect area; const char* error; };
+    const Case cases[] = {
+        {"zero width", {0, 0, 0, 10}, "采集物理范围无效"},
+        {"right edge past i32", {2147483000, 0, 1000, 10}, "采集物理范围无效"},
+        {"bottom edge past i32", {0, 2147483000, 10, 1000}, "采集物理范围无效"},
+        {"outside every monitor", {-5000, -5000, 10, 10}, "采集选区未与活动显示器相交"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto session = LiveCapture::open_region(c.area);
+        ASSERT_FALSE(session);
+        EXPECT_EQ(session.error().message().zh, c.error);
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::grab
