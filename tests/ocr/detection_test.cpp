@@ -34,6 +34,8 @@ TEST(Detection, ChecksTheProbabilityMap) {
                   .rfind("OCR 检测输出应为 [1,1,H,W]，实际 [1, 2, 4, 4]", 0),
               0u);
     EXPECT_EQ(failure({{1, 4, 4}, std::vector<float>(16, 0.5f)}), "");
+    // A scalar holds one value, so it is refused for its shape, not for its size.
+    EXPECT_EQ(failure({{}, {0.5f}}), "OCR 检测输出应为 [1,1,H,W]，实际 []");
     std::vector<float> values(16, 0.5f);
     values[3] = 1.0000001f;
     EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 检测概率图无效");

@@ -81,7 +81,7 @@ TEST(WordSplitting, LatinRunsStayTogetherOtherCharactersStandAlone) {
 }
 
 TEST(Orientation, PiecesAndDecision) {
-    const LineModelShape shape{80, 160, 48, 0};
+    const LineModelShape shape{80, 160, 48, 0, OcrProfile::Tiny};
     struct Case {
         std::uint64_t width, height;
         std::uint32_t count, piece_width;

@@ -99,10 +99,24 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     const auto crop = build_line_crop({OcrPoint{0, 0}, {64, 0}, {64, 16}, {0, 16}});
     ASSERT_TRUE(crop);
     const std::vector<std::string> dictionary{"a", "b", "c", "d"};
-    const auto refused =
-        recognize_line(*session, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message().zh, "OCR 模型类别数 7 与词表 4 不匹配");
+    struct Case {
+        std::uint64_t profile_classes;
+        OcrProfile profile;
+        const char* message;
+    };
+    // The output of 7 classes is measured against the profile first, then against the dictionary.
+    const Case cases[] = {
+        {6, OcrProfile::Tiny, "OCR tiny 识别输出应为 [1,T,6]，实际 [1, 10, 7]"},
+        {9, OcrProfile::Small, "OCR small 识别输出应为 [1,T,9]，实际 [1, 10, 7]"},
+        {7, OcrProfile::Tiny, "OCR 模型类别数 7 与词表 4 不匹配"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto refused = recognize_line(*session, *options, image, *crop, dictionary,
+                                            {48, 192, 48, c.profile_classes, c.profile}, token);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message().zh, c.message);
+    }
 
     // The same model with a matching class count reads as the uniform output says: nothing
     // confident.
@@ -110,7 +124,8 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     auto good = create_ocr_session(matching, 1);
     ASSERT_TRUE(good);
     const auto reading =
-        recognize_line(*good, *options, image, *crop, dictionary, {48, 192, 48, 6}, token);
+        recognize_line(*good, *options, image, *crop, dictionary,
+                       {48, 192, 48, 6, OcrProfile::Tiny}, token);
     ASSERT_TRUE(reading) << reading.error().message().zh;
     EXPECT_EQ(reading->steps, 10u);
     EXPECT_EQ(read_model_metadata(*good, std::string(1025, 'k')).error().message().zh,

@@ -192,7 +192,7 @@ core::Result<void> check_model_output(const std::vector<std::uint64_t>& shape,
         if (__builtin_mul_overflow(count, dim, &count))
             return ocr_error(ErrorKind::bad_input, "OCR 模型输出尺寸溢出");
     }
-    if (shape.empty() || count == 0 || count > kMaxOutputElements || count != data.size()) {
+    if (count == 0 || count > kMaxOutputElements || count != data.size()) {
         return ocr_error(ErrorKind::bad_input, "OCR 模型输出形状或数值无效");
     }
     for (const float value : data) {

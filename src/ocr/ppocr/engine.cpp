@@ -301,7 +301,8 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
                                  {&slot->recognition->classification,
                                   &slot->recognition->recognition,
                                   {contract.classification_height, contract.classification_width,
-                                   contract.recognition_height, contract.recognition_classes},
+                                   contract.recognition_height, contract.recognition_classes,
+                                   profile},
                                   slot->threads},
                                  slot->threads};
         const auto run_start = OcrClock::now();

@@ -9,6 +9,7 @@
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/detection.hpp"
+#include "ocr/ppocr/manifest.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -232,13 +233,16 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
     LineReading reading;
     const auto decode = [&](const OcrTensorView& output) -> core::Result<void> {
         BRIVANTA_TRY_VOID(token.check());
-        BRIVANTA_TRY_VOID(check_model_output(output.shape, output.data));
-        if (output.shape.size() != 3 || output.shape[0] != 1) {
+        // The profile's own shape comes first: an output of another model is named as such.
+        if (output.shape.size() != 3 || output.shape[0] != 1 ||
+            output.shape[2] != shape.recognition_classes) {
             return ocr_error(ErrorKind::bad_input,
-                             "OCR 识别输出应为 [1,T,C]，实际 " + shape_text(output.shape));
+                             "OCR " + std::string(ocr_profile_text(shape.profile)) +
+                                 " 识别输出应为 [1,T," + std::to_string(shape.recognition_classes) +
+                                 "]，实际 " + shape_text(output.shape));
         }
-        if (output.shape[2] != shape.recognition_classes ||
-            output.shape[2] != dictionary.size() + 2) {
+        BRIVANTA_TRY_VOID(check_model_output(output.shape, output.data));
+        if (output.shape[2] != dictionary.size() + 2) {
             return ocr_error(ErrorKind::bad_input,
                              "OCR 模型类别数 " + std::to_string(output.shape[2]) + " 与词表 " +
                                  std::to_string(dictionary.size()) + " 不匹配");

@@ -7,18 +7,21 @@
 
 #include "core/error.hpp"
 #include "ocr/cancel_token.hpp"
+#include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/ppocr/runtime.hpp"
 #include "ocr/recognition_graphemes.hpp"
 
 namespace brivanta::ocr::ppocr {
 
-// Input sizes of the orientation and recognition models (from the manifest's model contract).
+// Input sizes of the orientation and recognition models (from the manifest's model contract), and
+// the profile they belong to, which a recognition output of the wrong shape is reported against.
 struct LineModelShape {
     std::uint32_t classification_height = 48;
     std::uint32_t classification_width = 192;
     std::uint32_t recognition_height = 48;
     std::uint64_t recognition_classes = 0;
+    OcrProfile profile = OcrProfile::Tiny;
 };
 
 // One orientation decision from the mean probabilities of the pieces.
