@@ -85,7 +85,8 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
 
     std::vector<std::vector<PointF>> polygons;
     for (const SpotlightHole& hole : holes) {
-        if (!(hole.bounds.width > 0.0f) || !(hole.bounds.height > 0.0f)) continue;
+        // Only a measurably empty hole is skipped; a NaN size reaches the coordinate check.
+        if (hole.bounds.width <= 0.0f || hole.bounds.height <= 0.0f) continue;
         BRIVANTA_TRY(auto polygon, hole_polygon(hole));
         polygons.push_back(std::move(polygon));
     }

@@ -74,6 +74,13 @@ TEST(Spotlight, HolesPastTheCanvasAndBadStyles) {
     EXPECT_EQ(infinite.error().message().zh, "聚光灯样式不是有限数值");
     const SpotlightHole nan[] = {{{0, 0, 10, 10}, 0, NAN}};
     EXPECT_EQ(render_spotlight_holes(nan, {0, 0, 1}, kCanvas).error().message().zh, "聚光灯坐标不是有限数值");
+    // A NaN size is not an empty hole: it is refused, not dropped without a word.
+    const SpotlightHole nan_size[] = {{{0, 0, NAN, 10}, 0, 0}, {{20, 10, 10, 10}, 0, 0}};
+    const auto unsized = render_spotlight_holes(nan_size, {0, 0, 1}, kCanvas);
+    ASSERT_FALSE(unsized.has_value());
+    EXPECT_EQ(unsized.error().message().zh, "聚光灯坐标不是有限数值");
+    const SpotlightHole empty[] = {{{0, 0, 0, 10}, 0, 0}, {{20, 10, 10, 10}, 0, 0}};
+    EXPECT_TRUE(render_spotlight_holes(empty, {0, 0, 1}, kCanvas).has_value());
 }
 
 TEST(ClipPolygonToRect, CutsAtTheEdges) {
