@@ -31,6 +31,8 @@ public:
     void cancel_and_drop() const;
 
     bool is_cancelled() const { return record_->cancelled.load(); }
+    // Copies share one record, whose address tells tokens apart.
+    const void* identity() const { return record_.get(); }
     core::Result<void> check() const;
 
     // Used only by the run options of one model request.

@@ -11,57 +11,15 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "ocr/cancel_token.hpp"
 
 namespace brivanta::capture_ocr_task {
 
-// The error of a cancelled recognition: kind `cancelled`, one text for both interface languages.
-// Receivers tell a cancellation apart by the kind, never by the text.
-core::Error ocr_cancelled();
-bool is_ocr_cancelled_error(const core::Error& error);
-
-// Interrupts native inference; may fail.
-using CancelHook = std::function<core::Result<void>()>;
-
-// The shared, set-once cancel token of one recognition task. Clones share one state, whose
-// address identifies the token.
-class OcrCancelToken {
-public:
-    enum class CancelOutcome : std::uint8_t { AlreadyCancelled, CancelledNow, CancelledHookFailed };
-    struct CancelResult {
-        CancelOutcome outcome;
-        std::optional<core::Error> hook_error;
-    };
-
-    // Cancels once; a hook runs outside the lock.
-    CancelResult cancel() const;
-    bool is_cancelled() const;
-    // `ocr_cancelled()` once cancelled.
-    core::Result<void> check() const;
-
-    // Succeeds only on a token neither cancelled nor holding a hook; a cancel racing the install
-    // removes the hook again and fails.
-    core::Result<void> install_hook(std::shared_ptr<const CancelHook> hook) const;
-    // Clears the hook only when it is still that very hook.
-    void remove_hook(const std::shared_ptr<const CancelHook>& hook) const;
-
-    const void* identity() const { return state_.get(); }
-
-private:
-    friend OcrCancelToken new_ocr_cancel_token();
-    struct State {
-        mutable std::mutex lock;
-        std::shared_ptr<const CancelHook> hook;
-        bool cancelled = false;
-    };
-    explicit OcrCancelToken(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    std::shared_ptr<State> state_;
-};
-
-OcrCancelToken new_ocr_cancel_token();
-OcrCancelToken::CancelResult cancel_ocr_token(const OcrCancelToken& token);
-inline void cancel_ocr_token_and_drop(const OcrCancelToken& token) { (void)token.cancel(); }
-inline bool is_ocr_cancelled(const OcrCancelToken& token) { return token.is_cancelled(); }
-inline core::Result<void> check_ocr_cancelled(const OcrCancelToken& token) { return token.check(); }
+// The token of a capture recognition task is the OCR engine's own: a task's cancellation reaches
+// the running model through the hook its run options register there.
+using ocr::OcrCancelToken;
+using ocr::is_ocr_cancelled_error;
+using ocr::ocr_cancelled;
 
 // A pending task of one kind: its request data, its token and its id.
 template <class Request>
@@ -90,7 +48,7 @@ public:
     OcrTaskSlot& operator=(OcrTaskSlot&&) = delete;
     // Releasing a pending task cancels its token.
     ~OcrTaskSlot() {
-        if (pending_) cancel_ocr_token_and_drop(pending_->token);
+        if (pending_) pending_->token.cancel_and_drop();
     }
 
     OcrTask<Request> register_task(Request request);
@@ -107,8 +65,9 @@ void report_hook_failure(std::uint64_t task_id, const std::string& reason, const
 
 template <class Request>
 void cancel_ocr_task_with_reason(OcrTask<Request> task, const std::string& reason) {
-    const auto result = cancel_ocr_token(task.token);
-    if (result.hook_error) report_hook_failure(task.id, reason, *result.hook_error);
+    // A failing hook does not undo the cancellation; it is only reported.
+    const auto result = task.token.cancel();
+    if (!result) report_hook_failure(task.id, reason, result.error());
 }
 
 template <class Request>
@@ -120,7 +79,7 @@ OcrTask<Request> OcrTaskSlot<Request>::register_task(Request request) {
     }
     if (auto previous = take()) cancel_ocr_task_with_reason(std::move(*previous), "请求替换");
     const std::uint64_t id = ++counter_;
-    pending_ = OcrTask<Request>{request, new_ocr_cancel_token(), id};
+    pending_ = OcrTask<Request>{request, OcrCancelToken{}, id};
     return OcrTask<Request>{std::move(request), pending_->token, id};
 }
 

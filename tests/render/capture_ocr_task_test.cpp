@@ -5,55 +5,16 @@
 namespace brivanta::capture_ocr_task {
 namespace {
 
-using Outcome = OcrCancelToken::CancelOutcome;
-
-TEST(OcrCancelToken, CancelsOnceAndRunsTheHookOutsideTheLock) {
-    const OcrCancelToken token = new_ocr_cancel_token();
-    int calls = 0;
-    auto hook = std::make_shared<const CancelHook>([&]() -> core::Result<void> {
-        ++calls;
-        EXPECT_TRUE(token.is_cancelled());  // would deadlock if the lock were held
-        return core::ok();
-    });
-    ASSERT_TRUE(token.install_hook(hook).has_value());
-    const OcrCancelToken clone = token;
-    EXPECT_EQ(cancel_ocr_token(clone).outcome, Outcome::CancelledNow);
-    EXPECT_EQ(cancel_ocr_token(token).outcome, Outcome::AlreadyCancelled);
-    EXPECT_EQ(calls, 1);
-    const auto checked = check_ocr_cancelled(token);
-    ASSERT_FALSE(checked.has_value());
-    EXPECT_TRUE(is_ocr_cancelled_error(checked.error()));
-    EXPECT_EQ(checked.error().message().zh, "OCR 任务已取消");
-    EXPECT_EQ(checked.error().message().en, "OCR 任务已取消");
-}
-
-TEST(OcrCancelToken, HookProtocol) {
-    const OcrCancelToken token = new_ocr_cancel_token();
-    auto first = std::make_shared<const CancelHook>([] { return core::ok(); });
-    auto second = std::make_shared<const CancelHook>([] { return core::ok(); });
-    ASSERT_TRUE(token.install_hook(first).has_value());
-    const auto busy = token.install_hook(second);
-    ASSERT_FALSE(busy.has_value());
-    EXPECT_EQ(busy.error().message().zh, "当前 OCR 请求已有活动推理选项");
-    token.remove_hook(second);  // not the installed hook: stays
-    EXPECT_FALSE(token.install_hook(second).has_value());
-    token.remove_hook(first);
-    EXPECT_TRUE(token.install_hook(second).has_value());
-
-    const OcrCancelToken cancelled = new_ocr_cancel_token();
-    cancel_ocr_token_and_drop(cancelled);
-    EXPECT_TRUE(is_ocr_cancelled_error(cancelled.install_hook(first).error()));
-}
-
-TEST(OcrCancelToken, FailingHookKeepsTheCancellation) {
-    const OcrCancelToken token = new_ocr_cancel_token();
-    ASSERT_TRUE(token.install_hook(std::make_shared<const CancelHook>(
+// The token itself is the OCR engine's (its protocol is tested with it); these cases cover what a
+// capture task adds: the failure line of a failing hook and the pending-task slot.
+TEST(OcrCancelToken, FailingHookKeepsTheCancellationAndIsReported) {
+    const OcrCancelToken token;
+    ASSERT_TRUE(token.register_hook(std::make_shared<std::function<core::Result<void>()>>(
         []() -> core::Result<void> { return core::Error::internal("推理中断失败"); })).has_value());
-    const auto result = cancel_ocr_token(token);
-    EXPECT_EQ(result.outcome, Outcome::CancelledHookFailed);
-    ASSERT_TRUE(result.hook_error.has_value());
+    const auto result = token.cancel();
+    ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(token.is_cancelled());
-    EXPECT_EQ(hook_failure_line(7, "请求替换", *result.hook_error),
+    EXPECT_EQ(hook_failure_line(7, "请求替换", result.error()),
               "OCR 任务取消控制调用失败 [id=7, reason=请求替换]: 推理中断失败；已登记取消，未确认原生推理已退出");
 }
 
