@@ -147,6 +147,30 @@ TEST(RulingLines, DetectsRulesAndTheirThickness) {
     EXPECT_EQ(lines->size(), 3u);
 }
 
+TEST(RulingLines, RunsBridgeShortGapsBeforeTheLengthTest) {
+    // Dark pieces of one row at width 400 (shortest run 50); each piece alone is too short.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> dark; // [from, to)
+        std::vector<RulingLine> expected;
+    };
+    const Case cases[] = {
+        {"three unmarked columns bridged", {{0, 30}, {33, 63}}, {{20, 0, 63}}},
+        {"four unmarked columns split", {{0, 30}, {34, 64}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto luma = white(400, 60);
+        for (const auto& [from, to] : c.dark) {
+            for (std::uint32_t x = from; x < to; ++x)
+                luma[20 * 400 + x] = 0;
+        }
+        const auto lines = detect_table_lines(luma, 400, 60, 12);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(*lines, c.expected);
+    }
+}
+
 TEST(RulingLines, MergeAndPositions) {
     const auto merged = merge_ruling_lines(
         {{10, 0, 100}, {16, 10, 90}, {30, 0, 100}, {37, 0, 100}, {30, 200, 300}});
