@@ -171,6 +171,54 @@ TEST(RulingLines, RunsBridgeShortGapsBeforeTheLengthTest) {
     }
 }
 
+TEST(RulingLines, RegionLimitsContrastAndStatus) {
+    // A grey region with dark rules: `rows` full-width rows, and a closed 2 × 2 grid when `boxed`.
+    const auto region = [](std::uint32_t width, std::uint32_t height, std::uint8_t ink,
+                           std::vector<std::uint32_t> rows, bool boxed) {
+        image::BgraImage image{std::vector<std::uint8_t>(std::size_t{width} * height * 4, 200), 0,
+                               width, height};
+        const auto dark = [&](std::uint32_t x, std::uint32_t y) {
+            std::fill_n(image.pixels.begin() + static_cast<std::ptrdiff_t>((y * width + x) * 4), 3,
+                        ink);
+        };
+        for (const auto y : rows) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                dark(x, y);
+        }
+        for (const std::uint32_t at : {20u, 100u, 180u}) {
+            for (std::uint32_t along = 20; boxed && along <= 180; ++along) {
+                dark(along, at);
+                dark(at, along);
+            }
+        }
+        return build_ruling_line_set(image);
+    };
+    struct Case {
+        const char* name;
+        std::optional<RulingLineSet> set;
+        bool present;
+        std::size_t horizontal;
+        std::uint8_t status;
+    };
+    const Case cases[] = {
+        {"7 pixels wide", region(7, 100, 0, {}, false), false, 0, 0},
+        {"16,385 pixels wide", region(16'385, 10, 0, {}, false), false, 0, 0},
+        {"8 × 8", region(8, 8, 0, {}, false), true, 0, 2},
+        {"contrast 23", region(100, 100, 177, {50}, false), true, 0, 2},
+        {"contrast 24, one rule", region(100, 100, 176, {50}, false), true, 1, 2},
+        {"three rules across", region(100, 100, 176, {20, 50, 80}, false), true, 3, 1},
+        {"closed grid", region(200, 200, 0, {}, true), true, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.set.has_value(), c.present);
+        if (!c.set) continue;
+        EXPECT_EQ(c.set->horizontal.size(), c.horizontal);
+        EXPECT_EQ(static_cast<std::uint8_t>(c.set->status), c.status);
+        EXPECT_EQ(c.set->grid.has_value(), c.status == 0);
+    }
+}
+
 TEST(RulingLines, MergeAndPositions) {
     const auto merged = merge_ruling_lines(
         {{10, 0, 100}, {16, 10, 90}, {30, 0, 100}, {37, 0, 100}, {30, 200, 300}});
