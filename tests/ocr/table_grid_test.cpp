@@ -256,5 +256,55 @@ TEST(TableLayout, GraphemeSplitsAndBandCollapsing) {
               (std::vector<std::uint32_t>{5, 105, 205}));
 }
 
+TEST(TableLayout, CellTextsFromPieces) {
+    using test_fixtures::recognition_of;
+    using test_fixtures::single_slot_grid;
+    // Pieces of the recognition, with the pieces of word `moved` (if any) shifted to y = 50.
+    const auto pieces_of = [](const OcrResult& result, std::optional<std::uint64_t> moved) {
+        auto pieces = *build_text_pieces(result, PieceMode::Strict);
+        for (auto& piece : pieces) {
+            if (moved && piece.group == *moved) piece.y = 50;
+        }
+        return pieces;
+    };
+    const OcrResult label_value = recognition_of({{{"Name", 10, 10, 40}, {"Alice", 100, 10, 50}}});
+    const OcrResult three_words =
+        recognition_of({{{"aa", 10, 10, 20}, {"bb", 40, 10, 20}, {"cc", 70, 10, 20}}});
+    const OcrResult wrapped = recognition_of({{{"first", 10, 10, 50}}, {{"second", 10, 35, 60}}});
+    OcrResult accented = recognition_of({{{"éa", 10, 10, 20}}});
+    struct Case {
+        const char* name;
+        const OcrResult& result;
+        std::vector<TextPiece> pieces;
+        TableGrid grid;
+        std::optional<std::vector<std::string>> texts;
+    };
+    const Case cases[] = {
+        {"the space between label and value goes with neither", label_value,
+         pieces_of(label_value, {}), single_slot_grid({0, 40}, {0, 60, 200}),
+         std::vector<std::string>{"Name", "Alice"}},
+        {"words of one cell keep their spaces", three_words, pieces_of(three_words, {}),
+         single_slot_grid({0, 40}, {0, 200}), std::vector<std::string>{"aa bb cc"}},
+        {"a word placed elsewhere leaves no trace", three_words, pieces_of(three_words, 1),
+         single_slot_grid({0, 40, 80}, {0, 200}), std::vector<std::string>{"aacc", "bb"}},
+        {"two lines of one cell", wrapped, pieces_of(wrapped, {}),
+         single_slot_grid({0, 80}, {0, 200}), std::vector<std::string>{"first\nsecond"}},
+        {"a piece below the last row edge", wrapped, pieces_of(wrapped, {}),
+         single_slot_grid({0, 30}, {0, 200}), std::nullopt},
+        {"a piece starting inside a character", accented, {{1, 3, 10, 10, 20, 20, 0, 0}},
+         single_slot_grid({0, 80}, {0, 200}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto filled = fill_cells_from_pieces(c.result, c.pieces, c.grid);
+        ASSERT_EQ(filled.has_value(), c.texts.has_value());
+        if (!filled) continue;
+        std::vector<std::string> texts;
+        for (const auto& cell : filled->cells)
+            texts.push_back(cell.text);
+        EXPECT_EQ(texts, *c.texts);
+    }
+}
+
 } // namespace
 } // namespace brivanta::ocr
