@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/utf8.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/quad_homography.hpp"
 #include "ocr/recognition_graphemes.hpp"
@@ -361,7 +362,11 @@ std::optional<TableGrid> fill_cells_from_pieces(const OcrResult& result,
         for (std::size_t i = 0; i < members.size(); ++i) {
             const auto& piece = pieces[members[i]];
             const std::string& line_text = result.lines[piece.line].text;
-            if (piece.end > line_text.size() || piece.start > piece.end) return std::nullopt;
+            if (piece.end > line_text.size() || piece.start > piece.end ||
+                !core::is_utf8_boundary(line_text, piece.start) ||
+                !core::is_utf8_boundary(line_text, piece.end)) {
+                return std::nullopt;
+            }
             const bool same_line = i > 0 && pieces[members[i - 1]].line == piece.line;
             if (!same_line && !text.empty()) text += '\n';
             if (same_line) {

@@ -179,7 +179,7 @@ std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::u
             }
             const std::uint32_t first = x;
             std::uint32_t last = x, count = 0;
-            while (x < width && x <= last + 3) {
+            while (x < width && (mask[x] || x <= last + 3)) {
                 if (mask[x]) {
                     last = x;
                     ++count;

@@ -18,7 +18,7 @@ struct RulingLine {
     friend bool operator==(const RulingLine&, const RulingLine&) = default;
 };
 
-enum class RuleStatus : std::uint8_t { NoRules = 0, HorizontalRules = 1, ClosedGrid = 2 };
+enum class RuleStatus : std::uint8_t { ClosedGrid = 0, HorizontalRules = 1, NoRules = 2 };
 
 struct RulingLineSet {
     std::vector<RulingLine> horizontal;

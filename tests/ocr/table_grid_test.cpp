@@ -147,6 +147,78 @@ TEST(RulingLines, DetectsRulesAndTheirThickness) {
     EXPECT_EQ(lines->size(), 3u);
 }
 
+TEST(RulingLines, RunsBridgeShortGapsBeforeTheLengthTest) {
+    // Dark pieces of one row at width 400 (shortest run 50); each piece alone is too short.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> dark; // [from, to)
+        std::vector<RulingLine> expected;
+    };
+    const Case cases[] = {
+        {"three unmarked columns bridged", {{0, 30}, {33, 63}}, {{20, 0, 63}}},
+        {"four unmarked columns split", {{0, 30}, {34, 64}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto luma = white(400, 60);
+        for (const auto& [from, to] : c.dark) {
+            for (std::uint32_t x = from; x < to; ++x)
+                luma[20 * 400 + x] = 0;
+        }
+        const auto lines = detect_table_lines(luma, 400, 60, 12);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(*lines, c.expected);
+    }
+}
+
+TEST(RulingLines, RegionLimitsContrastAndStatus) {
+    // A grey region with dark rules: `rows` full-width rows, and a closed 2 × 2 grid when `boxed`.
+    const auto region = [](std::uint32_t width, std::uint32_t height, std::uint8_t ink,
+                           std::vector<std::uint32_t> rows, bool boxed) {
+        image::BgraImage image{std::vector<std::uint8_t>(std::size_t{width} * height * 4, 200), 0,
+                               width, height};
+        const auto dark = [&](std::uint32_t x, std::uint32_t y) {
+            std::fill_n(image.pixels.begin() + static_cast<std::ptrdiff_t>((y * width + x) * 4), 3,
+                        ink);
+        };
+        for (const auto y : rows) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                dark(x, y);
+        }
+        for (const std::uint32_t at : {20u, 100u, 180u}) {
+            for (std::uint32_t along = 20; boxed && along <= 180; ++along) {
+                dark(along, at);
+                dark(at, along);
+            }
+        }
+        return build_ruling_line_set(image);
+    };
+    struct Case {
+        const char* name;
+        std::optional<RulingLineSet> set;
+        bool present;
+        std::size_t horizontal;
+        std::uint8_t status;
+    };
+    const Case cases[] = {
+        {"7 pixels wide", region(7, 100, 0, {}, false), false, 0, 0},
+        {"16,385 pixels wide", region(16'385, 10, 0, {}, false), false, 0, 0},
+        {"8 × 8", region(8, 8, 0, {}, false), true, 0, 2},
+        {"contrast 23", region(100, 100, 177, {50}, false), true, 0, 2},
+        {"contrast 24, one rule", region(100, 100, 176, {50}, false), true, 1, 2},
+        {"three rules across", region(100, 100, 176, {20, 50, 80}, false), true, 3, 1},
+        {"closed grid", region(200, 200, 0, {}, true), true, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.set.has_value(), c.present);
+        if (!c.set) continue;
+        EXPECT_EQ(c.set->horizontal.size(), c.horizontal);
+        EXPECT_EQ(static_cast<std::uint8_t>(c.set->status), c.status);
+        EXPECT_EQ(c.set->grid.has_value(), c.status == 0);
+    }
+}
+
 TEST(RulingLines, MergeAndPositions) {
     const auto merged = merge_ruling_lines(
         {{10, 0, 100}, {16, 10, 90}, {30, 0, 100}, {37, 0, 100}, {30, 200, 300}});
@@ -182,6 +254,56 @@ TEST(TableLayout, GraphemeSplitsAndBandCollapsing) {
               (std::vector<std::uint8_t>{0, 0, 0}));
     EXPECT_EQ(collapse_flagged_bands({0, 5, 105, 205}, {1, 0, 0}),
               (std::vector<std::uint32_t>{5, 105, 205}));
+}
+
+TEST(TableLayout, CellTextsFromPieces) {
+    using test_fixtures::recognition_of;
+    using test_fixtures::single_slot_grid;
+    // Pieces of the recognition, with the pieces of word `moved` (if any) shifted to y = 50.
+    const auto pieces_of = [](const OcrResult& result, std::optional<std::uint64_t> moved) {
+        auto pieces = *build_text_pieces(result, PieceMode::Strict);
+        for (auto& piece : pieces) {
+            if (moved && piece.group == *moved) piece.y = 50;
+        }
+        return pieces;
+    };
+    const OcrResult label_value = recognition_of({{{"Name", 10, 10, 40}, {"Alice", 100, 10, 50}}});
+    const OcrResult three_words =
+        recognition_of({{{"aa", 10, 10, 20}, {"bb", 40, 10, 20}, {"cc", 70, 10, 20}}});
+    const OcrResult wrapped = recognition_of({{{"first", 10, 10, 50}}, {{"second", 10, 35, 60}}});
+    OcrResult accented = recognition_of({{{"éa", 10, 10, 20}}});
+    struct Case {
+        const char* name;
+        const OcrResult& result;
+        std::vector<TextPiece> pieces;
+        TableGrid grid;
+        std::optional<std::vector<std::string>> texts;
+    };
+    const Case cases[] = {
+        {"the space between label and value goes with neither", label_value,
+         pieces_of(label_value, {}), single_slot_grid({0, 40}, {0, 60, 200}),
+         std::vector<std::string>{"Name", "Alice"}},
+        {"words of one cell keep their spaces", three_words, pieces_of(three_words, {}),
+         single_slot_grid({0, 40}, {0, 200}), std::vector<std::string>{"aa bb cc"}},
+        {"a word placed elsewhere leaves no trace", three_words, pieces_of(three_words, 1),
+         single_slot_grid({0, 40, 80}, {0, 200}), std::vector<std::string>{"aacc", "bb"}},
+        {"two lines of one cell", wrapped, pieces_of(wrapped, {}),
+         single_slot_grid({0, 80}, {0, 200}), std::vector<std::string>{"first\nsecond"}},
+        {"a piece below the last row edge", wrapped, pieces_of(wrapped, {}),
+         single_slot_grid({0, 30}, {0, 200}), std::nullopt},
+        {"a piece starting inside a character", accented, {{1, 3, 10, 10, 20, 20, 0, 0}},
+         single_slot_grid({0, 80}, {0, 200}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto filled = fill_cells_from_pieces(c.result, c.pieces, c.grid);
+        ASSERT_EQ(filled.has_value(), c.texts.has_value());
+        if (!filled) continue;
+        std::vector<std::string> texts;
+        for (const auto& cell : filled->cells)
+            texts.push_back(cell.text);
+        EXPECT_EQ(texts, *c.texts);
+    }
 }
 
 } // namespace
