@@ -29,6 +29,7 @@ constexpr std::size_t kWriteSliceBytes = 262'144;
 constexpr std::string_view kTempPrefix = ".brivanta-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::time_t kStaleTempSeconds = 3600;
+constexpr int kTempNameAttempts = 64;
 
 std::atomic<std::uint64_t> temp_sequence{0};
 
@@ -168,11 +169,18 @@ Result<SaveTempFile> create_save_temp_file(const std::filesystem::path& target) 
     if (!named) return invalid_file_name();
     const auto folder = named->parent_path();
     sweep_stale_temp_files(folder);
-    const auto sequence = temp_sequence.fetch_add(1, std::memory_order_relaxed);
-    auto path = folder / fmt::format("{}{}-{}{}", kTempPrefix, ::getpid(), sequence, kTempSuffix);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return Error::from_errno(errno, {"创建临时文件", "creating the temporary file"});
-    return SaveTempFile(std::move(path), fd);
+    // Process ids are reused (and small and repeating inside a sandbox), so an earlier process
+    // with our id may have crashed and left a file under the name the counter picks: that name is
+    // passed over for the next one instead of failing the save.
+    for (int attempt = 1;; ++attempt) {
+        const auto sequence = temp_sequence.fetch_add(1, std::memory_order_relaxed);
+        auto path = folder / fmt::format("{}{}-{}{}", kTempPrefix, ::getpid(), sequence, kTempSuffix);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return SaveTempFile(std::move(path), fd);
+        if (errno != EEXIST || attempt == kTempNameAttempts) {
+            return Error::from_errno(errno, {"创建临时文件", "creating the temporary file"});
+        }
+    }
 }
 
 Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path& target,

@@ -135,6 +135,24 @@ TEST(FileOutput, TemporaryNamesDifferAndCarryThePid) {
     EXPECT_EQ(a->path().extension(), ".tmp");
 }
 
+// Process ids are reused (and small and repeating inside a sandbox): an earlier process with our
+// id may have crashed and left files under the names our counter picks next.
+TEST(FileOutput, NameLeftByAnEarlierProcessWithOurIdIsPassedOver) {
+    testing::TempDataDir dir;
+    std::uint64_t next = 0;
+    {
+        auto probe = create_save_temp_file(dir.path() / "a.png");
+        ASSERT_TRUE(probe);
+        const auto name = probe->path().filename().string();
+        next = std::stoull(name.substr(name.rfind('-') + 1)) + 1;
+    }
+    const std::string ours = ".brivanta-" + std::to_string(::getpid()) + "-";
+    for (auto n : {next, next + 1}) write_text(dir.path() / (ours + std::to_string(n) + ".tmp"), "left by a crash");
+    ASSERT_TRUE(write_image_file_atomically(bytes_of("x"), dir.path() / "a.png", ReplaceExisting::Forbid));
+    EXPECT_EQ(read_text(dir.path() / "a.png"), "x");
+    EXPECT_EQ(entries_except(dir.path(), "a.png").size(), 2u);
+}
+
 TEST(FileOutput, SweepsTemporaryFilesOfDeadProcessesOnly) {
     testing::TempDataDir dir;
     // A pid at the top of the kernel's range (never in use here), a live pid, and names that are
