@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -27,6 +28,8 @@ namespace {
 constexpr std::size_t kWriteSliceBytes = 262'144;
 constexpr std::string_view kTempPrefix = ".brivanta-";
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::time_t kStaleTempSeconds = 3600;
+constexpr int kTempNameAttempts = 64;
 
 std::atomic<std::uint64_t> temp_sequence{0};
 
@@ -72,7 +75,10 @@ std::optional<long> temp_file_owner(std::string_view name) {
 // Removes temporary files of processes that no longer exist: a crash between creating a
 // temporary file and moving it would otherwise leave it in the user's folder for good. Only
 // regular files of our own user with our exact name shape are touched; each folder is swept once
-// per process, because a process that is alive cleans up after itself.
+// per process, because a process that is alive cleans up after itself. A process id says nothing
+// about a writer on another machine sharing the folder or in another process-id namespace, so a
+// file is also left alone until it has not been written for an hour; a temporary file lives for
+// one save, and every write slice renews its time.
 void sweep_stale_temp_files(const std::filesystem::path& folder) {
     static std::mutex mutex;
     static std::set<std::string> swept;
@@ -89,25 +95,27 @@ void sweep_stale_temp_files(const std::filesystem::path& folder) {
         return;
     }
     const long own_pid = ::getpid();
+    const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         const auto owner = temp_file_owner(entry->d_name);
         if (!owner || *owner == own_pid || process_exists(*owner)) continue;
         struct stat info {};
         if (::fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        if (now - info.st_mtime < kStaleTempSeconds) continue;
         ::unlinkat(folder_fd, entry->d_name, 0);
     }
     ::closedir(dir);
 }
 
-Result<void> sync_folder(const std::filesystem::path& folder) {
+// Makes a finished rename durable sooner. The move has already happened when this runs, so it
+// cannot fail the save: a folder we may write into but not open for reading, or a file system
+// without folder flushes, still holds the complete new target.
+void sync_folder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Error::from_errno(errno, {"打开保存目录", "opening the save folder"});
-    const int result = ::fsync(fd);
-    const int saved = errno;
+    if (fd < 0) return;
+    ::fsync(fd);
     ::close(fd);
-    if (result != 0) return Error::from_errno(saved, {"刷新保存目录", "flushing the save folder"});
-    return core::ok();
 }
 
 // Moves without replacing. renameat2 is refused by some file systems (EINVAL); link + unlink
@@ -161,11 +169,18 @@ Result<SaveTempFile> create_save_temp_file(const std::filesystem::path& target) 
     if (!named) return invalid_file_name();
     const auto folder = named->parent_path();
     sweep_stale_temp_files(folder);
-    const auto sequence = temp_sequence.fetch_add(1, std::memory_order_relaxed);
-    auto path = folder / fmt::format("{}{}-{}{}", kTempPrefix, ::getpid(), sequence, kTempSuffix);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return Error::from_errno(errno, {"创建临时文件", "creating the temporary file"});
-    return SaveTempFile(std::move(path), fd);
+    // Process ids are reused (and small and repeating inside a sandbox), so an earlier process
+    // with our id may have crashed and left a file under the name the counter picks: that name is
+    // passed over for the next one instead of failing the save.
+    for (int attempt = 1;; ++attempt) {
+        const auto sequence = temp_sequence.fetch_add(1, std::memory_order_relaxed);
+        auto path = folder / fmt::format("{}{}-{}{}", kTempPrefix, ::getpid(), sequence, kTempSuffix);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return SaveTempFile(std::move(path), fd);
+        if (errno != EEXIST || attempt == kTempNameAttempts) {
+            return Error::from_errno(errno, {"创建临时文件", "creating the temporary file"});
+        }
+    }
 }
 
 Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path& target,
@@ -188,7 +203,7 @@ Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path
                           ? ::rename(source.c_str(), destination.c_str())
                           : rename_no_replace(source.c_str(), destination.c_str());
     if (moved != 0) return Error::from_errno(errno, {"移动到保存目标", "moving onto the save target"});
-    BRIVANTA_TRY_VOID(sync_folder(folder));
+    sync_folder(folder);
     return true;
 }
 

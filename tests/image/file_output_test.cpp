@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "image/file_output.hpp"
@@ -88,6 +92,33 @@ TEST(FileOutput, CancelledWritesLeaveNothing) {
     EXPECT_TRUE(entries_except(dir.path(), "b.png").empty());
 }
 
+// Once the rename has happened the save is complete: a folder flush that cannot even open the
+// folder afterwards (here: no descriptor left) must not report the finished save as failed.
+TEST(FileOutput, MoveThatHappenedIsNotReportedAsFailure) {
+    testing::TempDataDir dir;
+    write_text(dir.path() / "a.png", "old");
+    auto temp = create_save_temp_file(dir.path() / "a.png");
+    ASSERT_TRUE(temp);
+    ASSERT_TRUE(temp->write_all(bytes_of("new")));
+    ASSERT_TRUE(temp->sync_and_close());
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+    auto moved = move_temp_into_place(std::move(*temp), dir.path() / "a.png", ReplaceExisting::Allow, {});
+    for (int fd : held) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_TRUE(moved) << moved.error().message().en;
+    EXPECT_TRUE(*moved);
+    EXPECT_EQ(read_text(dir.path() / "a.png"), "new");
+    EXPECT_TRUE(entries_except(dir.path(), "a.png").empty());
+}
+
 TEST(FileOutput, MissingFolderFailsWithoutLeftovers) {
     testing::TempDataDir dir;
     EXPECT_FALSE(write_image_file_atomically(bytes_of("x"), dir.path() / "missing" / "a.png", ReplaceExisting::Allow));
@@ -104,17 +135,45 @@ TEST(FileOutput, TemporaryNamesDifferAndCarryThePid) {
     EXPECT_EQ(a->path().extension(), ".tmp");
 }
 
+// Process ids are reused (and small and repeating inside a sandbox): an earlier process with our
+// id may have crashed and left files under the names our counter picks next.
+TEST(FileOutput, NameLeftByAnEarlierProcessWithOurIdIsPassedOver) {
+    testing::TempDataDir dir;
+    std::uint64_t next = 0;
+    {
+        auto probe = create_save_temp_file(dir.path() / "a.png");
+        ASSERT_TRUE(probe);
+        const auto name = probe->path().filename().string();
+        next = std::stoull(name.substr(name.rfind('-') + 1)) + 1;
+    }
+    const std::string ours = ".brivanta-" + std::to_string(::getpid()) + "-";
+    for (auto n : {next, next + 1}) write_text(dir.path() / (ours + std::to_string(n) + ".tmp"), "left by a crash");
+    ASSERT_TRUE(write_image_file_atomically(bytes_of("x"), dir.path() / "a.png", ReplaceExisting::Forbid));
+    EXPECT_EQ(read_text(dir.path() / "a.png"), "x");
+    EXPECT_EQ(entries_except(dir.path(), "a.png").size(), 2u);
+}
+
 TEST(FileOutput, SweepsTemporaryFilesOfDeadProcessesOnly) {
     testing::TempDataDir dir;
-    // A pid at the top of the kernel's range (never in use here), our own pid, and names that are not ours.
-    const std::vector<std::string> stale = {".brivanta-4194300-0.tmp"};
-    const std::vector<std::string> kept = {".brivanta-" + std::to_string(::getppid()) + "-3.tmp",
-                                           ".brivanta-x-1.tmp", "photo.tmp"};
-    for (const auto& name : stale) write_text(dir.path() / name, "left by a crash");
-    for (const auto& name : kept) write_text(dir.path() / name, "keep");
+    // A pid at the top of the kernel's range (never in use here), a live pid, and names that are
+    // not ours. A fresh file of an unknown pid may belong to a writer on another machine sharing
+    // the folder, so only files left unwritten for long are taken as crash leftovers.
+    const std::string dead = ".brivanta-4194300-";
+    const std::string live = ".brivanta-" + std::to_string(::getppid()) + "-";
+    struct Case { std::string name; std::chrono::hours age; bool removed; };
+    const Case cases[] = {
+        {dead + "0.tmp", std::chrono::hours(2), true},
+        {dead + "1.tmp", std::chrono::hours(0), false},
+        {live + "3.tmp", std::chrono::hours(2), false},
+        {".brivanta-x-1.tmp", std::chrono::hours(2), false},
+        {"photo.tmp", std::chrono::hours(2), false},
+    };
+    for (const auto& c : cases) {
+        write_text(dir.path() / c.name, "left behind");
+        fs::last_write_time(dir.path() / c.name, fs::file_time_type::clock::now() - c.age);
+    }
     ASSERT_TRUE(write_image_file_atomically(bytes_of("x"), dir.path() / "out.png", ReplaceExisting::Forbid));
-    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
-    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), !c.removed) << c.name;
 }
 
 TEST(FileOutput, OutputFolderCheckRefusesLinksAndMissingFolders) {

@@ -186,6 +186,21 @@ TEST(LossyWebp, DecodesCloseAndRespectsLimits) {
     }
 }
 
+// A charged total equal to the budget passes the check before encoding; one byte more is refused
+// there. An output limit of one byte shows which: past the check, the first write hits the limit.
+TEST(LossyWebp, BudgetIsInclusive) {
+    const BgraImage opaque{std::vector<std::uint8_t>(16 * 16 * 4, 255), 0, 16, 16};
+    const std::uint64_t at_budget =
+        268'435'456 - opaque.pixels.capacity() - model_webp_encode_workspace(16, 16, false);
+    struct Case { std::uint64_t resident; const char* want_en; };
+    for (const auto& c : {Case{at_budget, "WebP encoded bytes exceed the output limit"},
+                          Case{at_budget + 1, "Modeled WebP encode workspace exceeds the 256 MiB budget"}}) {
+        const auto result = encode_lossy_webp(opaque, 90, c.resident, 1, {});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().en, c.want_en) << c.resident;
+    }
+}
+
 TEST(LossyWebp, WorkspaceModelGrowsWithAlpha) {
     EXPECT_EQ(model_webp_encode_workspace(16, 16, false), 256u + 2 * 64 + 64 * 16 + 128 + 4'194'304);
     EXPECT_EQ(model_webp_encode_workspace(16, 16, true) - model_webp_encode_workspace(16, 16, false), 256u + 256 + 1024);
