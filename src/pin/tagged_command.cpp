@@ -22,12 +22,17 @@ struct Gathered {
 WireReadResult<std::size_t> read_tag(Reader& r, TagSource source, const CommandFamily& family) {
     const int c = r.peek();
     if (source == TagSource::gathered && c >= '0' && c <= '9') {
-        BRIVANTA_TRY(const std::uint64_t index, r.read_u64());
-        if (index >= family.kinds.size()) {
-            return r.error_here(fmt::format("invalid value: integer `{}`, expected variant index 0 <= i < {}", index,
-                                            family.kinds.size()));
+        // Only a whole number selects by position; any other number is refused below like every
+        // tag that is not a name.
+        Reader as_index = r;
+        if (auto index = as_index.read_u64()) {
+            r = std::move(as_index);
+            if (*index >= family.kinds.size()) {
+                return r.error_here(fmt::format("invalid value: integer `{}`, expected variant index 0 <= i < {}",
+                                                *index, family.kinds.size()));
+            }
+            return static_cast<std::size_t>(*index);
         }
-        return static_cast<std::size_t>(index);
     }
     BRIVANTA_TRY(const std::string name, r.read_string_as("variant identifier"));
     const auto it = std::find(family.kinds.begin(), family.kinds.end(), name);

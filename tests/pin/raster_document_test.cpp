@@ -115,6 +115,10 @@ TEST(WireRasterDocument, RefusesMalformedDocumentsWithExactMessages) {
          "invalid type: floating point `2.0`, expected usize at line 1 column 153"},
         {"numeric tag past the end in a batch", with_undo(R"([{"kind":"batch","commands":[{"kind":9}]}])"),
          "invalid value: integer `9`, expected variant index 0 <= i < 9 at line 1 column 153"},
+        {"tag with a fraction in a batch", with_undo(R"([{"kind":"batch","commands":[{"kind":1.0}]}])"),
+         "invalid type: floating point `1.0`, expected variant identifier at line 1 column 155"},
+        {"tag beyond 64 bits in a batch", with_undo(R"([{"kind":"batch","commands":[{"kind":18446744073709551616}]}])"),
+         "invalid type: floating point `18446744073709551616.0`, expected variant identifier at line 1 column 172"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
