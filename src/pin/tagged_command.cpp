@@ -63,15 +63,16 @@ WireReadResult<void> read_body_from_pairs(const Reader& reader, const CommandVar
 
 WireReadResult<void> read_body_from_elements(const Reader& reader, const CommandVariant& variant,
                                              const std::vector<Gathered>& rest, CommandBuilder& builder) {
+    // The elements that stand for fields are read first; a wrong length is found after them.
     const std::size_t count = variant.fields.size();
+    for (std::size_t field = 0; field < std::min(count, rest.size()); ++field) {
+        Reader value = reader.reread_at(rest[field].position, 1);
+        BRIVANTA_TRY_VOID(builder.read_field(value, field));
+    }
     if (rest.size() < count) return reader.invalid_length(rest.size(), variant.short_form);
     if (rest.size() > count) {
         return reader.error_here(fmt::format("invalid length {}, expected {} element{} in sequence", rest.size(), count,
                                              count == 1 ? "" : "s"));
-    }
-    for (std::size_t field = 0; field < count; ++field) {
-        Reader value = reader.reread_at(rest[field].position, 1);
-        BRIVANTA_TRY_VOID(builder.read_field(value, field));
     }
     return {};
 }
