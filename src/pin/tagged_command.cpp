@@ -22,12 +22,17 @@ struct Gathered {
 WireReadResult<std::size_t> read_tag(Reader& r, TagSource source, const CommandFamily& family) {
     const int c = r.peek();
     if (source == TagSource::gathered && c >= '0' && c <= '9') {
-        BRIVANTA_TRY(const std::uint64_t index, r.read_u64());
-        if (index >= family.kinds.size()) {
-            return r.error_here(fmt::format("invalid value: integer `{}`, expected variant index 0 <= i < {}", index,
-                                            family.kinds.size()));
+        // Only a whole number selects by position; any other number is refused below like every
+        // tag that is not a name.
+        Reader as_index = r;
+        if (auto index = as_index.read_u64()) {
+            r = std::move(as_index);
+            if (*index >= family.kinds.size()) {
+                return r.error_here(fmt::format("invalid value: integer `{}`, expected variant index 0 <= i < {}",
+                                                *index, family.kinds.size()));
+            }
+            return static_cast<std::size_t>(*index);
         }
-        return static_cast<std::size_t>(index);
     }
     BRIVANTA_TRY(const std::string name, r.read_string_as("variant identifier"));
     const auto it = std::find(family.kinds.begin(), family.kinds.end(), name);
@@ -58,15 +63,16 @@ WireReadResult<void> read_body_from_pairs(const Reader& reader, const CommandVar
 
 WireReadResult<void> read_body_from_elements(const Reader& reader, const CommandVariant& variant,
                                              const std::vector<Gathered>& rest, CommandBuilder& builder) {
+    // The elements that stand for fields are read first; a wrong length is found after them.
     const std::size_t count = variant.fields.size();
+    for (std::size_t field = 0; field < std::min(count, rest.size()); ++field) {
+        Reader value = reader.reread_at(rest[field].position, 1);
+        BRIVANTA_TRY_VOID(builder.read_field(value, field));
+    }
     if (rest.size() < count) return reader.invalid_length(rest.size(), variant.short_form);
     if (rest.size() > count) {
         return reader.error_here(fmt::format("invalid length {}, expected {} element{} in sequence", rest.size(), count,
                                              count == 1 ? "" : "s"));
-    }
-    for (std::size_t field = 0; field < count; ++field) {
-        Reader value = reader.reread_at(rest[field].position, 1);
-        BRIVANTA_TRY_VOID(builder.read_field(value, field));
     }
     return {};
 }

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/json/record.hpp"
+
 namespace brivanta::record_reader {
 namespace {
 
@@ -81,13 +83,13 @@ ReadResult<Json> read_raw_map(const Json& value) {
 }
 
 ReadResult<std::size_t> read_enumeration(const Json& value, const std::vector<std::string_view>& names) {
-    if (!value.is_string()) return std::unexpected(invalid_type(value, "a variant name"));
+    if (!value.is_string()) return std::unexpected(invalid_type(value, "variant identifier"));
     const auto& text = value.get_ref<const std::string&>();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == text) return i;
     }
-    return std::unexpected(ReadError{ReadErrorKind::unknown_variant,
-                                     fmt::format("unknown variant `{}`, expected one of {}", text, quoted_list(names))});
+    return std::unexpected(ReadError{ReadErrorKind::unknown_variant, fmt::format("unknown variant `{}`, expected {}", text,
+                                                                               core::json::format_name_list(names))});
 }
 
 ReadResult<void> RecordFields::read(const Json& value) const {

@@ -395,22 +395,44 @@ ReadResult<MixLevels> read_mix_levels(const Json& value) {
     });
 }
 
+// A tagged variant: the tag `mode` names it, in an object beside its fields or as the first
+// element of an array followed by them.
 ReadResult<EndpointSelection> read_endpoint_selection(const Json& value) {
-    if (!value.is_object()) return std::unexpected(record_reader::invalid_type(value, "struct EndpointSelection"));
-    const auto tag = value.find("mode");
-    if (tag == value.end())
-        return std::unexpected(ReadError{ReadErrorKind::missing_field, "missing field `mode`"});
-    auto variant = record_reader::read_enumeration(*tag, {"default", "fixed"});
-    if (!variant) return std::unexpected(std::move(variant).error());
-    if (*variant == 0) return EndpointSelection{DefaultEndpoint{}};
-    Json rest = value;
-    rest.erase("mode");
-    RecordFields fields("FixedEndpoint", Strictness::open);
-    std::string id_value;
-    fields.required("id", id_value, read_string);
-    auto read = fields.read(rest);
-    if (!read) return std::unexpected(std::move(read).error());
-    return EndpointSelection{FixedEndpoint{std::move(id_value)}};
+    if (!value.is_object() && !value.is_array()) {
+        return std::unexpected(record_reader::invalid_type(value, "internally tagged enum EndpointSelection"));
+    }
+    const bool positional = value.is_array();
+    const auto tag = positional ? (value.empty() ? value.end() : value.begin()) : value.find("mode");
+    if (tag == value.end()) return std::unexpected(ReadError{ReadErrorKind::missing_field, "missing field `mode`"});
+    const auto variant = record_reader::read_enumeration(*tag, {"default", "fixed"});
+    if (!variant) return std::unexpected(variant.error());
+    const std::size_t fields = *variant;  // "fixed" has its `id`
+    if (!positional) {
+        if (fields == 0) return EndpointSelection{DefaultEndpoint{}};  // other keys are skipped
+        const auto id = value.find("id");
+        if (id == value.end()) return std::unexpected(ReadError{ReadErrorKind::missing_field, "missing field `id`"});
+        auto id_value = read_string(*id);
+        if (!id_value) return std::unexpected(std::move(id_value).error());
+        return EndpointSelection{FixedEndpoint{std::move(*id_value)}};
+    }
+    // The elements after the tag are the fields: read first, then their count is checked.
+    const std::size_t present = value.size() - 1;
+    ReadResult<std::string> id_value;
+    if (fields == 1 && present >= 1) {
+        id_value = read_string(value[1]);
+        if (!id_value) return std::unexpected(std::move(id_value).error());
+    }
+    if (present < fields) {
+        return std::unexpected(ReadError{ReadErrorKind::invalid_length,
+                                         "invalid length 0, expected struct variant EndpointSelection::Fixed with 1 element"});
+    }
+    if (present > fields) {
+        return std::unexpected(ReadError{ReadErrorKind::invalid_length,
+                                         fmt::format("invalid length {}, expected {} element{} in sequence", present,
+                                                     fields, fields == 1 ? "" : "s")});
+    }
+    if (fields == 0) return EndpointSelection{DefaultEndpoint{}};
+    return EndpointSelection{FixedEndpoint{std::move(*id_value)}};
 }
 
 }  // namespace brivanta::stored_records

@@ -108,6 +108,10 @@ TEST(WireRasterDocument, RefusesMalformedDocumentsWithExactMessages) {
         {"numeric tag at the top", with_undo(R"([{"kind":1}])"), "invalid type: integer `1`, expected variant identifier at line 1 column 121"},
         {"short positional body", with_undo(R"([["cropMask"]])"),
          "invalid length 0, expected struct variant WireCommand::CropMask with 2 elements at line 1 column 125"},
+        {"short positional body with a bad element", with_undo(R"([["order","x"]])"),
+         "invalid type: string \"x\", expected a sequence at line 1 column 126"},
+        {"long positional body with a bad element", with_undo(R"([["order",[],"x",[]]])"),
+         "invalid type: string \"x\", expected a sequence at line 1 column 132"},
         {"long positional body, not last", with_undo(R"([["order",[],[],[]], {"kind":"cropMask"}])"),
          "invalid length 3, expected 2 elements in sequence at line 1 column 132"},
         {"replace lacking index and after", with_undo(R"([{"kind":"replace","before":)" + object("pen") + "}]"), "missing field `index` at line 1 column 889"},
@@ -115,6 +119,10 @@ TEST(WireRasterDocument, RefusesMalformedDocumentsWithExactMessages) {
          "invalid type: floating point `2.0`, expected usize at line 1 column 153"},
         {"numeric tag past the end in a batch", with_undo(R"([{"kind":"batch","commands":[{"kind":9}]}])"),
          "invalid value: integer `9`, expected variant index 0 <= i < 9 at line 1 column 153"},
+        {"tag with a fraction in a batch", with_undo(R"([{"kind":"batch","commands":[{"kind":1.0}]}])"),
+         "invalid type: floating point `1.0`, expected variant identifier at line 1 column 155"},
+        {"tag beyond 64 bits in a batch", with_undo(R"([{"kind":"batch","commands":[{"kind":18446744073709551616}]}])"),
+         "invalid type: floating point `18446744073709551616.0`, expected variant identifier at line 1 column 172"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "settings/record_reader.hpp"
 #include "settings/stored_records.hpp"
 #include "settings/ui_language.hpp"
@@ -193,6 +195,37 @@ TEST(RecordReader, ClosedRecordsRefuseUnknownKeysAndNameThem) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ReadErrorKind::missing_field);
     EXPECT_NE(missing.error().text.find("id"), std::string::npos);
+}
+
+TEST(RecordReader, EndpointSelectionIsATaggedVariant) {
+    const struct {
+        const char* json;
+        std::optional<EndpointSelection> want;
+        const char* error;
+    } cases[] = {
+        {R"({"id": "x", "mode": "fixed"})", FixedEndpoint{"x"}, ""},
+        {R"(["fixed", "x"])", FixedEndpoint{"x"}, ""},
+        {R"(["default"])", DefaultEndpoint{}, ""},
+        {R"(["default", 1])", std::nullopt, "invalid length 1, expected 0 elements in sequence"},
+        {R"(["fixed"])", std::nullopt, "invalid length 0, expected struct variant EndpointSelection::Fixed with 1 element"},
+        {R"(["fixed", "x", "y"])", std::nullopt, "invalid length 2, expected 1 element in sequence"},
+        {R"(["fixed", 5, "y"])", std::nullopt, "invalid type: integer `5`, expected a string"},
+        {R"([])", std::nullopt, "missing field `mode`"},
+        {R"({"mode": "Fixed"})", std::nullopt, "unknown variant `Fixed`, expected `default` or `fixed`"},
+        {R"({"mode": 1})", std::nullopt, "invalid type: integer `1`, expected variant identifier"},
+        {R"("default")", std::nullopt, "invalid type: string \"default\", expected internally tagged enum EndpointSelection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto read = read_endpoint_selection(parse(c.json));
+        if (c.want) {
+            ASSERT_TRUE(read) << read.error().text;
+            EXPECT_EQ(*read, *c.want);
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().text, c.error);
+        }
+    }
 }
 
 }  // namespace
