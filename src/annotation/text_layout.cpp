@@ -64,6 +64,13 @@ float x_of(const QTextLayout& run, std::size_t utf16) {
     return line.isValid() ? static_cast<float>(line.cursorToX(static_cast<int>(utf16))) : 0.0F;
 }
 
+// The width a run occupies, trailing spaces included. Not the caret x of its end: a right-to-left
+// run ends at its left edge.
+float run_width(const QTextLayout& run) {
+    const QTextLine line = run.lineAt(0);
+    return line.isValid() ? static_cast<float>(line.horizontalAdvance()) : 0.0F;
+}
+
 // Byte offsets where the paragraph's lines start and end, by the greedy rule: a line overflows
 // the width at a caret stop, and then breaks at the last break opportunity, else before the stop.
 std::vector<std::size_t> paragraph_breaks(std::string_view content, const QFont& font, float available) {
@@ -72,12 +79,16 @@ std::vector<std::size_t> paragraph_breaks(std::string_view content, const QFont&
         const QString text = to_qstring(content);
         const auto run = analyse_text_run(text, font);
         const auto stops = caret_stops(content, run.get());
+        // The span between two stops is measured by the distance of their caret x, which falls
+        // rather than grows across right-to-left text.
+        std::vector<float> x(stops.size());
+        for (std::size_t i = 0; i < stops.size(); ++i) x[i] = x_of(*run, stops[i].utf16);
         QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
         const std::size_t n = static_cast<std::size_t>(text.size());
         std::size_t s = 0;
         std::size_t last_break = 0;
         for (std::size_t i = 1; i < stops.size(); ++i) {
-            while (x_of(*run, stops[i].utf16) - x_of(*run, stops[s].utf16) > available && i > s + 1) {
+            while (std::fabs(x[i] - x[s]) > available && i > s + 1) {
                 const std::size_t start = s < last_break && last_break < i ? last_break : i - 1;
                 breaks.push_back(stops[start].byte);
                 s = start;
@@ -142,7 +153,7 @@ core::Result<TextLayout> layout_text_lines(const QFont& font, const AnnotationOb
             if (a != b) {
                 const std::string_view slice = content.substr(a, b - a);
                 line.run = analyse_text_run(to_qstring(slice), font);
-                width = x_of(*line.run, static_cast<std::size_t>(to_qstring(slice).size()));
+                width = run_width(*line.run);
                 height = std::max(static_cast<float>(line.run->lineAt(0).height()), font_height);
                 line.stops = caret_stops(slice, line.run.get());
             } else {

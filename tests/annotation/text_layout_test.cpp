@@ -94,6 +94,38 @@ TEST_F(TextLayoutTest, WrapsAtBreakOpportunitiesAndBetweenClusters) {
     EXPECT_FLOAT_EQ(gap_rects[1].y, gap->lines[2].y);
 }
 
+// Right-to-left runs keep their visual order inside the line, so their caret x falls from the
+// line's right edge towards its left: widths and the wrap rule must not read it as growing.
+TEST_F(TextLayoutTest, MeasuresAndWrapsRightToLeftText) {
+    const std::string word = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // four Arabic letters, 8 bytes
+    // A family with Arabic glyphs of its own, so no fallback font is searched.
+    const auto arabic_family = find_font_family_index("DejaVu Sans");
+    ASSERT_TRUE(arabic_family);
+    const auto text_box = [&](std::string text, float width) {
+        AnnotationObject object = annotation::text_box(std::move(text), width);
+        object.style.text.font.index = *arabic_family;
+        return object;
+    };
+    const auto alone = layout_text_annotation(text_box(word, 1000));
+    ASSERT_TRUE(alone);
+    const float width = alone->lines[0].width;
+    EXPECT_GT(width, 1.0F);
+
+    auto right = text_box(word, 200);
+    right.style.text.alignment = TextAlignment::Right;
+    const auto aligned = layout_text_annotation(right);
+    ASSERT_TRUE(aligned);
+    EXPECT_NEAR(aligned->lines[0].x + aligned->lines[0].width, 200.0F, 0.01F);
+
+    const auto probe = layout_text_annotation(text_box(word + " ", 1000));
+    ASSERT_TRUE(probe);
+    const auto words = layout_text_annotation(text_box(word + " " + word + " " + word, probe->lines[0].width + 2));
+    ASSERT_TRUE(words);
+    ASSERT_EQ(words->lines.size(), 3u);
+    EXPECT_EQ(words->lines[1].start, 9u);
+    EXPECT_EQ(words->lines[2].start, 18u);
+}
+
 // Caller units are layout pixels divided by the geometry's scale, moved by the origin.
 TEST_F(TextLayoutTest, GeometryAnswersInCallerUnits) {
     const AnnotationObject object = text_box("ab\ne\xCC\x81" "f", 200);
