@@ -124,8 +124,9 @@ Rect work_area_footprint(const AnnotationObject& object, const OutputProjection&
 void draw_watermark(QPainter& painter, const AnnotationObject& object, const QString& text, const WatermarkTile& tile,
                     const QFont& font) {
     const auto characters = static_cast<float>(text.toUcs4().size());
-    const int step_x = static_cast<int>(std::max((characters + 4.0F) * object.style.font_size, 160.0F));
-    const int step_y = static_cast<int>(std::max(object.style.font_size * 5.0F, 120.0F));
+    // Saturating: a valid font size only has to be finite and positive.
+    const int step_x = saturate_int(std::max((characters + 4.0F) * object.style.font_size, 160.0F));
+    const int step_y = saturate_int(std::max(object.style.font_size * 5.0F, 120.0F));
     const int half = step_y / 2;
     const Rect& area = tile.area;
     const Rect& f = tile.footprint;
