@@ -65,7 +65,9 @@ core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken&
 
 core::Result<void> check_engine_image(const BgraView& image) {
     const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
-    if (image.width == 0 || image.height == 0 || image.byte_length != pixels * 4) {
+    // From 2^62 pixels on, four bytes a pixel no longer fit the 64-bit length.
+    if (image.width == 0 || image.height == 0 || pixels >= (std::uint64_t{1} << 62) ||
+        image.byte_length != pixels * 4) {
         return ocr_error(ErrorKind::bad_input, "OCR 图像尺寸与 BGRA 数据不一致");
     }
     if (pixels > kMaxPixels) {
