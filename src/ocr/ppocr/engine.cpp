@@ -1,5 +1,6 @@
 #include "ocr/ppocr/engine.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -240,7 +241,10 @@ DetectionNormalisation normalisation_of(const ModelContract& contract) {
 } // namespace
 
 int ocr_thread_count() {
-    const unsigned available = std::thread::hardware_concurrency();
+    // The machine's processors bounded by those this process may run on (a container's cpuset or
+    // a `taskset` narrows the mask, not the machine's count); an unreadable mask counts as one.
+    const unsigned available = std::min(std::max(std::thread::hardware_concurrency(), 1u),
+                                        platform::processors_in_affinity_mask());
     if (available >= 4) return 4;
     if (available >= 2) return 2;
     return 1;
