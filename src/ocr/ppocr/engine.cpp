@@ -16,6 +16,7 @@
 #include "ocr/ppocr/manifest.hpp"
 #include "ocr/ppocr/ordered_tasks.hpp"
 #include "platform/process_stats.hpp"
+#include "platform/thread_cpu.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -114,9 +115,18 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
     timing.runtime_ms = elapsed_ms(step);
     BRIVANTA_TRY_VOID(token.check());
+    const auto cpu_before = platform::current_thread_times();
     step = OcrClock::now();
     BRIVANTA_TRY_VOID(ensure_ocr_environment());
     timing.environment_ms = elapsed_ms(step);
+    if (const auto cpu_after = platform::current_thread_times(); cpu_before && cpu_after) {
+        const auto busy = [](const platform::ThreadTimes& t) {
+            return t.kernel_100ns + t.user_100ns;
+        };
+        // 100-ns units to milliseconds.
+        timing.environment_cpu_ms =
+            static_cast<double>(busy(*cpu_after) - busy(*cpu_before)) / 1e4;
+    }
     BRIVANTA_TRY_VOID(token.check());
     step = OcrClock::now();
     BRIVANTA_TRY(OcrSession detection, create_ocr_session(assets.detection, threads));
