@@ -42,10 +42,11 @@ unsigned processors_in_affinity_mask() {
         if (set == nullptr) return 0;
         const std::size_t size = CPU_ALLOC_SIZE(capacity);
         const bool read = ::sched_getaffinity(0, size, set) == 0;
+        const int failure = errno;
         const int count = read ? CPU_COUNT_S(size, set) : 0;
         CPU_FREE(set);
         if (read) return static_cast<unsigned>(count);
-        if (errno != EINVAL) return 0;
+        if (failure != EINVAL) return 0;
     }
     return 0;
 }
