@@ -20,4 +20,8 @@ core::Result<ProcessMemory> process_memory();
 // much memory.
 void release_free_heap_memory();
 
+// How many processors the calling thread may run on (its affinity mask, which it inherited from
+// the process unless narrowed), or 0 when the mask cannot be read.
+unsigned processors_in_affinity_mask();
+
 }  // namespace brivanta::platform

@@ -82,6 +82,7 @@ TEST_F(AssetDownload, PublishesOnlyAVerifiedBodyAndLeavesNoStagingFile) {
     server_.route("/longer", testing::serving(content_ + "x"));
     server_.route("/shorter", testing::serving(content_.substr(1)));
     server_.route("/gone", testing::answering(404));
+    server_.route("/cut-body", testing::cutting(content_, 100 * 1024));
     struct Case {
         std::string path;
         std::string error; // empty: the download succeeds
@@ -94,6 +95,9 @@ TEST_F(AssetDownload, PublishesOnlyAVerifiedBodyAndLeavesNoStagingFile) {
         {"/longer", "OCR 依赖超出固定下载大小", 1},
         {"/shorter", "OCR 下载或解压文件的大小/SHA256 校验失败", 1},
         {"/gone", request_failure("HTTP"), 1}, // an error status is never retried
+        // A body cut off once it has begun is a failed read of the stream, not a failed request,
+        // and is not retried even from a lone source.
+        {"/cut-body", "OCR 依赖数据流读取失败；网络地址和代理凭据未记录", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -95,6 +95,7 @@ struct Route {
     std::string location;                            // a redirect target path
     std::chrono::milliseconds byte_delay{0};          // a slow source: one byte at a time
     int hang_up_first = 0;                            // close the first N connections unanswered
+    std::size_t cut_after = std::string::npos;        // close after this many bytes of the body
 };
 
 inline Route serving(std::string body, int hang_up_first = 0,
@@ -103,6 +104,14 @@ inline Route serving(std::string body, int hang_up_first = 0,
     route.body = std::move(body);
     route.hang_up_first = hang_up_first;
     route.byte_delay = byte_delay;
+    return route;
+}
+
+// Announces the whole body but closes the connection after its first `bytes`.
+inline Route cutting(std::string body, std::size_t bytes) {
+    Route route;
+    route.body = std::move(body);
+    route.cut_after = bytes;
     return route;
 }
 
@@ -205,6 +214,10 @@ private:
         head += "Content-Length: " + std::to_string(route.body.size()) +
                 "\r\nConnection: close\r\n\r\n";
         SSL_write(tls, head.data(), static_cast<int>(head.size()));
+        if (route.cut_after < route.body.size()) {
+            SSL_write(tls, route.body.data(), static_cast<int>(route.cut_after));
+            return;
+        }
         if (route.byte_delay.count() == 0) {
             SSL_write(tls, route.body.data(), static_cast<int>(route.body.size()));
         } else {

@@ -77,6 +77,8 @@ TEST_F(LocalEngine, RefusesBadImagesBeforeLoadingAnything) {
     const Case cases[] = {
         {"one byte short", 100, 100, 39'999, "OCR 图像尺寸与 BGRA 数据不一致"},
         {"zero width", 0, 100, 0, "OCR 图像尺寸与 BGRA 数据不一致"},
+        // 2^62 pixels: four bytes each would wrap to a length of 0.
+        {"2^62 pixels", 1u << 31, 1u << 31, 0, "OCR 图像尺寸与 BGRA 数据不一致"},
         {"over budget", 8001, 4000, std::size_t{8001} * 4000 * 4,
          "OCR 图像超过工作区预算，请缩小识别范围"},
     };

@@ -124,10 +124,15 @@ TEST(OcrManifest, SmallMayShareTinyFilesOnlyOpenly) {
     same_revision.cache_revision = tiny.cache_revision;
     EXPECT_EQ(check_small_manifest(same_revision, tiny).error().message().zh,
               "Small 模型必须使用独立缓存身份");
-    auto other_runtime = small;
-    other_runtime.runtime.files[0].sha256 = std::string(64, 'c');
-    EXPECT_EQ(check_small_manifest(other_runtime, tiny).error().message().zh,
-              "Small 与 Tiny 的共享运行库固定身份不一致");
+    // The shared runtime must be the same file by name, size, digest and place in the mirror.
+    for (const auto& change : std::initializer_list<void (*)(RuntimeFile&)>{
+             [](RuntimeFile& f) { f.sha256 = std::string(64, 'c'); },
+             [](RuntimeFile& f) { f.mirror_path = "elsewhere/" + f.name; }}) {
+        auto other_runtime = small;
+        change(other_runtime.runtime.files[0]);
+        EXPECT_EQ(check_small_manifest(other_runtime, tiny).error().message().zh,
+                  "Small 与 Tiny 的共享运行库固定身份不一致");
+    }
 }
 
 TEST(OcrManifest, ProfileTextIsExact) {

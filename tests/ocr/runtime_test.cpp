@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <fstream>
+#include <thread>
 
 #include "fixtures.hpp"
 #include "ocr/ppocr/assets.hpp"
@@ -131,6 +134,32 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     EXPECT_EQ(read_model_metadata(*good, std::string(1025, 'k')).error().message().zh,
               "模型元数据键无效");
     EXPECT_FALSE(*read_model_metadata(*good, "character"));
+}
+
+TEST(OcrRuntime, ThreadCountFollowsTheProcessorsThisThreadMayUse) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 4}};
+    for (const auto& [processors, threads] : cases) {
+        if (processors > CPU_COUNT(&allowed)) continue;
+        SCOPED_TRACE(processors);
+        // The first `processors` of the allowed ones, on a thread of its own so that the narrowed
+        // mask never reaches the rest of the test program.
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (std::size_t cpu = 0, kept = 0; kept < static_cast<std::size_t>(processors); ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &narrowed);
+                ++kept;
+            }
+        }
+        int counted = 0;
+        std::thread([&] {
+            ASSERT_EQ(::sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+            counted = ocr_thread_count();
+        }).join();
+        EXPECT_EQ(counted, threads);
+    }
 }
 
 TEST(OcrRuntime, DictionaryRule) {

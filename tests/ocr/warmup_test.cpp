@@ -98,6 +98,12 @@ TEST(OcrWarmup, NeedsCachedModelsAndLogsAWarmup) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("\"kind\":\"warmup\""), std::string::npos);
     EXPECT_NE(lines.back().find("\"run_ms\":null"), std::string::npos);
+    // A warm-up that built the sessions (this process's first) also measured the thread's CPU
+    // time spent creating the environment.
+    if (lines.back().find("\"detection_ms\":null") == std::string::npos) {
+        EXPECT_EQ(lines.back().find("\"environment_cpu_ms\":null"), std::string::npos)
+            << lines.back();
+    }
 
     OcrCancelToken cancelled;
     cancelled.cancel_and_drop();

@@ -64,8 +64,10 @@ core::Result<fs::path> download_from(const HttpsClient& client, const fs::path& 
         BRIVANTA_TRY(StagingFile staging, create_staging_file(path, token));
         VerifiedWriter writer(staging, source.bytes, source.sha256, token);
         std::optional<core::Error> body_error;
+        bool body_started = false;
         const BodySink sink{
             [&](std::span<const char> chunk) {
+                body_started = true;
                 auto written = deadline_read(deadline);
                 if (written) written = writer.add(chunk);
                 if (!written) {
@@ -84,7 +86,9 @@ core::Result<fs::path> download_from(const HttpsClient& client, const fs::path& 
             return std::unexpected(std::move(*body_error));
         }
         if (!response) {
-            if (Clock::now() >= deadline) return stream_read_failure();
+            // Once the body has begun, a cut or stalled connection is a failed read of the stream:
+            // reported as such and never retried, only the request itself is.
+            if (body_started || Clock::now() >= deadline) return stream_read_failure();
             const bool retry = lone_source && response.error().transient &&
                                attempt < std::size(kRetryWaits);
             if (!retry) return request_failed(source, response.error().failure);

@@ -1,5 +1,6 @@
 #include "ocr/ppocr/engine.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "ocr/ppocr/manifest.hpp"
 #include "ocr/ppocr/ordered_tasks.hpp"
 #include "platform/process_stats.hpp"
+#include "platform/thread_cpu.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -65,7 +67,9 @@ core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken&
 
 core::Result<void> check_engine_image(const BgraView& image) {
     const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
-    if (image.width == 0 || image.height == 0 || image.byte_length != pixels * 4) {
+    // From 2^62 pixels on, four bytes a pixel no longer fit the 64-bit length.
+    if (image.width == 0 || image.height == 0 || pixels >= (std::uint64_t{1} << 62) ||
+        image.byte_length != pixels * 4) {
         return ocr_error(ErrorKind::bad_input, "OCR 图像尺寸与 BGRA 数据不一致");
     }
     if (pixels > kMaxPixels) {
@@ -111,9 +115,18 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
     BRIVANTA_TRY_VOID(bind_onnx_runtime(assets.runtime_library, assets.manifest.runtime.version));
     timing.runtime_ms = elapsed_ms(step);
     BRIVANTA_TRY_VOID(token.check());
+    const auto cpu_before = platform::current_thread_times();
     step = OcrClock::now();
     BRIVANTA_TRY_VOID(ensure_ocr_environment());
     timing.environment_ms = elapsed_ms(step);
+    if (const auto cpu_after = platform::current_thread_times(); cpu_before && cpu_after) {
+        const auto busy = [](const platform::ThreadTimes& t) {
+            return t.kernel_100ns + t.user_100ns;
+        };
+        // 100-ns units to milliseconds.
+        timing.environment_cpu_ms =
+            static_cast<double>(busy(*cpu_after) - busy(*cpu_before)) / 1e4;
+    }
     BRIVANTA_TRY_VOID(token.check());
     step = OcrClock::now();
     BRIVANTA_TRY(OcrSession detection, create_ocr_session(assets.detection, threads));
@@ -238,7 +251,10 @@ DetectionNormalisation normalisation_of(const ModelContract& contract) {
 } // namespace
 
 int ocr_thread_count() {
-    const unsigned available = std::thread::hardware_concurrency();
+    // The machine's processors bounded by those this process may run on (a container's cpuset or
+    // a `taskset` narrows the mask, not the machine's count); an unreadable mask counts as one.
+    const unsigned available = std::min(std::max(std::thread::hardware_concurrency(), 1u),
+                                        platform::processors_in_affinity_mask());
     if (available >= 4) return 4;
     if (available >= 2) return 2;
     return 1;

@@ -257,7 +257,9 @@ core::Result<void> check_small_manifest(const Manifest& small,
     bool same_runtime = a.directory == b.directory && a.version == b.version &&
                         a.library == b.library && a.files.size() == b.files.size();
     for (std::size_t i = 0; same_runtime && i < a.files.size(); ++i) {
-        same_runtime = a.files[i].name == b.files[i].name && a.files[i].bytes == b.files[i].bytes &&
+        same_runtime = a.files[i].name == b.files[i].name &&
+                       a.files[i].mirror_path == b.files[i].mirror_path &&
+                       a.files[i].bytes == b.files[i].bytes &&
                        a.files[i].sha256 == b.files[i].sha256;
     }
     if (!same_runtime) return manifest_error("Small 与 Tiny 的共享运行库固定身份不一致");

@@ -1,7 +1,9 @@
 #include "platform/process_stats.hpp"
 
 #include <malloc.h>
+#include <sched.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,5 +33,22 @@ core::Result<ProcessMemory> process_memory() {
 }
 
 void release_free_heap_memory() { ::malloc_trim(0); }
+
+unsigned processors_in_affinity_mask() {
+    // The mask is as wide as the kernel's processor count; a set too small for it is refused with
+    // EINVAL, so the set grows until the mask fits.
+    for (std::size_t capacity = 1024; capacity <= 65536; capacity *= 2) {
+        cpu_set_t* set = CPU_ALLOC(capacity);
+        if (set == nullptr) return 0;
+        const std::size_t size = CPU_ALLOC_SIZE(capacity);
+        const bool read = ::sched_getaffinity(0, size, set) == 0;
+        const int failure = errno;
+        const int count = read ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (read) return static_cast<unsigned>(count);
+        if (failure != EINVAL) return 0;
+    }
+    return 0;
+}
 
 }  // namespace brivanta::platform
