@@ -154,6 +154,24 @@ TEST(BuildPolygonFillPath, NonZeroAndOffsets) {
     EXPECT_EQ(contours->front().size(), 4u);
 }
 
+// A coordinate that is not finite is a tessellation failure of the object, never a crash of the
+// tessellator.
+TEST(TessellateVectorPath, NonFiniteCoordinatesFailTheBuild) {
+    const std::vector<PointF> dot{{10, 10}};
+    struct Case { const char* name; VectorPath path; float width; };
+    const Case cases[] = {
+        {"dot of a width that is not a number", vector_path::vector_path_from_points(dot), NAN},
+        {"fill polygon with a NaN corner", VectorPath{{}, {{{0, 0}, {NAN, 0}, {5, 5}, {0, 5}}}}, 2},
+        {"fill polygon with an infinite corner", VectorPath{{}, {{{0, 0}, {INFINITY, 0}, {5, 5}}}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(tessellate_vector_path(c.path, {c.width, false}, false, false).has_value());
+    }
+    const std::vector<std::vector<PointF>> rectangle{{{0, 0}, {10, 0}, {10, NAN}, {0, 10}}};
+    EXPECT_FALSE(build_polygon_fill_path(rectangle).has_value());
+}
+
 TEST(MeshBoundaryContours, OpenChainIsRefused) {
     VectorMesh chain;
     chain.vertices = {{0, 0}, {1, 0}, {2, 0}};
