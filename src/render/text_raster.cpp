@@ -51,8 +51,13 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
         const annotation::Rect b = annotation::annotation_rotated_bounds(object);
         switch (object.tool) {
             case Tool::Serial: {
-                const QRectF box(saturate(b.x - static_cast<float>(r.x)), saturate(b.y - static_cast<float>(r.y)),
-                                 saturate(b.width), saturate(b.height));
+                // The box's edges, not its size, are taken to whole pixels, as the projected renderer
+                // does: truncating the width would move the number off centre.
+                const std::int32_t left = saturate(b.x - static_cast<float>(r.x));
+                const std::int32_t top = saturate(b.y - static_cast<float>(r.y));
+                const std::int32_t right = saturate(b.x + b.width - static_cast<float>(r.x));
+                const std::int32_t bottom = saturate(b.y + b.height - static_cast<float>(r.y));
+                const QRectF box(left, top, static_cast<double>(right) - left, static_cast<double>(bottom) - top);
                 painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
                 break;
             }
