@@ -133,7 +133,8 @@ core::Result<DrawnText> rasterize_rotated_text(const annotation::AnnotationObjec
     if (object.rotation == 0.0f) return rasterize_unrotated(object, canvas);
     const annotation::Rect b = annotation::annotation_bounds(object);
     const auto& s = object.style;
-    const float d = std::max(s.width, s.text.outline ? s.text.outline_width : 0.0f) + 3.0f;
+    // fmax: a width that is not a number gives way to the other value, as it counts as 0 elsewhere.
+    const float d = std::fmax(s.width, s.text.outline ? s.text.outline_width : 0.0f) + 3.0f;
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height) ||
         !std::isfinite(object.rotation) || !std::isfinite(d) || d < 0.0f)
         return text_error("旋转文字局部绘制尺寸无效");

@@ -83,6 +83,10 @@ TEST_F(TextRasterTest, QuarterTurnCoversTheTurnedPixels) {
     EXPECT_LT(ratio, 1.1);
     EXPECT_GT(rect.height, rect.width);  // the box stands upright now
     EXPECT_TRUE(rasterize_rotated_text(text_object(Tool::Text, "x", 0.0001f), kCanvas).has_value());
+    // A stroke width that is not a number counts as 0 in the local surface's margin.
+    AnnotationObject no_width = object;
+    no_width.style.width = NAN;
+    EXPECT_NEAR(turned_ink(no_width, 90).first, ratio, 0.01);
 }
 
 TEST_F(TextRasterTest, SerialIsWhiteOnItsDisc) {
