@@ -36,7 +36,7 @@ struct CanvasRect {
     friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
 };
 
-// Largest region one composition may produce, and the largest side of any source.
+// Largest region one composition may produce (and the most pixels of any image source).
 inline constexpr std::uint64_t kComposePixelBudget = 32'000'000;
 
 // A background colour as it sits in memory: B, G, R, A.

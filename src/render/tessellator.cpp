@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include <bit>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -68,6 +69,13 @@ Callback as_callback(F* function) {
 
 core::Result<void> fill_tessellate(std::span<const std::vector<PointF>> contours, FillRule rule,
                                    double tolerance, Triangulation& out) {
+    // GLU's sweep dereferences null edges on a NaN or infinite vertex instead of reporting it.
+    for (const auto& contour : contours) {
+        if (contour.size() < 3) continue;
+        for (const PointF& p : contour)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return raster::render_error(core::ErrorKind::internal, "多边形细分失败：坐标不是有限数值");
+    }
     std::unique_ptr<GLUtesselator, TessDeleter> tess(gluNewTess());
     if (!tess) return raster::render_error(core::ErrorKind::internal, "无法创建多边形细分器");
     gluTessCallback(tess.get(), GLU_TESS_BEGIN_DATA, as_callback(&on_begin));

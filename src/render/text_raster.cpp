@@ -51,8 +51,13 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
         const annotation::Rect b = annotation::annotation_rotated_bounds(object);
         switch (object.tool) {
             case Tool::Serial: {
-                const QRectF box(saturate(b.x - static_cast<float>(r.x)), saturate(b.y - static_cast<float>(r.y)),
-                                 saturate(b.width), saturate(b.height));
+                // The box's edges, not its size, are taken to whole pixels, as the projected renderer
+                // does: truncating the width would move the number off centre.
+                const std::int32_t left = saturate(b.x - static_cast<float>(r.x));
+                const std::int32_t top = saturate(b.y - static_cast<float>(r.y));
+                const std::int32_t right = saturate(b.x + b.width - static_cast<float>(r.x));
+                const std::int32_t bottom = saturate(b.y + b.height - static_cast<float>(r.y));
+                const QRectF box(left, top, static_cast<double>(right) - left, static_cast<double>(bottom) - top);
                 painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
                 break;
             }
@@ -128,7 +133,8 @@ core::Result<DrawnText> rasterize_rotated_text(const annotation::AnnotationObjec
     if (object.rotation == 0.0f) return rasterize_unrotated(object, canvas);
     const annotation::Rect b = annotation::annotation_bounds(object);
     const auto& s = object.style;
-    const float d = std::max(s.width, s.text.outline ? s.text.outline_width : 0.0f) + 3.0f;
+    // fmax: a width that is not a number gives way to the other value, as it counts as 0 elsewhere.
+    const float d = std::fmax(s.width, s.text.outline ? s.text.outline_width : 0.0f) + 3.0f;
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height) ||
         !std::isfinite(object.rotation) || !std::isfinite(d) || d < 0.0f)
         return text_error("旋转文字局部绘制尺寸无效");

@@ -21,6 +21,9 @@ using vector_path::VectorSegment;
 // Clipper works on integers: document pixels are scaled by this factor, which keeps the thinnest
 // stroke (0.01 px) a few dozen units wide and the largest canvas far inside Clipper's range.
 constexpr double kClipperScale = 4096.0;
+// Clipper refuses coordinates beyond ±(2^62 − 1) only after its offsetter has converted them, so
+// an outline that could leave the range is refused before offsetting.
+constexpr double kClipperRange = 4.0e18;
 constexpr double kStrokeTolerance = 0.03;
 constexpr double kDotTolerance = 0.1;
 constexpr double kFillTolerance = 0.01;
@@ -86,6 +89,15 @@ struct StrokeRuns {
 // Round-capped, round-joined outline of the runs as Clipper polygons (their union).
 core::Result<void> stroke_runs(const StrokeRuns& runs, float width, Triangulation& out) {
     if (runs.open.empty() && runs.closed.empty()) return core::ok();
+    // fmax: a width that is not a number counts as below the narrowest stroke.
+    const double delta = std::fmax(width, 0.01f) / 2.0 * kClipperScale;
+    const auto fits = [delta](PointF p) {
+        return std::abs(p.x * kClipperScale) + delta < kClipperRange &&
+               std::abs(p.y * kClipperScale) + delta < kClipperRange;
+    };
+    for (const auto* list : {&runs.open, &runs.closed})
+        for (const auto& run : *list)
+            if (!std::all_of(run.begin(), run.end(), fits)) return mesh_error("描边细分失败：坐标或线宽超出范围");
     try {
         ClipperLib::ClipperOffset offset(4.0, kStrokeTolerance * kClipperScale);
         const auto add_all = [&](const std::vector<std::vector<PointF>>& list, ClipperLib::EndType end) {
@@ -99,7 +111,7 @@ core::Result<void> stroke_runs(const StrokeRuns& runs, float width, Triangulatio
         add_all(runs.open, ClipperLib::etOpenRound);
         add_all(runs.closed, ClipperLib::etClosedLine);
         ClipperLib::Paths solution;
-        offset.Execute(solution, std::max(width, 0.01f) / 2.0 * kClipperScale);
+        offset.Execute(solution, delta);
         const auto contours = from_clipper(solution);
         return tessellator::fill_tessellate(contours, FillRule::NonZero, kStrokeTolerance, out);
     } catch (const std::exception& e) {

@@ -83,6 +83,10 @@ TEST_F(TextRasterTest, QuarterTurnCoversTheTurnedPixels) {
     EXPECT_LT(ratio, 1.1);
     EXPECT_GT(rect.height, rect.width);  // the box stands upright now
     EXPECT_TRUE(rasterize_rotated_text(text_object(Tool::Text, "x", 0.0001f), kCanvas).has_value());
+    // A stroke width that is not a number counts as 0 in the local surface's margin.
+    AnnotationObject no_width = object;
+    no_width.style.width = NAN;
+    EXPECT_NEAR(turned_ink(no_width, 90).first, ratio, 0.01);
 }
 
 TEST_F(TextRasterTest, SerialIsWhiteOnItsDisc) {
@@ -99,6 +103,40 @@ TEST_F(TextRasterTest, SerialIsWhiteOnItsDisc) {
     }
     EXPECT_TRUE(white);
     EXPECT_TRUE(red);
+}
+
+// The white of a serial number's digit weighs each pixel; its centre is where the digit sits.
+std::pair<double, double> white_centre(const BgraImage& image) {
+    double sx = 0, sy = 0, sum = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = &image.pixels[(std::size_t{y} * image.width + x) * 4];
+            const double white = p[2] * (p[3] / 255.0);
+            sx += white * x;
+            sy += white * y;
+            sum += white;
+        }
+    return {sx / sum, sy / sum};
+}
+
+// The digit is centred in the disc's box with whole-pixel edges, where the projected renderer
+// puts it too: at font size 24 the box's edges fall at 2.8 and 41.2 pixels into the layer.
+TEST_F(TextRasterTest, SerialDigitSitsWhereTheProjectedRendererPutsIt) {
+    for (const float size : {24.0f, 31.0f}) {
+        SCOPED_TRACE(size);
+        AnnotationObject serial = text_object(Tool::Serial, "8");
+        serial.points = {{320, 40}};
+        serial.style.font_size = size;
+        const auto drawn = rasterize_rotated_text(serial, kCanvas);
+        ASSERT_TRUE(drawn.has_value() && *drawn);
+        const auto& [rect, image] = **drawn;
+        BgraImage expected = raster::new_bgra_image(rect);
+        ASSERT_TRUE(annotation::render_projected_text(serial, expected, output_projection::OutputProjection::identity(rect)));
+        const auto [x, y] = white_centre(image);
+        const auto [want_x, want_y] = white_centre(expected);
+        EXPECT_NEAR(x, want_x, 0.1);
+        EXPECT_NEAR(y, want_y, 0.1);
+    }
 }
 
 scene::SceneSource white_source() {

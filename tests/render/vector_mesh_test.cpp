@@ -60,9 +60,13 @@ TEST(TessellateVectorPath, StrokesWithRoundCapsAndMinimumWidth) {
     EXPECT_NEAR(bounds.x, -2, 0.03);  // round cap reaches width / 2 beyond the end
     EXPECT_NEAR(bounds.width, 104, 0.06);
 
-    const auto hairline = tessellate_vector_path(polyline({{0, 0}, {10, 0}}), {0.004f, false}, false, false);
-    ASSERT_TRUE(hairline.has_value());
-    EXPECT_NEAR(geometry::points_bounds(hairline->vertices).height, 0.01f, 1e-3);
+    // The narrowest stroke is 0.01 px, and a width that is not a number counts as below it.
+    for (const float width : {0.004f, NAN}) {
+        SCOPED_TRACE(width);
+        const auto hairline = tessellate_vector_path(polyline({{0, 0}, {10, 0}}), {width, false}, false, false);
+        ASSERT_TRUE(hairline.has_value());
+        EXPECT_NEAR(geometry::points_bounds(hairline->vertices).height, 0.01f, 1e-3);
+    }
 }
 
 TEST(TessellateVectorPath, ClosedRunLeavesTheHoleOpen) {
@@ -152,6 +156,27 @@ TEST(BuildPolygonFillPath, NonZeroAndOffsets) {
     ASSERT_TRUE(contours.has_value());
     ASSERT_EQ(contours->size(), 1u);
     EXPECT_EQ(contours->front().size(), 4u);
+}
+
+// A coordinate that is not finite (or too large to offset) is a tessellation failure of the
+// object, never a crash or an overflow inside the tessellator.
+TEST(TessellateVectorPath, NonFiniteCoordinatesFailTheBuild) {
+    const std::vector<PointF> dot{{10, 10}};
+    struct Case { const char* name; VectorPath path; float width; };
+    const Case cases[] = {
+        {"dot of a width that is not a number", vector_path::vector_path_from_points(dot), NAN},
+        {"fill polygon with a NaN corner", VectorPath{{}, {{{0, 0}, {NAN, 0}, {5, 5}, {0, 5}}}}, 2},
+        {"fill polygon with an infinite corner", VectorPath{{}, {{{0, 0}, {INFINITY, 0}, {5, 5}}}}, 2},
+        {"stroke of infinite width", polyline({{0, 0}, {10, 0}}), INFINITY},
+        {"stroke through a NaN point", polyline({{0, 0}, {NAN, 0}, {5, 5}}), 2},
+        {"stroke beyond the integer range of the offsetter", polyline({{0, 0}, {1e20f, 0}}), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(tessellate_vector_path(c.path, {c.width, false}, false, false).has_value());
+    }
+    const std::vector<std::vector<PointF>> rectangle{{{0, 0}, {10, 0}, {10, NAN}, {0, 10}}};
+    EXPECT_FALSE(build_polygon_fill_path(rectangle).has_value());
 }
 
 TEST(MeshBoundaryContours, OpenChainIsRefused) {
