@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include "platform/named_mutex.hpp"
 #include "platform/process.hpp"
@@ -84,6 +89,69 @@ TEST(Process, PassesArgumentsVerbatimWithoutAShellAndAppliesEnvironment) {
     auto relative = Process::spawn({"sh", {}, {}});
     ASSERT_FALSE(relative);
     EXPECT_EQ(relative.error().kind(), core::ErrorKind::bad_input);
+}
+
+// Whatever state the starting thread is in, a child starts with default signal handling and with
+// only the standard streams: a blocked or ignored SIGTERM must not make it unstoppable, and an fd
+// some library opened without O_CLOEXEC must not reach it.
+TEST(Process, ChildDoesNotInheritSignalStateOrStrayDescriptors) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> arrange;  // returns what undoes it
+        bool leak_probe;  // true: the child looks for the stray fd; false: it is stopped with SIGTERM
+    };
+    int stray = -1;
+    const Case cases[] = {
+        {"SIGTERM blocked in the starting thread",
+         [] {
+             sigset_t term, old;
+             sigemptyset(&term);
+             sigaddset(&term, SIGTERM);
+             pthread_sigmask(SIG_BLOCK, &term, &old);
+             return std::function<void()>([old] { pthread_sigmask(SIG_SETMASK, &old, nullptr); });
+         },
+         false},
+        {"SIGTERM ignored by the parent",
+         [] {
+             auto* previous = std::signal(SIGTERM, SIG_IGN);
+             return std::function<void()>([previous] { std::signal(SIGTERM, previous); });
+         },
+         false},
+        {"an fd opened without O_CLOEXEC",
+         [&stray] {
+             stray = ::open("/dev/null", O_RDONLY);
+             return std::function<void()>([&stray] { ::close(stray); });
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto undo = c.arrange();
+        if (c.leak_probe) {
+            ASSERT_GE(stray, 3);
+            auto child = Process::spawn(
+                {"/bin/sh", {"-c", "test -e /proc/self/fd/$1", "sh", std::to_string(stray)}, {}});
+            undo();
+            ASSERT_TRUE(child);
+            auto code = child->wait(10'000);
+            ASSERT_TRUE(code && code->has_value());
+            EXPECT_EQ(**code, 1) << "the child sees the parent's fd";
+        } else {
+            auto child = Process::spawn({"/bin/sleep", {"30"}, {}});
+            undo();
+            ASSERT_TRUE(child);
+            ASSERT_TRUE(child->kill(SIGTERM));
+            auto code = child->wait(5'000);
+            ASSERT_TRUE(code);
+            if (!code->has_value()) {
+                ADD_FAILURE() << "SIGTERM did not stop the child";
+                (void)child->kill(SIGKILL);
+                (void)child->wait(5'000);
+                continue;
+            }
+            EXPECT_EQ(**code, 128 + SIGTERM);
+        }
+    }
 }
 
 TEST(X11Connection, AMissingDisplayIsAnErrorNamingIt) {

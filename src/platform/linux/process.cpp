@@ -81,14 +81,47 @@ BilingualText starting_program(const std::string& program) {
     return {fmt::format("启动程序“{}”", program), fmt::format("Starting the program \"{}\"", program)};
 }
 
+
+// What a child starts with besides its vectors: default handling and no blocked signal (an ignored
+// or blocked SIGTERM would survive exec and make the child unstoppable), and only the standard
+// streams, since any fd a library opened without O_CLOEXEC would otherwise reach it.
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        ::posix_spawnattr_init(&attributes_);
+        sigset_t signals;
+        sigemptyset(&signals);
+        ::posix_spawnattr_setsigmask(&attributes_, &signals);
+        sigfillset(&signals);
+        ::posix_spawnattr_setsigdefault(&attributes_, &signals);
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        ::posix_spawn_file_actions_init(&actions_);
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    ~SpawnSetup() {
+        ::posix_spawn_file_actions_destroy(&actions_);
+        ::posix_spawnattr_destroy(&attributes_);
+    }
+
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+private:
+    posix_spawnattr_t attributes_;
+    posix_spawn_file_actions_t actions_;
+};
+
 }  // namespace
 
 Result<Process> Process::spawn(const SpawnOptions& options) {
     BRIVANTA_TRY(auto vectors, start_vectors(options));
     const std::string program = options.program.string();
+    const SpawnSetup setup;
     pid_t pid = -1;
-    const int status =
-        ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, vectors.argv.data(), vectors.envp.data());
+    const int status = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
+                                     vectors.argv.data(), vectors.envp.data());
     if (status != 0) {
         return Error::from_errno(status, starting_program(program));
     }
