@@ -50,6 +50,17 @@ TEST(NamedMutex, SecondAcquisitionFailsEvenInTheSameProcessUntilReleased) {
     EXPECT_TRUE(NamedMutex::try_acquire_in(temp.path(), "Local\\Brivanta.MVP"));
 }
 
+// Runs a child to its end (it must exit with 0) and returns what it wrote to `out`.
+std::string output_of(const SpawnOptions& options, const std::filesystem::path& out) {
+    auto child = Process::spawn(options);
+    EXPECT_TRUE(child);
+    if (!child) return {};
+    auto code = child->wait(10'000);
+    EXPECT_TRUE(code && code->has_value() && **code == 0);
+    std::ifstream in(out);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(Process, ReportsExitCodesSignalsAndTimeouts) {
     auto exits = Process::spawn({"/bin/sh", {"-c", "exit 7"}, {}});
     ASSERT_TRUE(exits) << exits.error().message().en;
@@ -72,17 +83,12 @@ TEST(Process, PassesArgumentsVerbatimWithoutAShellAndAppliesEnvironment) {
     testing::TempDataDir temp;
     const auto out = temp.path() / "out";
     // The argument carries shell syntax; it must arrive as one literal string.
-    auto child = Process::spawn({"/bin/sh",
-                                 {"-c", "printf '%s|%s' \"$1\" \"$LUMETRA_T\" > \"$2\"", "sh",
-                                  "a b;$(false)", out.string()},
-                                 {"LUMETRA_T=value"}});
-    ASSERT_TRUE(child);
-    auto code = child->wait(10'000);
-    ASSERT_TRUE(code && code->has_value());
-    EXPECT_EQ(**code, 0);
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "a b;$(false)|value");
+    EXPECT_EQ(output_of({"/bin/sh",
+                         {"-c", "printf '%s|%s' \"$1\" \"$LUMETRA_T\" > \"$2\"", "sh", "a b;$(false)",
+                          out.string()},
+                         {"LUMETRA_T=value"}},
+                        out),
+              "a b;$(false)|value");
 
     auto missing = Process::spawn({"/nonexistent/program", {}, {}});
     ASSERT_FALSE(missing);
@@ -152,6 +158,17 @@ TEST(Process, ChildDoesNotInheritSignalStateOrStrayDescriptors) {
             EXPECT_EQ(**code, 128 + SIGTERM);
         }
     }
+}
+
+TEST(Process, ReplacingTheProgramKeepsWhatWasAlreadyWrittenToStdout) {
+    testing::TempDataDir temp;
+    const auto out = temp.path() / "out";
+    EXPECT_EQ(output_of({"/bin/sh",
+                         {"-c", "\"$1\" print-then-replace written-before > \"$2\"", "sh",
+                          testing::test_peer_path("platform_peer").string(), out.string()},
+                         {}},
+                        out),
+              "written-before");
 }
 
 TEST(X11Connection, AMissingDisplayIsAnErrorNamingIt) {

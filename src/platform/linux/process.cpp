@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -193,6 +194,9 @@ Result<void> Process::kill(int signal_number) {
 Error replace_process(const SpawnOptions& options) {
     auto vectors = start_vectors(options);
     if (!vectors) return std::move(vectors).error();
+    // The new program gets the same streams but not this one's stdio buffers: what was written and
+    // not yet flushed would vanish with them.
+    std::fflush(nullptr);
     ::execve(vectors->argv_strings.front().c_str(), vectors->argv.data(), vectors->envp.data());
     return Error::from_errno(errno, starting_program(vectors->argv_strings.front()));
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/named_mutex.hpp"
+#include "platform/process.hpp"
 #include "platform/window_system.hpp"
 
 namespace {
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
         std::ofstream(argv[3]) << "held";
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    std::fprintf(stderr, "usage: platform_peer set-property|post-message|hold-mutex …\n");
+    if (command == "print-then-replace" && argc == 3) {
+        // Writes through stdio (buffered when stdout is a file) and then becomes /bin/true.
+        std::fputs(argv[2], stdout);
+        return fail(platform::replace_process({"/bin/true", {}, {}}));
+    }
+    std::fprintf(stderr, "usage: platform_peer set-property|post-message|hold-mutex|print-then-replace …\n");
     return 2;
 }
