@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -31,6 +32,40 @@ TEST(RuntimeDir, KeyedByDisplayAndNeverSharedAcrossDisplays) {
     auto fallback = resolve_runtime_dir({std::nullopt, ":7", {"/data", std::nullopt, std::nullopt}});
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->string(), "/data/.runtime/lumetra-7");
+}
+
+// Sets an environment variable (or unsets it for nullptr) until the object dies.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnvironment() { previous_ ? ::setenv(name_, previous_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+TEST(RuntimeDir, FallbackBelowTheDataDirectoryCreatesThatDirectoryPrivate) {
+    // An XDG_RUNTIME_DIR that is not absolute is not used, exactly as when it is unset.
+    const char* unusable_runtime_dirs[] = {nullptr, "relative/run"};
+    const mode_t old_mask = ::umask(022);
+    for (const char* xdg : unusable_runtime_dirs) {
+        SCOPED_TRACE(xdg ? xdg : "unset");
+        testing::TempDataDir temp;
+        const auto data = temp.path() / "fresh";
+        ScopedEnvironment data_dir("BRIVANTA_DATA_DIR", data.c_str());
+        ScopedEnvironment runtime_dir("XDG_RUNTIME_DIR", xdg);
+        auto folder = ensure_runtime_dir();
+        ASSERT_TRUE(folder) << folder.error().message().en;
+        EXPECT_EQ(folder->parent_path().parent_path(), data);
+        struct stat info {};
+        ASSERT_EQ(::stat(data.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    ::umask(old_mask);
 }
 
 TEST(NamedMutex, SecondAcquisitionFailsEvenInTheSameProcessUntilReleased) {

@@ -11,6 +11,11 @@ std::optional<std::string> non_empty_env(const char* name) {
     return std::string(value);
 }
 
+// The XDG rules ignore a relative XDG_RUNTIME_DIR; the folder then lives below the data directory.
+bool uses_xdg_runtime_dir(const RuntimeDirInputs& inputs) {
+    return inputs.xdg_runtime_dir && inputs.xdg_runtime_dir->starts_with('/');
+}
+
 }  // namespace
 
 std::string display_key(std::string_view display) {
@@ -38,7 +43,7 @@ RuntimeDirInputs runtime_dir_inputs_from_environment() {
 
 Result<std::filesystem::path> resolve_runtime_dir(const RuntimeDirInputs& inputs) {
     const std::string folder = "lumetra-" + display_key(inputs.display.value_or(""));
-    if (inputs.xdg_runtime_dir && inputs.xdg_runtime_dir->starts_with('/'))
+    if (uses_xdg_runtime_dir(inputs))
         return std::filesystem::path(*inputs.xdg_runtime_dir) / folder;
     BRIVANTA_TRY(auto data, core::resolve_data_directory(inputs.data));
     return data / ".runtime" / folder;
@@ -47,7 +52,7 @@ Result<std::filesystem::path> resolve_runtime_dir(const RuntimeDirInputs& inputs
 Result<std::filesystem::path> ensure_runtime_dir() {
     const auto inputs = runtime_dir_inputs_from_environment();
     BRIVANTA_TRY(auto path, resolve_runtime_dir(inputs));
-    if (!inputs.xdg_runtime_dir) BRIVANTA_TRY_VOID(core::ensure_data_directory(inputs.data));
+    if (!uses_xdg_runtime_dir(inputs)) BRIVANTA_TRY_VOID(core::ensure_data_directory(inputs.data));
     BRIVANTA_TRY_VOID(core::ensure_private_directory(path));
     return path;
 }
