@@ -52,12 +52,13 @@ Result<Key> read_key(const std::filesystem::path& path) {
 }
 
 // Creates the key file complete or not at all: written to a private temporary name, then linked
-// into place, which fails when another process created it first (that key is then used).
+// into place, which fails when another process created it first (that key is then used). The
+// temporary name carries the thread id: threads of one process create the key together too.
 Result<Key> create_key(const std::filesystem::path& path) {
     Key key{};
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return key_error("无法生成随机密钥", "could not get random bytes for a key");
-    const auto temporary = path.parent_path() / fmt::format(".{}-{}.tmp", kKeyFileName, ::getpid());
+    const auto temporary = path.parent_path() / fmt::format(".{}-{}-{}.tmp", kKeyFileName, ::getpid(), ::gettid());
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Error::from_errno(errno, {"创建用户密钥文件", "Creating the user key file"});
