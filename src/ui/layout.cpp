@@ -99,10 +99,9 @@ private:
               std::optional<float> avail_inner_w);
     Size grid(Element& e, std::optional<float> inner_w, std::optional<float> avail_inner_w);
     Size uniform_list(Element& e, std::optional<float> inner_w, std::optional<float> inner_h);
-    void position_absolute(Element& e, Size box);
+    void position_absolute(Element& e, Size box, Edges parent_border);
 
     LayoutHost& host_;
-    Edges parent_border_;
 };
 
 Size Engine::layout(Element& e, const Request& r) {
@@ -139,10 +138,8 @@ Size Engine::layout(Element& e, const Request& r) {
     e.bounds.size = box;
     e.content_size = c;
     for (auto& child : e.children)
-        if (child.style.display != Display::none && child.style.position == Position::absolute) {
-            parent_border_ = s.border_widths;
-            position_absolute(child, box);
-        }
+        if (child.style.display != Display::none && child.style.position == Position::absolute)
+            position_absolute(child, box, s.border_widths);
     return box;
 }
 
@@ -513,10 +510,10 @@ Size Engine::uniform_list(Element& e, std::optional<float> inner_w, std::optiona
     return {inner_w ? *inner_w : 0, row_h * count};
 }
 
-void Engine::position_absolute(Element& c, Size box) {
-    // Insets count from the parent's padding box: inside its border.
+void Engine::position_absolute(Element& c, Size box, Edges border) {
+    // Insets count from the parent's padding box: inside its border. The border comes by value:
+    // laying out the child below positions its own absolute children with their parent's border.
     const Style& cs = c.style;
-    const Edges& border = parent_border_;
     const float cb_w = std::max(0.0f, box.width - border.horizontal());
     const float cb_h = std::max(0.0f, box.height - border.vertical());
     Request r{.available_width = cb_w, .parent_width = cb_w, .parent_height = cb_h};
