@@ -938,9 +938,14 @@ void Window::on_next_frame(std::function<void(Window&)> callback) {
 }
 
 core::Result<void> Window::present_first(const platform::PhysicalRect& target, int timeout_ms) {
+    if (closing_) return window_closed_error();
     if (impl_->drawing_) return core::Error::busy({"窗口正在绘制", "The window is drawing"});
     set_physical_bounds(target);
     const std::uint64_t before = present_serial_;
+    // Turning the event loop below may run the posted removal of this window (closed by a
+    // handler meanwhile): look it up again through the app before touching it.
+    App& app = app_;
+    const WindowHandle handle = handle_;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -954,6 +959,8 @@ core::Result<void> Window::present_first(const platform::PhysicalRect& target, i
                 {"等待窗口呈现新尺寸的画面超时",
                  "Timed out waiting for the window to present at its new size"});
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        if (Window* still = app.window(handle); !still || still->is_closing())
+            return window_closed_error();
     }
 }
 

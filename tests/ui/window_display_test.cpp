@@ -141,6 +141,34 @@ TEST_F(WindowDisplay, UpdatesOfAClosedWindowFail) {
     EXPECT_EQ(app_->window(handle), nullptr);
 }
 
+// The wait inside present_first turns the event loop, which may run the posted removal of a
+// window closed before or during the call; the call must notice instead of touching the window.
+TEST_F(WindowDisplay, PresentFirstOfAClosingWindowFailsWithoutTouchingIt) {
+    for (const bool close_while_waiting : {false, true}) {
+        SCOPED_TRACE(close_while_waiting);
+        // Never shown, so never exposed: present_first has to wait.
+        WindowOptions hidden;
+        hidden.show = false;
+        auto opened = app_->open_window(hidden, [](Window&) {
+            return std::make_shared<testing::LambdaView>([](Window&) { return div(); });
+        });
+        ASSERT_TRUE(opened);
+        const WindowHandle handle = *opened;
+        Window& w = *app_->window(handle);
+        Task closer;
+        if (close_while_waiting) {
+            closer = w.spawn([](Window& window) { window.close(); });
+        } else {
+            w.close();
+        }
+        auto presented = w.present_first({0, 0, 120, 80}, 2'000);
+        ASSERT_FALSE(presented);
+        EXPECT_EQ(presented.error().kind(), core::ErrorKind::not_found);
+        spin(50);
+        EXPECT_EQ(app_->window(handle), nullptr);
+    }
+}
+
 TEST_F(WindowDisplay, ListsOpenWindowsAndRefreshesThemAll) {
     Window& a = open({0, 0, 60, 60}, [](Window&) { return div(); });
     WindowOptions hidden;
