@@ -79,9 +79,7 @@ void resolve_text(Element& e, const TextStyle& parent) {
 
 // The scroll offset of a scroll area or list, kept within its content.
 float clamped_scroll(LayoutHost& host, const Element& e) {
-    const float viewport = e.bounds.size.height - insets(e.style).vertical();
-    return std::clamp(host.scroll_offset(*e.id), 0.0f,
-                      std::max(0.0f, e.content_size.height - viewport));
+    return std::clamp(host.scroll_offset(*e.id), 0.0f, max_scroll_offset(e));
 }
 
 class Engine {
@@ -552,6 +550,11 @@ void Engine::place(Element& e, Point origin) {
 }
 
 } // namespace
+
+float max_scroll_offset(const Element& e) {
+    const float viewport = e.bounds.size.height - insets(e.style).vertical();
+    return std::max(0.0f, e.content_size.height - viewport);
+}
 
 void compute_layout(Element& root, Size viewport, LayoutHost& host) {
     resolve_text(root, {});

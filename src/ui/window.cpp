@@ -676,7 +676,11 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
             if (e->style.overflow_y == Overflow::scroll && e->id) {
                 const float dy =
                     wheel->in_pixels ? wheel->delta.y : wheel->delta.y * kWheelLinePixels;
-                owner_.set_scroll_offset(*e->id, owner_.scroll_offset(*e->id) - dy);
+                // Kept within the content, so scrolling back after overshooting the end moves
+                // at once.
+                owner_.set_scroll_offset(*e->id,
+                                         std::min(owner_.scroll_offset(*e->id) - dy,
+                                                  max_scroll_offset(*e)));
                 break;
             }
         }
