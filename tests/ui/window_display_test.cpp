@@ -224,6 +224,34 @@ TEST_F(WindowDisplay, ActivationObserversSeeFocusChanges) {
     EXPECT_FALSE(changes.back());
 }
 
+// A view that follows its own window's activation: its subscription is dropped while the window
+// is torn down, and looks the window up in the app's list as it goes.
+TEST_F(WindowDisplay, WindowsWhoseViewsHoldTheirOwnSubscriptionsCloseAndTearDownCleanly) {
+    struct SelfObservingView : View {
+        Subscription activation;
+        Element render(Window&) override { return div(); }
+    };
+    const auto open_self_observing = [&] {
+        WindowOptions options;
+        options.show = false;
+        auto handle = app_->open_window(options, [](Window& window) {
+            auto view = std::make_shared<SelfObservingView>();
+            view->activation = window.observe_activation([](bool, Window&) {});
+            return view;
+        });
+        EXPECT_TRUE(handle);
+        return handle.value_or(WindowHandle{});
+    };
+    Window& first = open({0, 0, 60, 60}, [](Window&) { return div(); });
+    const WindowHandle closing = open_self_observing();
+    Window& last = open({100, 0, 60, 60}, [](Window&) { return div(); });
+    ASSERT_TRUE(app_->close_window(closing));
+    spin(50);
+    EXPECT_EQ(app_->windows(), (std::vector<WindowHandle>{first.handle(), last.handle()}));
+    // Left open: the app's own teardown destroys it after `first`.
+    open_self_observing();
+}
+
 TEST_F(WindowDisplay, ShouldCloseCanKeepTheWindowOpen) {
     Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
     bool allow = false;
