@@ -538,9 +538,11 @@ bool WindowImpl::event(QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const bool active = event->type() == QEvent::FocusIn;
+        // Copies run, so an observer may drop itself; one dropped by an earlier observer in this
+        // round is skipped, as its owner may be gone.
         auto observers = activation_observers_;
         for (auto& [id, observer] : observers)
-            observer(active, owner_);
+            if (activation_observers_.contains(id)) observer(active, owner_);
         return QWindow::event(event);
     }
     case QEvent::Close: {
@@ -805,8 +807,10 @@ void WindowImpl::set_focus(std::optional<FocusHandle> handle) {
     const auto before = std::exchange(owner_.focused_, handle);
     auto observers = focus_observers_;
     for (auto& [id, entry] : observers) {
-        if (before && entry.first == *before) entry.second(false, owner_);
-        if (handle && entry.first == *handle) entry.second(true, owner_);
+        if (before && entry.first == *before && focus_observers_.contains(id))
+            entry.second(false, owner_);
+        if (handle && entry.first == *handle && focus_observers_.contains(id))
+            entry.second(true, owner_);
     }
     schedule_frame();
 }

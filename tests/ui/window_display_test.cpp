@@ -252,6 +252,34 @@ TEST_F(WindowDisplay, WindowsWhoseViewsHoldTheirOwnSubscriptionsCloseAndTearDown
     open_self_observing();
 }
 
+// As with entities: an observer dropped by an earlier one in the same round must not run.
+TEST_F(WindowDisplay, ObserverDroppedByAnEarlierOneInTheSameRoundDoesNotRun) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    std::vector<std::string> seen;
+    const FocusHandle field;
+    Subscription later_focus;
+    Subscription first_focus = w.on_focus_change(field, [&](bool, Window&) {
+        seen.push_back("first focus");
+        later_focus.reset();
+    });
+    later_focus = w.on_focus_change(field, [&](bool, Window&) { seen.push_back("dropped focus"); });
+    w.focus(field);
+    w.activate();
+    ASSERT_TRUE(wait_until([&] { return w.is_active(); }));
+    Subscription later_activation;
+    Subscription first_activation = w.observe_activation([&](bool, Window&) {
+        seen.push_back("first activation");
+        later_activation.reset();
+    });
+    later_activation =
+        w.observe_activation([&](bool, Window&) { seen.push_back("dropped activation"); });
+    Window& other = open({200, 0, 100, 100}, [](Window&) { return div(); });
+    other.activate();
+    ASSERT_TRUE(wait_until([&] { return seen.size() >= 2; }));
+    spin(50);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first focus", "first activation"}));
+}
+
 TEST_F(WindowDisplay, ShouldCloseCanKeepTheWindowOpen) {
     Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
     bool allow = false;
