@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "platform/window_system.hpp"
 #include "ui/appearance.hpp"
@@ -83,7 +84,8 @@ core::Result<std::unique_ptr<App>> App::create() {
 
 App::~App() {
     appearance_poll_.cancel();
-    windows_.clear();
+    // Out of the list before they are destroyed: a view's teardown may look windows up.
+    std::exchange(windows_, {}).clear();
     pool_.reset();
     g_app = nullptr;
 }
@@ -157,7 +159,12 @@ void App::refresh_windows() {
 }
 
 void App::forget_window(WindowHandle handle) {
-    std::erase_if(windows_, [handle](const auto& w) { return w->handle() == handle; });
+    const auto it = std::find_if(windows_.begin(), windows_.end(),
+                                 [handle](const auto& w) { return w->handle() == handle; });
+    if (it == windows_.end()) return;
+    // Destroyed only once the list is whole again: a view's teardown may look windows up.
+    const std::unique_ptr<Window> gone = std::move(*it);
+    windows_.erase(it);
 }
 
 } // namespace brivanta::ui

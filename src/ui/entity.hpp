@@ -37,9 +37,11 @@ public:
         return fn(cell_->value);
     }
     void notify() {
-        auto observers = cell_->observers; // an observer may unsubscribe while running
+        // Runs copies, so an observer may unsubscribe itself while running; one dropped by an
+        // earlier observer in this round is skipped, as its owner may be gone.
+        auto observers = cell_->observers;
         for (auto& [id, fn] : observers)
-            fn();
+            if (cell_->observers.contains(id)) fn();
     }
     Subscription observe(std::function<void()> observer) {
         const auto id = cell_->next_id++;
@@ -70,7 +72,8 @@ public:
     template <class Event> void emit_event(const Event& event) {
         auto subscribers = cell_->subscribers;
         for (auto& [id, entry] : subscribers)
-            if (entry.first == typeid(Event)) entry.second(&event);
+            if (entry.first == typeid(Event) && cell_->subscribers.contains(id))
+                entry.second(&event);
     }
 
     WeakEntity<T> downgrade() const;

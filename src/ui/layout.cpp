@@ -79,9 +79,7 @@ void resolve_text(Element& e, const TextStyle& parent) {
 
 // The scroll offset of a scroll area or list, kept within its content.
 float clamped_scroll(LayoutHost& host, const Element& e) {
-    const float viewport = e.bounds.size.height - insets(e.style).vertical();
-    return std::clamp(host.scroll_offset(*e.id), 0.0f,
-                      std::max(0.0f, e.content_size.height - viewport));
+    return std::clamp(host.scroll_offset(*e.id), 0.0f, max_scroll_offset(e));
 }
 
 class Engine {
@@ -99,10 +97,9 @@ private:
               std::optional<float> avail_inner_w);
     Size grid(Element& e, std::optional<float> inner_w, std::optional<float> avail_inner_w);
     Size uniform_list(Element& e, std::optional<float> inner_w, std::optional<float> inner_h);
-    void position_absolute(Element& e, Size box);
+    void position_absolute(Element& e, Size box, Edges parent_border);
 
     LayoutHost& host_;
-    Edges parent_border_;
 };
 
 Size Engine::layout(Element& e, const Request& r) {
@@ -139,10 +136,8 @@ Size Engine::layout(Element& e, const Request& r) {
     e.bounds.size = box;
     e.content_size = c;
     for (auto& child : e.children)
-        if (child.style.display != Display::none && child.style.position == Position::absolute) {
-            parent_border_ = s.border_widths;
-            position_absolute(child, box);
-        }
+        if (child.style.display != Display::none && child.style.position == Position::absolute)
+            position_absolute(child, box, s.border_widths);
     return box;
 }
 
@@ -513,10 +508,10 @@ Size Engine::uniform_list(Element& e, std::optional<float> inner_w, std::optiona
     return {inner_w ? *inner_w : 0, row_h * count};
 }
 
-void Engine::position_absolute(Element& c, Size box) {
-    // Insets count from the parent's padding box: inside its border.
+void Engine::position_absolute(Element& c, Size box, Edges border) {
+    // Insets count from the parent's padding box: inside its border. The border comes by value:
+    // laying out the child below positions its own absolute children with their parent's border.
     const Style& cs = c.style;
-    const Edges& border = parent_border_;
     const float cb_w = std::max(0.0f, box.width - border.horizontal());
     const float cb_h = std::max(0.0f, box.height - border.vertical());
     Request r{.available_width = cb_w, .parent_width = cb_w, .parent_height = cb_h};
@@ -555,6 +550,11 @@ void Engine::place(Element& e, Point origin) {
 }
 
 } // namespace
+
+float max_scroll_offset(const Element& e) {
+    const float viewport = e.bounds.size.height - insets(e.style).vertical();
+    return std::max(0.0f, e.content_size.height - viewport);
+}
 
 void compute_layout(Element& root, Size viewport, LayoutHost& host) {
     resolve_text(root, {});

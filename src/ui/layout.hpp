@@ -26,4 +26,8 @@ public:
 // positioning, and a simple grid of equal columns.
 void compute_layout(Element& root, Size viewport, LayoutHost& host);
 
+// The largest vertical scroll offset of a laid-out scroll area or uniform list: its content less
+// the height inside its padding and border, never below 0.
+float max_scroll_offset(const Element& element);
+
 } // namespace brivanta::ui

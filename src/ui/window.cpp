@@ -538,9 +538,11 @@ bool WindowImpl::event(QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const bool active = event->type() == QEvent::FocusIn;
+        // Copies run, so an observer may drop itself; one dropped by an earlier observer in this
+        // round is skipped, as its owner may be gone.
         auto observers = activation_observers_;
         for (auto& [id, observer] : observers)
-            observer(active, owner_);
+            if (activation_observers_.contains(id)) observer(active, owner_);
         return QWindow::event(event);
     }
     case QEvent::Close: {
@@ -676,7 +678,11 @@ void WindowImpl::dispatch_pointer(const InputEvent& event) {
             if (e->style.overflow_y == Overflow::scroll && e->id) {
                 const float dy =
                     wheel->in_pixels ? wheel->delta.y : wheel->delta.y * kWheelLinePixels;
-                owner_.set_scroll_offset(*e->id, owner_.scroll_offset(*e->id) - dy);
+                // Kept within the content, so scrolling back after overshooting the end moves
+                // at once.
+                owner_.set_scroll_offset(*e->id,
+                                         std::min(owner_.scroll_offset(*e->id) - dy,
+                                                  max_scroll_offset(*e)));
                 break;
             }
         }
@@ -801,8 +807,10 @@ void WindowImpl::set_focus(std::optional<FocusHandle> handle) {
     const auto before = std::exchange(owner_.focused_, handle);
     auto observers = focus_observers_;
     for (auto& [id, entry] : observers) {
-        if (before && entry.first == *before) entry.second(false, owner_);
-        if (handle && entry.first == *handle) entry.second(true, owner_);
+        if (before && entry.first == *before && focus_observers_.contains(id))
+            entry.second(false, owner_);
+        if (handle && entry.first == *handle && focus_observers_.contains(id))
+            entry.second(true, owner_);
     }
     schedule_frame();
 }
@@ -938,9 +946,14 @@ void Window::on_next_frame(std::function<void(Window&)> callback) {
 }
 
 core::Result<void> Window::present_first(const platform::PhysicalRect& target, int timeout_ms) {
+    if (closing_) return window_closed_error();
     if (impl_->drawing_) return core::Error::busy({"窗口正在绘制", "The window is drawing"});
     set_physical_bounds(target);
     const std::uint64_t before = present_serial_;
+    // Turning the event loop below may run the posted removal of this window (closed by a
+    // handler meanwhile): look it up again through the app before touching it.
+    App& app = app_;
+    const WindowHandle handle = handle_;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -954,6 +967,8 @@ core::Result<void> Window::present_first(const platform::PhysicalRect& target, i
                 {"等待窗口呈现新尺寸的画面超时",
                  "Timed out waiting for the window to present at its new size"});
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        if (Window* still = app.window(handle); !still || still->is_closing())
+            return window_closed_error();
     }
 }
 

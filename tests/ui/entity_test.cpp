@@ -71,5 +71,29 @@ TEST(Entity, ObserverMayUnsubscribeItselfWhileNotified) {
     EXPECT_EQ(calls, 1);
 }
 
+// A view closed by an earlier callback drops its subscriptions; they must not run afterwards in the
+// same round, since their callbacks may point into the closed view.
+TEST(Entity, CallbackDroppedByAnEarlierOneInTheSameRoundDoesNotRun) {
+    auto counter = Entity<Counter>::make();
+    std::vector<std::string> seen;
+    Subscription later_observer;
+    Subscription later_subscriber;
+    Subscription first_observer = counter.observe([&] {
+        seen.push_back("first observer");
+        later_observer.reset();
+    });
+    later_observer = counter.observe([&] { seen.push_back("dropped observer"); });
+    Subscription first_subscriber = counter.subscribe<Reset>([&](const Reset&) {
+        seen.push_back("first subscriber");
+        later_subscriber.reset();
+    });
+    later_subscriber = counter.subscribe<Reset>([&](const Reset&) {
+        seen.push_back("dropped subscriber");
+    });
+    counter.notify();
+    counter.emit_event(Reset{});
+    EXPECT_EQ(seen, (std::vector<std::string>{"first observer", "first subscriber"}));
+}
+
 } // namespace
 } // namespace brivanta::ui

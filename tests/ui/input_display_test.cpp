@@ -280,6 +280,11 @@ TEST_F(InputDisplay, WheelScrollsTheScrollAreaUnderThePointer) {
     const auto done = read_back(w, {5, 5, 1, 1});
     ASSERT_EQ(done.bgra.size(), 4u);
     EXPECT_EQ(done.bgra[1], 255); // the green block, scrolled up to the end
+    // Scrolling past the end keeps nothing in reserve: the way back starts at once.
+    EXPECT_EQ(w.scroll_offset("area"), 140);
+    post_input(w, ScrollWheelEvent{{10, 10}, {}, true, {0, 40}}, kSelfTest);
+    ASSERT_TRUE(wait_until([&] { return w.scroll_offset("area") < 140; }));
+    EXPECT_EQ(w.scroll_offset("area"), 100);
 }
 
 } // namespace

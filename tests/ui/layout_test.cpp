@@ -111,6 +111,14 @@ const std::vector<LayoutCase>& layout_cases() {
          [] { return div().child(div().absolute().left(10).right(20).top(0).h(Length::px(5))); },
          {100, 50},
          {{{10, 0}, {70, 5}}}},
+        {"absolute child with its own absolute child keeps the parent's border",
+         [] {
+             return div().border(Edges::all(5)).child(
+                 box(20, 20).absolute().left(0).top(0).border(Edges::all(2)).child(
+                     box(4, 4).absolute().left(0).top(0)));
+         },
+         {100, 50},
+         {{{5, 5}, {20, 20}}}},
         {"margins offset items",
          [] {
              return div()

@@ -141,6 +141,34 @@ TEST_F(WindowDisplay, UpdatesOfAClosedWindowFail) {
     EXPECT_EQ(app_->window(handle), nullptr);
 }
 
+// The wait inside present_first turns the event loop, which may run the posted removal of a
+// window closed before or during the call; the call must notice instead of touching the window.
+TEST_F(WindowDisplay, PresentFirstOfAClosingWindowFailsWithoutTouchingIt) {
+    for (const bool close_while_waiting : {false, true}) {
+        SCOPED_TRACE(close_while_waiting);
+        // Never shown, so never exposed: present_first has to wait.
+        WindowOptions hidden;
+        hidden.show = false;
+        auto opened = app_->open_window(hidden, [](Window&) {
+            return std::make_shared<testing::LambdaView>([](Window&) { return div(); });
+        });
+        ASSERT_TRUE(opened);
+        const WindowHandle handle = *opened;
+        Window& w = *app_->window(handle);
+        Task closer;
+        if (close_while_waiting) {
+            closer = w.spawn([](Window& window) { window.close(); });
+        } else {
+            w.close();
+        }
+        auto presented = w.present_first({0, 0, 120, 80}, 2'000);
+        ASSERT_FALSE(presented);
+        EXPECT_EQ(presented.error().kind(), core::ErrorKind::not_found);
+        spin(50);
+        EXPECT_EQ(app_->window(handle), nullptr);
+    }
+}
+
 TEST_F(WindowDisplay, ListsOpenWindowsAndRefreshesThemAll) {
     Window& a = open({0, 0, 60, 60}, [](Window&) { return div(); });
     WindowOptions hidden;
@@ -194,6 +222,62 @@ TEST_F(WindowDisplay, ActivationObserversSeeFocusChanges) {
     spin(50);
     ASSERT_FALSE(changes.empty());
     EXPECT_FALSE(changes.back());
+}
+
+// A view that follows its own window's activation: its subscription is dropped while the window
+// is torn down, and looks the window up in the app's list as it goes.
+TEST_F(WindowDisplay, WindowsWhoseViewsHoldTheirOwnSubscriptionsCloseAndTearDownCleanly) {
+    struct SelfObservingView : View {
+        Subscription activation;
+        Element render(Window&) override { return div(); }
+    };
+    const auto open_self_observing = [&] {
+        WindowOptions options;
+        options.show = false;
+        auto handle = app_->open_window(options, [](Window& window) {
+            auto view = std::make_shared<SelfObservingView>();
+            view->activation = window.observe_activation([](bool, Window&) {});
+            return view;
+        });
+        EXPECT_TRUE(handle);
+        return handle.value_or(WindowHandle{});
+    };
+    Window& first = open({0, 0, 60, 60}, [](Window&) { return div(); });
+    const WindowHandle closing = open_self_observing();
+    Window& last = open({100, 0, 60, 60}, [](Window&) { return div(); });
+    ASSERT_TRUE(app_->close_window(closing));
+    spin(50);
+    EXPECT_EQ(app_->windows(), (std::vector<WindowHandle>{first.handle(), last.handle()}));
+    // Left open: the app's own teardown destroys it after `first`.
+    open_self_observing();
+}
+
+// As with entities: an observer dropped by an earlier one in the same round must not run.
+TEST_F(WindowDisplay, ObserverDroppedByAnEarlierOneInTheSameRoundDoesNotRun) {
+    Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
+    std::vector<std::string> seen;
+    const FocusHandle field;
+    Subscription later_focus;
+    Subscription first_focus = w.on_focus_change(field, [&](bool, Window&) {
+        seen.push_back("first focus");
+        later_focus.reset();
+    });
+    later_focus = w.on_focus_change(field, [&](bool, Window&) { seen.push_back("dropped focus"); });
+    w.focus(field);
+    w.activate();
+    ASSERT_TRUE(wait_until([&] { return w.is_active(); }));
+    Subscription later_activation;
+    Subscription first_activation = w.observe_activation([&](bool, Window&) {
+        seen.push_back("first activation");
+        later_activation.reset();
+    });
+    later_activation =
+        w.observe_activation([&](bool, Window&) { seen.push_back("dropped activation"); });
+    Window& other = open({200, 0, 100, 100}, [](Window&) { return div(); });
+    other.activate();
+    ASSERT_TRUE(wait_until([&] { return seen.size() >= 2; }));
+    spin(50);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first focus", "first activation"}));
 }
 
 TEST_F(WindowDisplay, ShouldCloseCanKeepTheWindowOpen) {
