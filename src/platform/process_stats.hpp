@@ -24,4 +24,9 @@ void release_free_heap_memory();
 // the process unless narrowed), or 0 when the mask cannot be read.
 unsigned processors_in_affinity_mask();
 
+// The processors work may spread over: the machine's count bounded by the affinity mask (a
+// container's cpuset or a `taskset` narrows the mask, not the machine's count); 1 when either
+// cannot be learnt.
+unsigned available_parallelism();
+
 }  // namespace brivanta::platform

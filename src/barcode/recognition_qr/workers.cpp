@@ -5,13 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process_stats.hpp"
+
 namespace brivanta::recognition_qr {
 
-std::size_t worker_count() {
-    const unsigned available = std::thread::hardware_concurrency();
-    if (available == 0) return 1;
-    return std::min<std::size_t>(available, 8);
-}
+std::size_t worker_count() { return std::min<std::size_t>(platform::available_parallelism(), 8); }
 
 void run_scoped_workers(std::size_t count, const std::function<void(std::size_t)>& body) {
     std::vector<std::jthread> threads;

@@ -251,10 +251,7 @@ DetectionNormalisation normalisation_of(const ModelContract& contract) {
 } // namespace
 
 int ocr_thread_count() {
-    // The machine's processors bounded by those this process may run on (a container's cpuset or
-    // a `taskset` narrows the mask, not the machine's count); an unreadable mask counts as one.
-    const unsigned available = std::min(std::max(std::thread::hardware_concurrency(), 1u),
-                                        platform::processors_in_affinity_mask());
+    const unsigned available = platform::available_parallelism();
     if (available >= 4) return 4;
     if (available >= 2) return 2;
     return 1;

@@ -3,9 +3,11 @@
 #include <malloc.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace brivanta::platform {
 
@@ -49,6 +51,13 @@ unsigned processors_in_affinity_mask() {
         if (failure != EINVAL) return 0;
     }
     return 0;
+}
+
+unsigned available_parallelism() {
+    const unsigned machine = std::thread::hardware_concurrency();
+    const unsigned mask = processors_in_affinity_mask();
+    if (machine == 0 || mask == 0) return 1;
+    return std::min(machine, mask);
 }
 
 }  // namespace brivanta::platform
