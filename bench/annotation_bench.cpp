@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "annotation/document_snapshot.hpp"
+#include "pin/document_snapshot.hpp"
 #include "annotation/history.hpp"
 #include "annotation/outline.hpp"
 

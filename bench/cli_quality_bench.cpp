@@ -1,17 +1,17 @@
 #include <benchmark/benchmark.h>
 
-#include "cli/pencil_strokes.hpp"
-#include "render/pencil.hpp"
+#include "selftest/pencil_strokes.hpp"
+#include "vector/pencil.hpp"
 
 namespace {
 
 // What the pencil self-test times: smoothing the 6000-sample jittery wave and flattening the
 // result, as drawing the stroke does.
 void BM_PencilSmoothLongWave(benchmark::State& state) {
-    const auto wave = brivanta::cli::pencil_strokes::sine_stroke();
+    const auto wave = brivanta::selftest::sine_stroke();
     for (auto _ : state) {
-        const auto path = brivanta::pencil::smooth_pen_stroke(wave);
-        benchmark::DoNotOptimize(brivanta::vector_path::flatten_vector_path(path));
+        const auto path = brivanta::vector::smooth_pen_stroke(wave);
+        benchmark::DoNotOptimize(brivanta::vector::flatten_vector_path(path));
     }
 }
 BENCHMARK(BM_PencilSmoothLongWave)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "image/png_save.hpp"
-#include "ocr/text_fixture.hpp"
+#include "selftest/text_fixture.hpp"
 
 namespace {
 
@@ -67,8 +67,8 @@ std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
 }
 
 std::vector<Screenshot> make_screenshots(const fs::path& folder) {
-    (void)brivanta::ocr::render_text_fixture("x", 8, 8, 4,
-                                             brivanta::ocr::FixtureBackground::Opaque);
+    (void)brivanta::selftest::render_text_fixture("x", 8, 8, 4,
+                                             brivanta::selftest::FixtureBackground::Opaque);
     std::vector<Screenshot> shots;
     for (int n = 0; n < kImages; ++n) {
         QImage canvas(1920, 1080, QImage::Format_ARGB32);

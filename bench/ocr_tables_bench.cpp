@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ocr/ink_tightening.hpp"
-#include "ocr/table_candidates.hpp"
+#include "ocr/table/candidates.hpp"
 
 namespace {
 

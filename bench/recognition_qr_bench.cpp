@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include "barcode/qr_test_images.hpp"
-#include "barcode/recognition_qr/decoding.hpp"
+#include "barcode/qr/decoding.hpp"
 
 namespace {
 
-using namespace brivanta::recognition_qr::testing;
+using namespace brivanta::barcode::testing;
 
 // Rows of small dark strokes on white, like lines of text, with a fixed seed.
 brivanta::image::BgraImage text_screen(bool with_code) {
@@ -34,7 +34,7 @@ void BM_DecodeQrCodes(benchmark::State& state) {
         state.PauseTiming();
         auto copy = screen;
         state.ResumeTiming();
-        found = brivanta::recognition_qr::decode_qr_codes(std::move(copy)).size();
+        found = brivanta::barcode::decode_qr_codes(std::move(copy)).size();
     }
     state.counters["codes"] = static_cast<double>(found);
 }

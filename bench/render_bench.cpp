@@ -11,13 +11,13 @@ namespace {
 
 using brivanta::annotation::AnnotationObject;
 using brivanta::annotation::Tool;
-namespace raster = brivanta::raster;
-namespace scene = brivanta::scene;
+namespace raster = brivanta::render;
+namespace scene = brivanta::render;
 
-constexpr raster::PixelRect kFullHd{0, 0, 1920, 1080};
+constexpr render::PixelRect kFullHd{0, 0, 1920, 1080};
 
-scene::SceneSource full_hd_source() {
-    raster::BgraImage image = raster::new_bgra_image(kFullHd);
+render::SceneSource full_hd_source() {
+    render::BgraImage image = render::new_bgra_image(kFullHd);
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
         const auto pixel = i / 4;
         image.pixels[i] = static_cast<std::uint8_t>(pixel % 1920);
@@ -25,8 +25,8 @@ scene::SceneSource full_hd_source() {
         image.pixels[i + 2] = static_cast<std::uint8_t>(pixel * 7);
         image.pixels[i + 3] = 255;
     }
-    scene::SceneSource source;
-    source.images.push_back({std::make_shared<const raster::BgraImage>(std::move(image)), kFullHd});
+    render::SceneSource source;
+    source.images.push_back({std::make_shared<const render::BgraImage>(std::move(image)), kFullHd});
     source.canvas = kFullHd;
     return source;
 }
@@ -56,22 +56,22 @@ std::vector<AnnotationObject> mixed_annotations() {
     return objects;
 }
 
-raster::BgraImage paint(const scene::Scene& built, const scene::SceneSource& source) {
-    raster::BgraImage image = raster::compose_tile_canvas(source.tile_set(), kFullHd);
-    if (!scene::paint_scene_into_image(built, image, kFullHd)) std::abort();
+render::BgraImage paint(const render::Scene& built, const render::SceneSource& source) {
+    render::BgraImage image = render::compose_tile_canvas(source.tile_set(), kFullHd);
+    if (!render::paint_scene_into_image(built, image, kFullHd)) std::abort();
     return image;
 }
 
 void BM_SceneBuildFull(benchmark::State& state) {
     const auto source = full_hd_source();
     const auto objects = mixed_annotations();
-    for (auto _ : state) benchmark::DoNotOptimize(scene::build_scene(nullptr, objects, source));
+    for (auto _ : state) benchmark::DoNotOptimize(render::build_scene(nullptr, objects, source));
 }
 BENCHMARK(BM_SceneBuildFull)->Unit(benchmark::kMillisecond);
 
 void BM_ScenePaintFull(benchmark::State& state) {
     const auto source = full_hd_source();
-    const auto built = scene::build_scene(nullptr, mixed_annotations(), source);
+    const auto built = render::build_scene(nullptr, mixed_annotations(), source);
     for (auto _ : state) benchmark::DoNotOptimize(paint(*built, source));
 }
 BENCHMARK(BM_ScenePaintFull)->Unit(benchmark::kMillisecond);
@@ -82,12 +82,12 @@ void BM_SceneRebuildAfterDragStep(benchmark::State& state) {
     const auto source = full_hd_source();
     auto objects = mixed_annotations();
     const auto index = static_cast<std::size_t>(state.range(0));
-    scene::SharedScene previous = scene::build_scene(nullptr, objects, source);
-    scene::BuildOptions moving;
+    render::SharedScene previous = render::build_scene(nullptr, objects, source);
+    render::BuildOptions moving;
     moving.moving = {index};
     for (auto _ : state) {
         for (auto& p : objects[index].points) p.x += 1;
-        previous = scene::build_scene(previous, objects, source, moving);
+        previous = render::build_scene(previous, objects, source, moving);
         benchmark::DoNotOptimize(previous);
     }
 }
@@ -95,19 +95,19 @@ BENCHMARK(BM_SceneRebuildAfterDragStep)->Arg(99)->Arg(50)->Unit(benchmark::kMill
 
 void BM_MosaicFullHd(benchmark::State& state) {
     const auto source = full_hd_source();
-    const raster::BgraImage image = raster::compose_tile_canvas(source.tile_set(), kFullHd);
+    const render::BgraImage image = render::compose_tile_canvas(source.tile_set(), kFullHd);
     for (auto _ : state) {
-        const auto grid = brivanta::sampling_effects::mosaic_grid_rect(kFullHd, 16, kFullHd);
-        benchmark::DoNotOptimize(brivanta::sampling_effects::mosaic_cells(image, grid, kFullHd, 16));
+        const auto grid = brivanta::render::mosaic_grid_rect(kFullHd, 16, kFullHd);
+        benchmark::DoNotOptimize(brivanta::render::mosaic_cells(image, grid, kFullHd, 16));
     }
 }
 BENCHMARK(BM_MosaicFullHd)->Unit(benchmark::kMillisecond);
 
 void BM_BlurFullHd(benchmark::State& state) {
     const auto source = full_hd_source();
-    raster::BgraImage image = raster::compose_tile_canvas(source.tile_set(), kFullHd);
+    render::BgraImage image = render::compose_tile_canvas(source.tile_set(), kFullHd);
     for (auto _ : state) {
-        for (int pass = 0; pass < 3; ++pass) raster::box_blur_bgra(image, 5);
+        for (int pass = 0; pass < 3; ++pass) render::box_blur_bgra(image, 5);
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }
@@ -119,12 +119,12 @@ void BM_ApplyLassoMaskFullHd(benchmark::State& state) {
         const float a = static_cast<float>(i) * 6.2831853f / 400;
         lasso.push_back({960 + 800 * std::cos(a) * (1 + 0.1f * std::sin(7 * a)), 540 + 450 * std::sin(a)});
     }
-    const auto mask = brivanta::crop_mask::build_lasso_mask(lasso);
+    const auto mask = brivanta::render::build_lasso_mask(lasso);
     const auto source = full_hd_source();
-    const raster::BgraImage image = raster::compose_tile_canvas(source.tile_set(), kFullHd);
+    const render::BgraImage image = render::compose_tile_canvas(source.tile_set(), kFullHd);
     for (auto _ : state) {
-        raster::BgraImage copy = image;
-        brivanta::crop_mask::apply_crop_mask(*mask, copy, kFullHd);
+        render::BgraImage copy = image;
+        brivanta::render::apply_crop_mask(*mask, copy, kFullHd);
         benchmark::DoNotOptimize(copy.pixels.data());
     }
 }

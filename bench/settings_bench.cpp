@@ -7,9 +7,9 @@ namespace {
 // Texts are picked on paint paths from hundreds of places: after the first resolution a pick must
 // stay one relaxed atomic byte load and a select, with no lock and no allocation.
 void BM_PickUiText(benchmark::State& state) {
-    brivanta::ui_language::resolve_ui_language(brivanta::ui_language::UiLanguage::english);
+    brivanta::settings::resolve_ui_language(brivanta::settings::UiLanguage::english);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(brivanta::ui_language::pick_ui_text("截图", "Capture"));
+        benchmark::DoNotOptimize(brivanta::settings::pick_ui_text("截图", "Capture"));
     }
 }
 BENCHMARK(BM_PickUiText);

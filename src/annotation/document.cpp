@@ -4,7 +4,7 @@
 #include <map>
 #include <unordered_set>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
 #include "annotation/object_groups.hpp"
 

@@ -8,7 +8,7 @@ namespace brivanta::annotation {
 
 // The document's crop or lasso mask, built by the renderer's lasso builder and shared by the
 // document, its history and the renderers.
-using LassoMask = crop_mask::LassoMask;
+using LassoMask = render::LassoMask;
 
 // Equal when both lists and the bounds are equal value by value (a NaN is never equal); a mask
 // without lists equals only another without lists.

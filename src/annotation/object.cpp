@@ -5,7 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 
 namespace brivanta::annotation {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "annotation/rich_text.hpp"
+#include "annotation/text/rich_text.hpp"
 #include "annotation/style.hpp"
 #include "annotation/tool.hpp"
 #include "render/geometry.hpp"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
 #include "core/checked_math.hpp"
 

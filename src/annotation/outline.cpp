@@ -4,18 +4,18 @@
 #include <limits>
 #include <numbers>
 
-#include "annotation/geometry.hpp"
-#include "render/arrow_geometry.hpp"
-#include "render/pencil.hpp"
+#include "annotation/object_geometry.hpp"
+#include "vector/arrow_geometry.hpp"
+#include "vector/pencil.hpp"
 
 namespace brivanta::annotation {
 
 namespace {
 
-using vector_path::VectorSegment;
+using vector::VectorSegment;
 
 float distance_to_segment(Point p, const LineSegment& s) {
-    return vector_path::point_segment_distance(p, {s.x0, s.y0}, {s.x1, s.y1});
+    return vector::point_segment_distance(p, {s.x0, s.y0}, {s.x1, s.y1});
 }
 
 bool within_distance(Point p, const std::vector<LineSegment>& segments, float reach) {
@@ -28,22 +28,22 @@ bool within_distance(Point p, const std::vector<LineSegment>& segments, float re
 // "With fill": the flattened outline's line starts become one fill polygon.
 void add_fill_polygon(VectorPath& path) {
     std::vector<Point> polygon;
-    for (const LineSegment& s : vector_path::flatten_vector_path(path)) polygon.push_back({s.x0, s.y0});
+    for (const LineSegment& s : vector::flatten_vector_path(path)) polygon.push_back({s.x0, s.y0});
     path.fills.push_back(std::move(polygon));
 }
 
-VectorPath rounded_rect(const Rect& bounds, float radius) { return vector_path::rounded_rect_vector_path(bounds, radius); }
+VectorPath rounded_rect(const Rect& bounds, float radius) { return vector::rounded_rect_vector_path(bounds, radius); }
 
 // Eight 45-degree cubic arcs from angle 0 with growing angle; the last ends exactly where the first starts.
 VectorPath ellipse_path(const Rect& b) {
-    VectorPath path = vector_path::arc_vector_path({b.x + b.width / 2, b.y + b.height / 2}, b.width / 2, b.height / 2,
+    VectorPath path = vector::arc_vector_path({b.x + b.width / 2, b.y + b.height / 2}, b.width / 2, b.height / 2,
                                                    0.0F, 2.0F * std::numbers::pi_v<float>, 8);
     if (!path.segments.empty()) path.segments.back().to = path.segments.front().from;
     return path;
 }
 
 VectorPath closed_polygon(const std::vector<Point>& points) {
-    return vector_path::polyline_vector_path(points, false, true);
+    return vector::polyline_vector_path(points, false, true);
 }
 
 VectorPath star_path(const Rect& b) {
@@ -57,14 +57,14 @@ VectorPath star_path(const Rect& b) {
     return closed_polygon(points);
 }
 
-arrow_geometry::ArrowStyle arrow_style_of(const AnnotationStyle& style) {
-    return {style.width, static_cast<arrow_geometry::ArrowHeadKind>(style.arrow_head), style.arrow_start,
+vector::ArrowStyle arrow_style_of(const AnnotationStyle& style) {
+    return {style.width, static_cast<vector::ArrowHeadKind>(style.arrow_head), style.arrow_start,
             style.arrow_end};
 }
 
 VectorPath stroke_path(const AnnotationObject& object, bool smooth) {
-    if (smooth) return pencil::smooth_pen_stroke(object.points);
-    return vector_path::vector_path_from_points(object.points);
+    if (smooth) return vector::smooth_pen_stroke(object.points);
+    return vector::vector_path_from_points(object.points);
 }
 
 Point turn(const RotationRecord& r, Point p) { return rotate_point(r, p); }
@@ -95,22 +95,22 @@ std::vector<LineSegment> raw_point_segments(const std::vector<Point>& points) {
 }
 
 bool inside_or_near(Point p, const std::vector<LineSegment>& segments, float reach) {
-    return vector_path::point_in_segment_polygon(p, segments) || within_distance(p, segments, reach);
+    return vector::point_in_segment_polygon(p, segments) || within_distance(p, segments, reach);
 }
 
 // The arrow's path decides its bounds, its filled heads and its stroke; it is built once here.
 bool arrow_hit_test(const AnnotationObject& object, Point point, float t) {
     const VectorPath path = annotation_vector_path(object);
-    const auto box = path.segments.empty() ? std::nullopt : vector_path::vector_path_bounds(path);
+    const auto box = path.segments.empty() ? std::nullopt : vector::vector_path_bounds(path);
     const Rect b = box ? *box : points_box(object.points);
     const Point p = object.rotation == 0.0F ? point : unrotate_point(rotation_about(rect_centre(b), object.rotation), point);
     const float m = object.style.width * 0.5F + t;
     if (!(b.x - m <= p.x && p.x <= b.x + b.width + m && b.y - m <= p.y && p.y <= b.y + b.height + m)) return false;
     for (const auto& fill : path.fills) {
         if (fill.size() <= 2) continue;
-        if (inside_or_near(p, vector_path::polygon_edges(fill), t)) return true;
+        if (inside_or_near(p, vector::polygon_edges(fill), t)) return true;
     }
-    return within_distance(p, vector_path::flatten_vector_path(path), m);
+    return within_distance(p, vector::flatten_vector_path(path), m);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ VectorPath annotation_vector_path(const AnnotationObject& object) {
         if (s.rectangle_radii) {
             const float radii[4] = {(*s.rectangle_radii)[0], (*s.rectangle_radii)[1], (*s.rectangle_radii)[2],
                                     (*s.rectangle_radii)[3]};
-            path = vector_path::rounded_rect_corners_vector_path(b, radii);
+            path = vector::rounded_rect_corners_vector_path(b, radii);
         } else {
             path = rounded_rect(b, s.radius);
         }
@@ -185,7 +185,7 @@ VectorPath annotation_vector_path(const AnnotationObject& object) {
         break;
     case Tool::Arrow:
         if (object.points.size() >= 2) {
-            path = arrow_geometry::build_arrow_geometry(object.points[0], object.points[1],
+            path = vector::build_arrow_geometry(object.points[0], object.points[1],
                                                         annotation_arrow_bend(object), arrow_style_of(s));
         }
         break;
@@ -197,7 +197,7 @@ VectorPath annotation_vector_path(const AnnotationObject& object) {
         if (object.points.size() == 1) {
             path = stroke_path(object, false);
         } else {
-            path = vector_path::polyline_vector_path(object.points, s.polyline_smooth, s.filled);
+            path = vector::polyline_vector_path(object.points, s.polyline_smooth, s.filled);
             fill = s.filled;
         }
         break;
@@ -219,13 +219,13 @@ std::vector<LineSegment> annotation_outline_segments(const AnnotationObject& obj
     case Tool::Mosaic:
     case Tool::Blur:
         if (object.effect_regions) return {};
-        return vector_path::flatten_vector_path(rounded_rect(annotation_bounds(object), object.style.effect_radius));
+        return vector::flatten_vector_path(rounded_rect(annotation_bounds(object), object.style.effect_radius));
     case Tool::Highlighter:
     case Tool::MosaicBrush:
     case Tool::BlurBrush:
     case Tool::LocalFill: return raw_point_segments(object.points);
     case Tool::Spotlight:
-        return vector_path::flatten_vector_path(rounded_rect(annotation_bounds(object), object.style.radius));
+        return vector::flatten_vector_path(rounded_rect(annotation_bounds(object), object.style.radius));
     case Tool::Rectangle:
     case Tool::Ellipse:
     case Tool::Triangle:
@@ -235,7 +235,7 @@ std::vector<LineSegment> annotation_outline_segments(const AnnotationObject& obj
     case Tool::Pen:
     case Tool::HighlighterRect:
     case Tool::Polyline:
-    case Tool::PixelEraser: return vector_path::flatten_vector_path(annotation_vector_path(object));
+    case Tool::PixelEraser: return vector::flatten_vector_path(annotation_vector_path(object));
     default: return {};
     }
 }
@@ -281,7 +281,7 @@ std::vector<std::array<Point, 4>> annotation_effect_quads(const AnnotationObject
 float polyline_distance(const std::vector<Point>& points, Point point) {
     float best = std::numeric_limits<float>::infinity();
     for (std::size_t i = 1; i < points.size(); ++i) {
-        const float d = vector_path::point_segment_distance(point, points[i - 1], points[i]);
+        const float d = vector::point_segment_distance(point, points[i - 1], points[i]);
         if (d < best) best = d;  // a NaN never replaces a number
     }
     return best;
@@ -350,7 +350,7 @@ bool annotation_hit_test(const AnnotationObject& object, Point point, float tole
     }
     case Tool::Polyline:
         if (s.filled && object.points.size() >= 3 &&
-            vector_path::point_in_segment_polygon(p, annotation_outline_segments(object))) {
+            vector::point_in_segment_polygon(p, annotation_outline_segments(object))) {
             return true;
         }
         return stroke_test();

@@ -6,12 +6,12 @@
 
 #include "annotation/object.hpp"
 #include "render/geometry.hpp"
-#include "render/vector_path.hpp"
+#include "vector/vector_path.hpp"
 
 namespace brivanta::annotation {
 
-using vector_path::LineSegment;
-using vector_path::VectorPath;
+using vector::LineSegment;
+using vector::VectorPath;
 
 // The handle points of an object on the canvas.
 std::vector<Point> annotation_path_points(const AnnotationObject& object);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 
 namespace brivanta::annotation {
 

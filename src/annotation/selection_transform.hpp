@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "annotation/document.hpp"
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 
 namespace brivanta::annotation {
 

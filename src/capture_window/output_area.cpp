@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace brivanta::output_area {
+namespace brivanta::capture_window {
 
 namespace {
 
@@ -23,12 +23,12 @@ core::Result<PixelRect> resolve_output_area(const CanvasBounds& canvas,
                                             const std::optional<PixelRect>& selection,
                                             const std::optional<PixelRect>& content) {
     const std::optional<PixelRect> candidate = selection ? selection : content;
-    if (!candidate || !raster::region_fits_within(*candidate, canvas.width, canvas.height))
+    if (!candidate || !render::region_fits_within(*candidate, canvas.width, canvas.height))
         return refusal("请先选择截图范围", "Select a capture area first");
     if (!content) return *candidate;
-    if (!raster::region_fits_within(*content, canvas.width, canvas.height))
+    if (!render::region_fits_within(*content, canvas.width, canvas.height))
         return refusal("贴图内容范围无效，请重新选择", "The pin content area is invalid; select again");
-    const auto meet = raster::intersect_pixel_rects(*candidate, *content);
+    const auto meet = render::intersect_pixel_rects(*candidate, *content);
     if (!meet)
         return refusal("选区与贴图内容没有交集", "The selection does not overlap the pin content");
     return *meet;
@@ -53,4 +53,4 @@ core::Result<PixelRect> resolve_masked_output_area(const CanvasBounds& canvas,
                      static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
 }
 
-}  // namespace brivanta::output_area
+}  // namespace brivanta::capture_window

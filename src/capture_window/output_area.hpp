@@ -6,12 +6,12 @@
 #include "render/geometry.hpp"
 #include "render/raster.hpp"
 
-namespace brivanta::output_area {
+namespace brivanta::capture_window {
 
-using raster::PixelRect;
+using render::PixelRect;
 
 // Only the size of the canvas is read; callers pass the canvas source's size.
-using CanvasBounds = raster::CanvasRect;
+using CanvasBounds = render::CanvasRect;
 
 // The one rectangle every capture action uses: the selection, or the pin content rectangle,
 // cut to the content when both exist. Refusals carry the user-facing pair.
@@ -25,4 +25,4 @@ core::Result<PixelRect> resolve_masked_output_area(const CanvasBounds& canvas,
                                                    const std::optional<PixelRect>& content,
                                                    const std::optional<geometry::RectF>& mask_bounds);
 
-}  // namespace brivanta::output_area
+}  // namespace brivanta::capture_window

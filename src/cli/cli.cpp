@@ -267,7 +267,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyComm
     // Without the heavy commands (in `lumetra-cli`) a list that needs one is handed to the sibling
     // program, which runs this same dispatch with them.
     const bool help = has_help_flag(args);
-    if (!help && file_launch_command::names_file_option(args)) {
+    if (!help && settings::names_file_option(args)) {
         if (heavy == nullptr) return run_sibling_program(args);
         BRIVANTA_TRY(const FileLaunchOutcome outcome, heavy->file_launch(args));
         if (outcome == FileLaunchOutcome::handled) return core::ok();

@@ -10,7 +10,7 @@ namespace brivanta::cli {
 
 namespace {
 
-using namespace file_launch_command;
+using namespace settings;
 
 // The files the console checks before it starts the worker, in request order. Videos are checked
 // by the player, and pinning the clipboard names no file.
@@ -40,7 +40,7 @@ core::Result<FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::st
     const FileLaunchRequest& request = **parsed;
     BRIVANTA_TRY_VOID(check_request_files(request));
     // The console prints one language; the interface language picks it.
-    const std::string failure(ui_language::pick_ui_text("文件查看、编辑或贴图工作进程失败",
+    const std::string failure(settings::pick_ui_text("文件查看、编辑或贴图工作进程失败",
                                                         "The file viewing, editing or pinning process failed"));
     BRIVANTA_TRY_VOID(run_gui_child(render_file_launch_args(request), failure));
     return FileLaunchOutcome::handled;

@@ -24,11 +24,11 @@ core::Result<void> run_drawing(const std::string& option) { return run_drawing_s
 
 // Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
 core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
-    const auto recipe = quick_action::resolve_quick_action(quick_action_store::load_quick_actions(), id);
+    const auto recipe = settings::resolve_quick_action(settings::load_quick_actions(), id);
     if (!recipe) return core::Error::bad_input(recipe.error().text());
-    const auto code = quick_action_recipe::encode_quick_action_code(*recipe);
+    const auto code = settings::encode_quick_action_code(*recipe);
     if (!code) {
-        const std::string text(quick_action_recipe::quick_action_recipe_error_text(code.error()));
+        const std::string text(settings::quick_action_recipe_error_text(code.error()));
         return core::Error::bad_input({text, text});
     }
     return *code;

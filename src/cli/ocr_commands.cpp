@@ -13,9 +13,9 @@
 #include "ocr/quad_homography.hpp"
 #include "ocr/recognition.hpp"
 #include "ocr/recognition_layout.hpp"
-#include "ocr/self_test.hpp"
-#include "ocr/table_export.hpp"
-#include "ocr/table_recognition.hpp"
+#include "selftest/ocr_self_test.hpp"
+#include "ocr/table/export.hpp"
+#include "ocr/table/recognition.hpp"
 
 namespace brivanta::cli {
 
@@ -358,7 +358,7 @@ core::Result<std::string> run_ocr_command(std::span<const std::string_view> argu
         return run_table(options);
     case Entry::SelfTest:
     case Entry::SelfTestPpocr:
-        return ocr::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr));
+        return selftest::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr));
     }
     return usage("OCR 入口无效");
 }

@@ -1,6 +1,6 @@
 #include "cli/qr_command.hpp"
 
-#include "barcode/recognition_qr/decoding.hpp"
+#include "barcode/qr/decoding.hpp"
 #include "cli/console_output.hpp"
 #include "image/image_file_loading.hpp"
 
@@ -8,7 +8,7 @@ namespace brivanta::cli {
 
 core::Result<void> run_qr_self_test(const std::filesystem::path& image_path) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(image_path));
-    BRIVANTA_TRY(std::string text, recognition_qr::recognize_qr_text(std::move(image)));
+    BRIVANTA_TRY(std::string text, barcode::recognize_qr_text(std::move(image)));
     write_stdout("二维码识别：" + text + "\n");
     return core::ok();
 }

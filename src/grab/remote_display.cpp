@@ -128,7 +128,7 @@ RemoteDisplayState remote_display_state() {
     static const RemoteDisplayState state = [] {
         // An unreadable settings file loads as the defaults, so this never fails.
         const auto mode = choose_remote_display_mode(std::getenv("BRIVANTA_REMOTE_DISPLAY"),
-                                                     [] { return preferences::load_settings().remote_display; });
+                                                     [] { return settings::load_settings().remote_display; });
         const auto facts = current_remote_session_facts();
         // The process scan is the last and dearest test: only Auto with no other sign needs it.
         if (mode == RemoteDisplayMode::automatic && facts.injected_inputs < kInjectedInputThreshold &&

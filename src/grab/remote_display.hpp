@@ -15,7 +15,7 @@
 
 namespace brivanta::grab {
 
-using preferences::RemoteDisplayMode;
+using settings::RemoteDisplayMode;
 
 // 0 local (own overlay windows always excluded from capture), 1 a remote-control tool runs
 // (excluded only near a capture area), 2 remote-compatible (never excluded).

@@ -9,7 +9,7 @@ namespace {
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 
 std::string picked(std::string_view zh, std::string_view en) {
-    return std::string(ui_language::pick_ui_text(zh, en));
+    return std::string(settings::pick_ui_text(zh, en));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 namespace brivanta::pin {
 
-namespace rr = record_reader;
+namespace rr = settings;
 using rr::Json;
 using rr::RecordFields;
 using rr::Strictness;

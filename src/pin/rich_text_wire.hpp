@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "annotation/rich_text.hpp"
+#include "annotation/text/rich_text.hpp"
 #include "pin/wire_read.hpp"
 
 namespace brivanta::pin {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <compare>
 
-#include "render/tessellator.hpp"
+#include "vector/tessellator.hpp"
 
-namespace brivanta::crop_mask {
+namespace brivanta::render {
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
         for (std::uint32_t k = 0; k < width_; ++k) {
             running += whole_[k];
             const float cell = cells_[k] + running;
-            write(k, raster::round_to_byte(std::clamp(cell, 0.0f, 1.0f) * 255.0f));
+            write(k, render::round_to_byte(std::clamp(cell, 0.0f, 1.0f) * 255.0f));
         }
     }
 
@@ -125,8 +125,8 @@ std::optional<LassoMask> build_lasso_mask(std::span<const PointF> input) {
     const RectF bounds = geometry::points_bounds(points);
     if (bounds.width < 5.0f || bounds.height < 5.0f) return std::nullopt;
     const std::vector<PointF> contours[1] = {points};
-    auto triangulation = tessellator::Triangulation::with_default_capacity();
-    if (!tessellator::fill_tessellate(contours, tessellator::FillRule::NonZero, 0.03, triangulation))
+    auto triangulation = vector::Triangulation::with_default_capacity();
+    if (!vector::fill_tessellate(contours, vector::FillRule::NonZero, 0.03, triangulation))
         return std::nullopt;
     std::vector<Triangle> triangles;
     triangles.reserve(triangulation.indices.size() / 3);
@@ -169,7 +169,7 @@ void apply_crop_mask(const LassoMask& mask, BgraImage& image, const PixelRect& r
 }
 
 void apply_projected_crop_mask(const LassoMask& mask, BgraImage& image,
-                               const output_projection::OutputProjection& projection) {
+                               const render::OutputProjection& projection) {
     std::vector<PointF> mapped;
     mapped.reserve(mask.points->size());
     const float sx = static_cast<float>(projection.source.x);
@@ -192,4 +192,4 @@ void apply_projected_crop_mask(const LassoMask& mask, BgraImage& image,
     }
 }
 
-}  // namespace brivanta::crop_mask
+}  // namespace brivanta::render

@@ -10,12 +10,10 @@
 #include "render/output_projection.hpp"
 #include "render/raster.hpp"
 
-namespace brivanta::crop_mask {
+namespace brivanta::render {
 
 using geometry::PointF;
 using geometry::RectF;
-using raster::BgraImage;
-using raster::PixelRect;
 
 using Triangle = std::array<PointF, 3>;
 
@@ -41,6 +39,6 @@ void apply_crop_mask(const LassoMask& mask, BgraImage& image, const PixelRect& r
 
 // The same for an output image that `projection` mapped the document into.
 void apply_projected_crop_mask(const LassoMask& mask, BgraImage& image,
-                               const output_projection::OutputProjection& projection);
+                               const render::OutputProjection& projection);
 
-}  // namespace brivanta::crop_mask
+}  // namespace brivanta::render

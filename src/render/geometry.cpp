@@ -54,7 +54,7 @@ std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect
     };
     const PixelRect clamped = rect_from_corners_clamped(x0, y0, x1, y1, far_edge(canvas.x, canvas.width),
                                                         far_edge(canvas.y, canvas.height));
-    return raster::intersect_pixel_rects(clamped, canvas);
+    return render::intersect_pixel_rects(clamped, canvas);
 }
 
 namespace {

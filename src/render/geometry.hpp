@@ -12,7 +12,7 @@
 
 namespace brivanta::geometry {
 
-using raster::PixelRect;
+using render::PixelRect;
 
 // Document or canvas coordinates in pixels, y growing downwards.
 struct PointF {

@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 
-namespace brivanta::local_fill {
+namespace brivanta::render {
 
 // The numbers are how the scene pass tells the outcomes apart; append only.
 enum class LocalFillMethod : std::uint8_t { DominantRing = 0, NeighbourhoodFallback = 1, NothingToFill = 2 };
@@ -40,4 +40,4 @@ core::Result<LocalFillReport> compute_local_fill(const LocalFillInput& input);
 core::Result<void> check_local_fill_buffer(std::size_t length, std::size_t stride, std::size_t row_bytes,
                                            std::uint32_t height, const std::string& name);
 
-}  // namespace brivanta::local_fill
+}  // namespace brivanta::render

@@ -5,22 +5,19 @@
 #include <limits>
 #include <new>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/outline.hpp"
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
 
-namespace brivanta::local_fill_scene {
+namespace brivanta::render {
 
 namespace {
-
-using raster::BgraImage;
-using raster::PixelRect;
 
 constexpr std::uint32_t kTileSide = 2048;
 constexpr std::uint8_t kMaskThreshold = 8;
 
-core::Error fail(const std::string& zh) { return raster::render_error(core::ErrorKind::bad_input, zh); }
+core::Error fail(const std::string& zh) { return render::render_error(core::ErrorKind::bad_input, zh); }
 core::Error out_of_memory() { return fail("局部填充内存不足，草稿已保留"); }
 
 // The canvas pixels within `margin` of `bounds`, or none.
@@ -53,20 +50,20 @@ void rasterize_rect_mask(const annotation::AnnotationObject& object, const annot
 
 void rasterize_stroke_mask(const annotation::AnnotationObject& object, const PixelRect& work,
                            std::vector<std::uint8_t>& mask) {
-    std::vector<vector_path::LineSegment> segments;
+    std::vector<vector::LineSegment> segments;
     if (object.points.size() == 1) {
         segments.push_back({object.points[0].x, object.points[0].y, object.points[0].x, object.points[0].y});
     } else {
-        segments = vector_path::flatten_vector_path(annotation::annotation_rotated_path(object));
+        segments = vector::flatten_vector_path(annotation::annotation_rotated_path(object));
     }
-    const auto coverage = stroke_coverage::rasterize_segments_coverage(segments, object.style.width, false, work);
+    const auto coverage = render::rasterize_segments_coverage(segments, object.style.width, false, work);
     for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = std::max(mask[i], coverage.bytes[i]);
 }
 
 }  // namespace
 
 core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::AnnotationObject& object,
-                                                        const scene::SceneSource& source, const scene::Scene& scene) {
+                                                        const render::SceneSource& source, const render::Scene& scene) {
     if (object.tool != annotation::Tool::LocalFill || !annotation::annotation_is_valid(object) ||
         !std::isfinite(object.rotation))
         return fail("局部填充意图无效");
@@ -82,29 +79,29 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         areas.push_back({std::nullopt});
     }
     LocalFillFilled result;
-    std::vector<scene::ImagePiece> tiles;
+    std::vector<render::ImagePiece> tiles;
     std::uint64_t tile_pixels = 0;
     for (const Area& area : areas) {
         geometry::RectF bounds;
         float margin = 2.0f;
         if (area.rect) {
             const auto& r = *area.rect;
-            bounds = scene::rotated_region_bounds(object, r);
+            bounds = render::rotated_region_bounds(object, r);
         } else {
-            const auto path_bounds = vector_path::vector_path_bounds(annotation::annotation_rotated_path(object));
+            const auto path_bounds = vector::vector_path_bounds(annotation::annotation_rotated_path(object));
             const auto rotated = annotation::annotation_rotated_bounds(object);
             bounds = path_bounds.value_or(geometry::RectF{rotated.x, rotated.y, rotated.width, rotated.height});
             margin = 3.0f + object.style.width / 2.0f;
         }
         const auto work = work_rect(bounds, margin, source.canvas);
         if (!work) continue;
-        if (work->width >= 65'536 || work->height >= 65'536 || work->area() > raster::kComposePixelBudget)
+        if (work->width >= 65'536 || work->height >= 65'536 || work->area() > render::kComposePixelBudget)
             return fail("局部填充超过3200万像素/65535单边预算，草稿已保留");
         std::vector<std::uint8_t> mask;
         BgraImage base;
         try {
             mask.assign(static_cast<std::size_t>(work->area()), 0);
-            base = raster::compose_tile_canvas(source.tile_set(), *work);
+            base = render::compose_tile_canvas(source.tile_set(), *work);
         } catch (const std::bad_alloc&) {
             return out_of_memory();
         }
@@ -113,9 +110,9 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         } else {
             rasterize_stroke_mask(object, *work, mask);
         }
-        BRIVANTA_TRY_VOID(scene::paint_scene_into_image(scene, base, *work));
-        BRIVANTA_TRY(const local_fill::LocalFillReport report,
-                     local_fill::compute_local_fill({base.pixels, work->width, work->height,
+        BRIVANTA_TRY_VOID(render::paint_scene_into_image(scene, base, *work));
+        BRIVANTA_TRY(const render::LocalFillReport report,
+                     render::compute_local_fill({base.pixels, work->width, work->height,
                                                      static_cast<std::size_t>(work->width) * 4, mask, work->width, 2,
                                                      kMaskThreshold}));
         if (report.masked != report.filled) return fail("周围没有足够的背景颜色，填充未提交；可以取消或调整范围后重试");
@@ -133,9 +130,9 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
                         any = mask[static_cast<std::size_t>(y) * work->width + x] > kMaskThreshold;
                 if (!any) continue;
                 tile_pixels += std::uint64_t{tw} * th;
-                if (tile_pixels > raster::kComposePixelBudget) return fail("批量填充结果超过3200万像素预算，未提交");
+                if (tile_pixels > render::kComposePixelBudget) return fail("批量填充结果超过3200万像素预算，未提交");
                 const PixelRect rect{work->x + tx, work->y + ty, tw, th};
-                BgraImage tile = raster::new_bgra_image(rect);
+                BgraImage tile = render::new_bgra_image(rect);
                 for (std::uint32_t y = 0; y < th; ++y)
                     for (std::uint32_t x = 0; x < tw; ++x) {
                         const std::size_t at = static_cast<std::size_t>(ty + y) * work->width + tx + x;
@@ -148,8 +145,8 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         result.method = report.method;
     }
     if (tiles.empty()) return LocalFillPassResult{NothingToAdd{}};
-    result.tiles = std::make_shared<const std::vector<scene::ImagePiece>>(std::move(tiles));
+    result.tiles = std::make_shared<const std::vector<render::ImagePiece>>(std::move(tiles));
     return LocalFillPassResult{std::move(result)};
 }
 
-}  // namespace brivanta::local_fill_scene
+}  // namespace brivanta::render

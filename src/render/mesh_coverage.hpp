@@ -10,13 +10,10 @@
 #include "render/raster.hpp"
 #include "render/vector_mesh.hpp"
 
-namespace brivanta::mesh_coverage {
+namespace brivanta::render {
 
 using geometry::RectF;
-using output_projection::OutputProjection;
-using raster::BgraImage;
-using raster::PixelRect;
-using vector_path::LineSegment;
+using vector::LineSegment;
 
 // Outline segments bucketed in a grid of 64-pixel cells: each segment is registered in the 3 × 3
 // block of cells around points sampled along it at most 64 pixels apart, so a point's own cell
@@ -51,7 +48,7 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
                                                      const PixelRect& target);
 
 // Projects the boundary edges of the mesh's merged outline.
-core::Result<ProjectedOutline> project_mesh_outline(const vector_mesh::VectorMesh& mesh,
+core::Result<ProjectedOutline> project_mesh_outline(const render::VectorMesh& mesh,
                                                     const OutputProjection& projection,
                                                     const PixelRect& target);
 
@@ -76,7 +73,7 @@ void coverage_span_image_over(const Span& span, BgraImage& target, const OutputP
 
 // Pixel erasers: brings the scene source back, replacing the target at full coverage.
 void coverage_span_image_replace(const Span& span, BgraImage& target, const OutputProjection& projection,
-                                 const raster::TileSet& source, float style_opacity);
+                                 const render::TileSet& source, float style_opacity);
 
 // Spotlight dimming outside the mesh, inside the document rectangle.
 void coverage_span_dim_outside(const Span& span, BgraImage& target, const OutputProjection& projection,
@@ -86,4 +83,4 @@ void coverage_span_dim_outside(const Span& span, BgraImage& target, const Output
 void coverage_span_colour_in_rect(const Span& span, BgraImage& target, const OutputProjection& projection,
                                   const RectF& rect, const std::uint8_t (&bgr)[3]);
 
-}  // namespace brivanta::mesh_coverage
+}  // namespace brivanta::render

@@ -5,11 +5,11 @@
 
 #include "render/raster.hpp"
 
-namespace brivanta::vector_mesh {
+namespace brivanta::render {
 
 namespace {
 
-core::Error contour_error(const char* zh) { return raster::render_error(core::ErrorKind::internal, zh); }
+core::Error contour_error(const char* zh) { return render::render_error(core::ErrorKind::internal, zh); }
 
 // Appends `chunk` to `into`, shifting its indices by the vertices already there.
 void append_mesh(VectorMesh& into, const VectorMesh& chunk) {
@@ -120,4 +120,4 @@ core::Result<std::vector<std::vector<PointF>>> mesh_boundary_contours(const Vect
     return loops;
 }
 
-}  // namespace brivanta::vector_mesh
+}  // namespace brivanta::render

@@ -9,9 +9,9 @@
 
 #include "render/vector_mesh.hpp"
 
-namespace brivanta::vector_mesh {
+namespace brivanta::render {
 
-using vector_path::VectorSegment;
+using vector::VectorSegment;
 
 // The recipe of a stroke mesh's merged outline: computed at most once, on first request;
 // concurrent first requests wait for the one computation.
@@ -68,4 +68,4 @@ core::Result<IncrementalStrokeMesh> build_incremental_stroke_mesh(
 // The closed loops of the mesh's boundary edges (at least three points each).
 core::Result<std::vector<std::vector<PointF>>> mesh_boundary_contours(const VectorMesh& mesh);
 
-}  // namespace brivanta::vector_mesh
+}  // namespace brivanta::render

@@ -7,11 +7,9 @@
 #include "render/geometry.hpp"
 #include "render/raster.hpp"
 
-namespace brivanta::output_projection {
+namespace brivanta::render {
 
 using geometry::RectF;
-using raster::BgraImage;
-using raster::PixelRect;
 
 // Maps canvas pixels to output pixels: canvas (sx, sy) lands at
 // ((sx − source.x) × scale_x − offset_x, (sy − source.y) × scale_y − offset_y); output pixel
@@ -35,7 +33,7 @@ struct OutputProjection {
 // The source image as the projection sees it (nearest pixel); refused when the output is too
 // large to address or its buffer cannot be reserved.
 core::Result<BgraImage> new_output_projection(const OutputProjection& projection,
-                                              const raster::TileSet& source);
+                                              const render::TileSet& source);
 
 // The output pixels a canvas rectangle touches, widened by `margin` output pixels.
 std::optional<PixelRect> project_rect_to_output(const OutputProjection& projection,
@@ -47,4 +45,4 @@ std::optional<PixelRect> project_rect_to_output(const OutputProjection& projecti
 core::Result<void> validate_target_text(const annotation::AnnotationObject& object,
                                         const OutputProjection& projection);
 
-}  // namespace brivanta::output_projection
+}  // namespace brivanta::render

@@ -11,7 +11,7 @@
 
 #include "grab/capture_helpers.hpp"
 
-namespace brivanta::raster {
+namespace brivanta::render {
 
 namespace {
 
@@ -356,4 +356,4 @@ CoverageRamp coverage_ramp(std::uint32_t colour) {
     return ramp;
 }
 
-}  // namespace brivanta::raster
+}  // namespace brivanta::render

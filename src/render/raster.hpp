@@ -12,7 +12,7 @@
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 
-namespace brivanta::raster {
+namespace brivanta::render {
 
 using image::BgraImage;
 
@@ -139,4 +139,4 @@ inline std::uint8_t coverage_from_text_pixel(const std::uint8_t* pixel) {
 using CoverageRamp = std::array<std::array<std::uint8_t, 4>, 256>;
 CoverageRamp coverage_ramp(std::uint32_t colour);
 
-}  // namespace brivanta::raster
+}  // namespace brivanta::render

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-namespace brivanta::sampling_effects {
+namespace brivanta::render {
 
 namespace {
 
@@ -69,7 +69,7 @@ PixelRect grow_clamped(const PixelRect& rect, std::uint32_t margin, const PixelR
 
 core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, const PixelRect& sample_rect,
                                            const PixelRect& r, std::uint32_t block, std::span<const std::uint8_t> inside) {
-    BgraImage out = raster::new_bgra_image(r);
+    BgraImage out = render::new_bgra_image(r);
     if (r.area() == 0 || inside.size() != r.area()) return out;  // no inside pixels to fill
     const auto is_inside = [&](std::uint32_t x, std::uint32_t y) {
         return inside[static_cast<std::size_t>(y - r.y) * r.width + (x - r.x)] != 0;
@@ -77,11 +77,11 @@ core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, co
     if (kind == EffectKind::Blur) {
         // Only pixels under inside pixels of R are read, so the blur goes no further than they
         // need; they come out exactly as from a blur of the whole sample.
-        const auto readable = raster::intersect_pixel_rects(r, sample_rect);
+        const auto readable = render::intersect_pixel_rects(r, sample_rect);
         const auto read = readable ? inside_bounds(inside, r, *readable) : std::nullopt;
         if (!read) return out;
         const PixelRect needed{read->x - sample_rect.x, read->y - sample_rect.y, read->width, read->height};
-        raster::box_blur_bgra_passes(sample, effect_blur_radius(block), 3, needed);
+        render::box_blur_bgra_passes(sample, effect_blur_radius(block), 3, needed);
         for (std::uint32_t y = read->y; y < read->y + read->height; ++y) {
             const std::uint8_t* from = sample.pixels.data() + offset(read->x - sample_rect.x, y - sample_rect.y, sample.width);
             std::uint8_t* to = out.pixels.data() + offset(read->x - r.x, y - r.y, r.width);
@@ -109,8 +109,8 @@ core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, co
             const std::uint32_t cx = round_down(x, block);
             auto& colour = row_cells[(cx - first_cell) / block];
             if (!colour) {
-                const auto cell = raster::intersect_pixel_rects({cx, cy, block, block}, sample_rect);
-                if (!cell) return raster::render_error(core::ErrorKind::internal, "马赛克采样范围没有交集");
+                const auto cell = render::intersect_pixel_rects({cx, cy, block, block}, sample_rect);
+                if (!cell) return render::render_error(core::ErrorKind::internal, "马赛克采样范围没有交集");
                 colour = mean_colour(sample, sample_rect, *cell);
             }
             std::copy(colour->begin(), colour->end(), to);
@@ -135,7 +135,7 @@ std::vector<MosaicCell> mosaic_cells(const BgraImage& grid_image, const PixelRec
         for (std::uint32_t x = grid.x; x < grid.x + grid.width; x += block) {
             const PixelRect cell{x, y, std::min(block, grid.x + grid.width - x), std::min(block, grid.y + grid.height - y)};
             const auto colour = mean_colour(grid_image, grid, cell);
-            const auto clipped = raster::intersect_pixel_rects(cell, r);
+            const auto clipped = render::intersect_pixel_rects(cell, r);
             if (!clipped) continue;
             cells.push_back({*clipped, colour[0] | (std::uint32_t{colour[1]} << 8) | (std::uint32_t{colour[2]} << 16)});
         }
@@ -151,7 +151,7 @@ std::vector<MultiplyTileRects> multiply_tile_rects(const PixelRect& r, const Pix
         for (std::uint64_t x = round_down(r.x, kMultiplyTileSize); x < right; x += kMultiplyTileSize) {
             const PixelRect cell{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), kMultiplyTileSize,
                                  kMultiplyTileSize};
-            const auto core = raster::intersect_pixel_rects(cell, canvas);
+            const auto core = render::intersect_pixel_rects(cell, canvas);
             if (!core) continue;
             tiles.push_back({*core, grow_clamped(*core, 1, canvas)});
         }
@@ -167,16 +167,16 @@ BgraImage multiply_tile_image(BgraImage source, std::uint32_t colour) {
     return source;
 }
 
-BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const stroke_coverage::CoverageMask& mask,
+BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const render::CoverageMask& mask,
                              float opacity) {
     const float strength = std::clamp(opacity, 0.0f, 1.0f);
     const std::size_t count = std::min({mask.bytes.size(), source.pixels.size() / 4, current.pixels.size() / 4});
     for (std::size_t i = 0; i < count; ++i) {
         const float w = static_cast<float>(mask.bytes[i]) / 255.0f * strength;
         if (!(w > 0.0f)) continue;
-        raster::replace_blend_pixel(current.pixels.data() + i * 4, source.pixels.data() + i * 4, w);
+        render::replace_blend_pixel(current.pixels.data() + i * 4, source.pixels.data() + i * 4, w);
     }
     return current;
 }
 
-}  // namespace brivanta::sampling_effects
+}  // namespace brivanta::render

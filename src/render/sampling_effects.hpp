@@ -10,10 +10,7 @@
 #include "render/raster.hpp"
 #include "render/stroke_coverage.hpp"
 
-namespace brivanta::sampling_effects {
-
-using raster::BgraImage;
-using raster::PixelRect;
+namespace brivanta::render {
 
 // The style's block size as effects use it: below 3 → 2, above 64 → 64.
 std::uint32_t effect_block_size(std::uint32_t block_size);
@@ -71,7 +68,7 @@ std::vector<MultiplyTileRects> multiply_tile_rects(const PixelRect& r, const Pix
 BgraImage multiply_tile_image(BgraImage source, std::uint32_t colour);
 
 // Brings the bare source back over the current pixels in proportion to coverage × opacity.
-BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const stroke_coverage::CoverageMask& mask,
+BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const render::CoverageMask& mask,
                              float opacity);
 
-}  // namespace brivanta::sampling_effects
+}  // namespace brivanta::render

@@ -10,19 +10,17 @@
 
 #include "annotation/object.hpp"
 #include "core/error.hpp"
-#include "render/capture_content_key.hpp"
+#include "capture_window/capture_content_key.hpp"
 #include "render/mesh_variants.hpp"
 #include "render/raster.hpp"
 #include "render/sampling_effects.hpp"
 #include "render/spotlight.hpp"
 
-namespace brivanta::scene {
+namespace brivanta::render {
 
 using annotation::AnnotationObject;
 using annotation::AnnotationStyle;
-using raster::BgraImage;
-using raster::PixelRect;
-using vector_path::LineSegment;
+using vector::LineSegment;
 
 struct SourceImage {
     std::shared_ptr<const BgraImage> image;
@@ -32,7 +30,7 @@ struct SourceImage {
 struct BaseImage {
     std::shared_ptr<const BgraImage> image;
     PixelRect rect;
-    capture_content_key::BaseLayerIdentity identity;
+    capture_window::BaseLayerIdentity identity;
 };
 
 // The image under the annotations as a scene sees it.
@@ -40,10 +38,10 @@ struct SceneSource {
     std::vector<SourceImage> images;
     std::optional<BaseImage> base;  // drawn over the image layers
     PixelRect canvas;
-    std::optional<raster::BgraColour> background;
+    std::optional<render::BgraColour> background;
 
     // The source as a tile set (borrowing the images' pixels).
-    raster::TileSet tile_set() const;
+    render::TileSet tile_set() const;
 };
 
 // Same canvas, background, image layers (the same shared images) and base identity.
@@ -60,10 +58,10 @@ struct ImageLayer { ImagePiece piece; };
 struct WatermarkTextLayer { std::shared_ptr<const AnnotationObject> object; };
 struct LocalFillImagesLayer { std::shared_ptr<const std::vector<ImagePiece>> pieces; };
 struct SmartEffectImagesLayer { std::shared_ptr<const std::vector<ImagePiece>> pieces; };
-struct SpotlightSceneLayer { std::shared_ptr<const spotlight::SpotlightLayer> layer; };
+struct SpotlightSceneLayer { std::shared_ptr<const render::SpotlightLayer> layer; };
 struct VectorLayer {
-    std::shared_ptr<const vector_mesh::VectorMesh> mesh;
-    std::shared_ptr<const vector_path::VectorPath> path;
+    std::shared_ptr<const render::VectorMesh> mesh;
+    std::shared_ptr<const vector::VectorPath> path;
     std::shared_ptr<const std::vector<LineSegment>> segments;
     AnnotationStyle style;
     bool arrow = false;
@@ -82,7 +80,7 @@ struct SegmentsLayer {
     std::shared_ptr<const std::vector<LineSegment>> segments;
     AnnotationStyle style;
 };
-struct MosaicCellsLayer { std::shared_ptr<const std::vector<sampling_effects::MosaicCell>> cells; };
+struct MosaicCellsLayer { std::shared_ptr<const std::vector<render::MosaicCell>> cells; };
 
 // One layer per object; the alternative's index is the stored layer kind (0 … 10).
 using SceneLayer = std::variant<EmptyLayer, ReplaceImageLayer, ImageLayer, WatermarkTextLayer, LocalFillImagesLayer,
@@ -136,7 +134,7 @@ struct Scene {
     std::vector<std::pair<std::size_t, std::string>> failures;
     std::vector<std::shared_ptr<const MovedEntry>> moved;
     std::shared_ptr<RegionCache> region_cache = std::make_shared<RegionCache>();
-    std::shared_ptr<const vector_mesh::IncrementalStrokeMesh> stroke_cache;
+    std::shared_ptr<const render::IncrementalStrokeMesh> stroke_cache;
 
     // The message painting refuses with, when the scene has failures.
     std::optional<std::string> first_failure() const;
@@ -145,4 +143,4 @@ struct Scene {
 using SharedScene = std::shared_ptr<const Scene>;
 inline SharedScene new_empty_scene() { return std::make_shared<const Scene>(); }
 
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

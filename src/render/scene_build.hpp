@@ -5,7 +5,7 @@
 
 #include "render/scene.hpp"
 
-namespace brivanta::scene {
+namespace brivanta::render {
 
 struct BuildOptions {
     // The object at `live_index` is a Pen or Highlighter stroke still being drawn.
@@ -26,4 +26,4 @@ inline SharedScene build_scene_with_defaults(const SharedScene& previous, std::s
     return build_scene(previous, objects, source, {});
 }
 
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

@@ -4,31 +4,31 @@
 #include <cmath>
 #include <cstring>
 
-#include "annotation/projected_text.hpp"
+#include "render/projected_text.hpp"
 #include "render/output_projection.hpp"
 #include "render/scene_shapes.hpp"
 
-namespace brivanta::scene {
+namespace brivanta::render {
 
 namespace {
 
-core::Error paint_error(const std::string& zh) { return raster::render_error(core::ErrorKind::internal, zh); }
+core::Error paint_error(const std::string& zh) { return render::render_error(core::ErrorKind::internal, zh); }
 
 std::uint8_t* pixel_at(BgraImage& image, const PixelRect& rect, std::uint32_t x, std::uint32_t y) {
     return image.pixels.data() + (static_cast<std::size_t>(y - rect.y) * rect.width + (x - rect.x)) * 4;
 }
 
 void blend_colour(std::uint8_t* p, std::uint32_t colour, float weight) {
-    raster::blend_bgra_pixel(p, static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+    render::blend_bgra_pixel(p, static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
                              static_cast<std::uint8_t>((colour >> 16) & 0xFF), weight);
 }
 
 void paint_pieces(const std::vector<ImagePiece>& pieces, BgraImage& target, const PixelRect& rect) {
-    for (const ImagePiece& piece : pieces) raster::blit_bgra_region(target, rect, *piece.image, piece.rect);
+    for (const ImagePiece& piece : pieces) render::blit_bgra_region(target, rect, *piece.image, piece.rect);
 }
 
 void paint_replace(const ImagePiece& piece, BgraImage& target, const PixelRect& rect) {
-    const auto meet = raster::intersect_pixel_rects(rect, piece.rect);
+    const auto meet = render::intersect_pixel_rects(rect, piece.rect);
     if (!meet) return;
     for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y) {
         const std::uint8_t* from = piece.image->pixels.data() +
@@ -53,7 +53,7 @@ void paint_vector(const VectorLayer& layer, BgraImage& target, const PixelRect& 
 void paint_multiply(const MultiplyHighlightLayer& layer, BgraImage& target, const PixelRect& rect) {
     const float opacity = std::clamp(layer.stroke.style.opacity, 0.0f, 1.0f);
     for (const auto& tile : *layer.tiles) {
-        const auto meet = raster::intersect_pixel_rects(tile->core, rect);
+        const auto meet = render::intersect_pixel_rects(tile->core, rect);
         if (!meet) continue;
         const auto mask = rasterize_vector_layer_coverage(*meet, *layer.stroke.path, *layer.stroke.segments,
                                                           layer.stroke.style, false);
@@ -64,7 +64,7 @@ void paint_multiply(const MultiplyHighlightLayer& layer, BgraImage& target, cons
                 if (c == 0) continue;
                 const std::uint8_t* s = tile->image->pixels.data() +
                     (static_cast<std::size_t>(y - tile->expanded.y) * tile->expanded.width + (x - tile->expanded.x)) * 4;
-                raster::blend_bgra_pixel(pixel_at(target, rect, x, y), s[0], s[1], s[2],
+                render::blend_bgra_pixel(pixel_at(target, rect, x, y), s[0], s[1], s[2],
                                          static_cast<float>(s[3]) / 255.0f * static_cast<float>(c) / 255.0f * opacity);
             }
     }
@@ -79,16 +79,16 @@ void paint_segments(const SegmentsLayer& layer, BgraImage& target, const PixelRe
         if (!box) continue;
         for (std::uint32_t y = box->y; y < box->y + box->height; ++y)
             for (std::uint32_t x = box->x; x < box->x + box->width; ++x) {
-                const float d = vector_path::point_segment_distance(
+                const float d = vector::point_segment_distance(
                     {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}, {s.x0, s.y0}, {s.x1, s.y1});
                 blend_colour(pixel_at(target, rect, x, y), layer.style.color, std::clamp(h + 0.5f - d, 0.0f, 1.0f));
             }
     }
 }
 
-void paint_cells(const std::vector<sampling_effects::MosaicCell>& cells, BgraImage& target, const PixelRect& rect) {
+void paint_cells(const std::vector<render::MosaicCell>& cells, BgraImage& target, const PixelRect& rect) {
     for (const auto& cell : cells) {
-        const auto meet = raster::intersect_pixel_rects(cell.rect, rect);
+        const auto meet = render::intersect_pixel_rects(cell.rect, rect);
         if (!meet) continue;
         const std::uint8_t colour[4] = {static_cast<std::uint8_t>(cell.colour & 0xFF),
                                         static_cast<std::uint8_t>((cell.colour >> 8) & 0xFF),
@@ -106,18 +106,18 @@ core::Result<void> paint_layer(const SceneLayer& layer, BgraImage& target, const
         case LayerKind::ReplaceImage: paint_replace(std::get<ReplaceImageLayer>(layer).piece, target, rect); break;
         case LayerKind::Image: {
             const ImagePiece& piece = std::get<ImageLayer>(layer).piece;
-            raster::blit_bgra_region(target, rect, *piece.image, piece.rect);
+            render::blit_bgra_region(target, rect, *piece.image, piece.rect);
             break;
         }
         case LayerKind::WatermarkText:
             // The model's projected renderer draws watermarks at every scale, so 1× and zoomed
             // outputs share one pattern and one text path.
-            return annotation::render_projected_text(*std::get<WatermarkTextLayer>(layer).object, target,
-                                                     output_projection::OutputProjection::identity(rect));
+            return render::render_projected_text(*std::get<WatermarkTextLayer>(layer).object, target,
+                                                     render::OutputProjection::identity(rect));
         case LayerKind::LocalFillImages: paint_pieces(*std::get<LocalFillImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SmartEffectImages: paint_pieces(*std::get<SmartEffectImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SpotlightLayer:
-            spotlight::paint_spotlight_layer(*std::get<SpotlightSceneLayer>(layer).layer, target, rect);
+            render::paint_spotlight_layer(*std::get<SpotlightSceneLayer>(layer).layer, target, rect);
             break;
         case LayerKind::Vector: paint_vector(std::get<VectorLayer>(layer), target, rect); break;
         case LayerKind::MultiplyHighlight: paint_multiply(std::get<MultiplyHighlightLayer>(layer), target, rect); break;
@@ -133,7 +133,7 @@ std::vector<PixelRect> grid_tiles(const PixelRect& rect, const PixelRect& canvas
     const std::uint64_t right = std::uint64_t{rect.x} + rect.width, bottom = std::uint64_t{rect.y} + rect.height;
     for (std::uint64_t y = rect.y / kRegionTileSize * kRegionTileSize; y < bottom; y += kRegionTileSize)
         for (std::uint64_t x = rect.x / kRegionTileSize * kRegionTileSize; x < right; x += kRegionTileSize) {
-            const auto cell = raster::intersect_pixel_rects(
+            const auto cell = render::intersect_pixel_rects(
                 {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), kRegionTileSize, kRegionTileSize}, canvas);
             if (cell) tiles.push_back(*cell);
         }
@@ -157,8 +157,8 @@ core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target,
     // Every watermark is checked before any pixel changes.
     for (const SceneLayer& layer : scene.layers) {
         if (layer_kind(layer) != LayerKind::WatermarkText) continue;
-        BRIVANTA_TRY_VOID(output_projection::validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
-                                                                  output_projection::OutputProjection::identity(rect)));
+        BRIVANTA_TRY_VOID(render::validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
+                                                                  render::OutputProjection::identity(rect)));
     }
     for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, target, rect));
     return core::ok();
@@ -174,15 +174,15 @@ core::Result<void> paint_scene_expect(const Scene& scene, BgraImage& target, con
 }
 
 core::Result<BgraImage> render_region_direct(const Scene& scene, const SceneSource& source, const PixelRect& rect) {
-    BgraImage image = raster::compose_tile_canvas(source.tile_set(), rect);
+    BgraImage image = render::compose_tile_canvas(source.tile_set(), rect);
     BRIVANTA_TRY_VOID(paint_scene_into_image(scene, image, rect));
     return image;
 }
 
 core::Result<BgraImage> render_scene_region(const Scene& scene, const SceneSource& source, const PixelRect& rect) {
-    const bool inside = rect.width != 0 && rect.height != 0 && raster::intersect_pixel_rects(rect, source.canvas) == rect;
+    const bool inside = rect.width != 0 && rect.height != 0 && render::intersect_pixel_rects(rect, source.canvas) == rect;
     if (!inside || scene.first_failure() || !scene.region_cache) return render_region_direct(scene, source, rect);
-    if (all_empty(scene)) return raster::compose_tile_canvas(source.tile_set(), rect);
+    if (all_empty(scene)) return render::compose_tile_canvas(source.tile_set(), rect);
 
     RegionCache& cache = *scene.region_cache;
     std::unique_lock guard(cache.lock);
@@ -196,19 +196,19 @@ core::Result<BgraImage> render_scene_region(const Scene& scene, const SceneSourc
     }
     std::rotate(found, found + 1, cache.entries.end());
     RegionCache::Entry& entry = cache.entries.back();
-    BgraImage out = raster::new_bgra_image(rect);
+    BgraImage out = render::new_bgra_image(rect);
     std::vector<PixelRect> used;
     for (const PixelRect& cell : grid_tiles(rect, source.canvas)) {
         auto tile = std::find_if(entry.tiles.begin(), entry.tiles.end(), [&](const RegionCache::Tile& t) { return t.rect == cell; });
         if (tile == entry.tiles.end()) {
-            BgraImage image = raster::compose_tile_canvas(source.tile_set(), cell);
+            BgraImage image = render::compose_tile_canvas(source.tile_set(), cell);
             BRIVANTA_TRY_VOID(paint_scene_into_image(scene, image, cell));
             entry.tiles.push_back({cell, std::move(image)});
             tile = entry.tiles.end() - 1;
         }
         used.push_back(cell);
-        raster::Tile borrowed{tile->image.pixels, cell};
-        const auto meet = raster::intersect_pixel_rects(cell, rect);
+        render::Tile borrowed{tile->image.pixels, cell};
+        const auto meet = render::intersect_pixel_rects(cell, rect);
         for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y)
             std::memcpy(out.pixels.data() + (static_cast<std::size_t>(y - rect.y) * rect.width + (meet->x - rect.x)) * 4,
                         borrowed.pixels.data() + (static_cast<std::size_t>(y - cell.y) * cell.width + (meet->x - cell.x)) * 4,
@@ -222,4 +222,4 @@ core::Result<BgraImage> render_scene_region(const Scene& scene, const SceneSourc
     return out;
 }
 
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

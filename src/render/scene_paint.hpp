@@ -3,7 +3,7 @@
 #include "core/error.hpp"
 #include "render/scene.hpp"
 
-namespace brivanta::scene {
+namespace brivanta::render {
 
 // Paints every layer over `target`, which already holds the source pixels of canvas rectangle
 // `rect`. A scene with failures refuses with its first failure before touching a pixel.
@@ -24,4 +24,4 @@ inline constexpr std::uint32_t kRegionTileSize = 128;
 inline constexpr std::size_t kRegionCacheEntries = 4;
 inline constexpr std::size_t kRegionCacheTiles = 512;
 
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

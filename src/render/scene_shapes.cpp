@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/outline.hpp"
 
-namespace brivanta::scene {
+namespace brivanta::render {
 
 namespace {
 
 using annotation::Tool;
-using raster::PixelRect;
-using vector_path::LineSegment;
-using vector_path::VectorPath;
+using vector::LineSegment;
+using vector::VectorPath;
 
 float pixel_margin(const annotation::AnnotationObject& object) {
     const auto& s = object.style;
@@ -41,7 +40,7 @@ std::pair<std::vector<LineSegment>, std::vector<LineSegment>> split_arrow(const 
     VectorPath shaft, head;
     if (!path.segments.empty()) shaft.segments.push_back(path.segments.front());
     if (path.segments.size() > 1) head.segments.assign(path.segments.begin() + 1, path.segments.end());
-    return {vector_path::flatten_vector_path(shaft), vector_path::flatten_vector_path(head)};
+    return {vector::flatten_vector_path(shaft), vector::flatten_vector_path(head)};
 }
 
 // Stroke coverage from a path and its flattened segments: a dashed arrow dashes its shaft only.
@@ -49,11 +48,11 @@ CoverageMask stroke_from(const VectorPath& path, std::span<const LineSegment> se
                          bool arrow, const PixelRect& rect) {
     if (arrow && dashed) {
         const auto [shaft, head] = split_arrow(path);
-        CoverageMask mask = stroke_coverage::rasterize_segments_coverage(shaft, width, true, rect);
-        mask.combine_max(stroke_coverage::rasterize_segments_coverage(head, width, false, rect));
+        CoverageMask mask = render::rasterize_segments_coverage(shaft, width, true, rect);
+        mask.combine_max(render::rasterize_segments_coverage(head, width, false, rect));
         return mask;
     }
-    return stroke_coverage::rasterize_segments_coverage(segments, width, dashed && !arrow, rect);
+    return render::rasterize_segments_coverage(segments, width, dashed && !arrow, rect);
 }
 
 bool fills_interior(const annotation::AnnotationObject& object) {
@@ -112,28 +111,28 @@ CoverageMask rasterize_stroke_coverage(const annotation::AnnotationObject& objec
             const VectorPath path = annotation::annotation_rotated_path(object);
             return stroke_from(path, {}, object.style.width, true, true, rect);
         }
-        const auto segments = scene::annotation_outline_segments(object);
-        return stroke_coverage::rasterize_segments_coverage(segments, object.style.width, object.style.dashed && !arrow, rect);
+        const auto segments = render::annotation_outline_segments(object);
+        return render::rasterize_segments_coverage(segments, object.style.width, object.style.dashed && !arrow, rect);
     }();
-    if (arrow) stroke_coverage::fill_polygon_coverage(mask, path_polygons(annotation::annotation_rotated_path(object)));
+    if (arrow) render::fill_polygon_coverage(mask, path_polygons(annotation::annotation_rotated_path(object)));
     return mask;
 }
 
 std::optional<CoverageMask> rasterize_vector_layer_coverage(const PixelRect& target, const VectorPath& path,
                                                             std::span<const LineSegment> segments,
                                                             const annotation::AnnotationStyle& style, bool arrow) {
-    const auto bounds = vector_path::vector_path_bounds(path);
+    const auto bounds = vector::vector_path_bounds(path);
     if (!bounds) return std::nullopt;
     const float grow = style.width / 2.0f + 1.0f;
     const auto rect = geometry::pixel_rect_in_canvas(
         {bounds->x - grow, bounds->y - grow, bounds->width + 2 * grow, bounds->height + 2 * grow}, target);
     if (!rect) return std::nullopt;
     CoverageMask mask = stroke_from(path, segments, style.width, style.dashed, arrow, *rect);
-    stroke_coverage::fill_polygon_coverage(mask, path.fills);
+    render::fill_polygon_coverage(mask, path.fills);
     return mask;
 }
 
-std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(const annotation::AnnotationObject& object,
+std::optional<std::pair<PixelRect, render::BgraImage>> rasterize_shape_layer(const annotation::AnnotationObject& object,
                                                                              const PixelRect& canvas) {
     const auto r = annotation_pixel_bounds(object, canvas);
     if (!r) return std::nullopt;
@@ -143,7 +142,7 @@ std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(con
     if (interior) {
         switch (object.tool) {
             case Tool::Rectangle: case Tool::Triangle: case Tool::Diamond: case Tool::Star: case Tool::HighlighterRect:
-                stroke_coverage::fill_polygon_coverage(mask, annotation::annotation_rotated_path(object).fills);
+                render::fill_polygon_coverage(mask, annotation::annotation_rotated_path(object).fills);
                 break;
             case Tool::Ellipse: case Tool::Serial: {
                 const annotation::Rect b = annotation::annotation_bounds(object);
@@ -160,10 +159,10 @@ std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(con
             }
             case Tool::Polyline:
                 if (object.points.size() > 2) {
-                    const auto edges = scene::annotation_outline_segments(object);
+                    const auto edges = render::annotation_outline_segments(object);
                     for (std::uint32_t y = r->y; y < r->y + r->height; ++y)
                         for (std::uint32_t x = r->x; x < r->x + r->width; ++x)
-                            if (vector_path::point_in_segment_polygon(
+                            if (vector::point_in_segment_polygon(
                                     {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}, edges))
                                 mask.bytes[static_cast<std::size_t>(y - r->y) * r->width + (x - r->x)] = 255;
                 }
@@ -172,7 +171,7 @@ std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(con
                 break;
         }
     }
-    raster::BgraImage image = raster::new_bgra_image(*r);
+    render::BgraImage image = render::new_bgra_image(*r);
     const auto colour = object.style.color;
     const float opacity = object.style.opacity;
     for (std::size_t i = 0; i < mask.bytes.size(); ++i) {
@@ -180,9 +179,9 @@ std::optional<std::pair<PixelRect, raster::BgraImage>> rasterize_shape_layer(con
         p[0] = static_cast<std::uint8_t>(colour & 0xFF);
         p[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
         p[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-        p[3] = raster::round_to_byte(static_cast<float>(mask.bytes[i]) * opacity);
+        p[3] = render::round_to_byte(static_cast<float>(mask.bytes[i]) * opacity);
     }
     return std::pair{*r, std::move(image)};
 }
 
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

@@ -8,12 +8,10 @@
 #include "annotation/object.hpp"
 #include "render/raster.hpp"
 #include "render/stroke_coverage.hpp"
-#include "render/vector_path.hpp"
+#include "vector/vector_path.hpp"
 
 // The object-level coverage rasterisers of the scene: pixel bounds, strokes and shape layers.
-namespace brivanta::scene {
-
-using stroke_coverage::CoverageMask;
+namespace brivanta::render {
 
 // The object's points as geometry points.
 std::vector<geometry::PointF> object_points(const annotation::AnnotationObject& object);
@@ -27,23 +25,23 @@ std::array<geometry::PointF, 4> rotate_corners_with_object(const std::array<geom
 geometry::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& region);
 
 // The pixels the object's raster layer covers: its visual bounds grown by a margin for its tool.
-std::optional<raster::PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object,
-                                                         const raster::PixelRect& canvas);
+std::optional<render::PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object,
+                                                         const render::PixelRect& canvas);
 
 // The unrotated outline turned by the object's rotation.
-std::vector<vector_path::LineSegment> annotation_outline_segments(const annotation::AnnotationObject& object);
+std::vector<vector::LineSegment> annotation_outline_segments(const annotation::AnnotationObject& object);
 
 // The stroke of an object (dashed where the style asks; a dashed arrow keeps a solid head).
-CoverageMask rasterize_stroke_coverage(const annotation::AnnotationObject& object, const raster::PixelRect& rect);
+CoverageMask rasterize_stroke_coverage(const annotation::AnnotationObject& object, const render::PixelRect& rect);
 
 // A vector layer's coverage inside `target`, or none when it does not reach it.
-std::optional<CoverageMask> rasterize_vector_layer_coverage(const raster::PixelRect& target,
-                                                            const vector_path::VectorPath& path,
-                                                            std::span<const vector_path::LineSegment> segments,
+std::optional<CoverageMask> rasterize_vector_layer_coverage(const render::PixelRect& target,
+                                                            const vector::VectorPath& path,
+                                                            std::span<const vector::LineSegment> segments,
                                                             const annotation::AnnotationStyle& style, bool arrow);
 
 // A shape drawn into a straight-alpha image of its pixel bounds.
-std::optional<std::pair<raster::PixelRect, raster::BgraImage>> rasterize_shape_layer(
-    const annotation::AnnotationObject& object, const raster::PixelRect& canvas);
+std::optional<std::pair<render::PixelRect, render::BgraImage>> rasterize_shape_layer(
+    const annotation::AnnotationObject& object, const render::PixelRect& canvas);
 
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

@@ -6,14 +6,14 @@
 #include "core/error.hpp"
 #include "render/scene.hpp"
 
-namespace brivanta::smart_effect_scene {
+namespace brivanta::render {
 
 // The canvas bounds of each effect region of the object (turned with it when it is rotated).
 std::vector<geometry::RectF> effect_region_canvas_bounds(const annotation::AnnotationObject& object);
 
 // Mosaic or blur only inside the object's effect regions, computed per touched 256-pixel chunk
 // of the canvas; the tiles never overlap.
-core::Result<std::shared_ptr<const std::vector<scene::ImagePiece>>> compose_smart_effect(
-    const annotation::AnnotationObject& object, const scene::SceneSource& source, const scene::Scene& scene);
+core::Result<std::shared_ptr<const std::vector<render::ImagePiece>>> compose_smart_effect(
+    const annotation::AnnotationObject& object, const render::SceneSource& source, const render::Scene& scene);
 
-}  // namespace brivanta::smart_effect_scene
+}  // namespace brivanta::render

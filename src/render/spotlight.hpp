@@ -8,14 +8,12 @@
 #include "render/mesh_coverage.hpp"
 #include "render/vector_mesh.hpp"
 
-namespace brivanta::spotlight {
+namespace brivanta::render {
 
 using geometry::PointF;
 using geometry::RectF;
-using raster::BgraImage;
-using raster::PixelRect;
 
-using SpotlightEdgeIndex = mesh_coverage::EdgeIndex;
+using SpotlightEdgeIndex = render::EdgeIndex;
 
 // The style values the layer reads, taken from the last spotlight object.
 struct SpotlightStyle {
@@ -33,8 +31,8 @@ struct SpotlightHole {
 
 // The whole canvas dimmed except inside the holes, with an optional ring round their union.
 struct SpotlightLayer {
-    vector_mesh::VectorMesh dim_mesh;
-    vector_mesh::VectorMesh ring_mesh;
+    render::VectorMesh dim_mesh;
+    render::VectorMesh ring_mesh;
     SpotlightEdgeIndex hole_index;
     SpotlightEdgeIndex ring_index;
     SpotlightStyle style;
@@ -49,9 +47,9 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
 // Paints the layer into `target`, which shows canvas rectangle `target_rect`.
 void paint_spotlight_layer(const SpotlightLayer& layer, BgraImage& target, const PixelRect& target_rect);
 
-SpotlightEdgeIndex build_spotlight_edge_index(const vector_mesh::VectorMesh& mesh);
+SpotlightEdgeIndex build_spotlight_edge_index(const render::VectorMesh& mesh);
 
 // Sutherland–Hodgman against the rectangle (its boundary counts as inside).
 std::vector<PointF> clip_polygon_to_rect(std::span<const PointF> polygon, const PixelRect& rect);
 
-}  // namespace brivanta::spotlight
+}  // namespace brivanta::render

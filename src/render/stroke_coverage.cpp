@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace brivanta::stroke_coverage {
+namespace brivanta::render {
 
 namespace {
 
@@ -20,12 +20,12 @@ Range clamp_range(double low, double high, std::uint32_t first, std::uint32_t co
     return {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi)};
 }
 
-std::uint8_t to_byte(float coverage) { return raster::round_to_byte(std::clamp(coverage, 0.0f, 1.0f) * 255.0f); }
+std::uint8_t to_byte(float coverage) { return render::round_to_byte(std::clamp(coverage, 0.0f, 1.0f) * 255.0f); }
 
 }  // namespace
 
 void CoverageMask::combine_max(const CoverageMask& other) {
-    const auto meet = raster::intersect_pixel_rects(rect, other.rect);
+    const auto meet = render::intersect_pixel_rects(rect, other.rect);
     if (!meet) return;
     for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y)
         for (std::uint32_t x = meet->x; x < meet->x + meet->width; ++x) {
@@ -88,7 +88,7 @@ CoverageMask rasterize_segments_coverage(std::span<const LineSegment> segments, 
 void fill_polygon_coverage(CoverageMask& mask, std::span<const std::vector<PointF>> polygons) {
     const PixelRect& rect = mask.rect;
     for (const auto& polygon : polygons) {
-        const auto edges = vector_path::polygon_edges(polygon);
+        const auto edges = vector::polygon_edges(polygon);
         if (edges.empty()) continue;
         const geometry::RectF box = geometry::points_bounds(polygon);
         const Range rows = clamp_range(box.y - 1.0, static_cast<double>(box.y) + box.height + 1.0, rect.y, rect.height);
@@ -101,12 +101,12 @@ void fill_polygon_coverage(CoverageMask& mask, std::span<const std::vector<Point
                 const PointF centre{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
                 float d = INFINITY;
                 for (const LineSegment& e : edges)
-                    d = std::min(d, vector_path::point_segment_distance(centre, {e.x0, e.y0}, {e.x1, e.y1}));
-                const float signed_distance = vector_path::point_in_segment_polygon(centre, edges) ? d : -d;
+                    d = std::min(d, vector::point_segment_distance(centre, {e.x0, e.y0}, {e.x1, e.y1}));
+                const float signed_distance = vector::point_in_segment_polygon(centre, edges) ? d : -d;
                 byte = std::max(byte, to_byte(signed_distance + 0.5f));
             }
         }
     }
 }
 
-}  // namespace brivanta::stroke_coverage
+}  // namespace brivanta::render

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "render/raster.hpp"
-#include "render/vector_path.hpp"
+#include "vector/vector_path.hpp"
 
-namespace brivanta::stroke_coverage {
+namespace brivanta::render {
 
 using geometry::PointF;
-using raster::PixelRect;
-using vector_path::LineSegment;
+using vector::LineSegment;
 
 // One byte a pixel of `rect` (0 outside … 255 inside), row by row; masks combine by maximum.
 struct CoverageMask {
@@ -32,4 +31,4 @@ CoverageMask rasterize_segments_coverage(std::span<const LineSegment> segments, 
 // Adds the anti-aliased, even-odd coverage of closed polygons into the mask.
 void fill_polygon_coverage(CoverageMask& mask, std::span<const std::vector<PointF>> polygons);
 
-}  // namespace brivanta::stroke_coverage
+}  // namespace brivanta::render

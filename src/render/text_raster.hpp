@@ -7,10 +7,7 @@
 #include "core/error.hpp"
 #include "render/raster.hpp"
 
-namespace brivanta::text_raster {
-
-using raster::BgraImage;
-using raster::PixelRect;
+namespace brivanta::render {
 
 // Rotated text beyond this much working memory is not drawn through a local surface.
 inline constexpr std::uint64_t kRotatedTextBudgetBytes = 64ull * 1024 * 1024;
@@ -23,4 +20,4 @@ inline constexpr std::uint64_t kRotatedTextBudgetBytes = 64ull * 1024 * 1024;
 core::Result<std::optional<std::pair<PixelRect, BgraImage>>> rasterize_rotated_text(
     const annotation::AnnotationObject& object, const PixelRect& canvas);
 
-}  // namespace brivanta::text_raster
+}  // namespace brivanta::render

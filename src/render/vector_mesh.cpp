@@ -9,14 +9,14 @@
 
 #include "render/raster.hpp"
 
-namespace brivanta::vector_mesh {
+namespace brivanta::render {
 
 namespace {
 
-using tessellator::FillRule;
-using tessellator::Triangulation;
-using vector_path::SegmentKind;
-using vector_path::VectorSegment;
+using vector::FillRule;
+using vector::Triangulation;
+using vector::SegmentKind;
+using vector::VectorSegment;
 
 // Clipper works on integers: document pixels are scaled by this factor, which keeps the thinnest
 // stroke (0.01 px) a few dozen units wide and the largest canvas far inside Clipper's range.
@@ -29,7 +29,7 @@ constexpr double kDotTolerance = 0.1;
 constexpr double kFillTolerance = 0.01;
 
 core::Error mesh_error(const std::string& zh) {
-    return raster::render_error(core::ErrorKind::internal, zh);
+    return render::render_error(core::ErrorKind::internal, zh);
 }
 
 ClipperLib::IntPoint to_clipper(PointF p) {
@@ -81,7 +81,7 @@ struct StrokeRuns {
             return;
         }
         std::vector<LineSegment> pieces;
-        vector_path::flatten_cubic(s.from, s.control1, s.control2, s.to, pieces);
+        vector::flatten_cubic(s.from, s.control1, s.control2, s.to, pieces);
         for (const LineSegment& piece : pieces) current.push_back({piece.x1, piece.y1});
     }
 };
@@ -113,7 +113,7 @@ core::Result<void> stroke_runs(const StrokeRuns& runs, float width, Triangulatio
         ClipperLib::Paths solution;
         offset.Execute(solution, delta);
         const auto contours = from_clipper(solution);
-        return tessellator::fill_tessellate(contours, FillRule::NonZero, kStrokeTolerance, out);
+        return vector::fill_tessellate(contours, FillRule::NonZero, kStrokeTolerance, out);
     } catch (const std::exception& e) {
         return mesh_error(std::string("描边细分失败：") + e.what());
     }
@@ -122,12 +122,12 @@ core::Result<void> stroke_runs(const StrokeRuns& runs, float width, Triangulatio
 // A zero-length line drawn as a disc of radius width / 2.
 core::Result<void> add_dot(PointF centre, float width, Triangulation& out) {
     const float r = width / 2.0f;
-    VectorPath circle = vector_path::arc_vector_path(centre, r, r, 0.0f, 2.0f * std::numbers::pi_v<float>, 8);
+    VectorPath circle = vector::arc_vector_path(centre, r, r, 0.0f, 2.0f * std::numbers::pi_v<float>, 8);
     circle.segments.back().to = circle.segments.front().from;
     std::vector<PointF> polygon;
-    for (const LineSegment& piece : vector_path::flatten_vector_path(circle)) polygon.push_back({piece.x0, piece.y0});
+    for (const LineSegment& piece : vector::flatten_vector_path(circle)) polygon.push_back({piece.x0, piece.y0});
     const std::vector<PointF> contours[1] = {std::move(polygon)};
-    return tessellator::fill_tessellate(contours, FillRule::EvenOdd, kDotTolerance, out);
+    return vector::fill_tessellate(contours, FillRule::EvenOdd, kDotTolerance, out);
 }
 
 bool is_dot(const VectorSegment& s) {
@@ -152,7 +152,7 @@ core::Result<Triangulation> merge_triangles(const Triangulation& in) {
         clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
         auto out = Triangulation::with_default_capacity();
         const auto contours = from_clipper(merged);
-        BRIVANTA_TRY_VOID(tessellator::fill_tessellate(contours, FillRule::NonZero, kFillTolerance, out));
+        BRIVANTA_TRY_VOID(vector::fill_tessellate(contours, FillRule::NonZero, kFillTolerance, out));
         return out;
     } catch (const std::exception& e) {
         return mesh_error(std::string("网格合并失败：") + e.what());
@@ -269,9 +269,9 @@ core::Result<VectorMesh> tessellate_vector_path(const VectorPath& path, const St
             if (arrow) {
                 VectorPath alone;
                 alone.segments.push_back(s);
-                add_dashes(dash_polyline(vector_path::flatten_vector_path(alone), style.width), runs);
+                add_dashes(dash_polyline(vector::flatten_vector_path(alone), style.width), runs);
             } else if (i == 0) {
-                add_dashes(dash_polyline(vector_path::flatten_vector_path(path), style.width), runs);
+                add_dashes(dash_polyline(vector::flatten_vector_path(path), style.width), runs);
             }
             continue;
         }
@@ -294,7 +294,7 @@ core::Result<VectorMesh> tessellate_vector_path(const VectorPath& path, const St
     BRIVANTA_TRY_VOID(stroke_runs(runs, style.width, buffers));
     for (const auto& polygon : path.fills) {
         const std::vector<PointF> contours[1] = {polygon};
-        BRIVANTA_TRY_VOID(tessellator::fill_tessellate(contours, FillRule::EvenOdd, kFillTolerance, buffers));
+        BRIVANTA_TRY_VOID(vector::fill_tessellate(contours, FillRule::EvenOdd, kFillTolerance, buffers));
     }
     if (buffers.indices.empty()) return VectorMesh{};
     if (merge) {
@@ -305,9 +305,9 @@ core::Result<VectorMesh> tessellate_vector_path(const VectorPath& path, const St
 
 core::Result<VectorMesh> build_polygon_fill_path(std::span<const std::vector<PointF>> polygons) {
     auto buffers = Triangulation::with_default_capacity();
-    BRIVANTA_TRY_VOID(tessellator::fill_tessellate(polygons, FillRule::NonZero, kFillTolerance, buffers));
+    BRIVANTA_TRY_VOID(vector::fill_tessellate(polygons, FillRule::NonZero, kFillTolerance, buffers));
     if (buffers.indices.empty()) return VectorMesh{};
     return finish_vector_mesh(std::move(buffers));
 }
 
-}  // namespace brivanta::vector_mesh
+}  // namespace brivanta::render

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "render/tessellator.hpp"
-#include "render/vector_path.hpp"
+#include "vector/tessellator.hpp"
+#include "vector/vector_path.hpp"
 
-namespace brivanta::vector_mesh {
+namespace brivanta::render {
 
 using geometry::PointF;
-using vector_path::LineSegment;
-using vector_path::VectorPath;
+using vector::LineSegment;
+using vector::VectorPath;
 
 // The style values a mesh depends on (`width` and `dashed` of the annotation style).
 struct StrokeStyle {
@@ -53,6 +53,6 @@ core::Result<VectorMesh> build_polygon_fill_path(std::span<const std::vector<Poi
 std::vector<std::vector<PointF>> dash_polyline(std::span<const LineSegment> pieces, float width);
 
 // Orients every triangle, finds the boundary edges and computes the anti-aliasing offsets.
-VectorMesh finish_vector_mesh(tessellator::Triangulation triangulation);
+VectorMesh finish_vector_mesh(vector::Triangulation triangulation);
 
-}  // namespace brivanta::vector_mesh
+}  // namespace brivanta::render

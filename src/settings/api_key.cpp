@@ -6,7 +6,7 @@
 #include "platform/user_secret.hpp"
 #include "settings/text_rules.hpp"
 
-namespace brivanta::api_key {
+namespace brivanta::settings {
 namespace {
 
 using core::Error;
@@ -36,7 +36,7 @@ bool is_encrypted_api_key(std::string_view stored) { return stored.starts_with(k
 
 core::Result<std::string> encrypt_api_key(std::string_view plain) {
     if (plain.empty()) return std::string();
-    if (plain.size() > kMaxKeyBytes || text_rules::has_control_character(plain)) {
+    if (plain.size() > kMaxKeyBytes || settings::has_control_character(plain)) {
         return Error::bad_input({"API Key 过长或包含控制字符，请重新填写。",
                                  "The API key is too long or contains control characters. Enter it again."});
     }
@@ -75,11 +75,11 @@ core::Result<std::string> decrypt_api_key(std::string_view stored) {
     if (!plain) return unreadable_key();
     std::string key(plain->begin(), plain->end());
     OPENSSL_cleanse(plain->data(), plain->size());
-    if (key.size() > kMaxKeyBytes || !text_rules::is_valid_utf8(key) || text_rules::has_control_character(key)) {
+    if (key.size() > kMaxKeyBytes || !settings::is_valid_utf8(key) || settings::has_control_character(key)) {
         OPENSSL_cleanse(key.data(), key.size());
         return unreadable_key();
     }
     return key;
 }
 
-}  // namespace brivanta::api_key
+}  // namespace brivanta::settings

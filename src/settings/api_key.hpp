@@ -7,7 +7,7 @@
 
 // Stored API keys: encrypted for the current user (never kept in the clear on disk), written as
 // kApiKeyPrefix followed by lower-case hexadecimal.
-namespace brivanta::api_key {
+namespace brivanta::settings {
 
 inline constexpr std::string_view kApiKeyPrefix = "aesgcm-v1:";
 
@@ -19,4 +19,4 @@ core::Result<std::string> decrypt_api_key(std::string_view stored);
 
 bool is_encrypted_api_key(std::string_view stored);
 
-}  // namespace brivanta::api_key
+}  // namespace brivanta::settings

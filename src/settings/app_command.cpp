@@ -2,7 +2,7 @@
 
 #include "settings/ui_language.hpp"
 
-namespace brivanta::app_command {
+namespace brivanta::settings {
 namespace {
 
 using enum AppCommand;
@@ -54,21 +54,21 @@ std::optional<AppCommand> find_command_by_id(std::string_view id) {
 
 std::string_view command_display_name(AppCommand command) {
     const auto& info = command_info(command);
-    return ui_language::pick_ui_text(info.name_zh, info.name_en);
+    return settings::pick_ui_text(info.name_zh, info.name_en);
 }
 
 std::string_view command_group_name(AppCommand command) {
     switch (command_info(command).group) {
-        case capture: return ui_language::pick_ui_text("截图", "Capture");
-        case application: return ui_language::pick_ui_text("应用", "Application");
+        case capture: return settings::pick_ui_text("截图", "Capture");
+        case application: return settings::pick_ui_text("应用", "Application");
         case pins_and_groups: break;
     }
-    return ui_language::pick_ui_text("贴图与分组", "Pins and groups");
+    return settings::pick_ui_text("贴图与分组", "Pins and groups");
 }
 
 std::string_view command_description(AppCommand command) {
     const auto& info = command_info(command);
-    return ui_language::pick_ui_text(info.description_zh, info.description_en);
+    return settings::pick_ui_text(info.description_zh, info.description_en);
 }
 
-}  // namespace brivanta::app_command
+}  // namespace brivanta::settings

@@ -10,7 +10,7 @@
 // The thirteen application commands that hotkeys, trigger combinations and the tray invoke. The
 // index fixes their order (listing, conflict search, signatures); the id is the stable key under
 // which a command's binding is stored.
-namespace brivanta::app_command {
+namespace brivanta::settings {
 
 enum class AppCommand : std::uint8_t {
     capture_region = 0,
@@ -52,4 +52,4 @@ std::string_view command_display_name(AppCommand command);
 std::string_view command_group_name(AppCommand command);
 std::string_view command_description(AppCommand command);
 
-}  // namespace brivanta::app_command
+}  // namespace brivanta::settings

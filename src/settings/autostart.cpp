@@ -8,7 +8,7 @@
 #include "platform/process.hpp"
 #include "settings/text_rules.hpp"
 
-namespace brivanta::autostart {
+namespace brivanta::settings {
 
 core::Result<std::filesystem::path> autostart_program_path() {
     BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra"));
@@ -48,8 +48,8 @@ std::string program_path_from_command(std::string_view command) {
 }
 
 bool same_program_path(std::string_view text, const std::filesystem::path& path) {
-    const std::filesystem::path a{std::string(text_rules::trim_unicode(text))};
-    const std::filesystem::path b{std::string(text_rules::trim_unicode(path.string()))};
+    const std::filesystem::path a{std::string(settings::trim_unicode(text))};
+    const std::filesystem::path b{std::string(settings::trim_unicode(path.string()))};
     return a.lexically_normal() == b.lexically_normal();
 }
 
@@ -81,4 +81,4 @@ core::Result<AutostartState> set_autostart(bool on) {
     return set_autostart_in(folder, program, on);
 }
 
-}  // namespace brivanta::autostart
+}  // namespace brivanta::settings

@@ -10,7 +10,7 @@
 // Whether the resident program starts at logon: one autostart entry named "Lumetra" whose command
 // is the program's quoted path followed by "--tray". The user may switch the entry off in the
 // session's startup settings without deleting it; that switch is respected.
-namespace brivanta::autostart {
+namespace brivanta::settings {
 
 inline constexpr std::string_view kAutostartName = "Lumetra";
 // Entries of earlier product names, which the resident program moves to the current name.
@@ -50,4 +50,4 @@ core::Result<AutostartState> set_autostart(bool on);
 // The same two with the folder and program given, for callers that resolved them already.
 core::Result<AutostartState> set_autostart_in(const std::filesystem::path& folder, const std::filesystem::path& program, bool on);
 
-}  // namespace brivanta::autostart
+}  // namespace brivanta::settings

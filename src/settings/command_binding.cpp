@@ -4,14 +4,11 @@
 
 #include "settings/ui_language.hpp"
 
-namespace brivanta::command_binding {
+namespace brivanta::settings {
 namespace {
 
-using hotkey::Hotkey;
-using hotkey::validate_hotkey;
-
-constexpr Hotkey kCaptureDefault{hotkey::kCtrl, 49};
-constexpr Hotkey kPinDefault{hotkey::kCtrl, 50};
+constexpr Hotkey kCaptureDefault{settings::kCtrl, 49};
+constexpr Hotkey kPinDefault{settings::kCtrl, 50};
 constexpr std::uint8_t kModeCustom = 3;
 constexpr std::uint8_t kModeDisabled = 4;
 constexpr std::uint8_t kModeTrigger = 6;
@@ -21,12 +18,12 @@ bool is_pin(AppCommand command) { return command == AppCommand::pin_clipboard; }
 bool valid(const Hotkey& hotkey) { return !validate_hotkey(hotkey); }
 
 const CommandBinding* entry_of(const Settings& settings, AppCommand command) {
-    const auto found = settings.command_bindings.find(std::string(app_command::command_id(command)));
+    const auto found = settings.command_bindings.find(std::string(settings::command_id(command)));
     return found == settings.command_bindings.end() ? nullptr : &found->second;
 }
 
 CommandBinding& entry_for_change(Settings& settings, AppCommand command) {
-    return settings.command_bindings[std::string(app_command::command_id(command))];
+    return settings.command_bindings[std::string(settings::command_id(command))];
 }
 
 std::optional<Hotkey> capture_preset(std::uint8_t mode) {
@@ -48,7 +45,7 @@ std::uint8_t written_mode(AppCommand command, std::uint8_t mode, const Hotkey& h
 }
 
 std::string trigger_text(const std::optional<TriggerCombination>& trigger) {
-    return trigger ? trigger_binding::trigger_stored_text(*trigger) : std::string();
+    return trigger ? settings::trigger_stored_text(*trigger) : std::string();
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ Hotkey command_hotkey(const Settings& settings, AppCommand command) {
     if (is_capture(command)) return settings.capture_custom_hotkey;
     if (is_pin(command)) return settings.pin_custom_hotkey;
     const auto* entry = entry_of(settings, command);
-    return entry ? entry->hotkey : hotkey::fallback_hotkey();
+    return entry ? entry->hotkey : settings::fallback_hotkey();
 }
 
 std::uint8_t lookup_command_hotkey_mode(const Settings& settings, AppCommand command) {
@@ -107,14 +104,14 @@ std::optional<InputBinding> command_binding(const Settings& settings, AppCommand
 }
 
 std::string command_binding_label(const Settings& settings, AppCommand command) {
-    if (auto binding = command_binding(settings, command)) return trigger_binding::format_trigger_text(*binding);
-    if (is_capture(command) || is_pin(command)) return std::string(ui_language::pick_ui_text("已禁用", "Disabled"));
-    return std::string(ui_language::pick_ui_text("未设置", "Not set"));
+    if (auto binding = command_binding(settings, command)) return settings::format_trigger_text(*binding);
+    if (is_capture(command) || is_pin(command)) return std::string(settings::pick_ui_text("已禁用", "Disabled"));
+    return std::string(settings::pick_ui_text("未设置", "Not set"));
 }
 
 std::vector<std::pair<AppCommand, InputBinding>> all_command_bindings(const Settings& settings) {
     std::vector<std::pair<AppCommand, InputBinding>> out;
-    for (const auto& info : app_command::all_commands()) {
+    for (const auto& info : settings::all_commands()) {
         if (auto binding = command_binding(settings, info.command)) out.emplace_back(info.command, std::move(*binding));
     }
     return out;
@@ -124,7 +121,7 @@ std::optional<std::pair<AppCommand, AppCommand>> find_binding_conflict(const Set
     const auto bindings = all_command_bindings(settings);
     for (std::size_t later = 1; later < bindings.size(); ++later) {
         for (std::size_t earlier = 0; earlier < later; ++earlier) {
-            if (trigger_binding::bindings_conflict(bindings[earlier].second, bindings[later].second))
+            if (settings::bindings_conflict(bindings[earlier].second, bindings[later].second))
                 return std::pair{bindings[earlier].first, bindings[later].first};
         }
     }
@@ -135,7 +132,7 @@ std::vector<std::string> command_binding_signature(const Settings& settings, con
     std::vector<std::string> lines;
     for (const auto command : commands) {
         const Hotkey hotkey = command_hotkey(settings, command);
-        lines.push_back(fmt::format("{}:{}:{}:{}:{}", app_command::command_id(command),
+        lines.push_back(fmt::format("{}:{}:{}:{}:{}", settings::command_id(command),
                                     lookup_command_hotkey_mode(settings, command), hotkey.modifiers, hotkey.key,
                                     trigger_text(command_trigger_slot(settings, command))));
     }
@@ -187,17 +184,17 @@ void copy_command_binding(Settings& target, AppCommand command, const Settings& 
         set_command_trigger(target, command, command_trigger_slot(source, command));
         return;
     }
-    const std::string id(app_command::command_id(command));
+    const std::string id(settings::command_id(command));
     if (const auto* entry = entry_of(source, command)) target.command_bindings[id] = *entry;
     else target.command_bindings.erase(id);
 }
 
-record_reader::Json command_entry_to_json(const CommandBinding& binding) {
-    return stored_records::command_hotkey_file_to_json(
+settings::Json command_entry_to_json(const CommandBinding& binding) {
+    return settings::command_hotkey_file_to_json(
         {binding.mode, binding.hotkey.modifiers, binding.hotkey.key, trigger_text(binding.trigger)});
 }
 
-void store_command_binding(stored_records::SettingsFile& file, AppCommand command, const Settings& settings) {
+void store_command_binding(settings::SettingsFile& file, AppCommand command, const Settings& settings) {
     if (is_capture(command) || is_pin(command)) {
         const Hotkey stored = command_hotkey(settings, command);
         const auto trigger = command_trigger_slot(settings, command);
@@ -216,13 +213,13 @@ void store_command_binding(stored_records::SettingsFile& file, AppCommand comman
         }
         return;
     }
-    const std::string id(app_command::command_id(command));
-    if (!file.command_hotkeys.is_object()) file.command_hotkeys = record_reader::Json::object();
+    const std::string id(settings::command_id(command));
+    if (!file.command_hotkeys.is_object()) file.command_hotkeys = settings::Json::object();
     if (const auto* entry = entry_of(settings, command)) file.command_hotkeys[id] = command_entry_to_json(*entry);
     else file.command_hotkeys.erase(id);
 }
 
-void read_command_bindings(const stored_records::SettingsFile& file, Settings& settings) {
+void read_command_bindings(const settings::SettingsFile& file, Settings& settings) {
     settings.capture_mode = file.hotkey <= 6 ? file.hotkey : 5;
     settings.pin_mode = file.pin_hotkey == 3 || file.pin_hotkey == 4 || file.pin_hotkey == 6 ? file.pin_hotkey : 0;
     settings.capture_custom_hotkey = {file.hotkey_modifiers, file.hotkey_key};
@@ -235,35 +232,35 @@ void read_command_bindings(const stored_records::SettingsFile& file, Settings& s
         settings.pin_custom_hotkey = kPinDefault;
         if (settings.pin_mode == kModeCustom) settings.pin_mode = 0;
     }
-    settings.capture_trigger = trigger_binding::parse_trigger_text(file.capture_trigger);
+    settings.capture_trigger = settings::parse_trigger_text(file.capture_trigger);
     if (settings.capture_mode == kModeTrigger && !settings.capture_trigger) settings.capture_mode = 5;
-    settings.pin_trigger = trigger_binding::parse_trigger_text(file.pin_trigger);
+    settings.pin_trigger = settings::parse_trigger_text(file.pin_trigger);
     if (settings.pin_mode == kModeTrigger && !settings.pin_trigger) settings.pin_mode = 0;
 
     settings.command_bindings.clear();
-    settings.kept_command_hotkeys = record_reader::Json::object();
+    settings.kept_command_hotkeys = settings::Json::object();
     if (file.command_hotkeys.is_object()) {
         for (const auto& [id, value] : file.command_hotkeys.items()) {
-            const auto command = app_command::find_command_by_id(id);
+            const auto command = settings::find_command_by_id(id);
             if (!command || is_capture(*command) || is_pin(*command)) {
                 settings.kept_command_hotkeys[id] = value;
                 continue;
             }
             CommandBinding binding;
-            if (auto stored = stored_records::read_command_hotkey_file(value)) {
-                binding.trigger = trigger_binding::parse_trigger_text(stored->trigger);
+            if (auto stored = settings::read_command_hotkey_file(value)) {
+                binding.trigger = settings::parse_trigger_text(stored->trigger);
                 const Hotkey hotkey{stored->modifiers, stored->key};
                 if (stored->mode == kModeTrigger && binding.trigger) binding.mode = kModeTrigger;
                 else if (stored->mode == kModeCustom && valid(hotkey)) binding.mode = kModeCustom;
                 else binding.mode = kModeDisabled;
-                binding.hotkey = valid(hotkey) ? hotkey : hotkey::fallback_hotkey();
+                binding.hotkey = valid(hotkey) ? hotkey : settings::fallback_hotkey();
             }
             settings.command_bindings[id] = std::move(binding);
         }
     }
     const auto capture = command_binding(settings, AppCommand::capture_region);
     const auto pin = command_binding(settings, AppCommand::pin_clipboard);
-    if (capture && pin && trigger_binding::bindings_conflict(*capture, *pin)) settings.pin_mode = kModeDisabled;
+    if (capture && pin && settings::bindings_conflict(*capture, *pin)) settings.pin_mode = kModeDisabled;
 }
 
-}  // namespace brivanta::command_binding
+}  // namespace brivanta::settings

@@ -11,18 +11,12 @@
 
 // Each application command's binding in the settings record: what its mode codes mean, what it
 // effectively fires on, the labels, one-command changes, and the stored form with its repairs.
-namespace brivanta::command_binding {
+namespace brivanta::settings {
 
-using app_command::AppCommand;
-using preferences::CommandBinding;
-using preferences::Settings;
-using trigger_binding::InputBinding;
-using trigger_binding::TriggerCombination;
-
-std::optional<hotkey::Hotkey> effective_command_hotkey(const Settings& settings, AppCommand command);
+std::optional<settings::Hotkey> effective_command_hotkey(const Settings& settings, AppCommand command);
 std::optional<TriggerCombination> active_command_trigger(const Settings& settings, AppCommand command);
 std::optional<TriggerCombination> command_trigger_slot(const Settings& settings, AppCommand command);
-hotkey::Hotkey command_hotkey(const Settings& settings, AppCommand command);
+settings::Hotkey command_hotkey(const Settings& settings, AppCommand command);
 std::uint8_t lookup_command_hotkey_mode(const Settings& settings, AppCommand command);
 // The active trigger, else the effective plain hotkey, else nothing.
 std::optional<InputBinding> command_binding(const Settings& settings, AppCommand command);
@@ -35,19 +29,19 @@ std::optional<std::pair<AppCommand, AppCommand>> find_binding_conflict(const Set
 std::vector<std::string> command_binding_signature(const Settings& settings, const std::vector<AppCommand>& commands);
 
 void set_command_mode(Settings& settings, AppCommand command, std::uint8_t mode);
-void set_command_hotkey(Settings& settings, AppCommand command, const hotkey::Hotkey& hotkey);
+void set_command_hotkey(Settings& settings, AppCommand command, const settings::Hotkey& hotkey);
 void set_command_trigger(Settings& settings, AppCommand command, std::optional<TriggerCombination> trigger);
 Settings settings_with_command_mode(const Settings& settings, AppCommand command, std::uint8_t mode,
-                                    std::optional<hotkey::Hotkey> hotkey = std::nullopt);
+                                    std::optional<settings::Hotkey> hotkey = std::nullopt);
 Settings settings_with_command_binding(const Settings& settings, AppCommand command, const InputBinding& binding);
 void copy_command_binding(Settings& target, AppCommand command, const Settings& source);
 
 // Writing: one command's binding into the stored form, with the write repairs.
-void store_command_binding(stored_records::SettingsFile& file, AppCommand command, const Settings& settings);
-record_reader::Json command_entry_to_json(const CommandBinding& binding);
+void store_command_binding(settings::SettingsFile& file, AppCommand command, const Settings& settings);
+settings::Json command_entry_to_json(const CommandBinding& binding);
 
 // Reading: the binding members of the stored form into the record, with the read repairs, ending
 // with the capture/clipboard-pin conflict rule.
-void read_command_bindings(const stored_records::SettingsFile& file, Settings& settings);
+void read_command_bindings(const settings::SettingsFile& file, Settings& settings);
 
-}  // namespace brivanta::command_binding
+}  // namespace brivanta::settings

@@ -20,7 +20,7 @@
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::config_json {
+namespace brivanta::settings {
 namespace {
 
 using core::BilingualText;
@@ -214,7 +214,7 @@ Result<CappedText> read_capped_text(const std::filesystem::path& path, std::uint
         text.append(buffer, static_cast<std::size_t>(got));
     }
     if (text.size() > max_bytes) return CappedText{CappedKind::damaged, {}, {"文件过长", "file is too large"}};
-    if (!text_rules::is_valid_utf8(text))
+    if (!settings::is_valid_utf8(text))
         return CappedText{CappedKind::damaged, {}, {"不是有效的 UTF-8", "invalid UTF-8"}};
     return CappedText{CappedKind::text, std::move(text), {}};
 }
@@ -250,14 +250,14 @@ Result<void> set_aside_damaged_store(const std::filesystem::path& path, const Bi
         ::unlink(backup->c_str());
         return file_error(saved, "备份损坏的配置", "Backing up the damaged settings file", path);
     }
-    const bool english = ui_language::ui_language_is_english();
+    const bool english = settings::ui_language_is_english();
     const std::string text =
         english ? fmt::format("Could not read settings {} ({}). The original was backed up to {}; "
                               "defaults are in use.",
                               path.string(), reason.en, backup->string())
                 : fmt::format("配置 {} 无法读取（{}），原文件已备份到 {}，本次使用默认设置。",
                               path.string(), reason.zh, backup->string());
-    config_recovery::record_store_recovery(path, config_recovery::RecoveryNoticeKind::set_aside, text);
+    settings::record_store_recovery(path, settings::RecoveryNoticeKind::set_aside, text);
     return core::ok();
 }
 
@@ -428,4 +428,4 @@ Result<void> save_store_value(const StoreValueSpec& spec,
     return write_store_text(spec.path, text);
 }
 
-}  // namespace brivanta::config_json
+}  // namespace brivanta::settings

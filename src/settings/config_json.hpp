@@ -18,7 +18,7 @@
 // (writers replace files with one rename); every change of a store's files happens under the
 // store's lock file, decided on a read made under that lock. A damaged file is never overwritten:
 // it is moved aside under a unique ".corrupt-" name and the defaults are used.
-namespace brivanta::config_json {
+namespace brivanta::settings {
 
 using core::Result;
 using Json = nlohmann::ordered_json;
@@ -204,4 +204,4 @@ Result<void> save_store_record(const StoreFileSpec<Record>& spec, const Record& 
                             [&](const std::optional<Json>&) { return spec.to_json(record); });
 }
 
-}  // namespace brivanta::config_json
+}  // namespace brivanta::settings

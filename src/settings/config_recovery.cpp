@@ -9,7 +9,7 @@
 
 #include "settings/ui_language.hpp"
 
-namespace brivanta::config_recovery {
+namespace brivanta::settings {
 namespace {
 
 struct StoreRecoveryLog {
@@ -35,7 +35,7 @@ void record_store_recovery(const std::filesystem::path& path, RecoveryNoticeKind
 }
 
 void note_store_recovery(const std::filesystem::path& path, const core::Error& error) {
-    const bool english = ui_language::ui_language_is_english();
+    const bool english = settings::ui_language_is_english();
     const std::string& reason = english ? error.message().en : error.message().zh;
     const std::string text =
         english ? fmt::format("Could not read settings {}: {}. Defaults are temporarily in use; the "
@@ -52,4 +52,4 @@ std::vector<std::string> take_store_recovery_notices() {
     return std::exchange(log.notices, {});
 }
 
-}  // namespace brivanta::config_recovery
+}  // namespace brivanta::settings

@@ -9,7 +9,7 @@
 
 // Recovery notices of the settings store: each (file, kind) is reported once per process, however
 // often the file is read, and waits until a window takes it.
-namespace brivanta::config_recovery {
+namespace brivanta::settings {
 
 enum class RecoveryNoticeKind : std::uint8_t { set_aside = 0, read_failed = 1 };
 
@@ -24,4 +24,4 @@ void note_store_recovery(const std::filesystem::path& path, const core::Error& e
 // Takes every pending notice, oldest first; the once-per-process memory stays.
 std::vector<std::string> take_store_recovery_notices();
 
-}  // namespace brivanta::config_recovery
+}  // namespace brivanta::settings

@@ -11,10 +11,8 @@
 #include "platform/process.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::file_launch_command {
+namespace brivanta::settings {
 namespace {
-
-using ui_language::pick_ui_text;
 
 constexpr std::string_view kToolIds[] = {"view", "pin", "edit", "compare", "collage", "pdf",
                                          "batch", "split", "measure", "barcode", "gif"};
@@ -205,4 +203,4 @@ core::Result<void> open_image_in_new_process(const std::filesystem::path& path) 
     return launch_studio_for_file(ViewImage{path});
 }
 
-}  // namespace brivanta::file_launch_command
+}  // namespace brivanta::settings

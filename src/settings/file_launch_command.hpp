@@ -12,7 +12,7 @@
 #include "core/error.hpp"
 
 // The file options of lumetra-studio: one entry option as the first argument, then its paths.
-namespace brivanta::file_launch_command {
+namespace brivanta::settings {
 
 enum class ToolKind : std::uint8_t { view, pin, edit, compare, collage, pdf, batch, split, measure, barcode, gif };
 
@@ -91,4 +91,4 @@ core::Result<void> launch_studio_for_file(const FileLaunchRequest& request);
 core::Result<void> open_video_in_new_process(const std::filesystem::path& path);
 core::Result<void> open_image_in_new_process(const std::filesystem::path& path);
 
-}  // namespace brivanta::file_launch_command
+}  // namespace brivanta::settings

@@ -5,7 +5,7 @@
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::hotkey {
+namespace brivanta::settings {
 namespace {
 
 struct KeyName {
@@ -88,12 +88,12 @@ const core::BilingualText& hotkey_error_pair(BindingError error) {
 }
 
 std::string_view describe_hotkey_error(BindingError error) {
-    return ui_language::pick_ui_text_pair(hotkey_error_pair(error));
+    return settings::pick_ui_text_pair(hotkey_error_pair(error));
 }
 
-std::optional<Hotkey> default_command_hotkey(app_command::AppCommand command) {
-    if (command == app_command::AppCommand::capture_region) return Hotkey{kCtrl, 49};
-    if (command == app_command::AppCommand::pin_clipboard) return Hotkey{kCtrl, 50};
+std::optional<Hotkey> default_command_hotkey(settings::AppCommand command) {
+    if (command == settings::AppCommand::capture_region) return Hotkey{kCtrl, 49};
+    if (command == settings::AppCommand::pin_clipboard) return Hotkey{kCtrl, 50};
     return std::nullopt;
 }
 
@@ -109,12 +109,12 @@ std::optional<BindingError> validate_hotkey(const Hotkey& hotkey) {
 }
 
 std::expected<Hotkey, BindingError> parse_hotkey_key(std::string_view raw_name, std::uint32_t modifiers) {
-    const std::string name = raw_name == " " ? std::string("space") : text_rules::ascii_lower(text_rules::trim_unicode(raw_name));
+    const std::string name = raw_name == " " ? std::string("space") : settings::ascii_lower(settings::trim_unicode(raw_name));
     std::optional<std::uint32_t> key;
     if (name.size() == 1 && ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z'))) {
         key = name[0] >= 'a' ? static_cast<std::uint32_t>(name[0] - 'a' + 'A') : static_cast<std::uint32_t>(name[0]);
     } else if (name.size() >= 2 && name[0] == 'f') {
-        if (auto number = text_rules::parse_u32_decimal(std::string_view(name).substr(1))) {
+        if (auto number = settings::parse_u32_decimal(std::string_view(name).substr(1))) {
             if (*number < 1 || *number > 24) return std::unexpected(BindingError::unsupported_key);
             key = 111 + *number;
         }
@@ -197,4 +197,4 @@ std::string key_display_name(std::uint32_t key) {
     }
 }
 
-}  // namespace brivanta::hotkey
+}  // namespace brivanta::settings

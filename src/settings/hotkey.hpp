@@ -13,7 +13,7 @@
 // A plain global hotkey: modifier bits and one Windows virtual-key code, the stored vocabulary of
 // every shortcut. The bit order is our own (Ctrl 1, Alt 2, Shift 4, Win 8); whoever registers a
 // hotkey with the system maps the bits.
-namespace brivanta::hotkey {
+namespace brivanta::settings {
 
 struct Hotkey {
     std::uint32_t modifiers = 0;
@@ -45,7 +45,7 @@ const core::BilingualText& hotkey_error_pair(BindingError error);
 std::string_view describe_hotkey_error(BindingError error);
 
 // Ctrl+1 for "capture.region", Ctrl+2 for "pin.clipboard"; the other commands are unbound.
-std::optional<Hotkey> default_command_hotkey(app_command::AppCommand command);
+std::optional<Hotkey> default_command_hotkey(settings::AppCommand command);
 // Replaces an invalid or missing stored hotkey: Ctrl+1.
 inline constexpr Hotkey fallback_hotkey() { return {kCtrl, 49}; }
 
@@ -58,4 +58,4 @@ std::vector<std::string> hotkey_text_parts(const Hotkey& hotkey);
 std::string format_hotkey_text(const Hotkey& hotkey);
 std::string key_display_name(std::uint32_t virtual_key);
 
-}  // namespace brivanta::hotkey
+}  // namespace brivanta::settings

@@ -1,7 +1,7 @@
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::ui_language::detail {
+namespace brivanta::settings::detail {
 namespace {
 
 // Loading the settings picks texts of its own (store errors, recovery notices). Those picks happen
@@ -15,9 +15,9 @@ bool resolve_lazily() {
     if (resolving) return false;
     resolving = true;
     // A failed read gives the defaults, whose choice follows the system.
-    resolve_ui_language(preferences::load_settings().language);
+    resolve_ui_language(settings::load_settings().language);
     resolving = false;
     return true;
 }
 
-}  // namespace brivanta::ui_language::detail
+}  // namespace brivanta::settings::detail

@@ -13,10 +13,8 @@
 #include "settings/service_profiles.hpp"
 #include "settings/text_rules.hpp"
 
-namespace brivanta::legacy_settings {
+namespace brivanta::settings {
 namespace {
-
-using preferences::Settings;
 
 constexpr std::string_view kBaiduKey = "baiduApiKey";
 
@@ -38,36 +36,36 @@ struct HotkeyParts {
     std::optional<std::uint32_t> modifiers;
     std::optional<std::uint32_t> key;
 
-    std::optional<hotkey::Hotkey> valid() const {
+    std::optional<settings::Hotkey> valid() const {
         if (!modifiers || !key) return std::nullopt;
-        const hotkey::Hotkey hotkey{*modifiers, *key};
-        if (hotkey::validate_hotkey(hotkey)) return std::nullopt;
+        const settings::Hotkey hotkey{*modifiers, *key};
+        if (settings::validate_hotkey(hotkey)) return std::nullopt;
         return hotkey;
     }
 };
 
-std::string trimmed(std::string_view text) { return std::string(text_rules::trim_unicode(text)); }
+std::string trimmed(std::string_view text) { return std::string(settings::trim_unicode(text)); }
 
 }  // namespace
 
-stored_records::SettingsFile import_legacy_settings_ini(std::string_view text) {
-    Settings settings = preferences::default_settings();
+settings::SettingsFile import_legacy_settings_ini(std::string_view text) {
+    Settings settings = settings::default_settings();
     std::optional<std::string> endpoint;
     std::optional<std::string> model;
     HotkeyParts capture;
     HotkeyParts pin;
     bool pin_line_seen = false;
     // The values of the settings keys follow the JSON file's own read rules.
-    stored_records::SettingsFile rules = preferences::default_settings_file();
+    settings::SettingsFile rules = settings::default_settings_file();
 
     for_each_line(text, [&](std::string_view line) {
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) return;
         const auto key = line.substr(0, equals);
         const auto value = line.substr(equals + 1);
-        const auto decimal = [&] { return text_rules::parse_u32_decimal(value); };
+        const auto decimal = [&] { return settings::parse_u32_decimal(value); };
         if (key == "theme") rules.theme = std::string(value);
-        else if (key == "language") settings.language = ui_language::parse_language_name(value);
+        else if (key == "language") settings.language = settings::parse_language_name(value);
         else if (key == "ocrProfile") rules.ocr_profile = std::string(value);
         else if (key == "ocrWarmup") rules.ocr_warmup = std::string(value);
         else if (key == "history") settings.history = value == "true";
@@ -103,7 +101,7 @@ stored_records::SettingsFile import_legacy_settings_ini(std::string_view text) {
     });
 
     // The enumerations read exactly as the JSON keys do.
-    const Settings parsed = preferences::parse_settings_file(rules);
+    const Settings parsed = settings::parse_settings_file(rules);
     settings.theme = parsed.theme;
     settings.ocr_profile = parsed.ocr_profile;
     settings.ocr_warmup = parsed.ocr_warmup;
@@ -113,20 +111,20 @@ stored_records::SettingsFile import_legacy_settings_ini(std::string_view text) {
     else if (settings.capture_mode == 3) settings.capture_mode = 5;
     if (auto hotkey = pin.valid()) settings.pin_custom_hotkey = *hotkey;
     else if (settings.pin_mode == 3) settings.pin_mode = 0;
-    service_profiles::migrate_legacy_translation(settings, endpoint, model.value_or(""), {}, {});
-    if (!pin_line_seen && command_binding::find_binding_conflict(settings)) settings.pin_mode = 4;
+    settings::migrate_legacy_translation(settings, endpoint, model.value_or(""), {}, {});
+    if (!pin_line_seen && settings::find_binding_conflict(settings)) settings.pin_mode = 4;
 
     // Never write the key in the clear: encrypted, or left out when encryption is unavailable (the
     // legacy backup then keeps it, see `blank_imported_secrets`).
-    auto encrypted = api_key::encrypt_api_key(settings.baidu_api_key);
+    auto encrypted = settings::encrypt_api_key(settings.baidu_api_key);
     settings.baidu_api_key_encrypted = encrypted ? *encrypted : std::string();
     settings.baidu_api_key.clear();
-    return preferences::settings_to_file(settings);
+    return settings::settings_to_file(settings);
 }
 
-void blank_imported_secrets(const std::filesystem::path& backup, const record_reader::Json& imported) {
+void blank_imported_secrets(const std::filesystem::path& backup, const settings::Json& imported) {
     const auto stored = imported.find("baidu_api_key");
-    if (stored == imported.end() || !stored->is_string() || !api_key::is_encrypted_api_key(stored->get<std::string>()))
+    if (stored == imported.end() || !stored->is_string() || !settings::is_encrypted_api_key(stored->get<std::string>()))
         return;
     std::ifstream in(backup, std::ios::binary);
     std::stringstream buffer;
@@ -149,7 +147,7 @@ void blank_imported_secrets(const std::filesystem::path& backup, const record_re
             out.append(line);
         }
     }
-    if (changed) (void)config_json::write_store_text(backup, out);
+    if (changed) (void)settings::write_store_text(backup, out);
 }
 
-}  // namespace brivanta::legacy_settings
+}  // namespace brivanta::settings

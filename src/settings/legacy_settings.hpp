@@ -7,14 +7,14 @@
 #include "settings/stored_records.hpp"
 
 // The import of the settings.ini of earlier versions: "camelCaseKey=value" lines.
-namespace brivanta::legacy_settings {
+namespace brivanta::settings {
 
 // Never fails: unreadable values fall back, unknown lines are skipped. A Baidu key is stored
 // encrypted like every other key (left out when it cannot be encrypted).
-stored_records::SettingsFile import_legacy_settings_ini(std::string_view text);
+settings::SettingsFile import_legacy_settings_ini(std::string_view text);
 
 // After an import: the clear Baidu key is blanked in the settings.ini.bak backup, once the key is
 // safely stored encrypted in settings.json.
-void blank_imported_secrets(const std::filesystem::path& backup, const record_reader::Json& imported);
+void blank_imported_secrets(const std::filesystem::path& backup, const settings::Json& imported);
 
-}  // namespace brivanta::legacy_settings
+}  // namespace brivanta::settings

@@ -12,15 +12,13 @@
 #include "settings/service_profiles.hpp"
 #include "settings/text_rules.hpp"
 
-namespace brivanta::preferences {
+namespace brivanta::settings {
 namespace {
 
 using core::Error;
-using record_reader::Json;
-using stored_records::SettingsFile;
 
-std::string trimmed(std::string_view text) { return std::string(text_rules::trim_unicode(text)); }
-std::string folded(std::string_view text) { return text_rules::ascii_lower(text_rules::trim_unicode(text)); }
+std::string trimmed(std::string_view text) { return std::string(settings::trim_unicode(text)); }
+std::string folded(std::string_view text) { return settings::ascii_lower(settings::trim_unicode(text)); }
 
 // The stored names of an enumeration whose values count up from 0, in value order.
 template <class Enum, std::size_t N>
@@ -48,7 +46,7 @@ Enum value_of(const NameTable<Enum, N>& names, std::string_view text, Enum fallb
     return fallback;
 }
 
-core::Result<config_json::StoreFileSpec<SettingsFile>> current_store_spec() {
+core::Result<settings::StoreFileSpec<SettingsFile>> current_store_spec() {
     BRIVANTA_TRY(auto dir, core::resolve_data_dir());
     return settings_store_spec(dir);
 }
@@ -65,11 +63,11 @@ core::Result<void> encrypt_keys(const Settings& settings, SettingsFile& file) {
         for (std::size_t i = 0; i < written.size() && i < settings.service_profiles.size(); ++i) {
             const auto& profile = settings.service_profiles[i];
             if (!profile.api_key_encrypted.empty() && profile.api_key.empty()) continue;
-            BRIVANTA_TRY(written[i].api_key_encrypted, api_key::encrypt_api_key(profile.api_key));
+            BRIVANTA_TRY(written[i].api_key_encrypted, settings::encrypt_api_key(profile.api_key));
         }
     }
     if (settings.baidu_api_key_encrypted.empty() || !settings.baidu_api_key.empty()) {
-        BRIVANTA_TRY(file.baidu_api_key, api_key::encrypt_api_key(settings.baidu_api_key));
+        BRIVANTA_TRY(file.baidu_api_key, settings::encrypt_api_key(settings.baidu_api_key));
     }
     return core::ok();
 }
@@ -78,8 +76,8 @@ core::Result<void> encrypt_keys(const Settings& settings, SettingsFile& file) {
 
 Settings default_settings() {
     Settings settings;
-    settings.quick_directory = stored_records::default_quick_directory();
-    settings.service_profiles = service_profiles::default_service_profiles();
+    settings.quick_directory = settings::default_quick_directory();
+    settings.service_profiles = settings::default_service_profiles();
     return settings;
 }
 
@@ -89,20 +87,20 @@ SettingsFile default_settings_file() {
     return file;
 }
 
-config_json::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
-    auto spec = config_json::record_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
-                                                             stored_records::settings_file_to_json,
-                                                             stored_records::read_settings_file);
+settings::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
+    auto spec = settings::record_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
+                                                             settings::settings_file_to_json,
+                                                             settings::read_settings_file);
     spec.defaults = default_settings_file;
-    spec.import_legacy = legacy_settings::import_legacy_settings_ini;
-    spec.after_legacy_import = legacy_settings::blank_imported_secrets;
+    spec.import_legacy = settings::import_legacy_settings_ini;
+    spec.after_legacy_import = settings::blank_imported_secrets;
     return spec;
 }
 
 Settings parse_settings_file(const SettingsFile& file) {
     Settings settings = default_settings();
     settings.theme = value_of(kThemeNames, folded(file.theme), Theme::system);
-    settings.language = ui_language::parse_language_name(file.language);
+    settings.language = settings::parse_language_name(file.language);
     settings.ocr_profile = value_of(kOcrProfileNames, file.ocr_profile, OcrProfile::tiny);
     settings.ocr_warmup = value_of(kOcrWarmupNames, file.ocr_warmup, OcrWarmup::standby);
     settings.history = file.history;
@@ -123,16 +121,16 @@ Settings parse_settings_file(const SettingsFile& file) {
     settings.image_translate_engine = trimmed(file.image_translate_engine);
     settings.baidu_app_id = trimmed(file.baidu_app_id);
     const std::string baidu = trimmed(file.baidu_api_key);
-    if (api_key::is_encrypted_api_key(baidu)) {
+    if (settings::is_encrypted_api_key(baidu)) {
         settings.baidu_api_key_encrypted = baidu;
-        if (auto plain = api_key::decrypt_api_key(baidu)) settings.baidu_api_key = std::move(*plain);
+        if (auto plain = settings::decrypt_api_key(baidu)) settings.baidu_api_key = std::move(*plain);
     } else {
         // A key stored in the clear by an older version: taken as the plain key, and encrypted by
         // the next save.
         settings.baidu_api_key = baidu;
     }
-    command_binding::read_command_bindings(file, settings);
-    service_profiles::read_service_profiles(file, settings);
+    settings::read_command_bindings(file, settings);
+    settings::read_service_profiles(file, settings);
     settings.read_failed = false;
     return settings;
 }
@@ -157,15 +155,15 @@ SettingsFile settings_to_file(const Settings& settings) {
     file.capture_key_hints = settings.capture_key_hints;
     file.include_cursor = settings.include_cursor;
     file.quick_directory = settings.quick_directory;
-    command_binding::store_command_binding(file, app_command::AppCommand::capture_region, settings);
-    command_binding::store_command_binding(file, app_command::AppCommand::pin_clipboard, settings);
+    settings::store_command_binding(file, settings::AppCommand::capture_region, settings);
+    settings::store_command_binding(file, settings::AppCommand::pin_clipboard, settings);
     // Known commands and kept members together, in ascending byte order of id.
     std::map<std::string, Json> members;
     for (const auto& [id, value] : settings.kept_command_hotkeys.items()) members[id] = value;
-    for (const auto& [id, binding] : settings.command_bindings) members[id] = command_binding::command_entry_to_json(binding);
+    for (const auto& [id, binding] : settings.command_bindings) members[id] = settings::command_entry_to_json(binding);
     file.command_hotkeys = Json::object();
     for (auto& [id, value] : members) file.command_hotkeys[id] = std::move(value);
-    file.service_profiles = service_profiles::profiles_to_file(settings.service_profiles);
+    file.service_profiles = settings::profiles_to_file(settings.service_profiles);
     file.translate_profile = settings.translate_profile;
     file.formula_profile = settings.formula_profile;
     file.translate_target = settings.translate_target;
@@ -183,10 +181,10 @@ Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile)
 
 Settings load_settings() {
     auto spec = current_store_spec();
-    auto loaded = spec ? config_json::load_store_file(*spec)
+    auto loaded = spec ? settings::load_store_file(*spec)
                        : core::Result<std::optional<SettingsFile>>(std::move(spec).error());
     if (!loaded) {
-        config_recovery::note_store_recovery(spec ? spec->path : std::filesystem::path("settings.json"), loaded.error());
+        settings::note_store_recovery(spec ? spec->path : std::filesystem::path("settings.json"), loaded.error());
         Settings settings = default_settings();
         settings.read_failed = true;
         return settings;
@@ -195,9 +193,9 @@ Settings load_settings() {
 }
 
 core::Result<void> validate_settings(const Settings& settings) {
-    if (auto conflict = command_binding::find_binding_conflict(settings)) {
-        const auto earlier = app_command::command_info(conflict->first);
-        const auto later = app_command::command_info(conflict->second);
+    if (auto conflict = settings::find_binding_conflict(settings)) {
+        const auto earlier = settings::command_info(conflict->first);
+        const auto later = settings::command_info(conflict->second);
         return Error::bad_input({fmt::format("{} 与 {} 的全局快捷键冲突", earlier.name_zh, later.name_zh),
                                  fmt::format("The global shortcuts for {} and {} conflict", earlier.name_en, later.name_en)});
     }
@@ -213,33 +211,33 @@ core::Result<void> save_settings(const Settings& settings) {
     SettingsFile file = settings_to_file(settings);
     BRIVANTA_TRY_VOID(encrypt_keys(settings, file));
     BRIVANTA_TRY(const auto spec, current_store_spec());
-    auto text = config_json::encode_store_record(spec, file);
+    auto text = settings::encode_store_record(spec, file);
     if (!text) {
         if (text.error().kind() == core::ErrorKind::budget)
             return Error::budget({"设置内容过长，请缩短目录或翻译配置", "Settings are too long; shorten the folder or translation settings"});
         return Error::internal(fmt::format("无法编码设置：{}", text.error().message().zh));
     }
-    BRIVANTA_TRY(auto lock, config_json::lock_store_file(spec.path));
-    BRIVANTA_TRY(auto current, config_json::load_store_file_held(spec));
-    return config_json::write_store_text(spec.path, *text);
+    BRIVANTA_TRY(auto lock, settings::lock_store_file(spec.path));
+    BRIVANTA_TRY(auto current, settings::load_store_file_held(spec));
+    return settings::write_store_text(spec.path, *text);
 }
 
-core::Result<Settings> save_hotkey_settings(const Settings& settings, app_command::AppCommand command) {
+core::Result<Settings> save_hotkey_settings(const Settings& settings, settings::AppCommand command) {
     if (settings.read_failed) {
         return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
                                  "Settings could not be read; reopen settings before saving the shortcut"});
     }
     BRIVANTA_TRY(const auto spec, current_store_spec());
-    BRIVANTA_TRY(auto lock, config_json::lock_store_file(spec.path));
-    BRIVANTA_TRY(auto current, config_json::load_store_file_held(spec));
+    BRIVANTA_TRY(auto lock, settings::lock_store_file(spec.path));
+    BRIVANTA_TRY(auto current, settings::load_store_file_held(spec));
     SettingsFile stored = current ? std::move(*current) : default_settings_file();
     Settings fresh = parse_settings_file(stored);
-    command_binding::copy_command_binding(fresh, command, settings);
+    settings::copy_command_binding(fresh, command, settings);
     BRIVANTA_TRY_VOID(validate_settings(fresh));
-    command_binding::store_command_binding(stored, command, fresh);
-    BRIVANTA_TRY(auto text, config_json::encode_store_record(spec, stored));
-    BRIVANTA_TRY_VOID(config_json::write_store_text(spec.path, text));
+    settings::store_command_binding(stored, command, fresh);
+    BRIVANTA_TRY(auto text, settings::encode_store_record(spec, stored));
+    BRIVANTA_TRY_VOID(settings::write_store_text(spec.path, text));
     return fresh;
 }
 
-}  // namespace brivanta::preferences
+}  // namespace brivanta::settings

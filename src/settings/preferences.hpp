@@ -8,27 +8,27 @@
 
 // settings.json: defaults, the read rules of every key, loading with recovery, and saving with
 // its guards, the conflict check and encrypted keys.
-namespace brivanta::preferences {
+namespace brivanta::settings {
 
 inline constexpr std::uint64_t kSettingsMaxBytes = 65536;
 
 Settings default_settings();
 // The stored form of the defaults without service profiles: the values of missing keys.
-stored_records::SettingsFile default_settings_file();
+settings::SettingsFile default_settings_file();
 
 // The store of settings.json in `data_dir`.
-config_json::StoreFileSpec<stored_records::SettingsFile> settings_store_spec(const std::filesystem::path& data_dir);
+settings::StoreFileSpec<settings::SettingsFile> settings_store_spec(const std::filesystem::path& data_dir);
 
 // Never fails: a failed read gives the defaults with `read_failed` set (and one notice).
 Settings load_settings();
 core::Result<void> save_settings(const Settings& settings);
 // Stores one command's binding from `settings` into the current file, under the lock, leaving
 // every other value as stored; returns the record read back.
-core::Result<Settings> save_hotkey_settings(const Settings& settings, app_command::AppCommand command);
+core::Result<Settings> save_hotkey_settings(const Settings& settings, settings::AppCommand command);
 core::Result<void> validate_settings(const Settings& settings);
 
-Settings parse_settings_file(const stored_records::SettingsFile& file);
-stored_records::SettingsFile settings_to_file(const Settings& settings);
+Settings parse_settings_file(const settings::SettingsFile& file);
+settings::SettingsFile settings_to_file(const Settings& settings);
 Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile);
 
-}  // namespace brivanta::preferences
+}  // namespace brivanta::settings

@@ -7,7 +7,7 @@
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::quick_action {
+namespace brivanta::settings {
 namespace {
 
 struct BuiltIn {
@@ -35,7 +35,7 @@ constexpr BuiltIn kBuiltIns[] = {
 
 QuickAction from_built_in(const BuiltIn& built_in) {
     return {std::string(built_in.id), std::string(built_in.name_zh), std::nullopt,
-            **quick_action_recipe::decode_quick_action_code(built_in.code), true, true};
+            **settings::decode_quick_action_code(built_in.code), true, true};
 }
 
 QuickActionError error_of(QuickActionError::Kind kind, std::string id = {}) {
@@ -68,10 +68,10 @@ core::BilingualText QuickActionError::text() const {
         case Kind::duplicate_id: return with_id("动作 ID 重复", "Duplicate action ID");
         case Kind::too_many_actions: return {"最多保存 64 个快捷动作", "At most 64 quick actions can be saved"};
         case Kind::too_many_hotkeys: return {"最多绑定 16 个快捷动作热键", "At most 16 quick action hotkeys can be assigned"};
-        case Kind::invalid_hotkey: return hotkey::hotkey_error_pair(hotkey_error);
+        case Kind::invalid_hotkey: return settings::hotkey_error_pair(hotkey_error);
         case Kind::recipe: break;
     }
-    return quick_action_recipe::quick_action_recipe_error_pair(recipe_error);
+    return settings::quick_action_recipe_error_pair(recipe_error);
 }
 
 bool is_valid_quick_action_id(std::string_view id) {
@@ -82,7 +82,7 @@ bool is_valid_quick_action_id(std::string_view id) {
 }
 
 bool is_valid_quick_action_name(std::string_view name) {
-    return name.size() <= 256 && !text_rules::trim_unicode(name).empty() && !text_rules::has_control_character(name);
+    return name.size() <= 256 && !settings::trim_unicode(name).empty() && !settings::has_control_character(name);
 }
 
 std::vector<QuickAction> default_quick_actions() {
@@ -112,13 +112,13 @@ std::optional<QuickActionError> check_quick_action_entry(const QuickAction& entr
     using Kind = QuickActionError::Kind;
     if (!is_valid_quick_action_id(entry.id)) return error_of(Kind::invalid_id);
     if (!is_valid_quick_action_name(entry.name)) return error_of(Kind::invalid_name);
-    if (auto error = quick_action_recipe::check_quick_action_steps(entry.recipe)) {
+    if (auto error = settings::check_quick_action_steps(entry.recipe)) {
         auto out = error_of(Kind::recipe);
         out.recipe_error = *error;
         return out;
     }
     if (entry.hotkey) {
-        if (auto error = hotkey::validate_hotkey(*entry.hotkey)) {
+        if (auto error = settings::validate_hotkey(*entry.hotkey)) {
             auto out = error_of(Kind::invalid_hotkey);
             out.hotkey_error = *error;
             return out;
@@ -152,19 +152,19 @@ std::expected<QuickActionRecipe, QuickActionError> resolve_quick_action(const st
     return entry->recipe;
 }
 
-std::optional<std::optional<hotkey::Hotkey>> parse_stored_hotkey(std::string_view text) {
-    if (text == "none" || text == "disabled" || text.empty()) return std::optional<hotkey::Hotkey>{};
+std::optional<std::optional<settings::Hotkey>> parse_stored_hotkey(std::string_view text) {
+    if (text == "none" || text == "disabled" || text.empty()) return std::optional<settings::Hotkey>{};
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    const auto modifiers = text_rules::parse_u32_decimal(text_rules::trim_unicode(text.substr(0, comma)));
-    const auto key = text_rules::parse_u32_decimal(text_rules::trim_unicode(text.substr(comma + 1)));
+    const auto modifiers = settings::parse_u32_decimal(settings::trim_unicode(text.substr(0, comma)));
+    const auto key = settings::parse_u32_decimal(settings::trim_unicode(text.substr(comma + 1)));
     if (!modifiers || !key) return std::nullopt;
-    const hotkey::Hotkey hotkey{*modifiers, *key};
-    if (hotkey::validate_hotkey(hotkey)) return std::nullopt;
-    return std::optional<hotkey::Hotkey>(hotkey);
+    const settings::Hotkey hotkey{*modifiers, *key};
+    if (settings::validate_hotkey(hotkey)) return std::nullopt;
+    return std::optional<settings::Hotkey>(hotkey);
 }
 
-std::string stored_hotkey_text(const std::optional<hotkey::Hotkey>& hotkey) {
+std::string stored_hotkey_text(const std::optional<settings::Hotkey>& hotkey) {
     return hotkey ? fmt::format("{},{}", hotkey->modifiers, hotkey->key) : std::string("none");
 }
 
@@ -177,7 +177,7 @@ QuickAction new_custom_quick_action(const std::vector<QuickAction>& list) {
             break;
         }
     }
-    action.name = std::string(ui_language::pick_ui_text("新快捷动作", "New quick action"));
+    action.name = std::string(settings::pick_ui_text("新快捷动作", "New quick action"));
     return action;
 }
 
@@ -192,4 +192,4 @@ std::vector<QuickAction> remove_or_reset(std::vector<QuickAction> list, std::str
     return list;
 }
 
-}  // namespace brivanta::quick_action
+}  // namespace brivanta::settings

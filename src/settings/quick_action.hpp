@@ -12,14 +12,12 @@
 
 // Named quick actions: the thirteen built-in ones and the user's own, with the rules for ids,
 // names and whole lists.
-namespace brivanta::quick_action {
-
-using quick_action_recipe::QuickActionRecipe;
+namespace brivanta::settings {
 
 struct QuickAction {
     std::string id;
     std::string name;
-    std::optional<hotkey::Hotkey> hotkey;
+    std::optional<settings::Hotkey> hotkey;
     QuickActionRecipe recipe;
     bool tray = true;
     bool enabled = true;
@@ -36,8 +34,8 @@ struct QuickActionError {
     };
     Kind kind;
     std::string id;  // unknown, disabled, duplicate_id
-    hotkey::BindingError hotkey_error{};
-    quick_action_recipe::RecipeError recipe_error{};
+    settings::BindingError hotkey_error{};
+    settings::RecipeError recipe_error{};
 
     core::BilingualText text() const;
 };
@@ -60,8 +58,8 @@ std::expected<QuickActionRecipe, QuickActionError> resolve_quick_action(const st
 
 // "none", "disabled" or "" mean no hotkey (an empty optional inside); "modifiers,key" a valid one;
 // anything else is invalid (none at all).
-std::optional<std::optional<hotkey::Hotkey>> parse_stored_hotkey(std::string_view text);
-std::string stored_hotkey_text(const std::optional<hotkey::Hotkey>& hotkey);
+std::optional<std::optional<settings::Hotkey>> parse_stored_hotkey(std::string_view text);
+std::string stored_hotkey_text(const std::optional<settings::Hotkey>& hotkey);
 
 // The working copy of a new action: the built-in "copy" action with the smallest free
 // "custom-N" id and the default name.
@@ -69,4 +67,4 @@ QuickAction new_custom_quick_action(const std::vector<QuickAction>& list);
 // A built-in id goes back to its built-in entry; any other id is removed.
 std::vector<QuickAction> remove_or_reset(std::vector<QuickAction> list, std::string_view id);
 
-}  // namespace brivanta::quick_action
+}  // namespace brivanta::settings

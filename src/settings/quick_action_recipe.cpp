@@ -3,7 +3,7 @@
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::quick_action_recipe {
+namespace brivanta::settings {
 namespace {
 
 constexpr std::uint32_t kSignature = 0xA5;
@@ -89,9 +89,9 @@ std::expected<std::optional<QuickActionRecipe>, RecipeError> decode_quick_action
 }
 
 std::expected<std::optional<QuickActionRecipe>, RecipeError> parse_quick_action_code(std::string_view text) {
-    text = text_rules::trim_unicode(text);
+    text = settings::trim_unicode(text);
     const bool hex = text.starts_with("0x") || text.starts_with("0X");
-    const auto number = hex ? text_rules::parse_u32_hex(text.substr(2)) : text_rules::parse_u32_decimal(text);
+    const auto number = hex ? settings::parse_u32_hex(text.substr(2)) : settings::parse_u32_decimal(text);
     if (!number) return std::unexpected(RecipeError::not_a_number);
     return decode_quick_action_code(*number);
 }
@@ -111,17 +111,17 @@ const core::BilingualText& quick_action_recipe_error_pair(RecipeError error) {
 }
 
 std::string_view quick_action_recipe_error_text(RecipeError error) {
-    return ui_language::pick_ui_text_pair(kErrorTexts[static_cast<std::size_t>(error)]);
+    return settings::pick_ui_text_pair(kErrorTexts[static_cast<std::size_t>(error)]);
 }
 
 std::string format_quick_action_summary(const QuickActionRecipe& recipe) {
-    std::string out = ui_language::pick_ui_text_pair(quick_action_source_label(recipe.source));
+    std::string out = settings::pick_ui_text_pair(quick_action_source_label(recipe.source));
     const auto append = [&out](std::string_view part) { out.append(" → ").append(part); };
-    if (recipe.edit_first) append(ui_language::pick_ui_text("编辑", "Edit"));
+    if (recipe.edit_first) append(settings::pick_ui_text("编辑", "Edit"));
     for (auto step : recipe.steps) {
-        if (step != 0) append(ui_language::pick_ui_text_pair(quick_action_step_label(step)));
+        if (step != 0) append(settings::pick_ui_text_pair(quick_action_step_label(step)));
     }
     return out;
 }
 
-}  // namespace brivanta::quick_action_recipe
+}  // namespace brivanta::settings

@@ -12,7 +12,7 @@
 // What a quick action does: a capture source and up to three steps, packed into one 32-bit code
 // (source bits 0-2, edit-first bit 3, step slots bits 4-15, history-never bit 16, bits 17-23 zero,
 // signature 0xA5 in bits 24-31) that crosses process boundaries and command lines.
-namespace brivanta::quick_action_recipe {
+namespace brivanta::settings {
 
 struct QuickActionRecipe {
     bool edit_first = false;
@@ -50,4 +50,4 @@ std::string_view quick_action_recipe_error_text(RecipeError error);
 // "Region → Edit → Copy image" in the interface language.
 std::string format_quick_action_summary(const QuickActionRecipe& recipe);
 
-}  // namespace brivanta::quick_action_recipe
+}  // namespace brivanta::settings

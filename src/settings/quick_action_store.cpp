@@ -8,12 +8,8 @@
 #include "settings/stored_records.hpp"
 #include "settings/text_rules.hpp"
 
-namespace brivanta::quick_action_store {
+namespace brivanta::settings {
 namespace {
-
-using record_reader::Json;
-using stored_records::ActionEntry;
-using stored_records::ActionsFile;
 
 constexpr std::size_t kMaxLegacyLineBytes = 1024;
 
@@ -25,27 +21,27 @@ struct Draft {
 };
 
 Draft from_template(const std::vector<QuickAction>& list, const std::string& id) {
-    if (const auto* existing = quick_action::find_quick_action(list, id)) return {*existing, true};
+    if (const auto* existing = settings::find_quick_action(list, id)) return {*existing, true};
     QuickAction fresh;
     fresh.id = id;
     fresh.name = id;
-    fresh.recipe = **quick_action_recipe::decode_quick_action_code(0xA5000018);
+    fresh.recipe = **settings::decode_quick_action_code(0xA5000018);
     return {std::move(fresh), false};
 }
 
 void upsert(std::vector<QuickAction>& list, Draft draft) {
-    if (!draft.known_recipe || quick_action::check_quick_action_entry(draft.action)) return;
+    if (!draft.known_recipe || settings::check_quick_action_entry(draft.action)) return;
     for (auto& entry : list) {
         if (entry.id == draft.action.id) {
             entry = std::move(draft.action);
             return;
         }
     }
-    if (list.size() < quick_action::kMaxQuickActions) list.push_back(std::move(draft.action));
+    if (list.size() < settings::kMaxQuickActions) list.push_back(std::move(draft.action));
 }
 
 void apply_recipe(Draft& draft, std::string_view text) {
-    auto recipe = quick_action_recipe::parse_quick_action_code(text);
+    auto recipe = settings::parse_quick_action_code(text);
     if (recipe && *recipe) {
         draft.action.recipe = **recipe;
         draft.known_recipe = true;
@@ -57,7 +53,7 @@ void strip_extra_hotkeys(std::vector<QuickAction>& list) {
     std::size_t seen = 0;
     for (auto& entry : list) {
         if (!entry.enabled || !entry.hotkey) continue;
-        if (++seen > quick_action::kMaxQuickActionHotkeys) entry.hotkey.reset();
+        if (++seen > settings::kMaxQuickActionHotkeys) entry.hotkey.reset();
     }
 }
 
@@ -65,22 +61,22 @@ void strip_extra_hotkeys(std::vector<QuickAction>& list) {
 std::optional<ActionEntry> read_element(const Json& element) {
     if (!element.is_object()) return std::nullopt;
     const Json defaults = Json::object({{"id", ""}});
-    const Json repaired = config_json::decode_over_defaults(element, defaults, [](const Json& tree) {
-        return stored_records::read_action_entry(tree).has_value();
+    const Json repaired = settings::decode_over_defaults(element, defaults, [](const Json& tree) {
+        return settings::read_action_entry(tree).has_value();
     });
-    auto entry = stored_records::read_action_entry(repaired);
+    auto entry = settings::read_action_entry(repaired);
     if (!entry) return std::nullopt;
     return std::move(*entry);
 }
 
-config_json::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
+settings::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
     const auto write = [](const ActionsFile& file) {
         Json out = Json::object();
         out["actions"] = Json(file.actions);
         return out;
     };
-    auto spec = config_json::record_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes,
-                                                            write, stored_records::read_actions_file);
+    auto spec = settings::record_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes,
+                                                            write, settings::read_actions_file);
     spec.import_legacy = [](std::string_view text) {
         const Json actions = import_legacy_quick_actions(text);
         return ActionsFile{{actions.begin(), actions.end()}};
@@ -91,16 +87,16 @@ config_json::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& 
 }  // namespace
 
 std::vector<QuickAction> quick_actions_from_stored(const Json& actions) {
-    std::vector<QuickAction> list = quick_action::default_quick_actions();
+    std::vector<QuickAction> list = settings::default_quick_actions();
     if (!actions.is_array()) return list;
     for (const auto& element : actions) {
         const auto entry = read_element(element);
-        if (!entry || !quick_action::is_valid_quick_action_id(entry->id)) continue;
+        if (!entry || !settings::is_valid_quick_action_id(entry->id)) continue;
         Draft draft = from_template(list, entry->id);
-        if (entry->name && quick_action::is_valid_quick_action_name(*entry->name)) draft.action.name = *entry->name;
+        if (entry->name && settings::is_valid_quick_action_name(*entry->name)) draft.action.name = *entry->name;
         if (entry->recipe) apply_recipe(draft, *entry->recipe);
         if (entry->hotkey) {
-            if (auto hotkey = quick_action::parse_stored_hotkey(*entry->hotkey)) draft.action.hotkey = *hotkey;
+            if (auto hotkey = settings::parse_stored_hotkey(*entry->hotkey)) draft.action.hotkey = *hotkey;
         }
         if (entry->tray) draft.action.tray = *entry->tray;
         if (entry->enabled) draft.action.enabled = *entry->enabled;
@@ -113,39 +109,39 @@ std::vector<QuickAction> quick_actions_from_stored(const Json& actions) {
 std::vector<QuickAction> load_quick_actions() {
     auto data_dir = core::resolve_data_dir();
     if (!data_dir) {
-        config_recovery::note_store_recovery("quick_actions.json", data_dir.error());
-        return quick_action::default_quick_actions();
+        settings::note_store_recovery("quick_actions.json", data_dir.error());
+        return settings::default_quick_actions();
     }
     const auto spec = store_spec(*data_dir);
-    auto loaded = config_json::load_store_file(spec);
+    auto loaded = settings::load_store_file(spec);
     if (!loaded) {
-        config_recovery::note_store_recovery(spec.path, loaded.error());
-        return quick_action::default_quick_actions();
+        settings::note_store_recovery(spec.path, loaded.error());
+        return settings::default_quick_actions();
     }
-    if (!*loaded) return quick_action::default_quick_actions();
+    if (!*loaded) return settings::default_quick_actions();
     return quick_actions_from_stored(Json((*loaded)->actions));
 }
 
 std::expected<Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list) {
-    if (auto error = quick_action::validate_quick_actions(list)) return std::unexpected(*error);
+    if (auto error = settings::validate_quick_actions(list)) return std::unexpected(*error);
     Json out = Json::array();
     for (const auto& action : list) {
-        const auto base = quick_action::default_quick_action(action.id);
-        auto code = quick_action_recipe::encode_quick_action_code(action.recipe);
+        const auto base = settings::default_quick_action(action.id);
+        auto code = settings::encode_quick_action_code(action.recipe);
         if (!code) {
             QuickActionError error{QuickActionError::Kind::recipe, {}, {}, code.error()};
             return std::unexpected(error);
         }
         ActionEntry entry;
         entry.id = action.id;
-        const std::string name(text_rules::trim_unicode(action.name));
+        const std::string name(settings::trim_unicode(action.name));
         if (!base || action.name != base->name) entry.name = name;
         if (!base || action.recipe != base->recipe) entry.recipe = fmt::format("0x{:08X}", *code);
-        if (!base || action.hotkey != base->hotkey) entry.hotkey = quick_action::stored_hotkey_text(action.hotkey);
+        if (!base || action.hotkey != base->hotkey) entry.hotkey = settings::stored_hotkey_text(action.hotkey);
         if (!base || action.tray != base->tray) entry.tray = action.tray;
         if (!base || action.enabled != base->enabled) entry.enabled = action.enabled;
         const bool only_id = !entry.name && !entry.recipe && !entry.hotkey && !entry.tray && !entry.enabled;
-        if (!only_id) out.push_back(stored_records::action_entry_to_json(entry));
+        if (!only_id) out.push_back(settings::action_entry_to_json(entry));
     }
     return out;
 }
@@ -154,7 +150,7 @@ core::Result<void> save_quick_actions(const std::vector<QuickAction>& list) {
     auto stored = build_stored_quick_actions(list);
     if (!stored) return core::Error::bad_input(stored.error().text());
     BRIVANTA_TRY(auto data_dir, core::resolve_data_dir());
-    return config_json::save_store_record(store_spec(data_dir), ActionsFile{{stored->begin(), stored->end()}});
+    return settings::save_store_record(store_spec(data_dir), ActionsFile{{stored->begin(), stored->end()}});
 }
 
 Json import_legacy_quick_actions(std::string_view text) {
@@ -164,7 +160,7 @@ Json import_legacy_quick_actions(std::string_view text) {
         const auto end = rest.find('\n');
         auto line = rest.substr(0, end);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(text_rules::trim_unicode(line));
+        lines.push_back(settings::trim_unicode(line));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
@@ -172,10 +168,10 @@ Json import_legacy_quick_actions(std::string_view text) {
         if (line.starts_with('[')) break;
         const auto equals = line.find('=');
         if (equals != std::string_view::npos && line.substr(0, equals) == "version" &&
-            text_rules::trim_unicode(line.substr(equals + 1)) != "1")
+            settings::trim_unicode(line.substr(equals + 1)) != "1")
             return Json::array();
     }
-    std::vector<QuickAction> list = quick_action::default_quick_actions();
+    std::vector<QuickAction> list = settings::default_quick_actions();
     std::optional<Draft> current;
     const auto close_section = [&] {
         if (current) upsert(list, std::move(*current));
@@ -187,18 +183,18 @@ Json import_legacy_quick_actions(std::string_view text) {
             close_section();
             if (line.starts_with("[action.") && line.ends_with(']')) {
                 const std::string id(line.substr(8, line.size() - 9));
-                if (quick_action::is_valid_quick_action_id(id)) current = from_template(list, id);
+                if (settings::is_valid_quick_action_id(id)) current = from_template(list, id);
             }
             continue;
         }
         const auto equals = line.find('=');
         if (line.size() > kMaxLegacyLineBytes || !current || equals == std::string_view::npos) continue;
-        const auto key = text_rules::trim_unicode(line.substr(0, equals));
-        const auto value = text_rules::trim_unicode(line.substr(equals + 1));
-        if (key == "name" && quick_action::is_valid_quick_action_name(value)) current->action.name = std::string(value);
+        const auto key = settings::trim_unicode(line.substr(0, equals));
+        const auto value = settings::trim_unicode(line.substr(equals + 1));
+        if (key == "name" && settings::is_valid_quick_action_name(value)) current->action.name = std::string(value);
         else if (key == "recipe") apply_recipe(*current, value);
         else if (key == "hotkey") {
-            if (auto hotkey = quick_action::parse_stored_hotkey(value)) current->action.hotkey = *hotkey;
+            if (auto hotkey = settings::parse_stored_hotkey(value)) current->action.hotkey = *hotkey;
         } else if ((key == "tray" || key == "enabled") && (value == "true" || value == "false")) {
             (key == "tray" ? current->action.tray : current->action.enabled) = value == "true";
         }
@@ -209,4 +205,4 @@ Json import_legacy_quick_actions(std::string_view text) {
     return stored ? std::move(*stored) : Json::array();
 }
 
-}  // namespace brivanta::quick_action_store
+}  // namespace brivanta::settings

@@ -10,10 +10,7 @@
 
 // quick_actions.json: only what differs from the built-in actions is stored, so an untouched list
 // is an empty "actions" array.
-namespace brivanta::quick_action_store {
-
-using quick_action::QuickAction;
-using quick_action::QuickActionError;
+namespace brivanta::settings {
 
 inline constexpr std::uint64_t kQuickActionsMaxBytes = 65536;
 
@@ -23,12 +20,12 @@ std::vector<QuickAction> load_quick_actions();
 core::Result<void> save_quick_actions(const std::vector<QuickAction>& list);
 
 // The "actions" array of a list.
-std::expected<record_reader::Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list);
+std::expected<settings::Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list);
 
 // The "actions" array of the older quick_actions.ini; never fails.
-record_reader::Json import_legacy_quick_actions(std::string_view text);
+settings::Json import_legacy_quick_actions(std::string_view text);
 
 // The list an "actions" array stands for, starting from the built-in actions.
-std::vector<QuickAction> quick_actions_from_stored(const record_reader::Json& actions);
+std::vector<QuickAction> quick_actions_from_stored(const settings::Json& actions);
 
-}  // namespace brivanta::quick_action_store
+}  // namespace brivanta::settings

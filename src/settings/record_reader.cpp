@@ -6,7 +6,7 @@
 
 #include "core/json/record.hpp"
 
-namespace brivanta::record_reader {
+namespace brivanta::settings {
 namespace {
 
 std::string describe(const Json& value) {
@@ -124,4 +124,4 @@ ReadResult<void> RecordFields::read(const Json& value) const {
     return {};
 }
 
-}  // namespace brivanta::record_reader
+}  // namespace brivanta::settings

@@ -18,7 +18,7 @@
 // refuses them; a field is required, optional (null or missing is absent) or defaulted (missing
 // only: a present value of the wrong kind, null included, refuses the record). A read gives the
 // whole record or one error, never a partly filled record.
-namespace brivanta::record_reader {
+namespace brivanta::settings {
 
 using Json = nlohmann::ordered_json;
 
@@ -200,4 +200,4 @@ ReadResult<T> read_integer(const Json& value) {
     return std::unexpected(invalid_type(value, expected));
 }
 
-}  // namespace brivanta::record_reader
+}  // namespace brivanta::settings

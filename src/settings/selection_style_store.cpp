@@ -10,11 +10,8 @@
 #include "settings/config_recovery.hpp"
 #include "settings/text_rules.hpp"
 
-namespace brivanta::selection_style_store {
+namespace brivanta::settings {
 namespace {
-
-using stored_records::SelectionFile;
-using stored_records::StyleFields;
 
 float clamp_finite(float value, float low, float high) { return std::isnan(value) ? 0.0f : std::clamp(value, low, high); }
 bool in_range(float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; }
@@ -25,10 +22,10 @@ StyleFields fields_of(const SelectionFinishStyle& style) {
             style.border_thickness, style.border_inside != 0, style.remember != 0};
 }
 
-config_json::StoreFileSpec<SelectionFile> store_spec(const std::filesystem::path& data_dir) {
-    return config_json::record_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes,
-                                                         stored_records::selection_file_to_json,
-                                                         stored_records::read_selection_file);
+settings::StoreFileSpec<SelectionFile> store_spec(const std::filesystem::path& data_dir) {
+    return settings::record_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes,
+                                                         settings::selection_file_to_json,
+                                                         settings::read_selection_file);
 }
 
 }  // namespace
@@ -37,7 +34,7 @@ std::optional<std::uint32_t> parse_selection_color(std::string_view text) {
     if (text.starts_with('#')) text.remove_prefix(1);
     else if (text.starts_with("0x")) text.remove_prefix(2);
     if (text.size() != 8 || text.front() == '+') return std::nullopt;
-    return text_rules::parse_u32_hex(text);
+    return settings::parse_u32_hex(text);
 }
 
 void clamp_selection_finish_style(SelectionFinishStyle& style) {
@@ -49,14 +46,14 @@ void clamp_selection_finish_style(SelectionFinishStyle& style) {
     if (style.border && style.border_thickness < 1) style.border_thickness = 1;
 }
 
-Json style_fields_value(const SelectionFinishStyle& style) { return stored_records::style_fields_to_json(fields_of(style)); }
+Json style_fields_value(const SelectionFinishStyle& style) { return settings::style_fields_to_json(fields_of(style)); }
 
 SelectionFinishStyle style_fields_from_look(const SelectionFinishStyle& base, const Json& look) {
     const StyleFields base_fields = fields_of(base);
     const Json defaults = style_fields_value(base);
-    const auto decodes = [&](const Json& tree) { return stored_records::read_style_fields(tree, base_fields).has_value(); };
-    const Json repaired = look.is_object() ? config_json::decode_over_defaults(look, defaults, decodes) : defaults;
-    const StyleFields fields = stored_records::read_style_fields(repaired, base_fields).value_or(base_fields);
+    const auto decodes = [&](const Json& tree) { return settings::read_style_fields(tree, base_fields).has_value(); };
+    const Json repaired = look.is_object() ? settings::decode_over_defaults(look, defaults, decodes) : defaults;
+    const StyleFields fields = settings::read_style_fields(repaired, base_fields).value_or(base_fields);
     SelectionFinishStyle out = base;
     if (in_range(fields.corner_radius, 0, 60)) out.corner_radius = fields.corner_radius;
     if (in_range(fields.shadow_blur, 0, 48)) out.shadow_blur = fields.shadow_blur;
@@ -91,11 +88,11 @@ SelectionStyleState load_selection_style(const PresetTable& built_in) {
     std::optional<SelectionFile> file;
     if (data_dir) {
         const auto spec = store_spec(*data_dir);
-        auto loaded = config_json::load_store_file(spec);
+        auto loaded = settings::load_store_file(spec);
         if (loaded) file = std::move(*loaded);
-        else config_recovery::note_store_recovery(spec.path, loaded.error());
+        else settings::note_store_recovery(spec.path, loaded.error());
     } else {
-        config_recovery::note_store_recovery("selection-style.json", data_dir.error());
+        settings::note_store_recovery("selection-style.json", data_dir.error());
     }
     if (file) {
         state.current = style_fields_from_look(SelectionFinishStyle{}, file->current);
@@ -118,4 +115,4 @@ SelectionStyleState load_selection_style(const PresetTable& built_in) {
     return state;
 }
 
-}  // namespace brivanta::selection_style_store
+}  // namespace brivanta::settings

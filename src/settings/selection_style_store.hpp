@@ -10,9 +10,7 @@
 
 // selection-style.json: the selection finish (corners, shadow, border) as a chosen preset look,
 // the current style and remembered per-preset looks.
-namespace brivanta::selection_style_store {
-
-using record_reader::Json;
+namespace brivanta::settings {
 
 inline constexpr std::uint64_t kSelectionStyleMaxBytes = 32768;
 inline constexpr std::size_t kPresetCount = 5;
@@ -46,7 +44,7 @@ Json style_fields_value(const SelectionFinishStyle& style);
 // A stored look over a base style: each value is taken only when in range (colours only when they
 // read); everything else keeps the base's value.
 SelectionFinishStyle style_fields_from_look(const SelectionFinishStyle& base, const Json& look);
-stored_records::SelectionFile selection_file_from_style(const SelectionFinishStyle& current, std::size_t preset_index,
+settings::SelectionFile selection_file_from_style(const SelectionFinishStyle& current, std::size_t preset_index,
                                                         const std::optional<PresetTable>& presets);
 
 struct SelectionStyleState {
@@ -60,4 +58,4 @@ struct SelectionStyleState {
 // looks over the table it is given. Never fails.
 SelectionStyleState load_selection_style(const PresetTable& built_in);
 
-}  // namespace brivanta::selection_style_store
+}  // namespace brivanta::settings

@@ -9,18 +9,18 @@
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::service_profiles {
+namespace brivanta::settings {
 namespace {
 
 constexpr std::string_view kDeepSeekHost = "api.deepseek.com";
 
-std::string trimmed(std::string_view text) { return std::string(text_rules::trim_unicode(text)); }
+std::string trimmed(std::string_view text) { return std::string(settings::trim_unicode(text)); }
 
 // The host of an http(s) URL, without user information or port; none for anything else.
 std::optional<std::string_view> url_host(std::string_view url) {
     const auto scheme_end = url.find("://");
     if (scheme_end == std::string_view::npos) return std::nullopt;
-    const std::string scheme = text_rules::ascii_lower(url.substr(0, scheme_end));
+    const std::string scheme = settings::ascii_lower(url.substr(0, scheme_end));
     if (scheme != "https" && scheme != "http") return std::nullopt;
     auto rest = url.substr(scheme_end + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
@@ -83,17 +83,17 @@ std::vector<ServiceProfile> default_service_profiles() {
 }
 
 bool is_deepseek_endpoint(std::string_view endpoint) {
-    const auto host = url_host(text_rules::trim_unicode(endpoint));
-    return host && text_rules::equals_ascii_case_insensitive(*host, kDeepSeekHost);
+    const auto host = url_host(settings::trim_unicode(endpoint));
+    return host && settings::equals_ascii_case_insensitive(*host, kDeepSeekHost);
 }
 
-void read_service_profiles(const stored_records::SettingsFile& file, Settings& settings) {
+void read_service_profiles(const settings::SettingsFile& file, Settings& settings) {
     if (file.service_profiles) {
         std::vector<ServiceProfile> stored;
         for (const auto& entry : *file.service_profiles) {
             ServiceProfile profile{trimmed(entry.id), trimmed(entry.name), trimmed(entry.endpoint),
                                    trimmed(entry.model), {}, entry.api_key_encrypted, entry.vision};
-            if (auto plain = api_key::decrypt_api_key(entry.api_key_encrypted)) profile.api_key = std::move(*plain);
+            if (auto plain = settings::decrypt_api_key(entry.api_key_encrypted)) profile.api_key = std::move(*plain);
             stored.push_back(std::move(profile));
         }
         settings.service_profiles = final_profile_list(std::move(stored));
@@ -104,7 +104,7 @@ void read_service_profiles(const stored_records::SettingsFile& file, Settings& s
         settings.translate_profile = "index";
         settings.formula_profile = "deepseek";
         const std::string encrypted = file.translate_api_key_encrypted.value_or("");
-        auto plain = api_key::decrypt_api_key(encrypted);
+        auto plain = settings::decrypt_api_key(encrypted);
         migrate_legacy_translation(settings, file.translate_endpoint, file.translate_model.value_or(""),
                                    plain ? *plain : std::string(), encrypted);
         settings.service_profiles = final_profile_list(std::move(settings.service_profiles));
@@ -114,8 +114,8 @@ void read_service_profiles(const stored_records::SettingsFile& file, Settings& s
     }
 }
 
-std::vector<stored_records::ServiceProfileFile> profiles_to_file(const std::vector<ServiceProfile>& profiles) {
-    std::vector<stored_records::ServiceProfileFile> out;
+std::vector<settings::ServiceProfileFile> profiles_to_file(const std::vector<ServiceProfile>& profiles) {
+    std::vector<settings::ServiceProfileFile> out;
     for (const auto& profile : profiles) {
         const bool preset = find_service_preset(profile.id) != nullptr;
         out.push_back({profile.id, profile.name, preset ? std::string() : profile.endpoint, profile.model,
@@ -142,13 +142,13 @@ void migrate_legacy_translation(Settings& settings, const std::optional<std::str
                     if (profile.id == "deepseek") profile.model = model;
                 }
             }
-        } else if (text_rules::equals_ascii_case_insensitive(url, index.endpoint) &&
+        } else if (settings::equals_ascii_case_insensitive(url, index.endpoint) &&
                    (model.empty() || model == index.default_model)) {
             target = "index";
         } else {
             ServiceProfile custom;
             custom.id = "custom-1";
-            custom.name = std::string(ui_language::pick_ui_text("自定义服务", "Custom service"));
+            custom.name = std::string(settings::pick_ui_text("自定义服务", "Custom service"));
             custom.endpoint = url;
             custom.model = model;
             custom.vision = true;
@@ -182,7 +182,7 @@ core::BilingualText service_profile_display_name(const ServiceProfile& profile) 
 }
 
 core::Result<std::optional<Settings>> delete_service_profile(std::string_view id) {
-    Settings settings = preferences::load_settings();
+    Settings settings = settings::load_settings();
     const auto* profile = find_service_profile(settings, id);
     if (!profile) return std::optional<Settings>{};
     const auto name = service_profile_display_name(*profile);
@@ -194,7 +194,7 @@ core::Result<std::optional<Settings>> delete_service_profile(std::string_view id
                                        fmt::format("“{}” is used for {}. Choose another service above first.", name.en, use.en)});
     }
     std::erase_if(settings.service_profiles, [&](const ServiceProfile& p) { return p.id == id; });
-    auto saved = preferences::save_settings(settings);
+    auto saved = settings::save_settings(settings);
     if (!saved) {
         const auto& reason = saved.error().message();
         return core::Error(saved.error().kind(), {"服务未删除：" + reason.zh, "Service not deleted: " + reason.en});
@@ -208,4 +208,4 @@ void copy_service_selection(Settings& target, const Settings& source) {
     target.formula_profile = source.formula_profile;
 }
 
-}  // namespace brivanta::service_profiles
+}  // namespace brivanta::settings

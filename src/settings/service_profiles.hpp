@@ -12,10 +12,7 @@
 
 // The translation and formula-recognition services kept in the settings: the two built-in presets,
 // always first, then the user's own profiles.
-namespace brivanta::service_profiles {
-
-using preferences::ServiceProfile;
-using preferences::Settings;
+namespace brivanta::settings {
 
 struct ServicePreset {
     std::string_view id;
@@ -37,10 +34,10 @@ bool is_deepseek_endpoint(std::string_view endpoint);
 
 // The stored profiles (or, when the file has none, its legacy single-service keys) into the final
 // list and checked selections of `settings`.
-void read_service_profiles(const stored_records::SettingsFile& file, Settings& settings);
+void read_service_profiles(const settings::SettingsFile& file, Settings& settings);
 
 // The list as stored; built-in presets store an empty endpoint.
-std::vector<stored_records::ServiceProfileFile> profiles_to_file(const std::vector<ServiceProfile>& profiles);
+std::vector<settings::ServiceProfileFile> profiles_to_file(const std::vector<ServiceProfile>& profiles);
 
 // Turns the older single-service keys into profiles and selections.
 void migrate_legacy_translation(Settings& settings, const std::optional<std::string>& endpoint,
@@ -59,4 +56,4 @@ core::BilingualText service_profile_display_name(const ServiceProfile& profile);
 core::Result<std::optional<Settings>> delete_service_profile(std::string_view id);
 void copy_service_selection(Settings& target, const Settings& source);
 
-}  // namespace brivanta::service_profiles
+}  // namespace brivanta::settings

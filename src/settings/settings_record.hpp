@@ -14,7 +14,7 @@
 
 // The settings record shared by all three programs, as held in memory. Loaded afresh wherever a
 // value is needed; a record a window keeps is a snapshot.
-namespace brivanta::preferences {
+namespace brivanta::settings {
 
 enum class Theme : std::uint8_t { light = 0, dark = 1, system = 2 };
 enum class OcrProfile : std::uint8_t { tiny = 0, small = 1 };
@@ -39,8 +39,8 @@ struct ServiceProfile {
 // slot (used in mode 6, kept whatever the mode).
 struct CommandBinding {
     std::uint8_t mode = 4;
-    hotkey::Hotkey hotkey = hotkey::fallback_hotkey();
-    std::optional<trigger_binding::TriggerCombination> trigger;
+    settings::Hotkey hotkey = settings::fallback_hotkey();
+    std::optional<settings::TriggerCombination> trigger;
     friend bool operator==(const CommandBinding&, const CommandBinding&) = default;
 };
 
@@ -54,16 +54,16 @@ struct Settings {
     std::string baidu_app_id;
     std::string baidu_api_key;            // plain, in memory only
     std::string baidu_api_key_encrypted;  // as stored
-    std::optional<trigger_binding::TriggerCombination> capture_trigger;
-    std::optional<trigger_binding::TriggerCombination> pin_trigger;
-    hotkey::Hotkey capture_custom_hotkey{hotkey::kCtrl, 49};
-    hotkey::Hotkey pin_custom_hotkey{hotkey::kCtrl, 50};
+    std::optional<settings::TriggerCombination> capture_trigger;
+    std::optional<settings::TriggerCombination> pin_trigger;
+    settings::Hotkey capture_custom_hotkey{settings::kCtrl, 49};
+    settings::Hotkey pin_custom_hotkey{settings::kCtrl, 50};
     std::uint8_t capture_mode = 5;
     std::uint8_t pin_mode = 0;
     // Commands 2 to 12 by id; ordered by id bytes, which is also the written order.
     std::map<std::string, CommandBinding> command_bindings;
     // Stored "command_hotkeys" members of other ids, written back unread.
-    record_reader::Json kept_command_hotkeys = record_reader::Json::object();
+    settings::Json kept_command_hotkeys = settings::Json::object();
     OcrProfile ocr_profile = OcrProfile::tiny;
     OcrWarmup ocr_warmup = OcrWarmup::standby;
     bool history = false;
@@ -80,9 +80,9 @@ struct Settings {
     bool translation_notice_shown = false;
     bool capture_key_hints = true;
     Theme theme = Theme::system;
-    ui_language::UiLanguage language = ui_language::UiLanguage::system;
+    settings::UiLanguage language = settings::UiLanguage::system;
     // The load that made this record could not read settings.json; saving is refused. Never stored.
     bool read_failed = false;
 };
 
-}  // namespace brivanta::preferences
+}  // namespace brivanta::settings

@@ -6,20 +6,8 @@
 
 #include "settings/ui_language.hpp"
 
-namespace brivanta::stored_records {
+namespace brivanta::settings {
 namespace {
-
-using record_reader::read_bool;
-using record_reader::read_f32;
-using record_reader::read_integer;
-using record_reader::read_path;
-using record_reader::read_raw;
-using record_reader::read_raw_map;
-using record_reader::read_string;
-using record_reader::ReadError;
-using record_reader::ReadErrorKind;
-using record_reader::RecordFields;
-using record_reader::Strictness;
 
 constexpr auto read_u8 = read_integer<std::uint8_t>;
 constexpr auto read_u32 = read_integer<std::uint32_t>;
@@ -107,7 +95,7 @@ SettingsFile settings_file_record_default() {
 
 ReadResult<SettingsFile> read_settings_file(const Json& value) {
     return read_record(value, settings_file_record_default(), "SettingsFile", [](RecordFields& fields, SettingsFile& file) {
-        const auto read_profiles = [](const Json& list) { return record_reader::read_list(list, read_service_profile_file); };
+        const auto read_profiles = [](const Json& list) { return settings::read_list(list, read_service_profile_file); };
         fields.defaulted("theme", file.theme, read_string)
             .defaulted("language", file.language, read_string)
             .defaulted("ocr_profile", file.ocr_profile, read_string)
@@ -196,7 +184,7 @@ Json settings_file_to_json(const SettingsFile& file) {
 
 ReadResult<ActionsFile> read_actions_file(const Json& value) {
     return read_record(value, ActionsFile{}, "ActionsFile", [](RecordFields& fields, ActionsFile& file) {
-        fields.defaulted("actions", file.actions, [](const Json& list) { return record_reader::read_list(list, read_raw); });
+        fields.defaulted("actions", file.actions, [](const Json& list) { return settings::read_list(list, read_raw); });
     });
 }
 
@@ -224,7 +212,7 @@ Json action_entry_to_json(const ActionEntry& entry) {
 
 ReadResult<ToolbarFile> read_toolbar_file(const Json& value) {
     return read_record(value, ToolbarFile{}, "ToolbarFile", [](RecordFields& fields, ToolbarFile& file) {
-        fields.defaulted("tools", file.tools, [](const Json& list) { return record_reader::read_list(list, read_string); })
+        fields.defaulted("tools", file.tools, [](const Json& list) { return settings::read_list(list, read_string); })
             .defaulted("grouped", file.grouped, read_bool);
     });
 }
@@ -292,7 +280,7 @@ ReadResult<PresetsFile> read_presets_file(const Json& value) {
 
 ReadResult<PresetFields> read_preset_fields(const Json& value) {
     return read_record(value, PresetFields{}, "PresetFields", [](RecordFields& fields, PresetFields& preset) {
-        const auto read_radii = [](const Json& list) { return record_reader::read_fixed_list(list, 4, read_f32); };
+        const auto read_radii = [](const Json& list) { return settings::read_fixed_list(list, 4, read_f32); };
         fields.defaulted("color", preset.color, read_string)
             .defaulted("width", preset.width, read_f32)
             .defaulted("block_size", preset.block_size, read_u32)
@@ -365,7 +353,7 @@ SaveRules default_save_rules(const std::filesystem::path& quick_directory) {
     SaveRules rules;
     rules.directory = quick_directory;
     rules.filename_template = std::string(
-        ui_language::pick_ui_text("截图_{date}_{time}_{width}x{height}", "Screenshot_{date}_{time}_{width}x{height}"));
+        settings::pick_ui_text("截图_{date}_{time}_{width}x{height}", "Screenshot_{date}_{time}_{width}x{height}"));
     return rules;
 }
 
@@ -385,7 +373,7 @@ ReadResult<SaveFile> read_save_file(const Json& value, const SaveRules& default_
     return read_record(value, std::move(record_default), "SaveFile", [&default_rules](RecordFields& fields, SaveFile& file) {
         fields.defaulted("save", file.save, [&default_rules](const Json& rules) { return read_save_rules(rules, default_rules); })
             .defaulted("recent_directories", file.recent_directories,
-                       [](const Json& list) { return record_reader::read_list(list, read_path); });
+                       [](const Json& list) { return settings::read_list(list, read_path); });
     });
 }
 
@@ -399,12 +387,12 @@ ReadResult<MixLevels> read_mix_levels(const Json& value) {
 // element of an array followed by them.
 ReadResult<EndpointSelection> read_endpoint_selection(const Json& value) {
     if (!value.is_object() && !value.is_array()) {
-        return std::unexpected(record_reader::invalid_type(value, "internally tagged enum EndpointSelection"));
+        return std::unexpected(settings::invalid_type(value, "internally tagged enum EndpointSelection"));
     }
     const bool positional = value.is_array();
     const auto tag = positional ? (value.empty() ? value.end() : value.begin()) : value.find("mode");
     if (tag == value.end()) return std::unexpected(ReadError{ReadErrorKind::missing_field, "missing field `mode`"});
-    const auto variant = record_reader::read_enumeration(*tag, {"default", "fixed"});
+    const auto variant = settings::read_enumeration(*tag, {"default", "fixed"});
     if (!variant) return std::unexpected(variant.error());
     const std::size_t fields = *variant;  // "fixed" has its `id`
     if (!positional) {
@@ -435,4 +423,4 @@ ReadResult<EndpointSelection> read_endpoint_selection(const Json& value) {
     return EndpointSelection{FixedEndpoint{std::move(*id_value)}};
 }
 
-}  // namespace brivanta::stored_records
+}  // namespace brivanta::settings

@@ -12,10 +12,7 @@
 // The stored JSON records of the settings files, each with its reader (by the record reading
 // discipline) and, where this program writes it, its writer. Values are checked only for kind and
 // range here; what a name or number means is decided by the owners of each file.
-namespace brivanta::stored_records {
-
-using record_reader::Json;
-using record_reader::ReadResult;
+namespace brivanta::settings {
 
 // One command binding inside "command_hotkeys".
 struct CommandHotkeyFile {
@@ -227,4 +224,4 @@ struct FixedEndpoint {
 using EndpointSelection = std::variant<DefaultEndpoint, FixedEndpoint>;
 ReadResult<EndpointSelection> read_endpoint_selection(const Json& value);
 
-}  // namespace brivanta::stored_records
+}  // namespace brivanta::settings

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace brivanta::text_rules {
+namespace brivanta::settings {
 namespace {
 
 bool is_white_space(char32_t c) {
@@ -127,4 +127,4 @@ bool has_control_character(std::string_view text) {
     return false;
 }
 
-}  // namespace brivanta::text_rules
+}  // namespace brivanta::settings

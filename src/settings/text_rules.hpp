@@ -7,7 +7,7 @@
 
 // Small text rules that the settings formats share: trimming, ASCII case folding, UTF-8 checks
 // and the number forms that stored texts and command lines use.
-namespace brivanta::text_rules {
+namespace brivanta::settings {
 
 // Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
 std::string_view trim_unicode(std::string_view text);
@@ -28,4 +28,4 @@ std::optional<std::uint32_t> parse_u32_hex(std::string_view text);
 // Whether the text holds a control character (C0, DEL or C1), tab and line breaks included.
 bool has_control_character(std::string_view text);
 
-}  // namespace brivanta::text_rules
+}  // namespace brivanta::settings

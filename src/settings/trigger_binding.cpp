@@ -7,11 +7,8 @@
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::trigger_binding {
+namespace brivanta::settings {
 namespace {
-
-using hotkey::BindingError;
-using hotkey::Hotkey;
 using kestrelwire::Key;
 using kestrelwire::MouseButton;
 using kestrelwire::WheelDirection;
@@ -34,10 +31,10 @@ std::optional<std::uint16_t> key_code(const TriggerButton& button) {
 // The hotkey modifier bit a modifier key code stands for, if any.
 std::uint32_t modifier_bit(std::uint16_t code) {
     switch (code) {
-        case 16: case 160: case 161: return hotkey::kShift;
-        case 17: case 162: case 163: return hotkey::kCtrl;
-        case 18: case 164: case 165: return hotkey::kAlt;
-        case 91: case 92: return hotkey::kWin;
+        case 16: case 160: case 161: return settings::kShift;
+        case 17: case 162: case 163: return settings::kCtrl;
+        case 18: case 164: case 165: return settings::kAlt;
+        case 91: case 92: return settings::kWin;
         default: return 0;
     }
 }
@@ -83,7 +80,7 @@ kestrelwire::TriggerBinding library_trigger_binding(const TriggerCombination& co
 
 std::optional<TriggerButton> parse_trigger_input(std::string_view text) {
     if (text.starts_with("key:")) {
-        auto value = text_rules::parse_u32_hex(text.substr(4));
+        auto value = settings::parse_u32_hex(text.substr(4));
         if (!value || *value > 0xFFFF) return std::nullopt;
         return TriggerButton{Key{static_cast<std::uint16_t>(*value)}};
     }
@@ -116,7 +113,7 @@ std::optional<TriggerCombination> parse_trigger_text(std::string_view text) {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
         const auto plus = text.find('+', start);
-        parts.push_back(text_rules::trim_unicode(text.substr(start, plus == std::string_view::npos ? plus : plus - start)));
+        parts.push_back(settings::trim_unicode(text.substr(start, plus == std::string_view::npos ? plus : plus - start)));
         if (plus == std::string_view::npos) break;
         start = plus + 1;
     }
@@ -140,7 +137,6 @@ std::optional<TriggerCombination> parse_trigger_text(std::string_view text) {
 }
 
 std::string format_trigger_input(const TriggerButton& button) {
-    using ui_language::pick_ui_text;
     if (const auto* mouse = std::get_if<MouseButton>(&button)) {
         switch (*mouse) {
             case MouseButton::left: return std::string(pick_ui_text("鼠标左键", "Left click"));
@@ -171,12 +167,11 @@ std::string format_trigger_input(const TriggerButton& button) {
     if (code >= 160 && code <= 165) return std::string(kModifierKeys[code - 160]);
     if (code >= 96 && code <= 105) return fmt::format("Num{}", code - 96);
     if (code >= 173 && code <= 179) return std::string(kMediaKeys[code - 173]);
-    return hotkey::key_display_name(code);
+    return settings::key_display_name(code);
 }
 
 std::vector<std::string> trigger_text_parts(const InputBinding& binding) {
-    using ui_language::pick_ui_text;
-    if (const auto* plain = std::get_if<Hotkey>(&binding)) return hotkey::hotkey_text_parts(*plain);
+    if (const auto* plain = std::get_if<Hotkey>(&binding)) return settings::hotkey_text_parts(*plain);
     const auto& combination = std::get<TriggerCombination>(binding);
     std::vector<std::string> parts;
     for (const auto& held : combination.held) parts.push_back(format_trigger_input(held));
@@ -197,7 +192,7 @@ std::string format_trigger_text(const InputBinding& binding) {
     return fmt::format("{}", fmt::join(trigger_text_parts(binding), "+"));
 }
 
-std::string_view describe_trigger_error(BindingError error) { return hotkey::describe_hotkey_error(error); }
+std::string_view describe_trigger_error(BindingError error) { return settings::describe_hotkey_error(error); }
 
 bool bindings_conflict(const InputBinding& a, const InputBinding& b) {
     const auto* hotkey_a = std::get_if<Hotkey>(&a);
@@ -213,4 +208,4 @@ bool bindings_conflict(const InputBinding& a, const InputBinding& b) {
     return error && (error->kind == Kind::duplicate_trigger || error->kind == Kind::terminal_is_prefix);
 }
 
-}  // namespace brivanta::trigger_binding
+}  // namespace brivanta::settings

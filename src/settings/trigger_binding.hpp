@@ -12,7 +12,7 @@
 
 // Trigger combinations on the settings side: held keys or mouse buttons and one terminal key,
 // button or wheel direction, stored as text such as "key:a2 + mouse:right + wheel:down".
-namespace brivanta::trigger_binding {
+namespace brivanta::settings {
 
 using kestrelwire::TriggerButton;
 using kestrelwire::TriggerInput;
@@ -24,10 +24,10 @@ struct TriggerCombination {
 };
 
 // What a command effectively fires on.
-using InputBinding = std::variant<hotkey::Hotkey, TriggerCombination>;
+using InputBinding = std::variant<settings::Hotkey, TriggerCombination>;
 
 // Sorts and deduplicates the held inputs and applies the application's rules and the library's.
-std::expected<TriggerCombination, hotkey::BindingError> make_trigger_combination(
+std::expected<TriggerCombination, settings::BindingError> make_trigger_combination(
     std::vector<TriggerButton> held, const TriggerInput& terminal);
 
 kestrelwire::TriggerBinding library_trigger_binding(const TriggerCombination& combination, std::uint64_t id);
@@ -41,9 +41,9 @@ std::optional<TriggerCombination> parse_trigger_text(std::string_view text);
 std::string format_trigger_input(const TriggerButton& button);
 std::vector<std::string> trigger_text_parts(const InputBinding& binding);
 std::string format_trigger_text(const InputBinding& binding);
-std::string_view describe_trigger_error(hotkey::BindingError error);
+std::string_view describe_trigger_error(settings::BindingError error);
 
 // True when both bindings would fire on the same input.
 bool bindings_conflict(const InputBinding& a, const InputBinding& b);
 
-}  // namespace brivanta::trigger_binding
+}  // namespace brivanta::settings

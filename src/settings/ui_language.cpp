@@ -5,7 +5,7 @@
 
 #include "settings/text_rules.hpp"
 
-namespace brivanta::ui_language {
+namespace brivanta::settings {
 namespace {
 
 std::optional<std::string> environment_value(const char* name) {
@@ -42,7 +42,7 @@ constexpr std::array<TranslationLanguage, 14> kTranslationLanguages{{
 }  // namespace
 
 UiLanguage parse_language_name(std::string_view text) {
-    const std::string name = text_rules::ascii_lower(text_rules::trim_unicode(text));
+    const std::string name = settings::ascii_lower(settings::trim_unicode(text));
     if (name == "zh" || name == "zh-cn" || name == "chinese") return UiLanguage::chinese;
     if (name == "en" || name == "en-us" || name == "english") return UiLanguage::english;
     return UiLanguage::system;
@@ -57,12 +57,12 @@ UiLanguage resolve_language(UiLanguage choice, const LanguageEnvironment& enviro
     bool follow_system = false;
     bool decided = false;
     UiLanguage result = UiLanguage::system;
-    if (environment.override_value && text_rules::is_valid_utf8(*environment.override_value)) {
+    if (environment.override_value && settings::is_valid_utf8(*environment.override_value)) {
         const UiLanguage named = parse_language_name(*environment.override_value);
         if (named != UiLanguage::system) {
             result = named;
             decided = true;
-        } else if (text_rules::ascii_lower(text_rules::trim_unicode(*environment.override_value)) ==
+        } else if (settings::ascii_lower(settings::trim_unicode(*environment.override_value)) ==
                    "system") {
             follow_system = true;
             decided = true;
@@ -85,14 +85,14 @@ bool resolve_ui_language(UiLanguage choice) {
 }
 
 std::optional<TranslationLanguage> find_translation_language(std::string_view code) {
-    std::string key = text_rules::ascii_lower(text_rules::trim_unicode(code));
+    std::string key = settings::ascii_lower(settings::trim_unicode(code));
     if (key == "zh" || key == "zh-hans") key = "zh-cn";
     else if (key == "zh-hant" || key == "zh-hk") key = "zh-tw";
     else if (key == "en-us" || key == "en-gb") key = "en";
     for (const auto& entry : kTranslationLanguages) {
-        if (text_rules::ascii_lower(entry.code) == key) return entry;
+        if (settings::ascii_lower(entry.code) == key) return entry;
     }
     return std::nullopt;
 }
 
-}  // namespace brivanta::ui_language
+}  // namespace brivanta::settings

@@ -8,7 +8,7 @@
 
 #include "core/bilingual_text.hpp"
 
-namespace brivanta::ui_language {
+namespace brivanta::settings {
 
 // The interface language. The numbers are the stored choice of the settings record.
 enum class UiLanguage : std::uint8_t { system = 0, chinese = 1, english = 2 };
@@ -73,4 +73,4 @@ struct TranslationLanguage {
 // "zh-hk" → "zh-TW", "en-gb" → "en"); none when the code is not in the table.
 std::optional<TranslationLanguage> find_translation_language(std::string_view code);
 
-}  // namespace brivanta::ui_language
+}  // namespace brivanta::settings

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTextLayout>
 
-#include "annotation/text_layout.hpp"
+#include "annotation/text/layout.hpp"
 #include "support/offscreen_qt.hpp"
 
 namespace brivanta::annotation {

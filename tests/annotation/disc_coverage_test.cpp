@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "annotation/text_paint.hpp"
+#include "render/text_paint.hpp"
 
 namespace brivanta::annotation {
 namespace {
@@ -25,15 +25,15 @@ TEST(DiscCoverage, FullInsideTheRadiusFadingOverOnePixel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<float> squared{c.distance * c.distance};
-        EXPECT_EQ(disc_coverage_bytes(squared, 2.0F), std::vector<std::uint8_t>{c.want});
+        EXPECT_EQ(render::disc_coverage_bytes(squared, 2.0F), std::vector<std::uint8_t>{c.want});
     }
 }
 
 TEST(DiscCoverage, DistancesThatAreNotNumbersCoverNothing) {
     const std::vector<float> squared{std::numeric_limits<float>::quiet_NaN(), -1.0F,
                                      std::numeric_limits<float>::infinity(), 1.0F};
-    EXPECT_EQ(disc_coverage_bytes(squared, 0.5F), (std::vector<std::uint8_t>{0, 0, 0, 128}));
-    EXPECT_TRUE(disc_coverage_bytes({}, 2.0F).empty());
+    EXPECT_EQ(render::disc_coverage_bytes(squared, 0.5F), (std::vector<std::uint8_t>{0, 0, 0, 128}));
+    EXPECT_TRUE(render::disc_coverage_bytes({}, 2.0F).empty());
 }
 
 } // namespace

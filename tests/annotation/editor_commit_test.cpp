@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "annotation/editor_checks.hpp"
-#include "annotation/editor_commit.hpp"
-#include "annotation/editor_operations.hpp"
+#include "capture_window/editor_checks.hpp"
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
 #include "annotation/history.hpp"
 #include "editor_fixture.hpp"
 
@@ -65,7 +65,7 @@ TEST(EditorCommit, AreaDragsKeepOnlyUsableAreas) {
         AnnotationEditor editor = canvas_editor();
         editor.area = c.dragged;
         editor.lasso_result =
-            *crop_mask::build_lasso_mask(std::vector<Point>{{0, 0}, {9, 0}, {0, 9}});
+            *render::build_lasso_mask(std::vector<Point>{{0, 0}, {9, 0}, {0, 9}});
         editor.gesture = AreaDragGesture{start};
         ASSERT_TRUE(editor_commit_gesture(editor));
         EXPECT_EQ(editor.area, std::optional<EditorRect>(c.kept));
@@ -75,33 +75,33 @@ TEST(EditorCommit, AreaDragsKeepOnlyUsableAreas) {
 
 TEST(EditorCommit, CaptureChecksConsultTheEditor) {
     AnnotationEditor editor = canvas_editor();
-    EXPECT_TRUE(capture_pointer_action_allowed({0b1010, 0b1010}, editor));
-    EXPECT_FALSE(capture_pointer_action_allowed({0b1010, 0b1011}, editor));
-    editor.crop_rect = raster::PixelRect{700, 0, 101, 10};
-    EXPECT_FALSE(capture_pointer_action_allowed({}, editor));
+    EXPECT_TRUE(capture_window::capture_pointer_action_allowed({0b1010, 0b1010}, editor));
+    EXPECT_FALSE(capture_window::capture_pointer_action_allowed({0b1010, 0b1011}, editor));
+    editor.crop_rect = render::PixelRect{700, 0, 101, 10};
+    EXPECT_FALSE(capture_window::capture_pointer_action_allowed({}, editor));
 
-    SpaceToggleState window;
+    capture_window::SpaceToggleState window;
     window.enabled = true;
-    EXPECT_FALSE(capture_space_toggle(window, editor, "space", {.shift = true}));
-    EXPECT_TRUE(capture_space_toggle(window, editor, "space", {}));
+    EXPECT_FALSE(capture_window::capture_space_toggle(window, editor, "space", {.shift = true}));
+    EXPECT_TRUE(capture_window::capture_space_toggle(window, editor, "space", {}));
     EXPECT_TRUE(window.space);
     editor.gesture = DrawGesture{rectangle_at(0)};
-    EXPECT_FALSE(capture_space_toggle(window, editor, "space", {}));
+    EXPECT_FALSE(capture_window::capture_space_toggle(window, editor, "space", {}));
     editor.gesture = std::monostate{};
     editor.area = EditorRect{700, 0, 101, 10};
-    EXPECT_FALSE(capture_space_toggle(window, editor, "space", {}));
+    EXPECT_FALSE(capture_window::capture_space_toggle(window, editor, "space", {}));
     EXPECT_TRUE(window.space);
 
-    FinishPreviewState finish;
+    capture_window::FinishPreviewState finish;
     finish.hovered_preset = 2;
     finish.current_preset = 1;
     finish.hovered_style.corner = 1;
     finish.current_style.corner_radius = 500;
-    EXPECT_EQ(finish_preset_preview_style(finish, editor).corner, 1);
-    finish.hovered_preset = FinishPreviewState::kNoHover;
-    EXPECT_EQ(finish_preset_preview_style(finish, editor).corner_radius, 60.0F);
+    EXPECT_EQ(capture_window::finish_preset_preview_style(finish, editor).corner, 1);
+    finish.hovered_preset = capture_window::FinishPreviewState::kNoHover;
+    EXPECT_EQ(capture_window::finish_preset_preview_style(finish, editor).corner_radius, 60.0F);
     editor.gesture = LassoGesture{};
-    EXPECT_EQ(finish_preset_preview_style(finish, editor).corner_radius, 12.0F);
+    EXPECT_EQ(capture_window::finish_preset_preview_style(finish, editor).corner_radius, 12.0F);
 }
 
 } // namespace

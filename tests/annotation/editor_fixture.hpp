@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "annotation/editor.hpp"
+#include "annotation/editor/editor.hpp"
 #include "annotation/object_groups.hpp"
 
 namespace brivanta::annotation::testing {

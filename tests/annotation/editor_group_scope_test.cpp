@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "annotation/editor_commit.hpp"
-#include "annotation/editor_group_scope.hpp"
-#include "annotation/editor_operations.hpp"
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/operations.hpp"
 #include "annotation/history.hpp"
 #include "annotation/object_groups.hpp"
 #include "editor_fixture.hpp"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "annotation/editor_commit.hpp"
-#include "annotation/editor_operations.hpp"
-#include "annotation/editor_style.hpp"
-#include "annotation/geometry.hpp"
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/style_application.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
 #include "editor_fixture.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 using namespace testing;
 
 LassoMask triangle_mask() {
-    return *crop_mask::build_lasso_mask(std::vector<Point>{{0, 0}, {50, 0}, {0, 50}});
+    return *render::build_lasso_mask(std::vector<Point>{{0, 0}, {50, 0}, {0, 50}});
 }
 
 TEST(EditorOperations, ToolsStartWithTheirDefaultStyles) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "annotation/editor_checks.hpp"
-#include "annotation/editor_commit.hpp"
-#include "annotation/editor_group_scope.hpp"
-#include "annotation/editor_operations.hpp"
-#include "annotation/editor_render_list.hpp"
-#include "annotation/editor_style.hpp"
-#include "annotation/geometry.hpp"
+#include "capture_window/editor_checks.hpp"
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/render_list.hpp"
+#include "annotation/editor/style_application.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
 #include "editor_fixture.hpp"
 
@@ -154,26 +154,26 @@ TEST(EditorChecks, PendingLocalFillCommitsOnlyAsDrawn) {
     annotation_push_point(fill, {40, 40});
     editor.gesture = DrawGesture{fill};
     EXPECT_FALSE(editor_commit_gesture(editor));
-    EXPECT_TRUE(capture_interaction_busy({}, editor));
+    EXPECT_TRUE(capture_window::capture_interaction_busy({}, editor));
 
     AnnotationObject other = fill;
     other.points[1].x += 1;
-    EXPECT_FALSE(editor_commit_pending_local_fill(editor, other));
+    EXPECT_FALSE(capture_window::editor_commit_pending_local_fill(editor, other));
     EXPECT_TRUE(editor_pending_local_fill(editor).has_value());
-    EXPECT_TRUE(editor_commit_pending_local_fill(editor, fill));
+    EXPECT_TRUE(capture_window::editor_commit_pending_local_fill(editor, fill));
     EXPECT_EQ(editor.document.entries.size(), 1u);
-    EXPECT_FALSE(capture_interaction_busy({false, 2}, editor));
-    EXPECT_TRUE(capture_interaction_busy({false, 3}, editor));
+    EXPECT_FALSE(capture_window::capture_interaction_busy({false, 2}, editor));
+    EXPECT_TRUE(capture_window::capture_interaction_busy({false, 3}, editor));
 }
 
 TEST(EditorChecks, PreparedObjectsNeedAnUnchangedDocument) {
     AnnotationDocument document;
-    const PreparedObject prepared{rectangle_at(0), document.change_stamp, {}, {}};
+    const capture_window::PreparedObject prepared{rectangle_at(0), document.change_stamp, {}, {}};
     document_insert_object(document, rectangle_at(50));
-    EXPECT_FALSE(insert_prepared_object(prepared, document, {}, {}, true));
-    const PreparedObject fresh{rectangle_at(0), document.change_stamp, {}, {}};
-    EXPECT_FALSE(insert_prepared_object(fresh, document, {}, {}, false));
-    EXPECT_TRUE(insert_prepared_object(fresh, document, {}, {}, true));
+    EXPECT_FALSE(capture_window::insert_prepared_object(prepared, document, {}, {}, true));
+    const capture_window::PreparedObject fresh{rectangle_at(0), document.change_stamp, {}, {}};
+    EXPECT_FALSE(capture_window::insert_prepared_object(fresh, document, {}, {}, false));
+    EXPECT_TRUE(capture_window::insert_prepared_object(fresh, document, {}, {}, true));
     EXPECT_EQ(document.entries.size(), 2u);
 }
 
@@ -185,7 +185,7 @@ TEST(EditorChecks, TextTargetsLapseWhenTheScopeChanges) {
     editor.document.entries[0].object = text;
     editor.tool = Tool::Text;
     const auto take_target = [&] {
-        return TextEditTarget{1,
+        return capture_window::TextEditTarget{1,
                               text,
                               editor.crop_rect,
                               editor.document.change_stamp,
@@ -193,23 +193,23 @@ TEST(EditorChecks, TextTargetsLapseWhenTheScopeChanges) {
                               editor.scope_generation,
                               {12.5F, -3.5F}};
     };
-    const TextEditTarget before = take_target();
-    EXPECT_TRUE(text_edit_target_valid(before, editor));
+    const capture_window::TextEditTarget before = take_target();
+    EXPECT_TRUE(capture_window::text_edit_target_valid(before, editor));
 
     editor_select_in_scope(editor, 1);
     ASSERT_TRUE(editor_enter_group(editor));
     editor.tool = Tool::Text;
-    EXPECT_FALSE(text_edit_target_valid(before, editor));
-    const TextEditTarget inside = take_target();
-    EXPECT_TRUE(pick_text_edit_target(inside, editor));
+    EXPECT_FALSE(capture_window::text_edit_target_valid(before, editor));
+    const capture_window::TextEditTarget inside = take_target();
+    EXPECT_TRUE(capture_window::pick_text_edit_target(inside, editor));
     EXPECT_EQ(editor.selected, std::optional<ObjectId>(1));
 
-    EXPECT_TRUE(text_target_at_point(inside, PixelPoint{13, -4}));
-    EXPECT_FALSE(text_target_at_point(inside, PixelPoint{12, -3}));
-    EXPECT_FALSE(text_target_at_point(inside, std::nullopt));
-    TextEditTarget odd = inside;
+    EXPECT_TRUE(capture_window::text_target_at_point(inside, capture_window::PixelPoint{13, -4}));
+    EXPECT_FALSE(capture_window::text_target_at_point(inside, capture_window::PixelPoint{12, -3}));
+    EXPECT_FALSE(capture_window::text_target_at_point(inside, std::nullopt));
+    capture_window::TextEditTarget odd = inside;
     odd.pointer = {std::nanf(""), 3e12F};
-    EXPECT_TRUE(text_target_at_point(odd, PixelPoint{0, 2147483647}));
+    EXPECT_TRUE(capture_window::text_target_at_point(odd, capture_window::PixelPoint{0, 2147483647}));
 }
 
 TEST(EditorChecks, CompositeEffectRegions) {
@@ -280,7 +280,7 @@ TEST(EditorChecks, WatermarkTurnsAsOneStep) {
 TEST(EditorChecks, RadiusHandleFixture) {
     AnnotationEditor editor = canvas_editor();
     editor_insert_object(editor, rectangle_at(0));
-    const ObjectId id = build_radius_handle_fixture(editor, 10, 20, Tool::Spotlight);
+    const ObjectId id = capture_window::build_radius_handle_fixture(editor, 10, 20, Tool::Spotlight);
     ASSERT_EQ(editor.document.entries.size(), 2u);
     const AnnotationObject& first = *document_find_object(editor.document, id);
     EXPECT_EQ(first.points[0], (Point{160, 150}));

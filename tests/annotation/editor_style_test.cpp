@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "annotation/editor_commit.hpp"
-#include "annotation/editor_operations.hpp"
-#include "annotation/editor_style.hpp"
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/style_application.hpp"
 #include "annotation/history.hpp"
 #include "editor_fixture.hpp"
 

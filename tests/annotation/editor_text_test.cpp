@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "annotation/editor_commit.hpp"
-#include "annotation/editor_group_scope.hpp"
-#include "annotation/editor_style.hpp"
-#include "annotation/editor_text.hpp"
-#include "annotation/geometry.hpp"
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/style_application.hpp"
+#include "annotation/editor/text_edit.hpp"
+#include "annotation/object_geometry.hpp"
 #include "editor_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 

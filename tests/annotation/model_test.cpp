@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/object.hpp"
 #include "annotation/style.hpp"
 #include "annotation/tool.hpp"

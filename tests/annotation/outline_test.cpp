@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "annotation/geometry.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/outline.hpp"
 
 namespace brivanta::annotation {
@@ -66,7 +66,7 @@ TEST(OutlinePath, ShapesAndHandles) {
     ASSERT_FALSE(star.segments.empty());
     EXPECT_NEAR(star.segments.front().from.x, 50, 1e-3);
     EXPECT_NEAR(star.segments.front().from.y, 0, 1e-3);
-    const auto box = vector_path::vector_path_bounds(star);
+    const auto box = vector::vector_path_bounds(star);
     ASSERT_TRUE(box);
     EXPECT_NEAR(box->x, 0, 1e-3);
     EXPECT_NEAR(box->width, 100, 1e-3);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "annotation/rich_text.hpp"
+#include "annotation/text/rich_text.hpp"
 
 namespace brivanta::annotation {
 namespace {

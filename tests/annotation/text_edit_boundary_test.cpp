@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "annotation/text_edit_boundary.hpp"
+#include "annotation/text/edit_boundary.hpp"
 
 namespace brivanta::annotation {
 namespace {

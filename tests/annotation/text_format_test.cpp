@@ -3,7 +3,7 @@
 #include <cmath>
 #include <thread>
 
-#include "annotation/text_format.hpp"
+#include "annotation/text/format.hpp"
 
 namespace brivanta::annotation {
 namespace {

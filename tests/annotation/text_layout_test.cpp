@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "annotation/geometry.hpp"
-#include "annotation/text_layout.hpp"
-#include "annotation/text_paint.hpp"
+#include "annotation/object_geometry.hpp"
+#include "annotation/text/layout.hpp"
+#include "render/text_paint.hpp"
 #include "support/offscreen_qt.hpp"
 
 namespace brivanta::annotation {
@@ -177,7 +177,7 @@ image::BgraImage render_text(const AnnotationObject& object, int scale) {
     for (int y = 0; y < height; ++y) {
         std::copy_n(coverage.constScanLine(y), width, mask.begin() + static_cast<std::ptrdiff_t>(y) * width);
     }
-    const raster::PixelRect region{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    const render::PixelRect region{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
     return paint_text_coverage(object, region, mask);
 }
 

@@ -4,12 +4,12 @@
 #include <functional>
 #include <limits>
 
-#include "annotation/editor_group_scope.hpp"
-#include "annotation/editor_text.hpp"
-#include "annotation/geometry.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/text_edit.hpp"
+#include "annotation/object_geometry.hpp"
 #include "annotation/object_groups.hpp"
-#include "annotation/text_format.hpp"
-#include "annotation/text_press.hpp"
+#include "annotation/text/format.hpp"
+#include "annotation/text/press.hpp"
 #include "editor_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "barcode/qr_test_images.hpp"
-#include "barcode/recognition_qr/finder_detector.hpp"
+#include "barcode/qr/finder_detector.hpp"
 
-namespace brivanta::recognition_qr {
+namespace brivanta::barcode {
 namespace {
 
 using namespace testing;
@@ -122,4 +122,4 @@ TEST(CheckTimingLine, PassesBetweenAFinderPairOfARealCodeOnly) {
 }
 
 } // namespace
-} // namespace brivanta::recognition_qr
+} // namespace brivanta::barcode

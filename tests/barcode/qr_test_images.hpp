@@ -9,7 +9,7 @@
 
 #include "image/bgra_image.hpp"
 
-namespace brivanta::recognition_qr::testing {
+namespace brivanta::barcode::testing {
 
 using Bgra = std::array<std::uint8_t, 4>;
 inline constexpr Bgra kBlack{0, 0, 0, 255};
@@ -75,4 +75,4 @@ inline std::uint32_t draw_qr(image::BgraImage& image, const std::string& payload
     return side;
 }
 
-} // namespace brivanta::recognition_qr::testing
+} // namespace brivanta::barcode::testing

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "barcode/qr_test_images.hpp"
-#include "barcode/recognition_qr/decoding.hpp"
+#include "barcode/qr/decoding.hpp"
 
-namespace brivanta::recognition_qr {
+namespace brivanta::barcode {
 namespace {
 
 using namespace testing;
@@ -187,4 +187,4 @@ TEST(PushUniqueQrCode, DropsOnlyTheSameTextAtTheSamePlace) {
 }
 
 } // namespace
-} // namespace brivanta::recognition_qr
+} // namespace brivanta::barcode

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brivanta::canvas_source {
+namespace brivanta::capture_window {
 namespace {
 
 BgraImage filled(std::uint32_t width, std::uint32_t height, std::uint8_t alpha = 255) {
@@ -118,9 +118,9 @@ TEST(CanvasSource, LayersMustMatchThePreviews) {
 }
 
 }  // namespace
-}  // namespace brivanta::canvas_source
+}  // namespace brivanta::capture_window
 
-namespace brivanta::canvas_source {
+namespace brivanta::capture_window {
 namespace {
 
 TEST(CanvasSource, DesktopFramesServeAsTheirOwnExactImages) {
@@ -146,9 +146,9 @@ TEST(CanvasSource, DesktopFramesServeAsTheirOwnExactImages) {
 }
 
 }  // namespace
-}  // namespace brivanta::canvas_source
+}  // namespace brivanta::capture_window
 
-namespace brivanta::canvas_source {
+namespace brivanta::capture_window {
 namespace {
 
 std::shared_ptr<const pin::PinCaptureSource> capture_source(std::uint32_t width, std::uint32_t height) {
@@ -158,7 +158,7 @@ std::shared_ptr<const pin::PinCaptureSource> capture_source(std::uint32_t width,
     for (std::uint8_t i = 0; i < 16; ++i) {
         for (const std::uint8_t v : {i, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{128}}) plane.pixels.push_back(v);
     }
-    auto built = pin::build_pin_capture_source(-100, 50, width, height, raster::BgraColour{7, 7, 7, 255},
+    auto built = pin::build_pin_capture_source(-100, 50, width, height, render::BgraColour{7, 7, 7, 255},
                                                {{RenderImage::from_image(std::move(plane)), {2, 2, 4, 4}}});
     return built.value();
 }
@@ -202,4 +202,4 @@ TEST(CanvasSource, LargeCompositeRangesShowATransparentPixel) {
 }
 
 }  // namespace
-}  // namespace brivanta::canvas_source
+}  // namespace brivanta::capture_window

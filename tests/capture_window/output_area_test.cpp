@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brivanta::output_area {
+namespace brivanta::capture_window {
 namespace {
 
 constexpr CanvasBounds kCanvas{0, 0, 1000, 800};
@@ -52,4 +52,4 @@ TEST(ResolveMaskedOutputArea, CutsToTheMaskBounds) {
 }
 
 }  // namespace
-}  // namespace brivanta::output_area
+}  // namespace brivanta::capture_window

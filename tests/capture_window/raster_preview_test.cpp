@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace brivanta::canvas_source {
+namespace brivanta::capture_window {
 namespace {
 
 TEST(PlanRasterPreview, ScalesAndShrinksIntoTheBudget) {
@@ -96,4 +96,4 @@ TEST(DisplayPixels, CheckerboardAndBlack) {
 }
 
 }  // namespace
-}  // namespace brivanta::canvas_source
+}  // namespace brivanta::capture_window

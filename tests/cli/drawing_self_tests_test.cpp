@@ -9,10 +9,10 @@
 
 #include "cli/console_process.hpp"
 #include "cli/drawing_self_tests.hpp"
-#include "cli/mask_quality.hpp"
-#include "cli/pencil_quality.hpp"
-#include "cli/pencil_strokes.hpp"
-#include "cli/svg_path_data.hpp"
+#include "selftest/mask_quality.hpp"
+#include "selftest/pencil_quality.hpp"
+#include "selftest/pencil_strokes.hpp"
+#include "selftest/svg_path_data.hpp"
 #include "image/image_file_loading.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -21,9 +21,9 @@ namespace {
 
 using geometry::PointF;
 using testing::run_console;
-using vector_path::LineSegment;
-using vector_path::VectorPath;
-using vector_path::VectorSegment;
+using vector::LineSegment;
+using vector::VectorPath;
+using vector::VectorSegment;
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,13 +57,13 @@ TEST(SvgPathData, JoinsOnlyExactlyConnectedSegments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(svg_path_data(c.path), c.want);
+        EXPECT_EQ(selftest::svg_path_data(c.path), c.want);
     }
 }
 
 TEST(CheckerboardPixels, LightTopLeftSquaresOf28Pixels) {
     std::vector<std::uint8_t> all;
-    checkerboard_pixels(56, 0, 56 * 56, all);
+    selftest::checkerboard_pixels(56, 0, 56 * 56, all);
     ASSERT_EQ(all.size(), 56u * 56 * 4);
     const auto grey = [&](std::uint32_t x, std::uint32_t y) { return all[(y * 56 + x) * 4]; };
     EXPECT_EQ(grey(0, 0), 240);
@@ -76,36 +76,36 @@ TEST(CheckerboardPixels, LightTopLeftSquaresOf28Pixels) {
 
     // A range appends just its pixels; with width 28, pixel 28 × 28 is (0, 28).
     std::vector<std::uint8_t> part{1, 2};
-    checkerboard_pixels(28, 28 * 28, 28 * 28 + 1, part);
+    selftest::checkerboard_pixels(28, 28 * 28, 28 * 28 + 1, part);
     EXPECT_EQ(part, (std::vector<std::uint8_t>{1, 2, 208, 208, 208, 255}));
 }
 
 TEST(PencilStrokes, ReproduceTheirShapes) {
-    const auto right_angle = pencil_strokes::right_angle_stroke();
+    const auto right_angle = selftest::right_angle_stroke();
     ASSERT_EQ(right_angle.size(), 291u);
     EXPECT_EQ(std::ranges::count(right_angle, PointF{160, 0}), 1);
     EXPECT_EQ(right_angle[161], (PointF{160, 1}));
-    EXPECT_EQ(pencil_strokes::translate_stroke(right_angle, {35, 95})[160], (PointF{195, 95}));
+    EXPECT_EQ(selftest::translate_stroke(right_angle, {35, 95})[160], (PointF{195, 95}));
 
-    const auto jitter = pencil_strokes::jitter_stroke();
+    const auto jitter = selftest::jitter_stroke();
     ASSERT_EQ(jitter.size(), 400u);
     EXPECT_EQ(jitter[0], (PointF{0, 0.8f}));
     EXPECT_EQ(jitter[1].y, -0.8f);
     EXPECT_EQ(jitter[398].y, 0.8f);
 
-    const auto arc = pencil_strokes::arc_stroke();
+    const auto arc = selftest::arc_stroke();
     ASSERT_EQ(arc.size(), 240u);
     EXPECT_NEAR(arc.back().x, -145.0f, 1e-4);
     EXPECT_NEAR(arc.back().y, 0.0f, 1e-4);
 
     // Whole pixels, halves away from zero: 0.27 · 50 = 13.5 rounds to 14.
-    EXPECT_EQ(pencil_strokes::pixel_slope_stroke()[50], (PointF{50, 14}));
-    EXPECT_EQ(pencil_strokes::pixel_line_stroke(-0.5f, 0.0f)[3], (PointF{3, -2}));
-    EXPECT_EQ(pencil_strokes::sine_stroke().size(), 6000u);
+    EXPECT_EQ(selftest::pixel_slope_stroke()[50], (PointF{50, 14}));
+    EXPECT_EQ(selftest::pixel_line_stroke(-0.5f, 0.0f)[3], (PointF{3, -2}));
+    EXPECT_EQ(selftest::sine_stroke().size(), 6000u);
 
-    const auto fold_back = pencil_strokes::fold_back_stroke();
-    EXPECT_EQ(pencil_strokes::place_detail_stroke(fold_back, 2, 10, 20)[0], (PointF{10, 55}));
-    EXPECT_EQ(pencil_strokes::place_detail_stroke(fold_back, 1, 10, 20)[0], (PointF{10, 20}));
+    const auto fold_back = selftest::fold_back_stroke();
+    EXPECT_EQ(selftest::place_detail_stroke(fold_back, 2, 10, 20)[0], (PointF{10, 55}));
+    EXPECT_EQ(selftest::place_detail_stroke(fold_back, 1, 10, 20)[0], (PointF{10, 20}));
 }
 
 TEST(PencilQuantization, MeasuresAgainstTheTrueLineAndRefusesGaps) {
@@ -114,20 +114,20 @@ TEST(PencilQuantization, MeasuresAgainstTheTrueLineAndRefusesGaps) {
     for (int x = 0; x < 320; ++x)
         samples.push_back({float(x), 0.5f * float(x)});
     const LineSegment along[] = {{0, 0, 320, 160}};
-    const auto exact = measure_quantized_line(samples, along, 0.5f, 0.0f);
+    const auto exact = selftest::measure_quantized_line(samples, along, 0.5f, 0.0f);
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->raw_sum, 0.0);
     EXPECT_EQ(exact->fitted_sum, 0.0);
 
     // A path one pixel above the line: each of the 304 measured samples adds 1 / (0.25 + 1).
     const LineSegment above[] = {{0, 1, 320, 161}};
-    const auto shifted = measure_quantized_line(samples, above, 0.5f, 0.0f);
+    const auto shifted = selftest::measure_quantized_line(samples, above, 0.5f, 0.0f);
     ASSERT_TRUE(shifted);
     EXPECT_NEAR(shifted->fitted_sum, 304 / 1.25, 1e-9);
 
     // A segment that runs backwards leaves the samples it should cover without a segment.
     const LineSegment backwards[] = {{0, 0, 100, 50}, {200, 100, 100, 50}, {200, 100, 320, 160}};
-    const auto gap = measure_quantized_line(samples, backwards, 0.5f, 0.0f);
+    const auto gap = selftest::measure_quantized_line(samples, backwards, 0.5f, 0.0f);
     ASSERT_FALSE(gap);
     EXPECT_EQ(gap.error().message().zh, "铅笔路径出现缺口");
 }
@@ -145,7 +145,7 @@ TEST(PencilQuantization, LimitsAreExclusive) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fitted);
-        const auto result = judge_quantization({0.3, c.fitted, c.worst});
+        const auto result = selftest::judge_quantization({0.3, c.fitted, c.worst});
         EXPECT_EQ(bool(result), c.passes);
         if (!c.passes) {
             EXPECT_TRUE(result.error().message().zh.starts_with("量化降噪回归：rms="))

@@ -13,9 +13,9 @@
 namespace brivanta::cli {
 namespace {
 
-using recognition_qr::testing::blank_image;
-using recognition_qr::testing::draw_qr;
-using recognition_qr::testing::kWhite;
+using barcode::testing::blank_image;
+using barcode::testing::draw_qr;
+using barcode::testing::kWhite;
 
 using testing::run_console;
 

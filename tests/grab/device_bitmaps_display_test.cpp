@@ -7,7 +7,7 @@
 #include "desktop_fixture.hpp"
 #include "trace_records.hpp"
 #include "core/time.hpp"
-#include "grab/ddb_self_check.hpp"
+#include "selftest/ddb_self_check.hpp"
 #include "grab/device_bitmaps.hpp"
 #include "grab/startup_trace.hpp"
 
@@ -114,7 +114,7 @@ TEST(DeviceBitmapsDisplay, FixturePassesOnTheDevicePathAndWithTheCpuFallback) {
     for (bool fallback : {false, true}) {
         SCOPED_TRACE(fallback);
         ::testing::internal::CaptureStdout();
-        const auto result = run_multi_screen_ddb_fixture(fallback);
+        const auto result = selftest::run_multi_screen_ddb_fixture(fallback);
         const std::string line = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(result) << result.error().message().zh;
         EXPECT_TRUE(line.starts_with("{\"phase\":\"startup_device_ddb_fixture_complete\"")) << line;
@@ -130,7 +130,7 @@ TEST(DeviceBitmapsDisplay, TheFixtureComposesAndReadsBackUntracedEvenWithTheTrac
     for (bool fallback : {false, true}) {
         SCOPED_TRACE(fallback);
         ::testing::internal::CaptureStdout();
-        const auto result = run_multi_screen_ddb_fixture(fallback);
+        const auto result = selftest::run_multi_screen_ddb_fixture(fallback);
         const std::string trace = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(result) << result.error().message().zh;
         // Its one line of its own is the completion line; the composition and the read-back of

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "grab/ddb_self_check.hpp"
+#include "selftest/ddb_self_check.hpp"
 #include "grab/device_bitmaps.hpp"
 
 namespace brivanta::grab {
@@ -40,9 +40,9 @@ TEST(FixturePixel, FollowsThePatternWithNonNegativeRemainders) {
 }
 
 TEST(DdbReadbackPattern, CornersOfTheSelfCheckImage) {
-    EXPECT_EQ(ddb_readback_pattern_pixel(0, 0), 0xff32281eu);  // R 50, G 40, B 30
+    EXPECT_EQ(selftest::ddb_readback_pattern_pixel(0, 0), 0xff32281eu);  // R 50, G 40, B 30
     // 4310 mod 171 = 35, 4946 mod 151 = 114, 7822 mod 131 = 93.
-    EXPECT_EQ(ddb_readback_pattern_pixel(479, 319), 0xff000000u | 143u << 16 | 154u << 8 | 65u);
+    EXPECT_EQ(selftest::ddb_readback_pattern_pixel(479, 319), 0xff000000u | 143u << 16 | 154u << 8 | 65u);
 }
 
 TEST(PlanDdbScreens, AcceptsLayoutsUpToTheBudgetAndNamesEachRefusal) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "image/bgra_image.hpp"
-#include "ocr/text_fixture.hpp"
+#include "selftest/text_fixture.hpp"
 #include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -68,7 +68,7 @@ struct Drawing {
 
 inline QImage draw(const Drawing& drawing) {
     // The fixture renderer makes sure a GUI application exists for the fonts.
-    (void)render_text_fixture("x", 8, 8, 4, FixtureBackground::Opaque);
+    (void)selftest::render_text_fixture("x", 8, 8, 4, selftest::FixtureBackground::Opaque);
     QImage canvas(drawing.width, drawing.height, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);

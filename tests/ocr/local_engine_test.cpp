@@ -5,7 +5,7 @@
 #include "ocr/ppocr/pipeline.hpp"
 #include "ocr/recognition.hpp"
 #include "ocr/system_ocr.hpp"
-#include "ocr/text_fixture.hpp"
+#include "selftest/text_fixture.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::ocr {
@@ -22,8 +22,8 @@ protected:
 };
 
 TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
-    auto fixture = render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56,
-                                       FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56,
+                                       selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
@@ -93,7 +93,7 @@ TEST_F(LocalEngine, RefusesBadImagesBeforeLoadingAnything) {
 }
 
 TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
-    auto fixture = render_text_fixture("Brivanta", 400, 120, 56, FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     token_.cancel_and_drop();
     const auto result = recognize_text(*fixture, OcrProvider::Ppocr, OcrProfile::Tiny, token_);
@@ -102,7 +102,7 @@ TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
 }
 
 TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
-    auto fixture = render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     const auto regions = detect_text(*fixture, OcrProfile::Tiny, token_);
     ASSERT_TRUE(regions);
@@ -115,7 +115,7 @@ TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
 
 TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
     auto fixture =
-        render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Transparent);
+        selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Transparent);
     ASSERT_TRUE(fixture);
     OcrCancelToken token;
     const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, token);
@@ -132,7 +132,7 @@ TEST(SystemOcr, WithoutLanguageDataGivesTheLanguagePackMessage) {
     const std::optional<std::string> saved =
         previous ? std::optional<std::string>(previous) : std::nullopt;
     ::setenv("TESSDATA_PREFIX", empty.path().c_str(), 1);
-    auto fixture = render_text_fixture("Brivanta", 400, 120, 56, FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     const auto result = recognize_with_windows_ocr(*fixture);
     if (saved) {

@@ -107,7 +107,7 @@ protected:
 
 TEST_F(OcrCommands, FileOcrWritesTheDocument) {
     const auto image =
-        ocr::render_text_fixture("中文 English 2026", 900, 160, 56, ocr::FixtureBackground::Opaque);
+        selftest::render_text_fixture("中文 English 2026", 900, 160, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     const auto line = run({"--ocr-file", save(*image, "text.png")});
     ASSERT_TRUE(line) << line.error().message().zh;
@@ -169,7 +169,7 @@ TEST_F(OcrCommands, ScreenshotWithMixedTiltedAndTurnedLines) {
 
 TEST_F(OcrCommands, DetectionWritesRegions) {
     const auto image =
-        ocr::render_text_fixture("one\ntwo", 400, 200, 48, ocr::FixtureBackground::Opaque);
+        selftest::render_text_fixture("one\ntwo", 400, 200, 48, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     const auto line =
         run({"--detect-text-file", save(*image, "detect.png"), "--ocr-profile", "small"});
@@ -198,7 +198,7 @@ TEST_F(OcrCommands, TableFileWritesCellsWithSpans) {
 
 TEST_F(OcrCommands, BadFilesGiveTheirMessages) {
     const auto image =
-        ocr::render_text_fixture("text", 200, 80, 40, ocr::FixtureBackground::Opaque);
+        selftest::render_text_fixture("text", 200, 80, 40, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     const std::string path = save(*image, "cut.png");
     std::string bytes;

@@ -263,10 +263,10 @@ TEST(RotateCornersWithObject, TurnsAboutTheObjectCentre) {
     object.points = {{0, 0}, {10, 10}};
     const Quad corners = {{{10, 5}, {5, 0}, {0, 5}, {5, 10}}};
 
-    EXPECT_EQ(scene::rotate_corners_with_object(corners, object), corners);
+    EXPECT_EQ(render::rotate_corners_with_object(corners, object), corners);
 
     object.rotation = 90.0F;
-    const Quad turned = scene::rotate_corners_with_object(corners, object);
+    const Quad turned = render::rotate_corners_with_object(corners, object);
     const Quad want = {{{5, 10}, {10, 5}, {5, 0}, {0, 5}}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);

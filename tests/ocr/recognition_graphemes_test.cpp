@@ -41,7 +41,7 @@ TEST(LineGraphemes, PlacesGraphemesAlongTheLine) {
 TEST(LineGraphemes, LocalEngineAttachesDetailsThatFollowTheLine) {
     test_fixtures::use_shared_data_dir();
     const auto image =
-        render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Opaque);
+        selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     OcrCancelToken token;
     const auto result = ppocr::recognize_text_local(

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ocr/cjk_characters.hpp"
-#include "ocr/table_copy_payload.hpp"
+#include "ocr/table/copy_payload.hpp"
 #include "table_text_fixture.hpp"
 
 namespace brivanta::ocr {

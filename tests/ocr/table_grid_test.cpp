@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "ocr/table_export.hpp"
-#include "ocr/table_grid.hpp"
-#include "ocr/table_layout.hpp"
-#include "ocr/table_lines.hpp"
+#include "ocr/table/export.hpp"
+#include "ocr/table/grid.hpp"
+#include "ocr/table/layout.hpp"
+#include "ocr/table/lines.hpp"
 #include "table_text_fixture.hpp"
 
 namespace brivanta::ocr {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
-#include "ocr/table_export.hpp"
-#include "ocr/table_lines.hpp"
-#include "ocr/table_recognition.hpp"
+#include "ocr/table/export.hpp"
+#include "ocr/table/lines.hpp"
+#include "ocr/table/recognition.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::ocr {
@@ -90,7 +90,7 @@ TEST(TableRecognition, TableBetweenATitleAndAFooterCoversOnlyItsLines) {
 TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
     test_fixtures::use_shared_data_dir();
     auto image =
-        render_text_fixture("Just one line of prose", 800, 120, 40, FixtureBackground::Opaque);
+        selftest::render_text_fixture("Just one line of prose", 800, 120, 40, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     OcrCancelToken token;
     const auto table = recognize_table(*image, OcrProfile::Tiny, token);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ocr/table_region_search.hpp"
+#include "ocr/table/region_search.hpp"
 #include "table_text_fixture.hpp"
 
 namespace brivanta::ocr {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ocr/table_structure_placement.hpp"
+#include "ocr/table/structure_placement.hpp"
 #include "table_text_fixture.hpp"
 
 namespace brivanta::ocr {

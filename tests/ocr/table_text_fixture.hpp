@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ocr/ocr_result.hpp"
-#include "ocr/table_grid.hpp"
+#include "ocr/table/grid.hpp"
 
 namespace brivanta::ocr::test_fixtures {
 

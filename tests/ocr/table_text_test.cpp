@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ocr/table_alignment.hpp"
-#include "ocr/table_candidates.hpp"
-#include "ocr/table_snapping.hpp"
-#include "ocr/table_text_lines.hpp"
+#include "ocr/table/alignment.hpp"
+#include "ocr/table/candidates.hpp"
+#include "ocr/table/snapping.hpp"
+#include "ocr/table/text_lines.hpp"
 #include "table_text_fixture.hpp"
 
 namespace brivanta::ocr {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace brivanta::crop_mask {
+namespace brivanta::render {
 namespace {
 
 LassoMask square_mask(float x0, float y0, float x1, float y1) {
@@ -56,7 +56,7 @@ TEST(RasterizeMaskCoverage, SubScanlinesAndHalfOpenEdges) {
 
 TEST(ApplyCropMask, ScalesAlphaAndClearsOutside) {
     const LassoMask mask = square_mask(2.5f, 2, 10, 10);
-    BgraImage image = raster::new_bgra_image({0, 0, 12, 12});
+    BgraImage image = render::new_bgra_image({0, 0, 12, 12});
     std::fill(image.pixels.begin(), image.pixels.end(), 200);
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
     apply_crop_mask(mask, image, {0, 0, 12, 12});
@@ -68,7 +68,7 @@ TEST(ApplyCropMask, ScalesAlphaAndClearsOutside) {
     EXPECT_EQ(pixel(5, 5), (std::vector<std::uint8_t>{200, 200, 200, 255}));
     EXPECT_EQ(pixel(0, 0), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 
-    BgraImage outside = raster::new_bgra_image({0, 0, 3, 3});
+    BgraImage outside = render::new_bgra_image({0, 0, 3, 3});
     std::fill(outside.pixels.begin(), outside.pixels.end(), 255);
     apply_crop_mask(mask, outside, {50, 50, 3, 3});
     EXPECT_EQ(outside.pixels, std::vector<std::uint8_t>(36, 0));
@@ -76,7 +76,7 @@ TEST(ApplyCropMask, ScalesAlphaAndClearsOutside) {
 
 TEST(ApplyProjectedCropMask, FollowsTheProjection) {
     const LassoMask mask = square_mask(10, 10, 20, 20);
-    BgraImage image = raster::new_bgra_image({0, 0, 20, 20});
+    BgraImage image = render::new_bgra_image({0, 0, 20, 20});
     std::fill(image.pixels.begin(), image.pixels.end(), 255);
     // Canvas (10, 10)-(20, 20) at scale 2 lands on output (0, 0)-(20, 20): all inside but the
     // half-pixel edge shifted by the offset.
@@ -86,4 +86,4 @@ TEST(ApplyProjectedCropMask, FollowsTheProjection) {
 }
 
 }  // namespace
-}  // namespace brivanta::crop_mask
+}  // namespace brivanta::render

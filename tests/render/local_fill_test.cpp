@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace brivanta::local_fill {
+namespace brivanta::render {
 namespace {
 
 using Colour = std::array<std::uint8_t, 4>;
@@ -109,4 +109,4 @@ TEST(LocalFill, RefusesOversizeAndShortBuffers) {
 }
 
 }  // namespace
-}  // namespace brivanta::local_fill
+}  // namespace brivanta::render

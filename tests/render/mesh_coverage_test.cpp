@@ -6,20 +6,20 @@
 
 #include "render/mesh_variants.hpp"
 
-namespace brivanta::mesh_coverage {
+namespace brivanta::render {
 namespace {
 
 using geometry::PointF;
 
-vector_mesh::VectorMesh square_mesh(float x0, float y0, float x1, float y1) {
+render::VectorMesh square_mesh(float x0, float y0, float x1, float y1) {
     const std::vector<std::vector<PointF>> polygon{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
-    return *vector_mesh::build_polygon_fill_path(polygon);
+    return *render::build_polygon_fill_path(polygon);
 }
 
 // Paints the mesh in white over transparent black and returns the alpha of each pixel of `row`.
-std::vector<int> painted_row(const vector_mesh::VectorMesh& mesh, const OutputProjection& projection,
+std::vector<int> painted_row(const render::VectorMesh& mesh, const OutputProjection& projection,
                              std::uint32_t row) {
-    BgraImage image = raster::new_bgra_image({0, 0, projection.output_width, projection.output_height});
+    BgraImage image = render::new_bgra_image({0, 0, projection.output_width, projection.output_height});
     const PixelRect all{0, 0, image.width, image.height};
     const auto outline = project_mesh_outline(mesh, projection, all);
     EXPECT_TRUE(outline.has_value());
@@ -52,7 +52,7 @@ TEST(MeshCoverage, DistanceRampCentredOnTheEdge) {
 
 TEST(MeshCoverage, RingLeavesTheHoleEmpty) {
     const std::vector<std::vector<PointF>> ring{{{0, 0}, {30, 0}, {30, 30}, {0, 30}}, {{10, 10}, {10, 20}, {20, 20}, {20, 10}}};
-    const auto mesh = vector_mesh::build_polygon_fill_path(ring);
+    const auto mesh = render::build_polygon_fill_path(ring);
     ASSERT_TRUE(mesh.has_value());
     const auto row = painted_row(*mesh, OutputProjection::identity({0, 0, 30, 30}), 15);
     EXPECT_EQ(row[5], 255);
@@ -61,7 +61,7 @@ TEST(MeshCoverage, RingLeavesTheHoleEmpty) {
 }
 
 TEST(MeshCoverage, RefusesBadEdgesAndInfiniteProjections) {
-    vector_mesh::VectorMesh broken = square_mesh(0, 0, 5, 5);
+    render::VectorMesh broken = square_mesh(0, 0, 5, 5);
     broken.boundary_edges.push_back({0, static_cast<std::uint32_t>(broken.vertices.size())});
     const auto bad_index = project_mesh_outline(broken, OutputProjection::identity({0, 0, 5, 5}), {0, 0, 5, 5});
     ASSERT_FALSE(bad_index.has_value());
@@ -83,9 +83,9 @@ TEST(EdgeIndex, LongDiagonalIsFoundInEveryCell) {
 
 TEST(MeshCoverage, ImageReplaceCopiesTheSourceExactly) {
     const std::vector<std::uint8_t> source_pixel{10, 20, 30, 40};
-    raster::TileSet source;
-    source.background = raster::BgraColour{10, 20, 30, 40};
-    BgraImage target = raster::new_bgra_image({0, 0, 30, 30});
+    render::TileSet source;
+    source.background = render::BgraColour{10, 20, 30, 40};
+    BgraImage target = render::new_bgra_image({0, 0, 30, 30});
     std::fill(target.pixels.begin(), target.pixels.end(), 200);
     const auto projection = OutputProjection::identity({0, 0, 30, 30});
     const auto outline = project_mesh_outline(square_mesh(10, 10, 20, 20), projection, {0, 0, 30, 30});
@@ -99,4 +99,4 @@ TEST(MeshCoverage, ImageReplaceCopiesTheSourceExactly) {
 }
 
 }  // namespace
-}  // namespace brivanta::mesh_coverage
+}  // namespace brivanta::render

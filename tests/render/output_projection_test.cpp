@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace brivanta::output_projection {
+namespace brivanta::render {
 namespace {
 
 TEST(ProjectRectToOutput, ClampsToTheOutput) {
@@ -18,9 +18,9 @@ TEST(ProjectRectToOutput, ClampsToTheOutput) {
 }
 
 TEST(NewOutputProjection, RepeatsSourcePixelsAtScaleTwo) {
-    BgraImage source = raster::new_bgra_image({0, 0, 100, 50});
+    BgraImage source = render::new_bgra_image({0, 0, 100, 50});
     for (std::size_t i = 0; i < source.pixels.size(); ++i) source.pixels[i] = static_cast<std::uint8_t>(i * 7);
-    raster::TileSet set;
+    render::TileSet set;
     set.tiles.push_back({source.pixels, {0, 0, 100, 50}});
     const auto out = new_output_projection({{0, 0, 100, 50}, 0, 0, 200, 100, 2, 2}, set);
     ASSERT_TRUE(out.has_value());
@@ -34,9 +34,9 @@ TEST(NewOutputProjection, RepeatsSourcePixelsAtScaleTwo) {
 TEST(NewOutputProjection, BaseWinsAndUncoveredIsBackground) {
     const std::vector<std::uint8_t> red{0, 0, 255, 255};
     const std::vector<std::uint8_t> blue{255, 0, 0, 255};
-    raster::TileSet set;
+    render::TileSet set;
     set.tiles.push_back({red, {0, 0, 1, 1}});
-    set.base = raster::Tile{blue, {0, 0, 1, 1}};
+    set.base = render::Tile{blue, {0, 0, 1, 1}};
     const auto out = new_output_projection({{0, 0, 2, 1}, 0, 0, 2, 1, 1, 1}, set);
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 0, 255}));
@@ -45,9 +45,9 @@ TEST(NewOutputProjection, BaseWinsAndUncoveredIsBackground) {
 }
 
 }  // namespace
-}  // namespace brivanta::output_projection
+}  // namespace brivanta::render
 
-namespace brivanta::output_projection {
+namespace brivanta::render {
 namespace {
 
 TEST(ValidateTargetText, ToolsStylesAndSizes) {
@@ -76,4 +76,4 @@ TEST(ValidateTargetText, ToolsStylesAndSizes) {
 }
 
 }  // namespace
-}  // namespace brivanta::output_projection
+}  // namespace brivanta::render

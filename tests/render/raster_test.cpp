@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace brivanta::raster {
+namespace brivanta::render {
 namespace {
 
 BgraImage solid(std::uint32_t width, std::uint32_t height, BgraColour colour) {
@@ -164,11 +164,11 @@ TEST(CoverageRamp, HoldsTheColourAtEveryLevel) {
 }
 
 }  // namespace
-}  // namespace brivanta::raster
+}  // namespace brivanta::render
 
 #include <random>
 
-namespace brivanta::raster {
+namespace brivanta::render {
 namespace {
 
 // The window mean computed the slow way, for comparison.
@@ -236,9 +236,9 @@ TEST(BoxBlur, RegionPassesMatchTheFullPassesInsideTheRegion) {
 }
 
 }  // namespace
-}  // namespace brivanta::raster
+}  // namespace brivanta::render
 
-namespace brivanta::raster {
+namespace brivanta::render {
 namespace {
 
 // Wide windows whose sums sit just below a multiple of the window size must still truncate to
@@ -255,4 +255,4 @@ TEST(BoxBlur, TruncatesWideWindowsExactly) {
 }
 
 }  // namespace
-}  // namespace brivanta::raster
+}  // namespace brivanta::render

@@ -8,7 +8,7 @@
 #include "render/raster.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::scene {
+namespace brivanta::render {
 namespace {
 
 int run_peer(const std::vector<std::string>& arguments) {
@@ -22,7 +22,7 @@ int run_peer(const std::vector<std::string>& arguments) {
 
 TEST(RenderDocument, PaintsAtOneAndTwoTimes) {
     testing::TempDataDir dir;
-    raster::BgraImage source = raster::new_bgra_image({0, 0, 120, 80});
+    render::BgraImage source = render::new_bgra_image({0, 0, 120, 80});
     for (std::size_t i = 0; i < source.pixels.size(); i += 4) {
         source.pixels[i] = source.pixels[i + 1] = source.pixels[i + 2] = 200;
         source.pixels[i + 3] = 255;
@@ -43,7 +43,7 @@ TEST(RenderDocument, PaintsAtOneAndTwoTimes) {
     EXPECT_EQ(one->width, 120u);
     EXPECT_EQ(two->width, 240u);
     EXPECT_EQ(two->height, 160u);
-    const auto pixel = [](const raster::BgraImage& image, std::uint32_t x, std::uint32_t y) {
+    const auto pixel = [](const render::BgraImage& image, std::uint32_t x, std::uint32_t y) {
         return std::vector<std::uint8_t>(&image.pixels[(y * image.width + x) * 4], &image.pixels[(y * image.width + x) * 4] + 4);
     };
     EXPECT_EQ(pixel(*one, 30, 25), (std::vector<std::uint8_t>{0, 0, 255, 255}));  // filled red, inside the spotlight
@@ -58,4 +58,4 @@ TEST(RenderDocument, PaintsAtOneAndTwoTimes) {
 }
 
 }  // namespace
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-namespace brivanta::sampling_effects {
+namespace brivanta::render {
 namespace {
 
 // A canvas whose pixel (x, y) has B = x, G = y, R = x + y (mod 256), opaque.
 BgraImage gradient(const PixelRect& rect) {
-    BgraImage image = raster::new_bgra_image(rect);
+    BgraImage image = render::new_bgra_image(rect);
     for (std::uint32_t y = 0; y < rect.height; ++y)
         for (std::uint32_t x = 0; x < rect.width; ++x) {
             std::uint8_t* p = &image.pixels[(y * rect.width + x) * 4];
@@ -60,11 +60,11 @@ TEST(EffectImage, PerPixelMosaicMatchesTheCellList) {
 
 TEST(EffectImage, BlurUsesThreePassesOfTheBlockRadius) {
     const PixelRect canvas{0, 0, 40, 1};
-    BgraImage sample = raster::new_bgra_image(canvas);
+    BgraImage sample = render::new_bgra_image(canvas);
     for (std::size_t i = 3; i < sample.pixels.size(); i += 4) sample.pixels[i] = 255;
     sample.pixels[20 * 4] = 255;  // one blue pixel in the middle
     BgraImage expected = sample;
-    for (int pass = 0; pass < 3; ++pass) raster::box_blur_bgra(expected, 5);
+    for (int pass = 0; pass < 3; ++pass) render::box_blur_bgra(expected, 5);
     const auto image = build_effect_image(EffectKind::Blur, sample, canvas, canvas, 16,
                                           [](std::uint32_t, std::uint32_t) { return true; });
     ASSERT_TRUE(image.has_value());
@@ -78,7 +78,7 @@ TEST(EffectImage, BlurredInsidePixelsMatchABlurOfTheWholeSample) {
     BgraImage sample = gradient(sample_rect);
     for (std::size_t i = 0; i < sample.pixels.size(); i += 4) sample.pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
     BgraImage blurred = sample;
-    for (int pass = 0; pass < 3; ++pass) raster::box_blur_bgra(blurred, effect_blur_radius(12));
+    for (int pass = 0; pass < 3; ++pass) render::box_blur_bgra(blurred, effect_blur_radius(12));
     struct Case { const char* name; PixelRect r; };
     const Case cases[] = {{"in the middle", {35, 40, 20, 12}}, {"at the sample's corner", {10, 20, 9, 7}},
                           {"the whole sample", sample_rect}};
@@ -111,21 +111,21 @@ TEST(MultiplyTiles, GridCellsAndMarkerColour) {
     EXPECT_EQ(tiles[0].expanded, (PixelRect{0, 0, 2049, 100}));
     EXPECT_EQ(tiles[1].core, (PixelRect{2048, 0, 952, 100}));
     EXPECT_EQ(tiles[1].expanded, (PixelRect{2047, 0, 953, 100}));
-    BgraImage red = raster::new_bgra_image({0, 0, 1, 1});
+    BgraImage red = render::new_bgra_image({0, 0, 1, 1});
     red.pixels = {0, 0, 255, 200};
     EXPECT_EQ(multiply_tile_image(red, 0x80FF40).pixels, (std::vector<std::uint8_t>{0, 0, 128, 200}));
 }
 
 TEST(PixelEraser, HalfOpacityBringsBackHalfTheSource) {
-    BgraImage white = raster::new_bgra_image({0, 0, 2, 1});
+    BgraImage white = render::new_bgra_image({0, 0, 2, 1});
     std::fill(white.pixels.begin(), white.pixels.end(), 255);
     BgraImage red = white;
     red.pixels = {0, 0, 255, 255, 0, 0, 255, 255};
-    stroke_coverage::CoverageMask mask = stroke_coverage::CoverageMask::zeroed({0, 0, 2, 1});
+    render::CoverageMask mask = render::CoverageMask::zeroed({0, 0, 2, 1});
     mask.bytes = {255, 0};
     const BgraImage out = pixel_eraser_image(white, red, mask, 0.5f);
     EXPECT_EQ(out.pixels, (std::vector<std::uint8_t>{128, 128, 255, 255, 0, 0, 255, 255}));
 }
 
 }  // namespace
-}  // namespace brivanta::sampling_effects
+}  // namespace brivanta::render

@@ -6,7 +6,7 @@
 
 #include "render/scene_paint.hpp"
 
-namespace brivanta::scene {
+namespace brivanta::render {
 namespace {
 
 using annotation::Tool;
@@ -23,7 +23,7 @@ AnnotationObject make(Tool tool, std::vector<annotation::Point> points, float ro
 
 // A 200 × 100 opaque grey canvas with a white square at (40, 20)-(80, 60).
 SceneSource grey_source() {
-    BgraImage image = raster::new_bgra_image({0, 0, 200, 100});
+    BgraImage image = render::new_bgra_image({0, 0, 200, 100});
     for (std::uint32_t y = 0; y < 100; ++y)
         for (std::uint32_t x = 0; x < 200; ++x) {
             std::uint8_t* p = &image.pixels[(y * 200 + x) * 4];
@@ -75,7 +75,7 @@ TEST(BuildScene, FailuresEmptyLaterSamplingButNotVectors) {
     EXPECT_EQ(scene->failures.size(), 1u);
     EXPECT_EQ(layer_kind(scene->layers[1]), LayerKind::Empty);
     EXPECT_EQ(layer_kind(scene->layers[2]), LayerKind::Vector);
-    BgraImage target = raster::new_bgra_image(source.canvas);
+    BgraImage target = render::new_bgra_image(source.canvas);
     const auto painted = paint_scene_into_image(*scene, target, source.canvas);
     ASSERT_FALSE(painted.has_value());
     EXPECT_EQ(painted.error().message().zh, scene->failures[0].second);
@@ -123,7 +123,7 @@ TEST(BuildScene, DraggedVectorsAreTranslatedNotRebuilt) {
 // what a build from nothing shows.
 TEST(BuildScene, EffectsOverADraggedVectorMatchAFreshBuild) {
     // A busy pattern, so that any blur or mosaic sampled from the wrong pixels shows.
-    BgraImage busy = raster::new_bgra_image({0, 0, 200, 100});
+    BgraImage busy = render::new_bgra_image({0, 0, 200, 100});
     for (std::size_t i = 0; i < busy.pixels.size(); ++i)
         busy.pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 37 % 251);
     SceneSource source = grey_source();
@@ -167,9 +167,9 @@ TEST(ScenePaint, MosaicCellsAndVectorsPaint) {
 TEST(ScenePaint, TargetMustMatchItsRectangle) {
     const SceneSource source = grey_source();
     const SharedScene scene = build_scene(nullptr, std::vector<AnnotationObject>{}, source);
-    BgraImage empty = raster::new_bgra_image({0, 0, 0, 10});
+    BgraImage empty = render::new_bgra_image({0, 0, 0, 10});
     EXPECT_EQ(paint_scene_into_image(*scene, empty, {0, 0, 0, 10}).error().message().zh, "场景合成范围与目标图片不一致");
-    BgraImage small = raster::new_bgra_image({0, 0, 10, 10});
+    BgraImage small = render::new_bgra_image({0, 0, 10, 10});
     EXPECT_EQ(paint_scene_into_image(*scene, small, {0, 0, 10, 11}).error().message().zh, "场景合成范围与目标图片不一致");
 }
 
@@ -195,15 +195,15 @@ TEST(RenderSceneRegion, CacheServesIdenticalPixels) {
 }
 
 }  // namespace
-}  // namespace brivanta::scene
+}  // namespace brivanta::render
 
-namespace brivanta::scene {
+namespace brivanta::render {
 namespace {
 
 TEST(BuildScene, MultiplyHighlighterDarkensTheBareSource) {
     // A red source; a blue rectangle between it and the marker does not change what the marker
     // multiplies: the bare source.
-    BgraImage red = raster::new_bgra_image({0, 0, 60, 30});
+    BgraImage red = render::new_bgra_image({0, 0, 60, 30});
     for (std::size_t i = 0; i < red.pixels.size(); i += 4) {
         red.pixels[i + 2] = 255;
         red.pixels[i + 3] = 255;
@@ -249,4 +249,4 @@ TEST(BuildScene, LiveStrokeKeepsItsChunkCache) {
 }
 
 }  // namespace
-}  // namespace brivanta::scene
+}  // namespace brivanta::render

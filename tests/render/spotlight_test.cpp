@@ -6,13 +6,13 @@
 
 #include "render/mesh_variants.hpp"
 
-namespace brivanta::spotlight {
+namespace brivanta::render {
 namespace {
 
 constexpr PixelRect kCanvas{0, 0, 60, 40};
 
 BgraImage white_canvas() {
-    BgraImage image = raster::new_bgra_image(kCanvas);
+    BgraImage image = render::new_bgra_image(kCanvas);
     std::fill(image.pixels.begin(), image.pixels.end(), 255);
     return image;
 }
@@ -50,7 +50,7 @@ TEST(Spotlight, RingAroundTheUnionOfOverlappingHoles) {
     EXPECT_EQ(layer->style.width, 512.0f);
     const auto narrow = render_spotlight_holes(holes, {0xFF0000, 2, 0}, kCanvas);
     ASSERT_TRUE(narrow.has_value());
-    const auto loops = vector_mesh::mesh_boundary_contours(**vector_mesh::mesh_outline(narrow->ring_mesh));
+    const auto loops = render::mesh_boundary_contours(**render::mesh_outline(narrow->ring_mesh));
     ASSERT_TRUE(loops.has_value());
     EXPECT_EQ(loops->size(), 2u);  // the outside and the inside of one ring
     BgraImage image = white_canvas();
@@ -95,4 +95,4 @@ TEST(ClipPolygonToRect, CutsAtTheEdges) {
 }
 
 }  // namespace
-}  // namespace brivanta::spotlight
+}  // namespace brivanta::render

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace brivanta::stroke_coverage {
+namespace brivanta::render {
 namespace {
 
 std::uint8_t at(const CoverageMask& mask, std::uint32_t x, std::uint32_t y) {
@@ -94,4 +94,4 @@ TEST(CoverageMask, CombinesByMaximum) {
 }
 
 }  // namespace
-}  // namespace brivanta::stroke_coverage
+}  // namespace brivanta::render

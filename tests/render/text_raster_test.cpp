@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "annotation/projected_text.hpp"
+#include "render/projected_text.hpp"
 #include "render/output_projection.hpp"
 #include "render/projected_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "support/offscreen_qt.hpp"
 
-namespace brivanta::text_raster {
+namespace brivanta::render {
 namespace {
 
 using annotation::AnnotationObject;
@@ -130,8 +130,8 @@ TEST_F(TextRasterTest, SerialDigitSitsWhereTheProjectedRendererPutsIt) {
         const auto drawn = rasterize_rotated_text(serial, kCanvas);
         ASSERT_TRUE(drawn.has_value() && *drawn);
         const auto& [rect, image] = **drawn;
-        BgraImage expected = raster::new_bgra_image(rect);
-        ASSERT_TRUE(annotation::render_projected_text(serial, expected, output_projection::OutputProjection::identity(rect)));
+        BgraImage expected = render::new_bgra_image(rect);
+        ASSERT_TRUE(render::render_projected_text(serial, expected, render::OutputProjection::identity(rect)));
         const auto [x, y] = white_centre(image);
         const auto [want_x, want_y] = white_centre(expected);
         EXPECT_NEAR(x, want_x, 0.1);
@@ -139,49 +139,49 @@ TEST_F(TextRasterTest, SerialDigitSitsWhereTheProjectedRendererPutsIt) {
     }
 }
 
-scene::SceneSource white_source() {
-    BgraImage white = raster::new_bgra_image(kCanvas);
+render::SceneSource white_source() {
+    BgraImage white = render::new_bgra_image(kCanvas);
     std::fill(white.pixels.begin(), white.pixels.end(), 255);
-    scene::SceneSource source;
+    render::SceneSource source;
     source.canvas = kCanvas;
     source.images.push_back({std::make_shared<const BgraImage>(std::move(white)), kCanvas});
     return source;
 }
 
 TEST_F(TextRasterTest, ScenesPaintTextAndWatermarksAtOneAndTwoTimes) {
-    const scene::SceneSource source = white_source();
+    const render::SceneSource source = white_source();
     AnnotationObject mark = text_object(Tool::Watermark, "DRAFT");
     mark.points = {{0, 0}, {400, 300}};
     mark.style.opacity = 0.5f;
     mark.style.text.outline = true;
     mark.style.text.outline_width = 2;
-    const auto built = scene::build_scene(nullptr, std::vector{text_object(Tool::Text, "Hello"), mark}, source);
+    const auto built = render::build_scene(nullptr, std::vector{text_object(Tool::Text, "Hello"), mark}, source);
     ASSERT_TRUE(built->failures.empty()) << built->failures[0].second;
-    EXPECT_EQ(scene::layer_kind(built->layers[0]), scene::LayerKind::Image);
-    EXPECT_EQ(scene::layer_kind(built->layers[1]), scene::LayerKind::WatermarkText);
-    const auto one = scene::render_region_direct(*built, source, kCanvas);
+    EXPECT_EQ(render::layer_kind(built->layers[0]), render::LayerKind::Image);
+    EXPECT_EQ(render::layer_kind(built->layers[1]), render::LayerKind::WatermarkText);
+    const auto one = render::render_region_direct(*built, source, kCanvas);
     ASSERT_TRUE(one.has_value());
     std::size_t dark = 0;
     for (std::size_t i = 0; i < one->pixels.size(); i += 4) dark += one->pixels[i] < 200 ? 1u : 0u;
     EXPECT_GT(dark, 200u);
     // A tile of the canvas sees exactly the pixels of the whole, outline included.
-    const auto tile = scene::render_region_direct(*built, source, {128, 128, 128, 128});
+    const auto tile = render::render_region_direct(*built, source, {128, 128, 128, 128});
     ASSERT_TRUE(tile.has_value());
     std::size_t differing = 0;
     for (std::uint32_t y = 0; y < 128; ++y)
         for (std::uint32_t x = 0; x < 128 * 4; ++x)
             differing += tile->pixels[y * 128 * 4 + x] != one->pixels[((128 + y) * 400 + 128) * 4 + x] ? 1u : 0u;
     EXPECT_EQ(differing, 0u);
-    const output_projection::OutputProjection doubled{kCanvas, 0, 0, 800, 600, 2, 2};
-    auto two = output_projection::new_output_projection(doubled, source.tile_set());
+    const render::OutputProjection doubled{kCanvas, 0, 0, 800, 600, 2, 2};
+    auto two = render::new_output_projection(doubled, source.tile_set());
     ASSERT_TRUE(two.has_value());
-    EXPECT_TRUE(projected_scene::render_projected_scene(*built, *two, source, doubled).has_value());
+    EXPECT_TRUE(render::render_projected_scene(*built, *two, source, doubled).has_value());
 }
 
 // At 1× a scene draws its watermarks through the projected text renderer at an identity
 // projection, turned or not, for the whole canvas and for any rectangle of it.
 TEST_F(TextRasterTest, OneTimesScenesDrawWatermarksLikeTheProjectedRenderer) {
-    const scene::SceneSource source = white_source();
+    const render::SceneSource source = white_source();
     for (const float rotation : {0.0f, 25.0f}) {
         AnnotationObject mark = text_object(Tool::Watermark, "DRAFT 草稿", rotation);
         mark.points = {{10, 30}, {390, 280}};
@@ -189,14 +189,14 @@ TEST_F(TextRasterTest, OneTimesScenesDrawWatermarksLikeTheProjectedRenderer) {
         mark.style.text.outline = true;
         mark.style.text.outline_width = 2;
         mark.style.text.outline_color = 0x20C040;
-        const auto built = scene::build_scene(nullptr, std::vector{mark}, source);
+        const auto built = render::build_scene(nullptr, std::vector{mark}, source);
         ASSERT_TRUE(built->failures.empty()) << built->failures[0].second;
         for (const PixelRect rect : {kCanvas, PixelRect{90, 70, 150, 100}}) {
-            const auto painted = scene::render_region_direct(*built, source, rect);
+            const auto painted = render::render_region_direct(*built, source, rect);
             ASSERT_TRUE(painted.has_value()) << painted.error().message().zh;
-            BgraImage expected = raster::new_bgra_image(rect);
+            BgraImage expected = render::new_bgra_image(rect);
             std::fill(expected.pixels.begin(), expected.pixels.end(), 255);
-            ASSERT_TRUE(annotation::render_projected_text(mark, expected, output_projection::OutputProjection::identity(rect)));
+            ASSERT_TRUE(render::render_projected_text(mark, expected, render::OutputProjection::identity(rect)));
             EXPECT_EQ(painted->pixels, expected.pixels) << "rotation " << rotation << ", rectangle at " << rect.x;
             EXPECT_NE(std::count(painted->pixels.begin(), painted->pixels.end(), std::uint8_t{255}),
                       static_cast<std::ptrdiff_t>(painted->pixels.size()));
@@ -207,7 +207,7 @@ TEST_F(TextRasterTest, OneTimesScenesDrawWatermarksLikeTheProjectedRenderer) {
 // Zoomed scenes draw text, serial numbers and watermarks again at the output size: the result is
 // exactly the projected text renderer's at 2×, not the 1× picture enlarged.
 TEST_F(TextRasterTest, ZoomedScenesDrawTextAtTheOutputSize) {
-    const scene::SceneSource source = white_source();
+    const render::SceneSource source = white_source();
     AnnotationObject turned = text_object(Tool::Text, "Turned 文字", 20.0f);
     turned.points = {{40, 120}, {260, 170}};
     turned.style.text.outline = true;
@@ -219,23 +219,23 @@ TEST_F(TextRasterTest, ZoomedScenesDrawTextAtTheOutputSize) {
     mark.points = {{0, 180}, {400, 300}};
     mark.style.opacity = 0.4f;
     const std::vector objects{text_object(Tool::Text, "Hello 你好"), turned, serial, mark};
-    const auto built = scene::build_scene(nullptr, objects, source);
+    const auto built = render::build_scene(nullptr, objects, source);
     ASSERT_TRUE(built->failures.empty()) << built->failures[0].second;
 
-    const output_projection::OutputProjection doubled{kCanvas, 0, 0, 800, 600, 2, 2};
-    auto zoomed = output_projection::new_output_projection(doubled, source.tile_set());
+    const render::OutputProjection doubled{kCanvas, 0, 0, 800, 600, 2, 2};
+    auto zoomed = render::new_output_projection(doubled, source.tile_set());
     ASSERT_TRUE(zoomed.has_value());
-    ASSERT_TRUE(projected_scene::render_projected_scene(*built, *zoomed, source, doubled).has_value());
-    auto direct = output_projection::new_output_projection(doubled, source.tile_set());
-    for (const auto& object : objects) ASSERT_TRUE(annotation::render_projected_text(object, *direct, doubled).has_value());
+    ASSERT_TRUE(render::render_projected_scene(*built, *zoomed, source, doubled).has_value());
+    auto direct = render::new_output_projection(doubled, source.tile_set());
+    for (const auto& object : objects) ASSERT_TRUE(render::render_projected_text(object, *direct, doubled).has_value());
     EXPECT_EQ(zoomed->pixels, direct->pixels);
 
     // Enlarging the 1× picture gives visibly different (blockier) glyph edges.
-    const auto one = scene::render_region_direct(*built, source, kCanvas);
+    const auto one = render::render_region_direct(*built, source, kCanvas);
     ASSERT_TRUE(one.has_value());
-    raster::TileSet painted;
+    render::TileSet painted;
     painted.tiles.push_back({one->pixels, kCanvas});
-    const auto enlarged = output_projection::new_output_projection(doubled, painted);
+    const auto enlarged = render::new_output_projection(doubled, painted);
     ASSERT_TRUE(enlarged.has_value());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < enlarged->pixels.size(); i += 4) differing += enlarged->pixels[i] != zoomed->pixels[i] ? 1u : 0u;
@@ -253,4 +253,4 @@ TEST_F(TextRasterTest, RotatedTextBeyondTheBudgetIsDrawnInPlace) {
 }
 
 }  // namespace
-}  // namespace brivanta::text_raster
+}  // namespace brivanta::render

@@ -6,10 +6,10 @@
 #include <numbers>
 #include <set>
 
-namespace brivanta::vector_mesh {
+namespace brivanta::render {
 namespace {
 
-using vector_path::VectorSegment;
+using vector::VectorSegment;
 
 double mesh_area(const VectorMesh& mesh) {
     double area = 0;
@@ -35,12 +35,12 @@ void expect_finished(const VectorMesh& mesh) {
 }
 
 VectorPath polyline(std::vector<PointF> points, bool closed = false) {
-    return vector_path::polyline_vector_path(points, false, closed);
+    return vector::polyline_vector_path(points, false, closed);
 }
 
 TEST(TessellateVectorPath, ZeroLengthLineIsADisc) {
     const std::vector<PointF> dot{{10, 10}};
-    const auto mesh = tessellate_vector_path(vector_path::vector_path_from_points(dot), {6, false}, false, false);
+    const auto mesh = tessellate_vector_path(vector::vector_path_from_points(dot), {6, false}, false, false);
     ASSERT_TRUE(mesh.has_value());
     expect_finished(*mesh);
     for (const PointF& p : mesh->vertices) EXPECT_LE(std::hypot(p.x - 10, p.y - 10), 3.0f + 1e-4f);
@@ -164,7 +164,7 @@ TEST(TessellateVectorPath, NonFiniteCoordinatesFailTheBuild) {
     const std::vector<PointF> dot{{10, 10}};
     struct Case { const char* name; VectorPath path; float width; };
     const Case cases[] = {
-        {"dot of a width that is not a number", vector_path::vector_path_from_points(dot), NAN},
+        {"dot of a width that is not a number", vector::vector_path_from_points(dot), NAN},
         {"fill polygon with a NaN corner", VectorPath{{}, {{{0, 0}, {NAN, 0}, {5, 5}, {0, 5}}}}, 2},
         {"fill polygon with an infinite corner", VectorPath{{}, {{{0, 0}, {INFINITY, 0}, {5, 5}}}}, 2},
         {"stroke of infinite width", polyline({{0, 0}, {10, 0}}), INFINITY},
@@ -217,7 +217,7 @@ VectorPath zigzag(std::size_t segments, float wobble_at = -1) {
     std::vector<PointF> points;
     for (std::size_t i = 0; i <= segments; ++i)
         points.push_back({static_cast<float>(i) * 3, (i % 2 ? 2.0f : 0.0f) + (static_cast<float>(i) == wobble_at ? 1.0f : 0.0f)});
-    return vector_path::vector_path_from_points(points);
+    return vector::vector_path_from_points(points);
 }
 
 TEST(IncrementalStrokeMesh, ReusesUnchangedChunks) {
@@ -259,4 +259,4 @@ TEST(IncrementalStrokeMesh, ReusesUnchangedChunks) {
 }
 
 }  // namespace
-}  // namespace brivanta::vector_mesh
+}  // namespace brivanta::render

@@ -5,7 +5,7 @@
 #include "settings/autostart.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::autostart {
+namespace brivanta::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,4 +60,4 @@ TEST(Autostart, ReadsTheProgramOfACommand) {
 }
 
 }  // namespace
-}  // namespace brivanta::autostart
+}  // namespace brivanta::settings

@@ -13,7 +13,7 @@
 #include "file_helpers.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::config_json {
+namespace brivanta::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,10 +36,10 @@ Result<Json> sample_to_json(const Sample& sample) {
 
 Result<Sample> sample_from_json(const Json& value) {
     Sample sample;
-    record_reader::RecordFields fields("Sample", record_reader::Strictness::open);
-    fields.defaulted("name", sample.name, record_reader::read_string)
-        .defaulted("count", sample.count, record_reader::read_integer<std::uint32_t>)
-        .defaulted("flag", sample.flag, record_reader::read_bool);
+    settings::RecordFields fields("Sample", settings::Strictness::open);
+    fields.defaulted("name", sample.name, settings::read_string)
+        .defaulted("count", sample.count, settings::read_integer<std::uint32_t>)
+        .defaulted("flag", sample.flag, settings::read_bool);
     if (auto read = fields.read(value); !read) return core::Error::bad_input({read.error().text, read.error().text});
     return sample;
 }
@@ -93,7 +93,7 @@ TEST(ConfigJson, DamagedFilesAreSetAsideOnceWithOneNotice) {
     const char* damaged[] = {"", "[]", "null", "\"text\"", "{not json", "\xff"};
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
-        (void)config_recovery::take_store_recovery_notices();
+        (void)settings::take_store_recovery_notices();
         write_file(spec.path, text);
         auto loaded = load_store_file(spec);
         ASSERT_TRUE(loaded) << loaded.error().message().en;
@@ -105,7 +105,7 @@ TEST(ConfigJson, DamagedFilesAreSetAsideOnceWithOneNotice) {
     const std::regex pattern(R"(sample\.json\.corrupt-\d+-)" + std::to_string(::getpid()) + R"(-\d+\.bak)");
     for (const auto& name : names) EXPECT_TRUE(std::regex_match(name.filename().string(), pattern)) << name;
     // The first damaged file produced the one notice of this path; later ones add none.
-    EXPECT_TRUE(config_recovery::take_store_recovery_notices().empty());
+    EXPECT_TRUE(settings::take_store_recovery_notices().empty());
 }
 
 TEST(ConfigJson, DecodesLenientlyOverTheDefaults) {
@@ -220,4 +220,4 @@ TEST(ConfigJson, MergeReplacesEverythingButObjects) {
 }
 
 }  // namespace
-}  // namespace brivanta::config_json
+}  // namespace brivanta::settings

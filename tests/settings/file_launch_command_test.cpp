@@ -4,13 +4,13 @@
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::file_launch_command {
+namespace brivanta::settings {
 namespace {
 
 using Args = std::vector<std::string>;
 
 TEST(FileLaunchCommand, ParsesTheOptionGrammar) {
-    ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+    settings::resolve_ui_language(settings::UiLanguage::english);
     struct Case { const char* name; Args args; std::optional<FileLaunchRequest> want; const char* error; };
     const std::string first = "File viewing, editing or pinning must be the first argument and can't be combined";
     const Case cases[] = {
@@ -82,4 +82,4 @@ TEST(FileLaunchCommand, ChecksInputFiles) {
 }
 
 }  // namespace
-}  // namespace brivanta::file_launch_command
+}  // namespace brivanta::settings

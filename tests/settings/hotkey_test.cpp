@@ -4,25 +4,25 @@
 #include "settings/hotkey.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::hotkey {
+namespace brivanta::settings {
 namespace {
 
 TEST(AppCommands, ThirteenCommandsWithStableIdsAndDefaults) {
-    const auto& commands = app_command::all_commands();
+    const auto& commands = settings::all_commands();
     ASSERT_EQ(commands.size(), 13u);
     EXPECT_EQ(commands.front().id, "capture.region");
     EXPECT_EQ(commands.back().id, "pin.group.previous");
     for (std::size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(commands[i].command), i);
-        EXPECT_EQ(app_command::find_command_by_id(commands[i].id), commands[i].command);
+        EXPECT_EQ(settings::find_command_by_id(commands[i].id), commands[i].command);
         const auto hotkey = default_command_hotkey(commands[i].command);
         EXPECT_EQ(hotkey.has_value(), i < 2) << commands[i].id;
     }
-    EXPECT_EQ(default_command_hotkey(app_command::AppCommand::pin_clipboard), (Hotkey{1, 50}));
-    EXPECT_FALSE(app_command::find_command_by_id("Capture.region"));
-    ui_language::resolve_ui_language(ui_language::UiLanguage::english);
-    EXPECT_EQ(app_command::command_group_name(app_command::AppCommand::app_settings), "Application");
-    EXPECT_EQ(app_command::command_display_name(app_command::AppCommand::pin_group_toggle_visibility),
+    EXPECT_EQ(default_command_hotkey(settings::AppCommand::pin_clipboard), (Hotkey{1, 50}));
+    EXPECT_FALSE(settings::find_command_by_id("Capture.region"));
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    EXPECT_EQ(settings::command_group_name(settings::AppCommand::app_settings), "Application");
+    EXPECT_EQ(settings::command_display_name(settings::AppCommand::pin_group_toggle_visibility),
               "Show / hide current group");
 }
 
@@ -78,4 +78,4 @@ TEST(Hotkey, DisplaysPartsInFixedOrder) {
 }
 
 }  // namespace
-}  // namespace brivanta::hotkey
+}  // namespace brivanta::settings

@@ -4,7 +4,7 @@
 #include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::ui_language {
+namespace brivanta::settings {
 namespace {
 
 // Runs the peer on `settings` (none: no file) with an English locale and returns what it wrote.
@@ -36,4 +36,4 @@ TEST(LanguageResolution, ADamagedFileIsReportedInChineseDuringTheFirstResolution
 }
 
 }  // namespace
-}  // namespace brivanta::ui_language
+}  // namespace brivanta::settings

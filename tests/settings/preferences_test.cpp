@@ -14,12 +14,12 @@
 #include "file_helpers.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::preferences {
+namespace brivanta::settings {
 namespace {
 
 namespace fs = std::filesystem;
-using app_command::AppCommand;
-using record_reader::Json;
+using settings::AppCommand;
+using settings::Json;
 
 using testing::read_file;
 using testing::write_file;
@@ -28,7 +28,7 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_.set_as_environment();
-        ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+        settings::resolve_ui_language(settings::UiLanguage::english);
     }
     fs::path settings_path() const { return dir_.path() / "settings.json"; }
     Settings load_text(std::string_view text) {
@@ -46,18 +46,18 @@ TEST_F(PreferencesTest, ReadRulesOfTheStoredKeys) {
         {"theme DARK", R"({"schema_version": 1, "theme": "DARK"})", [](const Settings& s) { return s.theme == Theme::dark; }},
         {"ocr_profile Small", R"({"ocr_profile": "Small"})", [](const Settings& s) { return s.ocr_profile == OcrProfile::tiny; }},
         {"anchor CENTER", R"({"pin_zoom_anchor": " CENTER "})", [](const Settings& s) { return s.pin_zoom_anchor == PinZoomAnchor::center; }},
-        {"relative folder", R"({"quick_directory": "Pictures"})", [](const Settings& s) { return s.quick_directory == stored_records::default_quick_directory(); }},
+        {"relative folder", R"({"quick_directory": "Pictures"})", [](const Settings& s) { return s.quick_directory == settings::default_quick_directory(); }},
         {"absolute folder", R"({"quick_directory": "/srv/shots"})", [](const Settings& s) { return s.quick_directory == "/srv/shots"; }},
         {"hotkey 9", R"({"hotkey": 9})", [](const Settings& s) { return s.capture_mode == 5; }},
         {"pin_hotkey 5", R"({"pin_hotkey": 5})", [](const Settings& s) { return s.pin_mode == 0; }},
         {"A alone in mode 3", R"({"hotkey": 3, "hotkey_key": 65, "hotkey_modifiers": 0})",
-         [](const Settings& s) { return s.capture_mode == 5 && s.capture_custom_hotkey == hotkey::Hotkey{1, 49}; }},
+         [](const Settings& s) { return s.capture_mode == 5 && s.capture_custom_hotkey == settings::Hotkey{1, 49}; }},
         {"left click alone", R"({"hotkey": 6, "capture_trigger": "mouse:left"})",
          [](const Settings& s) { return s.capture_mode == 5 && !s.capture_trigger; }},
         {"pin conflicts with capture", R"({"hotkey": 5, "pin_hotkey": 3, "pin_hotkey_modifiers": 1, "pin_hotkey_key": 49})",
          [](const Settings& s) { return s.pin_mode == 4; }},
         {"wrong type keeps neighbours", R"({"history": "yes", "guides": true})", [](const Settings& s) { return !s.history && s.guides; }},
-        {"language en", R"({"language": "en"})", [](const Settings& s) { return s.language == ui_language::UiLanguage::english; }},
+        {"language en", R"({"language": "en"})", [](const Settings& s) { return s.language == settings::UiLanguage::english; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,13 +74,13 @@ TEST_F(PreferencesTest, CommandHotkeyMembersAreRepairedAndKept) {
         "app.gallery": "text",
         "future.command": {"x": 1},
         "capture.region": [1, 2]}})");
-    using command_binding::command_binding_label;
+    using settings::command_binding_label;
     EXPECT_EQ(command_binding_label(settings, AppCommand::app_settings), "Ctrl+,");
-    EXPECT_EQ(command_binding::lookup_command_hotkey_mode(settings, AppCommand::pin_file), 4);
-    EXPECT_EQ(command_binding::lookup_command_hotkey_mode(settings, AppCommand::app_gallery), 4);
+    EXPECT_EQ(settings::lookup_command_hotkey_mode(settings, AppCommand::pin_file), 4);
+    EXPECT_EQ(settings::lookup_command_hotkey_mode(settings, AppCommand::app_gallery), 4);
     EXPECT_EQ(command_binding_label(settings, AppCommand::capture_current_screen), "Not set");
     EXPECT_EQ(command_binding_label(settings, AppCommand::capture_region), "Ctrl+1");
-    EXPECT_EQ(command_binding_label(settings_with_ocr_profile(command_binding::settings_with_command_mode(settings, AppCommand::capture_region, 4), OcrProfile::small),
+    EXPECT_EQ(command_binding_label(settings_with_ocr_profile(settings::settings_with_command_mode(settings, AppCommand::capture_region, 4), OcrProfile::small),
                                     AppCommand::capture_region),
               "Disabled");
     ASSERT_TRUE(save_settings(settings));
@@ -94,31 +94,31 @@ TEST_F(PreferencesTest, CommandHotkeyMembersAreRepairedAndKept) {
 
 TEST_F(PreferencesTest, BindingChangesAndSignature) {
     Settings settings = default_settings();
-    const auto lines = command_binding::command_binding_signature(settings, {AppCommand::capture_region, AppCommand::pin_file});
+    const auto lines = settings::command_binding_signature(settings, {AppCommand::capture_region, AppCommand::pin_file});
     EXPECT_EQ(lines[0], "capture.region:5:1:49:");
     EXPECT_EQ(lines[1], "pin.file:4:1:49:");
-    const trigger_binding::TriggerCombination chord{{kestrelwire::Key{0xA2}}, kestrelwire::TriggerButton{kestrelwire::MouseButton::middle}};
-    settings = command_binding::settings_with_command_binding(settings, AppCommand::pin_file, chord);
-    EXPECT_EQ(command_binding::command_binding_label(settings, AppCommand::pin_file), "LCtrl+Middle click");
-    command_binding::set_command_mode(settings, AppCommand::pin_file, 4);
-    EXPECT_EQ(command_binding::command_binding_signature(settings, {AppCommand::pin_file})[0],
+    const settings::TriggerCombination chord{{kestrelwire::Key{0xA2}}, kestrelwire::TriggerButton{kestrelwire::MouseButton::middle}};
+    settings = settings::settings_with_command_binding(settings, AppCommand::pin_file, chord);
+    EXPECT_EQ(settings::command_binding_label(settings, AppCommand::pin_file), "LCtrl+Middle click");
+    settings::set_command_mode(settings, AppCommand::pin_file, 4);
+    EXPECT_EQ(settings::command_binding_signature(settings, {AppCommand::pin_file})[0],
               "pin.file:4:1:49:key:a2 + mouse:middle");
     Settings target = settings;
-    command_binding::copy_command_binding(target, AppCommand::pin_file, default_settings());
+    settings::copy_command_binding(target, AppCommand::pin_file, default_settings());
     EXPECT_FALSE(target.command_bindings.contains("pin.file"));
 
     // Mode 2 and mode 3 with PrintScreen fire on the same key but are written apart.
-    Settings preset = command_binding::settings_with_command_mode(default_settings(), AppCommand::capture_region, 2);
-    Settings custom = command_binding::settings_with_command_binding(default_settings(), AppCommand::capture_region, hotkey::Hotkey{0, 44});
-    EXPECT_EQ(command_binding::effective_command_hotkey(preset, AppCommand::capture_region), (hotkey::Hotkey{0, 44}));
-    EXPECT_EQ(command_binding::effective_command_hotkey(custom, AppCommand::capture_region), (hotkey::Hotkey{0, 44}));
+    Settings preset = settings::settings_with_command_mode(default_settings(), AppCommand::capture_region, 2);
+    Settings custom = settings::settings_with_command_binding(default_settings(), AppCommand::capture_region, settings::Hotkey{0, 44});
+    EXPECT_EQ(settings::effective_command_hotkey(preset, AppCommand::capture_region), (settings::Hotkey{0, 44}));
+    EXPECT_EQ(settings::effective_command_hotkey(custom, AppCommand::capture_region), (settings::Hotkey{0, 44}));
     EXPECT_EQ(settings_to_file(preset).hotkey, 2);
     EXPECT_EQ(settings_to_file(custom).hotkey, 3);
     EXPECT_EQ(settings_to_file(custom).hotkey_key, 44u);
 }
 
 TEST_F(PreferencesTest, SaveGuardsRefuseAndLeaveTheFileAlone) {
-    Settings conflict = command_binding::settings_with_command_binding(default_settings(), AppCommand::pin_clipboard, hotkey::Hotkey{1, 49});
+    Settings conflict = settings::settings_with_command_binding(default_settings(), AppCommand::pin_clipboard, settings::Hotkey{1, 49});
     auto refused = save_settings(conflict);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "The global shortcuts for Capture and Clipboard pin conflict");
@@ -177,11 +177,11 @@ TEST_F(PreferencesTest, KeysAreStoredEncryptedAndReadBack) {
     const Settings loaded = load_settings();
     EXPECT_EQ(loaded.service_profiles[1].api_key, "sk-deep");
     EXPECT_EQ(loaded.baidu_api_key, "baidu-secret");
-    EXPECT_TRUE(api_key::is_encrypted_api_key(loaded.baidu_api_key_encrypted));
+    EXPECT_TRUE(settings::is_encrypted_api_key(loaded.baidu_api_key_encrypted));
 
     // A value that no longer decrypts reads as an empty key and survives the next save unchanged.
     Json document = stored();
-    const std::string broken = std::string(api_key::kApiKeyPrefix) + std::string(64, '0');
+    const std::string broken = std::string(settings::kApiKeyPrefix) + std::string(64, '0');
     document["service_profiles"][1]["api_key_encrypted"] = broken;
     write_file(settings_path(), document.dump(2));
     const Settings unreadable = load_settings();
@@ -198,7 +198,7 @@ TEST_F(PreferencesTest, ServiceProfilesPutPresetsFirst) {
         "translate_profile": "gone", "formula_profile": " mine "})");
     ASSERT_EQ(settings.service_profiles.size(), 3u);
     EXPECT_EQ(settings.service_profiles[0].id, "index");
-    EXPECT_EQ(settings.service_profiles[0].endpoint, service_profiles::find_service_preset("index")->endpoint);
+    EXPECT_EQ(settings.service_profiles[0].endpoint, settings::find_service_preset("index")->endpoint);
     EXPECT_EQ(settings.service_profiles[1].model, "m");
     EXPECT_TRUE(settings.service_profiles[1].name.empty());
     EXPECT_TRUE(settings.service_profiles[1].vision);
@@ -210,7 +210,7 @@ TEST_F(PreferencesTest, ServiceProfilesPutPresetsFirst) {
 }
 
 TEST_F(PreferencesTest, LegacySingleServiceKeysMigrate) {
-    const std::string index_endpoint(service_profiles::find_service_preset("index")->endpoint);
+    const std::string index_endpoint(settings::find_service_preset("index")->endpoint);
     const Settings to_index = load_text(R"({"translate_endpoint": ")" + index_endpoint + R"(/"})");
     EXPECT_EQ(to_index.service_profiles.size(), 2u);
     EXPECT_EQ(to_index.translate_profile, "index");
@@ -236,9 +236,9 @@ TEST_F(PreferencesTest, LegacyIniImportsOnceWithTheKeyEncrypted) {
     EXPECT_FALSE(settings.history);
     EXPECT_TRUE(settings.guides);
     EXPECT_EQ(settings.capture_mode, 3);
-    EXPECT_EQ(settings.capture_custom_hotkey, (hotkey::Hotkey{1, 50}));
+    EXPECT_EQ(settings.capture_custom_hotkey, (settings::Hotkey{1, 50}));
     EXPECT_EQ(settings.pin_mode, 4);  // Ctrl+2 taken by capture and no pinHotkey line
-    EXPECT_EQ(settings.quick_directory, stored_records::default_quick_directory());
+    EXPECT_EQ(settings.quick_directory, settings::default_quick_directory());
     EXPECT_EQ(settings.translate_profile, "custom-1");
     EXPECT_EQ(settings.baidu_api_key, "secret-key");
     EXPECT_FALSE(fs::exists(dir_.path() / "settings.ini"));
@@ -271,7 +271,7 @@ TEST_F(PreferencesTest, LegacyIniModesFallBack) {
 TEST_F(PreferencesTest, ConcurrentHotkeySavesKeepEachOther) {
     const auto bind = [](AppCommand command, std::uint32_t key) {
         for (int round = 0; round < 15;) {
-            Settings mine = command_binding::settings_with_command_binding(default_settings(), command, hotkey::Hotkey{2, key + static_cast<std::uint32_t>(round % 2)});
+            Settings mine = settings::settings_with_command_binding(default_settings(), command, settings::Hotkey{2, key + static_cast<std::uint32_t>(round % 2)});
             if (save_hotkey_settings(mine, command)) ++round;
         }
     };
@@ -286,14 +286,14 @@ TEST_F(PreferencesTest, ConcurrentHotkeySavesKeepEachOther) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const Settings settings = load_settings();
     EXPECT_FALSE(settings.read_failed);
-    EXPECT_EQ(command_binding::effective_command_hotkey(settings, AppCommand::app_settings), (hotkey::Hotkey{2, 70}));
-    EXPECT_EQ(command_binding::effective_command_hotkey(settings, AppCommand::app_gallery), (hotkey::Hotkey{2, 80}));
+    EXPECT_EQ(settings::effective_command_hotkey(settings, AppCommand::app_settings), (settings::Hotkey{2, 70}));
+    EXPECT_EQ(settings::effective_command_hotkey(settings, AppCommand::app_gallery), (settings::Hotkey{2, 80}));
 }
 
 }  // namespace
-}  // namespace brivanta::preferences
+}  // namespace brivanta::settings
 
-namespace brivanta::preferences {
+namespace brivanta::settings {
 namespace {
 
 TEST_F(PreferencesTest, DeletingAProfileInUseIsRefused) {
@@ -302,16 +302,16 @@ TEST_F(PreferencesTest, DeletingAProfileInUseIsRefused) {
     settings.service_profiles.push_back({"spare", "", "https://y/v1", "", "", "", false});
     settings.formula_profile = "mine";
     ASSERT_TRUE(save_settings(settings));
-    auto refused = service_profiles::delete_service_profile("mine");
+    auto refused = settings::delete_service_profile("mine");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "“Mine” is used for Formula recognition. Choose another service above first.");
-    auto deleted = service_profiles::delete_service_profile("spare");
+    auto deleted = settings::delete_service_profile("spare");
     ASSERT_TRUE(deleted && *deleted);
-    EXPECT_FALSE(service_profiles::find_service_profile(load_settings(), "spare"));
-    auto missing = service_profiles::delete_service_profile("spare");
+    EXPECT_FALSE(settings::find_service_profile(load_settings(), "spare"));
+    auto missing = settings::delete_service_profile("spare");
     ASSERT_TRUE(missing);
     EXPECT_FALSE(*missing);
 }
 
 }  // namespace
-}  // namespace brivanta::preferences
+}  // namespace brivanta::settings

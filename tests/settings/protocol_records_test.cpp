@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "settings/browser_records.hpp"
-#include "settings/chat_records.hpp"
+#include "selftest/browser_records.hpp"
+#include "translate/chat_records.hpp"
 
 namespace brivanta {
 namespace {
 
-using record_reader::Json;
-using record_reader::ReadErrorKind;
+using settings::Json;
+using settings::ReadErrorKind;
 
 const char* kLease = R"({"type": "lease", "protocol": 1, "seq": 4, "valid": true, "reason": null,
     "lease_id": "l", "document_nonce": "d", "target_id": "t", "layout_epoch": 3, "dpr": 2,
@@ -15,7 +15,7 @@ const char* kLease = R"({"type": "lease", "protocol": 1, "seq": 4, "valid": true
     "scrollport": {"left": 0, "top": 0, "width": 10.5, "height": 20}, "observed_unix_ms": 1700000000000})";
 
 TEST(BrowserRecords, LeaseMessagesAreReadWithoutTheirEnvelope) {
-    auto lease = browser_records::read_browser_lease_message(Json::parse(kLease));
+    auto lease = selftest::read_browser_lease_message(Json::parse(kLease));
     ASSERT_TRUE(lease) << lease.error().text;
     EXPECT_EQ(lease->dpr, 2.0);
     EXPECT_EQ(lease->scrollport.width, 10.5);
@@ -30,7 +30,7 @@ TEST(BrowserRecords, LeaseMessagesAreReadWithoutTheirEnvelope) {
         SCOPED_TRACE(c.name);
         Json message = Json::parse(kLease);
         message[c.key] = c.value;
-        auto refused = browser_records::read_browser_lease_message(message);
+        auto refused = selftest::read_browser_lease_message(message);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind, c.want);
         if (c.want == ReadErrorKind::unknown_field) {
@@ -40,18 +40,18 @@ TEST(BrowserRecords, LeaseMessagesAreReadWithoutTheirEnvelope) {
 }
 
 TEST(BrowserRecords, OwnerConfigAndRects) {
-    EXPECT_TRUE(browser_records::read_browser_rect(Json::parse(R"({"left": -5, "top": 0, "width": 1, "height": 1})")));
-    EXPECT_FALSE(browser_records::read_browser_rect(Json::parse(R"({"left": 0, "top": 0, "width": -1, "height": 1})")));
+    EXPECT_TRUE(selftest::read_browser_rect(Json::parse(R"({"left": -5, "top": 0, "width": 1, "height": 1})")));
+    EXPECT_FALSE(selftest::read_browser_rect(Json::parse(R"({"left": 0, "top": 0, "width": -1, "height": 1})")));
     Json config = Json::parse(R"({"job_name": "j", "browser_pid": 1, "browser_creation_filetime": "9", "hwnd": 5,
         "title_nonce": "n", "client_rect": {"left": 0, "top": 0, "width": 1, "height": 1}, "dpi": 96, "class": "c",
         "expected_document_nonce": "d", "expected_target_id": "t"})");
-    auto without = browser_records::read_browser_owner_config(config);
+    auto without = selftest::read_browser_owner_config(config);
     ASSERT_TRUE(without);
     EXPECT_FALSE(without->content_window);
     config["content_window"] = nullptr;
-    EXPECT_TRUE(browser_records::read_browser_owner_config(config));
+    EXPECT_TRUE(selftest::read_browser_owner_config(config));
     config["content_window"] = Json::parse(R"({"hwnd": 1, "window_pid": 1, "window_thread": 1, "class": "c", "creation_filetime": "1"})");
-    auto missing = browser_records::read_browser_owner_config(config);
+    auto missing = selftest::read_browser_owner_config(config);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ReadErrorKind::missing_field);
 }
@@ -68,9 +68,9 @@ TEST(ChatRecords, ChunksSkipUnknownKeysAndCheckContent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(chat_records::read_chunk(Json::parse(c.json)).has_value(), c.ok);
+        EXPECT_EQ(translate::read_chunk(Json::parse(c.json)).has_value(), c.ok);
     }
-    auto chunk = chat_records::read_chunk(Json::parse(R"({"choices": [{"delta": null, "finish_reason": "stop"}]})"));
+    auto chunk = translate::read_chunk(Json::parse(R"({"choices": [{"delta": null, "finish_reason": "stop"}]})"));
     EXPECT_FALSE(chunk->choices[0].delta);
     EXPECT_EQ(chunk->choices[0].finish_reason, "stop");
 }

@@ -3,7 +3,7 @@
 #include "settings/quick_action_recipe.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::quick_action_recipe {
+namespace brivanta::settings {
 namespace {
 
 TEST(QuickActionRecipe, DecodesCodesOrNamesTheFirstFault) {
@@ -27,7 +27,7 @@ TEST(QuickActionRecipe, DecodesCodesOrNamesTheFirstFault) {
         ASSERT_TRUE(decoded && *decoded);
         EXPECT_EQ(encode_quick_action_code(**decoded), c.code);
     }
-    ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+    settings::resolve_ui_language(settings::UiLanguage::english);
     EXPECT_EQ(quick_action_recipe_error_text(two_clipboard_steps), "Only one step may write to the clipboard");
 }
 
@@ -55,11 +55,11 @@ TEST(QuickActionRecipe, ParsesDecimalAndHexadecimalText) {
 
 TEST(QuickActionRecipe, SummarisesInTheInterfaceLanguage) {
     const auto recipe = **decode_quick_action_code(0xA500003C);  // Window, Edit first, Quick save
-    ui_language::resolve_ui_language(ui_language::UiLanguage::chinese);
+    settings::resolve_ui_language(settings::UiLanguage::chinese);
     EXPECT_EQ(format_quick_action_summary(recipe), "当前窗口 → 编辑 → 快速保存");
-    ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+    settings::resolve_ui_language(settings::UiLanguage::english);
     EXPECT_EQ(format_quick_action_summary(recipe), "Window → Edit → Quick save");
 }
 
 }  // namespace
-}  // namespace brivanta::quick_action_recipe
+}  // namespace brivanta::settings

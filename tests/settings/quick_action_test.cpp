@@ -7,17 +7,17 @@
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::quick_action_store {
+namespace brivanta::settings {
 namespace {
 
 namespace fs = std::filesystem;
-using record_reader::Json;
+using settings::Json;
 
 class QuickActionStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_.set_as_environment();
-        ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+        settings::resolve_ui_language(settings::UiLanguage::english);
     }
     std::vector<QuickAction> load_actions(const char* actions_json) {
         testing::write_file(dir_.path() / "quick_actions.json", fmt::format(R"({{"actions": {}}})", actions_json));
@@ -41,11 +41,11 @@ TEST_F(QuickActionStoreTest, MissingFileGivesTheBuiltInsAndWritesNothing) {
 
 TEST_F(QuickActionStoreTest, StoresOnlyWhatDiffersFromTheBuiltIns) {
     auto list = load_actions(R"([{"id": "copy", "hotkey": "3,65"}])");
-    EXPECT_EQ(quick_action::find_quick_action(list, "copy")->hotkey, (hotkey::Hotkey{3, 65}));
+    EXPECT_EQ(settings::find_quick_action(list, "copy")->hotkey, (settings::Hotkey{3, 65}));
     ASSERT_TRUE(save_quick_actions(list));
     EXPECT_EQ(stored_actions(), Json::parse(R"([{"id": "copy", "hotkey": "3,65"}])"));
 
-    list.push_back(quick_action::new_custom_quick_action(list));
+    list.push_back(settings::new_custom_quick_action(list));
     list.back().name = " mine ";
     ASSERT_TRUE(save_quick_actions(list));
     EXPECT_EQ(stored_actions()[1], Json::parse(R"({"id": "custom-1", "name": "mine", "recipe": "0xA5000010",
@@ -59,14 +59,14 @@ TEST_F(QuickActionStoreTest, ElementsAreRepairedOrDropped) {
         {"id": "copy", "tray": "yes", "name": 5},
         {"id": "saver", "hotkey": "disabled", "enabled": false}])");
     ASSERT_EQ(list.size(), 14u);
-    EXPECT_FALSE(quick_action::find_quick_action(list, "mine"));
-    EXPECT_FALSE(quick_action::find_quick_action(list, "zero"));
-    const auto* saver = quick_action::find_quick_action(list, "saver");
+    EXPECT_FALSE(settings::find_quick_action(list, "mine"));
+    EXPECT_FALSE(settings::find_quick_action(list, "zero"));
+    const auto* saver = settings::find_quick_action(list, "saver");
     ASSERT_TRUE(saver);
     EXPECT_EQ(saver->name, "saver");
     EXPECT_EQ(saver->recipe.steps[0], 3);
     EXPECT_FALSE(saver->enabled);  // the second element started from the first
-    EXPECT_TRUE(quick_action::find_quick_action(list, "copy")->tray);
+    EXPECT_TRUE(settings::find_quick_action(list, "copy")->tray);
 }
 
 TEST_F(QuickActionStoreTest, LimitsActionsAndHotkeys) {
@@ -79,11 +79,11 @@ TEST_F(QuickActionStoreTest, LimitsActionsAndHotkeys) {
     const auto with_hotkey = std::count_if(list.begin(), list.end(), [](const auto& a) { return a.hotkey.has_value(); });
     EXPECT_EQ(with_hotkey, 16);
 
-    auto seventeen = quick_action::default_quick_actions();
-    for (int i = 0; i < 13; ++i) seventeen[static_cast<std::size_t>(i)].hotkey = hotkey::Hotkey{1, static_cast<std::uint32_t>(65 + i)};
+    auto seventeen = settings::default_quick_actions();
+    for (int i = 0; i < 13; ++i) seventeen[static_cast<std::size_t>(i)].hotkey = settings::Hotkey{1, static_cast<std::uint32_t>(65 + i)};
     for (int i = 0; i < 4; ++i) {
-        auto extra = quick_action::new_custom_quick_action(seventeen);
-        extra.hotkey = hotkey::Hotkey{2, static_cast<std::uint32_t>(65 + i)};
+        auto extra = settings::new_custom_quick_action(seventeen);
+        extra.hotkey = settings::Hotkey{2, static_cast<std::uint32_t>(65 + i)};
         seventeen.push_back(extra);
     }
     auto refused = save_quick_actions(seventeen);
@@ -94,21 +94,21 @@ TEST_F(QuickActionStoreTest, LimitsActionsAndHotkeys) {
 }
 
 TEST_F(QuickActionStoreTest, ResolvesByExactId) {
-    auto list = quick_action::default_quick_actions();
+    auto list = settings::default_quick_actions();
     list.front().enabled = false;
-    auto disabled = quick_action::resolve_quick_action(list, "capture");
+    auto disabled = settings::resolve_quick_action(list, "capture");
     ASSERT_FALSE(disabled);
     EXPECT_EQ(disabled.error().text().en, "Quick action is disabled: capture");
-    auto unknown = quick_action::resolve_quick_action(list, "Copy");
+    auto unknown = settings::resolve_quick_action(list, "Copy");
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().text().en, "Unknown quick action: Copy");
-    EXPECT_TRUE(quick_action::resolve_quick_action(list, "copy"));
-    EXPECT_EQ(quick_action::resolve_quick_action(list, "bad id").error().kind, QuickActionError::Kind::invalid_id);
+    EXPECT_TRUE(settings::resolve_quick_action(list, "copy"));
+    EXPECT_EQ(settings::resolve_quick_action(list, "bad id").error().kind, QuickActionError::Kind::invalid_id);
 
-    list.push_back(quick_action::new_custom_quick_action(list));
-    list.push_back(quick_action::new_custom_quick_action(list));
-    list = quick_action::remove_or_reset(list, "custom-1");
-    EXPECT_EQ(quick_action::new_custom_quick_action(list).id, "custom-1");
+    list.push_back(settings::new_custom_quick_action(list));
+    list.push_back(settings::new_custom_quick_action(list));
+    list = settings::remove_or_reset(list, "custom-1");
+    EXPECT_EQ(settings::new_custom_quick_action(list).id, "custom-1");
 }
 
 TEST_F(QuickActionStoreTest, ImportsTheLegacyIni) {
@@ -130,9 +130,9 @@ TEST_F(QuickActionStoreTest, ImportsTheLegacyIni) {
     EXPECT_EQ(import_legacy_quick_actions(long_line), Json::array());
 
     testing::write_file(dir_.path() / "quick_actions.ini", "[action.copy]\nhotkey=3,65\n");
-    EXPECT_EQ(quick_action::find_quick_action(load_quick_actions(), "copy")->hotkey, (hotkey::Hotkey{3, 65}));
+    EXPECT_EQ(settings::find_quick_action(load_quick_actions(), "copy")->hotkey, (settings::Hotkey{3, 65}));
     EXPECT_TRUE(fs::exists(dir_.path() / "quick_actions.ini.bak"));
 }
 
 }  // namespace
-}  // namespace brivanta::quick_action_store
+}  // namespace brivanta::settings

@@ -6,10 +6,10 @@
 #include "settings/stored_records.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::stored_records {
+namespace brivanta::settings {
 namespace {
 
-using record_reader::ReadErrorKind;
+using settings::ReadErrorKind;
 
 Json parse(const char* text) { return Json::parse(text); }
 
@@ -153,7 +153,7 @@ TEST(RecordReader, PresetFieldsAndListsCheckEveryElement) {
 }
 
 TEST(RecordReader, SaveFileTakesTheDefaultsItIsGiven) {
-    ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+    settings::resolve_ui_language(settings::UiLanguage::english);
     const auto defaults = default_save_rules("/home/u/Pictures/Lumetra");
     auto empty = read_save_file(Json::object(), defaults);
     ASSERT_TRUE(empty);
@@ -185,8 +185,8 @@ TEST(RecordReader, SaveFileTakesTheDefaultsItIsGiven) {
 TEST(RecordReader, ClosedRecordsRefuseUnknownKeysAndNameThem) {
     std::string id;
     bool vision = false;
-    record_reader::RecordFields fields("Probe", record_reader::Strictness::closed);
-    fields.required("id", id, record_reader::read_string).defaulted("vision", vision, record_reader::read_bool);
+    settings::RecordFields fields("Probe", settings::Strictness::closed);
+    fields.required("id", id, settings::read_string).defaulted("vision", vision, settings::read_bool);
     auto unknown = fields.read(parse(R"({"id": "a", "extra": 1})"));
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().kind, ReadErrorKind::unknown_field);
@@ -229,4 +229,4 @@ TEST(RecordReader, EndpointSelectionIsATaggedVariant) {
 }
 
 }  // namespace
-}  // namespace brivanta::stored_records
+}  // namespace brivanta::settings

@@ -4,7 +4,7 @@
 #include "settings/selection_style_store.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::selection_style_store {
+namespace brivanta::settings {
 namespace {
 
 TEST(SelectionStyleStore, ReadsColoursOnlyInTheirOneForm) {
@@ -56,4 +56,4 @@ TEST(SelectionStyleStore, LoadsCurrentLooksAndPreset) {
 }
 
 }  // namespace
-}  // namespace brivanta::selection_style_store
+}  // namespace brivanta::settings

@@ -3,11 +3,11 @@
 #include "settings/trigger_binding.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::trigger_binding {
+namespace brivanta::settings {
 namespace {
 
-using hotkey::BindingError;
-using hotkey::Hotkey;
+using settings::BindingError;
+using settings::Hotkey;
 using kestrelwire::Key;
 using kestrelwire::MouseButton;
 using kestrelwire::WheelDirection;
@@ -81,16 +81,16 @@ TEST(TriggerCombination, ReadsStoredTexts) {
 
 TEST(TriggerCombination, DisplaysInTheInterfaceLanguage) {
     const TriggerCombination chord{{kLCtrl}, TriggerButton{MouseButton::middle}};
-    ui_language::resolve_ui_language(ui_language::UiLanguage::chinese);
+    settings::resolve_ui_language(settings::UiLanguage::chinese);
     EXPECT_EQ(format_trigger_text(chord), "LCtrl+鼠标中键");
-    ui_language::resolve_ui_language(ui_language::UiLanguage::english);
+    settings::resolve_ui_language(settings::UiLanguage::english);
     EXPECT_EQ(format_trigger_text(chord), "LCtrl+Middle click");
     EXPECT_EQ(format_trigger_text(TriggerCombination{{Key{97}, Key{173}}, WheelDirection::left}), "Num1+VolumeMute+Wheel left");
     EXPECT_EQ(format_trigger_text(Hotkey{3, 65}), "Ctrl+Alt+A");
 }
 
 TEST(TriggerCombination, FindsConflicts) {
-    const Hotkey ctrl_a{hotkey::kCtrl, 0x41};
+    const Hotkey ctrl_a{settings::kCtrl, 0x41};
     struct Case { const char* name; InputBinding a; InputBinding b; bool conflict; };
     const Case cases[] = {
         {"same hotkey", ctrl_a, Hotkey{1, 0x41}, true},
@@ -110,4 +110,4 @@ TEST(TriggerCombination, FindsConflicts) {
 }
 
 }  // namespace
-}  // namespace brivanta::trigger_binding
+}  // namespace brivanta::settings

@@ -3,7 +3,7 @@
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::ui_language {
+namespace brivanta::settings {
 namespace {
 
 TEST(UiLanguage, ParsesLanguageNames) {
@@ -81,20 +81,20 @@ TEST(UiLanguage, FindsTranslationLanguagesThroughAliases) {
 }
 
 TEST(TextRules, TrimsUnicodeWhiteSpaceAndParsesNumbers) {
-    EXPECT_EQ(text_rules::trim_unicode("\u00a0\t a b\u2003\n"), "a b");
-    EXPECT_EQ(text_rules::trim_unicode("  "), "");
-    EXPECT_EQ(text_rules::parse_u32_decimal("+42"), 42u);
-    EXPECT_EQ(text_rules::parse_u32_decimal("4294967295"), 4294967295u);
-    EXPECT_FALSE(text_rules::parse_u32_decimal("4294967296"));
-    EXPECT_FALSE(text_rules::parse_u32_decimal("+"));
-    EXPECT_FALSE(text_rules::parse_u32_decimal("-1"));
-    EXPECT_FALSE(text_rules::parse_u32_decimal(" 1"));
-    EXPECT_EQ(text_rules::parse_u32_hex("A5000010"), 0xA5000010u);
-    EXPECT_FALSE(text_rules::parse_u32_hex("1A5000010"));
-    EXPECT_FALSE(text_rules::is_valid_utf8("\xc0\x80"));
-    EXPECT_FALSE(text_rules::is_valid_utf8("\xed\xa0\x80"));
-    EXPECT_TRUE(text_rules::is_valid_utf8("中文"));
+    EXPECT_EQ(settings::trim_unicode("\u00a0\t a b\u2003\n"), "a b");
+    EXPECT_EQ(settings::trim_unicode("  "), "");
+    EXPECT_EQ(settings::parse_u32_decimal("+42"), 42u);
+    EXPECT_EQ(settings::parse_u32_decimal("4294967295"), 4294967295u);
+    EXPECT_FALSE(settings::parse_u32_decimal("4294967296"));
+    EXPECT_FALSE(settings::parse_u32_decimal("+"));
+    EXPECT_FALSE(settings::parse_u32_decimal("-1"));
+    EXPECT_FALSE(settings::parse_u32_decimal(" 1"));
+    EXPECT_EQ(settings::parse_u32_hex("A5000010"), 0xA5000010u);
+    EXPECT_FALSE(settings::parse_u32_hex("1A5000010"));
+    EXPECT_FALSE(settings::is_valid_utf8("\xc0\x80"));
+    EXPECT_FALSE(settings::is_valid_utf8("\xed\xa0\x80"));
+    EXPECT_TRUE(settings::is_valid_utf8("中文"));
 }
 
 }  // namespace
-}  // namespace brivanta::ui_language
+}  // namespace brivanta::settings

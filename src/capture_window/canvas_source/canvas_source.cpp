@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-namespace brivanta::canvas_source {
+namespace brivanta::capture_window {
 
 namespace {
 
@@ -12,12 +12,12 @@ core::Error size_error() {
     return core::Error::bad_input({"图片尺寸无效或超过 3200 万像素 / 65535 单边限制",
                                    "Invalid image size, or over 32 megapixels / 65535 px per side"});
 }
-core::Error internal(const char* zh) { return raster::render_error(core::ErrorKind::internal, zh); }
-core::Error out_of_memory() { return raster::render_error(core::ErrorKind::budget, "画布内存不足"); }
+core::Error internal(const char* zh) { return render::render_error(core::ErrorKind::internal, zh); }
+core::Error out_of_memory() { return render::render_error(core::ErrorKind::budget, "画布内存不足"); }
 
 bool size_is_valid(std::uint32_t width, std::uint32_t height) {
     return width >= 1 && width <= kMaxSourceSide && height >= 1 && height <= kMaxSourceSide &&
-           std::uint64_t{width} * height <= raster::kComposePixelBudget;
+           std::uint64_t{width} * height <= render::kComposePixelBudget;
 }
 
 std::size_t byte_length(std::uint32_t width, std::uint32_t height) {
@@ -82,7 +82,7 @@ core::Result<void> check_render_image(const RenderImage& image, std::uint32_t wi
     return core::ok();
 }
 
-raster::Tile tile_of(const RenderImage& image, const PixelRect& rect) {
+render::Tile tile_of(const RenderImage& image, const PixelRect& rect) {
     const auto* frame = first_frame(image);
     return {frame ? std::span<const std::uint8_t>((*frame)->pixels) : std::span<const std::uint8_t>{}, rect};
 }
@@ -183,14 +183,14 @@ core::Result<SourceWithPreviews> new_composite_canvas_source(std::shared_ptr<con
                                                              const PixelRange& visible) {
     BRIVANTA_TRY_VOID(pin::validate_pin_capture_source(*source));
     const PixelRect range{visible.x, visible.y, visible.width, visible.height};
-    if (!raster::region_fits_within(range, source->width, source->height) ||
-        range.area() > raster::kComposePixelBudget) {
+    if (!render::region_fits_within(range, source->width, source->height) ||
+        range.area() > render::kComposePixelBudget) {
         return core::Error::bad_input({"截图贴图可见范围超出来源或输出预算", "截图贴图可见范围超出来源或输出预算"});
     }
     RenderImage preview = one_transparent_pixel();
     if (range.width <= kMaxRenderImageSide && range.height <= kMaxRenderImageSide &&
         range.area() <= kMaxCompositePreviewPixels) {
-        BRIVANTA_TRY(BgraImage composed, raster::compose_source_region(pin::capture_source_layers(*source), range));
+        BRIVANTA_TRY(BgraImage composed, render::compose_source_region(pin::capture_source_layers(*source), range));
         preview = render_image_from_bgra(composed.width, composed.height, std::move(composed.pixels));
     }
     const CanvasRect bounds{source->left, source->top, source->width, source->height};
@@ -216,7 +216,7 @@ PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
 }
 
 core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const PixelRect& rect) {
-    if (!raster::region_fits_within(rect, source.bounds.width, source.bounds.height))
+    if (!render::region_fits_within(rect, source.bounds.width, source.bounds.height))
         return core::Error::bad_input({"裁剪范围超出原图", "裁剪范围超出原图"});
     if (const auto* desktop = std::get_if<DesktopFramesVariant>(&source.variant)) {
         BRIVANTA_TRY(auto region, grab::crop_desktop_region(desktop->frames, {rect.x, rect.y, rect.width, rect.height}));
@@ -227,9 +227,9 @@ core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const Pix
         return image;
     }
     if (const auto* composite = std::get_if<CompositeVariant>(&source.variant)) {
-        return raster::compose_source_region(pin::capture_source_layers(*composite->source), rect);
+        return render::compose_source_region(pin::capture_source_layers(*composite->source), rect);
     }
-    raster::TileSet set;
+    render::TileSet set;
     std::visit(Overloaded{
         [&](const DesktopFramesVariant&) {},
         [&](const CompositeVariant&) {},
@@ -243,13 +243,13 @@ core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const Pix
         },
         [&](const ScaledImageVariant& s) { set.tiles.push_back(tile_of(s.full, whole(source))); },
         [&](const SolidVariant& s) {
-            set.background = raster::BgraColour{static_cast<std::uint8_t>(s.colour & 0xFF),
+            set.background = render::BgraColour{static_cast<std::uint8_t>(s.colour & 0xFF),
                                                 static_cast<std::uint8_t>((s.colour >> 8) & 0xFF),
                                                 static_cast<std::uint8_t>((s.colour >> 16) & 0xFF),
                                                 static_cast<std::uint8_t>(s.colour >> 24)};
         },
     }, source.variant);
-    return raster::compose_tile_canvas(set, rect);
+    return render::compose_tile_canvas(set, rect);
 }
 
 RenderImage canvas_source_preview_image(const CanvasSource& source, const RenderImage& preview) {
@@ -310,8 +310,8 @@ core::Result<std::optional<RenderImage>> refresh_raster_preview(CanvasSource& so
     if (!scaled) return std::optional<RenderImage>{};
     const auto* frame = first_frame(scaled->full);
     if (!frame) return internal("图片没有原始像素帧");
-    const raster::PixelRect range{visible.x, visible.y, visible.width, visible.height};
-    if (!raster::region_fits_within(range, (*frame)->width, (*frame)->height))
+    const render::PixelRect range{visible.x, visible.y, visible.width, visible.height};
+    if (!render::region_fits_within(range, (*frame)->width, (*frame)->height))
         return internal("贴图显示预览范围超出原图");
     BRIVANTA_TRY(const RasterPlan plan, plan_raster_preview(visible, static_cast<double>(density)));
     if (plan.scale == scaled->plan.scale && plan.raster == scaled->plan.raster) {
@@ -324,4 +324,4 @@ core::Result<std::optional<RenderImage>> refresh_raster_preview(CanvasSource& so
     return std::optional<RenderImage>{render_image_from_bgra(plan.raster.width, plan.raster.height, std::move(raster))};
 }
 
-}  // namespace brivanta::canvas_source
+}  // namespace brivanta::capture_window

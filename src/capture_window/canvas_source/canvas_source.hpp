@@ -13,11 +13,11 @@
 #include "render/raster.hpp"
 #include "ui/render_image.hpp"
 
-namespace brivanta::canvas_source {
+namespace brivanta::capture_window {
 
 using image::BgraImage;
-using raster::CanvasRect;
-using raster::PixelRect;
+using render::CanvasRect;
+using render::PixelRect;
 using ui::RenderImage;
 
 // Largest side of one render image; larger images become tiles or a raster preview.
@@ -126,4 +126,4 @@ std::vector<std::uint8_t> canvas_source_display_pixels(const CanvasSource& sourc
 core::Result<std::optional<RenderImage>> refresh_raster_preview(CanvasSource& source, const PixelRange& visible,
                                                                 float density);
 
-}  // namespace brivanta::canvas_source
+}  // namespace brivanta::capture_window

@@ -7,12 +7,12 @@
 
 #include "render/raster.hpp"
 
-namespace brivanta::canvas_source {
+namespace brivanta::capture_window {
 
 namespace {
 
 core::Error preview_error(const char* zh) {
-    return raster::render_error(core::ErrorKind::internal, zh);
+    return render::render_error(core::ErrorKind::internal, zh);
 }
 
 std::uint8_t checkerboard_channel(std::uint32_t c, std::uint32_t a, std::uint32_t grey) {
@@ -119,7 +119,7 @@ core::Result<std::vector<std::uint8_t>> render_raster_preview(std::uint32_t widt
     if (source_pixels >= (std::uint64_t{1} << 62)) return preview_error("贴图预览源尺寸溢出");
     const PixelRange& r = plan.raster;
     const bool valid = width >= 1 && width <= 65'535 && height >= 1 && height <= 65'535 &&
-                       source_pixels <= raster::kComposePixelBudget &&
+                       source_pixels <= render::kComposePixelBudget &&
                        pixels.size() == source_pixels * 4 && r.width != 0 && r.height != 0 &&
                        r.width <= kMaxRasterSide && r.height <= kMaxRasterSide &&
                        static_cast<std::uint64_t>(r.width) * r.height <= kMaxRasterPixels &&
@@ -140,7 +140,7 @@ core::Result<std::vector<std::uint8_t>> render_raster_preview(std::uint32_t widt
     try {
         out.reserve(static_cast<std::size_t>(r.width) * r.height * 4);
     } catch (const std::bad_alloc&) {
-        return raster::render_error(core::ErrorKind::budget, "贴图预览内存不足");
+        return render::render_error(core::ErrorKind::budget, "贴图预览内存不足");
     }
     const bool opaque = !keep_alpha &&
                         !rect_has_transparent_pixel(pixels, width, static_cast<std::uint32_t>(sy0),
@@ -195,4 +195,4 @@ core::Result<std::vector<std::uint8_t>> render_raster_preview(std::uint32_t widt
     return out;
 }
 
-}  // namespace brivanta::canvas_source
+}  // namespace brivanta::capture_window

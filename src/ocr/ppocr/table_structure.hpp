@@ -9,7 +9,7 @@
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "ocr/ppocr/runtime.hpp"
-#include "ocr/table_grid.hpp"
+#include "ocr/table/grid.hpp"
 
 namespace brivanta::ocr::ppocr {
 

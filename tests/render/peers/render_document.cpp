@@ -65,23 +65,22 @@ Result<std::vector<AnnotationObject>> read_document(const std::string& path) {
 
 Result<void> run(const std::string& document, const std::string& source_png, const std::string& out_1x,
                  const std::string& out_2x) {
-    namespace scene = brivanta::scene;
-    namespace raster = brivanta::raster;
+    namespace render = brivanta::render;
     BRIVANTA_TRY(auto objects, read_document(document));
     BRIVANTA_TRY(auto image, brivanta::image::load_image_file(source_png));
-    scene::SceneSource source;
+    render::SceneSource source;
     source.canvas = {0, 0, image.width, image.height};
-    source.images.push_back({std::make_shared<const raster::BgraImage>(std::move(image)), source.canvas});
-    const scene::SharedScene built = scene::build_scene_with_defaults(nullptr, objects, source);
+    source.images.push_back({std::make_shared<const render::BgraImage>(std::move(image)), source.canvas});
+    const render::SharedScene built = render::build_scene_with_defaults(nullptr, objects, source);
 
-    raster::BgraImage painted = raster::compose_tile_canvas(source.tile_set(), source.canvas);
-    BRIVANTA_TRY_VOID(scene::paint_scene_expect(*built, painted, source.canvas));
+    render::BgraImage painted = render::compose_tile_canvas(source.tile_set(), source.canvas);
+    BRIVANTA_TRY_VOID(render::paint_scene_expect(*built, painted, source.canvas));
     BRIVANTA_TRY_VOID(brivanta::image::save_owned_image_to_path(std::move(painted), out_1x));
 
-    const brivanta::output_projection::OutputProjection doubled{
+    const brivanta::render::OutputProjection doubled{
         source.canvas, 0, 0, source.canvas.width * 2, source.canvas.height * 2, 2, 2};
-    BRIVANTA_TRY(auto zoomed, brivanta::output_projection::new_output_projection(doubled, source.tile_set()));
-    BRIVANTA_TRY_VOID(brivanta::projected_scene::render_projected_scene(*built, zoomed, source, doubled));
+    BRIVANTA_TRY(auto zoomed, brivanta::render::new_output_projection(doubled, source.tile_set()));
+    BRIVANTA_TRY_VOID(brivanta::render::render_projected_scene(*built, zoomed, source, doubled));
     return brivanta::image::save_owned_image_to_path(std::move(zoomed), out_2x);
 }
 

@@ -8,9 +8,9 @@
 #include "settings/ui_language.hpp"
 
 int main() {
-    const std::string picked(brivanta::ui_language::pick_ui_text("中文", "English"));
+    const std::string picked(brivanta::settings::pick_ui_text("中文", "English"));
     std::ofstream out(std::string(std::getenv("BRIVANTA_DATA_DIR")) + "/peer.txt");
     out << picked << '\n';
-    for (const auto& notice : brivanta::config_recovery::take_store_recovery_notices()) out << notice << '\n';
+    for (const auto& notice : brivanta::settings::take_store_recovery_notices()) out << notice << '\n';
     return 0;
 }

@@ -1,0 +1,19 @@
+#include "capture_window/selection_finish.hpp"
+
+namespace brivanta::capture_window {
+
+SelectionFinishStyle effective_selection_finish_style(const SelectionFinishStyle& own, FinishContext context) {
+    if (context != FinishContext::Capture) return kPlainFinish;
+    SelectionFinishStyle style = own;
+    settings::clamp_selection_finish_style(style);
+    return style;
+}
+
+SelectionFinishStyle cleared_selection_finish_style(SelectionFinishStyle style) {
+    style.corner = 0;
+    style.shadow = 0;
+    style.border = 0;
+    return style;
+}
+
+}  // namespace brivanta::capture_window

@@ -1,0 +1,93 @@
+#include "capture_window/tool_presets_store.hpp"
+
+#include <cstdlib>
+
+#include "core/data_directory.hpp"
+#include "settings/config_json.hpp"
+#include "settings/text_rules.hpp"
+#include "capture_window/toolbar_store.hpp"
+
+namespace brivanta::capture_window {
+namespace {
+
+using settings::Json;
+using settings::PresetsFile;
+
+std::string snake_case(std::string_view camel) {
+    std::string out;
+    for (char c : camel) {
+        if (c >= 'A' && c <= 'Z') {
+            out.push_back('_');
+            out.push_back(static_cast<char>(c - 'A' + 'a'));
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+Json legacy_value(std::string_view text) {
+    if (text == "true" || text == "false") return text == "true";
+    const std::string copy(text);
+    char* end = nullptr;
+    const long long integer = std::strtoll(copy.c_str(), &end, 10);
+    if (!copy.empty() && end == copy.c_str() + copy.size()) return integer;
+    const double number = std::strtod(copy.c_str(), &end);
+    if (!copy.empty() && end == copy.c_str() + copy.size()) return number;
+    return copy;
+}
+
+}  // namespace
+
+std::map<Tool, PresetFields> read_tool_presets(const PresetsFile& file, const ToolDefaults& defaults) {
+    std::map<Tool, PresetFields> out;
+    if (!file.tools.is_object()) return out;
+    for (const auto& [name, entry] : file.tools.items()) {
+        const auto tool = capture_window::parse_tool_name(name);
+        if (!tool || *tool > Tool::PixelEraser || !entry.is_object()) continue;
+        const PresetFields base = defaults ? defaults(*tool) : PresetFields{};
+        const Json repaired = settings::decode_over_defaults(entry, settings::preset_fields_to_json(base), [](const Json& tree) {
+            return settings::read_preset_fields(tree).has_value();
+        });
+        out[*tool] = settings::read_preset_fields(repaired).value_or(base);
+    }
+    return out;
+}
+
+core::Result<std::map<Tool, PresetFields>> load_tool_presets(const ToolDefaults& defaults) {
+    BRIVANTA_TRY(auto data_dir, core::resolve_data_dir());
+    auto spec = settings::record_store_spec<PresetsFile>(
+        data_dir / "tool-presets.json", kToolPresetsMaxBytes,
+        [](const PresetsFile& file) {
+            Json out = Json::object();
+            out["tools"] = file.tools;
+            return out;
+        },
+        settings::read_presets_file);
+    spec.import_legacy = import_legacy_tool_presets;
+    BRIVANTA_TRY(auto loaded, settings::load_store_file(spec));
+    if (!loaded) return std::map<Tool, PresetFields>{};
+    return read_tool_presets(*loaded, defaults);
+}
+
+PresetsFile import_legacy_tool_presets(std::string_view text) {
+    PresetsFile file;
+    std::string section;
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto end = rest.find('\n');
+        const auto line = settings::trim_unicode(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.starts_with('[') && line.ends_with(']')) {
+            section = std::string(line.substr(1, line.size() - 2));
+            if (!capture_window::parse_tool_name(section)) section.clear();
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (section.empty() || equals == std::string_view::npos) continue;
+        const auto key = snake_case(settings::trim_unicode(line.substr(0, equals)));
+        file.tools[section][key] = legacy_value(settings::trim_unicode(line.substr(equals + 1)));
+    }
+    return file;
+}
+
+}  // namespace brivanta::capture_window

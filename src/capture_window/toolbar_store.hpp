@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "annotation/tool.hpp"
+#include "settings/stored_records.hpp"
+
+// toolbar.json: which drawing tools the capture toolbar offers, in which order, and whether like
+// tools fold into groups.
+namespace brivanta::capture_window {
+
+using annotation::Tool;
+
+inline constexpr std::uint64_t kToolbarMaxBytes = 8192;
+
+struct ToolbarConfig {
+    std::vector<Tool> tools;
+    bool grouped = true;
+    friend bool operator==(const ToolbarConfig&, const ToolbarConfig&) = default;
+};
+
+// Exact, case-sensitive names of the tools Rectangle (2) to Lasso (23).
+std::optional<Tool> parse_tool_name(std::string_view name);
+std::string_view tool_name(Tool tool);
+// Unknown names dropped, order kept.
+std::vector<Tool> tools_from_names(const std::vector<std::string>& names);
+// Only tools 2 to 23, each once (the first), order kept.
+std::vector<Tool> normalize_toolbar_tools(const std::vector<Tool>& tools);
+
+ToolbarConfig default_toolbar_config();
+// Never fails: defaults on any problem (a read failure also leaves one notice).
+ToolbarConfig load_toolbar_config();
+
+// The older toolbar INI: "tools=" with comma-separated names and "grouped=" true or false; other
+// lines are skipped. Never fails.
+settings::ToolbarFile import_legacy_toolbar_ini(std::string_view text);
+
+}  // namespace brivanta::capture_window

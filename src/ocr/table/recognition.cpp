@@ -1,0 +1,63 @@
+#include "ocr/table/recognition.hpp"
+
+#include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/engine.hpp"
+#include "ocr/table/candidates.hpp"
+#include "ocr/table/lines.hpp"
+#include "ocr/table/region_search.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::ocr {
+
+namespace {
+
+// The table-structure model has no published Linux build to pin, so its stage always ends here
+// and the geometric sources decide.
+core::Error table_model_unavailable() {
+    return core::Error::unavailable(
+        {"表格结构模型在此平台不可用",
+         "The table structure model is not available on this platform"});
+}
+
+std::string model_failure_note(const core::Error& error) {
+    const bool english = settings::ui_language_is_english();
+    const std::string prefix = english
+                                   ? "Structure model unavailable; kept text and available table: "
+                                   : "结构模型不可用，已保留文字及可用表格：";
+    return prefix + (english ? error.message().en : error.message().zh);
+}
+
+} // namespace
+
+core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, OcrProfile profile,
+                                                     const OcrCancelToken& token) {
+    BRIVANTA_TRY_VOID(token.check());
+    const ppocr::BgraView view{image.pixels.data(), image.pixels.size(), image.width, image.height};
+    BRIVANTA_TRY(OcrResult text, ppocr::recognize_text_local(view, profile, token));
+    const std::optional<RulingLineSet> rules = build_ruling_line_set(image);
+    BRIVANTA_TRY_VOID(token.check());
+    const RulingLineSet* lines = rules ? &*rules : nullptr;
+    std::optional<TableCandidate> geometric;
+    if (auto grid = build_text_table_candidate(text, lines)) {
+        geometric = TableCandidate{std::move(*grid), std::nullopt};
+    } else if (const auto pieces = build_text_pieces(text, PieceMode::Strict)) {
+        geometric = search_table_regions(text, *pieces, lines);
+    }
+    BRIVANTA_TRY_VOID(token.check());
+
+    const core::Error model_error = table_model_unavailable();
+    TableRecognitionResult result;
+    result.note = model_failure_note(model_error);
+    BRIVANTA_TRY_VOID(token.check());
+    if (geometric) {
+        result.table = std::move(geometric->grid);
+        result.covered_lines = std::move(geometric->covered_lines);
+    } else {
+        result.table = lenient_table_fallback(text, lines);
+    }
+    BRIVANTA_TRY_VOID(token.check());
+    result.ocr = std::move(text);
+    return result;
+}
+
+} // namespace brivanta::ocr

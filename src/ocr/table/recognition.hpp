@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+#include "ocr/cancel_token.hpp"
+#include "ocr/ocr_result.hpp"
+#include "ocr/table/grid.hpp"
+
+namespace brivanta::ocr {
+
+struct TableRecognitionResult {
+    OcrResult ocr;
+    std::optional<TableGrid> table;
+    std::optional<std::vector<std::uint64_t>> covered_lines;
+    std::optional<std::string> note; // in the interface language at the time of recognition
+};
+
+// Text plus the best table of an image region. Only text recognition errors and cancellation end
+// the call; a table source that fails is reported in the note.
+core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, OcrProfile profile,
+                                                     const OcrCancelToken& token);
+
+} // namespace brivanta::ocr
