@@ -65,7 +65,7 @@ void BM_SnapshotBusyDocumentForPin(benchmark::State& state) {
     editor.document = std::move(document);
     std::size_t kept_steps = 0;
     for (auto _ : state) {
-        auto record = snapshot_capture_document(editor, 4000, 4000);
+        auto record = brivanta::pin::snapshot_capture_document(editor, 4000, 4000);
         if (!record) {
             state.SkipWithError(record.error().message().zh.c_str());
             break;

@@ -11,10 +11,11 @@ namespace {
 
 using brivanta::annotation::AnnotationObject;
 using brivanta::annotation::Tool;
-namespace raster = brivanta::render;
-namespace scene = brivanta::render;
+namespace render = brivanta::render;
+namespace image = brivanta::image;
+namespace annotation = brivanta::annotation;
 
-constexpr render::PixelRect kFullHd{0, 0, 1920, 1080};
+constexpr image::PixelRect kFullHd{0, 0, 1920, 1080};
 
 render::SceneSource full_hd_source() {
     render::BgraImage image = render::new_bgra_image(kFullHd);
@@ -114,12 +115,12 @@ void BM_BlurFullHd(benchmark::State& state) {
 BENCHMARK(BM_BlurFullHd)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyLassoMaskFullHd(benchmark::State& state) {
-    std::vector<brivanta::geometry::PointF> lasso;
+    std::vector<brivanta::core::PointF> lasso;
     for (int i = 0; i < 400; ++i) {
         const float a = static_cast<float>(i) * 6.2831853f / 400;
         lasso.push_back({960 + 800 * std::cos(a) * (1 + 0.1f * std::sin(7 * a)), 540 + 450 * std::sin(a)});
     }
-    const auto mask = brivanta::render::build_lasso_mask(lasso);
+    const auto mask = brivanta::annotation::build_lasso_mask(lasso);
     const auto source = full_hd_source();
     const render::BgraImage image = render::compose_tile_canvas(source.tile_set(), kFullHd);
     for (auto _ : state) {

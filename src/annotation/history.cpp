@@ -222,4 +222,28 @@ bool history_command_equals(const HistoryCommand& a, const HistoryCommand& b) {
         a.kind);
 }
 
+namespace {
+
+bool is_long_clip(const HistoryCommand& command) {
+    return std::visit(
+        [](const auto& kind) -> bool {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, LongClipCommand>) {
+                return true;
+            } else if constexpr (std::is_same_v<Kind, BatchCommand>) {
+                return commands_contain_long_clip(kind.commands);
+            } else {
+                return false;
+            }
+        },
+        command.kind);
+}
+
+}  // namespace
+
+
+bool commands_contain_long_clip(std::span<const HistoryCommand> commands) {
+    return std::ranges::any_of(commands, is_long_clip);
+}
+
 }  // namespace brivanta::annotation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "annotation/document.hpp"
 
 namespace brivanta::annotation {
@@ -22,5 +24,8 @@ void document_replace_objects(AnnotationDocument& document, const std::vector<Ob
 
 bool history_command_equals(const HistoryCommand& a, const HistoryCommand& b);
 bool document_entry_equals(const DocumentEntry& a, const DocumentEntry& b);
+
+// True when a long-image clip command is among the commands, batches searched at any depth.
+bool commands_contain_long_clip(std::span<const HistoryCommand> commands);
 
 }  // namespace brivanta::annotation

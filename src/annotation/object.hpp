@@ -11,14 +11,14 @@
 #include "annotation/text/rich_text.hpp"
 #include "annotation/style.hpp"
 #include "annotation/tool.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 
 namespace brivanta::annotation {
 
 // Document pixels, y downwards; the same records the renderer measures and draws with.
-using Point = geometry::PointF;
+using Point = core::PointF;
 // x, y the top-left corner; document pixels.
-using RegionRect = geometry::RectF;
+using RegionRect = core::RectF;
 
 using SharedRegions = std::shared_ptr<const std::vector<RegionRect>>;
 

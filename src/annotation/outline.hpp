@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "annotation/object.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 #include "vector/vector_path.hpp"
+#include "annotation/effect_shape.hpp"
 
 namespace brivanta::annotation {
 
@@ -22,7 +23,7 @@ VectorPath annotation_rotated_path(const AnnotationObject& object);
 // Flattened line segments in the unrotated frame that hit testing walks.
 std::vector<LineSegment> annotation_outline_segments(const AnnotationObject& object);
 // The shape of a Mosaic or Blur area without effect regions.
-std::optional<geometry::EffectShape> annotation_effect_shape(const AnnotationObject& object);
+std::optional<annotation::EffectShape> annotation_effect_shape(const AnnotationObject& object);
 // The turned corners of every effect region.
 std::vector<std::array<Point, 4>> annotation_effect_quads(const AnnotationObject& object);
 

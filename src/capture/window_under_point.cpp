@@ -2,12 +2,12 @@
 
 namespace brivanta::capture {
 
-std::optional<grab::Region> window_rect_at_point(std::span<const grab::Region> windows,
+std::optional<image::PixelRect> window_rect_at_point(std::span<const image::PixelRect> windows,
                                                  std::uint32_t screen_width,
                                                  std::uint32_t screen_height, std::int64_t x,
                                                  std::int64_t y) {
-    for (const grab::Region& w : windows) {
-        if (!grab::region_fits_within(w, screen_width, screen_height)) continue;
+    for (const image::PixelRect& w : windows) {
+        if (!core::fits_within(w, screen_width, screen_height)) continue;
         // 64-bit sums: a fitting window's edges stay within 32 bits, and the point may be anywhere.
         const std::int64_t left = w.x;
         const std::int64_t top = w.y;

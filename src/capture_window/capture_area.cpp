@@ -6,8 +6,8 @@
 
 namespace brivanta::capture_window {
 
-bool apply_capture_area(annotation::AnnotationEditor& editor, const grab::Region& rect) {
-    if (!grab::region_fits_within(rect, editor.canvas.width, editor.canvas.height)) return false;
+bool apply_capture_area(annotation::AnnotationEditor& editor, const image::PixelRect& rect) {
+    if (!core::fits_within(rect, editor.canvas.width, editor.canvas.height)) return false;
     // Inside a canvas of at most 2^32 − 1 pixels a side, but the editor's area is signed.
     constexpr auto kMaxSigned = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
     if (rect.x > kMaxSigned || rect.y > kMaxSigned) return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotation/editor/editor.hpp"
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
 
 namespace brivanta::capture_window {
 
@@ -9,6 +9,6 @@ namespace brivanta::capture_window {
 // not fit the editor's canvas or is already the editor's area. The smart-mosaic tool keeps working
 // on the new area; every other tool ends its gestures and text editing and returns to selection.
 // Kept apart from the screen layout so that programs capturing to a file never link the editor.
-bool apply_capture_area(annotation::AnnotationEditor& editor, const grab::Region& rect);
+bool apply_capture_area(annotation::AnnotationEditor& editor, const image::PixelRect& rect);
 
 }  // namespace brivanta::capture_window

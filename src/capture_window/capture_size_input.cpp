@@ -28,7 +28,7 @@ std::optional<std::int64_t> parse_size_field(std::string_view text) {
 }
 
 core::Result<PixelRect> validate_size_input(const std::array<std::string, 4>& fields,
-                                            const std::array<bool, 4>& composing, const CanvasRect& desktop) {
+                                            const std::array<bool, 4>& composing, const core::DesktopRect& desktop) {
     for (const bool pending : composing)
         if (pending) return refusal("请先完成输入法候选，再应用尺寸", "Confirm the IME candidate before applying");
     if (desktop.width == 0 || desktop.height == 0)
@@ -53,17 +53,17 @@ core::Result<PixelRect> validate_size_input(const std::array<std::string, 4>& fi
         if (v < 0 || v > kMax) return outside();
     const PixelRect rect{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                          static_cast<std::uint32_t>(values[2]), static_cast<std::uint32_t>(values[3])};
-    if (!render::region_fits_within(rect, desktop.width, desktop.height)) return outside();
+    if (!core::fits_within(rect, desktop.width, desktop.height)) return outside();
     return rect;
 }
 
 std::optional<core::BilingualText> check_capture_unchanged(const SizeInputSnapshot& snapshot,
                                                            const CaptureWindowState& state) {
-    capture_window::CaptureContentKey then, now;
+    render::CaptureContentKey then, now;
     then.source = snapshot.stamp;
     now.source = state.stamp;
     const bool unchanged = state.size_panel_open && state.canvas == snapshot.canvas &&
-                           capture_window::capture_content_key_equals(then, now);
+                           render::capture_content_key_equals(then, now);
     if (unchanged && state.idle && state.active) return std::nullopt;
     return core::BilingualText{"截图状态已改变，请重新打开尺寸输入", "Capture changed; reopen the size input"};
 }

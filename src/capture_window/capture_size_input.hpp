@@ -9,19 +9,19 @@
 
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
-#include "capture_window/capture_content_key.hpp"
+#include "render/capture_content_key.hpp"
 
 namespace brivanta::capture_window {
 
-using render::CanvasRect;
-using render::PixelRect;
+using core::DesktopRect;
+using image::PixelRect;
 
 // What the capture window looked like when the panel opened.
 struct SizeInputSnapshot {
-    CanvasRect desktop;    // origin of the typed X and Y
+    core::DesktopRect desktop;    // origin of the typed X and Y
     PixelRect selection;   // canvas pixels
-    CanvasRect canvas;
-    capture_window::CaptureSourceStamp stamp;
+    core::DesktopRect canvas;
+    render::CaptureSourceStamp stamp;
 };
 
 // A signed 64-bit decimal: optional "+" or "-", at least one digit, nothing else (white space
@@ -31,14 +31,14 @@ std::optional<std::int64_t> parse_size_field(std::string_view text);
 // The typed X, Y, W, H (X and Y on the virtual desktop) as a rectangle of canvas pixels, or the
 // first refusal in the order the panel reports them.
 core::Result<PixelRect> validate_size_input(const std::array<std::string, 4>& fields,
-                                            const std::array<bool, 4>& composing, const CanvasRect& desktop);
+                                            const std::array<bool, 4>& composing, const core::DesktopRect& desktop);
 
 // The capture window's guard: refuses unless the panel is still open, nothing moved and the
 // window is idle and active.
 struct CaptureWindowState {
     bool size_panel_open = false;
-    CanvasRect canvas;
-    capture_window::CaptureSourceStamp stamp;
+    core::DesktopRect canvas;
+    render::CaptureSourceStamp stamp;
     bool idle = false;
     bool active = false;
 };

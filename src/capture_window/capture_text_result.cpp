@@ -18,7 +18,7 @@ void withdraw(OcrTaskSlot<Request>& slot, const char* reason) {
     if (auto task = slot.take()) capture_window::cancel_ocr_task_with_reason(std::move(*task), reason);
 }
 
-bool revisions_equal(const CaptureContentKey& a, const CaptureContentKey& b) {
+bool revisions_equal(const render::CaptureContentKey& a, const render::CaptureContentKey& b) {
     return a.content_revision == b.content_revision && a.edit_revision == b.edit_revision && a.edit_epoch == b.edit_epoch;
 }
 
@@ -47,7 +47,7 @@ std::uint64_t TextResultSession::next_request_id() {
     return ++last_request_id_;
 }
 
-bool TextResultSession::restart(std::optional<CaptureContentKey> key) {
+bool TextResultSession::restart(std::optional<render::CaptureContentKey> key) {
     withdraw_first();
     const bool pending = std::exchange(request_, std::nullopt).has_value();
     ++generation_;
@@ -57,7 +57,7 @@ bool TextResultSession::restart(std::optional<CaptureContentKey> key) {
     return pending;
 }
 
-bool TextResultSession::reset(const CaptureContentKey& key) { return restart(key); }
+bool TextResultSession::reset(const render::CaptureContentKey& key) { return restart(key); }
 
 bool TextResultSession::leave() { return restart(std::nullopt); }
 
@@ -67,7 +67,7 @@ bool TextResultSession::cancel_requests() {
     return std::exchange(request_, std::nullopt).has_value();
 }
 
-ResultRequestTicket TextResultSession::begin_request(const CaptureContentKey& key, std::uint64_t owner_now) {
+ResultRequestTicket TextResultSession::begin_request(const render::CaptureContentKey& key, std::uint64_t owner_now) {
     cancel_requests();
     ResultRequestTicket ticket{key, next_request_id(), generation_, owner_now, false};
     first_task.register_task(ticket);
@@ -75,8 +75,8 @@ ResultRequestTicket TextResultSession::begin_request(const CaptureContentKey& ke
     return ticket;
 }
 
-std::optional<ResultRequestTicket> TextResultSession::begin_retry(const CaptureContentKey& key, std::uint64_t owner_now) {
-    if (request_ || retry_request_ || !result_key_ || !capture_window::capture_key_whole_equals(*result_key_, key))
+std::optional<ResultRequestTicket> TextResultSession::begin_retry(const render::CaptureContentKey& key, std::uint64_t owner_now) {
+    if (request_ || retry_request_ || !result_key_ || !render::capture_key_whole_equals(*result_key_, key))
         return std::nullopt;
     ResultRequestTicket ticket{key, next_request_id(), generation_, owner_now, true};
     retry_task.register_task(ticket);
@@ -84,16 +84,16 @@ std::optional<ResultRequestTicket> TextResultSession::begin_retry(const CaptureC
     return ticket;
 }
 
-bool TextResultSession::ticket_valid(const ResultRequestTicket& ticket, const std::optional<CaptureContentKey>& current,
+bool TextResultSession::ticket_valid(const ResultRequestTicket& ticket, const std::optional<render::CaptureContentKey>& current,
                                      std::uint64_t owner_now, bool with_area) const {
     if (ticket.generation != generation_ || ticket.owner != owner_now || !current) return false;
-    if (!capture_window::capture_key_same_content(ticket.key, *current, with_area) ||
+    if (!render::capture_key_same_content(ticket.key, *current, with_area) ||
         !revisions_equal(ticket.key, *current))
         return false;
-    return !ticket.is_retry || (result_key_ && capture_window::capture_key_whole_equals(*result_key_, ticket.key));
+    return !ticket.is_retry || (result_key_ && render::capture_key_whole_equals(*result_key_, ticket.key));
 }
 
-bool TextResultSession::invalidate_requests(const std::optional<CaptureContentKey>& current, std::uint64_t owner_now,
+bool TextResultSession::invalidate_requests(const std::optional<render::CaptureContentKey>& current, std::uint64_t owner_now,
                                             bool with_area) {
     if (retry_request_ && !ticket_valid(*retry_request_, current, owner_now, with_area)) withdraw_retry();
     if (request_ && !ticket_valid(*request_, current, owner_now, with_area)) {
@@ -104,12 +104,12 @@ bool TextResultSession::invalidate_requests(const std::optional<CaptureContentKe
     return false;
 }
 
-bool TextResultSession::receipt_matches(const ResultRequestTicket& ticket, const CaptureContentKey& current,
+bool TextResultSession::receipt_matches(const ResultRequestTicket& ticket, const render::CaptureContentKey& current,
                                         std::uint64_t owner_now) const {
     if (ticket.generation != generation_ || ticket.owner != owner_now ||
-        !capture_window::capture_key_whole_equals(ticket.key, current))
+        !render::capture_key_whole_equals(ticket.key, current))
         return false;
-    return !ticket.is_retry || (result_key_ && capture_window::capture_key_whole_equals(*result_key_, ticket.key));
+    return !ticket.is_retry || (result_key_ && render::capture_key_whole_equals(*result_key_, ticket.key));
 }
 
 std::optional<ResultRequestTicket> TextResultSession::claim_receipt(std::uint64_t request_id) {
@@ -120,10 +120,10 @@ std::optional<ResultRequestTicket> TextResultSession::claim_retry_receipt(std::u
     return claim(retry_request_, retry_task, request_id);
 }
 
-std::optional<RecognitionJob> make_recognition_job(const image::BgraImage& image, const CaptureContentKey& key,
+std::optional<RecognitionJob> make_recognition_job(const image::BgraImage& image, const render::CaptureContentKey& key,
                                                    bool flag_a, bool copy_only) {
     const auto& area = key.area;
-    if (!render::region_fits_within(area, key.canvas_rect.width, key.canvas_rect.height)) return std::nullopt;
+    if (!core::fits_within(area, key.canvas_rect.width, key.canvas_rect.height)) return std::nullopt;
     if (image.width != area.width || image.height != area.height || image.width > 65'535 || image.height > 65'535 ||
         std::uint64_t{image.width} * image.height > render::kComposePixelBudget || !image.has_consistent_size())
         return std::nullopt;

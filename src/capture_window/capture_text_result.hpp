@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "image/bgra_image.hpp"
-#include "capture_window/capture_content_key.hpp"
+#include "render/capture_content_key.hpp"
 #include "capture_window/capture_ocr_task.hpp"
 
 namespace brivanta::capture_window {
 
 struct ResultRequestTicket {
-    CaptureContentKey key;
+    render::CaptureContentKey key;
     std::uint64_t request_id = 0;
     std::uint64_t generation = 0;
     std::uint64_t owner = 0;
@@ -22,22 +22,22 @@ struct ResultRequestTicket {
 class TextResultSession {
 public:
     // A new result is shown under `key` (or moved to it); earlier tickets never deliver.
-    bool reset(const CaptureContentKey& key);
+    bool reset(const render::CaptureContentKey& key);
     // The user returned from the result to the capture.
     bool leave();
     bool cancel_requests();
-    ResultRequestTicket begin_request(const CaptureContentKey& key, std::uint64_t owner);
+    ResultRequestTicket begin_request(const render::CaptureContentKey& key, std::uint64_t owner);
     // Only while a result is shown under the same key and nothing is pending.
-    std::optional<ResultRequestTicket> begin_retry(const CaptureContentKey& key, std::uint64_t owner);
+    std::optional<ResultRequestTicket> begin_retry(const render::CaptureContentKey& key, std::uint64_t owner);
     // Withdraws tickets that no longer fit; true when the first request was withdrawn.
-    bool invalidate_requests(const std::optional<CaptureContentKey>& current, std::uint64_t owner, bool with_area);
-    bool receipt_matches(const ResultRequestTicket& ticket, const CaptureContentKey& current, std::uint64_t owner) const;
+    bool invalidate_requests(const std::optional<render::CaptureContentKey>& current, std::uint64_t owner, bool with_area);
+    bool receipt_matches(const ResultRequestTicket& ticket, const render::CaptureContentKey& current, std::uint64_t owner) const;
     std::optional<ResultRequestTicket> claim_receipt(std::uint64_t request_id);
     std::optional<ResultRequestTicket> claim_retry_receipt(std::uint64_t request_id);
 
     const std::optional<ResultRequestTicket>& request() const { return request_; }
     const std::optional<ResultRequestTicket>& retry_request() const { return retry_request_; }
-    const std::optional<CaptureContentKey>& result_key() const { return result_key_; }
+    const std::optional<render::CaptureContentKey>& result_key() const { return result_key_; }
     std::uint64_t generation() const { return generation_; }
     std::uint64_t owner = 0;
 
@@ -46,16 +46,16 @@ public:
     OcrTaskSlot<ResultRequestTicket> retry_task;
 
 private:
-    bool ticket_valid(const ResultRequestTicket& ticket, const std::optional<CaptureContentKey>& current,
+    bool ticket_valid(const ResultRequestTicket& ticket, const std::optional<render::CaptureContentKey>& current,
                       std::uint64_t owner_now, bool with_area) const;
-    bool restart(std::optional<CaptureContentKey> key);
+    bool restart(std::optional<render::CaptureContentKey> key);
     void withdraw_first();
     void withdraw_retry();
     std::uint64_t next_request_id();
 
     std::optional<ResultRequestTicket> request_;
     std::optional<ResultRequestTicket> retry_request_;
-    std::optional<CaptureContentKey> result_key_;
+    std::optional<render::CaptureContentKey> result_key_;
     std::uint64_t generation_ = 0;
     std::uint64_t last_request_id_ = 0;
 };
@@ -70,7 +70,7 @@ bool release_task_on_receipt(OcrTaskSlot<Request>& slot, std::uint64_t task_id) 
 
 // The pixels and placement a recognition worker gets: a copy, with a liveness handle.
 struct RecognitionJob {
-    CaptureContentKey key;
+    render::CaptureContentKey key;
     std::shared_ptr<const image::BgraImage> image;
     std::shared_ptr<const void> liveness;
     std::int32_t screen_x = 0;
@@ -83,7 +83,7 @@ struct RecognitionJob {
 
 // None unless the image is exactly the key's area inside the canvas and its screen position
 // does not overflow.
-std::optional<RecognitionJob> make_recognition_job(const image::BgraImage& image, const CaptureContentKey& key,
+std::optional<RecognitionJob> make_recognition_job(const image::BgraImage& image, const render::CaptureContentKey& key,
                                                    bool flag_a, bool copy_only);
 
 }  // namespace brivanta::capture_window

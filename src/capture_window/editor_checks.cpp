@@ -46,11 +46,11 @@ bool editor_commit_pending_local_fill(annotation::AnnotationEditor& editor, cons
 }
 
 bool insert_prepared_object(const PreparedObject& prepared, annotation::AnnotationDocument& document,
-                            const capture_window::CaptureContentKey& content,
-                            const capture_window::BaseLayerIdentity& source, bool allow) {
+                            const render::CaptureContentKey& content,
+                            const render::BaseLayerIdentity& source, bool allow) {
     if (!allow || document.change_stamp != prepared.change_stamp ||
-        !capture_window::capture_key_whole_equals(prepared.content, content) ||
-        !capture_window::source_identity_equals(prepared.source, source)) {
+        !render::capture_key_whole_equals(prepared.content, content) ||
+        !render::source_identity_equals(prepared.source, source)) {
         return false;
     }
     annotation::document_insert_object(document, prepared.object);
@@ -82,7 +82,7 @@ bool capture_pointer_action_allowed(const CapturePointerState& window,
                                     const annotation::AnnotationEditor& editor) {
     if (window.conditions != window.required || !editor_free(editor)) return false;
     return !editor.crop_rect ||
-           render::region_fits_within(*editor.crop_rect, editor.canvas.width, editor.canvas.height);
+           core::fits_within(*editor.crop_rect, editor.canvas.width, editor.canvas.height);
 }
 
 bool capture_interaction_busy(const CaptureInteractionState& window,
@@ -110,9 +110,9 @@ SelectionFinishStyle finish_preset_preview_style(const FinishPreviewState& windo
 bool capture_space_toggle(SpaceToggleState& window, const annotation::AnnotationEditor& editor,
                           std::string_view key, const annotation::KeyModifiers& modifiers) {
     if (key != "space" || !no_modifiers(modifiers)) return false;
-    std::optional<render::PixelRect> area;
+    std::optional<image::PixelRect> area;
     if (editor.area && editor.area->x >= 0 && editor.area->y >= 0) {
-        area = render::PixelRect{static_cast<std::uint32_t>(editor.area->x),
+        area = image::PixelRect{static_cast<std::uint32_t>(editor.area->x),
                                  static_cast<std::uint32_t>(editor.area->y), editor.area->width,
                                  editor.area->height};
     }

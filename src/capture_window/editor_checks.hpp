@@ -6,7 +6,7 @@
 
 #include "annotation/editor/editor.hpp"
 #include "annotation/key_commands.hpp"
-#include "capture_window/capture_content_key.hpp"
+#include "render/capture_content_key.hpp"
 #include "capture_window/window_helpers.hpp"
 #include "settings/selection_style_store.hpp"
 
@@ -23,20 +23,20 @@ bool editor_commit_pending_local_fill(annotation::AnnotationEditor& editor, cons
 struct PreparedObject {
     annotation::AnnotationObject object;
     std::uint64_t change_stamp = 0;
-    capture_window::CaptureContentKey content;
-    capture_window::BaseLayerIdentity source;
+    render::CaptureContentKey content;
+    render::BaseLayerIdentity source;
 };
 
 // Inserts the object (top level, on top, one step) only while nothing it depends on has changed.
 bool insert_prepared_object(const PreparedObject& prepared, annotation::AnnotationDocument& document,
-                            const capture_window::CaptureContentKey& content,
-                            const capture_window::BaseLayerIdentity& source, bool allow);
+                            const render::CaptureContentKey& content,
+                            const render::BaseLayerIdentity& source, bool allow);
 
 // A text object remembered when it was picked for editing, with what it was picked under.
 struct TextEditTarget {
     annotation::ObjectId id = 0;
     annotation::AnnotationObject object;
-    std::optional<render::PixelRect> crop_rect;
+    std::optional<image::PixelRect> crop_rect;
     std::uint64_t change_stamp = 0;
     annotation::GroupPath scope;
     std::uint64_t scope_generation = 0;

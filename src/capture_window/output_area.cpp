@@ -23,12 +23,12 @@ core::Result<PixelRect> resolve_output_area(const CanvasBounds& canvas,
                                             const std::optional<PixelRect>& selection,
                                             const std::optional<PixelRect>& content) {
     const std::optional<PixelRect> candidate = selection ? selection : content;
-    if (!candidate || !render::region_fits_within(*candidate, canvas.width, canvas.height))
+    if (!candidate || !core::fits_within(*candidate, canvas.width, canvas.height))
         return refusal("请先选择截图范围", "Select a capture area first");
     if (!content) return *candidate;
-    if (!render::region_fits_within(*content, canvas.width, canvas.height))
+    if (!core::fits_within(*content, canvas.width, canvas.height))
         return refusal("贴图内容范围无效，请重新选择", "The pin content area is invalid; select again");
-    const auto meet = render::intersect_pixel_rects(*candidate, *content);
+    const auto meet = core::intersect(*candidate, *content);
     if (!meet)
         return refusal("选区与贴图内容没有交集", "The selection does not overlap the pin content");
     return *meet;
@@ -37,10 +37,10 @@ core::Result<PixelRect> resolve_output_area(const CanvasBounds& canvas,
 core::Result<PixelRect> resolve_masked_output_area(const CanvasBounds& canvas,
                                                    const std::optional<PixelRect>& selection,
                                                    const std::optional<PixelRect>& content,
-                                                   const std::optional<geometry::RectF>& mask_bounds) {
+                                                   const std::optional<core::RectF>& mask_bounds) {
     BRIVANTA_TRY(const PixelRect area, resolve_output_area(canvas, selection, content));
     if (!mask_bounds) return area;
-    const geometry::RectF& m = *mask_bounds;
+    const core::RectF& m = *mask_bounds;
     const std::uint64_t left = std::max(to_edge(std::floor(static_cast<double>(m.x))), std::uint64_t{area.x});
     const std::uint64_t top = std::max(to_edge(std::floor(static_cast<double>(m.y))), std::uint64_t{area.y});
     const std::uint64_t right = std::min(to_edge(std::ceil(static_cast<double>(m.x) + m.width)),

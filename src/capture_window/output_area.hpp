@@ -3,15 +3,15 @@
 #include <optional>
 
 #include "core/error.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 #include "render/raster.hpp"
 
 namespace brivanta::capture_window {
 
-using render::PixelRect;
+using image::PixelRect;
 
 // Only the size of the canvas is read; callers pass the canvas source's size.
-using CanvasBounds = render::CanvasRect;
+using CanvasBounds = core::DesktopRect;
 
 // The one rectangle every capture action uses: the selection, or the pin content rectangle,
 // cut to the content when both exist. Refusals carry the user-facing pair.
@@ -23,6 +23,6 @@ core::Result<PixelRect> resolve_output_area(const CanvasBounds& canvas,
 core::Result<PixelRect> resolve_masked_output_area(const CanvasBounds& canvas,
                                                    const std::optional<PixelRect>& selection,
                                                    const std::optional<PixelRect>& content,
-                                                   const std::optional<geometry::RectF>& mask_bounds);
+                                                   const std::optional<core::RectF>& mask_bounds);
 
 }  // namespace brivanta::capture_window

@@ -27,7 +27,7 @@ bool contains(const RectF& r, PointF p) {
 
 bool is_selected(const std::vector<RectF>& selection, const RectF& rect, float tolerance) {
     return std::any_of(selection.begin(), selection.end(),
-                       [&](const RectF& s) { return float_rects_match(s, rect, tolerance); });
+                       [&](const RectF& s) { return core::nearly_equal(s, rect, tolerance); });
 }
 
 // Appends every rectangle not yet selected to the selection and to `added`; nothing when none
@@ -59,27 +59,6 @@ core::Result<DetectionProfile> validate_smart_mosaic_request(const SmartMosaicRe
             return profile;
     }
     return core::Error::bad_input({"智能检测请求档位无效", "Invalid detection profile"});
-}
-
-bool float_rect_is_valid(const RectF& r) {
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && r.width > 0.0f &&
-           std::isfinite(r.height) && r.height > 0.0f && std::isfinite(r.x + r.width) &&
-           std::isfinite(r.y + r.height);
-}
-
-std::optional<RectF> intersect_float_rects(const RectF& a, const RectF& b) {
-    if (!float_rect_is_valid(a) || !float_rect_is_valid(b)) return std::nullopt;
-    const float left = std::max(a.x, b.x), right = std::min(a.x + a.width, b.x + b.width);
-    const float top = std::max(a.y, b.y), bottom = std::min(a.y + a.height, b.y + b.height);
-    if (!(right > left) || !(bottom > top)) return std::nullopt;
-    return RectF{left, top, right - left, bottom - top};
-}
-
-bool float_rects_match(const RectF& a, const RectF& b, float tolerance) {
-    if (!(tolerance == 0.0f || (tolerance > 0.0f && std::isfinite(tolerance)))) return false;
-    if (!float_rect_is_valid(a) || !float_rect_is_valid(b)) return false;
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
-           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
 }
 
 void SmartMosaicDetection::bump_generation() {
@@ -146,7 +125,7 @@ bool SmartMosaicDetection::accept_result(const SmartMosaicRequest& request, std:
     const float area_height = static_cast<float>(request.area.height);
     std::vector<RectF> kept;
     for (const RectF& box : boxes) {
-        if (!float_rect_is_valid(box)) continue;
+        if (!core::is_finite_positive(box)) continue;
         const float left = std::max(box.x, 0.0f), right = std::min(box.x + box.width, area_width);
         const float top = std::max(box.y, 0.0f), bottom = std::min(box.y + box.height, area_height);
         if (!(right > left) || !(bottom > top)) continue;
@@ -210,18 +189,18 @@ std::optional<SmartMosaicSelectionChange> SmartMosaicDetection::end_gesture(Poin
         const PixelRect& a = input_->area;
         const RectF area{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.width),
                          static_cast<float>(a.height)};
-        const auto clipped = intersect_float_rects(drag, area);
+        const auto clipped = core::intersect(drag, area);
         if (!clipped) return std::nullopt;
         std::vector<RectF> hits;
         for (const RectF& candidate : candidates_)
-            if (intersect_float_rects(candidate, *clipped)) hits.push_back(candidate);
+            if (core::intersect(candidate, *clipped)) hits.push_back(candidate);
         if (hits.empty()) return std::nullopt;
         const bool all_selected = std::all_of(hits.begin(), hits.end(),
                                               [&](const RectF& h) { return is_selected(selection, h, tolerance); });
         if (!all_selected) return add_unselected(selection, hits, tolerance);
         SmartMosaicSelectionChange change;
         for (const RectF& s : selection) {
-            const bool hit = std::any_of(hits.begin(), hits.end(), [&](const RectF& h) { return float_rects_match(s, h, tolerance); });
+            const bool hit = std::any_of(hits.begin(), hits.end(), [&](const RectF& h) { return core::nearly_equal(s, h, tolerance); });
             (hit ? change.removed : change.selection).push_back(s);
         }
         return change;
@@ -246,7 +225,7 @@ SmartMosaicSelectionChange SmartMosaicDetection::toggle_rect(const RectF& rect, 
     SmartMosaicSelectionChange change;
     change.selection = selection;
     const auto match = std::find_if(change.selection.begin(), change.selection.end(),
-                                    [&](const RectF& s) { return float_rects_match(s, rect, tolerance); });
+                                    [&](const RectF& s) { return core::nearly_equal(s, rect, tolerance); });
     if (match != change.selection.end()) {
         change.removed.push_back(*match);
         change.selection.erase(match);

@@ -8,14 +8,14 @@
 
 #include "core/error.hpp"
 #include "capture_window/capture_ocr_task.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 #include "render/raster.hpp"
 
 namespace brivanta::capture_window {
 
-using geometry::PointF;
-using geometry::RectF;
-using render::PixelRect;
+using core::PointF;
+using core::RectF;
+using image::PixelRect;
 using Instant = std::chrono::steady_clock::time_point;
 
 // Stored as one byte; append only.
@@ -41,11 +41,6 @@ SmartMosaicRequest new_smart_mosaic_request(std::uint64_t session, const PixelRe
 
 // Refuses every engine id and key pair except the two profiles' raw forms.
 core::Result<DetectionProfile> validate_smart_mosaic_request(const SmartMosaicRequest& request);
-
-// A finite rectangle with positive size whose far edges are finite too.
-bool float_rect_is_valid(const RectF& rect);
-std::optional<RectF> intersect_float_rects(const RectF& a, const RectF& b);
-bool float_rects_match(const RectF& a, const RectF& b, float tolerance);
 
 // The text regions found by detection and the user's choice among them (UI thread only).
 class SmartMosaicDetection {

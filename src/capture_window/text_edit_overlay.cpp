@@ -21,7 +21,7 @@ ui::Bounds to_bounds(const annotation::LayoutRect& rect) {
     return {{rect.x, rect.y}, {rect.width, rect.height}};
 }
 
-bool floored_point_in(const QPointF& point, const render::CanvasRect& clip) {
+bool floored_point_in(const QPointF& point, const core::DesktopRect& clip) {
     const double x = std::floor(point.x());
     const double y = std::floor(point.y());
     return x >= clip.x && x < static_cast<double>(clip.x) + clip.width && y >= clip.y &&

@@ -24,7 +24,7 @@ struct TextEditOverlay {
     std::size_t selection_start = 0;
     std::size_t selection_end = 0;
     std::size_t caret = 0;
-    std::optional<render::CanvasRect> clip; // window pixels
+    std::optional<core::DesktopRect> clip; // window pixels
     ui::Point origin;                       // the text box's top left, window pixels
     float scale_factor = 1.0F;              // window pixels per logical pixel
     QTransform transform;                   // the element's transformation, window pixels

@@ -32,7 +32,7 @@ std::optional<MagnifierPatch> sample_magnifier_patch(const render::TileSet& sour
 
 std::size_t pick_screen_for_rect(const PixelRect& rect, std::size_t preferred, std::span<const PixelRect> screens) {
     if (preferred < screens.size()) {
-        if (const auto meet = render::intersect_pixel_rects(rect, screens[preferred])) {
+        if (const auto meet = core::intersect(rect, screens[preferred])) {
             if (std::uint64_t{meet->width} * 100 >= std::uint64_t{rect.width} * 15 &&
                 std::uint64_t{meet->height} * 100 >= std::uint64_t{rect.height} * 15)
                 return preferred;
@@ -41,7 +41,7 @@ std::size_t pick_screen_for_rect(const PixelRect& rect, std::size_t preferred, s
     std::optional<std::size_t> best;
     std::uint64_t best_area = 0;
     for (std::size_t i = 0; i < screens.size(); ++i) {
-        const auto meet = render::intersect_pixel_rects(rect, screens[i]);
+        const auto meet = core::intersect(rect, screens[i]);
         if (meet && meet->area() > best_area) {
             best = i;
             best_area = meet->area();
@@ -54,7 +54,7 @@ namespace {
 
 bool usable(const EditorArea& editor) {
     return editor.present && editor.area &&
-           render::region_fits_within(*editor.area, editor.canvas_width, editor.canvas_height);
+           core::fits_within(*editor.area, editor.canvas_width, editor.canvas_height);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace brivanta::capture_window {
 
 using render::BgraImage;
-using render::PixelRect;
+using image::PixelRect;
 
 // The magnifier's pixels round the pointer: at most 24 × 24, sliding inward at the edges.
 struct MagnifierPatch {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/json_line.hpp"
+#include "core/json/line.hpp"
 #include "core/time.hpp"
 #include "grab/desktop.hpp"
 #include "grab/monitor_capture.hpp"
@@ -45,10 +45,10 @@ Summary summarise(std::vector<double> totals) {
 }  // namespace
 
 core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path>& output,
-                                       const std::optional<grab::Region>& region,
+                                       const std::optional<image::PixelRect>& region,
                                        std::optional<std::uint32_t> benchmark_count, LineSink sink) {
     const auto before = grab::process_memory_mib();
-    sink(JsonLine{}
+    sink(core::json::JsonLine{}
              .text("phase", "before_gpu")
              .mebibytes("working_set_mib", before.working_set)
              .mebibytes("private_mib", before.private_bytes)
@@ -60,7 +60,7 @@ core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path
         const auto start = core::qpc_now();
         auto capture = grab::capture_monitor_under_cursor();
         if (!capture) return capture.error();
-        grab::Region chosen{0, 0, capture->width, capture->height};
+        image::PixelRect chosen{0, 0, capture->width, capture->height};
         if (region) {
             chosen = *region;
         } else if (benchmark_count) {
@@ -86,7 +86,7 @@ core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path
         const auto after = grab::process_memory_mib();
         // X11 offers no video memory counters: both figures are 0, as for an adapter that
         // cannot report them.
-        sink(JsonLine{}
+        sink(core::json::JsonLine{}
                  .integer("iteration", run)
                  .text("adapter", adapter)
                  .text("screen", fmt::format("{}x{}", width, height))
@@ -104,7 +104,7 @@ core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path
                  .str());
     }
     const auto summary = summarise(totals);
-    sink(JsonLine{}
+    sink(core::json::JsonLine{}
              .boolean("summary", true)
              .integer("count", totals.size())
              .milliseconds("total_mean_ms", summary.mean)
@@ -115,12 +115,12 @@ core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path
 }
 
 core::Result<void> run_all_screens_capture(const std::filesystem::path& output,
-                                           const std::optional<grab::Region>& region, LineSink sink) {
+                                           const std::optional<image::PixelRect>& region, LineSink sink) {
     BRIVANTA_TRY(auto frames, grab::capture_virtual_desktop());
-    const grab::Region chosen = region.value_or(grab::Region{0, 0, frames.bounds.width, frames.bounds.height});
+    const image::PixelRect chosen = region.value_or(image::PixelRect{0, 0, frames.bounds.width, frames.bounds.height});
     BRIVANTA_TRY(auto image, grab::crop_desktop_region(frames, chosen));
     const auto memory = grab::process_memory_mib();
-    sink(JsonLine{}
+    sink(core::json::JsonLine{}
              .text("phase", "all_screens")
              .integer("screens", frames.frames.size())
              .text("origin", fmt::format("{},{}", frames.bounds.x, frames.bounds.y))
@@ -146,7 +146,7 @@ core::Result<void> gpu_crop_self_test(LineSink sink) {
             row[x * 4 + 3] = 255;
         }
     }
-    const grab::Region region{7, 11, 83, 57};
+    const image::PixelRect region{7, 11, 83, 57};
     const std::filesystem::path round_trip = "target/qa/gpu-roundtrip.png";
     for (auto rotation : {grab::Rotation::Identity, grab::Rotation::R90, grab::Rotation::R180, grab::Rotation::R270}) {
         capture.rotation = rotation;
@@ -180,7 +180,7 @@ core::Result<void> gpu_crop_self_test(LineSink sink) {
             !std::equal(first_pixel.begin(), first_pixel.end(), decoded.pixels.begin())) {
             return Error{core::ErrorKind::internal, {"PNG 尺寸或 BGRA/RGBA 校验失败", "PNG 尺寸或 BGRA/RGBA 校验失败"}};
         }
-        sink(JsonLine{}.text("test", "gpu_crop_png").text("rotation", grab::rotation_name(rotation)).boolean("ok", true).str());
+        sink(core::json::JsonLine{}.text("test", "gpu_crop_png").text("rotation", grab::rotation_name(rotation)).boolean("ok", true).str());
     }
     if (grab::read_back_monitor_region(capture, {4294967295u, 0, 20, 10})) {
         return Error{core::ErrorKind::internal, {"越界选区未被拒绝", "越界选区未被拒绝"}};

@@ -26,7 +26,7 @@ Error message(std::string text) { return Error{core::ErrorKind::bad_input, {text
 // Options of the capture parser, gathered before any is acted on.
 struct CaptureOptions {
     std::optional<std::string> output;
-    std::optional<grab::Region> region;
+    std::optional<image::PixelRect> region;
     std::optional<std::uint32_t> benchmark;
     bool capture = false;
     bool ui_smoke = false;
@@ -191,7 +191,7 @@ core::Result<std::uint32_t> parse_u32(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-core::Result<grab::Region> parse_region_arg(std::string_view text) {
+core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
     std::vector<std::uint32_t> numbers;
     while (true) {
         const auto comma = text.find(',');
@@ -201,7 +201,7 @@ core::Result<grab::Region> parse_region_arg(std::string_view text) {
         text.remove_prefix(comma + 1);
     }
     if (numbers.size() != 4) return message("--region 格式应为 x,y,width,height，单位为显示器内的物理像素");
-    return grab::Region{numbers[0], numbers[1], numbers[2], numbers[3]};
+    return image::PixelRect{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
 std::string usage_text() {

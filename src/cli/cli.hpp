@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
 
 namespace brivanta::cli {
 
@@ -44,7 +44,7 @@ core::Result<void> run_gui_child(std::vector<std::string> args, const std::strin
 bool has_help_flag(std::span<const std::string> args);
 
 // "x,y,width,height" as four unsigned 32-bit numbers.
-core::Result<grab::Region> parse_region_arg(std::string_view text);
+core::Result<image::PixelRect> parse_region_arg(std::string_view text);
 
 // An unsigned 32-bit decimal number with an optional leading "+", with the standard parsing
 // messages ("invalid digit found in string", "cannot parse integer from empty string", …).

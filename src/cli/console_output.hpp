@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/json/line.hpp"
 
 namespace brivanta::cli {
 
-// Where report lines go: one JSON object per line, written as each step finishes.
-using LineSink = void (*)(const std::string& line);
+using core::json::LineSink;
 
 // Writes to standard output and flushes, so a line is out before the process moves on.
 void write_stdout(const std::string& text);

@@ -12,6 +12,7 @@
 #include "core/time.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/device_bitmap.hpp"
+#include "grab/capture_error.hpp"
 
 namespace brivanta::grab {
 

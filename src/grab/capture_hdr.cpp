@@ -52,7 +52,7 @@ std::uint8_t encode_srgb(float linear) {
 }  // namespace
 
 std::vector<std::uint8_t> convert_hdr_region(const HdrConverter& converter, std::span<const std::uint16_t> fp16_rgba,
-                                             std::uint32_t frame_width, const Region& region) {
+                                             std::uint32_t frame_width, const image::PixelRect& region) {
     std::vector<std::uint8_t> out(std::size_t{region.width} * region.height * 4);
     for (std::uint32_t y = 0; y < region.height; ++y) {
         for (std::uint32_t x = 0; x < region.width; ++x) {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
 
 namespace brivanta::grab {
 
@@ -25,7 +25,7 @@ struct HdrConverter {
     float inverse_white = 1.0f;
 };
 std::vector<std::uint8_t> convert_hdr_region(const HdrConverter& converter, std::span<const std::uint16_t> fp16_rgba,
-                                             std::uint32_t frame_width, const Region& region);
+                                             std::uint32_t frame_width, const image::PixelRect& region);
 
 // One half-precision value as a float.
 float half_to_float(std::uint16_t half);

@@ -234,7 +234,7 @@ std::optional<CursorSnapshot> join_cursor_request(CursorRequest request) {
 }
 
 Result<std::optional<CursorPatch>> render_cursor_patch(const CursorSnapshot& snapshot,
-                                                       std::span<const std::uint8_t> area_pixels, const ScreenRect& area) {
+                                                       std::span<const std::uint8_t> area_pixels, const core::DesktopRect& area) {
     const auto& cursor = snapshot.image;
     if (cursor.width < 1 || cursor.width > kMaxCursorSide || cursor.height < 1 || cursor.height > kMaxCursorSide) {
         return Error{core::ErrorKind::bad_input, {"鼠标指针尺寸不支持", "鼠标指针尺寸不支持"}};
@@ -266,8 +266,8 @@ Result<std::optional<CursorPatch>> render_cursor_patch(const CursorSnapshot& sna
     return std::optional<CursorPatch>{std::move(patch)};
 }
 
-void paste_cursor_patch(const CursorPatch& patch, const ScreenRect& patch_origin, std::span<std::uint8_t> destination_pixels,
-                        const ScreenRect& destination) {
+void paste_cursor_patch(const CursorPatch& patch, const core::DesktopRect& patch_origin, std::span<std::uint8_t> destination_pixels,
+                        const core::DesktopRect& destination) {
     const std::int64_t px = std::int64_t{patch_origin.x} + patch.rect.x;
     const std::int64_t py = std::int64_t{patch_origin.y} + patch.rect.y;
     const std::int64_t left = std::max<std::int64_t>(px, destination.x);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "grab/capture_helpers.hpp"
+#include "core/geometry.hpp"
 #include "platform/screen_grab.hpp"
 
 namespace brivanta::grab {
@@ -88,17 +88,17 @@ std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
 // to the area.
 struct CursorPatch {
     std::vector<std::uint8_t> pixels;
-    ScreenRect rect;
+    core::DesktopRect rect;
 };
 
 // `area` is the area's rectangle in screen coordinates, `area_pixels` its BGRA rows. None when
 // the pointer does not overlap the area; an error for pointer images outside 1..1024 a side.
 Result<std::optional<CursorPatch>> render_cursor_patch(const CursorSnapshot& snapshot,
-                                                       std::span<const std::uint8_t> area_pixels, const ScreenRect& area);
+                                                       std::span<const std::uint8_t> area_pixels, const core::DesktopRect& area);
 
 // Copies the overlapping rows of a patch (its rectangle relative to `patch_origin`) into a
 // destination image whose rectangle is `destination` (same coordinate space).
-void paste_cursor_patch(const CursorPatch& patch, const ScreenRect& patch_origin, std::span<std::uint8_t> destination_pixels,
-                        const ScreenRect& destination);
+void paste_cursor_patch(const CursorPatch& patch, const core::DesktopRect& patch_origin, std::span<std::uint8_t> destination_pixels,
+                        const core::DesktopRect& destination);
 
 }  // namespace brivanta::grab

@@ -7,6 +7,8 @@
 #include "core/time.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
+#include "grab/capture_error.hpp"
+#include "grab/screen_layout.hpp"
 
 namespace brivanta::grab {
 
@@ -14,7 +16,7 @@ using core::Error;
 
 namespace {
 
-bool contains(const ScreenRect& rect, std::int64_t x, std::int64_t y) {
+bool contains(const core::DesktopRect& rect, std::int64_t x, std::int64_t y) {
     return rect.x <= x && x < std::int64_t{rect.x} + rect.width && rect.y <= y && y < std::int64_t{rect.y} + rect.height;
 }
 
@@ -22,10 +24,10 @@ bool contains(const ScreenRect& rect, std::int64_t x, std::int64_t y) {
 
 Error capture_cancelled() { return Error{core::ErrorKind::cancelled, {"采集已取消", "采集已取消"}}; }
 
-Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const Region& region,
+Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const image::PixelRect& region,
                                              const CancelCheck& cancel) {
     const auto start = core::qpc_now();
-    if (!region_fits_within(region, frame.rect.width, frame.rect.height)) {
+    if (!core::fits_within(region, frame.rect.width, frame.rect.height)) {
         return plain_capture_error("选区为空或超出显示器边界", core::ErrorKind::bad_input);
     }
     if (std::uint64_t{region.width} * region.height >= (std::uint64_t{1} << 62)) {
@@ -77,11 +79,11 @@ Result<DesktopFrames> capture_desktop_frames(const CancelCheck& cancel) {
     const auto start = core::qpc_now();
     BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
     DesktopFrames desktop;
-    std::vector<ScreenRect> rects;
+    std::vector<core::DesktopRect> rects;
     for (const auto& monitor : monitors) {
         if (cancel && cancel()) return capture_cancelled();
         if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
-        const ScreenRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
+        const core::DesktopRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
                               static_cast<std::uint32_t>(monitor.rect.height)};
         // Mirrored outputs show one picture: it is taken once.
         if (std::find(rects.begin(), rects.end(), rect) != rects.end()) continue;
@@ -105,7 +107,7 @@ Result<DesktopFrames> capture_desktop_frames(const CancelCheck& cancel) {
 
 Result<DesktopFrames> capture_virtual_desktop() { return capture_desktop_frames({}); }
 
-ScreenRect screen_rect_in_desktop(const DesktopFrames& frames, std::size_t index) {
+core::DesktopRect screen_rect_in_desktop(const DesktopFrames& frames, std::size_t index) {
     const auto& rect = frames.frames[index].rect;
     return {rect.x - frames.bounds.x, rect.y - frames.bounds.y, rect.width, rect.height};
 }
@@ -117,8 +119,8 @@ std::size_t desktop_screen_at(const DesktopFrames& frames, std::int32_t x, std::
     return frames.cursor_screen;
 }
 
-Result<DesktopRegionImage> crop_desktop_region(const DesktopFrames& frames, const Region& region) {
-    if (!region_fits_within(region, frames.bounds.width, frames.bounds.height)) {
+Result<DesktopRegionImage> crop_desktop_region(const DesktopFrames& frames, const image::PixelRect& region) {
+    if (!core::fits_within(region, frames.bounds.width, frames.bounds.height)) {
         return plain_capture_error("选区超出虚拟桌面", core::ErrorKind::bad_input);
     }
     const auto start = core::qpc_now();
@@ -142,7 +144,7 @@ Result<DesktopRegionImage> crop_desktop_region(const DesktopFrames& frames, cons
         const std::uint64_t top = std::max<std::uint64_t>(fy, region.y);
         const std::uint64_t bottom = std::min<std::uint64_t>(fy + rect.height, region_bottom);
         if (left >= right || top >= bottom) continue;
-        const Region local{static_cast<std::uint32_t>(left - fx), static_cast<std::uint32_t>(top - fy),
+        const image::PixelRect local{static_cast<std::uint32_t>(left - fx), static_cast<std::uint32_t>(top - fy),
                            static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
         BRIVANTA_TRY(auto part, read_frame_region(frames.frames[index], local));
         const std::size_t part_row = std::size_t{part.width} * 4;

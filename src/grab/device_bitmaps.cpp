@@ -17,6 +17,8 @@
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
+#include "grab/capture_error.hpp"
+#include "grab/screen_layout.hpp"
 
 namespace brivanta::grab {
 
@@ -24,7 +26,7 @@ using core::Error;
 
 namespace {
 
-platform::PhysicalRect physical(const ScreenRect& r) {
+platform::PhysicalRect physical(const core::DesktopRect& r) {
     return {r.x, r.y, static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height)};
 }
 
@@ -39,8 +41,8 @@ std::int32_t positive_mod(std::int32_t value, std::int32_t divisor) {
 double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
 
 // The monitors' places in the union as the regions a startup bitmap holds.
-std::vector<Region> regions_of(const std::vector<ScreenRect>& local_rects) {
-    std::vector<Region> regions;
+std::vector<image::PixelRect> regions_of(const std::vector<core::DesktopRect>& local_rects) {
+    std::vector<image::PixelRect> regions;
     for (const auto& r : local_rects) {
         regions.push_back({static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height});
     }
@@ -81,7 +83,7 @@ void emit_cache_fallback_trace(std::int64_t capture_id, const core::Error& error
 
 }  // namespace
 
-DeviceDdb::DeviceDdb(ScreenRect rect, std::unique_ptr<platform::DeviceBitmap> device_bitmap, DeviceDdbSteps copy_steps,
+DeviceDdb::DeviceDdb(core::DesktopRect rect, std::unique_ptr<platform::DeviceBitmap> device_bitmap, DeviceDdbSteps copy_steps,
                      std::optional<DeviceDdbTrace> copy_trace)
     : monitor(rect), bitmap(std::move(device_bitmap)), steps(copy_steps), trace(std::move(copy_trace)) {}
 
@@ -133,7 +135,7 @@ void CapturedDdb::release() {
                          readback_completed);
 }
 
-Result<DdbScreenPlan> plan_ddb_screens(std::span<const ScreenRect> monitors) {
+Result<DdbScreenPlan> plan_ddb_screens(std::span<const core::DesktopRect> monitors) {
     const auto bounds = monitor_union_bounds(monitors);
     if (!bounds || bounds->width == 0 || bounds->height == 0) return plain_capture_error("DDB 冻结没有活动屏幕");
     constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
@@ -143,8 +145,8 @@ Result<DdbScreenPlan> plan_ddb_screens(std::span<const ScreenRect> monitors) {
     }
     DdbScreenPlan plan{*bounds, 0, {}};
     for (const auto& m : monitors) {
-        const ScreenRect local{m.x - bounds->x, m.y - bounds->y, m.width, m.height};
-        if (!region_fits_within({static_cast<std::uint32_t>(local.x), static_cast<std::uint32_t>(local.y), m.width, m.height},
+        const core::DesktopRect local{m.x - bounds->x, m.y - bounds->y, m.width, m.height};
+        if (!core::fits_within({static_cast<std::uint32_t>(local.x), static_cast<std::uint32_t>(local.y), m.width, m.height},
                                 bounds->width, bounds->height)) {
             return plain_capture_error("DDB 显示器局部边界不符");
         }
@@ -157,7 +159,7 @@ Result<DdbScreenPlan> plan_ddb_screens(std::span<const ScreenRect> monitors) {
     return plan;
 }
 
-std::size_t screen_index_at(std::span<const ScreenRect> rects, std::int32_t x, std::int32_t y) {
+std::size_t screen_index_at(std::span<const core::DesktopRect> rects, std::int32_t x, std::int32_t y) {
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const auto& r = rects[i];
         if (r.x <= x && x < std::int64_t{r.x} + r.width && r.y <= y && y < std::int64_t{r.y} + r.height) return i;
@@ -165,8 +167,8 @@ std::size_t screen_index_at(std::span<const ScreenRect> rects, std::int32_t x, s
     return 0;
 }
 
-std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
-                                        const std::vector<ScreenRect>& local_rects) {
+std::vector<core::DesktopRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
+                                        const std::vector<core::DesktopRect>& local_rects) {
     // Split the union into bands at every monitor's top and bottom edge; in each band the
     // uncovered runs between the monitors crossing it are gaps.
     std::set<std::int64_t> edges = {0, height};
@@ -174,7 +176,7 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
         edges.insert(std::clamp<std::int64_t>(r.y, 0, height));
         edges.insert(std::clamp<std::int64_t>(std::int64_t{r.y} + r.height, 0, height));
     }
-    std::vector<ScreenRect> gaps;
+    std::vector<core::DesktopRect> gaps;
     for (auto it = edges.begin(); std::next(it) != edges.end(); ++it) {
         const std::int64_t top = *it;
         const std::int64_t bottom = *std::next(it);
@@ -195,7 +197,7 @@ std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t heigh
     return gaps;
 }
 
-Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTiming* observed) {
+Result<DeviceDdb> capture_device_ddb(const core::DesktopRect& monitor, DeviceRequestTiming* observed) {
     BRIVANTA_TRY_VOID(frozen_byte_length(monitor.width, monitor.height));
     DeviceDdb ddb(monitor, nullptr);
     const auto start = core::qpc_now();
@@ -222,7 +224,7 @@ Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTim
     return ddb;
 }
 
-Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
+Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const core::DesktopRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
                                                       std::int64_t start_qpc, bool read_back_now, bool trace) {
     DeferredDdbFreeze freeze;
@@ -234,10 +236,10 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
     BRIVANTA_TRY_VOID(frozen_byte_length(bounds.width, bounds.height));
     // The gap plan is bounded by the monitor count and needs every monitor inside the union.
     constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
-    const auto inside = [&bounds](const ScreenRect& m) {
+    const auto inside = [&bounds](const core::DesktopRect& m) {
         const std::int64_t x = std::int64_t{m.x} - bounds.x, y = std::int64_t{m.y} - bounds.y;
         return x >= 0 && y >= 0 && x <= kMaxI32 && y <= kMaxI32 &&
-               region_fits_within({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), m.width, m.height},
+               core::fits_within({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), m.width, m.height},
                                   bounds.width, bounds.height);
     };
     if (devices.empty() || devices.size() > 64 || std::int64_t{bounds.x} + bounds.width > kMaxI32 ||
@@ -308,7 +310,7 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
 
 namespace {
 
-nlohmann::ordered_json rect_json(const ScreenRect& r) { return nlohmann::ordered_json::array({r.x, r.y, r.width, r.height}); }
+nlohmann::ordered_json rect_json(const core::DesktopRect& r) { return nlohmann::ordered_json::array({r.x, r.y, r.width, r.height}); }
 
 nlohmann::ordered_json request_timing_json(const std::optional<DeviceRequestTiming>& timing) {
     if (!timing) return nullptr;
@@ -416,8 +418,8 @@ void emit_device_readback_trace(const DeferredDdbFreeze& freeze, const DeviceRea
 
 // One opaque screen per monitor out of the union's top-down BGRA rows; pixels between monitors
 // are left out.
-Result<std::vector<FrozenDesktop>> split_readback_by_screens(const ScreenRect& bounds,
-                                                             const std::vector<ScreenRect>& monitors,
+Result<std::vector<FrozenDesktop>> split_readback_by_screens(const core::DesktopRect& bounds,
+                                                             const std::vector<core::DesktopRect>& monitors,
                                                              std::span<const std::uint8_t> source) {
     BRIVANTA_TRY(const auto length, frozen_byte_length(bounds.width, bounds.height));
     if (source.size() != length) return plain_capture_error("DDB 读回源长度不符");
@@ -542,7 +544,7 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
 namespace {
 
 // A single-bitmap freeze of planned monitors, before its union bitmap exists.
-DeferredDdbFreeze single_ddb_freeze(std::vector<ScreenRect> monitors, const DdbScreenPlan& plan, std::int64_t capture_id) {
+DeferredDdbFreeze single_ddb_freeze(std::vector<core::DesktopRect> monitors, const DdbScreenPlan& plan, std::int64_t capture_id) {
     DeferredDdbFreeze freeze;
     freeze.capture_id = capture_id;
     freeze.trace = startup_trace_enabled();
@@ -619,7 +621,7 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture) {
         ~ReclaimWorkers() { reclaim_device_worker(); }
     } reclaim;
     const auto start = core::qpc_now();
-    std::vector<ScreenRect> rects;
+    std::vector<core::DesktopRect> rects;
     for (const auto& screen : fixture.screens) rects.push_back(screen.bounds());
     BRIVANTA_TRY(const auto plan, plan_ddb_screens(rects));
     if (plan.bounds != fixture.bounds || fixture.cursor_screen >= rects.size() ||
@@ -666,7 +668,7 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture) {
 Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
     const auto start = core::qpc_now();
     BRIVANTA_TRY(const auto devices, enumerate_display_devices());
-    std::vector<ScreenRect> rects;
+    std::vector<core::DesktopRect> rects;
     for (const auto& device : devices) rects.push_back(device.rect);
     const auto bounds = monitor_union_bounds(rects);
     if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
@@ -695,7 +697,7 @@ std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y) {
     return 0xff000000u | red << 16 | green << 8 | blue;
 }
 
-Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect) {
+Result<DeviceDdb> create_fixture_device_ddb(const core::DesktopRect& rect) {
     BRIVANTA_TRY(const auto length, frozen_byte_length(rect.width, rect.height));
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(length));
     for (std::uint32_t row = 0; row < rect.height; ++row) {

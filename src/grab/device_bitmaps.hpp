@@ -24,7 +24,7 @@ struct DeviceDdbTrace {
 // The capture of one monitor whose pixels stay in the display server until read back. Dropping
 // it frees the bitmap; a traced capture then writes its "startup_device_ddb_drop" record.
 struct DeviceDdb {
-    DeviceDdb(ScreenRect monitor, std::unique_ptr<platform::DeviceBitmap> bitmap, DeviceDdbSteps steps = {},
+    DeviceDdb(core::DesktopRect monitor, std::unique_ptr<platform::DeviceBitmap> bitmap, DeviceDdbSteps steps = {},
               std::optional<DeviceDdbTrace> trace = std::nullopt);
     DeviceDdb(DeviceDdb&&) noexcept = default;
     // Not assignable: overwriting a capture would free its bitmap without the drop record.
@@ -34,7 +34,7 @@ struct DeviceDdb {
     // Frees the bitmap now (the drop); nothing when it is already gone.
     void release();
 
-    ScreenRect monitor;
+    core::DesktopRect monitor;
     std::unique_ptr<platform::DeviceBitmap> bitmap;
     bool readback_completed = false;
     // Set once the native display cache is built: the freeze's id and the cache's bitmap id.
@@ -83,9 +83,9 @@ struct NativeCacheTimings {
 
 // A device-bitmap freeze awaiting its read-back.
 struct DeferredDdbFreeze {
-    ScreenRect bounds;
-    std::vector<ScreenRect> monitors;
-    std::vector<ScreenRect> local_rects;
+    core::DesktopRect bounds;
+    std::vector<core::DesktopRect> monitors;
+    std::vector<core::DesktopRect> local_rects;
     // The one bitmap of the whole union shown before the CPU image exists: built on the server
     // from the device bitmaps with its gaps painted black, or from CPU pixels as the fallback.
     std::shared_ptr<StartupBitmap> native_cache;
@@ -108,31 +108,31 @@ struct DeferredDdbFreeze {
 
 // The monitors of a device-bitmap freeze: their union and where each lies in it.
 struct DdbScreenPlan {
-    ScreenRect bounds;
+    core::DesktopRect bounds;
     std::uint64_t total_bytes = 0;          // 4 × width × height summed over the monitors
-    std::vector<ScreenRect> local_rects;    // relative to `bounds`, in the monitors' order
+    std::vector<core::DesktopRect> local_rects;    // relative to `bounds`, in the monitors' order
 };
 
 // Plans the monitors: a union at most 16384 a side whose edges fit i32, every monitor inside it
 // and passing the frozen size rule, all of them together at most 256 MiB.
-Result<DdbScreenPlan> plan_ddb_screens(std::span<const ScreenRect> monitors);
+Result<DdbScreenPlan> plan_ddb_screens(std::span<const core::DesktopRect> monitors);
 
 // The first rectangle holding the point (right and bottom edges excluded); 0 when none does.
-std::size_t screen_index_at(std::span<const ScreenRect> rects, std::int32_t x, std::int32_t y);
+std::size_t screen_index_at(std::span<const core::DesktopRect> rects, std::int32_t x, std::int32_t y);
 
 // The rectangles of the union (width × height, cache coordinates) that no monitor covers.
-std::vector<ScreenRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
-                                        const std::vector<ScreenRect>& local_rects);
+std::vector<core::DesktopRect> plan_cache_gaps(std::uint32_t width, std::uint32_t height,
+                                        const std::vector<core::DesktopRect>& local_rects);
 
 // Copies one monitor of the screen into a new device bitmap. With `observed` (a traced request)
 // the thread's CPU is observed around the copy and its flush.
-Result<DeviceDdb> capture_device_ddb(const ScreenRect& monitor, DeviceRequestTiming* observed = nullptr);
+Result<DeviceDdb> capture_device_ddb(const core::DesktopRect& monitor, DeviceRequestTiming* observed = nullptr);
 
 // Builds the native display cache: a union-sized bitmap, gaps black, every device copied to its
 // place; with `read_back_now` (or when the display refuses a device copy) from the devices' CPU
 // pixels instead. With `trace`, a refused copy writes the "startup_device_ddb_cache_fallback"
 // record and the read-back writes its records; the fixtures compose untraced.
-Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const ScreenRect& bounds,
+Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const core::DesktopRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
                                                       std::int64_t start_qpc, bool read_back_now, bool trace);
 
@@ -161,6 +161,6 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs();
 std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y);
 
 // A device bitmap of `rect` filled with the fixture pattern (alpha bytes deliberately not 255).
-Result<DeviceDdb> create_fixture_device_ddb(const ScreenRect& rect);
+Result<DeviceDdb> create_fixture_device_ddb(const core::DesktopRect& rect);
 
 }  // namespace brivanta::grab

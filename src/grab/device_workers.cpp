@@ -18,6 +18,7 @@
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
+#include "grab/capture_error.hpp"
 
 namespace brivanta::grab {
 
@@ -95,14 +96,14 @@ Result<void> shutdown_device_worker(Worker& worker) {
 // Body of a pre-created worker: prepare, answer ready, copy at most one device, end.
 // The one-pixel copy opens this thread's display connection now, not when the request comes;
 // with the self-check requested, the device's bitmaps are proven on this thread too.
-Result<void> prepare_ready_worker(const ScreenRect& monitor, const std::optional<DisplayDevice>& self_check) {
+Result<void> prepare_ready_worker(const core::DesktopRect& monitor, const std::optional<DisplayDevice>& self_check) {
     BRIVANTA_TRY(auto primed, platform::snapshot_screen_rect({monitor.x, monitor.y, 1, 1}));
     primed.reset();
     if (self_check) BRIVANTA_TRY_VOID(black_ddb_warm(*self_check, "secondary"));
     return core::ok();
 }
 
-Result<void> run_ready_worker(ScreenRect monitor, std::optional<DisplayDevice> self_check,
+Result<void> run_ready_worker(core::DesktopRect monitor, std::optional<DisplayDevice> self_check,
                               OneShot<Result<void>>::Sender ready, JobChannel::Receiver jobs,
                               AnswerChannel::Sender answers, std::shared_ptr<std::atomic<bool>> finished) {
     auto prepared = prepare_ready_worker(monitor, self_check);
@@ -177,7 +178,7 @@ Result<std::vector<DisplayDevice>> enumerate_display_devices() {
             monitor.name.size() >= 32) {
             return plain_capture_error("显示设备名称或物理范围无效");
         }
-        const ScreenRect rect{r.x, r.y, static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height)};
+        const core::DesktopRect rect{r.x, r.y, static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height)};
         const bool listed = std::any_of(devices.begin(), devices.end(), [&](const DisplayDevice& d) { return d.rect == rect; });
         if (!listed) devices.push_back({monitor.name, rect});
     }
@@ -213,7 +214,7 @@ Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred)
     return capture;
 }
 
-PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors) {
+PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors) {
     // Workers are only worth making for a layout the device-bitmap freeze can take.
     if (auto plan = plan_ddb_screens(monitors); !plan) return std::unexpected(soft_failure(plan.error()));
     const auto start = core::qpc_now();
@@ -224,7 +225,7 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
         auto devices = enumerate_display_devices();
         if (!devices) return std::unexpected(soft_failure(devices.error()));
         const bool same_layout = std::equal(devices->begin(), devices->end(), monitors.begin(), monitors.end(),
-                                            [](const DisplayDevice& d, const ScreenRect& m) { return d.rect == m; });
+                                            [](const DisplayDevice& d, const core::DesktopRect& m) { return d.rect == m; });
         if (!same_layout) {
             return std::unexpected(soft_failure(plain_capture_error("纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符")));
         }

@@ -18,7 +18,7 @@ namespace brivanta::grab {
 // One display device: a monitor of the root with the name the display gives it.
 struct DisplayDevice {
     std::string name;
-    ScreenRect rect;
+    core::DesktopRect rect;
 
     friend bool operator==(const DisplayDevice&, const DisplayDevice&) = default;
 };
@@ -120,7 +120,7 @@ using PrewarmResult = std::expected<void, PrewarmFailure>;
 // With BRIVANTA_QA_DEVICE_BLACK_DDB_WARM=1 the display devices must match `monitors`, and the
 // black device-bitmap self-check runs for the first device here ("main") and for each other
 // device on its worker ("secondary") before that worker answers ready.
-[[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors);
+[[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors);
 
 // The standby process warms up on one thread and freezes on another: these move the workers.
 DeviceWorkers take_precreated_device_workers();

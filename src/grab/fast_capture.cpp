@@ -6,6 +6,8 @@
 #include <new>
 
 #include "core/time.hpp"
+#include "grab/capture_error.hpp"
+#include "grab/screen_layout.hpp"
 
 namespace brivanta::grab {
 
@@ -30,7 +32,7 @@ Result<std::uint64_t> frozen_byte_length(std::uint32_t width, std::uint32_t heig
     return pixels * 4;
 }
 
-Result<FrozenDesktop> FrozenDesktop::create(const ScreenRect& bounds, std::vector<std::uint8_t> pixels) {
+Result<FrozenDesktop> FrozenDesktop::create(const core::DesktopRect& bounds, std::vector<std::uint8_t> pixels) {
     BRIVANTA_TRY(const auto length, frozen_byte_length(bounds.width, bounds.height));
     if (pixels.size() != length) return plain_capture_error("冻结屏幕像素长度与尺寸不符");
     auto image = std::make_shared<const image::BgraImage>(
@@ -40,7 +42,7 @@ Result<FrozenDesktop> FrozenDesktop::create(const ScreenRect& bounds, std::vecto
 
 Result<FrozenScreens> build_frozen_screens(std::vector<FrozenDesktop> screens, std::int32_t cursor_x,
                                            std::int32_t cursor_y, double elapsed_ms) {
-    std::vector<ScreenRect> rects;
+    std::vector<core::DesktopRect> rects;
     for (const auto& screen : screens) rects.push_back(screen.bounds());
     const auto bounds = monitor_union_bounds(rects);
     if (!bounds) return plain_capture_error("未找到活动显示器");
@@ -56,12 +58,12 @@ Result<FrozenScreens> build_frozen_screens(std::vector<FrozenDesktop> screens, s
     return frozen;
 }
 
-ScreenRect screen_rect_in_desktop(const FrozenScreens& frozen, std::size_t index) {
+core::DesktopRect screen_rect_in_desktop(const FrozenScreens& frozen, std::size_t index) {
     const auto& rect = frozen.screens[index].bounds();
     return {rect.x - frozen.bounds.x, rect.y - frozen.bounds.y, rect.width, rect.height};
 }
 
-CompactFit compact_layout_fits(const ScreenRect& desktop, std::uint64_t total_screen_bytes) {
+CompactFit compact_layout_fits(const core::DesktopRect& desktop, std::uint64_t total_screen_bytes) {
     const auto desktop_bytes = frozen_byte_length(desktop.width, desktop.height);
     if (!desktop_bytes) return {false, 0};
     const bool fits = total_screen_bytes >= 1 && total_screen_bytes <= kMaxScreenBytes &&
@@ -69,7 +71,7 @@ CompactFit compact_layout_fits(const ScreenRect& desktop, std::uint64_t total_sc
     return {fits, *desktop_bytes};
 }
 
-Result<ScreenSplitPlan> plan_screen_split(const ScreenRect& desktop, const ScreenRect& screen) {
+Result<ScreenSplitPlan> plan_screen_split(const core::DesktopRect& desktop, const core::DesktopRect& screen) {
     BRIVANTA_TRY(const auto source_len, frozen_byte_length(desktop.width, desktop.height));
     BRIVANTA_TRY(const auto target_len, frozen_byte_length(screen.width, screen.height));
     if (screen.x < desktop.x) return plain_capture_error("冻结屏幕横坐标超出虚拟桌面");
@@ -77,7 +79,7 @@ Result<ScreenSplitPlan> plan_screen_split(const ScreenRect& desktop, const Scree
     const auto rel_x = static_cast<std::uint64_t>(std::int64_t{screen.x} - desktop.x);
     const auto rel_y = static_cast<std::uint64_t>(std::int64_t{screen.y} - desktop.y);
     if (rel_x > std::numeric_limits<std::uint32_t>::max() || rel_y > std::numeric_limits<std::uint32_t>::max() ||
-        !region_fits_within({static_cast<std::uint32_t>(rel_x), static_cast<std::uint32_t>(rel_y), screen.width,
+        !core::fits_within({static_cast<std::uint32_t>(rel_x), static_cast<std::uint32_t>(rel_y), screen.width,
                              screen.height},
                             desktop.width, desktop.height)) {
         return plain_capture_error("冻结屏幕超出虚拟桌面");
@@ -127,8 +129,8 @@ Result<void> copy_screen_split(const ScreenSplitPlan& plan, std::span<const std:
     return core::ok();
 }
 
-Result<DesktopRegionImage> crop_frozen_desktop(const FrozenScreens& frozen, const Region& region) {
-    if (!region_fits_within(region, frozen.bounds.width, frozen.bounds.height)) return plain_capture_error("裁剪范围超出冻结桌面");
+Result<DesktopRegionImage> crop_frozen_desktop(const FrozenScreens& frozen, const image::PixelRect& region) {
+    if (!core::fits_within(region, frozen.bounds.width, frozen.bounds.height)) return plain_capture_error("裁剪范围超出冻结桌面");
     BRIVANTA_TRY(const auto length, frozen_byte_length(region.width, region.height));
     const auto start = core::qpc_now();
     DesktopRegionImage out;

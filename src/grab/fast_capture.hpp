@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
+#include "core/geometry.hpp"
 #include "grab/desktop.hpp"
 #include "image/bgra_image.hpp"
 
@@ -19,33 +20,33 @@ class FrozenDesktop {
 public:
     // Takes the pixels of `bounds`; refuses sizes outside the frozen size rule and a buffer whose
     // length is not width × height × 4.
-    static Result<FrozenDesktop> create(const ScreenRect& bounds, std::vector<std::uint8_t> pixels);
+    static Result<FrozenDesktop> create(const core::DesktopRect& bounds, std::vector<std::uint8_t> pixels);
 
     const image::BgraImage& image() const { return *image_; }
     std::shared_ptr<const image::BgraImage> shared_image() const { return image_; }
-    const ScreenRect& bounds() const { return bounds_; }
+    const core::DesktopRect& bounds() const { return bounds_; }
     std::uint64_t image_id() const { return image_id_; }
 
 private:
-    FrozenDesktop(std::shared_ptr<const image::BgraImage> image, ScreenRect bounds, std::uint64_t id)
+    FrozenDesktop(std::shared_ptr<const image::BgraImage> image, core::DesktopRect bounds, std::uint64_t id)
         : image_(std::move(image)), bounds_(bounds), image_id_(id) {}
 
     std::shared_ptr<const image::BgraImage> image_;
-    ScreenRect bounds_;
+    core::DesktopRect bounds_;
     std::uint64_t image_id_ = 0;
 };
 
 // One freeze of the whole desktop: a screen per monitor, in monitor order.
 struct FrozenScreens {
     std::vector<FrozenDesktop> screens;
-    ScreenRect bounds;
+    core::DesktopRect bounds;
     std::size_t cursor_screen = 0;
     double elapsed_ms = 0;
 };
 
 // How one screen is cut out of a whole-desktop BGRA buffer (top-down, stride = desktop width × 4).
 struct ScreenSplitPlan {
-    ScreenRect screen;
+    core::DesktopRect screen;
     std::uint64_t source_len = 0;
     std::uint64_t source_stride = 0;
     std::uint64_t source_offset = 0;
@@ -59,16 +60,16 @@ Result<std::uint64_t> frozen_byte_length(std::uint32_t width, std::uint32_t heig
 Result<FrozenScreens> build_frozen_screens(std::vector<FrozenDesktop> screens, std::int32_t cursor_x,
                                            std::int32_t cursor_y, double elapsed_ms);
 
-ScreenRect screen_rect_in_desktop(const FrozenScreens& frozen, std::size_t index);
+core::DesktopRect screen_rect_in_desktop(const FrozenScreens& frozen, std::size_t index);
 
 struct CompactFit {
     bool fits = false;
     std::uint64_t desktop_bytes = 0;
 };
 // Whether one copy of the bounding rectangle wastes at most a quarter more than the screens hold.
-CompactFit compact_layout_fits(const ScreenRect& desktop, std::uint64_t total_screen_bytes);
+CompactFit compact_layout_fits(const core::DesktopRect& desktop, std::uint64_t total_screen_bytes);
 
-Result<ScreenSplitPlan> plan_screen_split(const ScreenRect& desktop, const ScreenRect& screen);
+Result<ScreenSplitPlan> plan_screen_split(const core::DesktopRect& desktop, const core::DesktopRect& screen);
 
 // Copies the screen's rows from `source` into `target` with every alpha byte set to 255.
 Result<void> copy_screen_split(const ScreenSplitPlan& plan, std::span<const std::uint8_t> source,
@@ -78,7 +79,7 @@ Result<void> copy_screen_split(const ScreenSplitPlan& plan, std::span<const std:
 void copy_bgra_opaque(const std::uint8_t* source, std::uint8_t* target, std::size_t length);
 
 // Cuts a region (relative to the frozen bounds) out of the screens; gaps stay opaque black.
-Result<DesktopRegionImage> crop_frozen_desktop(const FrozenScreens& frozen, const Region& region);
+Result<DesktopRegionImage> crop_frozen_desktop(const FrozenScreens& frozen, const image::PixelRect& region);
 
 // Whether a failed freeze may be retried with the live-capture path: a refused display request
 // may; a failed release, a size or layout error or a worker that ended abnormally may not.

@@ -17,6 +17,8 @@
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
+#include "grab/capture_error.hpp"
+#include "grab/screen_layout.hpp"
 
 namespace brivanta::grab {
 
@@ -31,7 +33,7 @@ double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::q
 
 // Runs `capture_screen_rect` for screens 1..n-1 on named threads while the calling thread copies
 // screen 0; every thread uses its own display connection. Results stay in screen order.
-Result<std::vector<ScreenCapture>> capture_screens_parallel(const std::vector<ScreenRect>& rects) {
+Result<std::vector<ScreenCapture>> capture_screens_parallel(const std::vector<core::DesktopRect>& rects) {
     if (rects.empty()) return plain_capture_error("没有可冻结的屏幕");
     std::vector<std::optional<Result<ScreenCapture>>> results(rects.size());
     CaptureErrorSlot errors;
@@ -70,7 +72,7 @@ struct CompactCapture {
 
 // One copy of the bounding rectangle, split into screens; pixels between screens are never part
 // of any screen image.
-Result<CompactCapture> capture_compact_desktop(const std::vector<ScreenRect>& rects, const ScreenRect& bounds) {
+Result<CompactCapture> capture_compact_desktop(const std::vector<core::DesktopRect>& rects, const core::DesktopRect& bounds) {
     CompactCapture result;
     result.timing.width = bounds.width;
     result.timing.height = bounds.height;
@@ -202,12 +204,12 @@ RequestedStrategy requested_capture_strategy() {
     return RequestedStrategy::Auto;
 }
 
-Result<std::vector<ScreenRect>> enumerate_monitor_rects() {
+Result<std::vector<core::DesktopRect>> enumerate_monitor_rects() {
     BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
-    std::vector<ScreenRect> rects;
+    std::vector<core::DesktopRect> rects;
     for (const auto& monitor : monitors) {
         if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
-        const ScreenRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
+        const core::DesktopRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
                               static_cast<std::uint32_t>(monitor.rect.height)};
         if (std::find(rects.begin(), rects.end(), rect) == rects.end()) rects.push_back(rect);
     }
@@ -260,7 +262,7 @@ Result<GdiFreeze> freeze_desktop_gdi() {
         BRIVANTA_TRY(const auto devices, enumerate_display_devices());
         facts.monitor_devices_ms = ms_since(devices_start);
         const bool same_order = std::equal(devices.begin(), devices.end(), rects.begin(), rects.end(),
-                                           [](const DisplayDevice& d, const ScreenRect& r) { return d.rect == r; });
+                                           [](const DisplayDevice& d, const core::DesktopRect& r) { return d.rect == r; });
         if (!same_order) return plain_capture_error("显示设备名称与物理屏幕枚举次序不符");
         const auto parallel_start = core::qpc_now();
         BRIVANTA_TRY(auto freeze, capture_devices_now(devices));

@@ -19,7 +19,7 @@ RequestedStrategy requested_capture_strategy();
 const char* requested_strategy_name(RequestedStrategy strategy);
 
 // The monitors in enumeration order, without empty or repeated rectangles; none is an error.
-Result<std::vector<ScreenRect>> enumerate_monitor_rects();
+Result<std::vector<core::DesktopRect>> enumerate_monitor_rects();
 
 struct GdiFreeze {
     FrozenScreens frozen;

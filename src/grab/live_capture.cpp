@@ -7,6 +7,8 @@
 #include "core/time.hpp"
 #include "grab/fast_capture.hpp"
 #include "platform/window_system.hpp"
+#include "grab/capture_error.hpp"
+#include "grab/screen_layout.hpp"
 
 namespace brivanta::grab {
 
@@ -14,31 +16,31 @@ using core::Error;
 
 struct LiveCapture::Output {
     std::unique_ptr<platform::OutputDuplication> duplication;
-    ScreenRect rect;
+    core::DesktopRect rect;
     std::vector<std::uint8_t> pixels;  // the owned copy of the output, opaque BGRA
     bool failed = false;
 };
 
 namespace {
 
-bool contains(const ScreenRect& outer, const ScreenRect& inner) {
+bool contains(const core::DesktopRect& outer, const core::DesktopRect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y &&
            std::int64_t{inner.x} + inner.width <= std::int64_t{outer.x} + outer.width &&
            std::int64_t{inner.y} + inner.height <= std::int64_t{outer.y} + outer.height;
 }
 
-std::optional<ScreenRect> intersect(const ScreenRect& a, const ScreenRect& b) {
+std::optional<core::DesktopRect> intersect(const core::DesktopRect& a, const core::DesktopRect& b) {
     const std::int64_t left = std::max(a.x, b.x);
     const std::int64_t top = std::max(a.y, b.y);
     const std::int64_t right = std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
     const std::int64_t bottom = std::min(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
     if (left >= right || top >= bottom) return std::nullopt;
-    return ScreenRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+    return core::DesktopRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                       static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
 }
 
 Result<std::vector<std::unique_ptr<platform::OutputDuplication>>> duplicate_monitors(
-    const std::optional<ScreenRect>& area) {
+    const std::optional<core::DesktopRect>& area) {
     constexpr std::int64_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
     if (area && (area->width == 0 || area->height == 0 || std::int64_t{area->x} + area->width > kMaxI32 ||
                  std::int64_t{area->y} + area->height > kMaxI32)) {
@@ -48,7 +50,7 @@ Result<std::vector<std::unique_ptr<platform::OutputDuplication>>> duplicate_moni
     std::vector<std::unique_ptr<platform::OutputDuplication>> outputs;
     for (const auto& monitor : monitors) {
         if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
-        const ScreenRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
+        const core::DesktopRect rect{monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(monitor.rect.width),
                               static_cast<std::uint32_t>(monitor.rect.height)};
         if (area && !intersect(rect, *area)) continue;
         BRIVANTA_TRY(auto duplication, platform::duplicate_output(monitor.rect));
@@ -69,14 +71,14 @@ Result<LiveCapture> LiveCapture::open_desktop() {
     return begin(std::move(outputs), std::nullopt);
 }
 
-Result<LiveCapture> LiveCapture::open_region(const ScreenRect& area, const CancelCheck& cancel) {
+Result<LiveCapture> LiveCapture::open_region(const core::DesktopRect& area, const CancelCheck& cancel) {
     BRIVANTA_TRY(auto outputs, duplicate_monitors(area));
     return begin(std::move(outputs), area, cancel);
 }
 
 Result<LiveCapture> LiveCapture::begin(std::vector<std::unique_ptr<platform::OutputDuplication>> outputs,
-                                       std::optional<ScreenRect> area, const CancelCheck& cancel, LeaseClock clock) {
-    std::vector<ScreenRect> rects;
+                                       std::optional<core::DesktopRect> area, const CancelCheck& cancel, LeaseClock clock) {
+    std::vector<core::DesktopRect> rects;
     for (const auto& output : outputs) {
         const auto r = output->desktop_rect();
         rects.push_back({r.x, r.y, static_cast<std::uint32_t>(std::max(r.width, 0)),
@@ -104,9 +106,9 @@ Result<LiveCapture> LiveCapture::begin(std::vector<std::unique_ptr<platform::Out
     return session;
 }
 
-Result<void> LiveCapture::refresh(Output& output, const std::optional<Region>& rect, const CancelCheck& cancel) {
+Result<void> LiveCapture::refresh(Output& output, const std::optional<image::PixelRect>& rect, const CancelCheck& cancel) {
     if (output.failed) return plain_capture_error("桌面采集通道已失败，不能再次获取或提交帧");
-    if (rect && !region_fits_within(*rect, output.rect.width, output.rect.height)) return plain_capture_error("连续采集选区超出显示器");
+    if (rect && !core::fits_within(*rect, output.rect.width, output.rect.height)) return plain_capture_error("连续采集选区超出显示器");
     if (cancel && cancel()) return capture_cancelled();
     auto acquired = output.duplication->acquire_next_frame(0);
     if (!acquired) {
@@ -124,7 +126,7 @@ Result<void> LiveCapture::refresh(Output& output, const std::optional<Region>& r
     } else if (frame.surface->width() != output.rect.width || frame.surface->height() != output.rect.height) {
         outcome = std::move(lease).finish_without_result(plain_capture_error("显示器模式变化，采集已停止"), cancel);
     } else {
-        const Region copy = rect.value_or(Region{0, 0, output.rect.width, output.rect.height});
+        const image::PixelRect copy = rect.value_or(image::PixelRect{0, 0, output.rect.width, output.rect.height});
         auto copied = lease.submit_frame_copy([&]() -> Result<void> {
             const std::size_t row_bytes = std::size_t{copy.width} * 4;
             for (std::uint32_t r = 0; r < copy.height; ++r) {
@@ -140,7 +142,7 @@ Result<void> LiveCapture::refresh(Output& output, const std::optional<Region>& r
     return outcome;
 }
 
-Result<LiveAreaPixels> LiveCapture::read_region(const ScreenRect& area, const CancelCheck& cancel) {
+Result<LiveAreaPixels> LiveCapture::read_region(const core::DesktopRect& area, const CancelCheck& cancel) {
     const auto start = core::qpc_now();
     if (cancel && cancel()) return capture_cancelled();
     if (initial_area_ && !contains(*initial_area_, area)) {
@@ -166,9 +168,9 @@ Result<LiveAreaPixels> LiveCapture::read_region(const ScreenRect& area, const Ca
         if (cancel && cancel()) return capture_cancelled();
         const auto part = intersect(area, output.rect);
         if (!part) continue;
-        const Region local{static_cast<std::uint32_t>(part->x - output.rect.x),
+        const image::PixelRect local{static_cast<std::uint32_t>(part->x - output.rect.x),
                            static_cast<std::uint32_t>(part->y - output.rect.y), part->width, part->height};
-        BRIVANTA_TRY_VOID(refresh(output, rect_mode ? std::optional<Region>(local) : std::nullopt, cancel));
+        BRIVANTA_TRY_VOID(refresh(output, rect_mode ? std::optional<image::PixelRect>(local) : std::nullopt, cancel));
         const std::size_t row_bytes = std::size_t{part->width} * 4;
         for (std::uint32_t r = 0; r < part->height; ++r) {
             if (r % 64 == 0 && r > 0 && cancel && cancel()) return capture_cancelled();

@@ -7,7 +7,8 @@
 
 #include "core/error.hpp"
 #include "grab/capture_frame_lease.hpp"
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
+#include "core/geometry.hpp"
 #include "grab/desktop.hpp"
 #include "platform/output_duplication.hpp"
 
@@ -36,10 +37,10 @@ public:
     // Every monitor; reads may cover the whole desktop.
     static Result<LiveCapture> open_desktop();
     // The monitors that `area` (virtual-desktop pixels) touches; reads must stay inside it.
-    static Result<LiveCapture> open_region(const ScreenRect& area, const CancelCheck& cancel = {});
+    static Result<LiveCapture> open_region(const core::DesktopRect& area, const CancelCheck& cancel = {});
     // Over given duplications (tests pass fakes); `area` absent means the whole desktop.
     static Result<LiveCapture> begin(std::vector<std::unique_ptr<platform::OutputDuplication>> outputs,
-                                     std::optional<ScreenRect> area, const CancelCheck& cancel = {},
+                                     std::optional<core::DesktopRect> area, const CancelCheck& cancel = {},
                                      LeaseClock clock = LeaseClock::system());
 
     LiveCapture(LiveCapture&&) noexcept;
@@ -47,19 +48,19 @@ public:
     ~LiveCapture();
 
     // Reads `area` (virtual-desktop pixels); gaps between outputs are opaque black.
-    Result<LiveAreaPixels> read_region(const ScreenRect& area, const CancelCheck& cancel = {});
+    Result<LiveAreaPixels> read_region(const core::DesktopRect& area, const CancelCheck& cancel = {});
 
-    const ScreenRect& bounds() const { return bounds_; }
+    const core::DesktopRect& bounds() const { return bounds_; }
     LiveMemoryStats memory_stats() const;
 
 private:
     struct Output;
     LiveCapture() = default;
-    Result<void> refresh(Output& output, const std::optional<Region>& rect, const CancelCheck& cancel);
+    Result<void> refresh(Output& output, const std::optional<image::PixelRect>& rect, const CancelCheck& cancel);
 
     std::vector<Output> outputs_;
-    ScreenRect bounds_;
-    std::optional<ScreenRect> initial_area_;
+    core::DesktopRect bounds_;
+    std::optional<core::DesktopRect> initial_area_;
     LeaseClock clock_;
 };
 

@@ -30,7 +30,7 @@ std::uint32_t MonitorCapture::logical_height() const {
     return rotation == Rotation::R90 || rotation == Rotation::R270 ? width : height;
 }
 
-std::optional<std::size_t> find_output_under_cursor(std::span<const ScreenRect> outputs, std::int32_t x,
+std::optional<std::size_t> find_output_under_cursor(std::span<const core::DesktopRect> outputs, std::int32_t x,
                                                     std::int32_t y) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const auto& rect = outputs[i];
@@ -46,7 +46,7 @@ Result<MonitorCapture> capture_monitor_under_cursor() {
     const auto start = core::qpc_now();
     BRIVANTA_TRY(auto pointer, platform::cursor_position());
     BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
-    std::vector<ScreenRect> outputs;
+    std::vector<core::DesktopRect> outputs;
     for (const auto& monitor : monitors) {
         outputs.push_back({monitor.rect.x, monitor.rect.y, static_cast<std::uint32_t>(std::max(monitor.rect.width, 0)),
                            static_cast<std::uint32_t>(std::max(monitor.rect.height, 0))});
@@ -63,7 +63,7 @@ Result<MonitorCapture> capture_monitor_under_cursor() {
     return capture;
 }
 
-Result<DesktopRegionImage> read_back_monitor_region(const MonitorCapture& capture, const Region& region) {
+Result<DesktopRegionImage> read_back_monitor_region(const MonitorCapture& capture, const image::PixelRect& region) {
     // The capture keeps the stored (unturned) size; regions are given in the turned one.
     const MonitorFrame turned{{capture.frame.rect.x, capture.frame.rect.y, capture.logical_width(), capture.logical_height()},
                               capture.frame.snapshot, capture.rotation};

@@ -29,14 +29,14 @@ struct MonitorCapture {
 };
 
 // The first rectangle holding the point (left and top inclusive, right and bottom exclusive).
-std::optional<std::size_t> find_output_under_cursor(std::span<const ScreenRect> outputs, std::int32_t x,
+std::optional<std::size_t> find_output_under_cursor(std::span<const core::DesktopRect> outputs, std::int32_t x,
                                                     std::int32_t y);
 
 // Captures the whole monitor under the pointer; never falls back to another monitor.
 Result<MonitorCapture> capture_monitor_under_cursor();
 
 // Reads a region given in the capture's rotated coordinates, applying the rotation.
-Result<DesktopRegionImage> read_back_monitor_region(const MonitorCapture& capture, const Region& region);
+Result<DesktopRegionImage> read_back_monitor_region(const MonitorCapture& capture, const image::PixelRect& region);
 
 // Working set and private bytes of this process in MiB; both NaN when the counters are unreadable.
 struct MemoryMib {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/error.hpp"
-#include "grab/capture_helpers.hpp"
+#include "grab/capture_error.hpp"
 
 namespace brivanta::grab {
 

@@ -143,7 +143,7 @@ RemoteDisplayState remote_display_state() {
 
 bool remote_compatible_mode_on() { return remote_display_state() == 2; }
 
-bool window_near_capture(const ScreenRect& w, const ScreenRect& c) {
+bool window_near_capture(const core::DesktopRect& w, const core::DesktopRect& c) {
     return w.x < std::int64_t{c.x} + c.width + kNearMargin && c.x < std::int64_t{w.x} + w.width + kNearMargin &&
            w.y < std::int64_t{c.y} + c.height + kNearMargin && c.y < std::int64_t{w.y} + w.height + kNearMargin;
 }
@@ -160,16 +160,16 @@ core::Result<void> set_window_capture_exclusion(platform::NativeWindow window) {
                                      "X11 cannot exclude a window from screen capture"});
 }
 
-void exclude_window_near_capture(platform::NativeWindow window, const ScreenRect& window_rect,
-                                 const ScreenRect& capture) {
+void exclude_window_near_capture(platform::NativeWindow window, const core::DesktopRect& window_rect,
+                                 const core::DesktopRect& capture) {
     const auto state = remote_display_state();
     if (state == 0 || (state == 1 && window_near_capture(window_rect, capture))) {
         keep_affinity(window, kAffinityExcludeFromCapture);
     }
 }
 
-void sync_window_capture_exclusion(platform::NativeWindow window, const ScreenRect& window_rect,
-                                   std::span<const ScreenRect> captures) {
+void sync_window_capture_exclusion(platform::NativeWindow window, const core::DesktopRect& window_rect,
+                                   std::span<const core::DesktopRect> captures) {
     const auto state = remote_display_state();
     std::uint32_t affinity = kAffinityNone;
     for (const auto& capture : captures) {

@@ -8,7 +8,7 @@
 
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
-#include "grab/capture_helpers.hpp"
+#include "core/geometry.hpp"
 #include "platform/process_list.hpp"
 #include "platform/types.hpp"
 #include "settings/settings_record.hpp"
@@ -54,7 +54,7 @@ RemoteDisplayState remote_display_state();
 bool remote_compatible_mode_on();
 
 // Whether a window, grown by 96 pixels on every side, overlaps the capture rectangle.
-bool window_near_capture(const ScreenRect& window, const ScreenRect& capture);
+bool window_near_capture(const core::DesktopRect& window, const core::DesktopRect& capture);
 
 // The display affinity the design gives its own overlay windows: WDA_NONE (0) or
 // WDA_EXCLUDEFROMCAPTURE (0x11). X11 cannot hide a window from other programs' captures, so the
@@ -64,10 +64,10 @@ inline constexpr std::uint32_t kAffinityNone = 0;
 inline constexpr std::uint32_t kAffinityExcludeFromCapture = 0x11;
 std::uint32_t capture_exclusion_affinity();
 core::Result<void> set_window_capture_exclusion(platform::NativeWindow window);
-void exclude_window_near_capture(platform::NativeWindow window, const ScreenRect& window_rect,
-                                 const ScreenRect& capture);
-void sync_window_capture_exclusion(platform::NativeWindow window, const ScreenRect& window_rect,
-                                   std::span<const ScreenRect> captures);
+void exclude_window_near_capture(platform::NativeWindow window, const core::DesktopRect& window_rect,
+                                 const core::DesktopRect& capture);
+void sync_window_capture_exclusion(platform::NativeWindow window, const core::DesktopRect& window_rect,
+                                   std::span<const core::DesktopRect> captures);
 // The affinity last chosen for a window (kAffinityNone when none was).
 std::uint32_t window_capture_affinity(platform::NativeWindow window);
 

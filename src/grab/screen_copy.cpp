@@ -13,7 +13,7 @@ double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::q
 
 }  // namespace
 
-platform::PhysicalRect physical_rect(const ScreenRect& rect) {
+platform::PhysicalRect physical_rect(const core::DesktopRect& rect) {
     return {rect.x, rect.y, static_cast<std::int32_t>(rect.width), static_cast<std::int32_t>(rect.height)};
 }
 
@@ -27,7 +27,7 @@ Result<std::vector<std::uint8_t>> reserve_frozen_pixels(std::uint64_t length) {
     return pixels;
 }
 
-Result<ScreenCapture> capture_screen_rect(const ScreenRect& rect) {
+Result<ScreenCapture> capture_screen_rect(const core::DesktopRect& rect) {
     ScreenTiming timing;
     timing.width = rect.width;
     timing.height = rect.height;

@@ -27,8 +27,8 @@ struct ScreenCapture {
 Result<std::vector<std::uint8_t>> reserve_frozen_pixels(std::uint64_t length);
 
 // One rectangle of the display copied on the calling thread's connection into an opaque screen.
-Result<ScreenCapture> capture_screen_rect(const ScreenRect& rect);
+Result<ScreenCapture> capture_screen_rect(const core::DesktopRect& rect);
 
-platform::PhysicalRect physical_rect(const ScreenRect& rect);
+platform::PhysicalRect physical_rect(const core::DesktopRect& rect);
 
 }  // namespace brivanta::grab

@@ -9,7 +9,7 @@ namespace brivanta::grab {
 
 using core::Error;
 
-RectExtremes rect_extremes(std::span<const ScreenRect> rects, RectExtremes start) {
+RectExtremes rect_extremes(std::span<const core::DesktopRect> rects, RectExtremes start) {
     for (const auto& r : rects) {
         start.left = std::min<std::int64_t>(start.left, r.x);
         start.top = std::min<std::int64_t>(start.top, r.y);
@@ -19,8 +19,8 @@ RectExtremes rect_extremes(std::span<const ScreenRect> rects, RectExtremes start
     return start;
 }
 
-std::vector<ScreenRect> offset_rects(std::span<const ScreenRect> rects, std::int32_t origin_x, std::int32_t origin_y) {
-    std::vector<ScreenRect> moved;
+std::vector<core::DesktopRect> offset_rects(std::span<const core::DesktopRect> rects, std::int32_t origin_x, std::int32_t origin_y) {
+    std::vector<core::DesktopRect> moved;
     moved.reserve(rects.size());
     for (const auto& r : rects) {
         // Wrapping subtraction, as the layout code of the other platforms does.
@@ -31,20 +31,20 @@ std::vector<ScreenRect> offset_rects(std::span<const ScreenRect> rects, std::int
     return moved;
 }
 
-std::optional<ScreenRect> absolute_screen_rect(const ScreenLayout& layout, std::size_t index) {
+std::optional<core::DesktopRect> absolute_screen_rect(const ScreenLayout& layout, std::size_t index) {
     if (index >= layout.screens.size()) return std::nullopt;
     const auto& r = layout.screens[index];
     const std::int64_t x = std::int64_t{r.x} + layout.origin_x;
     const std::int64_t y = std::int64_t{r.y} + layout.origin_y;
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min(), kMax = std::numeric_limits<std::int32_t>::max();
     if (r.x < 0 || r.y < 0 || x < kMin || x > kMax || y < kMin || y > kMax) return std::nullopt;
-    return ScreenRect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), r.width, r.height};
+    return core::DesktopRect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), r.width, r.height};
 }
 
-ScreenRect snap_to_covered_monitor(const ScreenRect& candidate, const ScreenLayout& layout, std::int32_t pointer_x,
+core::DesktopRect snap_to_covered_monitor(const core::DesktopRect& candidate, const ScreenLayout& layout, std::int32_t pointer_x,
                                    std::int32_t pointer_y) {
     std::size_t covered = 0;
-    std::optional<ScreenRect> under_pointer;
+    std::optional<core::DesktopRect> under_pointer;
     for (const auto& s : layout.screens) {
         if (s.width == 0 || s.height == 0) continue;
         const bool whole = candidate.x <= s.x && candidate.y <= s.y &&
@@ -60,7 +60,7 @@ ScreenRect snap_to_covered_monitor(const ScreenRect& candidate, const ScreenLayo
     return under_pointer && covered >= 2 ? *under_pointer : candidate;
 }
 
-std::optional<LogicalRect> physical_to_logical_rect(const Region& physical, float logical_width, float logical_height,
+std::optional<LogicalRect> physical_to_logical_rect(const image::PixelRect& physical, float logical_width, float logical_height,
                                                     float scale) {
     const auto positive = [](float v) { return std::isfinite(v) && v > 0; };
     if (!positive(logical_width) || !positive(logical_height) || !positive(scale)) return std::nullopt;
@@ -79,9 +79,9 @@ std::optional<LogicalRect> physical_to_logical_rect(const Region& physical, floa
     return LogicalRect{left, top, right - left, bottom - top};
 }
 
-std::optional<Region> grow_selection(const Region& image, const Region& selection, std::int32_t amount) {
-    if (image.x != 0 || image.y != 0 || !region_fits_within(image, image.width, image.height) ||
-        !region_fits_within(selection, image.width, image.height)) {
+std::optional<image::PixelRect> grow_selection(const image::PixelRect& image, const image::PixelRect& selection, std::int32_t amount) {
+    if (image.x != 0 || image.y != 0 || !core::fits_within(image, image.width, image.height) ||
+        !core::fits_within(selection, image.width, image.height)) {
         return std::nullopt;
     }
     if (amount == 0) return selection;
@@ -98,7 +98,7 @@ std::optional<Region> grow_selection(const Region& image, const Region& selectio
     }
     constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
     if (nx < 0 || ny < 0 || nx > kMax || ny > kMax || nw > kMax || nh > kMax) return std::nullopt;
-    return Region{static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny), static_cast<std::uint32_t>(nw),
+    return image::PixelRect{static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny), static_cast<std::uint32_t>(nw),
                   static_cast<std::uint32_t>(nh)};
 }
 
@@ -118,9 +118,9 @@ Result<std::vector<ScreenPixels>> refreshed_screen_pixels(const std::vector<Froz
         if (image.pixels.empty()) {
             return Error::bad_input({"刷新截图没有有效像素", "Refreshed capture has no valid pixels"});
         }
-        const ScreenRect rect = i < layout.screens.size() ? layout.screens[i] : ScreenRect{};
+        const core::DesktopRect rect = i < layout.screens.size() ? layout.screens[i] : core::DesktopRect{};
         const bool inside = rect.x >= 0 && rect.y >= 0 &&
-                            region_fits_within({static_cast<std::uint32_t>(rect.x), static_cast<std::uint32_t>(rect.y),
+                            core::fits_within({static_cast<std::uint32_t>(rect.x), static_cast<std::uint32_t>(rect.y),
                                                 rect.width, rect.height},
                                                layout.width, layout.height);
         if (!inside || image.width != rect.width || image.height != rect.height ||
@@ -163,17 +163,17 @@ std::size_t frozen_screen_index_at(const FrozenScreens& frozen, std::int32_t x, 
     return frozen.cursor_screen;
 }
 
-std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const Region& canvas, std::span<const ScreenRect> screens,
+std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const image::PixelRect& canvas, std::span<const core::DesktopRect> screens,
                                            std::optional<std::pair<std::int32_t, std::int32_t>> pointer,
                                            std::size_t index) {
     constexpr std::uint32_t kSideLimit = 0x80000000u;
-    if (canvas.x != 0 || canvas.y != 0 || !region_fits_within(canvas, canvas.width, canvas.height) ||
+    if (canvas.x != 0 || canvas.y != 0 || !core::fits_within(canvas, canvas.width, canvas.height) ||
         canvas.width >= kSideLimit || canvas.height >= kSideLimit) {
         return std::nullopt;
     }
-    const auto fits = [&](const ScreenRect& s) {
+    const auto fits = [&](const core::DesktopRect& s) {
         return s.x >= 0 && s.y >= 0 &&
-               region_fits_within({static_cast<std::uint32_t>(s.x), static_cast<std::uint32_t>(s.y), s.width, s.height},
+               core::fits_within({static_cast<std::uint32_t>(s.x), static_cast<std::uint32_t>(s.y), s.width, s.height},
                                   canvas.width, canvas.height);
     };
     if (mode == static_cast<std::uint8_t>(ScreenAreaMode::WholeCanvas)) {
@@ -190,6 +190,24 @@ std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const Region& canv
         }
     }
     return std::nullopt;
+}
+
+std::optional<core::DesktopRect> monitor_union_bounds(std::span<const core::DesktopRect> rects) {
+    if (rects.empty()) return std::nullopt;
+    std::int64_t left = std::numeric_limits<std::int64_t>::max(), top = left;
+    std::int64_t right = std::numeric_limits<std::int64_t>::min(), bottom = right;
+    for (const auto& rect : rects) {
+        left = std::min<std::int64_t>(left, rect.x);
+        top = std::min<std::int64_t>(top, rect.y);
+        right = std::max(right, std::int64_t{rect.x} + rect.width);
+        bottom = std::max(bottom, std::int64_t{rect.y} + rect.height);
+    }
+    const std::int64_t width = right - left;
+    const std::int64_t height = bottom - top;
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    if (width < 1 || height < 1 || width > kLargest || height > kLargest) return std::nullopt;
+    return core::DesktopRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
 }  // namespace brivanta::grab

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
+#include "core/geometry.hpp"
 #include "grab/fast_capture.hpp"
 #include "image/bgra_image.hpp"
 
@@ -20,7 +21,7 @@ struct ScreenLayout {
     std::int32_t origin_y = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<ScreenRect> screens;
+    std::vector<core::DesktopRect> screens;
 };
 
 struct RectExtremes {
@@ -30,31 +31,31 @@ struct RectExtremes {
     std::int64_t bottom;
 };
 // Folds the rectangles into the extremes the caller started with (edges summed in 64 bits).
-RectExtremes rect_extremes(std::span<const ScreenRect> rects, RectExtremes start);
+RectExtremes rect_extremes(std::span<const core::DesktopRect> rects, RectExtremes start);
 
-std::vector<ScreenRect> offset_rects(std::span<const ScreenRect> rects, std::int32_t origin_x, std::int32_t origin_y);
+std::vector<core::DesktopRect> offset_rects(std::span<const core::DesktopRect> rects, std::int32_t origin_x, std::int32_t origin_y);
 
 // Screen `index` in screen coordinates; none for a negative relative position or an overflow.
-std::optional<ScreenRect> absolute_screen_rect(const ScreenLayout& layout, std::size_t index);
+std::optional<core::DesktopRect> absolute_screen_rect(const ScreenLayout& layout, std::size_t index);
 
 // A selection that covers two or more whole screens becomes the covered screen under the pointer.
-ScreenRect snap_to_covered_monitor(const ScreenRect& candidate, const ScreenLayout& layout, std::int32_t pointer_x,
+core::DesktopRect snap_to_covered_monitor(const core::DesktopRect& candidate, const ScreenLayout& layout, std::int32_t pointer_x,
                                    std::int32_t pointer_y);
 
 struct LogicalRect {
     float x, y, width, height;
     friend bool operator==(const LogicalRect&, const LogicalRect&) = default;
 };
-std::optional<LogicalRect> physical_to_logical_rect(const Region& physical, float logical_width, float logical_height,
+std::optional<LogicalRect> physical_to_logical_rect(const image::PixelRect& physical, float logical_width, float logical_height,
                                                     float scale);
 
 // Grows (positive) or shrinks (negative) a selection inside the image; never below one pixel.
-std::optional<Region> grow_selection(const Region& image, const Region& selection, std::int32_t amount);
+std::optional<image::PixelRect> grow_selection(const image::PixelRect& image, const image::PixelRect& selection, std::int32_t amount);
 
 // One frozen screen's pixels with its rectangle relative to the frozen desktop.
 struct ScreenPixels {
     std::span<const std::uint8_t> pixels;
-    ScreenRect rect;
+    core::DesktopRect rect;
 };
 std::vector<ScreenPixels> frozen_screen_pixels(const FrozenScreens& frozen);
 // The same for a refreshed capture, checked against its layout; the first bad screen fails all.
@@ -78,12 +79,16 @@ std::size_t frozen_screen_index_at(const FrozenScreens& frozen, std::int32_t x, 
 // fits it), mode 0 the first fitting screen under the pointer; none otherwise.
 enum class ScreenAreaMode : std::uint8_t { UnderPointer = 0, WholeCanvas = 1 };
 struct PickedArea {
-    Region rect;
+    image::PixelRect rect;
     std::size_t screen = 0;
     friend bool operator==(const PickedArea&, const PickedArea&) = default;
 };
-std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const Region& canvas, std::span<const ScreenRect> screens,
+std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const image::PixelRect& canvas, std::span<const core::DesktopRect> screens,
                                            std::optional<std::pair<std::int32_t, std::int32_t>> pointer,
                                            std::size_t index);
+
+// The bounding rectangle of the list; none for an empty list or a union wider or taller than
+// 2,147,483,647 pixels.
+std::optional<core::DesktopRect> monitor_union_bounds(std::span<const core::DesktopRect> rects);
 
 }  // namespace brivanta::grab

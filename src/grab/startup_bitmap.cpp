@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "grab/startup_trace.hpp"
+#include "grab/capture_error.hpp"
 
 namespace brivanta::grab {
 
@@ -22,14 +23,14 @@ constexpr std::uint64_t kMaxBytes = 268'435'456;
 // Tracing of startup bitmaps follows the variable's presence, whatever its value.
 bool trace_requested() { return std::getenv("BRIVANTA_STARTUP_TRACE") != nullptr; }
 
-bool contains(const Region& outer, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
+bool contains(const image::PixelRect& outer, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
     return outer.x <= x && outer.y <= y && std::uint64_t{x} + width <= std::uint64_t{outer.x} + outer.width &&
            std::uint64_t{y} + height <= std::uint64_t{outer.y} + outer.height;
 }
 
 }  // namespace
 
-Result<void> check_startup_geometry(const ScreenRect& bounds, const std::vector<Region>& regions) {
+Result<void> check_startup_geometry(const core::DesktopRect& bounds, const std::vector<image::PixelRect>& regions) {
     const std::uint64_t pixels = std::uint64_t{bounds.width} * bounds.height;
     if (pixels > (std::uint64_t{1} << 62) - 1) return plain_capture_error("首屏 DIB 像素长度溢出");
     const bool sides = bounds.width >= 1 && bounds.width <= kMaxSide && bounds.height >= 1 && bounds.height <= kMaxSide;
@@ -37,12 +38,12 @@ Result<void> check_startup_geometry(const ScreenRect& bounds, const std::vector<
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     const bool origin = std::int64_t{bounds.x} + bounds.width <= kMax && std::int64_t{bounds.y} + bounds.height <= kMax;
     bool regions_inside = !regions.empty();
-    for (const auto& region : regions) regions_inside = regions_inside && region_fits_within(region, bounds.width, bounds.height);
+    for (const auto& region : regions) regions_inside = regions_inside && core::fits_within(region, bounds.width, bounds.height);
     if (!sides || !budget || !origin || !regions_inside) return plain_capture_error("首屏 DIB 尺寸、坐标、区域或像素预算无效");
     return core::ok();
 }
 
-StartupBitmap::StartupBitmap(std::unique_ptr<platform::DeviceBitmap> bitmap, ScreenRect bounds, std::vector<Region> regions,
+StartupBitmap::StartupBitmap(std::unique_ptr<platform::DeviceBitmap> bitmap, core::DesktopRect bounds, std::vector<image::PixelRect> regions,
                              bool whole_canvas, std::string kind)
     : bitmap_(std::move(bitmap)), bounds_(bounds), regions_(std::move(regions)), whole_canvas_allowed_(whole_canvas),
       kind_(std::move(kind)), trace_(trace_requested()) {}
@@ -61,7 +62,7 @@ StartupBitmap::~StartupBitmap() {
 }
 
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::wrap(std::unique_ptr<platform::DeviceBitmap> bitmap,
-                                                           const ScreenRect& bounds, std::vector<Region> regions,
+                                                           const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
                                                            bool whole_canvas, std::string kind) {
     if (!bitmap) return plain_capture_error("首屏 DDB 原生句柄无效");
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
@@ -73,16 +74,16 @@ Result<std::shared_ptr<StartupBitmap>> StartupBitmap::wrap(std::unique_ptr<platf
 }
 
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_ddb(std::unique_ptr<platform::DeviceBitmap> bitmap,
-                                                               const ScreenRect& bounds, std::vector<Region> regions) {
+                                                               const core::DesktopRect& bounds, std::vector<image::PixelRect> regions) {
     return wrap(std::move(bitmap), bounds, std::move(regions), false, "ddb");
 }
 
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_black_gapped_ddb(
-    std::unique_ptr<platform::DeviceBitmap> bitmap, const ScreenRect& bounds, std::vector<Region> regions) {
+    std::unique_ptr<platform::DeviceBitmap> bitmap, const core::DesktopRect& bounds, std::vector<image::PixelRect> regions) {
     return wrap(std::move(bitmap), bounds, std::move(regions), true, "ddb");
 }
 
-Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_pixels(const ScreenRect& bounds, std::vector<Region> regions,
+Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_pixels(const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
                                                                   std::span<const std::uint8_t> pixels) {
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
     if (pixels.size() != std::uint64_t{bounds.width} * bounds.height * 4) return plain_capture_error("首屏自有 DIB 像素长度不符");
@@ -91,7 +92,7 @@ Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_pixels(const ScreenRe
     return wrap(std::move(bitmap), bounds, std::move(regions), false, "dib");
 }
 
-Result<void> StartupBitmap::paint_whole_canvas(platform::NativeWindow destination, const ScreenRect& viewport) {
+Result<void> StartupBitmap::paint_whole_canvas(platform::NativeWindow destination, const core::DesktopRect& viewport) {
     if (destination == 0 || !whole_canvas_allowed_ || !(viewport == bounds_)) {
         return plain_capture_error("首屏整画布缺少已验证黑色空隙或物理视口不符");
     }
@@ -103,15 +104,15 @@ Result<void> StartupBitmap::paint_regions(platform::NativeWindow destination, st
     const Error refused = plain_capture_error("首屏 DIB BitBlt 源、目标或已捕获区域不符");
     if (destination == 0 || blits.empty()) return refused;
     for (const auto& blit : blits) {
-        const Region source{blit.source_x, blit.source_y, blit.width, blit.height};
+        const image::PixelRect source{blit.source_x, blit.source_y, blit.width, blit.height};
         const std::uint64_t right = std::uint64_t{blit.destination_x} + blit.width;
         const std::uint64_t bottom = std::uint64_t{blit.destination_y} + blit.height;
         const bool destination_ok = blit.destination_width == blit.width && blit.destination_height == blit.height &&
                                     right < 0x80000000u && bottom < 0x80000000u;
-        const bool in_region = std::any_of(regions_.begin(), regions_.end(), [&](const Region& r) {
+        const bool in_region = std::any_of(regions_.begin(), regions_.end(), [&](const image::PixelRect& r) {
             return contains(r, blit.source_x, blit.source_y, blit.width, blit.height);
         });
-        if (!region_fits_within(source, bounds_.width, bounds_.height) || !destination_ok || !in_region) return refused;
+        if (!core::fits_within(source, bounds_.width, bounds_.height) || !destination_ok || !in_region) return refused;
     }
     return draw(destination, blits);
 }

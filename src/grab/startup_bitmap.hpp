@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
+#include "core/geometry.hpp"
 #include "platform/device_bitmap.hpp"
 #include "platform/types.hpp"
 
@@ -33,43 +34,43 @@ class StartupBitmap {
 public:
     // A device bitmap made by the freeze ("ddb"); whole-canvas paints are not allowed.
     static Result<std::shared_ptr<StartupBitmap>> from_ddb(std::unique_ptr<platform::DeviceBitmap> bitmap,
-                                                           const ScreenRect& bounds, std::vector<Region> regions);
+                                                           const core::DesktopRect& bounds, std::vector<image::PixelRect> regions);
     // The same after every gap between the regions was painted black: whole-canvas paints allowed.
     static Result<std::shared_ptr<StartupBitmap>> from_black_gapped_ddb(std::unique_ptr<platform::DeviceBitmap> bitmap,
-                                                                        const ScreenRect& bounds,
-                                                                        std::vector<Region> regions);
+                                                                        const core::DesktopRect& bounds,
+                                                                        std::vector<image::PixelRect> regions);
     // An own bitmap filled from CPU pixels (exactly width × height × 4 bytes, top-down BGRA), the
     // "dib" of the design: the frozen desktop exists only as CPU pixels.
-    static Result<std::shared_ptr<StartupBitmap>> from_pixels(const ScreenRect& bounds, std::vector<Region> regions,
+    static Result<std::shared_ptr<StartupBitmap>> from_pixels(const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
                                                               std::span<const std::uint8_t> pixels);
 
     ~StartupBitmap();
     StartupBitmap(const StartupBitmap&) = delete;
     StartupBitmap& operator=(const StartupBitmap&) = delete;
 
-    Result<void> paint_whole_canvas(platform::NativeWindow destination, const ScreenRect& viewport);
+    Result<void> paint_whole_canvas(platform::NativeWindow destination, const core::DesktopRect& viewport);
     Result<void> paint_regions(platform::NativeWindow destination, std::span<const BitmapBlit> blits);
 
     const std::string& kind() const { return kind_; }  // "ddb" or "dib"
     bool whole_canvas_allowed() const { return whole_canvas_allowed_; }
-    const ScreenRect& bounds() const { return bounds_; }
-    const std::vector<Region>& regions() const { return regions_; }
+    const core::DesktopRect& bounds() const { return bounds_; }
+    const std::vector<image::PixelRect>& regions() const { return regions_; }
     const platform::DeviceBitmap& bitmap() const { return *bitmap_; }
     std::uint64_t blit_count() const { return blit_count_.load(); }
     std::uint64_t paint_count() const { return paint_count_.load(); }
     std::uint64_t last_blit_count() const { return last_blit_count_.load(); }
 
 private:
-    StartupBitmap(std::unique_ptr<platform::DeviceBitmap> bitmap, ScreenRect bounds, std::vector<Region> regions,
+    StartupBitmap(std::unique_ptr<platform::DeviceBitmap> bitmap, core::DesktopRect bounds, std::vector<image::PixelRect> regions,
                   bool whole_canvas, std::string kind);
     static Result<std::shared_ptr<StartupBitmap>> wrap(std::unique_ptr<platform::DeviceBitmap> bitmap,
-                                                       const ScreenRect& bounds, std::vector<Region> regions,
+                                                       const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
                                                        bool whole_canvas, std::string kind);
     Result<void> draw(platform::NativeWindow destination, std::span<const BitmapBlit> blits);
 
     std::unique_ptr<platform::DeviceBitmap> bitmap_;
-    ScreenRect bounds_;
-    std::vector<Region> regions_;
+    core::DesktopRect bounds_;
+    std::vector<image::PixelRect> regions_;
     bool whole_canvas_allowed_;
     std::string kind_;
     bool trace_;
@@ -81,6 +82,6 @@ private:
 
 // The size, budget and region checks every startup bitmap passes; exposed for the freeze, which
 // checks before it builds anything.
-Result<void> check_startup_geometry(const ScreenRect& bounds, const std::vector<Region>& regions);
+Result<void> check_startup_geometry(const core::DesktopRect& bounds, const std::vector<image::PixelRect>& regions);
 
 }  // namespace brivanta::grab

@@ -1,35 +1,34 @@
 #include "image/apng_error.hpp"
 
-#include "settings/ui_language.hpp"
-
 namespace brivanta::image {
 
 namespace {
 
-template <class... F> struct Overloaded : F... { using F::operator()...; };
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
 
-std::string picked(std::string_view zh, std::string_view en) {
-    return std::string(settings::pick_ui_text(zh, en));
-}
+core::BilingualText untranslated(std::string text) { return {text, text}; }
 
-} // namespace
+}  // namespace
 
-std::string apng_error_text(const ApngError& error) {
+core::BilingualText apng_error_text(const ApngError& error) {
     return std::visit(
         Overloaded{
-            [](const ApngDecoderError& e) { return e.text; },
+            [](const ApngDecoderError& e) { return untranslated(e.text); },
             [](const ApngUnsupported& e) { return e.message; },
             [](const ApngRejected& e) { return e.message; },
-            [](const ApngIoError& e) { return e.error.message(); },
+            [](const ApngIoError& e) { return untranslated(e.error.message()); },
             [](ApngWaitingForFrameSlots) {
-                return picked("等待APNG交付帧释放", "Waiting for APNG frame slots");
+                return core::BilingualText{"等待APNG交付帧释放", "Waiting for APNG frame slots"};
             },
-            [](ApngCancelled) { return picked("APNG读取已取消", "APNG reading canceled"); },
+            [](ApngCancelled) { return core::BilingualText{"APNG读取已取消", "APNG reading canceled"}; },
             [](ApngNeedsRestart) {
-                return picked("APNG来源需要重启", "APNG source needs a restart");
+                return core::BilingualText{"APNG来源需要重启", "APNG source needs a restart"};
             },
         },
         error.kind);
 }
 
-} // namespace brivanta::image
+}  // namespace brivanta::image

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <variant>
 
+#include "core/bilingual_text.hpp"
+
 namespace brivanta::image {
 
 // The APNG reader's failures. The last three are states of playback rather than faults of the
@@ -13,10 +15,10 @@ struct ApngDecoderError {
     std::string text; // the PNG decoder's own text
 };
 struct ApngUnsupported {
-    std::string message; // already picked in the interface language when it was made
+    core::BilingualText message;
 };
 struct ApngRejected {
-    std::string message; // already picked in the interface language when it was made
+    core::BilingualText message;
 };
 struct ApngIoError {
     std::error_code error;
@@ -31,8 +33,8 @@ struct ApngError {
         kind;
 };
 
-// The error's text; the three playback states pick their half of the text pair now, at the
-// moment they are shown.
-std::string apng_error_text(const ApngError& error);
+// The error's text as a pair; the window that shows it picks the interface language's half. The
+// decoder's and the system's own texts exist in one language only and fill both halves.
+core::BilingualText apng_error_text(const ApngError& error);
 
 } // namespace brivanta::image

@@ -4,14 +4,14 @@
 
 namespace brivanta::image {
 
-ApngErrorKind map_image_error_kind(image::ApngError error) {
-    if (std::holds_alternative<image::ApngWaitingForFrameSlots>(error.kind))
+ApngErrorKind map_image_error_kind(const ApngError& error) {
+    if (std::holds_alternative<ApngWaitingForFrameSlots>(error.kind))
         return {ApngOutcome::WaitingForFrameSlots, {}};
-    if (std::holds_alternative<image::ApngCancelled>(error.kind))
+    if (std::holds_alternative<ApngCancelled>(error.kind))
         return {ApngOutcome::Cancelled, {}};
-    if (std::holds_alternative<image::ApngNeedsRestart>(error.kind))
+    if (std::holds_alternative<ApngNeedsRestart>(error.kind))
         return {ApngOutcome::NeedsRestart, {}};
-    return {ApngOutcome::Message, image::apng_error_text(error)};
+    return {ApngOutcome::Message, apng_error_text(error)};
 }
 
 } // namespace brivanta::image

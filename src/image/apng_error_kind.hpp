@@ -18,11 +18,11 @@ enum class ApngOutcome : std::uint8_t {
 
 struct ApngErrorKind {
     ApngOutcome outcome = ApngOutcome::Message;
-    std::string message; // the error's display text for Message, empty otherwise
+    core::BilingualText message; // the error's text for Message, empty otherwise
 };
 
 // Sorts the three playback states out of an APNG reader error and turns every real failure into
-// its display text, in the interface language of this moment.
-ApngErrorKind map_image_error_kind(image::ApngError error);
+// its text pair, which the window picks from when it shows it.
+ApngErrorKind map_image_error_kind(const ApngError& error);
 
 } // namespace brivanta::image

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "recording/recording_library_model.hpp"
 
@@ -29,5 +31,11 @@ struct LibraryItem {
     std::chrono::system_clock::time_point time; // orders the list
     std::optional<PixelSize> pixel_size;
 };
+
+// Appends one library entry per recording, in the given order: key "rec:" + the path's display
+// text, the file size, the modification time (the Unix epoch when the scan found none) and the
+// pixel size only when both width and height are known.
+void make_recording_entries(std::span<const recording::RecordingItem> items,
+                            std::vector<LibraryItem>& entries);
 
 } // namespace brivanta::main_window

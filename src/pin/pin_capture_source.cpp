@@ -32,7 +32,7 @@ bool add_bytes(std::uint64_t& total, std::uint64_t bytes) {
 
 bool cursor_fits(const SourceRect& rect, std::size_t byte_count, std::uint32_t domain_width,
                  std::uint32_t domain_height) {
-    return render::region_fits_within(rect, domain_width, domain_height) && rect.area() <= kMaxCursorPixels &&
+    return core::fits_within(rect, domain_width, domain_height) && rect.area() <= kMaxCursorPixels &&
            byte_count == plane_bytes(rect);
 }
 
@@ -44,14 +44,14 @@ core::Result<void> validate_capture_source(const CaptureSourceMetadata& metadata
     }
     const char* shape_message = "截图贴图来源版本、可见范围或平面数量无效";
     const SourceRect content = from_array(metadata.content);
-    if (metadata.version != 1 || !render::region_fits_within(content, metadata.width, metadata.height) ||
+    if (metadata.version != 1 || !core::fits_within(content, metadata.width, metadata.height) ||
         content.area() > kMaxVisibleContentPixels || metadata.planes.size() > kMaxCapturePlanes) {
         return source_error(shape_message);
     }
     std::uint64_t total = 0;
     for (const auto& plane : metadata.planes) {
         const SourceRect rect = from_array(plane);
-        if (!render::region_fits_within(rect, metadata.width, metadata.height)) {
+        if (!core::fits_within(rect, metadata.width, metadata.height)) {
             return source_error("截图采样平面超出完整来源域");
         }
         if (!add_bytes(total, plane_bytes(rect))) return source_error("截图采样平面容量溢出");
@@ -76,7 +76,7 @@ core::Result<void> validate_pin_capture_source(const PinCaptureSource& source) {
     for (const SamplingPlane& plane : source.planes) {
         if (plane.image.frame_count() != 1) return source_error("截图CPU平面帧格式无效");
         const image::BgraImage& frame = *plane.image.frame(0);
-        if (!render::region_fits_within(plane.rect, source.width, source.height) ||
+        if (!core::fits_within(plane.rect, source.width, source.height) ||
             frame.width != plane.rect.width || frame.height != plane.rect.height ||
             frame.pixels.size() != plane_bytes(plane.rect)) {
             return source_error("截图 CPU 平面尺寸、stride 或像素长度无效");
@@ -89,7 +89,7 @@ core::Result<void> validate_pin_capture_source(const PinCaptureSource& source) {
 
 core::Result<std::shared_ptr<const PinCaptureSource>> build_pin_capture_source(
     std::int32_t left, std::int32_t top, std::uint32_t width, std::uint32_t height,
-    std::optional<render::BgraColour> fill, std::vector<SamplingPlane> planes) {
+    std::optional<image::BgraColour> fill, std::vector<SamplingPlane> planes) {
     auto source = std::make_shared<PinCaptureSource>(
         PinCaptureSource{std::move(planes), left, top, width, height, fill});
     BRIVANTA_TRY_VOID(validate_pin_capture_source(*source));
@@ -132,7 +132,7 @@ bool capture_source_matches(const CaptureSourceMetadata& metadata, const PinCapt
 
 bool capture_source_matches_visible(const PinCaptureSource& source, const SourceRect& rect,
                                     std::span<const std::uint8_t> pixels) {
-    if (!render::region_fits_within(rect, source.width, source.height) || pixels.size() != plane_bytes(rect)) {
+    if (!core::fits_within(rect, source.width, source.height) || pixels.size() != plane_bytes(rect)) {
         return false;
     }
     render::TileSet set;
@@ -167,7 +167,7 @@ render::LayeredSource capture_source_layers(const PinCaptureSource& source) {
     render::LayeredSource layers;
     layers.width = source.width;
     layers.height = source.height;
-    layers.background = source.fill.value_or(render::BgraColour{0, 0, 0, 255});
+    layers.background = source.fill.value_or(image::BgraColour{0, 0, 0, 255});
     for (const SamplingPlane& plane : source.planes) {
         layers.images.push_back({plane.image.frame(0), plane.rect.x, plane.rect.y});
     }

@@ -15,7 +15,7 @@
 namespace brivanta::pin {
 
 // Rectangles relative to the top-left corner of a sampling domain.
-using SourceRect = render::PixelRect;
+using SourceRect = image::PixelRect;
 
 inline constexpr std::uint32_t kMaxCapturePlanes = 64;
 inline constexpr std::uint64_t kMaxCapturePlaneBytes = 268'435'456;  // 256 MiB
@@ -40,7 +40,7 @@ struct PinCaptureSource {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     // B, G, R, A for domain pixels that no plane covers.
-    std::optional<render::BgraColour> fill;
+    std::optional<image::BgraColour> fill;
 };
 
 // A borrowed, read-only view of a layered source image, valid while its owner lives.
@@ -73,7 +73,7 @@ core::Result<void> validate_pin_capture_source(const PinCaptureSource& source);
 
 core::Result<std::shared_ptr<const PinCaptureSource>> build_pin_capture_source(
     std::int32_t left, std::int32_t top, std::uint32_t width, std::uint32_t height,
-    std::optional<render::BgraColour> fill, std::vector<SamplingPlane> planes);
+    std::optional<image::BgraColour> fill, std::vector<SamplingPlane> planes);
 
 core::Result<CaptureSourceMetadata> describe_capture_source(const PinCaptureSource& source, const SourceRect& content,
                                                             const std::optional<CursorImage>& cursor);

@@ -34,4 +34,10 @@ public:
 std::unique_ptr<GraphicsAdapterFactory>
 create_graphics_adapter_factory(const std::filesystem::path& drm_class_dir = "/sys/class/drm");
 
+// The description of the adapter at `index`, which grows by one on every call; nothing when the
+// factory has no adapter there or cannot get it (both end the listing). Bytes that are not UTF-8
+// read as U+FFFD, NULs are trimmed from both ends, and an unreadable description is empty.
+std::optional<std::string> next_adapter_description(const GraphicsAdapterFactory& factory,
+                                                    std::uint32_t& index);
+
 } // namespace brivanta::platform

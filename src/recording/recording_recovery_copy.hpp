@@ -12,4 +12,8 @@ struct RecoveryCopyError {
     std::string message;
 };
 
+
+// "<code>: <message>".
+std::string recovery_copy_error_text(const RecoveryCopyError& error);
+
 } // namespace brivanta::recording

@@ -4,16 +4,12 @@
 #include <cmath>
 #include <compare>
 
-#include "vector/tessellator.hpp"
 
 namespace brivanta::render {
 
 namespace {
 
-constexpr float kClosePointDistance = 0.25f;
 constexpr float kSubScanlines[4] = {0.125f, 0.375f, 0.625f, 0.875f};
-
-float distance(PointF a, PointF b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 struct Crossing {
     float x;
@@ -39,7 +35,7 @@ public:
         for (std::uint32_t k = 0; k < width_; ++k) {
             running += whole_[k];
             const float cell = cells_[k] + running;
-            write(k, render::round_to_byte(std::clamp(cell, 0.0f, 1.0f) * 255.0f));
+            write(k, round_to_byte(std::clamp(cell, 0.0f, 1.0f) * 255.0f));
         }
     }
 
@@ -105,43 +101,7 @@ private:
     std::vector<Crossing> crossings_;
 };
 
-std::vector<PointF> clean_lasso_points(std::span<const PointF> points) {
-    std::vector<PointF> kept;
-    kept.reserve(points.size());
-    for (const PointF& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        if (!kept.empty() && distance(p, kept.back()) <= kClosePointDistance) continue;
-        kept.push_back(p);
-    }
-    if (kept.size() >= 2 && distance(kept.back(), kept.front()) <= kClosePointDistance) kept.pop_back();
-    return kept;
-}
-
 }  // namespace
-
-std::optional<LassoMask> build_lasso_mask(std::span<const PointF> input) {
-    std::vector<PointF> points = clean_lasso_points(input);
-    if (points.size() < 3) return std::nullopt;
-    const RectF bounds = geometry::points_bounds(points);
-    if (bounds.width < 5.0f || bounds.height < 5.0f) return std::nullopt;
-    const std::vector<PointF> contours[1] = {points};
-    auto triangulation = vector::Triangulation::with_default_capacity();
-    if (!vector::fill_tessellate(contours, vector::FillRule::NonZero, 0.03, triangulation))
-        return std::nullopt;
-    std::vector<Triangle> triangles;
-    triangles.reserve(triangulation.indices.size() / 3);
-    float area = 0.0f;
-    for (std::size_t i = 0; i + 2 < triangulation.indices.size(); i += 3) {
-        const Triangle t{triangulation.vertices[triangulation.indices[i]],
-                         triangulation.vertices[triangulation.indices[i + 1]],
-                         triangulation.vertices[triangulation.indices[i + 2]]};
-        area += std::abs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x)) / 2.0f;
-        triangles.push_back(t);
-    }
-    if (area < 1.0f) return std::nullopt;
-    return LassoMask{std::make_shared<const std::vector<PointF>>(std::move(points)),
-                     std::make_shared<const std::vector<Triangle>>(std::move(triangles)), bounds};
-}
 
 std::vector<std::uint8_t> rasterize_mask_coverage(const LassoMask& mask, const PixelRect& rect) {
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(rect.area()));

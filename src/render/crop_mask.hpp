@@ -6,28 +6,14 @@
 #include <span>
 #include <vector>
 
-#include "render/geometry.hpp"
+#include "annotation/lasso_mask.hpp"
 #include "render/output_projection.hpp"
 #include "render/raster.hpp"
 
 namespace brivanta::render {
 
-using geometry::PointF;
-using geometry::RectF;
-
-using Triangle = std::array<PointF, 3>;
-
-// A lasso mask: the cleaned, implicitly closed polygon, its fill triangulation and its bounds.
-// Immutable once built; the document, its history and renderers share the lists.
-struct LassoMask {
-    std::shared_ptr<const std::vector<PointF>> points;
-    std::shared_ptr<const std::vector<Triangle>> triangles;
-    RectF bounds;
-};
-
-// Nothing for an unusable lasso: fewer than three distinct points, bounds under 5 × 5 px, an
-// area under 1 px² or a failed tessellation.
-std::optional<LassoMask> build_lasso_mask(std::span<const PointF> points);
+using annotation::LassoMask;
+using core::PointF;
 
 // Non-zero coverage of the polygon over `rect` (one byte a pixel, row by row), exact
 // horizontally on four sub-scanlines a row.

@@ -21,7 +21,7 @@ core::Error fail(const std::string& zh) { return render::render_error(core::Erro
 core::Error out_of_memory() { return fail("局部填充内存不足，草稿已保留"); }
 
 // The canvas pixels within `margin` of `bounds`, or none.
-std::optional<PixelRect> work_rect(const geometry::RectF& bounds, float margin, const PixelRect& canvas) {
+std::optional<PixelRect> work_rect(const core::RectF& bounds, float margin, const PixelRect& canvas) {
     const double left = std::max(std::floor(static_cast<double>(bounds.x) - margin), static_cast<double>(canvas.x));
     const double right = std::min(std::ceil(static_cast<double>(bounds.x) + bounds.width + margin),
                                   static_cast<double>(canvas.x) + canvas.width);
@@ -82,7 +82,7 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
     std::vector<render::ImagePiece> tiles;
     std::uint64_t tile_pixels = 0;
     for (const Area& area : areas) {
-        geometry::RectF bounds;
+        core::RectF bounds;
         float margin = 2.0f;
         if (area.rect) {
             const auto& r = *area.rect;
@@ -90,7 +90,7 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         } else {
             const auto path_bounds = vector::vector_path_bounds(annotation::annotation_rotated_path(object));
             const auto rotated = annotation::annotation_rotated_bounds(object);
-            bounds = path_bounds.value_or(geometry::RectF{rotated.x, rotated.y, rotated.width, rotated.height});
+            bounds = path_bounds.value_or(core::RectF{rotated.x, rotated.y, rotated.width, rotated.height});
             margin = 3.0f + object.style.width / 2.0f;
         }
         const auto work = work_rect(bounds, margin, source.canvas);

@@ -53,12 +53,12 @@ std::optional<LineSegment> clip_edge(const LineSegment& e, double x0, double y0,
 }
 
 // The document point at the centre of output pixel (column, row).
-geometry::PointF to_document(const OutputProjection& p, std::uint32_t column, std::uint32_t row) {
+core::PointF to_document(const OutputProjection& p, std::uint32_t column, std::uint32_t row) {
     return {static_cast<float>(p.source.x) + (static_cast<float>(column) + 0.5f + p.offset_x) / p.scale_x,
             static_cast<float>(p.source.y) + (static_cast<float>(row) + 0.5f + p.offset_y) / p.scale_y};
 }
 
-bool in_rect(const RectF& r, geometry::PointF p) {
+bool in_rect(const RectF& r, core::PointF p) {
     return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
 }
 
@@ -190,7 +190,7 @@ void coverage_span_image_over(const Span& span, BgraImage& target, const OutputP
     const RectF core_f = to_rect(core), image_f = to_rect(image_rect);
     for_each_coverage(span, [&](std::uint32_t c, float coverage) {
         if (coverage == 0.0f) return;
-        const geometry::PointF p = to_document(projection, c, span.row);
+        const core::PointF p = to_document(projection, c, span.row);
         if (!in_rect(core_f, p) || !in_rect(image_f, p)) return;
         const double ix = std::floor(static_cast<double>(p.x)) - image_rect.x;
         const double iy = std::floor(static_cast<double>(p.y)) - image_rect.y;
@@ -208,7 +208,7 @@ void coverage_span_image_replace(const Span& span, BgraImage& target, const Outp
     for_each_coverage(span, [&](std::uint32_t c, float coverage) {
         const float t = coverage * strength;
         if (t == 0.0f) return;
-        const geometry::PointF p = to_document(projection, c, span.row);
+        const core::PointF p = to_document(projection, c, span.row);
         const render::BgraColour s = render::sample_tile_source_point(source, p.x, p.y);
         render::replace_blend_pixel(pixel_at(target, c, span.row), s.data(), t);
     });

@@ -12,7 +12,7 @@
 
 namespace brivanta::render {
 
-using geometry::RectF;
+using core::RectF;
 using vector::LineSegment;
 
 // Outline segments bucketed in a grid of 64-pixel cells: each segment is registered in the 3 × 3

@@ -4,12 +4,12 @@
 
 #include "annotation/object.hpp"
 #include "core/error.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 #include "render/raster.hpp"
 
 namespace brivanta::render {
 
-using geometry::RectF;
+using core::RectF;
 
 // Maps canvas pixels to output pixels: canvas (sx, sy) lands at
 // ((sx − source.x) × scale_x − offset_x, (sy − source.y) × scale_y − offset_y); output pixel

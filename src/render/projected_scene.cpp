@@ -20,17 +20,17 @@ bool is_identity(const OutputProjection& p) {
 }
 
 
-geometry::PointF sample_point(const OutputProjection& p, std::uint32_t i, std::uint32_t j) {
+core::PointF sample_point(const OutputProjection& p, std::uint32_t i, std::uint32_t j) {
     return {(static_cast<float>(i) + 0.5f + p.offset_x) / p.scale_x + static_cast<float>(p.source.x),
             (static_cast<float>(j) + 0.5f + p.offset_y) / p.scale_y + static_cast<float>(p.source.y)};
 }
 
-bool inside(const PixelRect& r, geometry::PointF p) {
+bool inside(const PixelRect& r, core::PointF p) {
     return p.x >= static_cast<float>(r.x) && p.x < static_cast<float>(r.x) + static_cast<float>(r.width) &&
            p.y >= static_cast<float>(r.y) && p.y < static_cast<float>(r.y) + static_cast<float>(r.height);
 }
 
-geometry::RectF to_rect_f(const PixelRect& r) {
+core::RectF to_rect_f(const PixelRect& r) {
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)};
 }
 
@@ -58,7 +58,7 @@ core::Result<std::optional<std::pair<ProjectedOutline, PixelRect>>> prepare_mesh
     if (outline->empty()) return std::nullopt;
     for (const auto& v : outline->vertices)
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) return projection_error("导出网格坐标不是有限数值");
-    const auto box = render::project_rect_to_output(p, geometry::points_bounds(outline->vertices), 1.0f);
+    const auto box = render::project_rect_to_output(p, core::points_bounds(outline->vertices), 1.0f);
     if (!box) return std::nullopt;
     BRIVANTA_TRY(ProjectedOutline projected, render::project_mesh_outline(*outline, p, *box));
     return std::pair{std::move(projected), *box};
@@ -91,7 +91,7 @@ core::Result<void> project_multiply(const render::MultiplyHighlightLayer& layer,
     std::vector<float> crossings;
     for (const auto& tile : *layer.tiles) {
         const auto core_out = render::project_rect_to_output(p, to_rect_f(tile->core), 0.0f);
-        const auto meet = core_out ? render::intersect_pixel_rects(*core_out, box) : std::nullopt;
+        const auto meet = core_out ? core::intersect(*core_out, box) : std::nullopt;
         if (!meet) continue;
         for (std::uint32_t row = meet->y; row < meet->y + meet->height; ++row)
             render::coverage_span_image_over({outline, row, meet->x, meet->x + meet->width, crossings}, target, p,
@@ -120,7 +120,7 @@ core::Result<void> project_spotlight(const render::SpotlightLayer& layer, BgraIm
     if (!out) return core::ok();
     BRIVANTA_TRY(const ProjectedOutline holes, render::index_projected_edges(layer.hole_index.segments, p, *out));
     BRIVANTA_TRY(const ProjectedOutline ring, render::project_mesh_outline(layer.ring_mesh, p, *out));
-    const geometry::RectF canvas = to_rect_f(layer.canvas);
+    const core::RectF canvas = to_rect_f(layer.canvas);
     const auto colour = bgr_of(layer.style.color);
     const std::uint8_t bgr[3] = {colour[0], colour[1], colour[2]};
     std::vector<float> crossings;

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "grab/capture_helpers.hpp"
 
 namespace brivanta::render {
 
@@ -22,7 +21,7 @@ std::size_t pixel_offset(std::uint32_t x, std::uint32_t y, std::uint32_t row_wid
 // Copies the rows of `tile` that meet `rect` into `out`, which holds exactly `rect`.
 void copy_tile_rows(BgraImage& out, const PixelRect& rect, const Tile& tile) {
     if (tile.pixels.size() < tile.rect.area() * 4) return;  // a malformed tile covers nothing
-    const auto meet = intersect_pixel_rects(rect, tile.rect);
+    const auto meet = core::intersect(rect, tile.rect);
     if (!meet) return;
     const std::size_t row_bytes = static_cast<std::size_t>(meet->width) * 4;
     for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y) {
@@ -39,27 +38,12 @@ core::Error render_error(core::ErrorKind kind, const std::string& zh) {
     return core::Error(kind, core::BilingualText{zh, zh});
 }
 
-bool region_fits_within(const PixelRect& region, std::uint32_t image_width,
-                        std::uint32_t image_height) {
-    return grab::region_fits_within({region.x, region.y, region.width, region.height}, image_width, image_height);
-}
-
 BgraImage new_bgra_image(const PixelRect& rect) {
     BgraImage image;
     image.width = rect.width;
     image.height = rect.height;
     image.pixels.assign(static_cast<std::size_t>(rect.area()) * 4, 0);
     return image;
-}
-
-std::optional<PixelRect> intersect_pixel_rects(const PixelRect& a, const PixelRect& b) {
-    // Edges are compared as unsigned 32-bit values, as the canvas stores them.
-    const std::uint32_t left = std::max(a.x, b.x);
-    const std::uint32_t top = std::max(a.y, b.y);
-    const std::uint32_t right = std::min(a.x + a.width, b.x + b.width);
-    const std::uint32_t bottom = std::min(a.y + a.height, b.y + b.height);
-    if (right <= left || bottom <= top) return std::nullopt;
-    return PixelRect{left, top, right - left, bottom - top};
 }
 
 void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std::uint8_t r,
@@ -103,7 +87,7 @@ void replace_blend_pixel(std::uint8_t* target, const std::uint8_t* source, float
 
 void blit_bgra_region(BgraImage& target, const PixelRect& target_rect, const BgraImage& source,
                       const PixelRect& source_rect) {
-    const auto meet = intersect_pixel_rects(target_rect, source_rect);
+    const auto meet = core::intersect(target_rect, source_rect);
     if (!meet) return;
     for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y) {
         auto* to = target.pixels.data() +
@@ -154,7 +138,7 @@ BgraColour sample_tile_source_point(const TileSet& set, float x, float y) {
 }
 
 core::Result<BgraImage> compose_source_region(const LayeredSource& source, const PixelRect& rect) {
-    if (!region_fits_within(rect, source.width, source.height) ||
+    if (!core::fits_within(rect, source.width, source.height) ||
         rect.area() > kComposePixelBudget) {
         return render_error(core::ErrorKind::budget,
                             "截图内容输出超出来源或 3200 万像素预算");
@@ -333,7 +317,7 @@ void box_blur_bgra(BgraImage& image, std::uint32_t radius) {
 
 void box_blur_bgra_passes(BgraImage& image, std::uint32_t radius, std::uint32_t passes, const PixelRect& needed) {
     if (image.width == 0 || image.height == 0 || !image.has_consistent_size()) return;
-    const auto wanted = intersect_pixel_rects(needed, {0, 0, image.width, image.height});
+    const auto wanted = core::intersect(needed, {0, 0, image.width, image.height});
     if (!wanted) return;
     // Every byte of the temporary image that the vertical pass reads is written by the horizontal
     // pass first.

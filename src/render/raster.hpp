@@ -11,50 +11,23 @@
 
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "image/pixel_rect.hpp"
 
 namespace brivanta::render {
 
 using image::BgraImage;
-
-// A rectangle of canvas pixels; the right and bottom edges are x + width and y + height.
-struct PixelRect {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-
-    std::uint64_t area() const { return static_cast<std::uint64_t>(width) * height; }
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
-// A canvas placed on the virtual desktop (physical pixels); image canvases sit at (0, 0).
-struct CanvasRect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
-};
+using image::BgraColour;
+using image::PixelRect;
 
 // Largest region one composition may produce (and the most pixels of any image source).
 inline constexpr std::uint64_t kComposePixelBudget = 32'000'000;
-
-// A background colour as it sits in memory: B, G, R, A.
-using BgraColour = std::array<std::uint8_t, 4>;
 
 // Rendering failures are internal (Chinese-only) texts that travel up to the window or command
 // that shows them.
 core::Error render_error(core::ErrorKind kind, const std::string& zh);
 
-// True when `region` is non-empty and lies inside an image of the given size (the screen grab's
-// rule, for canvas rectangles).
-bool region_fits_within(const PixelRect& region, std::uint32_t image_width,
-                        std::uint32_t image_height);
-
 // A transparent black image of the rectangle's size.
 BgraImage new_bgra_image(const PixelRect& rect);
-
-std::optional<PixelRect> intersect_pixel_rects(const PixelRect& a, const PixelRect& b);
 
 // Source-over on straight alpha with weight `w` (the source's effective alpha).
 void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std::uint8_t r,

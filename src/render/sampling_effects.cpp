@@ -77,7 +77,7 @@ core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, co
     if (kind == EffectKind::Blur) {
         // Only pixels under inside pixels of R are read, so the blur goes no further than they
         // need; they come out exactly as from a blur of the whole sample.
-        const auto readable = render::intersect_pixel_rects(r, sample_rect);
+        const auto readable = core::intersect(r, sample_rect);
         const auto read = readable ? inside_bounds(inside, r, *readable) : std::nullopt;
         if (!read) return out;
         const PixelRect needed{read->x - sample_rect.x, read->y - sample_rect.y, read->width, read->height};
@@ -109,7 +109,7 @@ core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, co
             const std::uint32_t cx = round_down(x, block);
             auto& colour = row_cells[(cx - first_cell) / block];
             if (!colour) {
-                const auto cell = render::intersect_pixel_rects({cx, cy, block, block}, sample_rect);
+                const auto cell = core::intersect({cx, cy, block, block}, sample_rect);
                 if (!cell) return render::render_error(core::ErrorKind::internal, "马赛克采样范围没有交集");
                 colour = mean_colour(sample, sample_rect, *cell);
             }
@@ -135,7 +135,7 @@ std::vector<MosaicCell> mosaic_cells(const BgraImage& grid_image, const PixelRec
         for (std::uint32_t x = grid.x; x < grid.x + grid.width; x += block) {
             const PixelRect cell{x, y, std::min(block, grid.x + grid.width - x), std::min(block, grid.y + grid.height - y)};
             const auto colour = mean_colour(grid_image, grid, cell);
-            const auto clipped = render::intersect_pixel_rects(cell, r);
+            const auto clipped = core::intersect(cell, r);
             if (!clipped) continue;
             cells.push_back({*clipped, colour[0] | (std::uint32_t{colour[1]} << 8) | (std::uint32_t{colour[2]} << 16)});
         }
@@ -151,7 +151,7 @@ std::vector<MultiplyTileRects> multiply_tile_rects(const PixelRect& r, const Pix
         for (std::uint64_t x = round_down(r.x, kMultiplyTileSize); x < right; x += kMultiplyTileSize) {
             const PixelRect cell{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), kMultiplyTileSize,
                                  kMultiplyTileSize};
-            const auto core = render::intersect_pixel_rects(cell, canvas);
+            const auto core = core::intersect(cell, canvas);
             if (!core) continue;
             tiles.push_back({*core, grow_clamped(*core, 1, canvas)});
         }

@@ -51,7 +51,7 @@ bool scene_sources_equal(const SceneSource& a, const SceneSource& b) {
     for (std::size_t i = 0; i < a.images.size(); ++i)
         if (a.images[i].image != b.images[i].image || !(a.images[i].rect == b.images[i].rect)) return false;
     if (a.base.has_value() != b.base.has_value()) return false;
-    return !a.base || capture_window::source_identity_equals(a.base->identity, b.base->identity);
+    return !a.base || render::source_identity_equals(a.base->identity, b.base->identity);
 }
 
 bool scene_layer_equals(const SceneLayer& a, const SceneLayer& b) {

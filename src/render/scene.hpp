@@ -10,7 +10,7 @@
 
 #include "annotation/object.hpp"
 #include "core/error.hpp"
-#include "capture_window/capture_content_key.hpp"
+#include "render/capture_content_key.hpp"
 #include "render/mesh_variants.hpp"
 #include "render/raster.hpp"
 #include "render/sampling_effects.hpp"
@@ -30,7 +30,7 @@ struct SourceImage {
 struct BaseImage {
     std::shared_ptr<const BgraImage> image;
     PixelRect rect;
-    capture_window::BaseLayerIdentity identity;
+    render::BaseLayerIdentity identity;
 };
 
 // The image under the annotations as a scene sees it.

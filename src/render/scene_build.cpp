@@ -12,6 +12,7 @@
 #include "render/scene_shapes.hpp"
 #include "render/smart_effect_scene.hpp"
 #include "render/text_raster.hpp"
+#include "annotation/effect_shape.hpp"
 
 namespace brivanta::render {
 
@@ -153,7 +154,7 @@ std::optional<SceneLayer> SceneBuilder::reuse_moved(std::size_t index) {
     const float dx = object.points[0].x - old.points[0].x, dy = object.points[0].y - old.points[0].y;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return std::nullopt;
     const auto cached = object_points(old), moved = object_points(object);
-    if (!geometry::points_are_translation(cached, moved, dx, dy)) return std::nullopt;
+    if (!core::points_are_translation(cached, moved, dx, dy)) return std::nullopt;
     const VectorLayer& layer = std::get<VectorLayer>(entry->layer);
     VectorLayer translated = layer;
     auto path = std::make_shared<vector::VectorPath>(annotation::annotation_rotated_path(object));
@@ -254,7 +255,7 @@ core::Result<SceneLayer> SceneBuilder::effect_image_layer(const AnnotationObject
     if (brush) {
         inside = rasterize_stroke_coverage(object, *r).bytes;
     } else if (const auto shape = annotation::annotation_effect_shape(object)) {
-        inside = geometry::effect_shape_pixel_mask(*shape, *r);
+        inside = annotation::effect_shape_pixel_mask(*shape, *r);
     } else {
         inside.assign(static_cast<std::size_t>(r->area()), 0);
     }
@@ -266,7 +267,7 @@ core::Result<SceneLayer> SceneBuilder::effect_image_layer(const AnnotationObject
 
 core::Result<SceneLayer> SceneBuilder::mosaic_cells_layer(const AnnotationObject& object) {
     const annotation::Rect b = annotation::annotation_rotated_bounds(object);
-    const auto r = geometry::pixel_rect_in_canvas({b.x, b.y, b.width, b.height}, source_.canvas);
+    const auto r = image::pixel_rect_in_canvas({b.x, b.y, b.width, b.height}, source_.canvas);
     using Cells = std::vector<render::MosaicCell>;
     if (!r) return SceneLayer{MosaicCellsLayer{std::make_shared<const Cells>()}};
     const std::uint32_t block = render::effect_block_size(object.style.block_size);

@@ -28,7 +28,7 @@ void paint_pieces(const std::vector<ImagePiece>& pieces, BgraImage& target, cons
 }
 
 void paint_replace(const ImagePiece& piece, BgraImage& target, const PixelRect& rect) {
-    const auto meet = render::intersect_pixel_rects(rect, piece.rect);
+    const auto meet = core::intersect(rect, piece.rect);
     if (!meet) return;
     for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y) {
         const std::uint8_t* from = piece.image->pixels.data() +
@@ -53,7 +53,7 @@ void paint_vector(const VectorLayer& layer, BgraImage& target, const PixelRect& 
 void paint_multiply(const MultiplyHighlightLayer& layer, BgraImage& target, const PixelRect& rect) {
     const float opacity = std::clamp(layer.stroke.style.opacity, 0.0f, 1.0f);
     for (const auto& tile : *layer.tiles) {
-        const auto meet = render::intersect_pixel_rects(tile->core, rect);
+        const auto meet = core::intersect(tile->core, rect);
         if (!meet) continue;
         const auto mask = rasterize_vector_layer_coverage(*meet, *layer.stroke.path, *layer.stroke.segments,
                                                           layer.stroke.style, false);
@@ -73,7 +73,7 @@ void paint_multiply(const MultiplyHighlightLayer& layer, BgraImage& target, cons
 void paint_segments(const SegmentsLayer& layer, BgraImage& target, const PixelRect& rect) {
     const float h = layer.style.width / 2.0f;
     for (const LineSegment& s : *layer.segments) {
-        const auto box = geometry::pixel_rect_in_canvas(
+        const auto box = image::pixel_rect_in_canvas(
             {std::min(s.x0, s.x1) - h - 1, std::min(s.y0, s.y1) - h - 1, std::abs(s.x1 - s.x0) + 2 * h + 2,
              std::abs(s.y1 - s.y0) + 2 * h + 2}, rect);
         if (!box) continue;
@@ -88,7 +88,7 @@ void paint_segments(const SegmentsLayer& layer, BgraImage& target, const PixelRe
 
 void paint_cells(const std::vector<render::MosaicCell>& cells, BgraImage& target, const PixelRect& rect) {
     for (const auto& cell : cells) {
-        const auto meet = render::intersect_pixel_rects(cell.rect, rect);
+        const auto meet = core::intersect(cell.rect, rect);
         if (!meet) continue;
         const std::uint8_t colour[4] = {static_cast<std::uint8_t>(cell.colour & 0xFF),
                                         static_cast<std::uint8_t>((cell.colour >> 8) & 0xFF),
@@ -133,7 +133,7 @@ std::vector<PixelRect> grid_tiles(const PixelRect& rect, const PixelRect& canvas
     const std::uint64_t right = std::uint64_t{rect.x} + rect.width, bottom = std::uint64_t{rect.y} + rect.height;
     for (std::uint64_t y = rect.y / kRegionTileSize * kRegionTileSize; y < bottom; y += kRegionTileSize)
         for (std::uint64_t x = rect.x / kRegionTileSize * kRegionTileSize; x < right; x += kRegionTileSize) {
-            const auto cell = render::intersect_pixel_rects(
+            const auto cell = core::intersect(
                 {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), kRegionTileSize, kRegionTileSize}, canvas);
             if (cell) tiles.push_back(*cell);
         }
@@ -180,7 +180,7 @@ core::Result<BgraImage> render_region_direct(const Scene& scene, const SceneSour
 }
 
 core::Result<BgraImage> render_scene_region(const Scene& scene, const SceneSource& source, const PixelRect& rect) {
-    const bool inside = rect.width != 0 && rect.height != 0 && render::intersect_pixel_rects(rect, source.canvas) == rect;
+    const bool inside = rect.width != 0 && rect.height != 0 && core::intersect(rect, source.canvas) == rect;
     if (!inside || scene.first_failure() || !scene.region_cache) return render_region_direct(scene, source, rect);
     if (all_empty(scene)) return render::compose_tile_canvas(source.tile_set(), rect);
 
@@ -208,7 +208,7 @@ core::Result<BgraImage> render_scene_region(const Scene& scene, const SceneSourc
         }
         used.push_back(cell);
         render::Tile borrowed{tile->image.pixels, cell};
-        const auto meet = render::intersect_pixel_rects(cell, rect);
+        const auto meet = core::intersect(cell, rect);
         for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y)
             std::memcpy(out.pixels.data() + (static_cast<std::size_t>(y - rect.y) * rect.width + (meet->x - rect.x)) * 4,
                         borrowed.pixels.data() + (static_cast<std::size_t>(y - cell.y) * cell.width + (meet->x - cell.x)) * 4,

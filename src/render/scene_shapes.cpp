@@ -33,7 +33,7 @@ float pixel_margin(const annotation::AnnotationObject& object) {
     }
 }
 
-std::vector<std::vector<geometry::PointF>> path_polygons(const VectorPath& path) { return path.fills; }
+std::vector<std::vector<core::PointF>> path_polygons(const VectorPath& path) { return path.fills; }
 
 // The rotated path split into the shaft (segment 0) and the head (the rest), both flattened.
 std::pair<std::vector<LineSegment>, std::vector<LineSegment>> split_arrow(const VectorPath& path) {
@@ -66,31 +66,31 @@ bool fills_interior(const annotation::AnnotationObject& object) {
 
 }  // namespace
 
-std::vector<geometry::PointF> object_points(const annotation::AnnotationObject& object) {
-    std::vector<geometry::PointF> points;
+std::vector<core::PointF> object_points(const annotation::AnnotationObject& object) {
+    std::vector<core::PointF> points;
     points.reserve(object.points.size());
     for (const auto& p : object.points) points.push_back({p.x, p.y});
     return points;
 }
 
-std::array<geometry::PointF, 4> rotate_corners_with_object(const std::array<geometry::PointF, 4>& corners,
+std::array<core::PointF, 4> rotate_corners_with_object(const std::array<core::PointF, 4>& corners,
                                                            const annotation::AnnotationObject& object) {
-    std::array<geometry::PointF, 4> turned;
+    std::array<core::PointF, 4> turned;
     for (std::size_t i = 0; i < 4; ++i) turned[i] = annotation::annotation_rotate_point(object, corners[i]);
     return turned;
 }
 
-geometry::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& r) {
+core::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& r) {
     const auto turned = rotate_corners_with_object(
         {{{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}}}, object);
-    const geometry::PointF corners[4] = {turned[0], turned[1], turned[2], turned[3]};
-    return geometry::quad_bounds(corners);
+    const core::PointF corners[4] = {turned[0], turned[1], turned[2], turned[3]};
+    return core::quad_bounds(corners);
 }
 
 std::optional<PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object, const PixelRect& canvas) {
     const annotation::Rect b = annotation::annotation_visual_bounds(object);
     const float m = pixel_margin(object);
-    return geometry::pixel_rect_in_canvas({b.x - m, b.y - m, b.width + 2 * m, b.height + 2 * m}, canvas);
+    return image::pixel_rect_in_canvas({b.x - m, b.y - m, b.width + 2 * m, b.height + 2 * m}, canvas);
 }
 
 std::vector<LineSegment> annotation_outline_segments(const annotation::AnnotationObject& object) {
@@ -124,7 +124,7 @@ std::optional<CoverageMask> rasterize_vector_layer_coverage(const PixelRect& tar
     const auto bounds = vector::vector_path_bounds(path);
     if (!bounds) return std::nullopt;
     const float grow = style.width / 2.0f + 1.0f;
-    const auto rect = geometry::pixel_rect_in_canvas(
+    const auto rect = image::pixel_rect_in_canvas(
         {bounds->x - grow, bounds->y - grow, bounds->width + 2 * grow, bounds->height + 2 * grow}, target);
     if (!rect) return std::nullopt;
     CoverageMask mask = stroke_from(path, segments, style.width, style.dashed, arrow, *rect);

@@ -14,15 +14,15 @@
 namespace brivanta::render {
 
 // The object's points as geometry points.
-std::vector<geometry::PointF> object_points(const annotation::AnnotationObject& object);
+std::vector<core::PointF> object_points(const annotation::AnnotationObject& object);
 
 // Four points turned with the object (about the centre of its unrotated bounds), in the same
 // order; an object without rotation leaves them as they are.
-std::array<geometry::PointF, 4> rotate_corners_with_object(const std::array<geometry::PointF, 4>& corners,
+std::array<core::PointF, 4> rotate_corners_with_object(const std::array<core::PointF, 4>& corners,
                                                            const annotation::AnnotationObject& object);
 
 // The canvas bounds of a rectangle of the object's unrotated space, turned with the object.
-geometry::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& region);
+core::RectF rotated_region_bounds(const annotation::AnnotationObject& object, const annotation::RegionRect& region);
 
 // The pixels the object's raster layer covers: its visual bounds grown by a margin for its tool.
 std::optional<render::PixelRect> annotation_pixel_bounds(const annotation::AnnotationObject& object,

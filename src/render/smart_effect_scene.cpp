@@ -32,7 +32,7 @@ PixelRect union_of(const PixelRect& a, const PixelRect& b) {
 }
 
 // floor/ceil of the rectangle's edges clipped to `limit` (a NaN edge takes the limit's edge).
-std::optional<PixelRect> clip_out(const geometry::RectF& r, const PixelRect& limit) {
+std::optional<PixelRect> clip_out(const core::RectF& r, const PixelRect& limit) {
     const double lx = limit.x, ly = limit.y, rx = lx + limit.width, by = ly + limit.height;
     const auto pick = [](double value, double fallback, bool low) {
         if (std::isnan(value)) return fallback;
@@ -71,8 +71,8 @@ PixelRect source_rect(const PixelRect& unite, bool blur, std::uint32_t block, st
 
 }  // namespace
 
-std::vector<geometry::RectF> effect_region_canvas_bounds(const annotation::AnnotationObject& object) {
-    std::vector<geometry::RectF> out;
+std::vector<core::RectF> effect_region_canvas_bounds(const annotation::AnnotationObject& object) {
+    std::vector<core::RectF> out;
     if (!object.effect_regions || !object.effect_regions->regions) return out;
     for (const auto& r : *object.effect_regions->regions) {
         if (object.rotation == 0.0f) {
@@ -111,7 +111,7 @@ core::Result<std::shared_ptr<const std::vector<render::ImagePiece>>> compose_sma
                 const PixelRect cell{static_cast<std::uint32_t>(cx), static_cast<std::uint32_t>(cy),
                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, canvas.x + canvas.width - cx)),
                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, canvas.y + canvas.height - cy))};
-                const auto meet = render::intersect_pixel_rects(cell, *clipped);
+                const auto meet = core::intersect(cell, *clipped);
                 if (!meet) return fail("复合效果分块没有交集");
                 auto [slot, inserted] = chunks.try_emplace({j, i}, Chunk{{}, *meet});
                 if (!inserted) slot->second.unite = union_of(slot->second.unite, *meet);

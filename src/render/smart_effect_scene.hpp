@@ -9,7 +9,7 @@
 namespace brivanta::render {
 
 // The canvas bounds of each effect region of the object (turned with it when it is rotated).
-std::vector<geometry::RectF> effect_region_canvas_bounds(const annotation::AnnotationObject& object);
+std::vector<core::RectF> effect_region_canvas_bounds(const annotation::AnnotationObject& object);
 
 // Mosaic or blur only inside the object's effect regions, computed per touched 256-pixel chunk
 // of the canvas; the tiles never overlap.

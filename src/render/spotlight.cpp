@@ -126,7 +126,7 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
 }
 
 void paint_spotlight_layer(const SpotlightLayer& layer, BgraImage& target, const PixelRect& target_rect) {
-    const auto region = render::intersect_pixel_rects(layer.canvas, target_rect);
+    const auto region = core::intersect(layer.canvas, target_rect);
     if (!region) return;
     const auto b = static_cast<std::uint8_t>(layer.style.color & 0xFF);
     const auto g = static_cast<std::uint8_t>((layer.style.color >> 8) & 0xFF);

@@ -10,8 +10,8 @@
 
 namespace brivanta::render {
 
-using geometry::PointF;
-using geometry::RectF;
+using core::PointF;
+using core::RectF;
 
 using SpotlightEdgeIndex = render::EdgeIndex;
 

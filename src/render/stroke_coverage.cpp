@@ -25,7 +25,7 @@ std::uint8_t to_byte(float coverage) { return render::round_to_byte(std::clamp(c
 }  // namespace
 
 void CoverageMask::combine_max(const CoverageMask& other) {
-    const auto meet = render::intersect_pixel_rects(rect, other.rect);
+    const auto meet = core::intersect(rect, other.rect);
     if (!meet) return;
     for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y)
         for (std::uint32_t x = meet->x; x < meet->x + meet->width; ++x) {
@@ -90,7 +90,7 @@ void fill_polygon_coverage(CoverageMask& mask, std::span<const std::vector<Point
     for (const auto& polygon : polygons) {
         const auto edges = vector::polygon_edges(polygon);
         if (edges.empty()) continue;
-        const geometry::RectF box = geometry::points_bounds(polygon);
+        const core::RectF box = core::points_bounds(polygon);
         const Range rows = clamp_range(box.y - 1.0, static_cast<double>(box.y) + box.height + 1.0, rect.y, rect.height);
         const Range columns = clamp_range(box.x - 1.0, static_cast<double>(box.x) + box.width + 1.0, rect.x, rect.width);
         for (std::uint32_t y = rows.begin; y < rows.end; ++y) {

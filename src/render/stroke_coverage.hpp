@@ -9,7 +9,7 @@
 
 namespace brivanta::render {
 
-using geometry::PointF;
+using core::PointF;
 using vector::LineSegment;
 
 // One byte a pixel of `rect` (0 outside … 255 inside), row by row; masks combine by maximum.

@@ -22,7 +22,7 @@ inline constexpr std::uint64_t kTextDisplayBudget = 32'000'000;  // pixels over 
 inline constexpr std::uint32_t kMaxDisplaySide = 16'384;
 
 // Document pixels; x, y signed because views may scroll past the document's origin.
-using DisplayRect = render::CanvasRect;
+using DisplayRect = core::DesktopRect;
 
 struct TextDisplayItem {
     std::uint64_t layer = 0;

@@ -12,7 +12,7 @@
 
 namespace brivanta::render {
 
-using geometry::PointF;
+using core::PointF;
 using vector::LineSegment;
 using vector::VectorPath;
 

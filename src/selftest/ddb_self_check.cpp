@@ -16,6 +16,7 @@
 #include "core/time.hpp"
 #include "grab/device_bitmaps.hpp"
 #include "grab/startup_trace.hpp"
+#include "grab/capture_error.hpp"
 
 namespace brivanta::selftest {
 
@@ -23,7 +24,7 @@ namespace {
 
 // Runs `make` for items 1..n-1 on threads named `name` while the calling thread does item 0.
 template <class Make>
-Result<std::vector<grab::DeviceDdb>> make_on_threads(const std::vector<grab::ScreenRect>& rects, const char* name, Make make) {
+Result<std::vector<grab::DeviceDdb>> make_on_threads(const std::vector<core::DesktopRect>& rects, const char* name, Make make) {
     std::vector<std::optional<Result<grab::DeviceDdb>>> results(rects.size());
     std::vector<core::NamedThread> workers;
     for (std::size_t i = 1; i < rects.size(); ++i) {
@@ -49,7 +50,7 @@ Result<std::vector<grab::DeviceDdb>> make_on_threads(const std::vector<grab::Scr
 }
 
 // The expected union pixel: the fixture where a screen covers it, opaque black elsewhere.
-std::uint32_t expected_union_pixel(const std::vector<grab::ScreenRect>& screens, std::int32_t x, std::int32_t y) {
+std::uint32_t expected_union_pixel(const std::vector<core::DesktopRect>& screens, std::int32_t x, std::int32_t y) {
     for (const auto& s : screens) {
         if (s.x <= x && x < std::int64_t{s.x} + s.width && s.y <= y && y < std::int64_t{s.y} + s.height) {
             return grab::fixture_pixel(x, y);
@@ -83,9 +84,9 @@ constexpr std::uint32_t kBgraMask = 0xffffffff;
 Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     const bool cpu = force_same_source_cpu_fallback;
     const auto start = core::qpc_now();
-    const std::vector<grab::ScreenRect> screens = {{-37, 19, 120, 320}, {83, 79, 360, 260}};
+    const std::vector<core::DesktopRect> screens = {{-37, 19, 120, 320}, {83, 79, 360, 260}};
     BRIVANTA_TRY(const auto plan, grab::plan_ddb_screens(screens));
-    const grab::ScreenRect bounds = plan.bounds;
+    const core::DesktopRect bounds = plan.bounds;
     if (!grab::compact_layout_fits(bounds, plan.total_bytes).fits) return grab::plain_capture_error("多屏 fixture 不符合真实紧凑预算");
 
     // Screen 1 is made on its own thread and its bitmap handed over, as the device path does.
@@ -96,7 +97,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     freeze.requested_strategy = "device-fixture";
     // Held here: the read-back below consumes the freeze.
     const auto cache = freeze.native_cache;
-    std::vector<grab::Region> local_regions;
+    std::vector<image::PixelRect> local_regions;
     for (const auto& r : plan.local_rects) {
         local_regions.push_back({static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height});
     }
@@ -113,9 +114,9 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     {
         const std::vector<std::uint8_t> grey(std::size_t{bounds.width} * bounds.height * 4, 124);
         BRIVANTA_TRY(auto cpu_bitmap, grab::StartupBitmap::from_pixels(bounds, local_regions, grey));
-        const grab::ScreenRect wider{bounds.x, bounds.y, bounds.width + 1, bounds.height};
-        const grab::ScreenRect taller{bounds.x, bounds.y, bounds.width, bounds.height + 1};
-        const grab::ScreenRect shifted{bounds.x + 1, bounds.y, bounds.width, bounds.height};
+        const core::DesktopRect wider{bounds.x, bounds.y, bounds.width + 1, bounds.height};
+        const core::DesktopRect taller{bounds.x, bounds.y, bounds.width, bounds.height + 1};
+        const core::DesktopRect shifted{bounds.x + 1, bounds.y, bounds.width, bounds.height};
         const grab::BitmapBlit whole_region{0, 0, bounds.width, bounds.height, 0, 0, bounds.width, bounds.height};
         const bool all_refused = !cpu_bitmap->paint_whole_canvas(target, bounds) &&
                                  !cache->paint_whole_canvas(target, shifted) && !cache->paint_whole_canvas(target, wider) &&
@@ -196,7 +197,7 @@ namespace {
 // The single-bitmap check: the pattern frozen through one device bitmap, its native cache painted
 // onto a target and its read-back, both compared with the pattern.
 Result<void> run_single_ddb_check() {
-    constexpr grab::ScreenRect kBounds{-37, 19, 480, 320};
+    constexpr core::DesktopRect kBounds{-37, 19, 480, 320};
     std::vector<std::uint8_t> pattern(std::size_t{kBounds.width} * kBounds.height * 4);
     for (std::uint32_t row = 0; row < kBounds.height; ++row) {
         for (std::uint32_t column = 0; column < kBounds.width; ++column) {
@@ -216,7 +217,7 @@ Result<void> run_single_ddb_check() {
     // Held here: the read-back below consumes the freeze.
     const auto cache = freeze.native_cache;
     if (cache->bitmap().id() == source_id || cache->kind() != "ddb" ||
-        cache->regions() != std::vector<grab::Region>{{0, 0, kBounds.width, kBounds.height}}) {
+        cache->regions() != std::vector<image::PixelRect>{{0, 0, kBounds.width, kBounds.height}}) {
         return grab::plain_capture_error("自有 DDB 源、独立缓存或区域身份不符");
     }
 

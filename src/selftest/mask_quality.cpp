@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "cli/export.hpp"
-#include "cli/json_line.hpp"
+#include "image/save_by_extension.hpp"
+#include "core/json/line.hpp"
 #include "selftest/quality_sheet.hpp"
 #include "image/png_save.hpp"
 #include "render/crop_mask.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 
 namespace brivanta::selftest {
 
@@ -53,7 +53,7 @@ void checkerboard_pixels(std::uint32_t width, std::uint64_t first, std::uint64_t
     }
 }
 
-core::Result<void> run_mask_quality_check(cli::LineSink sink) {
+core::Result<void> run_mask_quality_check(core::json::LineSink sink) {
     const std::filesystem::path folder = "target/qa/mask";
     BRIVANTA_TRY_VOID(selftest::create_output_folder(folder));
 
@@ -88,16 +88,16 @@ core::Result<void> run_mask_quality_check(cli::LineSink sink) {
         image::save_owned_image_to_path(std::move(after_image), folder / "after-restore.png"));
 
     const Point lasso[] = {{110, 100}, {780, 140}, {720, 550}, {150, 510}};
-    const auto mask = render::build_lasso_mask(lasso);
+    const auto mask = annotation::build_lasso_mask(lasso);
     if (!mask) return core::Error::internal("合成套索无效");
-    const auto bounds = geometry::pixel_rect_in_canvas(mask->bounds, after_sheet.source.canvas);
+    const auto bounds = image::pixel_rect_in_canvas(mask->bounds, after_sheet.source.canvas);
     if (!bounds) return core::Error::internal("合成套索无边界");
     BRIVANTA_TRY(auto cut_out, selftest::paint_sheet(after_sheet, *bounds));
     render::apply_crop_mask(*mask, cut_out, *bounds);
     BRIVANTA_TRY_VOID(image::save_owned_image_to_path(cut_out, folder / "lasso-alpha.png"));
-    BRIVANTA_TRY_VOID(cli::save_image_by_extension(std::move(cut_out), folder / "lasso-white.jpg"));
+    BRIVANTA_TRY_VOID(image::save_image_by_extension(std::move(cut_out), folder / "lasso-white.jpg"));
 
-    sink(cli::JsonLine{}
+    sink(core::json::JsonLine{}
              .text("test", "mask_restoration_and_transparent_png_white_jpeg")
              .integer("width", bounds->width)
              .integer("height", bounds->height)

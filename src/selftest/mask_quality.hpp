@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/console_output.hpp"
+#include "core/json/line.hpp"
 #include "core/error.hpp"
 
 // "--mask-self-test": a small document through the production scene renderer, for review under
@@ -12,7 +12,7 @@
 // JPEG on white. Prints the cut-out's size.
 namespace brivanta::selftest {
 
-core::Result<void> run_mask_quality_check(cli::LineSink sink);
+core::Result<void> run_mask_quality_check(core::json::LineSink sink);
 
 // Appends the B, G, R, A bytes of pixels [first, end) (row-major, `width` pixels a row) of the grey
 // checkerboard that transparent results are shown over: 28-pixel squares, light (240) where

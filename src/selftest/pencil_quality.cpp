@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/json_line.hpp"
+#include "core/json/line.hpp"
 #include "selftest/pencil_strokes.hpp"
 #include "selftest/quality_sheet.hpp"
 #include "selftest/svg_path_data.hpp"
@@ -23,7 +23,7 @@ namespace {
 using annotation::AnnotationObject;
 using annotation::AnnotationStyle;
 using annotation::Tool;
-using geometry::PointF;
+using core::PointF;
 using selftest::Stroke;
 
 const std::filesystem::path kFolder = "target/qa/pencil";
@@ -81,7 +81,7 @@ double time_smoothing(const Stroke& samples, std::size_t& spans) {
 
 } // namespace
 
-core::Result<void> run_pencil_quality_check(cli::LineSink sink) {
+core::Result<void> run_pencil_quality_check(core::json::LineSink sink) {
     BRIVANTA_TRY_VOID(selftest::create_output_folder(kFolder));
 
     std::string svg = selftest::svg_header(1000, 560, "#ffffff");
@@ -133,7 +133,7 @@ core::Result<void> run_pencil_quality_check(cli::LineSink sink) {
         times.push_back(time_smoothing(long_wave, long_spans));
     std::ranges::sort(times);
 
-    const auto report = cli::JsonLine{}
+    const auto report = core::json::JsonLine{}
                             .text("test", "corner_preserving_vector_pencil")
                             .raw("cases_raw_and_spans", "[" + counts + "]")
                             .integer("long_samples", long_wave.size())
@@ -202,7 +202,7 @@ core::Result<void> judge_quantization(const QuantizationSpectrum& spectrum) {
     return core::ok();
 }
 
-core::Result<void> check_pencil_quantization(cli::LineSink sink) {
+core::Result<void> check_pencil_quantization(core::json::LineSink sink) {
     BRIVANTA_TRY_VOID(selftest::create_output_folder(kFolder));
     constexpr float kSlopes[] = {0.08f, 0.18f, 0.27f, 0.37f, 0.68f, 0.95f};
     constexpr float kOffsets[] = {0.0f, 0.3f, 0.7f};
@@ -230,7 +230,7 @@ core::Result<void> check_pencil_quantization(cli::LineSink sink) {
                                         std::sqrt(mean_square_sum / static_cast<double>(lines)),
                                         worst};
     BRIVANTA_TRY_VOID(judge_quantization(spectrum));
-    const auto report = cli::JsonLine{}
+    const auto report = core::json::JsonLine{}
                             .text("test", "pencil_quantization_spectrum")
                             .integer("cases", lines)
                             .decimal("raw_rms_px", spectrum.raw_rms, 5)

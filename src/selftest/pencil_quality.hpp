@@ -3,9 +3,9 @@
 #include <span>
 #include <string>
 
-#include "cli/console_output.hpp"
+#include "core/json/line.hpp"
 #include "core/error.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 #include "vector/vector_path.hpp"
 
 // "--pencil-self-test": the production pencil smoothing on synthetic strokes, with reviewable
@@ -15,13 +15,13 @@
 namespace brivanta::selftest {
 
 // The corner comparison with its timing, then the detail sheet and the quantisation check.
-core::Result<void> run_pencil_quality_check(cli::LineSink sink);
+core::Result<void> run_pencil_quality_check(core::json::LineSink sink);
 
 // Raw and smoothed rendering of four pixel-sampled or jittery strokes side by side.
 core::Result<void> render_pencil_detail_sheet();
 
 // Smooths 36 whole-pixel lines and fails when the smoothed paths stray too far from the true lines.
-core::Result<void> check_pencil_quantization(cli::LineSink sink);
+core::Result<void> check_pencil_quantization(core::json::LineSink sink);
 
 // The squared errors of one quantised line y = slope · x + offset, sampled at x = index, against
 // its smoothed and flattened path: over samples 8 … 311, the sample's and the path's distance
@@ -32,7 +32,7 @@ struct QuantizedLineError {
     double fitted_sum = 0.0;
 };
 core::Result<QuantizedLineError>
-measure_quantized_line(std::span<const geometry::PointF> samples,
+measure_quantized_line(std::span<const core::PointF> samples,
                        std::span<const vector::LineSegment> path, float slope, float offset);
 
 // The spectrum's rms values in pixels.

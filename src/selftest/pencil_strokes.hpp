@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 
 // The synthetic pointer strokes of the pencil quality self-test. Every run sees exactly the same
 // input: the points come from integer indices in index order, in 32-bit float arithmetic (the
 // index converted to float first), rounding halves away from zero.
 namespace brivanta::selftest {
 
-using geometry::PointF;
+using core::PointF;
 using Stroke = std::vector<PointF>;
 
 // (x, 0) for x = 0 … 160, then (160, y) for y = 1 … 130: 291 points with one corner at (160, 0).

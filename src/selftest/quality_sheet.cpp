@@ -82,7 +82,7 @@ core::Result<Sheet> build_sheet(std::span<const annotation::AnnotationObject> ob
     return sheet;
 }
 
-core::Result<image::BgraImage> paint_sheet(const Sheet& sheet, const render::PixelRect& rect) {
+core::Result<image::BgraImage> paint_sheet(const Sheet& sheet, const image::PixelRect& rect) {
     image::BgraImage painted = render::compose_tile_canvas(sheet.source.tile_set(), rect);
     BRIVANTA_TRY_VOID(render::paint_scene_expect(*sheet.scene, painted, rect));
     return painted;

@@ -48,7 +48,7 @@ core::Result<Sheet> build_sheet(std::span<const annotation::AnnotationObject> ob
                                 image::BgraImage canvas);
 
 // The canvas pixels of `rect` with the sheet's scene painted over them.
-core::Result<image::BgraImage> paint_sheet(const Sheet& sheet, const render::PixelRect& rect);
+core::Result<image::BgraImage> paint_sheet(const Sheet& sheet, const image::PixelRect& rect);
 
 // Both, for the whole canvas.
 core::Result<image::BgraImage> paint_objects(std::span<const annotation::AnnotationObject> objects,

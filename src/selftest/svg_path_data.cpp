@@ -8,13 +8,13 @@ namespace brivanta::selftest {
 
 namespace {
 
-void write_point(std::string& out, geometry::PointF point) {
+void write_point(std::string& out, core::PointF point) {
     fmt::format_to(std::back_inserter(out), "{:.3f} {:.3f} ", point.x, point.y);
 }
 
 // Exact comparison on purpose: the renderer joins segments into one run only where the points are
 // bit-for-bit equal, and a NaN never joins.
-bool same_point(geometry::PointF a, geometry::PointF b) { return a.x == b.x && a.y == b.y; }
+bool same_point(core::PointF a, core::PointF b) { return a.x == b.x && a.y == b.y; }
 
 } // namespace
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "annotation/outline.hpp"
-#include "cli/json_line.hpp"
+#include "core/json/line.hpp"
 #include "selftest/quality_sheet.hpp"
 #include "selftest/svg_path_data.hpp"
 #include "image/png_save.hpp"
@@ -78,7 +78,7 @@ constexpr ArrowPresetStyle kArrowPresets[] = {
 
 } // namespace
 
-core::Result<void> run_vector_quality_check(cli::LineSink sink) {
+core::Result<void> run_vector_quality_check(core::json::LineSink sink) {
     const std::filesystem::path folder = "target/qa/vector";
     BRIVANTA_TRY_VOID(selftest::create_output_folder(folder));
     const ShapeCase cases[] = {
@@ -131,7 +131,7 @@ core::Result<void> run_vector_quality_check(cli::LineSink sink) {
     }
     BRIVANTA_TRY_VOID(write_sheet(folder, "vector-quality.svg", std::move(svg), objects, 1000, 540,
                                   "vector-export-quality.png"));
-    sink(cli::JsonLine{}
+    sink(core::json::JsonLine{}
              .text("test", "shared_arrow_polyline_vector_export")
              .integer("cases", 4)
              .boolean("ok", true)
@@ -139,7 +139,7 @@ core::Result<void> run_vector_quality_check(cli::LineSink sink) {
     return run_arrow_style_check(sink);
 }
 
-core::Result<void> run_arrow_style_check(cli::LineSink sink) {
+core::Result<void> run_arrow_style_check(core::json::LineSink sink) {
     const std::filesystem::path folder = "target/qa/arrow";
     BRIVANTA_TRY_VOID(selftest::create_output_folder(folder));
     std::string svg = selftest::svg_header(1080, 740, "white");
@@ -176,7 +176,7 @@ core::Result<void> run_arrow_style_check(cli::LineSink sink) {
     }
     BRIVANTA_TRY_VOID(write_sheet(folder, "arrow-styles.svg", std::move(svg), objects, 1080, 740,
                                   "arrow-styles.png"));
-    sink(cli::JsonLine{}
+    sink(core::json::JsonLine{}
              .text("test", "arrow_six_styles_straight_and_curve_export")
              .integer("cases", 12)
              .boolean("ok", true)

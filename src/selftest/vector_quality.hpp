@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/console_output.hpp"
+#include "core/json/line.hpp"
 #include "core/error.hpp"
 
 // "--vector-self-test": arrows and polylines have one shared geometry. Each sheet writes the
@@ -11,9 +11,9 @@
 namespace brivanta::selftest {
 
 // Sheet 1, then `run_arrow_style_check`.
-core::Result<void> run_vector_quality_check(cli::LineSink sink);
+core::Result<void> run_vector_quality_check(core::json::LineSink sink);
 
 // Sheet 2: the arrow presets.
-core::Result<void> run_arrow_style_check(cli::LineSink sink);
+core::Result<void> run_arrow_style_check(core::json::LineSink sink);
 
 } // namespace brivanta::selftest

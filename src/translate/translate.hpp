@@ -1,6 +1,10 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace brivanta::translate {
 
@@ -11,5 +15,10 @@ struct TranslationCell {
     std::string text;
     bool translate = false;
 };
+
+
+// The request objects {"id", "text"} of the cells flagged for translation, in cell order.
+std::vector<nlohmann::ordered_json>
+translation_cell_objects(std::span<const TranslationCell> cells);
 
 } // namespace brivanta::translate

@@ -7,7 +7,7 @@
 
 namespace brivanta::vector {
 
-using geometry::PointF;
+using core::PointF;
 
 // Stored as one byte in the annotation style (`arrowHead`); append only.
 enum class ArrowHeadKind : std::uint8_t { Open = 0, Triangle = 1, Dart = 2 };

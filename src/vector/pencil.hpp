@@ -8,7 +8,7 @@
 
 namespace brivanta::vector {
 
-using geometry::PointF;
+using core::PointF;
 
 // The smooth path of a freehand stroke: sharp corners keep their vertices, jitter is denoised
 // (no sample moves more than 0.75 px from where it was drawn) and runs are fitted with lines and

@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 
 namespace brivanta::vector {
 
-using geometry::PointF;
+using core::PointF;
 
 // The last sample handed out for the stroke in progress, in screen pixels.
 struct PenSampleCursor {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "render/raster.hpp"
 
 namespace brivanta::vector {
 
@@ -74,10 +73,10 @@ core::Result<void> fill_tessellate(std::span<const std::vector<PointF>> contours
         if (contour.size() < 3) continue;
         for (const PointF& p : contour)
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                return render::render_error(core::ErrorKind::internal, "多边形细分失败：坐标不是有限数值");
+                return core::Error::internal("多边形细分失败：坐标不是有限数值");
     }
     std::unique_ptr<GLUtesselator, TessDeleter> tess(gluNewTess());
-    if (!tess) return render::render_error(core::ErrorKind::internal, "无法创建多边形细分器");
+    if (!tess) return core::Error::internal("无法创建多边形细分器");
     gluTessCallback(tess.get(), GLU_TESS_BEGIN_DATA, as_callback(&on_begin));
     gluTessCallback(tess.get(), GLU_TESS_END_DATA, as_callback(&on_end));
     gluTessCallback(tess.get(), GLU_TESS_EDGE_FLAG_DATA, as_callback(&on_edge_flag));
@@ -104,8 +103,7 @@ core::Result<void> fill_tessellate(std::span<const std::vector<PointF>> contours
     gluTessEndPolygon(tess.get());
     if (state.error != 0) {
         const auto* text = reinterpret_cast<const char*>(gluErrorString(state.error));
-        return render::render_error(core::ErrorKind::internal,
-                                    std::string("多边形细分失败：") + (text ? text : "?"));
+        return core::Error::internal(std::string("多边形细分失败：") + (text ? text : "?"));
     }
     out.indices.resize(first_index + (out.indices.size() - first_index) / 3 * 3);
     return core::ok();

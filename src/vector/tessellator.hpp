@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 
 namespace brivanta::vector {
 
-using geometry::PointF;
+using core::PointF;
 
 // Vertices and index triples into them. Several tessellations may append to one triangulation.
 struct Triangulation {

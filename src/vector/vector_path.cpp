@@ -202,7 +202,7 @@ PointF cubic_point(const VectorSegment& s, float t) {
 }
 
 // Extends the box by the curve's extrema along one axis (roots of the derivative in (0, 1)).
-void extend_by_extrema(geometry::BoundsAccumulator& box, const VectorSegment& s, float p0, float p1, float p2,
+void extend_by_extrema(core::BoundsAccumulator& box, const VectorSegment& s, float p0, float p1, float p2,
                        float p3) {
     const float a = -p0 + 3.0f * p1 - 3.0f * p2 + p3;
     const float b = 2.0f * (p0 - 2.0f * p1 + p2);
@@ -226,7 +226,7 @@ void extend_by_extrema(geometry::BoundsAccumulator& box, const VectorSegment& s,
 }  // namespace
 
 std::optional<RectF> vector_path_bounds(const VectorPath& path) {
-    geometry::BoundsAccumulator box;
+    core::BoundsAccumulator box;
     for (const VectorSegment& s : path.segments) {
         box.extend(s.from);
         box.extend(s.to);

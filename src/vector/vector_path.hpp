@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 
 namespace brivanta::vector {
 
-using geometry::PointF;
-using geometry::RectF;
+using core::PointF;
+using core::RectF;
 
 // The numbers are part of the mesh cache keys; append only.
 enum class SegmentKind : std::uint32_t { Line = 0, Cubic = 1 };

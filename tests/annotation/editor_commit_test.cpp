@@ -65,7 +65,7 @@ TEST(EditorCommit, AreaDragsKeepOnlyUsableAreas) {
         AnnotationEditor editor = canvas_editor();
         editor.area = c.dragged;
         editor.lasso_result =
-            *render::build_lasso_mask(std::vector<Point>{{0, 0}, {9, 0}, {0, 9}});
+            *annotation::build_lasso_mask(std::vector<Point>{{0, 0}, {9, 0}, {0, 9}});
         editor.gesture = AreaDragGesture{start};
         ASSERT_TRUE(editor_commit_gesture(editor));
         EXPECT_EQ(editor.area, std::optional<EditorRect>(c.kept));
@@ -77,7 +77,7 @@ TEST(EditorCommit, CaptureChecksConsultTheEditor) {
     AnnotationEditor editor = canvas_editor();
     EXPECT_TRUE(capture_window::capture_pointer_action_allowed({0b1010, 0b1010}, editor));
     EXPECT_FALSE(capture_window::capture_pointer_action_allowed({0b1010, 0b1011}, editor));
-    editor.crop_rect = render::PixelRect{700, 0, 101, 10};
+    editor.crop_rect = image::PixelRect{700, 0, 101, 10};
     EXPECT_FALSE(capture_window::capture_pointer_action_allowed({}, editor));
 
     capture_window::SpaceToggleState window;

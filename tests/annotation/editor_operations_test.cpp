@@ -15,7 +15,7 @@ namespace {
 using namespace testing;
 
 LassoMask triangle_mask() {
-    return *render::build_lasso_mask(std::vector<Point>{{0, 0}, {50, 0}, {0, 50}});
+    return *annotation::build_lasso_mask(std::vector<Point>{{0, 0}, {50, 0}, {0, 50}});
 }
 
 TEST(EditorOperations, ToolsStartWithTheirDefaultStyles) {

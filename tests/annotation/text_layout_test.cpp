@@ -177,8 +177,8 @@ image::BgraImage render_text(const AnnotationObject& object, int scale) {
     for (int y = 0; y < height; ++y) {
         std::copy_n(coverage.constScanLine(y), width, mask.begin() + static_cast<std::ptrdiff_t>(y) * width);
     }
-    const render::PixelRect region{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-    return paint_text_coverage(object, region, mask);
+    const image::PixelRect region{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    return render::paint_text_coverage(object, region, mask);
 }
 
 TEST_F(TextLayoutTest, RendersTextAtOneAndThreeTimes) {

@@ -8,11 +8,11 @@
 namespace brivanta::capture {
 namespace {
 
-using grab::Region;
+using image::PixelRect;
 
 TEST(WindowRectAtPoint, FirstFittingWindowContainingThePoint) {
     // Front to back on a 1000 × 800 surface.
-    const std::vector<Region> windows{
+    const std::vector<image::PixelRect> windows{
         {900, 700, 200, 50},  // reaches past the right edge: never a target
         {100, 100, 300, 200}, // front window
         {50, 50, 500, 500},   // behind it, overlapping
@@ -21,7 +21,7 @@ TEST(WindowRectAtPoint, FirstFittingWindowContainingThePoint) {
     struct Case {
         const char* name;
         std::int64_t x, y;
-        std::optional<Region> want;
+        std::optional<image::PixelRect> want;
     };
     const Case cases[] = {
         {"first of two overlapping", 150, 150, windows[1]},
@@ -43,7 +43,7 @@ TEST(WindowRectAtPoint, FirstFittingWindowContainingThePoint) {
 }
 
 TEST(WindowRectAtPoint, WindowThatOverflowsNeverFits) {
-    const std::vector<Region> windows{{0xFFFFFFF0u, 0, 0x20, 10}, {0, 0, 10, 10}};
+    const std::vector<image::PixelRect> windows{{0xFFFFFFF0u, 0, 0x20, 10}, {0, 0, 10, 10}};
     EXPECT_EQ(window_rect_at_point(windows, 0xFFFFFFFFu, 100, 0xFFFFFFF5, 5), std::nullopt);
     EXPECT_EQ(window_rect_at_point(windows, 0xFFFFFFFFu, 100, 5, 5), windows[1]);
 }

@@ -131,7 +131,7 @@ TEST(CanvasSource, DesktopFramesServeAsTheirOwnExactImages) {
     const auto left = render_image_from_bgra(1, 1, {0, 0, 0, 255});
     const auto right = render_image_from_bgra(1, 1, {1, 1, 1, 255});
     const auto source = canvas_source_from_desktop_frames(frames, {left, right});
-    EXPECT_EQ(source.first.bounds, (CanvasRect{-1280, 0, 3200, 1080}));
+    EXPECT_EQ(source.first.bounds, (core::DesktopRect{-1280, 0, 3200, 1080}));
     EXPECT_EQ(source.first.pointer_screen, 1u);
     const auto layers = canvas_source_layers(source.first, source.second);
     ASSERT_TRUE(layers.has_value());
@@ -158,7 +158,7 @@ std::shared_ptr<const pin::PinCaptureSource> capture_source(std::uint32_t width,
     for (std::uint8_t i = 0; i < 16; ++i) {
         for (const std::uint8_t v : {i, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{128}}) plane.pixels.push_back(v);
     }
-    auto built = pin::build_pin_capture_source(-100, 50, width, height, render::BgraColour{7, 7, 7, 255},
+    auto built = pin::build_pin_capture_source(-100, 50, width, height, image::BgraColour{7, 7, 7, 255},
                                                {{RenderImage::from_image(std::move(plane)), {2, 2, 4, 4}}});
     return built.value();
 }
@@ -167,7 +167,7 @@ TEST(CanvasSource, CompositeRendersFromTheCaptureSource) {
     const auto made = new_composite_canvas_source(capture_source(10, 10), {1, 1, 5, 5});
     ASSERT_TRUE(made.has_value());
     const auto& [source, previews] = *made;
-    EXPECT_EQ(source.bounds, (CanvasRect{-100, 50, 10, 10}));
+    EXPECT_EQ(source.bounds, (core::DesktopRect{-100, 50, 10, 10}));
     ASSERT_EQ(previews.size(), 1u);
     const BgraImage& preview = *previews[0].frame(0);
     EXPECT_EQ(preview.width, 5u);

@@ -24,7 +24,7 @@ TEST(ApplyCaptureArea, ChangesTheEditorOnceAndKeepsTheSmartMosaicTool) {
     EXPECT_EQ(editor.area, (EditorRect{100, 0, 800, 600}));
 
     // Areas that leave the canvas or are empty are refused without a change.
-    for (const grab::Region rect : {grab::Region{1, 0, 1920, 1080}, grab::Region{0, 0, 0, 10}, grab::Region{4'294'967'295u, 0, 1, 1}}) {
+    for (const image::PixelRect rect : {image::PixelRect{1, 0, 1920, 1080}, image::PixelRect{0, 0, 0, 10}, image::PixelRect{4'294'967'295u, 0, 1, 1}}) {
         EXPECT_FALSE(apply_capture_area(editor, rect));
     }
     EXPECT_EQ(editor.area, (EditorRect{100, 0, 800, 600}));

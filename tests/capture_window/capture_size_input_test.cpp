@@ -5,7 +5,7 @@
 namespace brivanta::capture_window {
 namespace {
 
-constexpr CanvasRect kDesktop{-1920, 0, 3840, 1080};
+constexpr core::DesktopRect kDesktop{-1920, 0, 3840, 1080};
 
 TEST(CaptureSizeInput, ParsesSignedIntegersOnly) {
     struct Case { const char* text; std::optional<std::int64_t> want; };

@@ -5,8 +5,8 @@
 namespace brivanta::capture_window {
 namespace {
 
-CaptureContentKey key_with(std::uint64_t content_revision, render::PixelRect area = {10, 10, 50, 40}) {
-    CaptureContentKey key;
+render::CaptureContentKey key_with(std::uint64_t content_revision, image::PixelRect area = {10, 10, 50, 40}) {
+    render::CaptureContentKey key;
     key.source.canvas_size = {0, 0, 800, 600};
     key.canvas_rect = {0, 0, 800, 600};
     key.area = area;
@@ -65,7 +65,7 @@ TEST(RecognitionJob, ImageMustMatchTheArea) {
     image.width = 50;
     image.height = 40;
     image.pixels.assign(50 * 40 * 4, 7);
-    CaptureContentKey key = key_with(1);
+    render::CaptureContentKey key = key_with(1);
     key.canvas_rect = {-1920, 0, 800, 600};
     const auto job = make_recognition_job(image, key, false, true);
     ASSERT_TRUE(job.has_value());

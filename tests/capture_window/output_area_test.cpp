@@ -41,13 +41,13 @@ TEST(ResolveOutputArea, PicksSelectionOrContent) {
 
 TEST(ResolveMaskedOutputArea, CutsToTheMaskBounds) {
     const PixelRect selection{0, 0, 100, 100};
-    EXPECT_EQ(*resolve_masked_output_area(kCanvas, selection, std::nullopt, geometry::RectF{10.5f, 10.5f, 5, 5}),
+    EXPECT_EQ(*resolve_masked_output_area(kCanvas, selection, std::nullopt, core::RectF{10.5f, 10.5f, 5, 5}),
               (PixelRect{10, 10, 6, 6}));
     EXPECT_EQ(*resolve_masked_output_area(kCanvas, selection, std::nullopt, std::nullopt), selection);
-    const auto left = resolve_masked_output_area(kCanvas, selection, std::nullopt, geometry::RectF{-50, 10, 20, 20});
+    const auto left = resolve_masked_output_area(kCanvas, selection, std::nullopt, core::RectF{-50, 10, 20, 20});
     ASSERT_FALSE(left.has_value());
     EXPECT_EQ(left.error().message().en, "The lasso does not overlap the selection");
-    EXPECT_EQ(resolve_masked_output_area(kCanvas, std::nullopt, std::nullopt, geometry::RectF{0, 0, 5, 5})
+    EXPECT_EQ(resolve_masked_output_area(kCanvas, std::nullopt, std::nullopt, core::RectF{0, 0, 5, 5})
                   .error().message().zh, kSelectFirst);
 }
 

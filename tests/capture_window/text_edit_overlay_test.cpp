@@ -97,14 +97,14 @@ TEST_F(TextEditOverlayTest, CandidateWindowFollowsFocusAndClip) {
     struct Case {
         const char* name;
         bool focused;
-        std::optional<render::CanvasRect> clip;
+        std::optional<core::DesktopRect> clip;
         bool candidate;
     };
     const Case cases[] = {
         {"focused, no clip", true, std::nullopt, true},
         {"not focused", false, std::nullopt, false},
-        {"caret inside the clip", true, render::CanvasRect{0, 0, 100, 100}, true},
-        {"caret outside the clip", true, render::CanvasRect{200, 0, 100, 100}, false},
+        {"caret inside the clip", true, core::DesktopRect{0, 0, 100, 100}, true},
+        {"caret outside the clip", true, core::DesktopRect{200, 0, 100, 100}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,7 @@ namespace {
 
 TEST(MagnifierPatch, CentresThePointerAndSlidesAtEdges) {
     render::TileSet source;
-    source.background = render::BgraColour{1, 2, 3, 255};
+    source.background = image::BgraColour{1, 2, 3, 255};
     struct Case { std::uint32_t w, h; std::int32_t x, y; std::uint32_t pw, ph, px, py; };
     for (const Case c : {Case{1000, 1000, 3, 500, 24, 24, 3, 12}, Case{10, 10, 5, 5, 10, 10, 5, 5},
                          Case{1000, 800, 999, 799, 24, 24, 23, 23}, Case{1000, 800, 0, 0, 24, 24, 0, 0},

@@ -2,7 +2,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/console_process.hpp"
-#include "cli/export.hpp"
+#include "image/save_by_extension.hpp"
 #include "image/image_file_loading.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -12,7 +12,7 @@ namespace {
 TEST(ParseRegionArg, ReadsFourUnsignedNumbers) {
     const auto region = parse_region_arg("+1,2,300,4294967295");
     ASSERT_TRUE(region);
-    EXPECT_EQ(*region, (grab::Region{1, 2, 300, 4294967295u}));
+    EXPECT_EQ(*region, (image::PixelRect{1, 2, 300, 4294967295u}));
     struct Case { const char* text; const char* want; };
     const Case cases[] = {
         {"1,2,3", "--region 格式应为 x,y,width,height，单位为显示器内的物理像素"},

@@ -19,7 +19,7 @@
 namespace brivanta::cli {
 namespace {
 
-using geometry::PointF;
+using core::PointF;
 using testing::run_console;
 using vector::LineSegment;
 using vector::VectorPath;

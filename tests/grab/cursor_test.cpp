@@ -26,17 +26,17 @@ CursorSnapshot pointer_at(std::int32_t x, std::int32_t y) {
 
 TEST(CursorPatch, BlendsAndClipsToTheArea) {
     const std::vector<std::uint8_t> white(10 * 10 * 4, 255);
-    const ScreenRect area{100, 100, 10, 10};
+    const core::DesktopRect area{100, 100, 10, 10};
     const auto inside = render_cursor_patch(pointer_at(105, 105), white, area);
     ASSERT_TRUE(inside && inside->has_value());
-    EXPECT_EQ((*inside)->rect, (ScreenRect{4, 4, 4, 4}));
+    EXPECT_EQ((*inside)->rect, (core::DesktopRect{4, 4, 4, 4}));
     EXPECT_EQ(std::vector<std::uint8_t>((*inside)->pixels.begin(), (*inside)->pixels.begin() + 4),
               (std::vector<std::uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ((*inside)->pixels[2 * 4], 127);  // white under half-transparent black
 
     const auto half = render_cursor_patch(pointer_at(100, 100), white, area);  // top-left corner at (99, 99)
     ASSERT_TRUE(half && half->has_value());
-    EXPECT_EQ((*half)->rect, (ScreenRect{0, 0, 3, 3}));
+    EXPECT_EQ((*half)->rect, (core::DesktopRect{0, 0, 3, 3}));
 
     const auto outside = render_cursor_patch(pointer_at(50, 50), white, area);
     ASSERT_TRUE(outside);

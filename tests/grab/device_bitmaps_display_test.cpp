@@ -9,6 +9,7 @@
 #include "core/time.hpp"
 #include "selftest/ddb_self_check.hpp"
 #include "grab/device_bitmaps.hpp"
+#include "grab/screen_layout.hpp"
 #include "grab/startup_trace.hpp"
 
 namespace brivanta::grab {
@@ -23,7 +24,7 @@ using testing::records_of;
 // holds: copying it on the server is refused, reading it back gives the fixture pattern.
 class RefusedCopyBitmap final : public platform::DeviceBitmap {
 public:
-    explicit RefusedCopyBitmap(ScreenRect rect) : rect_(rect) {
+    explicit RefusedCopyBitmap(core::DesktopRect rect) : rect_(rect) {
         auto freed = platform::DeviceBitmap::create(rect.width, rect.height);
         EXPECT_TRUE(freed);
         if (freed) id_ = (*freed)->id();
@@ -55,7 +56,7 @@ public:
 
 private:
     static core::Error refused() { return core::Error::internal("not used by the cache"); }
-    ScreenRect rect_;
+    core::DesktopRect rect_;
     std::uint64_t id_ = 0;
 };
 
@@ -68,8 +69,8 @@ struct RefusedCacheRun {
 // Composes the cache of two devices whose second one the display refuses to copy, then reads the
 // freeze back; the trace of the composition is kept apart from the read-back's.
 RefusedCacheRun compose_with_a_refused_device_copy() {
-    const std::vector<ScreenRect> screens = {{-40, 0, 48, 32}, {8, 10, 40, 24}};
-    const ScreenRect bounds = *monitor_union_bounds(screens);
+    const std::vector<core::DesktopRect> screens = {{-40, 0, 48, 32}, {8, 10, 40, 24}};
+    const core::DesktopRect bounds = *monitor_union_bounds(screens);
     std::vector<DeviceDdb> devices;
     auto first = create_fixture_device_ddb(screens[0]);
     EXPECT_TRUE(first);

@@ -7,7 +7,7 @@ namespace brivanta::grab {
 namespace {
 
 TEST(CacheGaps, CoverExactlyWhatNoMonitorCovers) {
-    struct Case { const char* name; std::uint32_t w, h; std::vector<ScreenRect> rects; std::vector<ScreenRect> want; };
+    struct Case { const char* name; std::uint32_t w, h; std::vector<core::DesktopRect> rects; std::vector<core::DesktopRect> want; };
     const Case cases[] = {
         {"fixture layout", 480, 320, {{0, 0, 120, 320}, {120, 60, 360, 260}}, {{120, 0, 360, 60}}},
         {"side by side", 200, 100, {{0, 0, 100, 100}, {100, 0, 100, 100}}, {}},
@@ -46,9 +46,9 @@ TEST(DdbReadbackPattern, CornersOfTheSelfCheckImage) {
 }
 
 TEST(PlanDdbScreens, AcceptsLayoutsUpToTheBudgetAndNamesEachRefusal) {
-    struct Case { const char* name; std::vector<ScreenRect> monitors; const char* error; };
+    struct Case { const char* name; std::vector<core::DesktopRect> monitors; const char* error; };
     // Two 16384 × 2048 monitors stacked hold exactly 268,435,456 bytes.
-    const std::vector<ScreenRect> full = {{0, 0, 16384, 2048}, {0, 2048, 16384, 2048}};
+    const std::vector<core::DesktopRect> full = {{0, 0, 16384, 2048}, {0, 2048, 16384, 2048}};
     auto one_pixel_more = full;
     one_pixel_more.push_back({5, 5, 1, 1});
     const Case cases[] = {
@@ -69,15 +69,15 @@ TEST(PlanDdbScreens, AcceptsLayoutsUpToTheBudgetAndNamesEachRefusal) {
         ASSERT_FALSE(plan);
         EXPECT_EQ(plan.error().message().zh, c.error);
     }
-    const auto plan = plan_ddb_screens(std::vector<ScreenRect>{{-37, 19, 120, 320}, {83, 79, 360, 260}});
+    const auto plan = plan_ddb_screens(std::vector<core::DesktopRect>{{-37, 19, 120, 320}, {83, 79, 360, 260}});
     ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->bounds, (ScreenRect{-37, 19, 480, 320}));
-    EXPECT_EQ(plan->local_rects, (std::vector<ScreenRect>{{0, 0, 120, 320}, {120, 60, 360, 260}}));
+    EXPECT_EQ(plan->bounds, (core::DesktopRect{-37, 19, 480, 320}));
+    EXPECT_EQ(plan->local_rects, (std::vector<core::DesktopRect>{{0, 0, 120, 320}, {120, 60, 360, 260}}));
 }
 
 TEST(DeviceNativeCache, RefusesLayoutsItsGapPlanCannotHold) {
-    struct Case { const char* name; ScreenRect bounds; std::vector<ScreenRect> monitors; };
-    std::vector<ScreenRect> sixty_five;
+    struct Case { const char* name; core::DesktopRect bounds; std::vector<core::DesktopRect> monitors; };
+    std::vector<core::DesktopRect> sixty_five;
     for (std::int32_t i = 0; i < 65; ++i) sixty_five.push_back({i, 0, 1, 1});
     const Case cases[] = {
         {"no monitor", {0, 0, 100, 100}, {}},
@@ -100,7 +100,7 @@ TEST(DeviceNativeCache, RefusesLayoutsItsGapPlanCannotHold) {
 }
 
 TEST(ScreenIndexAt, EdgesBelongToTheNextRectangleOrNone) {
-    const std::vector<ScreenRect> rects = {{-100, 0, 100, 50}, {0, 0, 100, 50}};
+    const std::vector<core::DesktopRect> rects = {{-100, 0, 100, 50}, {0, 0, 100, 50}};
     struct Case { std::int32_t x, y; std::size_t want; };
     for (const auto& c : {Case{-100, 0, 0}, Case{-1, 49, 0}, Case{0, 0, 1}, Case{99, 10, 1}, Case{100, 10, 0},
                           Case{50, 50, 0}, Case{-101, 0, 0}}) {

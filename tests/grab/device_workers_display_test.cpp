@@ -46,13 +46,13 @@ FreezeRun traced_device_freeze() {
     return run;
 }
 
-const std::vector<ScreenRect> kLeft = {{0, 0, 960, 1080}};
-const std::vector<ScreenRect> kTwo = {{0, 0, 960, 1080}, {960, 0, 960, 1080}};
-const std::vector<ScreenRect> kThree = {{0, 0, 640, 1080}, {640, 0, 640, 1080}, {1280, 0, 640, 1080}};
+const std::vector<core::DesktopRect> kLeft = {{0, 0, 960, 1080}};
+const std::vector<core::DesktopRect> kTwo = {{0, 0, 960, 1080}, {960, 0, 960, 1080}};
+const std::vector<core::DesktopRect> kThree = {{0, 0, 640, 1080}, {640, 0, 640, 1080}, {1280, 0, 640, 1080}};
 
 struct WarmCase {
     const char* name;
-    const std::vector<ScreenRect>* warmed;
+    const std::vector<core::DesktopRect>* warmed;
     int available, used, fresh, unused;
 };
 
@@ -317,7 +317,7 @@ TEST(DeviceWorkersDisplay, WithOneMonitorTheWarmUpStillProvesItsDeviceButStartsN
 TEST(DeviceWorkersDisplay, TheSelfCheckRefusesMonitorsThatAreNotTheDevices) {
     ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
     PaintedTwoMonitorDesktop desktop;
-    const std::vector<ScreenRect> swapped = {kTwo[1], kTwo[0]};
+    const std::vector<core::DesktopRect> swapped = {kTwo[1], kTwo[0]};
     for (const auto* monitors : {&kLeft, &kThree, &swapped}) {
         ::testing::internal::CaptureStdout();
         const auto warmed = spawn_device_ready_workers(*monitors);

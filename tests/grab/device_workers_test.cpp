@@ -7,7 +7,7 @@ namespace {
 
 // Refused layouts are turned away before any worker starts, so no display is needed here.
 TEST(DeviceReadyWorkers, RefuseLayoutsTheDeviceBitmapFreezeCannotTake) {
-    struct Case { const char* name; std::vector<ScreenRect> monitors; const char* error; };
+    struct Case { const char* name; std::vector<core::DesktopRect> monitors; const char* error; };
     const Case cases[] = {
         {"union too wide", {{0, 0, 10000, 10}, {10000, 0, 10000, 10}}, "DDB 全局边界溢出"},
         {"over 256 MiB together", {{0, 0, 16384, 2048}, {0, 2048, 16384, 2048}, {5, 5, 1, 1}},

@@ -42,7 +42,7 @@ TEST(FrozenScreens, CursorScreenUsesHalfOpenEdges) {
         const auto frozen = build_frozen_screens(std::move(copy), c.x, c.y, 1.0);
         ASSERT_TRUE(frozen);
         EXPECT_EQ(frozen->cursor_screen, c.want) << c.x << "," << c.y;
-        EXPECT_EQ(frozen->bounds, (ScreenRect{-100, 0, 200, 80}));
+        EXPECT_EQ(frozen->bounds, (core::DesktopRect{-100, 0, 200, 80}));
     }
     EXPECT_FALSE(build_frozen_screens({}, 0, 0, 0));
 }
@@ -56,7 +56,7 @@ TEST(CompactLayout, AllowsAQuarterOfWaste) {
 }
 
 TEST(ScreenSplit, PlansAndCopiesOneScreenOutOfTheDesktop) {
-    const ScreenRect desktop{-2, 0, 4, 2};
+    const core::DesktopRect desktop{-2, 0, 4, 2};
     const auto plan = plan_screen_split(desktop, {0, 0, 2, 2});
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->source_offset, 8u);
@@ -68,7 +68,7 @@ TEST(ScreenSplit, PlansAndCopiesOneScreenOutOfTheDesktop) {
     std::vector<std::uint8_t> short_target(15);
     EXPECT_FALSE(copy_screen_split(*plan, source, short_target));
 
-    struct Case { const char* name; ScreenRect screen; const char* want; };
+    struct Case { const char* name; core::DesktopRect screen; const char* want; };
     const Case cases[] = {{"left of the desktop", {-3, 0, 1, 1}, "冻结屏幕横坐标超出虚拟桌面"},
                           {"above the desktop", {0, -1, 1, 1}, "冻结屏幕纵坐标超出虚拟桌面"},
                           {"past the right edge", {1, 0, 2, 1}, "冻结屏幕超出虚拟桌面"}};

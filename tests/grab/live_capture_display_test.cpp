@@ -37,7 +37,7 @@ TEST(LiveCaptureDisplay, RegionSessionCoversOnlyItsOutputs) {
 }
 
 TEST(LiveCaptureDisplay, RegionSessionRefusesAnAreaNoMonitorCanServe) {
-    struct Case { const char* name; ScreenRect area; const char* error; };
+    struct Case { const char* name; core::DesktopRect area; const char* error; };
     const Case cases[] = {
         {"zero width", {0, 0, 0, 10}, "采集物理范围无效"},
         {"right edge past i32", {2147483000, 0, 1000, 10}, "采集物理范围无效"},

@@ -123,14 +123,14 @@ TEST(LiveCapture, ModeChangeFailsTheOutputForGood) {
 
 TEST(LiveCapture, RegionSessionsRefuseAreasOutsideTheirRegion) {
     TwoOutputs outputs;
-    auto session = LiveCapture::begin(std::move(outputs.owned), ScreenRect{1, 1, 4, 1}, {}, FakeClock{}.lease_clock());
+    auto session = LiveCapture::begin(std::move(outputs.owned), core::DesktopRect{1, 1, 4, 1}, {}, FakeClock{}.lease_clock());
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->read_region({1, 1, 4, 1}));
     const auto outside = session->read_region({0, 0, 2, 2});
     ASSERT_FALSE(outside);
     EXPECT_EQ(outside.error().message().en, "Capture area exceeds the initial selection; restart capture");
     TwoOutputs other;
-    const auto refused = LiveCapture::begin(std::move(other.owned), ScreenRect{0, 0, 9, 1}, {}, FakeClock{}.lease_clock());
+    const auto refused = LiveCapture::begin(std::move(other.owned), core::DesktopRect{0, 0, 9, 1}, {}, FakeClock{}.lease_clock());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "Capture area is outside the active displays");
 }

@@ -59,7 +59,7 @@ TEST(RemoteDisplay, ResolvesStatesFromModeSessionAndTools) {
 }
 
 TEST(RemoteDisplay, NearnessUsesA96PixelMargin) {
-    const ScreenRect capture{1000, 0, 200, 200};
+    const core::DesktopRect capture{1000, 0, 200, 200};
     EXPECT_FALSE(window_near_capture({803, 50, 100, 100}, capture));  // right edge 97 pixels away
     EXPECT_TRUE(window_near_capture({805, 50, 100, 100}, capture));   // 95 pixels away
 }

@@ -24,7 +24,7 @@ TEST(ScreenGrabDisplay, VirtualDesktopCropsEqualThePattern) {
     const auto frames = capture_virtual_desktop();
     ASSERT_TRUE(frames) << frames.error().message().en;
     ASSERT_EQ(frames->frames.size(), 2u);
-    EXPECT_EQ(frames->bounds, (ScreenRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(frames->bounds, (core::DesktopRect{0, 0, 1920, 1080}));
     EXPECT_EQ(frames->cursor_screen, 1u);
     const auto whole = crop_desktop_region(*frames, {0, 0, 1920, 1080});
     ASSERT_TRUE(whole);
@@ -40,7 +40,7 @@ TEST(ScreenGrabDisplay, MirroredMonitorsGiveOneFrame) {
     const auto frames = capture_virtual_desktop();
     ASSERT_TRUE(frames) << frames.error().message().en;
     ASSERT_EQ(frames->frames.size(), 2u);
-    EXPECT_EQ(frames->frames[1].rect, (ScreenRect{960, 0, 960, 1080}));
+    EXPECT_EQ(frames->frames[1].rect, (core::DesktopRect{960, 0, 960, 1080}));
 }
 
 TEST(ScreenGrabDisplay, MonitorUnderThePointerIsCapturedWhole) {

@@ -11,14 +11,14 @@ namespace {
 const ScreenLayout kTwoScreens{0, 0, 3840, 1080, {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}};
 
 TEST(ScreenLayoutOps, ExtremesSumIn64Bits) {
-    const std::array<ScreenRect, 1> rects = {ScreenRect{2'147'483'000, 0, 4'000'000'000u, 1}};
+    const std::array<core::DesktopRect, 1> rects = {core::DesktopRect{2'147'483'000, 0, 4'000'000'000u, 1}};
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
     const auto e = rect_extremes(rects, {kMax, kMax, -kMax, -kMax});
     EXPECT_EQ(e.right, 2'147'483'000ll + 4'000'000'000ll);
 }
 
 TEST(ScreenLayoutOps, SnapsOnlyWhenSeveralWholeScreensAreCovered) {
-    struct Case { const char* name; ScreenRect candidate; std::int32_t px, py; ScreenRect want; };
+    struct Case { const char* name; core::DesktopRect candidate; std::int32_t px, py; core::DesktopRect want; };
     const Case cases[] = {
         {"both covered, pointer right", {0, 0, 3840, 1080}, 2000, 10, {1920, 0, 1920, 1080}},
         {"both covered, pointer outside", {0, 0, 3840, 1080}, -5, 10, {0, 0, 3840, 1080}},
@@ -38,10 +38,10 @@ TEST(ScreenLayoutOps, PhysicalToLogical) {
 }
 
 TEST(ScreenLayoutOps, GrowsAndShrinksInsideTheImage) {
-    const Region image{0, 0, 100, 100};
-    EXPECT_EQ(grow_selection(image, {10, 10, 5, 9}, -100), (Region{12, 12, 1, 5}));
-    EXPECT_EQ(grow_selection(image, {0, 20, 10, 10}, 50), (Region{0, 0, 100, 100}));
-    EXPECT_EQ(grow_selection(image, {0, 20, 10, 10}, 5), (Region{0, 15, 20, 20}));
+    const image::PixelRect image{0, 0, 100, 100};
+    EXPECT_EQ(grow_selection(image, {10, 10, 5, 9}, -100), (image::PixelRect{12, 12, 1, 5}));
+    EXPECT_EQ(grow_selection(image, {0, 20, 10, 10}, 50), (image::PixelRect{0, 0, 100, 100}));
+    EXPECT_EQ(grow_selection(image, {0, 20, 10, 10}, 5), (image::PixelRect{0, 15, 20, 20}));
     EXPECT_FALSE(grow_selection({1, 0, 100, 100}, {0, 0, 1, 1}, 1));
 }
 
@@ -71,7 +71,7 @@ TEST(ScreenLayoutOps, DiagonalFixtureRunsOnAcrossScreens) {
 }
 
 TEST(ScreenLayoutOps, PicksTheStartingCaptureArea) {
-    const Region canvas{0, 0, 3840, 1080};
+    const image::PixelRect canvas{0, 0, 3840, 1080};
     const auto& screens = kTwoScreens.screens;
     using Pointer = std::optional<std::pair<std::int32_t, std::int32_t>>;
     EXPECT_EQ(pick_screen_area(0, canvas, screens, Pointer({1920, 5}), 0), (PickedArea{{1920, 0, 1920, 1080}, 1}));

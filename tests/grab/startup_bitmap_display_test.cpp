@@ -8,8 +8,8 @@
 namespace brivanta::grab {
 namespace {
 
-const ScreenRect kBounds{-10, 0, 20, 10};
-const std::vector<Region> kTwoRegions = {{0, 0, 10, 10}, {10, 0, 10, 5}};
+const core::DesktopRect kBounds{-10, 0, 20, 10};
+const std::vector<image::PixelRect> kTwoRegions = {{0, 0, 10, 10}, {10, 0, 10, 5}};
 
 std::unique_ptr<platform::DeviceBitmap> destination() {
     auto bitmap = platform::DeviceBitmap::create(20, 10);

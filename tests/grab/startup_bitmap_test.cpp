@@ -6,7 +6,7 @@ namespace brivanta::grab {
 namespace {
 
 TEST(StartupBitmapGeometry, ChecksSizeBudgetOriginAndRegions) {
-    struct Case { const char* name; ScreenRect bounds; std::vector<Region> regions; const char* want; };
+    struct Case { const char* name; core::DesktopRect bounds; std::vector<image::PixelRect> regions; const char* want; };
     const Case cases[] = {
         {"exactly 256 MiB", {0, 0, 8192, 8192}, {{0, 0, 1, 1}}, nullptr},
         {"1 GiB", {0, 0, 16384, 16384}, {{0, 0, 1, 1}}, "首屏 DIB 尺寸、坐标、区域或像素预算无效"},

@@ -31,7 +31,7 @@ TEST(ApngErrorKind, PlaybackStatesGiveTheirCodeInEitherLanguage) {
             SCOPED_TRACE(c.name);
             const auto kind = map_image_error_kind(c.error);
             EXPECT_EQ(kind.outcome, c.outcome);
-            EXPECT_TRUE(kind.message.empty());
+            EXPECT_EQ(kind.message, core::BilingualText{});
         }
     }
 }
@@ -47,17 +47,17 @@ TEST(ApngErrorKind, FailuresCarryTheTextTheErrorDisplays) {
     const Case cases[] = {
         {"decoder", {image::ApngDecoderError{"PNG: IDAT CRC mismatch"}}, "PNG: IDAT CRC mismatch"},
         {"unsupported",
-         {image::ApngUnsupported{"APNG: interlaced frames"}},
+         {image::ApngUnsupported{{"APNG: interlaced frames", "APNG: interlaced frames"}}},
          "APNG: interlaced frames"},
-        {"rejected", {image::ApngRejected{"APNG: canvas over budget"}}, "APNG: canvas over budget"},
+        {"rejected", {image::ApngRejected{{"APNG: canvas over budget", "APNG: canvas over budget"}}}, "APNG: canvas over budget"},
         {"io", {image::ApngIoError{io_error}}, io_error.message()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(image::apng_error_text(c.error), c.text);
+        EXPECT_EQ(settings::pick_ui_text_pair(image::apng_error_text(c.error)), c.text);
         const auto kind = map_image_error_kind(c.error);
         EXPECT_EQ(kind.outcome, ApngOutcome::Message);
-        EXPECT_EQ(kind.message, c.text);
+        EXPECT_EQ(settings::pick_ui_text_pair(kind.message), c.text);
     }
 }
 
@@ -75,9 +75,9 @@ TEST(ApngErrorKind, PlaybackStateTextsFollowTheInterfaceLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.en);
         settings::resolve_ui_language(UiLanguage::chinese);
-        EXPECT_EQ(image::apng_error_text(c.error), c.zh);
+        EXPECT_EQ(settings::pick_ui_text_pair(image::apng_error_text(c.error)), c.zh);
         settings::resolve_ui_language(UiLanguage::english);
-        EXPECT_EQ(image::apng_error_text(c.error), c.en);
+        EXPECT_EQ(settings::pick_ui_text_pair(image::apng_error_text(c.error)), c.en);
     }
 }
 

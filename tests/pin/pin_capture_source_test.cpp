@@ -24,7 +24,7 @@ SamplingPlane plane(SourceRect rect, std::uint8_t tag) {
     return {ui::RenderImage::from_image(std::move(frame)), rect};
 }
 
-PinCaptureSource source_of(std::vector<SamplingPlane> planes, std::optional<render::BgraColour> fill = std::nullopt) {
+PinCaptureSource source_of(std::vector<SamplingPlane> planes, std::optional<image::BgraColour> fill = std::nullopt) {
     return {std::move(planes), -10, -20, 40, 30, fill};
 }
 
@@ -42,14 +42,14 @@ std::string message(const core::Result<void>& result) { return result ? "" : res
 
 TEST(PinCaptureSource, LiveSourceLimits) {
     EXPECT_EQ(message(validate_pin_capture_source(source_of({}))), "截图 CPU 来源缺少有效像素平面");
-    EXPECT_EQ(message(validate_pin_capture_source(source_of({}, render::BgraColour{1, 2, 3, 255}))), "");
+    EXPECT_EQ(message(validate_pin_capture_source(source_of({}, image::BgraColour{1, 2, 3, 255}))), "");
 
     std::vector<SamplingPlane> many(64, plane({0, 0, 2, 2}, 1));
     EXPECT_EQ(message(validate_pin_capture_source(source_of(many))), "");
     many.push_back(plane({0, 0, 2, 2}, 1));
     EXPECT_EQ(message(validate_pin_capture_source(source_of(many))), "截图 CPU 来源缺少有效像素平面");
 
-    PinCaptureSource edge = source_of({}, render::BgraColour{});
+    PinCaptureSource edge = source_of({}, image::BgraColour{});
     edge.left = std::numeric_limits<std::int32_t>::min();
     EXPECT_EQ(message(validate_pin_capture_source(edge)), "");
     edge.left = std::numeric_limits<std::int32_t>::max() - 39;  // left + width = 2^31
@@ -148,7 +148,7 @@ TEST(PinCaptureSource, DescribeAndMatch) {
 }
 
 TEST(PinCaptureSource, VisibleRangeComparison) {
-    const PinCaptureSource source = source_of({plane({0, 0, 20, 30}, 1), plane({10, 0, 10, 5}, 2)}, render::BgraColour{9, 9, 9, 255});
+    const PinCaptureSource source = source_of({plane({0, 0, 20, 30}, 1), plane({10, 0, 10, 5}, 2)}, image::BgraColour{9, 9, 9, 255});
     // Columns 8 … 23 of row 3: the first plane, then the second over it, then the fill.
     std::vector<std::uint8_t> expected;
     for (std::uint8_t x = 8; x < 24; ++x) {
@@ -160,7 +160,7 @@ TEST(PinCaptureSource, VisibleRangeComparison) {
     EXPECT_FALSE(capture_source_matches_visible(source, {8, 3, 16, 1}, expected));
     EXPECT_FALSE(capture_source_matches_visible(source, {30, 3, 16, 1}, expected));
 
-    const PinCaptureSource blank = source_of({}, render::BgraColour{1, 2, 3, 4});
+    const PinCaptureSource blank = source_of({}, image::BgraColour{1, 2, 3, 4});
     std::vector<std::uint8_t> filled;
     for (int i = 0; i < 6; ++i) append_pixel(filled, 1, 2, 3, 4);
     EXPECT_TRUE(capture_source_matches_visible(blank, {0, 0, 3, 2}, filled));

@@ -10,31 +10,31 @@ namespace {
 
 LassoMask square_mask(float x0, float y0, float x1, float y1) {
     const std::vector<PointF> points{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    return *build_lasso_mask(points);
+    return *annotation::build_lasso_mask(points);
 }
 
 TEST(BuildLassoMask, CleansPointsAndRefusesTinyLassos) {
     const std::vector<PointF> returning{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {NAN, 3}, {0.1f, 0.1f}};
-    const auto mask = build_lasso_mask(returning);
+    const auto mask = annotation::build_lasso_mask(returning);
     ASSERT_TRUE(mask.has_value());
     EXPECT_EQ(mask->points->size(), 4u);
     EXPECT_EQ(mask->bounds, (RectF{0, 0, 10, 10}));
     float area = 0;
-    for (const Triangle& t : *mask->triangles)
+    for (const annotation::MaskTriangle& t : *mask->triangles)
         area += std::abs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x)) / 2;
     EXPECT_NEAR(area, 100.0f, 1e-3);
 
     const std::vector<PointF> narrow{{0, 0}, {4, 0}, {2, 10}};
-    EXPECT_FALSE(build_lasso_mask(narrow).has_value());
+    EXPECT_FALSE(annotation::build_lasso_mask(narrow).has_value());
     const std::vector<PointF> sliver{{0, 0}, {100, 100}, {50, 50.004f}, {0, 0.004f}};
-    EXPECT_FALSE(build_lasso_mask(sliver).has_value());
+    EXPECT_FALSE(annotation::build_lasso_mask(sliver).has_value());
     const std::vector<PointF> two{{0, 0}, {10, 10}};
-    EXPECT_FALSE(build_lasso_mask(two).has_value());
+    EXPECT_FALSE(annotation::build_lasso_mask(two).has_value());
 }
 
 TEST(RasterizeMaskCoverage, FigureEightFillsBothLoops) {
     const std::vector<PointF> eight{{0, 0}, {20, 20}, {20, 0}, {0, 20}};
-    const auto mask = build_lasso_mask(eight);
+    const auto mask = annotation::build_lasso_mask(eight);
     ASSERT_TRUE(mask.has_value());
     const auto coverage = rasterize_mask_coverage(*mask, {0, 0, 20, 20});
     EXPECT_EQ(coverage[10 * 20 + 2], 255);   // inside the left loop

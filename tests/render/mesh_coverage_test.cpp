@@ -9,7 +9,7 @@
 namespace brivanta::render {
 namespace {
 
-using geometry::PointF;
+using core::PointF;
 
 render::VectorMesh square_mesh(float x0, float y0, float x1, float y1) {
     const std::vector<std::vector<PointF>> polygon{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
@@ -84,7 +84,7 @@ TEST(EdgeIndex, LongDiagonalIsFoundInEveryCell) {
 TEST(MeshCoverage, ImageReplaceCopiesTheSourceExactly) {
     const std::vector<std::uint8_t> source_pixel{10, 20, 30, 40};
     render::TileSet source;
-    source.background = render::BgraColour{10, 20, 30, 40};
+    source.background = image::BgraColour{10, 20, 30, 40};
     BgraImage target = render::new_bgra_image({0, 0, 30, 30});
     std::fill(target.pixels.begin(), target.pixels.end(), 200);
     const auto projection = OutputProjection::identity({0, 0, 30, 30});

@@ -25,8 +25,8 @@ TEST(PixelRects, IntersectOnlyWhenTheyOverlap) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(intersect_pixel_rects(c.a, c.b), c.want);
-        EXPECT_EQ(intersect_pixel_rects(c.b, c.a), c.want);
+        EXPECT_EQ(core::intersect(c.a, c.b), c.want);
+        EXPECT_EQ(core::intersect(c.b, c.a), c.want);
     }
 }
 
@@ -225,7 +225,7 @@ TEST(BoxBlur, RegionPassesMatchTheFullPassesInsideTheRegion) {
         BgraImage full = image, limited = image;
         for (std::uint32_t pass = 0; pass < c.passes; ++pass) box_blur_bgra(full, c.radius);
         box_blur_bgra_passes(limited, c.radius, c.passes, c.needed);
-        const auto inside = *intersect_pixel_rects(c.needed, {0, 0, image.width, image.height});
+        const auto inside = *core::intersect(c.needed, {0, 0, image.width, image.height});
         for (std::uint32_t y = inside.y; y < inside.y + inside.height; ++y)
             for (std::uint32_t x = inside.x; x < inside.x + inside.width; ++x)
                 for (std::uint32_t b = 0; b < 4; ++b) {

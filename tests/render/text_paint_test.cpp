@@ -37,7 +37,7 @@ TEST(TextPaint, DistancePassMatchesBruteForce) {
 }
 
 TEST(TextPaint, ColoursCoverage) {
-    const render::PixelRect region{0, 0, 2, 2};
+    const image::PixelRect region{0, 0, 2, 2};
     const std::vector<std::uint8_t> coverage{0, 255, 128, 0};
     const auto plain = paint_text_coverage(text_object(), region, coverage);
     EXPECT_EQ(std::vector<std::uint8_t>(plain.pixels.begin(), plain.pixels.begin() + 4), (std::vector<std::uint8_t>{0, 0, 0, 0}));

@@ -56,7 +56,7 @@ TEST(TessellateVectorPath, StrokesWithRoundCapsAndMinimumWidth) {
     ASSERT_TRUE(line.has_value());
     expect_finished(*line);
     EXPECT_NEAR(mesh_area(*line), 100 * 4 + std::numbers::pi * 4, 0.5);
-    const auto bounds = geometry::points_bounds(line->vertices);
+    const auto bounds = core::points_bounds(line->vertices);
     EXPECT_NEAR(bounds.x, -2, 0.03);  // round cap reaches width / 2 beyond the end
     EXPECT_NEAR(bounds.width, 104, 0.06);
 
@@ -65,7 +65,7 @@ TEST(TessellateVectorPath, StrokesWithRoundCapsAndMinimumWidth) {
         SCOPED_TRACE(width);
         const auto hairline = tessellate_vector_path(polyline({{0, 0}, {10, 0}}), {width, false}, false, false);
         ASSERT_TRUE(hairline.has_value());
-        EXPECT_NEAR(geometry::points_bounds(hairline->vertices).height, 0.01f, 1e-3);
+        EXPECT_NEAR(core::points_bounds(hairline->vertices).height, 0.01f, 1e-3);
     }
 }
 
@@ -99,7 +99,7 @@ TEST(TessellateVectorPath, DashingRulesForArrowsAndPaths) {
     // A three-segment dashed path: the dashes follow all three segments.
     const auto path = tessellate_vector_path(polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), {2, true}, false, true);
     ASSERT_TRUE(path.has_value());
-    const auto bounds = geometry::points_bounds(path->vertices);
+    const auto bounds = core::points_bounds(path->vertices);
     EXPECT_NEAR(bounds.height, 102, 1e-2);
     EXPECT_LT(mesh_area(*path), 300 * 2 * 0.7);  // gaps leave area out
     // A dashed arrow: shaft dashed, head wings solid.

@@ -22,7 +22,7 @@ std::uint32_t pixel_at(const std::vector<std::uint8_t>& pixels, std::size_t inde
 
 // The first pixel of `pixels` (the rectangle `rect` of physical space) that is not `expected`.
 template <class Expected>
-::testing::AssertionResult all_pixels_are(const std::vector<std::uint8_t>& pixels, const grab::ScreenRect& rect, Expected expected) {
+::testing::AssertionResult all_pixels_are(const std::vector<std::uint8_t>& pixels, const core::DesktopRect& rect, Expected expected) {
     if (pixels.size() != std::size_t{rect.width} * rect.height * 4) return ::testing::AssertionFailure() << "length";
     for (std::uint32_t i = 0; i < rect.width * rect.height; ++i) {
         // Positions wrap in 32 bits, as the fixture pattern's arithmetic does.
@@ -37,7 +37,7 @@ template <class Expected>
 }
 
 // A screen holding the fixture pattern with alpha bytes that are not 255.
-grab::FrozenDesktop fixture_screen(const grab::ScreenRect& rect) {
+grab::FrozenDesktop fixture_screen(const core::DesktopRect& rect) {
     std::vector<std::uint8_t> pixels;
     for (std::uint32_t row = 0; row < rect.height; ++row) {
         for (std::uint32_t column = 0; column < rect.width; ++column) {
@@ -49,7 +49,7 @@ grab::FrozenDesktop fixture_screen(const grab::ScreenRect& rect) {
     return *grab::FrozenDesktop::create(rect, std::move(pixels));
 }
 
-grab::FrozenScreens fixture_screens(const std::vector<grab::ScreenRect>& rects, std::int32_t cursor_x, std::int32_t cursor_y) {
+grab::FrozenScreens fixture_screens(const std::vector<core::DesktopRect>& rects, std::int32_t cursor_x, std::int32_t cursor_y) {
     std::vector<grab::FrozenDesktop> screens;
     for (const auto& rect : rects) screens.push_back(fixture_screen(rect));
     return *grab::build_frozen_screens(std::move(screens), cursor_x, cursor_y, 0);
@@ -57,7 +57,7 @@ grab::FrozenScreens fixture_screens(const std::vector<grab::ScreenRect>& rects, 
 
 TEST(DdbFixtureDisplay, AFixtureDeviceReadsBackAsTheFixturePatternWithOpaqueAlpha) {
     // The second rectangle runs past the largest coordinate: its positions wrap like the pattern.
-    for (const grab::ScreenRect rect : {grab::ScreenRect{-98, -7, 150, 40}, grab::ScreenRect{2147483647 - 2, 2147483647, 6, 2}}) {
+    for (const core::DesktopRect rect : {core::DesktopRect{-98, -7, 150, 40}, core::DesktopRect{2147483647 - 2, 2147483647, 6, 2}}) {
         SCOPED_TRACE(::testing::Message() << rect.x << "," << rect.y);
         auto device = grab::create_fixture_device_ddb(rect);
         ASSERT_TRUE(device) << device.error().message().zh;
@@ -71,13 +71,13 @@ TEST(DdbFixtureDisplay, AFixtureDeviceReadsBackAsTheFixturePatternWithOpaqueAlph
 TEST(DdbFixtureDisplay, FrozenScreensThroughTheSingleBitmapComeBackUnchanged) {
     ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     // A gap above the second screen; the cursor stated at (0, 0) is put on screen 1's centre.
-    const std::vector<grab::ScreenRect> rects = {{-40, 0, 48, 64}, {8, 20, 60, 44}};
+    const std::vector<core::DesktopRect> rects = {{-40, 0, 48, 64}, {8, 20, 60, 44}};
     auto freeze = grab::freeze_fixture_through_ddb(fixture_screens(rects, 10, 30));
     ASSERT_TRUE(freeze) << freeze.error().message().zh;
     EXPECT_TRUE(freeze->fixture);
     EXPECT_EQ(freeze->cursor_x, 38);
     EXPECT_EQ(freeze->cursor_y, 42);
-    const grab::ScreenRect bounds{-40, 0, 108, 64};
+    const core::DesktopRect bounds{-40, 0, 108, 64};
     const auto union_pixel = [&](std::int32_t x, std::int32_t y) {
         for (const auto& r : rects) {
             if (r.x <= x && x < r.x + static_cast<std::int32_t>(r.width) && r.y <= y && y < r.y + static_cast<std::int32_t>(r.height)) {

@@ -7,7 +7,7 @@
 #include "annotation/editor/render_list.hpp"
 #include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
-#include "render/crop_mask.hpp"
+#include "annotation/lasso_mask.hpp"
 
 namespace brivanta::annotation {
 
@@ -140,7 +140,7 @@ bool editor_commit_gesture(AnnotationEditor& editor) {
                 // Nothing to commit; a text box drag leaves its edit open.
             } else {
                 if constexpr (std::is_same_v<G, LassoGesture>) {
-                    editor.lasso_result = render::build_lasso_mask(g.points);
+                    editor.lasso_result = build_lasso_mask(g.points);
                 } else if constexpr (std::is_same_v<G, PolylineGesture>) {
                     if (!g.object.points.empty())
                         g.object.points.pop_back(); // the node under the pointer

@@ -13,13 +13,13 @@
 #include "annotation/object_groups.hpp"
 #include "annotation/selection_transform.hpp"
 #include "core/error.hpp"
-#include "render/raster.hpp"
+#include "image/pixel_rect.hpp"
 
 namespace brivanta::annotation {
 
 // The canvas in document pixels, and the capture area inside it (x and y may be negative while an
 // area is dragged past the canvas; such an area is not usable).
-using EditorRect = render::CanvasRect;
+using EditorRect = core::DesktopRect;
 
 // The pending pointer gestures. Pointer handling builds them; the operations here read, commit
 // or abandon what they hold.
@@ -118,7 +118,7 @@ struct AnnotationEditor {
     AnnotationDocument document;
     EditorRect canvas;
     std::optional<EditorRect> area;
-    std::optional<render::PixelRect> crop_rect;
+    std::optional<image::PixelRect> crop_rect;
     Tool tool = Tool::Crop;
     AnnotationStyle working_style;
     std::map<Tool, AnnotationStyle> tool_styles; // what tool-presets.json remembers

@@ -39,9 +39,9 @@ const DocumentEntry* scope_entry_at(const AnnotationEditor& editor, Point point,
 
 }  // namespace
 
-bool point_outside_region(Point point, const render::PixelRect& region, std::uint32_t image_width,
+bool point_outside_region(Point point, const image::PixelRect& region, std::uint32_t image_width,
                           std::uint32_t image_height) {
-    return !render::region_fits_within(region, image_width, image_height) ||
+    return !core::fits_within(region, image_width, image_height) ||
            !rounded_point_inside(point, region.x, region.y, region.width, region.height);
 }
 

@@ -8,7 +8,7 @@
 #include "annotation/editor/editor.hpp"
 #include "annotation/text/edit_boundary.hpp"
 #include "core/error.hpp"
-#include "render/raster.hpp"
+#include "image/pixel_rect.hpp"
 
 namespace brivanta::annotation {
 
@@ -16,7 +16,7 @@ namespace brivanta::annotation {
 // elsewhere ends the open text edit. Points are in document pixels.
 
 // True when the region does not fit an image of the given size, or the rounded point lies outside it.
-bool point_outside_region(Point point, const render::PixelRect& region, std::uint32_t image_width,
+bool point_outside_region(Point point, const image::PixelRect& region, std::uint32_t image_width,
                           std::uint32_t image_height);
 // The region fits the editor's canvas and the rounded point lies inside it.
 bool point_in_fitting_region(const AnnotationEditor& editor, Point point, const EditorRect& region);

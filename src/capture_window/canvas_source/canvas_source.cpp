@@ -183,7 +183,7 @@ core::Result<SourceWithPreviews> new_composite_canvas_source(std::shared_ptr<con
                                                              const PixelRange& visible) {
     BRIVANTA_TRY_VOID(pin::validate_pin_capture_source(*source));
     const PixelRect range{visible.x, visible.y, visible.width, visible.height};
-    if (!render::region_fits_within(range, source->width, source->height) ||
+    if (!core::fits_within(range, source->width, source->height) ||
         range.area() > render::kComposePixelBudget) {
         return core::Error::bad_input({"截图贴图可见范围超出来源或输出预算", "截图贴图可见范围超出来源或输出预算"});
     }
@@ -193,14 +193,14 @@ core::Result<SourceWithPreviews> new_composite_canvas_source(std::shared_ptr<con
         BRIVANTA_TRY(BgraImage composed, render::compose_source_region(pin::capture_source_layers(*source), range));
         preview = render_image_from_bgra(composed.width, composed.height, std::move(composed.pixels));
     }
-    const CanvasRect bounds{source->left, source->top, source->width, source->height};
+    const core::DesktopRect bounds{source->left, source->top, source->width, source->height};
     return SourceWithPreviews{CanvasSource{CompositeVariant{visible, std::move(source)}, bounds, 0, 0.0}, {preview}};
 }
 
 PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
     return std::visit(Overloaded{
         [&](const DesktopFramesVariant& d) {
-            const grab::ScreenRect r = grab::screen_rect_in_desktop(d.frames, index);
+            const core::DesktopRect r = grab::screen_rect_in_desktop(d.frames, index);
             return PixelRect{static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height};
         },
         [&](const FrozenScreensRecord& r) {
@@ -216,7 +216,7 @@ PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
 }
 
 core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const PixelRect& rect) {
-    if (!render::region_fits_within(rect, source.bounds.width, source.bounds.height))
+    if (!core::fits_within(rect, source.bounds.width, source.bounds.height))
         return core::Error::bad_input({"裁剪范围超出原图", "裁剪范围超出原图"});
     if (const auto* desktop = std::get_if<DesktopFramesVariant>(&source.variant)) {
         BRIVANTA_TRY(auto region, grab::crop_desktop_region(desktop->frames, {rect.x, rect.y, rect.width, rect.height}));
@@ -243,7 +243,7 @@ core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const Pix
         },
         [&](const ScaledImageVariant& s) { set.tiles.push_back(tile_of(s.full, whole(source))); },
         [&](const SolidVariant& s) {
-            set.background = render::BgraColour{static_cast<std::uint8_t>(s.colour & 0xFF),
+            set.background = image::BgraColour{static_cast<std::uint8_t>(s.colour & 0xFF),
                                                 static_cast<std::uint8_t>((s.colour >> 8) & 0xFF),
                                                 static_cast<std::uint8_t>((s.colour >> 16) & 0xFF),
                                                 static_cast<std::uint8_t>(s.colour >> 24)};
@@ -310,8 +310,8 @@ core::Result<std::optional<RenderImage>> refresh_raster_preview(CanvasSource& so
     if (!scaled) return std::optional<RenderImage>{};
     const auto* frame = first_frame(scaled->full);
     if (!frame) return internal("图片没有原始像素帧");
-    const render::PixelRect range{visible.x, visible.y, visible.width, visible.height};
-    if (!render::region_fits_within(range, (*frame)->width, (*frame)->height))
+    const image::PixelRect range{visible.x, visible.y, visible.width, visible.height};
+    if (!core::fits_within(range, (*frame)->width, (*frame)->height))
         return internal("贴图显示预览范围超出原图");
     BRIVANTA_TRY(const RasterPlan plan, plan_raster_preview(visible, static_cast<double>(density)));
     if (plan.scale == scaled->plan.scale && plan.raster == scaled->plan.raster) {

@@ -16,8 +16,8 @@
 namespace brivanta::capture_window {
 
 using image::BgraImage;
-using render::CanvasRect;
-using render::PixelRect;
+using core::DesktopRect;
+using image::PixelRect;
 using ui::RenderImage;
 
 // Largest side of one render image; larger images become tiles or a raster preview.
@@ -38,7 +38,7 @@ struct FrozenScreen {
 // The desktop as frozen at capture start.
 struct FrozenScreensRecord {
     std::vector<FrozenScreen> screens;
-    CanvasRect desktop;
+    core::DesktopRect desktop;
     std::uint64_t pointer_screen = 0;
     double capture_time_ms = 0.0;
 };
@@ -75,7 +75,7 @@ struct CanvasSource {
     std::variant<DesktopFramesVariant, FrozenScreensRecord, ImageVariant, TransparentImageVariant, TilesVariant,
                  ScaledImageVariant, SolidVariant, CompositeVariant>
         variant;
-    CanvasRect bounds;
+    core::DesktopRect bounds;
     std::uint64_t pointer_screen = 0;
     double capture_time_ms = 0.0;
 };

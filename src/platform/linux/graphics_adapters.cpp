@@ -1,4 +1,5 @@
 #include "platform/graphics_adapters.hpp"
+#include "core/display_text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -74,6 +75,19 @@ create_graphics_adapter_factory(const std::filesystem::path& drm_class_dir) {
     for (auto& [number, path] : found)
         cards.push_back(std::move(path));
     return std::make_unique<DrmAdapterFactory>(std::move(cards));
+}
+
+
+std::optional<std::string> next_adapter_description(const GraphicsAdapterFactory& factory,
+                                                    std::uint32_t& index) {
+    const auto adapter = factory.enum_adapter(index);
+    ++index;
+    if (!adapter || !*adapter) return std::nullopt;
+    if (!(*adapter)->description) return std::string{};
+    std::string text = core::display_text(*(*adapter)->description);
+    const auto first = text.find_first_not_of('\0');
+    if (first == std::string::npos) return std::string{};
+    return text.substr(first, text.find_last_not_of('\0') - first + 1);
 }
 
 } // namespace brivanta::platform

@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
-namespace brivanta::cli {
+namespace brivanta::core::json {
+
+// Where report lines go: one JSON object per line, written as each step finishes.
+using LineSink = void (*)(const std::string& line);
 
 // One compact JSON object written as a line: members in the order they are added, no blanks
 // between tokens. Numbers are formatted here because the reports fix their decimals.
@@ -74,4 +77,4 @@ private:
     std::string line_;
 };
 
-}  // namespace brivanta::cli
+}  // namespace brivanta::core::json

@@ -1,68 +1,16 @@
-#include "render/geometry.hpp"
+#include "annotation/effect_shape.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-namespace brivanta::geometry {
-
-namespace {
-
-// f32 → i32 as a saturating conversion: values beyond the range saturate, NaN becomes 0.
-std::int32_t saturate_to_i32(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
-template <class Range>
-RectF bounds_of(const Range& points) {
-    BoundsAccumulator box;
-    for (const PointF& p : points) box.extend(p);
-    if (!std::isfinite(box.min_x)) return {};
-    return box.rect();
-}
-
-}  // namespace
-
-PixelRect rect_from_corners_clamped(std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                                    std::int32_t y1, std::int32_t width, std::int32_t height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    const std::int32_t left = std::clamp(std::min(x0, x1), 0, width);
-    const std::int32_t right = std::clamp(std::max(x0, x1), 0, width);
-    const std::int32_t top = std::clamp(std::min(y0, y1), 0, height);
-    const std::int32_t bottom = std::clamp(std::max(y0, y1), 0, height);
-    return {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
-            static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
-}
-
-RectF points_bounds(std::span<const PointF> points) { return bounds_of(points); }
-
-RectF quad_bounds(const PointF (&corners)[4]) { return bounds_of(corners); }
-
-std::optional<PixelRect> pixel_rect_in_canvas(const RectF& rect, const PixelRect& canvas) {
-    const std::int32_t x0 = saturate_to_i32(std::floor(rect.x));
-    const std::int32_t y0 = saturate_to_i32(std::floor(rect.y));
-    const std::int32_t x1 = saturate_to_i32(std::ceil(rect.x + rect.width));
-    const std::int32_t y1 = saturate_to_i32(std::ceil(rect.y + rect.height));
-    // Clamping to the canvas's far edges (not just its size) lets callers pass any rectangle of
-    // the canvas, such as a tile, as the limit; for a canvas at the origin the two agree.
-    const auto far_edge = [](std::uint32_t origin, std::uint32_t side) {
-        return static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t{origin} + side, 2147483647u));
-    };
-    const PixelRect clamped = rect_from_corners_clamped(x0, y0, x1, y1, far_edge(canvas.x, canvas.width),
-                                                        far_edge(canvas.y, canvas.height));
-    return render::intersect_pixel_rects(clamped, canvas);
-}
+namespace brivanta::annotation {
 
 namespace {
 
 // The test itself, in this file so that the pixel mask's loop inlines it.
 bool shape_contains(const EffectShape& shape, float px, float py, float tolerance) {
     if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(tolerance)) return false;
-    const RectF& b = shape.bounds;
+    const core::RectF& b = shape.bounds;
     if (shape.radius == 0.0f) {
         const float cx = shape.centre_x, cy = shape.centre_y;
         const float x = cx + (px - cx) * shape.cosine + (py - cy) * shape.negated_sine;
@@ -105,7 +53,7 @@ bool effect_shape_contains(const EffectShape& shape, float px, float py, float t
     return shape_contains(shape, px, py, tolerance);
 }
 
-std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, const PixelRect& rect) {
+std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, const image::PixelRect& rect) {
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(rect.area()));
     auto byte = mask.begin();
     if (shape.radius != 0.0f) {
@@ -119,7 +67,7 @@ std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, cons
     // The sharp-cornered test of `shape_contains` at tolerance 0 with the terms of the row taken
     // out of the loop: the same operations in the same order, so the same result, and a loop
     // without branches. Pixel centres are always finite.
-    const RectF& b = shape.bounds;
+    const core::RectF& b = shape.bounds;
     const float left = b.x - 0.0f, right = b.x + b.width + 0.0f, top = b.y - 0.0f, bottom = b.y + b.height + 0.0f;
     const float cx = shape.centre_x, cy = shape.centre_y;
     for (std::uint32_t y = rect.y; y < rect.y + rect.height; ++y) {
@@ -136,18 +84,4 @@ std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, cons
     return mask;
 }
 
-bool points_are_translation(std::span<const PointF> cached, std::span<const PointF> moved,
-                            float dx, float dy) {
-    if (cached.size() != moved.size()) return false;
-    for (std::size_t i = 0; i < cached.size(); ++i) {
-        const PointF a = cached[i], b = moved[i];
-        const float magnitude =
-            std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
-        const float tolerance = std::max(4.0f * 1.1920929e-7f * magnitude, 0.001f);
-        if (!(std::abs(b.x - (a.x + dx)) <= tolerance) || !(std::abs(b.y - (a.y + dy)) <= tolerance))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace brivanta::geometry
+}  // namespace brivanta::annotation

@@ -1,36 +1,9 @@
-#include "grab/capture_helpers.hpp"
+#include "grab/gdi_surface.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace brivanta::grab {
-
-bool region_fits_within(const Region& region, std::uint32_t image_width, std::uint32_t image_height) {
-    // 64-bit sums: an x of 4294967295 must not wrap round to a small right edge.
-    const std::uint64_t right = std::uint64_t{region.x} + region.width;
-    const std::uint64_t bottom = std::uint64_t{region.y} + region.height;
-    return region.width != 0 && region.height != 0 && right <= std::numeric_limits<std::uint32_t>::max() &&
-           bottom <= std::numeric_limits<std::uint32_t>::max() && right <= image_width && bottom <= image_height;
-}
-
-std::optional<ScreenRect> monitor_union_bounds(std::span<const ScreenRect> rects) {
-    if (rects.empty()) return std::nullopt;
-    std::int64_t left = std::numeric_limits<std::int64_t>::max(), top = left;
-    std::int64_t right = std::numeric_limits<std::int64_t>::min(), bottom = right;
-    for (const auto& rect : rects) {
-        left = std::min<std::int64_t>(left, rect.x);
-        top = std::min<std::int64_t>(top, rect.y);
-        right = std::max(right, std::int64_t{rect.x} + rect.width);
-        bottom = std::max(bottom, std::int64_t{rect.y} + rect.height);
-    }
-    const std::int64_t width = right - left;
-    const std::int64_t height = bottom - top;
-    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
-    if (width < 1 || height < 1 || width > kLargest || height > kLargest) return std::nullopt;
-    return ScreenRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-}
 
 void mask_rounded_card(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, float scale,
                        double radius, std::uint32_t border_colour) {

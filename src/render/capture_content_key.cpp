@@ -1,6 +1,6 @@
-#include "capture_window/capture_content_key.hpp"
+#include "render/capture_content_key.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::render {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool keyed_request_matches(const KeyedRequest& request, const CaptureContentKey&
            request.key.edit_revision == fresh.edit_revision && request.key.edit_epoch == fresh.edit_epoch;
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::render

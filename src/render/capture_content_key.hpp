@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "render/geometry.hpp"
+#include "core/geometry.hpp"
 #include "render/raster.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::render {
 
-using render::PixelRect;
+using image::PixelRect;
 
 // Names a pixel buffer without holding it. The address and length alone are not enough: a
 // buffer freed and reallocated at the same address with the same length would pass as the old
@@ -36,11 +36,11 @@ struct CaptureSourceStamp {
     std::optional<BaseLayerIdentity> base_layer;
     std::vector<LayerStamp> layers;
     PixelRect canvas_size;
-    std::optional<render::BgraColour> solid_colour;
+    std::optional<image::BgraColour> solid_colour;
 };
 
 // Where the canvas source lies on the virtual desktop.
-using CanvasPlacement = render::CanvasRect;
+using CanvasPlacement = core::DesktopRect;
 
 // What the capture window would output: its sources, placement, output area and the revision
 // counters of the document and the view. A plain value holding no buffer.
@@ -71,7 +71,7 @@ struct SceneSourceDescription {
     std::uint32_t canvas_width = 0;
     std::uint32_t canvas_height = 0;
     std::optional<BaseLayerIdentity> base_layer;
-    std::optional<render::BgraColour> solid_colour;
+    std::optional<image::BgraColour> solid_colour;
 };
 
 CaptureSourceStamp capture_source_stamp(const SceneSourceDescription& source);
@@ -87,4 +87,4 @@ bool capture_key_same_content(const CaptureContentKey& a, const CaptureContentKe
 // Selection requests compare content only; full requests also the three revisions.
 bool keyed_request_matches(const KeyedRequest& request, const CaptureContentKey& fresh, bool with_area);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::render

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "grab/capture_helpers.hpp"
+#include "image/pixel_rect.hpp"
+#include "core/geometry.hpp"
+#include "grab/screen_layout.hpp"
 #include "grab/desktop.hpp"
 #include "grab/monitor_capture.hpp"
 #include "memory_snapshot.hpp"
@@ -14,7 +16,7 @@ namespace brivanta::grab {
 namespace {
 
 TEST(RegionFitsWithin, ChecksEdgesWithoutWrapping) {
-    struct Case { const char* name; Region region; std::uint32_t w, h; bool want; };
+    struct Case { const char* name; image::PixelRect region; std::uint32_t w, h; bool want; };
     const Case cases[] = {
         {"whole image", {0, 0, 100, 50}, 100, 50, true},
         {"one too far right", {1, 0, 100, 50}, 100, 50, false},
@@ -27,17 +29,17 @@ TEST(RegionFitsWithin, ChecksEdgesWithoutWrapping) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(region_fits_within(c.region, c.w, c.h), c.want);
+        EXPECT_EQ(core::fits_within(c.region, c.w, c.h), c.want);
     }
 }
 
 TEST(MonitorUnionBounds, CoversAllRectanglesOrNone) {
     EXPECT_FALSE(monitor_union_bounds({}));
-    const std::array<ScreenRect, 1> one = {ScreenRect{5, 6, 7, 8}};
+    const std::array<core::DesktopRect, 1> one = {core::DesktopRect{5, 6, 7, 8}};
     EXPECT_EQ(monitor_union_bounds(one), one[0]);
-    const std::array<ScreenRect, 2> side_by_side = {ScreenRect{-1920, 0, 1920, 1080}, ScreenRect{0, 0, 1920, 1080}};
-    EXPECT_EQ(monitor_union_bounds(side_by_side), (ScreenRect{-1920, 0, 3840, 1080}));
-    const std::array<ScreenRect, 2> too_wide = {ScreenRect{-2'000'000'000, 0, 10, 10}, ScreenRect{2'000'000'000, 0, 10, 10}};
+    const std::array<core::DesktopRect, 2> side_by_side = {core::DesktopRect{-1920, 0, 1920, 1080}, core::DesktopRect{0, 0, 1920, 1080}};
+    EXPECT_EQ(monitor_union_bounds(side_by_side), (core::DesktopRect{-1920, 0, 3840, 1080}));
+    const std::array<core::DesktopRect, 2> too_wide = {core::DesktopRect{-2'000'000'000, 0, 10, 10}, core::DesktopRect{2'000'000'000, 0, 10, 10}};
     EXPECT_FALSE(monitor_union_bounds(too_wide));
 }
 
@@ -72,7 +74,7 @@ TEST(CropDesktopRegion, JoinsMonitorsAndLeavesGapsOpaqueBlack) {
 TEST(CropDesktopRegion, RefusesRegionsOutsideTheDesktop) {
     const auto frames = two_monitor_desktop();
     EXPECT_TRUE(crop_desktop_region(frames, {0, 0, 6, 3}));
-    for (const Region region : {Region{0, 0, 7, 3}, Region{0, 0, 6, 4}, Region{0, 0, 0, 3}}) {
+    for (const image::PixelRect region : {image::PixelRect{0, 0, 7, 3}, image::PixelRect{0, 0, 6, 4}, image::PixelRect{0, 0, 0, 3}}) {
         const auto result = crop_desktop_region(frames, region);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, "选区超出虚拟桌面");
@@ -85,11 +87,11 @@ TEST(DesktopScreenAt, UsesHalfOpenEdgesAndFallsBack) {
     EXPECT_EQ(desktop_screen_at(frames, 3, 0), 0u);
     EXPECT_EQ(desktop_screen_at(frames, 4, 0), 1u);  // the left monitor's right edge is the neighbour's
     EXPECT_EQ(desktop_screen_at(frames, 5, 2), 1u);  // in the gap: the pointer's screen
-    EXPECT_EQ(screen_rect_in_desktop(frames, 1), (ScreenRect{4, 0, 2, 2}));
+    EXPECT_EQ(screen_rect_in_desktop(frames, 1), (core::DesktopRect{4, 0, 2, 2}));
 }
 
 TEST(FindOutputUnderCursor, RightAndBottomEdgesBelongToTheNeighbour) {
-    const std::array<ScreenRect, 2> outputs = {ScreenRect{0, 0, 1920, 1080}, ScreenRect{1920, 0, 1920, 1080}};
+    const std::array<core::DesktopRect, 2> outputs = {core::DesktopRect{0, 0, 1920, 1080}, core::DesktopRect{1920, 0, 1920, 1080}};
     EXPECT_EQ(find_output_under_cursor(outputs, 1919, 0), 0u);
     EXPECT_EQ(find_output_under_cursor(outputs, 1920, 0), 1u);
     EXPECT_EQ(find_output_under_cursor(outputs, 0, 1080), std::nullopt);
@@ -107,7 +109,7 @@ TEST(ReadBackMonitorRegion, AppliesEveryRotation) {
                              static_cast<std::uint8_t>(x % 251), static_cast<std::uint8_t>(y % 241),
                              static_cast<std::uint8_t>((x + y) % 239)};
                      })};
-    const Region region{7, 11, 83, 57};
+    const image::PixelRect region{7, 11, 83, 57};
     for (auto rotation : {Rotation::Identity, Rotation::R90, Rotation::R180, Rotation::R270}) {
         SCOPED_TRACE(rotation_name(rotation));
         capture.rotation = rotation;

@@ -1,8 +1,8 @@
-#include "capture_window/capture_content_key.hpp"
+#include "render/capture_content_key.hpp"
 
 #include <gtest/gtest.h>
 
-namespace brivanta::capture_window {
+namespace brivanta::render {
 namespace {
 
 SceneSourceDescription two_screens() {
@@ -32,9 +32,9 @@ TEST(CaptureContentKey, ReallocatedBufferAtTheSameAddressIsANewSource) {
 TEST(CaptureContentKey, SolidColourAndBaseLayerTakePart) {
     SceneSourceDescription red = two_screens();
     red.layers.clear();
-    red.solid_colour = render::BgraColour{0, 0, 255, 255};
+    red.solid_colour = image::BgraColour{0, 0, 255, 255};
     SceneSourceDescription blue = red;
-    blue.solid_colour = render::BgraColour{255, 0, 0, 255};
+    blue.solid_colour = image::BgraColour{255, 0, 0, 255};
     SceneSourceDescription plain = red;
     plain.solid_colour.reset();
     EXPECT_FALSE(capture_content_key_equals(key_of(red), key_of(blue)));
@@ -61,4 +61,4 @@ TEST(KeyedRequestMatches, FullRequestsFollowRevisionsSelectionRequestsDoNot) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::render

@@ -1,0 +1,14 @@
+#include "capture_window/tool_groups.hpp"
+
+#include "annotation/tool.hpp"
+
+namespace brivanta::capture_window {
+
+
+std::array<std::uint8_t, 6> no_group_tools() {
+    std::array<std::uint8_t, 6> tools;
+    tools.fill(annotation::kToolCount);
+    return tools;
+}
+
+}  // namespace brivanta::capture_window

@@ -1,0 +1,78 @@
+#include "core/geometry.hpp"
+
+namespace brivanta::core {
+
+namespace {
+
+constexpr std::uint64_t kLargestEdge = std::numeric_limits<std::uint32_t>::max();
+
+std::uint64_t far_edge(std::uint32_t origin, std::uint32_t extent) {
+    return std::min<std::uint64_t>(std::uint64_t{origin} + extent, kLargestEdge);
+}
+
+template <class Range>
+RectF bounds_of(const Range& points) {
+    BoundsAccumulator box;
+    for (const PointF& p : points) box.extend(p);
+    if (!std::isfinite(box.min_x)) return {};
+    return box.rect();
+}
+
+}  // namespace
+
+bool fits_within(const Rect<std::uint32_t>& rect, std::uint32_t width, std::uint32_t height) {
+    // 64-bit sums: an x of 4294967295 must not wrap round to a small right edge.
+    const std::uint64_t right = std::uint64_t{rect.x} + rect.width;
+    const std::uint64_t bottom = std::uint64_t{rect.y} + rect.height;
+    return rect.width != 0 && rect.height != 0 && right <= kLargestEdge && bottom <= kLargestEdge &&
+           right <= width && bottom <= height;
+}
+
+std::optional<Rect<std::uint32_t>> intersect(const Rect<std::uint32_t>& a, const Rect<std::uint32_t>& b) {
+    const std::uint64_t left = std::max(a.x, b.x);
+    const std::uint64_t top = std::max(a.y, b.y);
+    const std::uint64_t right = std::min(far_edge(a.x, a.width), far_edge(b.x, b.width));
+    const std::uint64_t bottom = std::min(far_edge(a.y, a.height), far_edge(b.y, b.height));
+    if (right <= left || bottom <= top) return std::nullopt;
+    return Rect<std::uint32_t>{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
+                               static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+}
+
+bool is_finite_positive(const RectF& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && r.width > 0.0f &&
+           std::isfinite(r.height) && r.height > 0.0f && std::isfinite(r.x + r.width) &&
+           std::isfinite(r.y + r.height);
+}
+
+std::optional<RectF> intersect(const RectF& a, const RectF& b) {
+    if (!is_finite_positive(a) || !is_finite_positive(b)) return std::nullopt;
+    const float left = std::max(a.x, b.x), right = std::min(a.x + a.width, b.x + b.width);
+    const float top = std::max(a.y, b.y), bottom = std::min(a.y + a.height, b.y + b.height);
+    if (!(right > left) || !(bottom > top)) return std::nullopt;
+    return RectF{left, top, right - left, bottom - top};
+}
+
+bool nearly_equal(const RectF& a, const RectF& b, float tolerance) {
+    if (!(tolerance == 0.0f || (tolerance > 0.0f && std::isfinite(tolerance)))) return false;
+    if (!is_finite_positive(a) || !is_finite_positive(b)) return false;
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
+           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
+}
+
+RectF points_bounds(std::span<const PointF> points) { return bounds_of(points); }
+
+RectF quad_bounds(const PointF (&corners)[4]) { return bounds_of(corners); }
+
+bool points_are_translation(std::span<const PointF> cached, std::span<const PointF> moved, float dx, float dy) {
+    if (cached.size() != moved.size()) return false;
+    for (std::size_t i = 0; i < cached.size(); ++i) {
+        const PointF a = cached[i], b = moved[i];
+        const float magnitude = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+        const float tolerance = std::max(4.0f * 1.1920929e-7f * magnitude, 0.001f);
+        if (!(std::abs(b.x - (a.x + dx)) <= tolerance) || !(std::abs(b.y - (a.y + dy)) <= tolerance))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace brivanta::core

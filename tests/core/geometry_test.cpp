@@ -1,0 +1,38 @@
+#include "core/geometry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace brivanta::core {
+namespace {
+
+TEST(PointsBounds, IgnoresNaNAndFallsBackToZero) {
+    const float nan = std::nanf("");
+    EXPECT_EQ(points_bounds({}), (RectF{0, 0, 0, 0}));
+    const std::vector<PointF> all_nan_x{{nan, 1}, {nan, 5}};
+    EXPECT_EQ(points_bounds(all_nan_x), (RectF{0, 0, 0, 0}));
+    const std::vector<PointF> one{{3, 4}};
+    EXPECT_EQ(points_bounds(one), (RectF{3, 4, 0, 0}));
+    const std::vector<PointF> mixed{{3, 4}, {nan, 100}, {-1, nan}, {5, -2}};
+    EXPECT_EQ(points_bounds(mixed), (RectF{-1, -2, 6, 102}));
+    const PointF quad[4] = {{0, 5}, {5, 0}, {10, 5}, {5, 10}};
+    EXPECT_EQ(quad_bounds(quad), (RectF{0, 0, 10, 10}));
+}
+
+TEST(PointsAreTranslation, ToleranceGrowsWithMagnitude) {
+    const std::vector<PointF> cached{{100, 100}, {120, 90}};
+    const auto moved = [&](float error) {
+        return std::vector<PointF>{{105 + error, 103}, {125, 93 - error}};
+    };
+    EXPECT_TRUE(points_are_translation(cached, moved(0.0005f), 5, 3));
+    EXPECT_FALSE(points_are_translation(cached, moved(0.01f), 5, 3));
+    EXPECT_FALSE(points_are_translation(cached, std::vector<PointF>{{105, 103}}, 5, 3));
+    const std::vector<PointF> far{{1e6f, 0}};
+    const std::vector<PointF> far_moved{{1e6f + 0.25f, 0}};  // within 4 ulps at 1e6 (0.48)
+    EXPECT_TRUE(points_are_translation(far, far_moved, 0, 0));
+}
+
+}  // namespace
+}  // namespace brivanta::core
