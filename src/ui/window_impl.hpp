@@ -1,20 +1,93 @@
 #pragma once
 
+// The private side of `Window`, shared by its three parts: window.cpp (the public surface and
+// lifecycle), window_paint.cpp (frames, layout, painting, present properties, read-back) and
+// window_input.cpp (Qt input, dispatch to elements, hover, focus, the input method).
+
 #include <QBackingStore>
+#include <QCursor>
 #include <QWindow>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/painter.hpp"
 #include "ui/text_input.hpp"
 #include "ui/window.hpp"
 
+class QInputMethodEvent;
+class QInputMethodQueryEvent;
+class QKeyEvent;
+class QMouseEvent;
+
 namespace brivanta::ui {
 
 // Index path of an element from the root: stable between frames as long as the tree's shape is.
 using ElementPath = std::vector<std::size_t>;
+
+// Hover groups by name: true while the pointer is over any element of the group.
+using HoverGroups = std::map<std::string, bool>;
+
+inline bool clips(const Element& e) {
+    return e.style.overflow_x != Overflow::visible || e.style.overflow_y != Overflow::visible;
+}
+
+// The clip an element's children are seen through: narrowed by the element when it clips.
+inline Bounds child_clip(const Element& e, const Bounds& clip) {
+    return clips(e) ? clip.intersect(e.bounds) : clip;
+}
+
+// One rule for painting hover backgrounds and for telling elements they are hovered: the point
+// must be inside the element and inside the clip of its clipping ancestors.
+inline bool hovered_at(const Element& e, const Bounds& clip, Point p) {
+    return clip.contains(p) && e.bounds.contains(p);
+}
+
+// The element at `path`, or null when this frame's tree no longer has it.
+inline Element* element_at(Element& root, const ElementPath& path) {
+    Element* e = &root;
+    for (auto i : path) {
+        if (i >= e->children.size()) return nullptr;
+        e = &e->children[i];
+    }
+    return e;
+}
+
+// Observers by registration. A round of notifications walks a copy, so an observer may drop
+// itself; one dropped by an earlier observer in the same round is skipped, as its owner may be
+// gone. A subscription dropped after the window went finds no list and does nothing.
+template <class Observer> class ObserverList {
+public:
+    Subscription add(Observer observer) {
+        const auto id = next_id_++;
+        (*entries_)[id] = std::move(observer);
+        return Subscription([weak = std::weak_ptr<Entries>(entries_), id] {
+            if (auto entries = weak.lock()) entries->erase(id);
+        });
+    }
+
+    template <class Notify> void notify(const Notify& notify) const {
+        const auto entries = entries_;
+        const auto round = *entries;
+        for (const auto& [id, observer] : round)
+            if (entries->contains(id)) notify(observer);
+    }
+
+private:
+    using Entries = std::map<std::uint64_t, Observer>;
+    std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
+    std::uint64_t next_id_ = 1;
+};
+
+struct FocusObserver {
+    FocusHandle target;
+    std::function<void(bool focused, ui::Window&)> observer;
+};
 
 // The Qt side of a `Window`: the QWindow, its backing store, the last frame's tree and the state
 // of input dispatch. Lives on the UI thread only.
@@ -23,12 +96,20 @@ public:
     explicit WindowImpl(ui::Window& owner);
     ~WindowImpl() override;
 
-    void draw();
+    // ---- painting (window_paint.cpp)
     void schedule_frame();
+    // Renders, lays out and presents a frame now, then runs the next-frame callbacks.
+    void draw();
+
+    // ---- input (window_input.cpp)
+    // Queues the event behind the input already waiting; the filter sees it when it comes up.
+    void post(InputEvent event, InputMarker marker);
     void dispatch(const InputEvent& event, InputMarker marker);
-    void queue_from_device(const InputEvent& event);
+    void set_focus(std::optional<FocusHandle> handle);
 
     ui::Window& owner_;
+
+    // Frames: the last presented tree is the one input is dispatched against.
     QBackingStore backing_;
     PaintCache cache_;
     std::shared_ptr<Element> frame_;
@@ -37,22 +118,18 @@ public:
     std::vector<std::function<void(ui::Window&)>> next_frame_;
     std::optional<platform::PhysicalRect> readback_rect_;
     ReadbackState readback_ = ReadbackPending{};
+
+    // Lifecycle.
+    ObserverList<std::function<void(bool active, ui::Window&)>> activation_observers_;
+    std::function<bool(ui::Window&)> should_close_;
+
+    // Input. Pointer listeners and the text input handler are registered while a frame paints.
     std::function<bool(const InputEvent&, InputMarker)> filter_;
     std::vector<std::function<void(const InputEvent&, EventContext&)>> pointer_listeners_;
-    std::uint64_t next_observer_id_ = 1;
-    std::map<std::uint64_t, std::function<void(bool, ui::Window&)>> activation_observers_;
-    std::map<std::uint64_t, std::pair<FocusHandle, std::function<void(bool, ui::Window&)>>>
-        focus_observers_;
-    std::function<bool(ui::Window&)> should_close_;
-    std::optional<ElementId> pointer_capture_;
     std::shared_ptr<TextInputHandler> text_input_;
-    std::vector<ElementPath> hovered_;
-    std::optional<ElementPath> tooltip_owner_;
-    bool tooltip_open_ = false;
-    Task tooltip_timer_;
+    ObserverList<FocusObserver> focus_observers_;
+    std::optional<ElementId> pointer_capture_;
     std::optional<ElementPath> pressed_;
-    CursorKind cursor_ = CursorKind::arrow;
-    std::optional<QCursor> custom_cursor_;
     bool pointer_inside_ = false;
     // Click counting: Qt reports double clicks but not triple ones.
     std::uint64_t last_press_ms_ = 0;
@@ -60,25 +137,62 @@ public:
     MouseButton last_press_button_ = MouseButton::left;
     int click_count_ = 0;
 
+    // Hover: what the pointer is over, the tooltip it asked for, and the cursor it shows.
+    std::vector<ElementPath> hovered_;
+    std::optional<ElementPath> tooltip_owner_;
+    bool tooltip_open_ = false;
+    Task tooltip_timer_;
+    CursorKind cursor_ = CursorKind::arrow;
+    std::optional<QCursor> custom_cursor_;
+
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
 
 private:
-    void paint_tree(QPainter& painter, Element& root);
+    // ---- painting (window_paint.cpp)
+    std::shared_ptr<Element> build_frame();
+    void paint_frame(Element& root);
+    void paint_tree(QPainter& qp, Element& root);
     void paint_element(QPainter& qp, Painter& painter, Element& e, const Bounds& clip,
-                       const std::map<std::string, bool>& groups);
+                       const HoverGroups& groups);
+    void paint_children(QPainter& qp, Painter& painter, Element& e, const Bounds& clip,
+                        const HoverGroups& groups);
     void paint_tooltip(QPainter& qp, Painter& painter, Element& root);
+    Element place_tooltip(Element tip);
     void publish_present();
     void capture_readback(QPaintDevice* device);
-    void dispatch_pointer(const InputEvent& event);
+    void run_next_frame_callbacks();
+
+    // ---- input (window_input.cpp)
+    // Takes the Qt events that carry input; false for any other event.
+    bool route_input(QEvent* event);
+    void on_mouse_press(const QMouseEvent& event);
+    void on_mouse_release(const QMouseEvent& event);
+    int count_click(MouseButton button, Point position);
+    void queue_from_device(const InputEvent& event);
+    void filter_and_dispatch(const InputEvent& event, InputMarker marker);
+    void dispatch_pointer(const InputEvent& event, Point position);
+    std::vector<Element*> pointer_path(Element& frame, Point position, bool exit) const;
+    bool run_pointer_listeners(const InputEvent& event, const std::vector<Element*>& path,
+                               bool exit);
+    void press(const MouseDownEvent& down, const std::vector<Element*>& path);
+    void release(const MouseUpEvent& up, const InputEvent& event, const std::vector<Element*>& path,
+                 Element& frame, bool stopped);
+    void click_if_pressed(const MouseUpEvent& up, const std::vector<Element*>& path,
+                          const ElementPath& pressed);
+    void notify_release_outside(Element& frame, const InputEvent& event, Point position);
+    void scroll(const ScrollWheelEvent& wheel, const std::vector<Element*>& path);
     void dispatch_key(const InputEvent& event);
-    void update_hover();
+    std::vector<Element*> focus_path(Element& frame) const;
+    void move_focus_by_tab(Element& frame, bool backwards);
     void update_cursor(const std::vector<Element*>& path);
-    void handle_input_method(class QInputMethodEvent* event);
-    void handle_input_method_query(class QInputMethodQueryEvent* event);
-    void set_focus(std::optional<FocusHandle> handle);
-    friend class ui::Window;
+    void update_hover();
+    void notify_hover(const std::vector<ElementPath>& paths,
+                      const std::vector<ElementPath>& unchanged, bool hovered);
+    void update_tooltip_owner(const std::vector<ElementPath>& hovered);
+    void handle_input_method(QInputMethodEvent* event);
+    void handle_input_method_query(QInputMethodQueryEvent* event);
 };
 
 } // namespace brivanta::ui

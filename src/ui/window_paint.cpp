@@ -1,0 +1,295 @@
+// Frames of a window: the view's tree rendered, laid out and painted into the backing store,
+// the present properties published after each, and read-backs answered from the painted pixels.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethod>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window_system.hpp"
+#include "ui/layout.hpp"
+#include "ui/text.hpp"
+#include "ui/window_impl.hpp"
+
+namespace brivanta::ui {
+
+std::uint64_t pack_present_size(std::int32_t width, std::int32_t height) {
+    const auto side = [](std::int32_t v) {
+        return static_cast<std::uint64_t>(std::clamp(v, 0, 65535));
+    };
+    return side(width) << 16 | side(height);
+}
+
+std::uint64_t next_present_serial(std::uint64_t previous) {
+    return previous == UINT64_MAX ? 1 : previous + 1;
+}
+
+namespace {
+
+class WindowLayoutHost final : public LayoutHost {
+public:
+    explicit WindowLayoutHost(Window& window) : window_(window) {}
+    Size measure_text(const Element& element, std::optional<float> max_width) override {
+        return ui::measure_text(element.text, element.resolved_text, max_width);
+    }
+    float scroll_offset(const ElementId& id) override { return window_.scroll_offset(id); }
+
+private:
+    Window& window_;
+};
+
+Bounds content_box(const Element& e) {
+    const Style& s = e.style;
+    const float l = s.padding.left + s.border_widths.left, t = s.padding.top + s.border_widths.top;
+    return {{e.bounds.origin.x + l, e.bounds.origin.y + t},
+            {std::max(0.0f, e.bounds.size.width - l - s.padding.right - s.border_widths.right),
+             std::max(0.0f, e.bounds.size.height - t - s.padding.bottom - s.border_widths.bottom)}};
+}
+
+void collect_groups(Element& e, Point p, bool inside_window, HoverGroups& groups) {
+    if (e.style.display == Display::none) return;
+    if (e.group) groups[*e.group] = groups[*e.group] || (inside_window && e.bounds.contains(p));
+    for (auto& c : e.children)
+        collect_groups(c, p, inside_window, groups);
+}
+
+// A transparent window starts each frame see-through, an opaque one white.
+void clear_frame(QPainter& qp, const QRect& area, bool transparent) {
+    qp.setCompositionMode(QPainter::CompositionMode_Source);
+    qp.fillRect(area, transparent ? QColor(Qt::transparent) : QColor(Qt::white));
+    qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    qp.setRenderHint(QPainter::Antialiasing);
+    qp.setRenderHint(QPainter::TextAntialiasing);
+}
+
+std::optional<Rgba> background_of(const Element& e, bool hovered, const HoverGroups& groups) {
+    std::optional<Rgba> background = e.style.background;
+    if (e.hover_background && hovered) background = e.hover_background;
+    if (e.group_hover_background) {
+        const auto it = groups.find(e.group_hover_background->first);
+        if (it != groups.end() && it->second) background = e.group_hover_background->second;
+    }
+    return background;
+}
+
+void paint_box(Painter& painter, const Element& e, const std::optional<Rgba>& background) {
+    const Style& s = e.style;
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, s.shadows.size()); ++i)
+        painter.paint_shadow(e.bounds, s.radii, s.shadows[i]);
+    painter.paint_quad(e.bounds, background, s.radii, s.border_widths, s.border_color);
+}
+
+void paint_content(QPainter& qp, Painter& painter, Element& e) {
+    switch (e.kind) {
+    case Element::Kind::text:
+        paint_text(qp, e.text, e.resolved_text, content_box(e));
+        break;
+    case Element::Kind::image:
+        painter.paint_image(e.image, content_box(e), e.image_opacity, e.sampling);
+        break;
+    case Element::Kind::svg:
+        if (e.svg_source) painter.paint_svg(*e.svg_source, content_box(e), e.svg_tint);
+        break;
+    case Element::Kind::canvas:
+        if (e.paint) {
+            qp.save();
+            e.paint(e.bounds, painter);
+            qp.restore();
+        }
+        break;
+    case Element::Kind::div:
+    case Element::Kind::uniform_list:
+        break;
+    }
+}
+
+// The top-left corner of a tooltip of `size`: below the pointer, or above it where the window
+// ends, and never past the window's right edge.
+Point tooltip_origin(Size size, Point mouse, Size viewport) {
+    const float x = std::clamp(mouse.x, 0.0f, std::max(0.0f, viewport.width - size.width));
+    float y = mouse.y + 20;
+    if (y + size.height > viewport.height) y = std::max(0.0f, mouse.y - 8 - size.height);
+    return {x, y};
+}
+
+ReadbackDone packed_bgra(const QImage& part) {
+    // Premultiplied ARGB32 is B, G, R, A in memory on little-endian machines.
+    const QImage image = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto row_bytes = static_cast<std::size_t>(image.width()) * 4;
+    ReadbackDone done{
+        static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), {}};
+    done.bgra.resize(row_bytes * static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(done.bgra.data() + static_cast<std::size_t>(y) * row_bytes,
+                    image.constScanLine(y), row_bytes);
+    return done;
+}
+
+ReadbackState read_back(QPaintDevice& device, const platform::PhysicalRect& rect) {
+    if (device.devType() != QInternal::Image)
+        return ReadbackFailed{
+            "窗口的后备缓冲不是图像，无法读回 / The window's backing store is not an image"};
+    const auto& image = static_cast<QImage&>(device);
+    const QRect want(rect.x, rect.y, rect.width, rect.height);
+    if (!image.rect().contains(want))
+        return ReadbackFailed{"读回区域超出窗口 / The read-back area leaves the window"};
+    return packed_bgra(image.copy(want));
+}
+
+} // namespace
+
+void WindowImpl::schedule_frame() {
+    if (frame_scheduled_) return;
+    frame_scheduled_ = true;
+    requestUpdate();
+}
+
+void WindowImpl::exposeEvent(QExposeEvent*) {
+    if (isExposed()) draw();
+}
+
+void WindowImpl::draw() {
+    frame_scheduled_ = false;
+    if (drawing_ || !isExposed() || !owner_.root_) return;
+    drawing_ = true;
+    auto root = build_frame();
+    paint_frame(*root);
+    frame_ = std::move(root);
+    std::erase_if(owner_.element_state_, [](const auto& e) { return !e.second.touched; });
+    cache_.end_frame();
+    publish_present();
+    drawing_ = false;
+    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+    run_next_frame_callbacks();
+}
+
+std::shared_ptr<Element> WindowImpl::build_frame() {
+    // Element state not touched while this frame renders and paints goes after it.
+    for (auto& [id, slot] : owner_.element_state_)
+        slot.touched = false;
+    // Frame registrations (pointer listeners, the IME handler) come from this frame's render and
+    // paint steps only.
+    pointer_listeners_.clear();
+    text_input_.reset();
+    auto root = std::make_shared<Element>(owner_.root_->render(owner_));
+    WindowLayoutHost host(owner_);
+    compute_layout(*root, owner_.viewport_size(), host);
+    return root;
+}
+
+// Paints into the backing store, answers a pending read-back from its pixels and shows it.
+void WindowImpl::paint_frame(Element& root) {
+    const QRect area(QPoint(0, 0), size());
+    backing_.resize(size());
+    backing_.beginPaint(area);
+    QPaintDevice* device = backing_.paintDevice();
+    {
+        QPainter qp(device);
+        clear_frame(qp, area, format().hasAlpha());
+        paint_tree(qp, root);
+    }
+    capture_readback(device);
+    backing_.endPaint();
+    backing_.flush(area);
+}
+
+void WindowImpl::paint_tree(QPainter& qp, Element& root) {
+    Painter painter(qp, cache_);
+    HoverGroups groups;
+    collect_groups(root, owner_.mouse_position_, pointer_inside_, groups);
+    paint_element(qp, painter, root, root.bounds, groups);
+    if (tooltip_open_) paint_tooltip(qp, painter, root);
+}
+
+void WindowImpl::paint_element(QPainter& qp, Painter& painter, Element& e, const Bounds& clip,
+                               const HoverGroups& groups) {
+    const Style& s = e.style;
+    if (s.display == Display::none) return;
+    const bool faded = s.opacity < 1;
+    if (faded) {
+        qp.save();
+        qp.setOpacity(qp.opacity() * static_cast<qreal>(std::max(0.0f, s.opacity)));
+    }
+    const bool hovered = pointer_inside_ && hovered_at(e, clip, owner_.mouse_position_);
+    paint_box(painter, e, background_of(e, hovered, groups));
+    paint_content(qp, painter, e);
+    for (auto& hook : e.paint_hooks)
+        hook(e.bounds, owner_);
+    // The focused element's handler answers the input method until the next frame.
+    if (e.text_input && e.focus && owner_.focused_ == e.focus) text_input_ = e.text_input;
+    paint_children(qp, painter, e, clip, groups);
+    if (faded) qp.restore();
+}
+
+void WindowImpl::paint_children(QPainter& qp, Painter& painter, Element& e, const Bounds& clip,
+                                const HoverGroups& groups) {
+    const auto paint_all = [&] {
+        const Bounds inner = child_clip(e, clip);
+        for (auto& c : e.children)
+            paint_element(qp, painter, c, inner, groups);
+    };
+    if (e.children.empty()) return;
+    if (clips(e))
+        painter.with_clip(e.bounds, e.style.radii, paint_all);
+    else
+        paint_all();
+}
+
+void WindowImpl::paint_tooltip(QPainter& qp, Painter& painter, Element& root) {
+    if (!tooltip_owner_) return;
+    Element* owner = element_at(root, *tooltip_owner_);
+    if (!owner || !owner->tooltip) return;
+    Element holder = place_tooltip(owner->tooltip(owner_));
+    paint_element(qp, painter, holder.children.front(), holder.bounds, {});
+}
+
+// A holder the size of the window with the tip as its only child, laid out at the tip's place.
+Element WindowImpl::place_tooltip(Element tip) {
+    tip.style.position = Position::absolute;
+    WindowLayoutHost host(owner_);
+    const Size viewport = owner_.viewport_size();
+    // Laid out alone first, for its size.
+    Element holder = div().child(std::move(tip));
+    holder.style.width = Length::px(viewport.width);
+    holder.style.height = Length::px(viewport.height);
+    compute_layout(holder, viewport, host);
+    Element& placed = holder.children.front();
+    const Point at = tooltip_origin(placed.bounds.size, owner_.mouse_position_, viewport);
+    holder.style.padding = {at.y, 0, 0, at.x};
+    placed.style.inset_left = at.x;
+    placed.style.inset_top = at.y;
+    compute_layout(holder, viewport, host);
+    return holder;
+}
+
+void WindowImpl::publish_present() {
+    owner_.present_serial_ = next_present_serial(owner_.present_serial_);
+    const auto bounds = owner_.physical_bounds();
+    auto& system = platform::window_system();
+    const auto native = owner_.native_window();
+    // Size first: a reader that sees the new serial then finds the matching size.
+    auto size_done = system.set_window_property(native, kPresentSizeProperty,
+                                                pack_present_size(bounds.width, bounds.height));
+    auto serial_done =
+        system.set_window_property(native, kPresentSerialProperty, owner_.present_serial_);
+    // A display that refuses a property leaves readers with the previous frame's values; the
+    // window itself keeps drawing, so nothing more is done here.
+    (void)size_done;
+    (void)serial_done;
+}
+
+void WindowImpl::capture_readback(QPaintDevice* device) {
+    if (!readback_rect_) return;
+    readback_ = read_back(*device, *std::exchange(readback_rect_, std::nullopt));
+}
+
+void WindowImpl::run_next_frame_callbacks() {
+    auto callbacks = std::exchange(next_frame_, {});
+    for (auto& callback : callbacks)
+        callback(owner_);
+}
+
+} // namespace brivanta::ui
