@@ -6,7 +6,7 @@
 
 #include "barcode/qr_test_images.hpp"
 #include "cli/console_process.hpp"
-#include "cli/qr_command.hpp"
+#include "cli/sibling_options.hpp"
 #include "image/png_save.hpp"
 #include "support/temp_data_dir.hpp"
 
