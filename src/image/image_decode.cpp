@@ -11,7 +11,7 @@
 #include <png.h>
 #include <webp/decode.h>
 
-#include "image/jpeg_error_manager.hpp"
+#include "image/jpeg_state.hpp"
 
 namespace brivanta::image {
 

@@ -5,9 +5,9 @@
 
 #include <webp/encode.h>
 
-#include "image/bmp_encoder.hpp"
-#include "image/jpeg_encoder.hpp"
-#include "image/webp_lossy.hpp"
+#include "image/encoders/bmp.hpp"
+#include "image/encoders/jpeg.hpp"
+#include "image/encoders/webp_lossy.hpp"
 
 namespace brivanta::image {
 

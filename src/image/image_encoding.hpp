@@ -7,7 +7,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
-#include "image/png_writer.hpp"
+#include "image/encoders/png/png_writer.hpp"
 
 namespace brivanta::image {
 

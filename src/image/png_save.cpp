@@ -5,7 +5,7 @@
 
 #include "image/byte_writer.hpp"
 #include "image/file_output.hpp"
-#include "image/png_writer.hpp"
+#include "image/encoders/png/png_writer.hpp"
 
 namespace brivanta::image {
 

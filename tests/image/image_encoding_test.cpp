@@ -7,7 +7,7 @@
 #include <webp/decode.h>
 
 #include "image/image_encoding.hpp"
-#include "image/webp_lossy.hpp"
+#include "image/encoders/webp_lossy.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -7,8 +7,8 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "image/png_writer.hpp"
-#include "image/ultrafast_deflate.hpp"
+#include "image/encoders/png/png_writer.hpp"
+#include "image/encoders/png/ultrafast_deflate.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -1,4 +1,4 @@
-#include "image/bmp_encoder.hpp"
+#include "image/encoders/bmp.hpp"
 
 namespace brivanta::image {
 

@@ -1,4 +1,4 @@
-#include "image/webp_lossy.hpp"
+#include "image/encoders/webp_lossy.hpp"
 
 #include <algorithm>
 #include <array>

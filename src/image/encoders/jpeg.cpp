@@ -1,8 +1,8 @@
-#include "image/jpeg_encoder.hpp"
+#include "image/encoders/jpeg.hpp"
 
 #include <cstdlib>
 
-#include "image/jpeg_error_manager.hpp"
+#include "image/jpeg_state.hpp"
 
 namespace brivanta::image {
 

@@ -1,4 +1,4 @@
-#include "image/png_writer.hpp"
+#include "image/encoders/png/png_writer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 #include "core/named_thread.hpp"
-#include "image/ultrafast_deflate.hpp"
+#include "image/encoders/png/ultrafast_deflate.hpp"
 
 namespace brivanta::image {
 
