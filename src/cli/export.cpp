@@ -21,7 +21,7 @@ std::optional<image::ImageFormat> format_for_extension(const std::filesystem::pa
     if (extension == "png") return image::ImageFormat::Png;
     if (extension == "jpg" || extension == "jpeg") return image::ImageFormat::Jpeg;
     if (extension == "bmp") return image::ImageFormat::Bmp;
-    if (extension == "webp") return image::ImageFormat::WebP;
+    if (extension == "webp") return image::ImageFormat::WebpLossless;
     return std::nullopt;
 }
 
@@ -38,7 +38,6 @@ core::Result<void> save_image_by_extension(image::BgraImage image, const std::fi
     image::ImageEncoding encoding;
     encoding.format = *format;
     encoding.jpeg_quality = 90;
-    encoding.webp_lossy = false;
     BRIVANTA_TRY(auto bytes, image::encode_image_by_format(owned, encoding, {}));
     return image::write_image_file_atomically(bytes, target, image::ReplaceExisting::Allow);
 }
