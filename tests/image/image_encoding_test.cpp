@@ -7,6 +7,11 @@
 #include <webp/decode.h>
 
 #include "image/byte_writer.hpp"
+#include "image/decoders/bmp.hpp"
+#include "image/decoders/decoder_table.hpp"
+#include "image/decoders/jpeg.hpp"
+#include "image/decoders/png.hpp"
+#include "image/decoders/webp.hpp"
 #include "image/encoders/flatten.hpp"
 #include "image/encoders/webp_lossy.hpp"
 #include "image/image_encoding.hpp"
@@ -30,6 +35,39 @@ ImageEncoding encoding_for(ImageFormat format) {
     ImageEncoding encoding;
     encoding.format = format;
     return encoding;
+}
+
+// The numbers are stored: a new format or compression is appended, never renumbered.
+TEST(ImageEncoding, StoredNumbersAreAppendOnly) {
+    struct Case { const char* name; ImageFormat format; int stored; };
+    const Case cases[] = {{"png", ImageFormat::Png, 0}, {"jpeg", ImageFormat::Jpeg, 1}, {"bmp", ImageFormat::Bmp, 2},
+                          {"webp lossless", ImageFormat::WebpLossless, 3}, {"webp lossy", ImageFormat::WebpLossy, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<int>(c.format), c.stored);
+    }
+    EXPECT_EQ(static_cast<int>(PngCompression::Fast), 0);
+    EXPECT_EQ(static_cast<int>(PngCompression::Balanced), 1);
+    EXPECT_EQ(static_cast<int>(PngCompression::Small), 2);
+}
+
+TEST(ImageEncoding, EachFormatReachesItsEncoder) {
+    struct Case { const char* name; ImageFormat format; const DecoderEntry* decoder; const char* webp_chunk; };
+    const Case cases[] = {{"png", ImageFormat::Png, &kPngDecoder, nullptr},
+                          {"jpeg", ImageFormat::Jpeg, &kJpegDecoder, nullptr},
+                          {"bmp", ImageFormat::Bmp, &kBmpDecoder, nullptr},
+                          {"webp lossless", ImageFormat::WebpLossless, &kWebpDecoder, "VP8L"},
+                          // Lossy with alpha needs the extended layout: an ALPH chunk beside VP8.
+                          {"webp lossy", ImageFormat::WebpLossy, &kWebpDecoder, "VP8X"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = encode_image_by_format(gradient_image(8, 4), encoding_for(c.format), {});
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(find_decoder(*bytes), c.decoder);
+        if (c.webp_chunk != nullptr) {
+            EXPECT_EQ(std::memcmp(bytes->data() + 12, c.webp_chunk, 4), 0);
+        }
+    }
 }
 
 TEST(FlattenAlpha, CompositesOverWhiteWithTheRoundingRule) {
