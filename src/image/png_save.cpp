@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "image/byte_writer.hpp"
+#include "image/encoders/encoder.hpp"
+#include "image/encoders/png/png_writer.hpp"
 #include "image/file_output.hpp"
-#include "image/png_writer.hpp"
 
 namespace brivanta::image {
 

@@ -29,7 +29,7 @@ TEST(LoadImageFile, ReadsEveryEncodedFormatBack) {
     const auto image = opaque_pattern();
     struct Case { const char* name; ImageFormat format; bool exact; };
     for (const auto& c : {Case{"a.png", ImageFormat::Png, true}, Case{"a.bmp", ImageFormat::Bmp, true},
-                          Case{"a.webp", ImageFormat::WebP, true}, Case{"a.jpg", ImageFormat::Jpeg, false}}) {
+                          Case{"a.webp", ImageFormat::WebpLossless, true}, Case{"a.jpg", ImageFormat::Jpeg, false}}) {
         SCOPED_TRACE(c.name);
         ImageEncoding encoding;
         encoding.format = c.format;

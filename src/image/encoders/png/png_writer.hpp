@@ -13,11 +13,6 @@ namespace brivanta::image {
 // the others choose each row's filter adaptively.
 enum class PngPreset : std::uint8_t { Stored, UltraFast, Level6, Level9 };
 
-// Checks that the pixel buffer matches the size exactly (both the PNG core and every encoder
-// refuse a mismatch before any output is written).
-Result<void> check_image_layout(std::uint32_t width, std::uint32_t height,
-                                std::span<const std::uint8_t> bgra);
-
 // The PNG core: signature, IHDR (RGBA, 8 bits, not interlaced), the image data in IDAT chunks of
 // 4096 bytes with a shorter last one, IEND; no ancillary chunk. Rows are converted and filtered
 // one at a time, so the whole RGBA image never exists in memory.

@@ -1,4 +1,4 @@
-#include "image/webp_lossy.hpp"
+#include "image/encoders/webp_lossy.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,8 @@
 #include <optional>
 
 #include <webp/encode.h>
+
+#include "image/encoders/webp_picture.hpp"
 
 namespace brivanta::image {
 
@@ -153,12 +155,6 @@ int report_webp_progress(int /*percent*/, const WebPPicture* picture) {
     return 0;
 }
 
-// Frees the picture on every way out once it was initialised.
-struct PictureOwner {
-    WebPPicture* picture;
-    ~PictureOwner() { WebPPictureFree(picture); }
-};
-
 core::Result<std::vector<std::uint8_t>> encode(const BgraImage& image, std::uint8_t quality,
                                                std::uint64_t resident_bytes, std::uint64_t output_limit,
                                                const core::CancelToken& cancel) {
@@ -212,11 +208,11 @@ core::Result<std::vector<std::uint8_t>> encode(const BgraImage& image, std::uint
     if (!WebPPictureInitInternal(&picture, WEBP_ENCODER_ABI_VERSION)) {
         return Error{core::ErrorKind::internal, {"WebP图片接口版本不兼容", "Incompatible WebP picture API version"}};
     }
+    const WebpPictureOwner owner(&picture);
     picture.use_argb = 0;
     picture.width = static_cast<int>(w);
     picture.height = static_cast<int>(h);
     if (cancel.is_cancelled()) return cancelled();
-    PictureOwner owner{&picture};
     if (!WebPPictureImportBGRA(&picture, image.pixels.data(), static_cast<int>(w * 4))) {
         return encoding_failed(picture.error_code);
     }
@@ -268,13 +264,13 @@ std::uint64_t model_webp_encode_workspace(std::uint32_t width, std::uint32_t hei
     return planes + std::max(row_scratch, encoder);
 }
 
-core::Result<std::vector<std::uint8_t>> encode_lossy_webp(const BgraImage& image, std::uint8_t quality,
-                                                          std::uint64_t resident_bytes,
-                                                          std::uint64_t output_limit,
-                                                          const core::CancelToken& cancel) {
-    auto result = encode(image, quality, resident_bytes, output_limit, cancel);
+core::Result<void> encode_webp_lossy(const BgraImage& image, const WebpLossyOptions& options, ByteWriter& out,
+                                     const core::CancelToken& cancel) {
+    auto bytes = encode(image, options.quality, options.resident_bytes, options.output_limit, cancel);
     if (cancel.is_cancelled()) return cancelled();
-    return result;
+    if (!bytes) return std::move(bytes).error();
+    BRIVANTA_TRY_VOID(out.write(*bytes));
+    return out.flush();
 }
 
 }  // namespace brivanta::image

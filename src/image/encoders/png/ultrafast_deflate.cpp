@@ -1,4 +1,4 @@
-#include "image/ultrafast_deflate.hpp"
+#include "image/encoders/png/ultrafast_deflate.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "image/png_writer.hpp"
+#include "image/encoders/png/png_writer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,8 @@
 #include <zlib.h>
 
 #include "core/named_thread.hpp"
-#include "image/ultrafast_deflate.hpp"
+#include "image/encoders/encoder.hpp"
+#include "image/encoders/png/ultrafast_deflate.hpp"
 
 namespace brivanta::image {
 
@@ -372,16 +373,6 @@ std::uint8_t filter_row_adaptive(std::span<const std::uint8_t> row, std::span<co
     }
     if (best != out.data()) std::memcpy(out.data(), best, n);
     return best_filter;
-}
-
-Result<void> check_image_layout(std::uint32_t width, std::uint32_t height,
-                                std::span<const std::uint8_t> bgra) {
-    const auto pixels = static_cast<std::uint64_t>(width) * height;
-    if (pixels >= (std::uint64_t{1} << 62)) return Error::bad_input({"图片尺寸溢出", "图片尺寸溢出"});
-    if (width == 0 || height == 0 || bgra.size() != pixels * 4) {
-        return Error::bad_input({"保存图片尺寸与像素数据不一致", "保存图片尺寸与像素数据不一致"});
-    }
-    return core::ok();
 }
 
 Result<void> write_png_stream(std::uint32_t width, std::uint32_t height,
