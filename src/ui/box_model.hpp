@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/geometry.hpp"
+
 namespace brivanta::ui {
 
+// The box model of the element tree: bounds, per-side edges, per-corner radii and colours.
 // Logical pixels unless a name says physical: physical = logical × the window's scale factor.
 
-struct Point {
-    float x = 0;
-    float y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
+using Point = core::PointF;
+using Size = core::SizeF;
 
 struct Bounds {
     Point origin;
