@@ -129,14 +129,6 @@ private:
     std::string scratch_;
 };
 
-// Moves a read value into a record's field: `case 0: return store(record.width, r.read_u32());`.
-template <class T, class U>
-ReadResult<void> store(T& target, ReadResult<U>&& value) {
-    if (!value) return std::unexpected(std::move(value).error());
-    target = std::move(*value);
-    return {};
-}
-
 // A list of any length, each element read by `read_element(reader)`.
 template <class T, class F>
 ReadResult<std::vector<T>> read_list(Reader& reader, F&& read_element) {
