@@ -152,6 +152,7 @@ struct Outer {
     std::optional<Inner> maybe;
     std::array<float, 2> point{};
     std::int16_t offset = 0;
+    Shape by_number = Shape::square;
     friend bool operator==(const Outer&, const Outer&) = default;
 };
 
@@ -163,7 +164,8 @@ constexpr auto describe(Type<Inner>) {
 constexpr auto describe(Type<Outer>) {
     return record("Outer", UnknownKeys::skip, field("name", &Outer::name), field("inner", &Outer::inner),
                   field("list", &Outer::list), field("maybe", &Outer::maybe, Presence::optional),
-                  field("point", &Outer::point), field("offset", &Outer::offset));
+                  field("point", &Outer::point), field("offset", &Outer::offset),
+                  field("byNumber", &Outer::by_number));
 }
 
 TEST(RecordDescription, NestedRecordRoundTripsThroughBothReaders) {
@@ -172,11 +174,12 @@ TEST(RecordDescription, NestedRecordRoundTripsThroughBothReaders) {
                       {{Shape::square, {1, 2}}, {Shape::circle, {3, std::nullopt}}},
                       Inner{Shape::circle, {18446744073709551615ULL, 0}},
                       {1.5F, -0.25F},
-                      -300};
+                      -300,
+                      Shape::circle};
     const std::string text = write_text(outer);
     EXPECT_EQ(text, R"({"name":"a \"quoted\" name","inner":{"shape":"circle","link":[7,null]},)"
                     R"("list":[{"shape":"square","link":[1,2]},{"shape":"circle","link":[3,null]}],)"
-                    R"("maybe":{"shape":"circle","link":[18446744073709551615,0]},"point":[1.5,-0.25],"offset":-300})");
+                    R"("maybe":{"shape":"circle","link":[18446744073709551615,0]},"point":[1.5,-0.25],"offset":-300,"byNumber":1})");
     auto from_text = read_text<Outer>(text, InputKind::bytes);
     ASSERT_TRUE(from_text) << from_text.error().text();
     EXPECT_EQ(*from_text, outer);
@@ -186,7 +189,7 @@ TEST(RecordDescription, NestedRecordRoundTripsThroughBothReaders) {
     EXPECT_EQ(write_text(*from_tree), text);
 
     const std::string bad_name = R"({"name":"","inner":{"shape":"oval","link":[1,null]},"list":[],"maybe":null,)"
-                                 R"("point":[0,0],"offset":0})";
+                                 R"("point":[0,0],"offset":0,"byNumber":0})";
     auto text_refusal = read_text<Outer>(bad_name, InputKind::bytes);
     ASSERT_FALSE(text_refusal);
     EXPECT_EQ(text_refusal.error().text(), "unknown variant `oval`, expected `square` or `circle` at line 1 column 34");

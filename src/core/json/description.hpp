@@ -130,7 +130,9 @@ template <class T>
 struct RecordCodec {
     using Value = T;
 
-    static constexpr std::size_t count() { return std::tuple_size_v<std::remove_cvref_t<decltype(kDescription<T>.fields)>>; }
+    static constexpr std::size_t count() {
+        return std::tuple_size_v<std::remove_cvref_t<decltype(kDescription<T>.fields)>>;
+    }
 
     template <std::size_t I>
     static ReadResult<void> read_field(T& record, Reader& reader) {

@@ -69,11 +69,6 @@ TreeResult<bool> read_tree_bool(const Tree& value) {
     return value.get<bool>();
 }
 
-TreeResult<double> read_tree_f64(const Tree& value) {
-    if (!value.is_number()) return std::unexpected(tree_invalid_type(value, "f64"));
-    return value.get<double>();
-}
-
 TreeResult<float> read_tree_f32(const Tree& value) {
     if (!value.is_number()) return std::unexpected(tree_invalid_type(value, "f32"));
     return static_cast<float>(value.get<double>());

@@ -44,7 +44,6 @@ TreeError tree_invalid_type(const Tree& found, std::string_view expected);
 
 TreeResult<std::string> read_tree_string(const Tree& value);
 TreeResult<bool> read_tree_bool(const Tree& value);
-TreeResult<double> read_tree_f64(const Tree& value);
 TreeResult<float> read_tree_f32(const Tree& value);
 // A JSON integer (no fraction, no exponent) in [min, max]; `kind` names it in messages ("u16").
 TreeResult<std::int64_t> read_tree_signed(const Tree& value, std::int64_t min, std::int64_t max, std::string_view kind);
