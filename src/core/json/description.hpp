@@ -440,10 +440,13 @@ struct TupleOf {
     using Value = T;
     static constexpr std::size_t kSize = sizeof...(Cs);
 
-    static std::string expectation() { return "a tuple of size " + std::to_string(kSize); }
+    static const std::string& expectation() {
+        static const std::string kExpectation = "a tuple of size " + std::to_string(kSize);
+        return kExpectation;
+    }
 
     static ReadResult<T> read(Reader& reader) {
-        const std::string expectation = TupleOf::expectation();
+        const std::string& expectation = TupleOf::expectation();
         BRIVANTA_TRY(auto sequence, reader.begin_sequence(expectation));
         T out{};
         ReadResult<void> result;
@@ -469,7 +472,7 @@ struct TupleOf {
     }
 
     static TreeResult<T> read_tree(const Tree& value) {
-        const std::string expectation = TupleOf::expectation();
+        const std::string& expectation = TupleOf::expectation();
         auto size = tree_sequence(value, expectation);
         if (!size) return std::unexpected(std::move(size).error());
         if (*size != kSize) return std::unexpected(tree_invalid_length(*size, expectation));
@@ -507,7 +510,7 @@ struct ArrayOf {
         return read_array<typename C::Value, N>(reader, [](Reader& r) { return C::read(r); });
     }
     static TreeResult<Value> read_tree(const Tree& value) {
-        const std::string expectation = array_expectation(N);
+        static const std::string expectation = array_expectation(N);
         auto size = tree_sequence(value, expectation);
         if (!size) return std::unexpected(std::move(size).error());
         if (*size != N) return std::unexpected(tree_invalid_length(*size, expectation));

@@ -148,11 +148,13 @@ std::string array_expectation(std::size_t length);
 // An array of exactly N elements.
 template <class T, std::size_t N, class F>
 ReadResult<std::array<T, N>> read_array(Reader& reader, F&& read_element) {
-    BRIVANTA_TRY(auto sequence, reader.begin_sequence(array_expectation(N)));
+    // Built once: points and rectangles are read by the thousand.
+    static const std::string kExpectation = array_expectation(N);
+    BRIVANTA_TRY(auto sequence, reader.begin_sequence(kExpectation));
     std::array<T, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
         BRIVANTA_TRY(bool more, reader.next_element(sequence));
-        if (!more) return reader.invalid_length(i, array_expectation(N));
+        if (!more) return reader.invalid_length(i, kExpectation);
         BRIVANTA_TRY(out[i], read_element(reader));
     }
     BRIVANTA_TRY_VOID(reader.end_fixed_sequence());
