@@ -1,4 +1,4 @@
-#include "core/json/description.hpp"
+#include "core/json/codecs.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
