@@ -3,9 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "pin/buffered_rich_text.hpp"
 #include "pin/raster_document.hpp"
 #include "pin/text_document.hpp"
 #include "pin/wire_fixtures.hpp"
@@ -15,14 +12,20 @@ namespace {
 
 using core::json::InputKind;
 using core::json::read_document;
+using core::json::read_value;
 
-// The tree a history command gathers: repeated keys kept.
-nlohmann::ordered_json buffered(std::string_view text) {
-    Reader reader(text, InputKind::text);
-    auto tree = reader.read_buffered_value();
-    EXPECT_TRUE(tree) << tree.error().text();
-    return tree ? *tree : nlohmann::ordered_json{};
+// Reads `text` as a member of a gathered history command is read: buffered into a tree that keeps
+// repeated keys, then read from the tree.
+template <class C>
+WireReadResult<typename C::Value> read_gathered(std::string_view text) {
+    const Reader whole(text, InputKind::text);
+    Reader gathered = whole.reread_at(0, 0);
+    return core::json::GatheredAsTree<C>::read(gathered);
 }
+
+constexpr auto read_gathered_rich_text = read_gathered<core::json::Codec<WireRichText>>;
+constexpr auto read_gathered_extras = read_gathered<core::json::Codec<WireTextStyleExtras>>;
+constexpr auto read_gathered_table_row = read_gathered<WireTableRowCodec>;
 
 struct RefusalCase {
     std::string json;
@@ -35,18 +38,18 @@ TEST(BufferedRichText, ReadsTheSameRecordAsTheTextReader) {
         R"("paragraphs":[{"index":1,"align":"center","indent":2,"wrap":false,"tableRow":[0,1]}],)"
         R"("tables":[{"columns":2,"border":255,"cells":[{"row":0,"col":1,"colSpan":2,"header":true}]}],)"
         R"("links":["https://example.com"],"cardFill":4294967295,"plain":true})";
-    auto from_tree = read_buffered_rich_text(buffered(text));
+    auto from_tree = read_gathered_rich_text(text);
     ASSERT_TRUE(from_tree) << from_tree.error().message;
-    auto from_text = read_document<WireRichText>(text, InputKind::text, read_wire_rich_text);
+    auto from_text = read_document<WireRichText>(text, InputKind::text, read_value<WireRichText>);
     ASSERT_TRUE(from_text) << from_text.error().text();
     EXPECT_EQ(*from_tree, *from_text);
     EXPECT_EQ(from_tree->paragraphs.at(0).indent, 2.0F);
     EXPECT_EQ(from_tree->tables.at(0).cells.at(0).col_span, 2);
 
-    auto empty = read_buffered_rich_text(buffered("{}"));
+    auto empty = read_gathered_rich_text("{}");
     ASSERT_TRUE(empty);
     EXPECT_EQ(*empty, WireRichText{});
-    auto no_card = read_buffered_rich_text(buffered(R"({"cardFill":null})"));
+    auto no_card = read_gathered_rich_text(R"({"cardFill":null})");
     ASSERT_TRUE(no_card);
     EXPECT_FALSE(no_card->card_fill);
 }
@@ -68,7 +71,7 @@ TEST(BufferedRichText, RefusesWithTheRecordMessages) {
         {R"("rich")", "invalid type: string \"rich\", expected struct WireRichText"},
     };
     for (const auto& c : cases) {
-        auto read = read_buffered_rich_text(buffered(c.json));
+        auto read = read_gathered_rich_text(c.json);
         ASSERT_FALSE(read) << c.json;
         EXPECT_EQ(read.error().message, c.message) << c.json;
         EXPECT_EQ(read.error().line, 0U) << c.json;
@@ -80,8 +83,8 @@ constexpr std::string_view kExtras =
     R"("dashed":false,"pencilSmooth":true,"polylineSmooth":false,"highlighterBlend":"alpha")";
 
 TEST(BufferedTextStyleExtras, SkipsUnknownKeysAndNeedsEveryField) {
-    auto read = read_buffered_text_style_extras(
-        buffered("{" + std::string(kExtras) + R"(,"highlighterShape":"freehand","note":[{"a":1},{"a":1}]})"));
+    auto read = read_gathered_extras(
+        "{" + std::string(kExtras) + R"(,"highlighterShape":"freehand","note":[{"a":1},{"a":1}]})");
     ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(read->radius, 3.0F);
     EXPECT_EQ(read->highlighter_shape, "freehand");
@@ -95,14 +98,14 @@ TEST(BufferedTextStyleExtras, SkipsUnknownKeysAndNeedsEveryField) {
         {R"([16])", "invalid type: sequence, expected struct WireTextStyleExtras"},
     };
     for (const auto& c : cases) {
-        auto refused = read_buffered_text_style_extras(buffered(c.json));
+        auto refused = read_gathered_extras(c.json);
         ASSERT_FALSE(refused) << c.json;
         EXPECT_EQ(refused.error().message, c.message) << c.json;
     }
 }
 
 TEST(BufferedTableRow, IsAPairOfU16) {
-    auto row = read_buffered_table_row(buffered("[1,65535]"));
+    auto row = read_gathered_table_row("[1,65535]");
     ASSERT_TRUE(row);
     EXPECT_EQ((*row)[1], 65535);
     const std::vector<RefusalCase> cases = {
@@ -112,7 +115,7 @@ TEST(BufferedTableRow, IsAPairOfU16) {
         {R"({"table":1})", "invalid type: map, expected a tuple of size 2"},
     };
     for (const auto& c : cases) {
-        auto refused = read_buffered_table_row(buffered(c.json));
+        auto refused = read_gathered_table_row(c.json);
         ASSERT_FALSE(refused) << c.json;
         EXPECT_EQ(refused.error().message, c.message) << c.json;
     }
@@ -128,7 +131,7 @@ TEST(BufferedRichText, HistoryCommandsReadTheirRichTextFromTheTree) {
     const std::string raster = R"({"version":1,"width":1,"height":1,"objects":[],"history":{"version":2,"ids":[],)"
                                R"("nextId":0,"nextGroup":0,"undo":[{"kind":"replace","index":0,"before":)" +
                                raster_object + R"(,"after":)" + raster_object + "}],\"redo\":[]}}";
-    auto raster_read = read_document<WireRasterDocument>(raster, InputKind::text, read_wire_raster_document);
+    auto raster_read = read_document<WireRasterDocument>(raster, InputKind::text, read_value<WireRasterDocument>);
     ASSERT_FALSE(raster_read);
     EXPECT_EQ(raster_read.error().message, "duplicate field `plain`");
     EXPECT_EQ(raster_read.error().column, raster.size() - std::string_view(R"(,"redo":[]}})").size());
@@ -143,7 +146,7 @@ TEST(BufferedRichText, HistoryCommandsReadTheirRichTextFromTheTree) {
     const std::string text = R"({"version":1,"width":1,"height":1,"objects":[],"history":{"version":1,"ids":[],)"
                              R"("groups":[],"nextId":0,"nextGroup":0,"undo":[{"kind":"replace","index":0,"before":)" +
                              text_object + R"(,"after":)" + text_object + "}],\"redo\":[]}}";
-    auto text_read = read_document<WireTextDocument>(text, InputKind::text, read_wire_text_document);
+    auto text_read = read_document<WireTextDocument>(text, InputKind::text, read_value<WireTextDocument>);
     ASSERT_TRUE(text_read) << text_read.error().text();
     const auto& replace = std::get<WireTextReplaceCommand>(text_read->history->undo.at(0).kind);
     EXPECT_FALSE(replace.after.rich);
