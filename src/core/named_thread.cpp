@@ -69,7 +69,7 @@ NamedThread::~NamedThread() { join(); }
 
 void NamedThread::join() {
     if (!thread_.joinable()) return;
-    cancel_.cancel();
+    cancel_.cancel_and_drop();
     thread_.join();
 }
 

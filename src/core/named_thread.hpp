@@ -26,7 +26,7 @@ public:
 
     const std::string& name() const { return name_; }
     bool joinable() const { return thread_.joinable(); }
-    void request_cancel() { cancel_.cancel(); }
+    void request_cancel() { cancel_.cancel_and_drop(); }
     void join();
 
 private:

@@ -43,7 +43,7 @@ core::Result<image::BgraImage> draw(const Fixture& fixture, bool first) {
 }
 
 core::Result<OcrResult> recognize_local(const image::BgraImage& image) {
-    OcrCancelToken token;
+    const core::CancelSource token(ocr_cancel_messages());
     auto result = ppocr::recognize_text_local(
         {image.pixels.data(), image.pixels.size(), image.width, image.height}, OcrProfile::Tiny,
         token);

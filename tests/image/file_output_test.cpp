@@ -70,7 +70,7 @@ TEST(FileOutput, TrailingSeparatorNamesTheFileAndBadNamesAreRefused) {
 TEST(FileOutput, CancelledWritesLeaveNothing) {
     testing::TempDataDir dir;
     core::CancelSource before;
-    before.cancel();
+    before.cancel_and_drop();
     auto early = write_output_file_cancellable(bytes_of("data"), dir.path() / "a.png", ReplaceExisting::Forbid,
                                                before.token());
     ASSERT_TRUE(early);
@@ -84,7 +84,7 @@ TEST(FileOutput, CancelledWritesLeaveNothing) {
     ASSERT_TRUE(temp);
     ASSERT_TRUE(temp->write_all(bytes_of("new")));
     ASSERT_TRUE(temp->sync_and_close());
-    late.cancel();
+    late.cancel_and_drop();
     auto moved = move_temp_into_place(std::move(*temp), dir.path() / "b.png", ReplaceExisting::Allow, late.token());
     ASSERT_TRUE(moved);
     EXPECT_FALSE(*moved);

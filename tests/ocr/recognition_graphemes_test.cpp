@@ -43,7 +43,7 @@ TEST(LineGraphemes, LocalEngineAttachesDetailsThatFollowTheLine) {
     const auto image =
         render_text_fixture("Brivanta 2026", 800, 160, 56, FixtureBackground::Opaque);
     ASSERT_TRUE(image);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto result = ppocr::recognize_text_local(
         {image->pixels.data(), image->pixels.size(), image->width, image->height}, OcrProfile::Tiny,
         token);

@@ -30,7 +30,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads at most `limit` bytes, hashing them.
 core::Result<std::pair<std::uint64_t, std::string>>
-hash_stream(std::FILE* in, std::uint64_t limit, const OcrCancelToken& token) {
+hash_stream(std::FILE* in, std::uint64_t limit, const core::CancelToken& token) {
     Sha256 hasher;
     std::vector<unsigned char> buffer(kReadChunk);
     std::uint64_t total = 0;
@@ -57,7 +57,7 @@ std::mutex& preparation_lock() {
 
 // Takes the preparation lock by trying it and sleeping 10 ms between attempts, so that a
 // cancelled waiter leaves promptly.
-core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const OcrCancelToken& token) {
+core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const core::CancelToken& token) {
     std::unique_lock lock(preparation_lock(), std::defer_lock);
     while (true) {
         BRIVANTA_TRY_VOID(token.check());
@@ -72,7 +72,7 @@ core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const OcrCancelT
 // copying, and publishes it without replacing anything.
 core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& target,
                                        std::uint64_t bytes, const std::string& sha256,
-                                       const OcrCancelToken& token) {
+                                       const core::CancelToken& token) {
     BRIVANTA_TRY(const FileCheck mirror, verify_existing_file(source, bytes, sha256, token));
     if (mirror == FileCheck::Absent) {
         const std::string path = source.string();
@@ -107,7 +107,7 @@ struct PlannedProfile {
 };
 
 core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLocations& locations,
-                                             const OcrCancelToken& token) {
+                                             const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(Manifest manifest, load_ocr_manifest(profile));
     std::optional<Manifest> tiny;
@@ -141,7 +141,7 @@ core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLoca
 // bytes); callers then act on the answers in order, as a one-by-one loop would.
 std::vector<core::Result<FileCheck>> verify_planned_files(const std::vector<PlannedFile>& files,
                                                           std::size_t count,
-                                                          const OcrCancelToken& token) {
+                                                          const core::CancelToken& token) {
     auto checks = run_tasks_in_order<core::Result<FileCheck>>(
         count, kVerifyThreads, [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
             return core::Result<core::Result<FileCheck>>(
@@ -190,7 +190,7 @@ core::Result<AssetLocations> default_asset_locations() {
 
 core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t bytes,
                                              const std::string& sha256,
-                                             const OcrCancelToken& token) {
+                                             const core::CancelToken& token) {
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
@@ -249,7 +249,7 @@ core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Man
 
 core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
                                                    const AssetLocations& locations,
-                                                   const OcrCancelToken& token,
+                                                   const core::CancelToken& token,
                                                    bool detection_only) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
@@ -272,7 +272,7 @@ core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
 
 core::Result<std::optional<OcrPreparedAssets>>
 check_ocr_assets_ready(OcrProfile profile, const AssetLocations& locations,
-                       const OcrCancelToken& token) {
+                       const core::CancelToken& token) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
     for (auto& verified : verify_planned_files(planned.files, planned.files.size(), token)) {

@@ -95,7 +95,7 @@ std::vector<std::size_t> order_download_sources(const std::vector<DownloadSource
 
 std::optional<SourceMeasurement> probe_download_source(const HttpsClient& client,
                                                        std::string_view address,
-                                                       const OcrCancelToken& token) {
+                                                       const core::CancelToken& token) {
     if (token.is_cancelled()) return std::nullopt;
     std::size_t received = 0;
     std::optional<std::chrono::steady_clock::time_point> first_read;
@@ -126,7 +126,7 @@ std::optional<SourceMeasurement> probe_download_source(const HttpsClient& client
 
 core::Result<std::vector<std::size_t>>
 rank_download_sources(const HttpsClient& client, const std::vector<DownloadSource>& sources,
-                      const OcrCancelToken& token) {
+                      const core::CancelToken& token) {
     std::vector<std::size_t> manifest_order(sources.size());
     std::iota(manifest_order.begin(), manifest_order.end(), std::size_t{0});
     if (sources.size() <= 1) return manifest_order;

@@ -51,7 +51,7 @@ Engine& engine() {
     return instance;
 }
 
-core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token,
+core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const core::CancelToken& token,
                                                            OcrTiming& timing) {
     const auto start = OcrClock::now();
     std::unique_lock lock(engine().lock, std::defer_lock);
@@ -99,7 +99,7 @@ bool detection_is_current(const EngineSlot& slot, int threads) {
 
 core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
                                                   const AssetLocations& locations,
-                                                  const OcrCancelToken& token, OcrTiming& timing) {
+                                                  const core::CancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& slot = slot_of(profile);
@@ -153,7 +153,7 @@ core::Result<std::string> read_text_file(const std::filesystem::path& path) {
 // Builds what the recognition part of a slot holds, without touching the slot.
 core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int threads,
                                                      const AssetLocations& locations,
-                                                     const OcrCancelToken& token,
+                                                     const core::CancelToken& token,
                                                      OcrTiming& timing) {
     auto step = OcrClock::now();
     auto prepared = prepare_ocr_assets(profile, locations, token);
@@ -196,7 +196,7 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
 
 core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile,
                                              const AssetLocations& locations,
-                                             const OcrCancelToken& token, OcrTiming& timing) {
+                                             const core::CancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     if (slot.recognition) return core::ok();
     BRIVANTA_TRY(slot.recognition,
@@ -211,7 +211,7 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
 // one reported, as when the halves are built one after the other.
 core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
                                                  const AssetLocations& locations,
-                                                 const OcrCancelToken& token, OcrTiming& timing) {
+                                                 const core::CancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& current = slot_of(profile);
@@ -291,14 +291,14 @@ core::Result<std::string> ocr_model_name(OcrProfile profile) {
 }
 
 core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations,
-                                    const OcrCancelToken& token, OcrTiming& timing) {
+                                    const core::CancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
     BRIVANTA_TRY_VOID(ensure_complete_engine(profile, locations, token, timing));
     return token.check();
 }
 
 core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile,
-                                             const OcrCancelToken& token) {
+                                             const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
     const auto start = OcrClock::now();
     OcrTiming timing;
@@ -332,7 +332,7 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
 }
 
 core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrProfile profile,
-                                                    const OcrCancelToken& token) {
+                                                    const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
     const auto start = OcrClock::now();
     OcrTiming timing;

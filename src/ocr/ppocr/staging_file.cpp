@@ -73,7 +73,7 @@ StagingFile::~StagingFile() {
 }
 
 core::Result<StagingFile> create_staging_file(const fs::path& final_path,
-                                              const OcrCancelToken& token) {
+                                              const core::CancelToken& token) {
     static std::atomic<std::uint64_t> counter{0};
     for (int attempt = 0; attempt < kStagingTries; ++attempt) {
         BRIVANTA_TRY_VOID(token.check());
@@ -96,7 +96,7 @@ core::Result<StagingFile> create_staging_file(const fs::path& final_path,
 
 core::Result<void> publish_staging_file(StagingFile& staging, const fs::path& final_path,
                                         std::uint64_t bytes, const std::string& sha256,
-                                        const OcrCancelToken& token) {
+                                        const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     std::FILE* handle = staging.take_handle();
     if (!handle) return staging_closed();
@@ -119,7 +119,7 @@ core::Result<void> publish_staging_file(StagingFile& staging, const fs::path& fi
 }
 
 VerifiedWriter::VerifiedWriter(StagingFile& staging, std::uint64_t bytes, std::string sha256,
-                               const OcrCancelToken& token)
+                               const core::CancelToken& token)
     : staging_(staging), bytes_(bytes), sha256_(std::move(sha256)), token_(token) {}
 
 core::Result<void> VerifiedWriter::add(std::span<const char> chunk) {
@@ -149,7 +149,7 @@ core::Result<void> VerifiedWriter::finish() {
 }
 
 core::Result<void> copy_verified(std::FILE* reader, StagingFile& staging, std::uint64_t bytes,
-                                 const std::string& sha256, const OcrCancelToken& token) {
+                                 const std::string& sha256, const core::CancelToken& token) {
     if (!staging.handle()) return staging_closed();
     VerifiedWriter writer(staging, bytes, sha256, token);
     std::vector<char> buffer(kChunk);

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
+#include "core/cancel_token.hpp"
 
 struct evp_md_ctx_st;
 
@@ -54,21 +54,21 @@ private:
 };
 
 core::Result<StagingFile> create_staging_file(const std::filesystem::path& final_path,
-                                              const OcrCancelToken& token);
+                                              const core::CancelToken& token);
 
 // Flushes and closes the verified staging file and moves it into place without ever replacing an
 // existing file: an identical file another writer published first counts as success.
 core::Result<void> publish_staging_file(StagingFile& staging,
                                         const std::filesystem::path& final_path,
                                         std::uint64_t bytes, const std::string& sha256,
-                                        const OcrCancelToken& token);
+                                        const core::CancelToken& token);
 
 // The copy loop: counts, hashes and writes chunks into a staging file, refusing any byte beyond
 // the fixed size before it is written, and checks size and digest at the end.
 class VerifiedWriter {
 public:
     VerifiedWriter(StagingFile& staging, std::uint64_t bytes, std::string sha256,
-                   const OcrCancelToken& token);
+                   const core::CancelToken& token);
     core::Result<void> add(std::span<const char> chunk);
     core::Result<void> finish();
 
@@ -76,7 +76,7 @@ private:
     StagingFile& staging_;
     std::uint64_t bytes_;
     std::string sha256_;
-    const OcrCancelToken& token_;
+    const core::CancelToken& token_;
     Sha256 hasher_;
     std::uint64_t count_ = 0;
 };
@@ -85,6 +85,6 @@ core::Error stream_read_failure();
 
 // Copies a whole stream through a `VerifiedWriter` in 64 KiB reads.
 core::Result<void> copy_verified(std::FILE* reader, StagingFile& staging, std::uint64_t bytes,
-                                 const std::string& sha256, const OcrCancelToken& token);
+                                 const std::string& sha256, const core::CancelToken& token);
 
 } // namespace brivanta::ocr::ppocr

@@ -124,7 +124,7 @@ void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfil
     append_capped_line(*data / "diagnostics", timing_log_line(timing, kind, profile, context));
 }
 
-core::Result<bool> run_ocr_warmup(OcrProfile profile, const OcrCancelToken& token) {
+core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::CancelToken& token) {
     const auto start = OcrClock::now();
     OcrTiming timing;
     BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
@@ -139,10 +139,10 @@ core::Result<bool> run_ocr_warmup(OcrProfile profile, const OcrCancelToken& toke
 }
 
 void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
-                            OcrCancelToken token) {
+                            core::CancelToken token) {
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     const auto warmed = run_ocr_warmup(profile, token);
-    if (!warmed && !is_ocr_cancelled_error(warmed.error())) {
+    if (!warmed && !core::is_cancelled_error(warmed.error())) {
         std::fprintf(stderr, "OCR CPU 缓存预热未完成，保留按需识别：%s\n",
                      warmed.error().message().zh.c_str());
     }
