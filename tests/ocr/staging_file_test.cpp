@@ -65,7 +65,6 @@ TEST(StagingFile, WriterRefusesExtraBytesBeforeWritingThem) {
     const auto extra = writer.add({"\n!", 2});
     ASSERT_FALSE(extra);
     EXPECT_EQ(extra.error().message().zh, "OCR 依赖超出固定下载大小");
-    std::fflush(staging->handle());
     EXPECT_EQ(fs::file_size(staging->path()), 5u);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data_directory.hpp"
+#include "core/file_io/bounded_read.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/ordered_tasks.hpp"
 #include "ocr/ppocr/staging_file.hpp"
@@ -27,6 +28,16 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A stream over a regular file, opened without following a link at the path.
+core::Result<FilePtr> open_for_hashing(const fs::path& path) {
+    auto file = core::open_regular_file(path, {"读取 OCR 依赖", "reading an OCR asset"});
+    if (!file) return stream_read_failure();
+    FilePtr in(::fdopen(file->fd.get(), "rb"));
+    if (!in) return stream_read_failure();
+    file->fd.release();  // the stream closes it now
+    return in;
+}
 
 // Reads at most `limit` bytes, hashing them.
 core::Result<std::pair<std::uint64_t, std::string>>
@@ -86,8 +97,7 @@ core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& t
         return core::Error::from_errno(ec.value(),
                                        {"创建 OCR 资产目录", "creating the OCR asset folder"});
 
-    FilePtr in(std::fopen(source.c_str(), "rb"));
-    if (!in) return stream_read_failure();
+    BRIVANTA_TRY(FilePtr in, open_for_hashing(source));
     BRIVANTA_TRY(StagingFile staging, create_staging_file(target, token));
     BRIVANTA_TRY_VOID(copy_verified(in.get(), staging, bytes, sha256, token));
     return publish_staging_file(staging, target, bytes, sha256, token);
@@ -202,8 +212,7 @@ core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t
         return ocr_error(ErrorKind::bad_input, "OCR 已有依赖大小或类型不符，未覆盖：" + shown);
     }
     if (bytes == UINT64_MAX) return ocr_error(ErrorKind::budget, "OCR 校验大小溢出");
-    FilePtr in(std::fopen(path.c_str(), "rb"));
-    if (!in) return stream_read_failure();
+    BRIVANTA_TRY(FilePtr in, open_for_hashing(path));
     BRIVANTA_TRY(const auto read, hash_stream(in.get(), bytes + 1, token));
     if (read.first != bytes || !digest_matches(read.second, sha256)) {
         return ocr_error(ErrorKind::bad_input, "OCR 已有依赖 SHA256 不符，未覆盖：" + shown);

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "core/bilingual_text.hpp"
+#include "core/file_io/bounded_read.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/manifest.hpp"
@@ -25,6 +23,9 @@ namespace {
 using core::ErrorKind;
 
 constexpr std::uint64_t kMaxPixels = 32'000'000;
+// The recognition dictionary is a few hundred KiB of characters, one a line; its size was checked
+// against the manifest already, so this only bounds what a read can take.
+constexpr std::uint64_t kDictionaryBudgetBytes = 16 * 1024 * 1024;
 
 struct RecognitionPart {
     OcrSession classification;
@@ -143,11 +144,13 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
 }
 
 core::Result<std::string> read_text_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ocr_error(ErrorKind::io, "OCR 词典无法读取：" + path.string());
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    auto bytes = core::read_file_bounded(path, {.budget_bytes = kDictionaryBudgetBytes});
+    // Links, other non-regular files and oversized ones keep the refusal's own message.
+    if (!bytes && bytes.error().kind() == ErrorKind::io) {
+        return ocr_error(ErrorKind::io, "OCR 词典无法读取：" + path.string());
+    }
+    if (!bytes) return std::unexpected(std::move(bytes).error());
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Builds what the recognition part of a slot holds, without touching the slot.
