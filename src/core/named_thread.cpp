@@ -73,6 +73,10 @@ void NamedThread::join() {
     thread_.join();
 }
 
+void NamedThread::detach() {
+    if (thread_.joinable()) thread_.detach();
+}
+
 std::string current_thread_name() {
     const pid_t tid = current_tid();
     {

@@ -28,6 +28,9 @@ public:
     bool joinable() const { return thread_.joinable(); }
     void request_cancel() { cancel_.cancel_and_drop(); }
     void join();
+    // Lets the thread run on alone, for work its starter may stop waiting for (a host lookup that
+    // can hang in the resolver). Its token then never fires; it still records its failures.
+    void detach();
 
 private:
     std::string name_;
