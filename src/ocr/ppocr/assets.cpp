@@ -10,8 +10,8 @@
 
 #include "core/data_directory.hpp"
 #include "core/file_io/bounded_read.hpp"
+#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 #include "ocr/ppocr/staging_file.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -152,8 +152,8 @@ core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLoca
 std::vector<core::Result<FileCheck>> verify_planned_files(const std::vector<PlannedFile>& files,
                                                           std::size_t count,
                                                           const core::CancelToken& token) {
-    auto checks = run_tasks_in_order<core::Result<FileCheck>>(
-        count, kVerifyThreads, [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
+    auto checks = core::run_tasks_in_order<core::Result<FileCheck>>(
+        "brivanta-ocr-verify", count, kVerifyThreads, [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
             return core::Result<core::Result<FileCheck>>(
                 std::in_place,
                 verify_existing_file(files[i].target, files[i].bytes, files[i].sha256, token));

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -487,7 +487,7 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
         }
         return core::ok();
     };
-    BRIVANTA_TRY_VOID(run_tasks_in_order<void>(bands, threads, fill_band));
+    BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-ocr-detect", bands, threads, fill_band));
     BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
     BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(std::move(output)));
     return boxes_from_probability_map(map, image.width, image.height, params, token);

@@ -9,10 +9,10 @@
 
 #include "core/bilingual_text.hpp"
 #include "core/file_io/bounded_read.hpp"
+#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/manifest.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 #include "platform/process_stats.hpp"
 #include "platform/thread_cpu.hpp"
 
@@ -186,12 +186,14 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
         {&assets.classification, &contract.classification_input, &contract.classification_output, "方向分类"},
         {&assets.recognition, &contract.recognition_input, &contract.recognition_output, "识别"},
     };
-    BRIVANTA_TRY(auto sessions, run_tasks_in_order<OcrSession>(2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
-                     const LineModel& model = models[i];
-                     BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
-                     BRIVANTA_TRY_VOID(check_session_names(session, *model.input, *model.output, model.role));
-                     return session;
-                 }));
+    BRIVANTA_TRY(auto sessions, core::run_tasks_in_order<OcrSession>(
+                                     "brivanta-ocr-session", 2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
+                                         const LineModel& model = models[i];
+                                         BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
+                                         BRIVANTA_TRY_VOID(check_session_names(session, *model.input, *model.output,
+                                                                               model.role));
+                                         return session;
+                                     }));
     BRIVANTA_TRY_VOID(token.check());
     timing.recognition_ms = elapsed_ms(step);
     return RecognitionPart{std::move(sessions[0]), std::move(sessions[1]), std::move(dictionary)};
@@ -225,7 +227,8 @@ core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
     EngineSlot* slot = nullptr;
     std::optional<RecognitionPart> part;
     OcrTiming part_timing;
-    auto built = run_tasks_in_order<void>(2, 2, [&](std::size_t half) -> core::Result<void> {
+    auto built = core::run_tasks_in_order<void>(
+        "brivanta-ocr-engine", 2, 2, [&](std::size_t half) -> core::Result<void> {
         if (half == 0) {
             BRIVANTA_TRY(slot, ensure_detection_engine(profile, locations, token, timing));
         } else {

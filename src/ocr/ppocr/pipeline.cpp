@@ -4,10 +4,10 @@
 #include <cmath>
 #include <optional>
 
+#include "core/worker_pool.hpp"
 #include "ocr/ink_tightening.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/duplicate_lines.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 #include "ocr/ppocr/second_pass.hpp"
 #include "ocr/ppocr/single_line_strip.hpp"
 #include "ocr/quad_homography.hpp"
@@ -117,11 +117,11 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     const OcrBox image_rect{0, 0, image.width, image.height};
     // The model runs of the boxes are independent, so they go side by side; everything that
     // depends on the order of the lines (indexes, budgets, scores) follows in box order.
-    BRIVANTA_TRY(auto readings, run_tasks_in_order<BoxReading>(
-                                    boxes.size(), models.threads, [&](std::size_t index) {
-                                        return read_box(models, options, image, boxes[index],
-                                                        dictionary, token);
-                                    }));
+    BRIVANTA_TRY(auto readings,
+                 core::run_tasks_in_order<BoxReading>(
+                     "brivanta-ocr-recognize", boxes.size(), models.threads, [&](std::size_t index) {
+                         return read_box(models, options, image, boxes[index], dictionary, token);
+                     }));
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
         if (!readings[index].crop) continue;
