@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
 #include <linux/perf_event.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -25,12 +26,15 @@ std::expected<std::uint64_t, int> thread_start_100ns() {
     thread_local std::optional<std::expected<std::uint64_t, int>> cached;
     if (cached) return *cached;
     const auto read = []() -> std::expected<std::uint64_t, int> {
-        std::FILE* file = std::fopen("/proc/thread-self/stat", "re");
-        if (file == nullptr) return std::unexpected(errno);
-        char line[1024];
-        const bool got = std::fgets(line, sizeof line, file) != nullptr;
-        std::fclose(file);
-        if (!got) return std::unexpected(EIO);
+        const core::UniqueFd file(::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC));
+        if (!file) return std::unexpected(errno);
+        // The kernel writes the whole line in one read; it ends well inside the buffer.
+        char line[1024] = {};
+        ssize_t got = -1;
+        do {
+            got = ::read(file.get(), line, sizeof line - 1);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return std::unexpected(got < 0 ? errno : EIO);
         // The command name (field 2) may hold spaces and parentheses: count from its last ')'.
         const char* rest = std::strrchr(line, ')');
         unsigned long long start = 0;
