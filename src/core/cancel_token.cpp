@@ -19,7 +19,8 @@ Result<void> CancelToken::register_hook(CancelHook hook) const {
     if (!record_) return ok();
     {
         std::lock_guard guard(record_->lock);
-        if (record_->cancelled.load(std::memory_order_acquire)) return cancelled_error(record_->messages);
+        if (record_->cancelled.load(std::memory_order_acquire))
+            return cancelled_error(record_->messages);
         if (record_->hook) return Error::internal(record_->messages.hook_taken);
         record_->hook = hook;
     }
@@ -41,7 +42,8 @@ Result<CancelOutcome> CancelSource::cancel() const {
     CancelHook hook;
     {
         std::lock_guard guard(record_->lock);
-        if (record_->cancelled.exchange(true, std::memory_order_acq_rel)) return CancelOutcome::AlreadyCancelled;
+        if (record_->cancelled.exchange(true, std::memory_order_acq_rel))
+            return CancelOutcome::AlreadyCancelled;
         hook = record_->hook;
     }
     if (hook) BRIVANTA_TRY_VOID((*hook)());

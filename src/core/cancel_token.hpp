@@ -33,7 +33,9 @@ class CancelToken {
 public:
     CancelToken() = default;
 
-    bool is_cancelled() const { return record_ && record_->cancelled.load(std::memory_order_acquire); }
+    bool is_cancelled() const {
+        return record_ && record_->cancelled.load(std::memory_order_acquire);
+    }
     // The cancelled error (kind `cancelled`) once the source has cancelled:
     //   BRIVANTA_TRY_VOID(token.check());
     Result<void> check() const;
@@ -51,7 +53,7 @@ protected:
     struct Record {
         explicit Record(CancelMessages texts) : messages(std::move(texts)) {}
         std::atomic<bool> cancelled{false};
-        std::mutex lock;  // guards `hook` and orders it against the cancel
+        std::mutex lock; // guards `hook` and orders it against the cancel
         CancelHook hook;
         const CancelMessages messages;
     };

@@ -20,10 +20,10 @@ namespace brivanta::core {
 // to a full channel fails at once rather than blocking, so a one-message channel (the default)
 // tells a second send apart from the first. Usage:
 //   auto [sender, receiver] = Channel<Result<void>>::make();
-//   worker = NamedThread("brivanta-…", [sender = std::move(sender)](CancelToken) { … sender.send(ok()); … });
-//   BRIVANTA_TRY(auto ready, receiver.receive(std::chrono::milliseconds(500)));
-template <class T>
-class Channel {
+//   worker = NamedThread("brivanta-…", [sender = std::move(sender)](CancelToken) { …
+//   sender.send(ok()); … }); BRIVANTA_TRY(auto ready,
+//   receiver.receive(std::chrono::milliseconds(500)));
+template <class T> class Channel {
     struct State {
         explicit State(std::size_t limit) : capacity(limit) {}
         std::mutex mutex;
@@ -36,7 +36,8 @@ class Channel {
 
     // One end of the channel; dropping it marks that end closed and wakes whoever waits.
     struct End {
-        End(std::shared_ptr<State> shared, bool State::*flag) : state(std::move(shared)), open(flag) {}
+        End(std::shared_ptr<State> shared, bool State::*flag)
+            : state(std::move(shared)), open(flag) {}
         End(const End&) = delete;
         End& operator=(const End&) = delete;
         ~End() {
@@ -56,7 +57,7 @@ public:
     public:
         // False when the receiver has ended or `capacity` values are waiting already.
         bool send(T value) const {
-            if (!end_) return false;  // moved from
+            if (!end_) return false; // moved from
             State& state = *end_->state;
             std::lock_guard lock(state.mutex);
             if (!state.receiver_open || state.values.size() >= state.capacity) return false;
@@ -86,7 +87,8 @@ public:
             if (!limit) {
                 state.changed.wait(lock, arrived);
             } else if (!state.changed.wait_for(lock, *limit, arrived)) {
-                return Error(ErrorKind::timeout, {"timed out waiting on channel", "timed out waiting on channel"});
+                return Error(ErrorKind::timeout,
+                             {"timed out waiting on channel", "timed out waiting on channel"});
             }
             if (state.values.empty()) return closed();
             T value = std::move(state.values.front());
@@ -111,7 +113,9 @@ public:
         friend class Channel;
         explicit Receiver(std::shared_ptr<State> state)
             : end_(std::make_unique<End>(std::move(state), &State::receiver_open)) {}
-        static Error closed() { return Error::internal("channel is empty and sending half is closed"); }
+        static Error closed() {
+            return Error::internal("channel is empty and sending half is closed");
+        }
         std::unique_ptr<End> end_;
     };
 

@@ -24,4 +24,4 @@ void run_with_helpers(const std::string& name, std::size_t helpers,
     // Dropping `started` joins every helper.
 }
 
-} // namespace brivanta::core
+}  // namespace brivanta::core

@@ -81,4 +81,4 @@ auto run_tasks_in_order(const std::string& name, std::size_t count, int threads,
     }
 }
 
-} // namespace brivanta::core
+}  // namespace brivanta::core

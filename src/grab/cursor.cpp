@@ -125,7 +125,8 @@ Result<CursorWorkerSlot> spawn_cursor_worker() {
     auto [request_sender, request_receiver] = core::Channel<CursorRequest::State*>::make();
     auto worker = std::make_unique<CursorWorkerSlot::Worker>();
     worker->requests.emplace(std::move(request_sender));
-    auto ends = std::make_shared<std::pair<core::Channel<Result<void>>::Sender, core::Channel<CursorRequest::State*>::Receiver>>(
+    auto ends = std::make_shared<std::pair<core::Channel<Result<void>>::Sender,
+                                           core::Channel<CursorRequest::State*>::Receiver>>(
         std::move(ready_sender), std::move(request_receiver));
     try {
         worker->thread = core::NamedThread("brivanta-cursor-copy", [ends](core::CancelToken) -> core::Result<void> {

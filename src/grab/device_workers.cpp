@@ -104,7 +104,8 @@ Result<void> prepare_ready_worker(const ScreenRect& monitor, const std::optional
 
 Result<void> run_ready_worker(ScreenRect monitor, std::optional<DisplayDevice> self_check,
                               core::Channel<Result<void>>::Sender ready, JobChannel::Receiver jobs,
-                              AnswerChannel::Sender answers, std::shared_ptr<std::atomic<bool>> finished) {
+                              AnswerChannel::Sender answers,
+                              std::shared_ptr<std::atomic<bool>> finished) {
     auto prepared = prepare_ready_worker(monitor, self_check);
     const bool failed = !prepared;
     (void)ready.send(std::move(prepared));
@@ -254,7 +255,8 @@ PrewarmResult spawn_device_ready_workers(const std::vector<ScreenRect>& monitors
         worker.job.emplace(std::move(job_sender));
         worker.answer.emplace(std::move(answer_receiver));
         // The channel ends are shared into the body: std::function needs a copyable callable.
-        auto ends = std::make_shared<std::tuple<core::Channel<Result<void>>::Sender, JobChannel::Receiver, AnswerChannel::Sender>>(
+        auto ends = std::make_shared<std::tuple<core::Channel<Result<void>>::Sender,
+                                                JobChannel::Receiver, AnswerChannel::Sender>>(
             std::move(ready_sender), std::move(job_receiver), std::move(answer_sender));
         std::optional<DisplayDevice> self_check;
         if (!checked_devices.empty()) self_check = checked_devices[i];

@@ -28,7 +28,8 @@ inline Result<void> write_image_file_atomically(std::span<const std::uint8_t> by
 // True when written, false when `cancel` fired (then nothing is left behind).
 inline Result<bool> write_output_file_cancellable(std::span<const std::uint8_t> bytes,
                                                   const std::filesystem::path& target,
-                                                  ReplaceExisting replace, const core::CancelToken& cancel) {
+                                                  ReplaceExisting replace,
+                                                  const core::CancelToken& cancel) {
     return core::write_file_atomically(bytes, target, {.replace = replace}, cancel);
 }
 

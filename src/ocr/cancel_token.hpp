@@ -13,7 +13,9 @@ public:
     OcrCancelToken() : core::CancelSource(ocr_cancel_messages()) {}
 };
 
-inline bool is_ocr_cancelled_error(const core::Error& error) { return core::is_cancelled_error(error); }
+inline bool is_ocr_cancelled_error(const core::Error& error) {
+    return core::is_cancelled_error(error);
+}
 
 using OcrCancelHook = core::CancelHook;
 using core::CancelOutcome;

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ink_measure.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/quad_homography.hpp"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/quad_homography.hpp"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ink_measure.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/line_crop.hpp"

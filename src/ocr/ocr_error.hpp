@@ -15,7 +15,9 @@ inline core::Error ocr_error(core::ErrorKind kind, const std::string& zh) {
 
 // The error of a cancelled OCR job. Callers recognise it by its kind (`ErrorKind::cancelled`),
 // never by its text; it is a quiet end, not a failure to report.
-inline core::Error ocr_cancelled() { return ocr_error(core::ErrorKind::cancelled, "OCR 任务已取消"); }
+inline core::Error ocr_cancelled() {
+    return ocr_error(core::ErrorKind::cancelled, "OCR 任务已取消");
+}
 
 // The words of an OCR job's cancellation, for the cancel source that starts the job.
 inline core::CancelMessages ocr_cancel_messages() {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
-#include "core/cancel_token.hpp"
 // The OCR job's source type for the callers that still name it (console commands).
 #include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
-#include "core/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/table_grid.hpp"
 

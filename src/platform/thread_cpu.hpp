@@ -53,7 +53,8 @@ public:
     std::uint32_t thread_id() const { return thread_id_; }
 
 private:
-    ThreadProfile(core::UniqueFd fd, std::uint32_t thread_id) : fd_(std::move(fd)), thread_id_(thread_id) {}
+    ThreadProfile(core::UniqueFd fd, std::uint32_t thread_id)
+        : fd_(std::move(fd)), thread_id_(thread_id) {}
     core::UniqueFd fd_;
     std::uint32_t thread_id_ = 0;
 };

@@ -135,7 +135,8 @@ private:
 
 template <class T> std::pair<Sender<T>, Receiver<T>> channel(std::function<void(T)> on_receive) {
     auto [values, received] = core::Channel<T>::make(core::Channel<T>::kUnbounded);
-    auto inbox = std::make_shared<UiInbox<T>>(UiInbox<T>{std::move(received), std::move(on_receive)});
+    auto inbox =
+        std::make_shared<UiInbox<T>>(UiInbox<T>{std::move(received), std::move(on_receive)});
     Sender<T> sender(std::move(values), inbox);
     return {std::move(sender), Receiver<T>(std::move(inbox))};
 }

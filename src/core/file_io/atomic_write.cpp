@@ -38,7 +38,7 @@ std::optional<std::filesystem::path> ordinary_file_name(const std::filesystem::p
         const auto name = trimmed.filename();
         if (name.empty() || name == ".") {
             const auto parent = trimmed.parent_path();
-            if (parent == trimmed) break;  // a root: no name at all
+            if (parent == trimmed) break; // a root: no name at all
             trimmed = parent;
             continue;
         }
@@ -160,7 +160,8 @@ Result<void> SaveTempFile::sync_and_close() {
     const int sync_result = ::fsync(descriptor_.get());
     const int saved = errno;
     descriptor_.reset();
-    if (sync_result != 0) return Error::from_errno(saved, {"刷新临时文件", "flushing the temporary file"});
+    if (sync_result != 0)
+        return Error::from_errno(saved, {"刷新临时文件", "flushing the temporary file"});
     return ok();
 }
 
@@ -172,7 +173,8 @@ Result<SaveTempFile> create_save_temp_file(const std::filesystem::path& target,
     sweep_stale_temp_files(folder, options);
     for (int attempt = 1;; ++attempt) {
         const auto sequence = temp_sequence.fetch_add(1, std::memory_order_relaxed);
-        auto path = folder / fmt::format("{}{}-{}{}", options.prefix, ::getpid(), sequence, options.suffix);
+        auto path =
+            folder / fmt::format("{}{}-{}{}", options.prefix, ::getpid(), sequence, options.suffix);
         UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            permissions_of(options.access)));
         if (fd) return SaveTempFile(std::move(path), std::move(fd));
@@ -189,22 +191,27 @@ Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path
                                   ReplaceExisting replace, const CancelToken& cancel) {
     std::error_code error;
     const auto source = std::filesystem::canonical(temp.path(), error);
-    if (error) return Error::from_errno(error.value(), {"解析临时文件路径", "resolving the temporary file"});
+    if (error)
+        return Error::from_errno(error.value(),
+                                 {"解析临时文件路径", "resolving the temporary file"});
     if (target.empty()) return invalid_file_name();
     const auto named = ordinary_file_name(std::filesystem::absolute(target, error));
-    if (error) return Error::from_errno(error.value(), {"解析保存目标", "resolving the save target"});
+    if (error)
+        return Error::from_errno(error.value(), {"解析保存目标", "resolving the save target"});
     if (!named) return Error::bad_input({"保存目标没有文件名", "保存目标没有文件名"});
     if (!named->has_parent_path() || named->parent_path() == *named) {
         return Error::bad_input({"保存目标没有父目录", "保存目标没有父目录"});
     }
     const auto folder = std::filesystem::canonical(named->parent_path(), error);
-    if (error) return Error::from_errno(error.value(), {"解析保存目录", "resolving the save folder"});
+    if (error)
+        return Error::from_errno(error.value(), {"解析保存目录", "resolving the save folder"});
     const auto destination = folder / named->filename();
     if (cancel.is_cancelled()) return false;
     const int moved = replace == ReplaceExisting::Allow
                           ? ::rename(source.c_str(), destination.c_str())
                           : rename_no_replace(source.c_str(), destination.c_str());
-    if (moved != 0) return Error::from_errno(errno, {"移动到保存目标", "moving onto the save target"});
+    if (moved != 0)
+        return Error::from_errno(errno, {"移动到保存目标", "moving onto the save target"});
     sync_folder(folder);
     return true;
 }
@@ -215,7 +222,7 @@ Result<bool> write_file_atomically(std::span<const std::uint8_t> bytes,
     if (cancel.is_cancelled()) return false;
     BRIVANTA_TRY(auto temp, create_save_temp_file(target, {.access = options.access}));
     while (true) {
-        if (cancel.is_cancelled()) return false;  // dropping `temp` deletes it
+        if (cancel.is_cancelled()) return false; // dropping `temp` deletes it
         if (bytes.empty()) break;
         const auto slice = bytes.first(std::min(bytes.size(), kWriteSliceBytes));
         BRIVANTA_TRY_VOID(temp.write_all(slice));

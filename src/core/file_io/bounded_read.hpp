@@ -18,7 +18,8 @@ struct BoundedRead {
     // The largest file accepted, in bytes: a file of exactly this size is read, one byte more is
     // refused with a `budget` error.
     std::uint64_t budget_bytes = 0;
-    // The step, as the messages of failed system calls put it ("读取配置" / "reading the settings").
+    // The step, as the messages of failed system calls put it ("读取配置" / "reading the
+    // settings").
     BilingualText what{"读取文件", "reading the file"};
     // Looked at between reads; a cancelled read returns the token's cancelled error.
     CancelToken cancel{};

@@ -10,7 +10,8 @@
 namespace brivanta::core {
 
 Result<std::optional<FileIdentity>> read_path_identity(const std::filesystem::path& path) {
-    const Error not_regular = Error::bad_input({"文件不是普通文件，未取得身份", "Cannot identify a non-regular file"});
+    const Error not_regular =
+        Error::bad_input({"文件不是普通文件，未取得身份", "Cannot identify a non-regular file"});
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) return std::optional<FileIdentity>{};
@@ -29,7 +30,8 @@ Result<std::optional<FileIdentity>> read_path_identity(const std::filesystem::pa
     }
     if (!S_ISREG(details.stx_mode)) return not_regular;
     FileIdentity identity;
-    identity.device = (static_cast<std::uint64_t>(details.stx_dev_major) << 32) | details.stx_dev_minor;
+    identity.device =
+        (static_cast<std::uint64_t>(details.stx_dev_major) << 32) | details.stx_dev_minor;
     identity.inode = details.stx_ino;
     if ((details.stx_mask & STATX_BTIME) != 0) {
         identity.birth_seconds = details.stx_btime.tv_sec;

@@ -14,7 +14,7 @@ namespace brivanta::core {
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::int64_t birth_seconds = 0;  // 0 where the file system keeps no birth time
+    std::int64_t birth_seconds = 0; // 0 where the file system keeps no birth time
     std::uint32_t birth_nanoseconds = 0;
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;

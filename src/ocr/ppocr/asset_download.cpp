@@ -35,7 +35,8 @@ constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::milliseconds(1
                                                      std::chrono::milliseconds(250)};
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
-core::Result<void> cancellable_wait(std::chrono::milliseconds wait, const core::CancelToken& token) {
+core::Result<void> cancellable_wait(std::chrono::milliseconds wait,
+                                    const core::CancelToken& token) {
     const auto until = Clock::now() + wait;
     while (Clock::now() < until) {
         BRIVANTA_TRY_VOID(token.check());

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ppocr/manifest.hpp"
 
 namespace brivanta::ocr::ppocr {

@@ -35,13 +35,13 @@ core::Result<FilePtr> open_for_hashing(const fs::path& path) {
     if (!file) return stream_read_failure();
     FilePtr in(::fdopen(file->fd.get(), "rb"));
     if (!in) return stream_read_failure();
-    file->fd.release();  // the stream closes it now
+    file->fd.release(); // the stream closes it now
     return in;
 }
 
 // Reads at most `limit` bytes, hashing them.
-core::Result<std::pair<std::uint64_t, std::string>>
-hash_stream(std::FILE* in, std::uint64_t limit, const core::CancelToken& token) {
+core::Result<std::pair<std::uint64_t, std::string>> hash_stream(std::FILE* in, std::uint64_t limit,
+                                                                const core::CancelToken& token) {
     Sha256 hasher;
     std::vector<unsigned char> buffer(kReadChunk);
     std::uint64_t total = 0;
@@ -153,7 +153,8 @@ std::vector<core::Result<FileCheck>> verify_planned_files(const std::vector<Plan
                                                           std::size_t count,
                                                           const core::CancelToken& token) {
     auto checks = core::run_tasks_in_order<core::Result<FileCheck>>(
-        "brivanta-ocr-verify", count, kVerifyThreads, [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
+        "brivanta-ocr-verify", count, kVerifyThreads,
+        [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
             return core::Result<core::Result<FileCheck>>(
                 std::in_place,
                 verify_existing_file(files[i].target, files[i].bytes, files[i].sha256, token));

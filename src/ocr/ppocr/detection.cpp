@@ -487,7 +487,8 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
         }
         return core::ok();
     };
-    BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-ocr-detect", bands, threads, fill_band));
+    BRIVANTA_TRY_VOID(
+        core::run_tasks_in_order<void>("brivanta-ocr-detect", bands, threads, fill_band));
     BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
     BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(std::move(output)));
     return boxes_from_probability_map(map, image.width, image.height, params, token);

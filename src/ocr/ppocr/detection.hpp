@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/ppocr/runtime.hpp"
 

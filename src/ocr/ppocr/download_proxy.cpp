@@ -198,7 +198,8 @@ core::Result<std::vector<std::string>> resolve_download_host(std::string_view ho
     }
     auto outcome = receiver.receive(kLookupWait);
     if (outcome) return std::move(*outcome);
-    if (outcome.error().kind() == ErrorKind::timeout) return lookup_error(ErrorKind::timeout, "OCR DNS 解析超时");
+    if (outcome.error().kind() == ErrorKind::timeout)
+        return lookup_error(ErrorKind::timeout, "OCR DNS 解析超时");
     return lookup_error(ErrorKind::io, "OCR DNS 解析线程提前结束");
 }
 

@@ -144,8 +144,10 @@ rank_download_sources(const HttpsClient& client, const std::vector<DownloadSourc
         const std::size_t i = unmeasured[k];
         try {
             const auto measured = probe_download_source(client, sources[i].url, token);
-            if (measured) slots[i] = *measured;
-            else slots[i] = SourceFailed{};
+            if (measured)
+                slots[i] = *measured;
+            else
+                slots[i] = SourceFailed{};
         } catch (...) {
             slots[i] = SourceFailed{};
         }

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ppocr/https_client.hpp"
 #include "ocr/ppocr/manifest.hpp"
 

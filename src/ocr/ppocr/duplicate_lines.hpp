@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/quad_homography.hpp"
 

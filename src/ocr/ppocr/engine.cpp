@@ -100,7 +100,8 @@ bool detection_is_current(const EngineSlot& slot, int threads) {
 
 core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
                                                   const AssetLocations& locations,
-                                                  const core::CancelToken& token, OcrTiming& timing) {
+                                                  const core::CancelToken& token,
+                                                  OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& slot = slot_of(profile);
@@ -186,14 +187,15 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
         {&assets.classification, &contract.classification_input, &contract.classification_output, "方向分类"},
         {&assets.recognition, &contract.recognition_input, &contract.recognition_output, "识别"},
     };
-    BRIVANTA_TRY(auto sessions, core::run_tasks_in_order<OcrSession>(
-                                     "brivanta-ocr-session", 2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
-                                         const LineModel& model = models[i];
-                                         BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
-                                         BRIVANTA_TRY_VOID(check_session_names(session, *model.input, *model.output,
-                                                                               model.role));
-                                         return session;
-                                     }));
+    BRIVANTA_TRY(auto sessions,
+                 core::run_tasks_in_order<OcrSession>(
+                     "brivanta-ocr-session", 2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
+                         const LineModel& model = models[i];
+                         BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
+                         BRIVANTA_TRY_VOID(
+                             check_session_names(session, *model.input, *model.output, model.role));
+                         return session;
+                     }));
     BRIVANTA_TRY_VOID(token.check());
     timing.recognition_ms = elapsed_ms(step);
     return RecognitionPart{std::move(sessions[0]), std::move(sessions[1]), std::move(dictionary)};
@@ -216,7 +218,8 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
 // one reported, as when the halves are built one after the other.
 core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
                                                  const AssetLocations& locations,
-                                                 const core::CancelToken& token, OcrTiming& timing) {
+                                                 const core::CancelToken& token,
+                                                 OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& current = slot_of(profile);
@@ -229,14 +232,14 @@ core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
     OcrTiming part_timing;
     auto built = core::run_tasks_in_order<void>(
         "brivanta-ocr-engine", 2, 2, [&](std::size_t half) -> core::Result<void> {
-        if (half == 0) {
-            BRIVANTA_TRY(slot, ensure_detection_engine(profile, locations, token, timing));
-        } else {
-            BRIVANTA_TRY(part,
-                         build_recognition_part(profile, threads, locations, token, part_timing));
-        }
-        return core::ok();
-    });
+            if (half == 0) {
+                BRIVANTA_TRY(slot, ensure_detection_engine(profile, locations, token, timing));
+            } else {
+                BRIVANTA_TRY(
+                    part, build_recognition_part(profile, threads, locations, token, part_timing));
+            }
+            return core::ok();
+        });
     if (part_timing.assets_ms)
         timing.assets_ms = timing.assets_ms.value_or(0) + *part_timing.assets_ms;
     timing.recognition_ms = part_timing.recognition_ms;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/pipeline.hpp"

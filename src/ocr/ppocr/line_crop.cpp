@@ -46,7 +46,8 @@ OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::u
         }
         return core::ok();
     };
-    (void)core::run_tasks_in_order<void>("brivanta-ocr-crop", bands, threads, convert_band); // the bands never fail
+    (void)core::run_tasks_in_order<void>("brivanta-ocr-crop", bands, threads,
+                                         convert_band); // the bands never fail
     return image;
 }
 

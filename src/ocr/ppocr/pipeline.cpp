@@ -117,11 +117,12 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     const OcrBox image_rect{0, 0, image.width, image.height};
     // The model runs of the boxes are independent, so they go side by side; everything that
     // depends on the order of the lines (indexes, budgets, scores) follows in box order.
-    BRIVANTA_TRY(auto readings,
-                 core::run_tasks_in_order<BoxReading>(
-                     "brivanta-ocr-recognize", boxes.size(), models.threads, [&](std::size_t index) {
-                         return read_box(models, options, image, boxes[index], dictionary, token);
-                     }));
+    BRIVANTA_TRY(
+        auto readings,
+        core::run_tasks_in_order<BoxReading>(
+            "brivanta-ocr-recognize", boxes.size(), models.threads, [&](std::size_t index) {
+                return read_box(models, options, image, boxes[index], dictionary, token);
+            }));
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
         if (!readings[index].crop) continue;

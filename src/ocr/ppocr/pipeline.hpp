@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/error.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/detection.hpp"
 #include "ocr/ppocr/recognizer.hpp"
@@ -67,8 +67,8 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
 
 core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
-                 const OcrRunOptions& options, const BgraView& image, const core::CancelToken& token,
-                 int threads);
+                 const OcrRunOptions& options, const BgraView& image,
+                 const core::CancelToken& token, int threads);
 
 // Drops line details past the budgets: all of them once the text passes 1 MiB, else any detail
 // that would take the running character or grapheme totals past 32,768.

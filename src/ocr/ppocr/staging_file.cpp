@@ -85,7 +85,7 @@ core::Result<void> publish_staging_file(StagingFile& staging, const fs::path& fi
     auto moved = core::move_temp_into_place(std::move(taken), final_path,
                                             core::ReplaceExisting::Forbid, token);
     if (moved && *moved) return core::ok();
-    if (moved) return token.check();  // not moved: the token had fired
+    if (moved) return token.check(); // not moved: the token had fired
     BRIVANTA_TRY(const FileCheck present, verify_existing_file(final_path, bytes, sha256, token));
     if (present == FileCheck::Verified) return core::ok();
     return std::move(moved).error();

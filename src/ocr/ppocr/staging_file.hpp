@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "core/file_io/atomic_write.hpp"
-#include "core/cancel_token.hpp"
 
 struct evp_md_ctx_st;
 

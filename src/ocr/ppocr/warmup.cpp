@@ -113,8 +113,9 @@ void append_capped_line(const std::filesystem::path& diagnostics, const std::str
         text += '\n';
     }
     // Best effort: a timing line that cannot be written is not worth a failure.
-    (void)core::write_file_atomically({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
-                                      path, {.replace = core::ReplaceExisting::Allow});
+    (void)core::write_file_atomically(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, path,
+        {.replace = core::ReplaceExisting::Allow});
 }
 
 void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile,

@@ -66,11 +66,13 @@ Result<std::filesystem::path> autostart_folder() {
 
 Result<std::optional<AutostartEntry>> read_autostart_entry(const std::filesystem::path& folder, std::string_view name) {
     const auto path = entry_path(folder, name);
-    const auto bytes = core::read_file_bounded(
-        path, {.budget_bytes = kEntryBudgetBytes, .what = {"读取自启动项", "Reading the autostart entry"}});
+    const auto bytes =
+        core::read_file_bounded(path, {.budget_bytes = kEntryBudgetBytes,
+                                       .what = {"读取自启动项", "Reading the autostart entry"}});
     if (!bytes) {
         std::error_code ignored;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return std::optional<AutostartEntry>{};
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
+            return std::optional<AutostartEntry>{};
         return std::unexpected(bytes.error());
     }
     AutostartEntry entry;
@@ -102,8 +104,9 @@ Result<void> write_autostart_entry(const std::filesystem::path& folder, std::str
     const std::string text = fmt::format(
         "[Desktop Entry]\nType=Application\nName={}\nExec={}\nTerminal=false\nX-GNOME-Autostart-enabled=true\n", name,
         escape_value(command));
-    return core::write_file_atomically({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, path,
-                                       {.replace = core::ReplaceExisting::Allow, .access = core::FileAccess::OwnerOnly});
+    return core::write_file_atomically(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, path,
+        {.replace = core::ReplaceExisting::Allow, .access = core::FileAccess::OwnerOnly});
 }
 
 Result<void> delete_autostart_entry(const std::filesystem::path& folder, std::string_view name) {

@@ -29,7 +29,8 @@ std::optional<std::uint32_t> card_number(std::string_view name) {
 
 // "DRIVER (PCI_ID)" from a device's uevent lines; the card's own name when no driver is bound.
 std::optional<std::string> read_description(const std::filesystem::path& card) {
-    const auto bytes = core::read_file_bounded(card / "device" / "uevent", {.budget_bytes = kUeventBudgetBytes});
+    const auto bytes =
+        core::read_file_bounded(card / "device" / "uevent", {.budget_bytes = kUeventBudgetBytes});
     if (!bytes) return std::nullopt;
     std::istringstream uevent(std::string(bytes->begin(), bytes->end()));
     std::string driver, pci_id, line;

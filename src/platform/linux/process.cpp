@@ -181,7 +181,8 @@ Result<std::optional<int>> Process::wait(std::optional<int> timeout_ms) {
 
 Result<void> Process::kill(int signal_number) {
     if (exit_code_) return core::ok();
-    if (::syscall(SYS_pidfd_send_signal, pidfd_.get(), signal_number, nullptr, 0) != 0 && errno != ESRCH) {
+    if (::syscall(SYS_pidfd_send_signal, pidfd_.get(), signal_number, nullptr, 0) != 0 &&
+        errno != ESRCH) {
         return Error::from_errno(errno, {fmt::format("向进程 {} 发送信号", pid_),
                                          fmt::format("Signalling the process {}", pid_)});
     }

@@ -23,7 +23,8 @@ std::vector<ProcessImage> running_process_images() {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         ProcessImage image;
         image.pid = static_cast<std::int32_t>(std::strtol(name.c_str(), nullptr, 10));
-        const auto comm = core::read_file_bounded(entry.path() / "comm", {.budget_bytes = kCommBudgetBytes});
+        const auto comm =
+            core::read_file_bounded(entry.path() / "comm", {.budget_bytes = kCommBudgetBytes});
         if (!comm || comm->empty()) continue;  // the process has gone
         const std::string_view text(reinterpret_cast<const char*>(comm->data()), comm->size());
         image.command_name = std::string(text.substr(0, text.find('\n')));

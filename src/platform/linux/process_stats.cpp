@@ -23,9 +23,10 @@ constexpr std::uint64_t kStatusBudgetBytes = 64 * 1024;
 }  // namespace
 
 core::Result<ProcessMemory> process_memory() {
-    BRIVANTA_TRY(const auto status, core::read_file_bounded("/proc/self/status",
-                                                            {.budget_bytes = kStatusBudgetBytes,
-                                                             .what = {"读取进程内存", "reading the process memory"}}));
+    BRIVANTA_TRY(const auto status,
+                 core::read_file_bounded("/proc/self/status",
+                                         {.budget_bytes = kStatusBudgetBytes,
+                                          .what = {"读取进程内存", "reading the process memory"}}));
     ProcessMemory memory;
     bool resident = false, anonymous = false;
     std::istringstream lines(std::string(status.begin(), status.end()));

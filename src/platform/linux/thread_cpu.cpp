@@ -61,7 +61,8 @@ std::expected<core::UniqueFd, int> open_cycle_counter() {
     // Counting the kernel as well needs privileges that a desktop program does not have.
     attr.exclude_kernel = 1;
     attr.exclude_hv = 1;
-    core::UniqueFd fd(static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC)));
+    core::UniqueFd fd(
+        static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC)));
     if (!fd) return std::unexpected(errno);
     return fd;
 }

@@ -37,7 +37,9 @@ Error key_error(std::string_view zh, std::string_view en) {
     return Error::unavailable({fmt::format("用户密钥文件{}", zh), fmt::format("The user key file {}", en)});
 }
 
-Error unsafe_key() { return key_error("不安全（权限、所有者或大小不符）", "is unsafe (permissions, owner or size)"); }
+Error unsafe_key() {
+    return key_error("不安全（权限、所有者或大小不符）", "is unsafe (permissions, owner or size)");
+}
 
 Result<Key> read_key(const std::filesystem::path& path) {
     const core::BilingualText reading{"读取用户密钥文件", "Reading the user key file"};
@@ -47,11 +49,13 @@ Result<Key> read_key(const std::filesystem::path& path) {
     if (!file) return std::unexpected(std::move(file).error());
     // A key that anyone else could have planted or read protects nothing.
     const struct stat& info = file->status;
-    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0 || info.st_size != static_cast<off_t>(kKeyBytes)) {
+    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0 ||
+        info.st_size != static_cast<off_t>(kKeyBytes)) {
         return unsafe_key();
     }
     const auto bytes = core::read_to_end(*file, {.budget_bytes = kKeyBytes, .what = reading});
-    if (!bytes || bytes->size() != kKeyBytes) return key_error("读取不完整", "could not be read completely");
+    if (!bytes || bytes->size() != kKeyBytes)
+        return key_error("读取不完整", "could not be read completely");
     Key key{};
     std::copy(bytes->begin(), bytes->end(), key.begin());
     return key;
@@ -67,7 +71,8 @@ Result<Key> create_key(const std::filesystem::path& path) {
     auto written = core::write_file_atomically(key, path, {.access = core::FileAccess::OwnerOnly});
     struct stat info {};
     if (!written && ::lstat(path.c_str(), &info) != 0) {
-        return std::move(written).error().with_context({"创建用户密钥文件", "Creating the user key file"});
+        return std::move(written).error().with_context(
+            {"创建用户密钥文件", "Creating the user key file"});
     }
     return read_key(path);
 }
