@@ -187,8 +187,11 @@ core::Result<std::vector<std::string>> resolve_download_host(std::string_view ho
         core::NamedThread("brivanta-asset-dns",
                           [sender = std::move(sender), lookup, host = parts->first,
                            port = parts->second](core::CancelToken) -> core::Result<void> {
+                              // The slot comes back however the lookup ends, a throw included.
+                              struct SlotRelease {
+                                  ~SlotRelease() { lookups_in_flight().fetch_sub(1); }
+                              } release;
                               sender.send(lookup(host, port));
-                              lookups_in_flight().fetch_sub(1);
                               return core::ok();
                           })
             .detach();
