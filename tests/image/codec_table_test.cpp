@@ -74,7 +74,7 @@ std::vector<std::uint8_t> encoded(const Codec& codec, const BgraImage& image) {
 
 core::CancelToken cancelled_token() {
     core::CancelSource source;
-    source.cancel();
+    source.cancel_and_drop();
     return source.token();
 }
 

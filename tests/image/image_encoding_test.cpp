@@ -168,7 +168,7 @@ TEST(ImageEncoding, JpegQualityScalesTheTablesAndKeepsColoursClose) {
 
 TEST(ImageEncoding, RefusesInOrder) {
     core::CancelSource cancelled;
-    cancelled.cancel();
+    cancelled.cancel_and_drop();
     auto png_bad_jpeg_quality = encoding_for(ImageFormat::Png);
     png_bad_jpeg_quality.jpeg_quality = 0;
     auto jpeg_bad_webp_quality = encoding_for(ImageFormat::Jpeg);

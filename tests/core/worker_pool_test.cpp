@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "ocr/ocr_error.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
+#include "core/named_thread.hpp"
+#include "core/worker_pool.hpp"
 
-namespace brivanta::ocr::ppocr {
+namespace brivanta::core {
 namespace {
 
-TEST(OrderedTasks, AnswersAsTheLoopThatStopsAtItsFirstFailure) {
+TEST(WorkerPool, AnswersAsTheLoopThatStopsAtItsFirstFailure) {
     struct Case {
         const char* name;
         std::size_t count;
@@ -34,10 +34,9 @@ TEST(OrderedTasks, AnswersAsTheLoopThatStopsAtItsFirstFailure) {
         SCOPED_TRACE(c.name);
         std::array<std::atomic<int>, 256> runs{};
         const auto result = run_tasks_in_order<std::size_t>(
-            c.count, c.threads, [&](std::size_t i) -> core::Result<std::size_t> {
+            "test-worker", c.count, c.threads, [&](std::size_t i) -> Result<std::size_t> {
                 ++runs[i];
-                if (c.failing.contains(i))
-                    return ocr_error(core::ErrorKind::internal, std::to_string(i));
+                if (c.failing.contains(i)) return Error::internal(std::to_string(i));
                 return i * 10;
             });
         const std::size_t first = c.failing.empty() ? c.count : *c.failing.begin();
@@ -62,27 +61,27 @@ TEST(OrderedTasks, AnswersAsTheLoopThatStopsAtItsFirstFailure) {
     }
 }
 
-TEST(OrderedTasks, TasksWithoutValuesGiveTheFirstFailure) {
+TEST(WorkerPool, TasksWithoutValuesGiveTheFirstFailure) {
     std::atomic<int> runs{0};
-    const auto task = [&](std::size_t i) -> core::Result<void> {
+    const auto task = [&](std::size_t i) -> Result<void> {
         ++runs;
-        if (i == 3 || i == 11) return ocr_error(core::ErrorKind::internal, std::to_string(i));
-        return core::ok();
+        if (i == 3 || i == 11) return Error::internal(std::to_string(i));
+        return ok();
     };
-    const auto failed = run_tasks_in_order<void>(40, 4, task);
+    const auto failed = run_tasks_in_order<void>("test-worker", 40, 4, task);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message().zh, "3");
     runs = 0;
-    EXPECT_TRUE(run_tasks_in_order<void>(3, 4, [&](std::size_t) -> core::Result<void> {
+    EXPECT_TRUE(run_tasks_in_order<void>("test-worker", 3, 4, [&](std::size_t) -> Result<void> {
         ++runs;
-        return core::ok();
+        return ok();
     }));
     EXPECT_EQ(runs, 3);
 }
 
-TEST(OrderedTasks, AnExceptionReachesTheCaller) {
+TEST(WorkerPool, AnExceptionReachesTheCaller) {
     const auto run = [] {
-        return run_tasks_in_order<int>(20, 4, [](std::size_t i) -> core::Result<int> {
+        return run_tasks_in_order<int>("test-worker", 20, 4, [](std::size_t i) -> Result<int> {
             if (i == 6) throw std::runtime_error("six");
             return static_cast<int>(i);
         });
@@ -90,5 +89,17 @@ TEST(OrderedTasks, AnExceptionReachesTheCaller) {
     EXPECT_THROW((void)run(), std::runtime_error);
 }
 
+// Every thread of a run is the caller or a named helper of the pool.
+TEST(WorkerPool, HelpersCarryThePoolsName) {
+    const std::string caller = current_thread_name();
+    const auto names =
+        run_tasks_in_order<std::string>("test-pool", 64, 4, [](std::size_t) -> Result<std::string> {
+            return current_thread_name();
+        });
+    ASSERT_TRUE(names);
+    for (const auto& name : *names)
+        EXPECT_TRUE(name == caller || name == "test-pool") << name;
+}
+
 } // namespace
-} // namespace brivanta::ocr::ppocr
+} // namespace brivanta::core
