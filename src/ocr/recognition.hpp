@@ -6,7 +6,7 @@
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 // The OCR job's source type for the callers that still name it (console commands).
-#include "ocr/cancel_token.hpp"
+#include "core/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 
 namespace brivanta::ocr {
