@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "grab/fast_capture.hpp"
-#include "image/png_writer.hpp"
+#include "image/encoders/png/png_writer.hpp"
 
 namespace {
 

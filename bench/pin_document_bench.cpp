@@ -8,6 +8,8 @@
 namespace {
 
 using namespace brivanta::pin;
+using brivanta::core::json::read_value;
+using brivanta::core::json::write_value;
 
 // A raster document of pen strokes grown until its written form reaches the 480 KiB hand-over
 // budget, the largest document a pin keeps with its history.
@@ -25,7 +27,7 @@ WireRasterDocument document_of_480_kib() {
     for (int i = 0; i < 200; ++i) stroke.points.push_back({static_cast<float>(i) * 1.37F, static_cast<float>(i) * 0.61F});
     for (;;) {
         Writer writer;
-        write_wire_raster_document(writer, document);
+        write_value(writer, document);
         if (writer.text().size() >= 491'520 - 4096) break;
         document.objects.push_back(stroke);
     }
@@ -37,7 +39,7 @@ void BM_WriteRasterDocument480KiB(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         Writer writer;
-        write_wire_raster_document(writer, document);
+        write_value(writer, document);
         bytes = writer.text().size();
         benchmark::DoNotOptimize(writer.text().data());
     }
@@ -47,11 +49,11 @@ BENCHMARK(BM_WriteRasterDocument480KiB)->Repetitions(5);
 
 void BM_ReadRasterDocument480KiB(benchmark::State& state) {
     Writer writer;
-    write_wire_raster_document(writer, document_of_480_kib());
+    write_value(writer, document_of_480_kib());
     const std::string text = writer.take();
     for (auto _ : state) {
         auto document = brivanta::core::json::read_document<WireRasterDocument>(
-            text, brivanta::core::json::InputKind::text, read_wire_raster_document);
+            text, brivanta::core::json::InputKind::text, read_value<WireRasterDocument>);
         benchmark::DoNotOptimize(document);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

@@ -11,21 +11,19 @@
 #include <utility>
 
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
+#include "core/cancel_token.hpp"
+#include "ocr/ocr_error.hpp"
 
 namespace brivanta::capture_window {
 
-// The token of a capture recognition task is the OCR engine's own: a task's cancellation reaches
-// the running model through the hook its run options register there.
-using ocr::OcrCancelToken;
-using ocr::is_ocr_cancelled_error;
-using ocr::ocr_cancelled;
+// A task's token is the cancel source the OCR engine checks, worded as the engine's own: its
+// cancellation reaches the running model through the hook the run options register there.
 
 // A pending task of one kind: its request data, its token and its id.
 template <class Request>
 struct OcrTask {
     Request request;
-    OcrCancelToken token;
+    core::CancelSource token;
     std::uint64_t id = 0;
 };
 
@@ -79,7 +77,7 @@ OcrTask<Request> OcrTaskSlot<Request>::register_task(Request request) {
     }
     if (auto previous = take()) cancel_ocr_task_with_reason(std::move(*previous), "请求替换");
     const std::uint64_t id = ++counter_;
-    pending_ = OcrTask<Request>{request, OcrCancelToken{}, id};
+    pending_ = OcrTask<Request>{request, core::CancelSource(ocr::ocr_cancel_messages()), id};
     return OcrTask<Request>{std::move(request), pending_->token, id};
 }
 

@@ -7,7 +7,7 @@
 #include "annotation/editor/editor.hpp"
 #include "annotation/key_commands.hpp"
 #include "render/capture_content_key.hpp"
-#include "capture_window/window_helpers.hpp"
+#include "capture_window/editor_area.hpp"
 #include "settings/selection_style_store.hpp"
 
 namespace brivanta::capture_window {

@@ -7,7 +7,7 @@
 
 #include "annotation/object.hpp"
 #include "render/raster.hpp"
-#include "ui/geometry.hpp"
+#include "ui/box_model.hpp"
 
 namespace brivanta::ui {
 class Painter;

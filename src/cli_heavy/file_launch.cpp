@@ -10,21 +10,19 @@ namespace brivanta::cli_heavy {
 
 namespace {
 
-using namespace settings;
-
 // The files the console checks before it starts the worker, in request order. Videos are checked
 // by the player, and pinning the clipboard names no file.
-core::Result<void> check_request_files(const FileLaunchRequest& request) {
+core::Result<void> check_request_files(const settings::FileLaunchRequest& request) {
     return std::visit(
         [](const auto& r) -> core::Result<void> {
             using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, ViewImage>) {
-                if (r.path) return check_launch_input_file(*r.path);
-            } else if constexpr (std::is_same_v<T, OpenTool>) {
-                for (const auto& path : r.paths) BRIVANTA_TRY_VOID(check_launch_input_file(path));
-            } else if constexpr (std::is_same_v<T, PinFile> || std::is_same_v<T, EditFile> ||
-                                 std::is_same_v<T, PinEditFile>) {
-                return check_launch_input_file(r.path);
+            if constexpr (std::is_same_v<T, settings::ViewImage>) {
+                if (r.path) return settings::check_launch_input_file(*r.path);
+            } else if constexpr (std::is_same_v<T, settings::OpenTool>) {
+                for (const auto& path : r.paths) BRIVANTA_TRY_VOID(settings::check_launch_input_file(path));
+            } else if constexpr (std::is_same_v<T, settings::PinFile> || std::is_same_v<T, settings::EditFile> ||
+                                 std::is_same_v<T, settings::PinEditFile>) {
+                return settings::check_launch_input_file(r.path);
             }
             return core::ok();
         },
@@ -34,15 +32,15 @@ core::Result<void> check_request_files(const FileLaunchRequest& request) {
 }  // namespace
 
 core::Result<cli::FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::string>& args) {
-    auto parsed = parse_file_launch_command(args);
+    auto parsed = settings::parse_file_launch_command(args);
     if (!parsed) return core::Error::bad_input({parsed.error(), parsed.error()});
     if (!*parsed) return cli::FileLaunchOutcome::not_a_file_command;
-    const FileLaunchRequest& request = **parsed;
+    const settings::FileLaunchRequest& request = **parsed;
     BRIVANTA_TRY_VOID(check_request_files(request));
     // The console prints one language; the interface language picks it.
     const std::string failure(settings::pick_ui_text("文件查看、编辑或贴图工作进程失败",
                                                         "The file viewing, editing or pinning process failed"));
-    BRIVANTA_TRY_VOID(cli::run_gui_child(render_file_launch_args(request), failure));
+    BRIVANTA_TRY_VOID(cli::run_gui_child(settings::render_file_launch_args(request), failure));
     return cli::FileLaunchOutcome::handled;
 }
 

@@ -243,7 +243,7 @@ core::Result<std::string> run_file_ocr(const OcrOptions& options) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
     const OcrProvider provider = options.provider.value_or(OcrProvider::Ppocr);
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
-    ocr::OcrCancelToken token;
+    const core::CancelSource token(ocr::ocr_cancel_messages());
     BRIVANTA_TRY(ocr::OcrResult result,
                  ocr::recognize_text(std::move(image), provider, profile, token));
     core::json::Writer out;
@@ -264,7 +264,7 @@ core::Result<std::string> run_file_ocr(const OcrOptions& options) {
 core::Result<std::string> run_detection(const OcrOptions& options) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
-    ocr::OcrCancelToken token;
+    const core::CancelSource token(ocr::ocr_cancel_messages());
     BRIVANTA_TRY(auto regions, ocr::detect_text(std::move(image), profile, token));
     core::json::Writer out;
     out.begin_object().key("kind").string("text_detection").key("provider").string("ppocr");
@@ -294,7 +294,7 @@ const char* table_source_name(ocr::TableSource source) {
 core::Result<std::string> run_table(const OcrOptions& options) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
-    ocr::OcrCancelToken token;
+    const core::CancelSource token(ocr::ocr_cancel_messages());
     BRIVANTA_TRY(ocr::TableRecognitionResult table,
                  ocr::recognize_table(std::move(image), profile, token));
     std::optional<std::string> tsv, html;

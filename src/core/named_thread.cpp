@@ -69,8 +69,12 @@ NamedThread::~NamedThread() { join(); }
 
 void NamedThread::join() {
     if (!thread_.joinable()) return;
-    cancel_.cancel();
+    cancel_.cancel_and_drop();
     thread_.join();
+}
+
+void NamedThread::detach() {
+    if (thread_.joinable()) thread_.detach();
 }
 
 std::string current_thread_name() {

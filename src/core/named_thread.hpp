@@ -26,8 +26,11 @@ public:
 
     const std::string& name() const { return name_; }
     bool joinable() const { return thread_.joinable(); }
-    void request_cancel() { cancel_.cancel(); }
+    void request_cancel() { cancel_.cancel_and_drop(); }
     void join();
+    // Lets the thread run on alone, for work its starter may stop waiting for (a host lookup that
+    // can hang in the resolver). Its token then never fires; it still records its failures.
+    void detach();
 
 private:
     std::string name_;

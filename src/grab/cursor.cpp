@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/channel.hpp"
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
-#include "grab/one_shot_channel.hpp"
 #include "grab/startup_trace.hpp"
 #include "grab/thread_cpu_observation.hpp"
 
@@ -112,7 +112,7 @@ CursorRequest request_cursor_snapshot() {
 // The parked worker: its thread, the channel its one request arrives on, and the slot's lock.
 struct CursorWorkerSlot::Worker {
     core::NamedThread thread;
-    std::optional<OneShot<CursorRequest::State*>::Sender> requests;
+    std::optional<core::Channel<CursorRequest::State*>::Sender> requests;
 };
 
 CursorWorkerSlot::CursorWorkerSlot() = default;
@@ -121,11 +121,12 @@ CursorWorkerSlot& CursorWorkerSlot::operator=(CursorWorkerSlot&&) noexcept = def
 CursorWorkerSlot::~CursorWorkerSlot() { release_cursor_worker_slot(*this); }
 
 Result<CursorWorkerSlot> spawn_cursor_worker() {
-    auto [ready_sender, ready_receiver] = OneShot<Result<void>>::make();
-    auto [request_sender, request_receiver] = OneShot<CursorRequest::State*>::make();
+    auto [ready_sender, ready_receiver] = core::Channel<Result<void>>::make();
+    auto [request_sender, request_receiver] = core::Channel<CursorRequest::State*>::make();
     auto worker = std::make_unique<CursorWorkerSlot::Worker>();
     worker->requests.emplace(std::move(request_sender));
-    auto ends = std::make_shared<std::pair<OneShot<Result<void>>::Sender, OneShot<CursorRequest::State*>::Receiver>>(
+    auto ends = std::make_shared<std::pair<core::Channel<Result<void>>::Sender,
+                                           core::Channel<CursorRequest::State*>::Receiver>>(
         std::move(ready_sender), std::move(request_receiver));
     try {
         worker->thread = core::NamedThread("brivanta-cursor-copy", [ends](core::CancelToken) -> core::Result<void> {

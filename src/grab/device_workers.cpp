@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/channel.hpp"
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
 #include "grab/black_ddb_warm.hpp"
 #include "grab/device_bitmaps.hpp"
 #include "grab/gdi_freeze.hpp"
-#include "grab/one_shot_channel.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
@@ -50,8 +50,8 @@ Result<DeviceCapture> run_device_job(const DeviceJob& job, bool precreated, std:
 }
 
 // An empty job stops the worker; an empty answer says the worker ran no capture.
-using JobChannel = OneShot<std::optional<DeviceJob>>;
-using AnswerChannel = OneShot<std::optional<Result<DeviceCapture>>>;
+using JobChannel = core::Channel<std::optional<DeviceJob>>;
+using AnswerChannel = core::Channel<std::optional<Result<DeviceCapture>>>;
 
 PrewarmFailure soft_failure(core::Error error) { return {std::move(error), false}; }
 
@@ -104,8 +104,9 @@ Result<void> prepare_ready_worker(const core::DesktopRect& monitor, const std::o
 }
 
 Result<void> run_ready_worker(core::DesktopRect monitor, std::optional<DisplayDevice> self_check,
-                              OneShot<Result<void>>::Sender ready, JobChannel::Receiver jobs,
-                              AnswerChannel::Sender answers, std::shared_ptr<std::atomic<bool>> finished) {
+                              core::Channel<Result<void>>::Sender ready, JobChannel::Receiver jobs,
+                              AnswerChannel::Sender answers,
+                              std::shared_ptr<std::atomic<bool>> finished) {
     auto prepared = prepare_ready_worker(monitor, self_check);
     const bool failed = !prepared;
     (void)ready.send(std::move(prepared));
@@ -248,14 +249,15 @@ PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& m
         return std::unexpected(PrewarmFailure{plain_capture_error(text), true});
     };
     for (std::size_t i = 1; i < monitors.size(); ++i) {
-        auto [ready_sender, ready_receiver] = OneShot<Result<void>>::make();
+        auto [ready_sender, ready_receiver] = core::Channel<Result<void>>::make();
         auto [job_sender, job_receiver] = JobChannel::make();
         auto [answer_sender, answer_receiver] = AnswerChannel::make();
         Worker worker;
         worker.job.emplace(std::move(job_sender));
         worker.answer.emplace(std::move(answer_receiver));
         // The channel ends are shared into the body: std::function needs a copyable callable.
-        auto ends = std::make_shared<std::tuple<OneShot<Result<void>>::Sender, JobChannel::Receiver, AnswerChannel::Sender>>(
+        auto ends = std::make_shared<std::tuple<core::Channel<Result<void>>::Sender,
+                                                JobChannel::Receiver, AnswerChannel::Sender>>(
             std::move(ready_sender), std::move(job_receiver), std::move(answer_sender));
         std::optional<DisplayDevice> self_check;
         if (!checked_devices.empty()) self_check = checked_devices[i];

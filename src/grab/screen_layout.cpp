@@ -210,4 +210,24 @@ std::optional<core::DesktopRect> monitor_union_bounds(std::span<const core::Desk
                       static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
+std::size_t pick_screen_for_rect(const image::PixelRect& rect, std::size_t preferred, std::span<const image::PixelRect> screens) {
+    if (preferred < screens.size()) {
+        if (const auto meet = core::intersect(rect, screens[preferred])) {
+            if (std::uint64_t{meet->width} * 100 >= std::uint64_t{rect.width} * 15 &&
+                std::uint64_t{meet->height} * 100 >= std::uint64_t{rect.height} * 15)
+                return preferred;
+        }
+    }
+    std::optional<std::size_t> best;
+    std::uint64_t best_area = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const auto meet = core::intersect(rect, screens[i]);
+        if (meet && meet->area() > best_area) {
+            best = i;
+            best_area = meet->area();
+        }
+    }
+    return best.value_or(preferred);
+}
+
 }  // namespace brivanta::grab

@@ -91,4 +91,8 @@ std::optional<PickedArea> pick_screen_area(std::uint8_t mode, const image::Pixel
 // 2,147,483,647 pixels.
 std::optional<core::DesktopRect> monitor_union_bounds(std::span<const core::DesktopRect> rects);
 
+// The preferred screen while it holds at least 15 % of the rectangle's width and height, else
+// the screen with the largest overlap (first listed on ties), else the preferred one.
+std::size_t pick_screen_for_rect(const image::PixelRect& rect, std::size_t preferred, std::span<const image::PixelRect> screens);
+
 }  // namespace brivanta::grab

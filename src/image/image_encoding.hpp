@@ -1,25 +1,25 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
-#include "image/png_writer.hpp"
+#include "image/encoders/png/png_writer.hpp"
 
 namespace brivanta::image {
 
 using core::Result;
 
-// Stored numbers (the save rules keep them): append only.
+// Stored numbers (the save rules keep them): append only. Lossless and lossy WebP are two
+// formats: 3 keeps its first meaning, WebP with the default lossless encoder, and lossy WebP
+// came after it.
 enum class PngCompression : std::uint8_t { Fast = 0, Balanced = 1, Small = 2 };
-enum class ImageFormat : std::uint8_t { Png = 0, Jpeg = 1, Bmp = 2, WebP = 3 };
+enum class ImageFormat : std::uint8_t { Png = 0, Jpeg = 1, Bmp = 2, WebpLossless = 3, WebpLossy = 4 };
 
 // The encoding choice. Fields of the formats not chosen are still carried and still validated.
 struct ImageEncoding {
-    bool webp_lossy = false;
     std::uint8_t webp_quality = 90;
     PngCompression png_compression = PngCompression::Fast;
     ImageFormat format = ImageFormat::Png;
@@ -35,14 +35,5 @@ Result<void> validate_image_encoding(const ImageEncoding& encoding);
 // the work wins over whatever the work produced.
 Result<std::vector<std::uint8_t>> encode_image_by_format(const BgraImage& image, const ImageEncoding& encoding,
                                                          const core::CancelToken& cancel);
-
-// Composites every whole 4-byte pixel over opaque white in place and makes it opaque; the first
-// three bytes of each pixel are treated alike, so the channel order does not matter.
-void flatten_alpha_onto_white(std::span<std::uint8_t> pixels);
-
-// One colour byte over white at alpha `a`, with the rounding every flattening uses.
-constexpr std::uint8_t flatten_channel(std::uint8_t c, std::uint8_t a) {
-    return static_cast<std::uint8_t>((unsigned{c} * a + 255u * (255u - a) + 127u) / 255u);
-}
 
 }  // namespace brivanta::image

@@ -20,7 +20,4 @@ struct ScaledImage {
 ScaledImage downscale_to_fit_box(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels,
                                  std::uint32_t box_width, std::uint32_t box_height);
 
-// The pin test picture: 600 × 360, white on the left half, a 12-pixel checkerboard on the right.
-BgraImage make_pin_test_image();
-
 }  // namespace brivanta::image

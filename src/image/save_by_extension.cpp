@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "image/file_output.hpp"
+#include "core/file_io/atomic_write.hpp"
 #include "image/image_encoding.hpp"
 #include "image/png_save.hpp"
 
@@ -21,7 +21,7 @@ std::optional<ImageFormat> format_for_extension(const std::filesystem::path& tar
     if (extension == "png") return ImageFormat::Png;
     if (extension == "jpg" || extension == "jpeg") return ImageFormat::Jpeg;
     if (extension == "bmp") return ImageFormat::Bmp;
-    if (extension == "webp") return ImageFormat::WebP;
+    if (extension == "webp") return ImageFormat::WebpLossless;
     return std::nullopt;
 }
 
@@ -38,9 +38,8 @@ core::Result<void> save_image_by_extension(BgraImage image, const std::filesyste
     ImageEncoding encoding;
     encoding.format = *format;
     encoding.jpeg_quality = 90;
-    encoding.webp_lossy = false;
     BRIVANTA_TRY(auto bytes, encode_image_by_format(owned, encoding, {}));
-    return write_image_file_atomically(bytes, target, ReplaceExisting::Allow);
+    return core::write_file_atomically(bytes, target, {.replace = core::ReplaceExisting::Allow});
 }
 
 }  // namespace brivanta::image

@@ -27,7 +27,7 @@ bool is_ink(const float* pixel, const float* background) {
 // with false as soon as `visit` does.
 template <class Visit>
 core::Result<bool> scan_non_background(const InkWindow& window, const ppocr::OcrRgbImage& image,
-                                       const OcrCancelToken& token, Visit visit) {
+                                       const core::CancelToken& token, Visit visit) {
     const float* background = pixel_at(image, window.x0, window.y0);
     for (std::uint32_t y = window.y0; y < window.y1; ++y) {
         BRIVANTA_TRY_VOID(token.check());
@@ -58,7 +58,7 @@ struct Span {
 
 // The span of the rectangle that holds ink, kept clear of its trimmed ends; (0, 1) on any doubt.
 core::Result<Span> ink_span_of(const OcrQuad& rect, const QuadHomography& frame,
-                               const ppocr::OcrRgbImage& image, const OcrCancelToken& token) {
+                               const ppocr::OcrRgbImage& image, const core::CancelToken& token) {
     const auto window = quad_ink_window(rect, image.width, image.height);
     if (!window) return Span{};
     double umin = INFINITY, umax = -INFINITY, vmin = INFINITY, vmax = -INFINITY;
@@ -144,7 +144,7 @@ bool has_flat_ink_edge(std::vector<EdgePair> pairs, double slope, std::uint32_t 
 core::Result<std::optional<LineAlignment>> align_line_to_ink(const QuadHomography& line,
                                                              const InkWindow& window,
                                                              const ppocr::OcrRgbImage& image,
-                                                             const OcrCancelToken& token) {
+                                                             const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     const OcrPoint a = apply_homography(line, 0, 0.5), b = apply_homography(line, 1, 0.5);
     const float dx = b.x - a.x, dy = b.y - a.y;

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ink_measure.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/quad_homography.hpp"
@@ -25,7 +25,7 @@ struct LineAlignment {
 core::Result<std::optional<LineAlignment>> align_line_to_ink(const QuadHomography& line,
                                                              const InkWindow& window,
                                                              const ppocr::OcrRgbImage& image,
-                                                             const OcrCancelToken& token);
+                                                             const core::CancelToken& token);
 
 // (column, row) of one end of a column's ink.
 using EdgePair = std::pair<std::uint32_t, std::uint32_t>;

@@ -209,7 +209,7 @@ core::Result<std::optional<QuadInk>> measure_quad_ink(const QuadHomography& homo
                                                       const InkWindow& window,
                                                       const ppocr::OcrRgbImage& image,
                                                       std::uint64_t graphemes, InkMode mode,
-                                                      const OcrCancelToken& token) {
+                                                      const core::CancelToken& token) {
     const bool word = mode == InkMode::Word;
     if (graphemes == 0 || window.x1 <= window.x0 || window.y1 <= window.y0 ||
         window.x1 > image.width || window.y1 > image.height) {
@@ -313,7 +313,7 @@ core::Result<std::optional<QuadInk>> measure_word_ink(const QuadHomography& homo
                                                       const InkWindow& window,
                                                       const ppocr::OcrRgbImage& image,
                                                       std::uint64_t graphemes,
-                                                      const OcrCancelToken& token) {
+                                                      const core::CancelToken& token) {
     return measure_quad_ink(homography, window, image, graphemes, InkMode::Word, token);
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/quad_homography.hpp"
@@ -65,11 +65,11 @@ core::Result<std::optional<QuadInk>> measure_quad_ink(const QuadHomography& homo
                                                       const InkWindow& window,
                                                       const ppocr::OcrRgbImage& image,
                                                       std::uint64_t graphemes, InkMode mode,
-                                                      const OcrCancelToken& token);
+                                                      const core::CancelToken& token);
 core::Result<std::optional<QuadInk>> measure_word_ink(const QuadHomography& homography,
                                                       const InkWindow& window,
                                                       const ppocr::OcrRgbImage& image,
                                                       std::uint64_t graphemes,
-                                                      const OcrCancelToken& token);
+                                                      const core::CancelToken& token);
 
 } // namespace brivanta::ocr

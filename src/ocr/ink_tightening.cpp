@@ -53,7 +53,7 @@ std::optional<QuadHomography> line_model_of(const OcrLine& line, const ppocr::Oc
 std::optional<std::vector<std::optional<InkJob>>>
 plan_word_jobs(const OcrResult& result, const ppocr::OcrRgbImage& image,
                const std::vector<std::optional<QuadHomography>>& models, std::uint64_t& budget,
-               const OcrCancelToken& token, core::Result<void>& cancelled) {
+               const core::CancelToken& token, core::Result<void>& cancelled) {
     const std::size_t lines = result.lines.size();
     std::vector<std::vector<std::size_t>> boundaries(lines);
     for (std::size_t i = 0; i < lines; ++i)
@@ -103,7 +103,7 @@ plan_word_jobs(const OcrResult& result, const ppocr::OcrRgbImage& image,
     return jobs;
 }
 
-bool image_is_sound(const ppocr::OcrRgbImage& image, const OcrCancelToken& token,
+bool image_is_sound(const ppocr::OcrRgbImage& image, const core::CancelToken& token,
                     core::Result<void>& cancelled) {
     const std::size_t row = std::size_t{image.width} * 3;
     for (std::uint32_t y = 0; y < image.height; ++y) {
@@ -207,7 +207,7 @@ std::optional<OcrQuad> accept_word_ink_quad(const InkJob& job, const OcrQuad& qu
 }
 
 core::Result<OcrResult> tighten_ocr_boxes_to_ink(OcrResult result, const ppocr::OcrRgbImage& image,
-                                                 const OcrCancelToken& token) {
+                                                 const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
     if (result.words.empty() || result.words.size() > 4096 || image.width == 0 ||

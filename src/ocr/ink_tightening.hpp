@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ink_measure.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/line_crop.hpp"
@@ -24,7 +24,7 @@ struct InkJob {
 // text on a clean background. Texts, boxes, line boxes and line quads never change; a result
 // whose shape does not hold comes back unchanged. Only cancellation is an error.
 core::Result<OcrResult> tighten_ocr_boxes_to_ink(OcrResult result, const ppocr::OcrRgbImage& image,
-                                                 const OcrCancelToken& token);
+                                                 const core::CancelToken& token);
 
 // Graphemes of a word made only of ASCII letters and digits and CJK ideographs; nothing else.
 std::optional<std::uint64_t> word_grapheme_count(std::string_view text);

@@ -21,7 +21,7 @@ core::Result<OcrProvider> parse_ocr_provider(std::string_view text) {
 }
 
 core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider,
-                                       OcrProfile profile, const OcrCancelToken& token) {
+                                       OcrProfile profile, const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     auto result = provider == OcrProvider::Windows
                       ? recognize_with_windows_ocr(std::move(image))
@@ -32,7 +32,7 @@ core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provi
 }
 
 core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile,
-                                              const OcrCancelToken& token) {
+                                              const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     auto boxes = ppocr::detect_text_local(view_of(image), profile, token);
     if (!boxes) return boxes;

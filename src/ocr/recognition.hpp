@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
-#include "ocr/cancel_token.hpp"
+// The OCR job's source type for the callers that still name it (console commands).
+#include "core/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 
 namespace brivanta::ocr {
@@ -17,10 +19,10 @@ core::Result<OcrProvider> parse_ocr_provider(std::string_view text);
 // The front door of every text recognition: the image is moved in and dropped by the call, the
 // token is checked before and after the provider, a cancel drops a finished result.
 core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider,
-                                       OcrProfile profile, const OcrCancelToken& token);
+                                       OcrProfile profile, const core::CancelToken& token);
 
 // Detection only, always with the local engine.
 core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile,
-                                              const OcrCancelToken& token);
+                                              const core::CancelToken& token);
 
 } // namespace brivanta::ocr

@@ -84,7 +84,7 @@ StoredObjectBudget stored_object_budget(const pin::WireRasterDocument& document)
 
 std::size_t stored_length(const pin::WireRasterDocument& document) {
     pin::Writer writer;
-    pin::write_wire_raster_document(writer, document);
+    core::json::write_value(writer, document);
     return writer.text().size();
 }
 
@@ -99,7 +99,7 @@ std::vector<StepShare> step_shares(const std::vector<pin::WireCommand>& steps) {
     shares.reserve(steps.size());
     for (const auto& step : steps) {
         pin::Writer writer;
-        pin::write_wire_command(writer, step);
+        core::json::write_value(writer, step);
         StepShare share{writer.text().size(), {}};
         share.budget.add(step);
         shares.push_back(share);
@@ -161,7 +161,7 @@ std::uint32_t wire_raster_document_version(const pin::WireRasterDocument& docume
 
 core::Result<std::string> write_capture_backed_document(const pin::WireRasterDocument& document) {
     pin::Writer writer;
-    pin::write_wire_raster_document(writer, document);
+    core::json::write_value(writer, document);
     std::string text = writer.take();
     if (text.size() > kCaptureBackedDocumentLimit) {
         return annotation::model_budget_error("截图完整文档和两栈超过480 KiB；原截图已保留");

@@ -17,6 +17,12 @@ struct Documents {
     friend bool operator==(const Documents&, const Documents&) = default;
 };
 
+constexpr auto describe(Type<Documents>) {
+    return record("Documents", UnknownKeys::skip, field("text", &Documents::text, Presence::defaulted),
+                  field("raster", &Documents::raster, Presence::defaulted),
+                  field("processing", &Documents::processing, Presence::defaulted));
+}
+
 // Reads one `document_json` cell (text input): the whole cell must be one bundle.
 WireReadResult<Documents> read_documents(std::string_view text);
 

@@ -38,10 +38,26 @@ struct WireProcessingHistory {
     friend bool operator==(const WireProcessingHistory&, const WireProcessingHistory&) = default;
 };
 
-WireReadResult<WireAdjustments> read_wire_adjustments(Reader& reader);
-WireReadResult<WireProcessingStacks> read_wire_processing_stacks(Reader& reader);
-WireReadResult<WireProcessingHistory> read_wire_processing_history(Reader& reader);
+constexpr auto describe(Type<WireAdjustments>) {
+    using A = WireAdjustments;
+    return record("WireAdjustments", UnknownKeys::refuse, field("turns", &A::turns), field("flipX", &A::flip_x),
+                  field("flipY", &A::flip_y), field("grayscale", &A::grayscale), field("invert", &A::invert),
+                  field("brightness", &A::brightness));
+}
 
-void write_wire_processing_history(Writer& writer, const WireProcessingHistory& history);
+constexpr auto describe(Type<WireProcessingStacks>) {
+    using S = WireProcessingStacks;
+    return record("WireProcessingStacks", UnknownKeys::refuse, field("version", &S::version),
+                  field("undo", &S::undo), field("redo", &S::redo));
+}
+
+constexpr auto describe(Type<WireProcessingHistory>) {
+    using H = WireProcessingHistory;
+    return record("WireProcessingHistory", UnknownKeys::refuse, field("version", &H::version),
+                  field("originalWidth", &H::original_width), field("originalHeight", &H::original_height),
+                  field("width", &H::width), field("height", &H::height), field("current", &H::current),
+                  field<core::json::NonNull<core::json::Codec<WireProcessingStacks>>>(
+                      "history", &H::history, Presence::omissible, Write::unless_empty));
+}
 
 }  // namespace brivanta::pin

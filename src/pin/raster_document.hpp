@@ -45,10 +45,28 @@ struct WireRasterDocument {
     friend bool operator==(const WireRasterDocument&, const WireRasterDocument&) = default;
 };
 
-WireReadResult<WireRasterDocument> read_wire_raster_document(Reader& reader);
-WireReadResult<CaptureSourceMetadata> read_capture_source_metadata(Reader& reader);
+constexpr auto describe(Type<CursorPixels>) {
+    return record("CursorPixels", UnknownKeys::skip, field("rect", &CursorPixels::rect),
+                  field("bgra", &CursorPixels::bgra));
+}
 
-void write_wire_raster_document(Writer& writer, const WireRasterDocument& document);
-void write_capture_source_metadata(Writer& writer, const CaptureSourceMetadata& source);
+constexpr auto describe(Type<CaptureSourceMetadata>) {
+    using M = CaptureSourceMetadata;
+    return record("CaptureSourceMetadata", UnknownKeys::refuse, field("version", &M::version),
+                  field("left", &M::left), field("top", &M::top), field("width", &M::width),
+                  field("height", &M::height), field("content", &M::content),
+                  field("fill", &M::fill, Presence::optional), field("planes", &M::planes),
+                  field("cursor", &M::cursor, Presence::optional));
+}
+
+constexpr auto describe(Type<WireRasterDocument>) {
+    using D = WireRasterDocument;
+    return record("WireRasterDocument", UnknownKeys::skip, field("version", &D::version), field("width", &D::width),
+                  field("height", &D::height), field("crop", &D::crop, Presence::optional),
+                  field("mask", &D::mask, Presence::optional), field("objects", &D::objects),
+                  field("history", &D::history, Presence::defaulted, Write::unless_empty),
+                  field<core::json::NonNull<core::json::Codec<CaptureSourceMetadata>>>(
+                      "captureSource", &D::capture_source, Presence::omissible, Write::unless_empty));
+}
 
 }  // namespace brivanta::pin

@@ -83,17 +83,69 @@ struct WireHistory {
     friend bool operator==(const WireHistory&, const WireHistory&) = default;
 };
 
-WireReadResult<WireHistory> read_wire_history(Reader& reader);
+// Descriptions come after those of the records they hold; a union's description needs none of its
+// alternatives', so it stands before the bodies that hold lists of it.
+constexpr std::string_view kCommandKinds[] = {"cropMask", "insert",       "replace", "remove", "clear",
+                                              "batch",    "groups", "nestedGroups", "order"};
+constexpr auto describe(Type<WireCommand>) {
+    return core::json::tagged("WireCommand", "kind", &WireCommand::kind, kCommandKinds);
+}
 
-void write_wire_history(Writer& writer, const WireHistory& history);
+constexpr auto describe(Type<WireHistoryObject>) {
+    return record("WireHistoryObject", UnknownKeys::skip, field("id", &WireHistoryObject::id),
+                  field("annotation", &WireHistoryObject::annotation));
+}
 
-// The bodies both command families share.
-WireReadResult<void> read_shared_command_field(Reader& reader, WireGroupsCommand& body, std::size_t field);
-WireReadResult<void> read_shared_command_field(Reader& reader, WireNestedGroupsCommand& body, std::size_t field);
-WireReadResult<void> read_shared_command_field(Reader& reader, WireOrderCommand& body, std::size_t field);
-void write_shared_command_body(Writer& writer, const WireGroupsCommand& body);
-void write_shared_command_body(Writer& writer, const WireNestedGroupsCommand& body);
-void write_shared_command_body(Writer& writer, const WireOrderCommand& body);
-void write_wire_command(Writer& writer, const WireCommand& command);
+// The command bodies raster and text histories share, over each family's own records. Their type
+// names are the same in both families.
+template <class Body>
+constexpr auto index_object_body(std::string_view type_name) {
+    return record(type_name, UnknownKeys::skip, field<core::json::IndexCodec>("index", &Body::index),
+                  field("object", &Body::object));
+}
+
+template <class Body>
+constexpr auto replace_body() {
+    return record("WireCommand::Replace", UnknownKeys::skip, field<core::json::IndexCodec>("index", &Body::index),
+                  field("before", &Body::before), field("after", &Body::after));
+}
+
+template <class Body>
+constexpr auto before_after_body(std::string_view type_name) {
+    return record(type_name, UnknownKeys::skip, field("before", &Body::before), field("after", &Body::after));
+}
+
+// A crop mask step may leave out either side: missing is none.
+constexpr auto describe(Type<WireCropMaskCommand>) {
+    using C = WireCropMaskCommand;
+    return record("WireCommand::CropMask", UnknownKeys::skip, field("before", &C::before, Presence::defaulted),
+                  field("after", &C::after, Presence::defaulted));
+}
+constexpr auto describe(Type<WireInsertCommand>) { return index_object_body<WireInsertCommand>("WireCommand::Insert"); }
+constexpr auto describe(Type<WireReplaceCommand>) { return replace_body<WireReplaceCommand>(); }
+constexpr auto describe(Type<WireRemoveCommand>) { return index_object_body<WireRemoveCommand>("WireCommand::Remove"); }
+constexpr auto describe(Type<WireClearCommand>) {
+    return record("WireCommand::Clear", UnknownKeys::skip, field("objects", &WireClearCommand::objects));
+}
+constexpr auto describe(Type<WireBatchCommand>) {
+    return record("WireCommand::Batch", UnknownKeys::skip, field("commands", &WireBatchCommand::commands));
+}
+constexpr auto describe(Type<WireGroupsCommand>) { return before_after_body<WireGroupsCommand>("WireCommand::Groups"); }
+constexpr auto describe(Type<WireNestedGroupsCommand>) {
+    return before_after_body<WireNestedGroupsCommand>("WireCommand::NestedGroups");
+}
+constexpr auto describe(Type<WireOrderCommand>) { return before_after_body<WireOrderCommand>("WireCommand::Order"); }
+
+// An undo or redo stack of commands.
+template <class Command>
+using CommandStackCodec = core::json::TaggedList<core::json::Codec<Command>>;
+
+constexpr auto describe(Type<WireHistory>) {
+    using H = WireHistory;
+    return record("WireHistory", UnknownKeys::skip, field("version", &H::version), field("ids", &H::ids),
+                  field("nextId", &H::next_id), field("nextGroup", &H::next_group),
+                  field<CommandStackCodec<WireCommand>>("undo", &H::undo),
+                  field<CommandStackCodec<WireCommand>>("redo", &H::redo));
+}
 
 }  // namespace brivanta::pin

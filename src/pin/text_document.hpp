@@ -22,7 +22,12 @@ struct WireTextDocument {
     friend bool operator==(const WireTextDocument&, const WireTextDocument&) = default;
 };
 
-WireReadResult<WireTextDocument> read_wire_text_document(Reader& reader);
-void write_wire_text_document(Writer& writer, const WireTextDocument& document);
+constexpr auto describe(Type<WireTextDocument>) {
+    using D = WireTextDocument;
+    return record("WireTextDocument", UnknownKeys::skip, field("version", &D::version), field("width", &D::width),
+                  field("height", &D::height), field("objects", &D::objects),
+                  field("history", &D::history, Presence::defaulted, Write::unless_empty),
+                  field("mixedDocument", &D::mixed_document, Presence::defaulted, Write::unless_empty));
+}
 
 }  // namespace brivanta::pin

@@ -66,7 +66,42 @@ struct WireTextHistory {
     friend bool operator==(const WireTextHistory&, const WireTextHistory&) = default;
 };
 
-WireReadResult<WireTextHistory> read_wire_text_history(Reader& reader);
-void write_wire_text_history(Writer& writer, const WireTextHistory& history);
+constexpr std::string_view kTextCommandKinds[] = {"insert", "remove", "replace",      "clear",
+                                                  "batch",  "groups", "nestedGroups", "order"};
+constexpr auto describe(Type<WireTextCommand>) {
+    return core::json::tagged("WireCommand", "kind", &WireTextCommand::kind, kTextCommandKinds);
+}
+
+constexpr auto describe(Type<WireTextHistoryObject>) {
+    using O = WireTextHistoryObject;
+    return record("WireHistoryObject", UnknownKeys::skip, field("id", &O::id),
+                  field("group", &O::group, Presence::optional),
+                  field("nestedGroups", &O::nested_groups, Presence::defaulted, Write::unless_empty),
+                  field("annotation", &O::annotation));
+}
+
+constexpr auto describe(Type<WireTextInsertCommand>) {
+    return index_object_body<WireTextInsertCommand>("WireCommand::Insert");
+}
+constexpr auto describe(Type<WireTextRemoveCommand>) {
+    return index_object_body<WireTextRemoveCommand>("WireCommand::Remove");
+}
+constexpr auto describe(Type<WireTextReplaceCommand>) { return replace_body<WireTextReplaceCommand>(); }
+constexpr auto describe(Type<WireTextClearCommand>) {
+    return record("WireCommand::Clear", UnknownKeys::skip, field("objects", &WireTextClearCommand::objects));
+}
+constexpr auto describe(Type<WireTextBatchCommand>) {
+    return record("WireCommand::Batch", UnknownKeys::skip, field("commands", &WireTextBatchCommand::commands));
+}
+
+constexpr auto describe(Type<WireTextHistory>) {
+    using H = WireTextHistory;
+    return record("WireTextHistory", UnknownKeys::skip, field("version", &H::version), field("ids", &H::ids),
+                  field("groups", &H::groups),
+                  field("nestedGroups", &H::nested_groups, Presence::defaulted, Write::unless_empty),
+                  field("nextId", &H::next_id), field("nextGroup", &H::next_group),
+                  field<CommandStackCodec<WireTextCommand>>("undo", &H::undo),
+                  field<CommandStackCodec<WireTextCommand>>("redo", &H::redo));
+}
 
 }  // namespace brivanta::pin

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "pin/wire_read.hpp"
 
@@ -28,10 +28,24 @@ struct WireTextLook {
     friend bool operator==(const WireTextLook&, const WireTextLook&) = default;
 };
 
-inline constexpr std::size_t kTextLookFieldCount = 14;
-
-// Reads member `field` (0 for `fontSize`) of the look.
-WireReadResult<void> read_text_look_field(Reader& reader, WireTextLook& look, std::size_t field);
-void write_text_look(Writer& writer, const WireTextLook& look);
+// The look's keys, all required, for the descriptions of the styles that store it.
+constexpr auto text_look_fields() {
+    return std::tuple{
+        field("fontSize", &WireTextLook::font_size),
+        field("bold", &WireTextLook::bold),
+        field("fontName", &WireTextLook::font_name),
+        field("italic", &WireTextLook::italic),
+        field("underline", &WireTextLook::underline),
+        field("strike", &WireTextLook::strike),
+        field("alignment", &WireTextLook::alignment),
+        field("outline", &WireTextLook::outline),
+        field("outlineColor", &WireTextLook::outline_color),
+        field("outlineWidth", &WireTextLook::outline_width),
+        field("background", &WireTextLook::background),
+        field("backgroundColor", &WireTextLook::background_color),
+        field("backgroundOpacity", &WireTextLook::background_opacity),
+        field("backgroundRadius", &WireTextLook::background_radius),
+    };
+}
 
 }  // namespace brivanta::pin

@@ -26,7 +26,15 @@ struct TextMetadata {
     friend bool operator==(const TextMetadata&, const TextMetadata&) = default;
 };
 
-WireReadResult<WirePresentationWindow> read_wire_presentation_window(Reader& reader);
-WireReadResult<TextMetadata> read_text_metadata(Reader& reader);
+constexpr auto describe(Type<WirePresentationWindow>) {
+    using W = WirePresentationWindow;
+    return record("WirePresentationWindow", UnknownKeys::skip, field("x", &W::x), field("y", &W::y),
+                  field("width", &W::width), field("height", &W::height), field("sizing", &W::sizing));
+}
+
+constexpr auto describe(Type<TextMetadata>) {
+    return record("TextMetadata", UnknownKeys::skip, field("version", &TextMetadata::version),
+                  field("document", &TextMetadata::document), field("window", &TextMetadata::window));
+}
 
 }  // namespace brivanta::pin

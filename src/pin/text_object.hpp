@@ -51,11 +51,36 @@ struct WireTextObject {
     friend bool operator==(const WireTextObject&, const WireTextObject&) = default;
 };
 
-WireReadResult<WirePoint> read_wire_point(Reader& reader);
-WireReadResult<WireTextStyleExtras> read_wire_text_style_extras(Reader& reader);
-WireReadResult<WireTextStyle> read_wire_text_style(Reader& reader);
-WireReadResult<WireTextObject> read_wire_text_object(Reader& reader);
+constexpr auto describe(Type<WirePoint>) {
+    return record("WirePoint", UnknownKeys::skip, field("x", &WirePoint::x), field("y", &WirePoint::y));
+}
 
-void write_wire_text_object(Writer& writer, const WireTextObject& object);
+constexpr auto describe(Type<WireTextStyleExtras>) {
+    using E = WireTextStyleExtras;
+    return record("WireTextStyleExtras", UnknownKeys::skip, field("blockSize", &E::block_size),
+                  field("filled", &E::filled), field("radius", &E::radius), field("arrowHead", &E::arrow_head),
+                  field("arrowStart", &E::arrow_start), field("arrowEnd", &E::arrow_end), field("dashed", &E::dashed),
+                  field("pencilSmooth", &E::pencil_smooth), field("polylineSmooth", &E::polyline_smooth),
+                  field("highlighterBlend", &E::highlighter_blend), field("highlighterShape", &E::highlighter_shape));
+}
+
+// The `extras` of a text style: null is none; read from the buffered tree inside history commands.
+using WireTextStyleExtrasCodec =
+    core::json::OptionalOf<core::json::GatheredAsTree<core::json::Codec<WireTextStyleExtras>>>;
+
+constexpr auto describe(Type<WireTextStyle>) {
+    return record("WireTextStyle", UnknownKeys::skip, field("color", &WireTextStyle::color),
+                  field("width", &WireTextStyle::width), field("opacity", &WireTextStyle::opacity),
+                  text_look_fields(),
+                  field<WireTextStyleExtrasCodec>("extras", &WireTextStyle::extras, Presence::defaulted,
+                                                  Write::unless_empty));
+}
+
+constexpr auto describe(Type<WireTextObject>) {
+    return record("WireTextObject", UnknownKeys::skip, field("text", &WireTextObject::text),
+                  field("start", &WireTextObject::start), field("end", &WireTextObject::end),
+                  field("rotation", &WireTextObject::rotation), field("style", &WireTextObject::style),
+                  field<WireRichTextCodec>("rich", &WireTextObject::rich, Presence::defaulted, Write::unless_empty));
+}
 
 }  // namespace brivanta::pin

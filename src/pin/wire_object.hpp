@@ -57,12 +57,34 @@ struct WireObject {
     friend bool operator==(const WireObject&, const WireObject&) = default;
 };
 
-WireReadResult<WireStyle> read_wire_style(Reader& reader);
-WireReadResult<WireObject> read_wire_object(Reader& reader);
-WireReadResult<WireGroupMembership> read_wire_group_membership(Reader& reader);
+constexpr auto describe(Type<WireStyle>) {
+    using S = WireStyle;
+    return record("WireStyle", UnknownKeys::skip, field("color", &S::color), field("width", &S::width),
+                  field("blockSize", &S::block_size), field("opacity", &S::opacity), field("filled", &S::filled),
+                  field("radius", &S::radius), field("effectRadius", &S::effect_radius, Presence::defaulted),
+                  field("rectangleRadii", &S::rectangle_radii, Presence::defaulted, Write::unless_empty),
+                  text_look_fields(), field("arrowHead", &S::arrow_head), field("arrowStart", &S::arrow_start),
+                  field("arrowEnd", &S::arrow_end), field("dashed", &S::dashed),
+                  field("pencilSmooth", &S::pencil_smooth), field("polylineSmooth", &S::polyline_smooth),
+                  field("highlighterBlend", &S::highlighter_blend), field("highlighterShape", &S::highlighter_shape));
+}
 
-void write_wire_style(Writer& writer, const WireStyle& style);
-void write_wire_object(Writer& writer, const WireObject& object);
-void write_wire_group_membership(Writer& writer, const WireGroupMembership& membership);
+constexpr auto describe(Type<WireGroupMembership>) {
+    using M = WireGroupMembership;
+    return record("WireGroupMembership", UnknownKeys::skip, field("group", &M::group, Presence::optional),
+                  field("nestedGroups", &M::nested_groups, Presence::defaulted, Write::unless_empty));
+}
+
+constexpr auto describe(Type<WireObject>) {
+    using O = WireObject;
+    return record("WireObject", UnknownKeys::skip, field("group", &O::group, Presence::optional),
+                  field("nestedGroups", &O::nested_groups, Presence::defaulted, Write::unless_empty),
+                  field("tool", &O::tool), field("points", &O::points), field("style", &O::style),
+                  field("text", &O::text), field("rotation", &O::rotation),
+                  field("fillRegions", &O::fill_regions, Presence::optional),
+                  field("effectRegions", &O::effect_regions, Presence::optional),
+                  field("effectManaged", &O::effect_managed),
+                  field<WireRichTextCodec>("rich", &O::rich, Presence::defaulted, Write::unless_empty));
+}
 
 }  // namespace brivanta::pin

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "core/file_io/unique_fd.hpp"
 
 namespace brivanta::platform {
 
@@ -21,18 +22,15 @@ public:
     // The same, in a given folder (tests, or callers that resolved the runtime folder already).
     static Result<NamedMutex> try_acquire_in(const std::filesystem::path& folder, std::string_view name);
 
-    NamedMutex(NamedMutex&& other) noexcept;
-    NamedMutex& operator=(NamedMutex&& other) noexcept;
-    ~NamedMutex();
-
     const std::string& name() const { return name_; }
 
 private:
-    NamedMutex(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
-    void release();
+    NamedMutex(std::string name, core::UniqueFd fd) : name_(std::move(name)), fd_(std::move(fd)) {}
 
     std::string name_;
-    int fd_ = -1;
+    // Dropping it releases the lock. The lock file stays: unlinking it would let a waiter lock a
+    // file that a newcomer no longer sees, and two holders would follow.
+    core::UniqueFd fd_;
 };
 
 // The lock file name for a mutex name: path separators and other unsafe characters become '_',

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/file_io/unique_fd.hpp"
 
 namespace brivanta::platform {
 
@@ -37,10 +38,10 @@ public:
     Result<void> kill(int signal_number = SIGKILL);
 
 private:
-    Process(int pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+    Process(int pid, core::UniqueFd pidfd) : pid_(pid), pidfd_(std::move(pidfd)) {}
 
     int pid_ = -1;
-    int pidfd_ = -1;
+    core::UniqueFd pidfd_;
     std::optional<int> exit_code_;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <expected>
 
+#include "core/file_io/unique_fd.hpp"
+
 namespace brivanta::platform {
 
 // The CPU use of the calling thread, for trace records. Failures are reported as the errno of the
@@ -47,12 +49,13 @@ public:
     std::expected<ThreadProfileReading, int> read() const;
     // Detaches the counter: 0, or the errno of the detach (the counter is gone either way).
     int disable();
-    bool enabled() const { return fd_ >= 0; }
+    bool enabled() const { return static_cast<bool>(fd_); }
     std::uint32_t thread_id() const { return thread_id_; }
 
 private:
-    ThreadProfile(int fd, std::uint32_t thread_id) : fd_(fd), thread_id_(thread_id) {}
-    int fd_ = -1;
+    ThreadProfile(core::UniqueFd fd, std::uint32_t thread_id)
+        : fd_(std::move(fd)), thread_id_(thread_id) {}
+    core::UniqueFd fd_;
     std::uint32_t thread_id_ = 0;
 };
 

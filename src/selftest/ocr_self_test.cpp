@@ -43,7 +43,7 @@ core::Result<image::BgraImage> draw(const Fixture& fixture, bool first) {
 }
 
 core::Result<ocr::OcrResult> recognize_local(const image::BgraImage& image) {
-    ocr::OcrCancelToken token;
+    const core::CancelSource token(ocr::ocr_cancel_messages());
     auto result = ocr::ppocr::recognize_text_local(
         {image.pixels.data(), image.pixels.size(), image.width, image.height}, ocr::OcrProfile::Tiny,
         token);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/geometry.hpp"
+#include "ui/box_model.hpp"
 #include "ui/input.hpp"
 #include "ui/render_image.hpp"
 #include "ui/style.hpp"

@@ -60,10 +60,11 @@ Task timer_repeat(int interval_ms, std::function<void()> fn) {
 
 BackgroundPool::BackgroundPool(std::size_t threads) {
     for (std::size_t i = 0; i < threads; ++i)
-        threads_.emplace_back([this, i] {
-            core::set_current_thread_name("ui-background-" + std::to_string(i));
-            worker();
-        });
+        threads_.emplace_back("ui-background-" + std::to_string(i),
+                              [this](core::CancelToken) -> core::Result<void> {
+                                  worker();
+                                  return core::ok();
+                              });
 }
 
 BackgroundPool::~BackgroundPool() {
@@ -72,8 +73,7 @@ BackgroundPool::~BackgroundPool() {
         stopping_ = true;
     }
     wake_.notify_all();
-    for (auto& t : threads_)
-        t.join();
+    threads_.clear(); // each joins once the queue is drained
 }
 
 void BackgroundPool::run(std::function<void()> job) {

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "core/channel.hpp"
+#include "core/named_thread.hpp"
 
 namespace brivanta::ui {
 
@@ -85,20 +87,28 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<core::NamedThread> threads_; // "ui-background-<i>"
 };
 
 // A channel from any thread to the UI thread: each sent value reaches the receiver's callback on
-// the UI thread, in order, while the receiver lives.
+// the UI thread, in order, while the receiver lives. The values travel through the core's channel;
+// each send also posts one delivery to the UI thread, which takes the next value waiting.
 template <class T> class Receiver;
+
+template <class T> struct UiInbox {
+    typename core::Channel<T>::Receiver values;
+    std::function<void(T)> callback;
+};
 
 template <class T> class Sender {
 public:
+    // False once the receiver has closed.
     bool send(T value) const {
-        auto target = target_.lock();
-        if (!target) return false;
-        post_to_ui([weak = target_, value = std::move(value)]() mutable {
-            if (auto callback = weak.lock(); callback && *callback) (*callback)(std::move(value));
+        if (!values_.send(std::move(value))) return false;
+        post_to_ui([inbox = inbox_] {
+            if (auto open = inbox.lock()) {
+                if (auto next = open->values.try_receive()) open->callback(std::move(*next));
+            }
         });
         return true;
     }
@@ -106,25 +116,29 @@ public:
 private:
     template <class U>
     friend std::pair<Sender<U>, Receiver<U>> channel(std::function<void(U)> on_receive);
-    std::weak_ptr<std::function<void(T)>> target_;
+    Sender(typename core::Channel<T>::Sender values, std::weak_ptr<UiInbox<T>> inbox)
+        : values_(std::move(values)), inbox_(std::move(inbox)) {}
+    typename core::Channel<T>::Sender values_;
+    std::weak_ptr<UiInbox<T>> inbox_;
 };
 
 template <class T> class Receiver {
 public:
-    void close() { callback_.reset(); }
+    void close() { inbox_.reset(); }
 
 private:
     template <class U>
     friend std::pair<Sender<U>, Receiver<U>> channel(std::function<void(U)> on_receive);
-    std::shared_ptr<std::function<void(T)>> callback_;
+    explicit Receiver(std::shared_ptr<UiInbox<T>> inbox) : inbox_(std::move(inbox)) {}
+    std::shared_ptr<UiInbox<T>> inbox_;
 };
 
 template <class T> std::pair<Sender<T>, Receiver<T>> channel(std::function<void(T)> on_receive) {
-    Receiver<T> receiver;
-    receiver.callback_ = std::make_shared<std::function<void(T)>>(std::move(on_receive));
-    Sender<T> sender;
-    sender.target_ = receiver.callback_;
-    return {std::move(sender), std::move(receiver)};
+    auto [values, received] = core::Channel<T>::make(core::Channel<T>::kUnbounded);
+    auto inbox =
+        std::make_shared<UiInbox<T>>(UiInbox<T>{std::move(received), std::move(on_receive)});
+    Sender<T> sender(std::move(values), inbox);
+    return {std::move(sender), Receiver<T>(std::move(inbox))};
 }
 
 } // namespace brivanta::ui

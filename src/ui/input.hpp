@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "ui/geometry.hpp"
+#include "ui/box_model.hpp"
 
 namespace brivanta::ui {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/geometry.hpp"
+#include "ui/box_model.hpp"
 #include "ui/render_image.hpp"
 #include "ui/style.hpp"
 

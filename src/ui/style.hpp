@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/geometry.hpp"
+#include "ui/box_model.hpp"
 
 namespace brivanta::ui {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/geometry.hpp"
+#include "ui/box_model.hpp"
 #include "ui/style.hpp"
 
 class QFont;

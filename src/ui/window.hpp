@@ -15,7 +15,7 @@
 #include "platform/types.hpp"
 #include "ui/element.hpp"
 #include "ui/executor.hpp"
-#include "ui/geometry.hpp"
+#include "ui/box_model.hpp"
 #include "ui/input.hpp"
 
 class QWindow;

@@ -107,10 +107,13 @@ TEST(CanvasSource, LayersMustMatchThePreviews) {
     EXPECT_TRUE(canvas_source_layers(solid->first, {})->empty());
     const auto one = render_image_from_bgra(1, 1, {0, 0, 0, 255});
     EXPECT_EQ(canvas_source_layers(solid->first, {one}).error().message().zh, "截图 CPU 平面与原始屏幕数量不匹配");
-    FrozenScreensRecord record;
-    record.desktop = {-1920, 0, 3840, 1080};
-    record.screens = {{one, -1920, 0, 1920, 1080}, {one, 0, 0, 1920, 1080}};
-    const auto frozen = canvas_source_from_frozen_screens(record);
+    const auto screen = [](std::int32_t x) {
+        return grab::FrozenDesktop::create({x, 0, 1920, 1080}, std::vector<std::uint8_t>(1920 * 1080 * 4, 255)).value();
+    };
+    std::vector<grab::FrozenDesktop> screens;
+    screens.push_back(screen(-1920));
+    screens.push_back(screen(0));
+    const auto frozen = canvas_source_from_frozen_screens(grab::build_frozen_screens(std::move(screens), 0, 0, 0).value());
     EXPECT_FALSE(canvas_source_layers(frozen.first, {one}).has_value());
     const auto layers = canvas_source_layers(frozen.first, frozen.second);
     ASSERT_TRUE(layers.has_value());

@@ -8,7 +8,7 @@ namespace {
 // The token itself is the OCR engine's (its protocol is tested with it); these cases cover what a
 // capture task adds: the failure line of a failing hook and the pending-task slot.
 TEST(OcrCancelToken, FailingHookKeepsTheCancellationAndIsReported) {
-    const OcrCancelToken token;
+    const core::CancelSource token(ocr::ocr_cancel_messages());
     ASSERT_TRUE(token.register_hook(std::make_shared<std::function<core::Result<void>()>>(
         []() -> core::Result<void> { return core::Error::internal("推理中断失败"); })).has_value());
     const auto result = token.cancel();
@@ -30,7 +30,7 @@ TEST(OcrTaskSlot, RegisteringReplacesAndCancelsThePendingTask) {
     ASSERT_TRUE(slot.pending().has_value());
     EXPECT_EQ(slot.pending()->token.identity(), second.token.identity());
     EXPECT_EQ(second.request, "b");
-    std::optional<OcrCancelToken> worker_token;
+    std::optional<core::CancelSource> worker_token;
     {
         OcrTaskSlot<int> dropped;
         worker_token = dropped.register_task(1).token;

@@ -60,7 +60,7 @@ TEST(CancelToken, DefaultNeverFiresAndCopiesSeeTheSource) {
     const CancelToken token = source.token();
     const CancelToken copy = token;
     EXPECT_FALSE(copy.is_cancelled());
-    source.cancel();
+    source.cancel_and_drop();
     EXPECT_TRUE(token.is_cancelled());
     EXPECT_TRUE(copy.is_cancelled());
 }

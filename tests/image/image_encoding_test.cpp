@@ -6,8 +6,15 @@
 #include <jpeglib.h>
 #include <webp/decode.h>
 
+#include "image/byte_writer.hpp"
+#include "image/decoders/bmp.hpp"
+#include "image/decoders/decoder_table.hpp"
+#include "image/decoders/jpeg.hpp"
+#include "image/decoders/png.hpp"
+#include "image/decoders/webp.hpp"
+#include "image/encoders/flatten.hpp"
+#include "image/encoders/webp_lossy.hpp"
 #include "image/image_encoding.hpp"
-#include "image/webp_lossy.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -30,6 +37,39 @@ ImageEncoding encoding_for(ImageFormat format) {
     return encoding;
 }
 
+// The numbers are stored: a new format or compression is appended, never renumbered.
+TEST(ImageEncoding, StoredNumbersAreAppendOnly) {
+    struct Case { const char* name; ImageFormat format; int stored; };
+    const Case cases[] = {{"png", ImageFormat::Png, 0}, {"jpeg", ImageFormat::Jpeg, 1}, {"bmp", ImageFormat::Bmp, 2},
+                          {"webp lossless", ImageFormat::WebpLossless, 3}, {"webp lossy", ImageFormat::WebpLossy, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<int>(c.format), c.stored);
+    }
+    EXPECT_EQ(static_cast<int>(PngCompression::Fast), 0);
+    EXPECT_EQ(static_cast<int>(PngCompression::Balanced), 1);
+    EXPECT_EQ(static_cast<int>(PngCompression::Small), 2);
+}
+
+TEST(ImageEncoding, EachFormatReachesItsEncoder) {
+    struct Case { const char* name; ImageFormat format; const DecoderEntry* decoder; const char* webp_chunk; };
+    const Case cases[] = {{"png", ImageFormat::Png, &kPngDecoder, nullptr},
+                          {"jpeg", ImageFormat::Jpeg, &kJpegDecoder, nullptr},
+                          {"bmp", ImageFormat::Bmp, &kBmpDecoder, nullptr},
+                          {"webp lossless", ImageFormat::WebpLossless, &kWebpDecoder, "VP8L"},
+                          // Lossy with alpha needs the extended layout: an ALPH chunk beside VP8.
+                          {"webp lossy", ImageFormat::WebpLossy, &kWebpDecoder, "VP8X"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = encode_image_by_format(gradient_image(8, 4), encoding_for(c.format), {});
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(find_decoder(*bytes), c.decoder);
+        if (c.webp_chunk != nullptr) {
+            EXPECT_EQ(std::memcmp(bytes->data() + 12, c.webp_chunk, 4), 0);
+        }
+    }
+}
+
 TEST(FlattenAlpha, CompositesOverWhiteWithTheRoundingRule) {
     struct Case { const char* name; std::uint8_t colour, alpha, want; };
     const Case cases[] = {{"transparent black", 0, 0, 255}, {"transparent red", 200, 0, 255},
@@ -44,7 +84,7 @@ TEST(FlattenAlpha, CompositesOverWhiteWithTheRoundingRule) {
 
 TEST(ImageEncoding, LosslessWebpDecodesToTheSamePixels) {
     const auto image = gradient_image(37, 19);
-    const auto bytes = encode_image_by_format(image, encoding_for(ImageFormat::WebP), {});
+    const auto bytes = encode_image_by_format(image, encoding_for(ImageFormat::WebpLossless), {});
     ASSERT_TRUE(bytes);
     ASSERT_EQ(std::memcmp(bytes->data() + 12, "VP8L", 4), 0);
     int width = 0, height = 0;
@@ -128,7 +168,7 @@ TEST(ImageEncoding, JpegQualityScalesTheTablesAndKeepsColoursClose) {
 
 TEST(ImageEncoding, RefusesInOrder) {
     core::CancelSource cancelled;
-    cancelled.cancel();
+    cancelled.cancel_and_drop();
     auto png_bad_jpeg_quality = encoding_for(ImageFormat::Png);
     png_bad_jpeg_quality.jpeg_quality = 0;
     auto jpeg_bad_webp_quality = encoding_for(ImageFormat::Jpeg);
@@ -146,7 +186,7 @@ TEST(ImageEncoding, RefusesInOrder) {
         {"short buffer", BgraImage{std::vector<std::uint8_t>(15), 0, 2, 2}, {}, {}, "保存图片尺寸与像素数据不一致"},
         {"png with jpeg quality 0", gradient_image(2, 2), png_bad_jpeg_quality, {}, "JPEG 质量应为 1–100"},
         {"jpeg with webp quality 0", gradient_image(2, 2), jpeg_bad_webp_quality, {}, "WebP质量须为1–100"},
-        {"lossless webp too wide", BgraImage{std::vector<std::uint8_t>(16385 * 4), 0, 16385, 1}, encoding_for(ImageFormat::WebP), {}, "无损 WebP 超过"},
+        {"lossless webp too wide", BgraImage{std::vector<std::uint8_t>(16385 * 4), 0, 16385, 1}, encoding_for(ImageFormat::WebpLossless), {}, "无损 WebP 超过"},
         {"jpeg too tall", tall, encoding_for(ImageFormat::Jpeg), {}, "JPEG 编码失败"},
     };
     for (const auto& c : cases) {
@@ -158,9 +198,16 @@ TEST(ImageEncoding, RefusesInOrder) {
     EXPECT_TRUE(encode_image_by_format(tall, encoding_for(ImageFormat::Png), {}));
 }
 
+Result<std::vector<std::uint8_t>> encode_lossy(const BgraImage& image, const WebpLossyOptions& options) {
+    std::vector<std::uint8_t> bytes;
+    VectorWriter out(bytes);
+    BRIVANTA_TRY_VOID(encode_webp_lossy(image, options, out, {}));
+    return bytes;
+}
+
 TEST(LossyWebp, DecodesCloseAndRespectsLimits) {
     const auto image = gradient_image(64, 32);
-    auto bytes = encode_lossy_webp(image, 90, 0, 1u << 27, {});
+    auto bytes = encode_lossy(image, {.quality = 90, .resident_bytes = 0, .output_limit = 1u << 27});
     ASSERT_TRUE(bytes) << bytes.error().message().en;
     int width = 0, height = 0;
     std::uint8_t* decoded = WebPDecodeBGRA(bytes->data(), bytes->size(), &width, &height);
@@ -180,7 +227,7 @@ TEST(LossyWebp, DecodesCloseAndRespectsLimits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = encode_lossy_webp(c.image, c.quality, c.resident, c.limit, {});
+        const auto result = encode_lossy(c.image, {.quality = c.quality, .resident_bytes = c.resident, .output_limit = c.limit});
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().en, c.want_en);
     }
@@ -195,7 +242,7 @@ TEST(LossyWebp, BudgetIsInclusive) {
     struct Case { std::uint64_t resident; const char* want_en; };
     for (const auto& c : {Case{at_budget, "WebP encoded bytes exceed the output limit"},
                           Case{at_budget + 1, "Modeled WebP encode workspace exceeds the 256 MiB budget"}}) {
-        const auto result = encode_lossy_webp(opaque, 90, c.resident, 1, {});
+        const auto result = encode_lossy(opaque, {.quality = 90, .resident_bytes = c.resident, .output_limit = 1});
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().en, c.want_en) << c.resident;
     }

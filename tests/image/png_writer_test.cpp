@@ -7,8 +7,9 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "image/png_writer.hpp"
-#include "image/ultrafast_deflate.hpp"
+#include "image/encoders/png/png_writer.hpp"
+#include "image/encoders/png/ultrafast_deflate.hpp"
+#include "image/failing_writer.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -123,7 +124,7 @@ TEST(PngWriter, EveryPresetRoundTripsThroughLibpng) {
     for (auto [width, height] : {std::pair{1u, 1u}, std::pair{3u, 5u}, std::pair{257u, 131u}}) {
         const auto pixels = busy_pixels(width, height, 42);
         for (auto preset : kPresets) {
-            SCOPED_TRACE(testing::Message() << width << "x" << height << " preset " << int(preset) << " seed 42");
+            SCOPED_TRACE(::testing::Message() << width << "x" << height << " preset " << int(preset) << " seed 42");
             std::vector<std::uint8_t> png;
             ASSERT_TRUE(encode_png_image(width, height, pixels, png, preset));
             std::uint32_t w = 0, h = 0;
@@ -209,21 +210,7 @@ TEST(PngWriter, RefusesInconsistentBuffersBeforeWriting) {
     EXPECT_EQ(huge.error().message().zh, "图片尺寸溢出");
 }
 
-// A writer that fails once it has taken a given number of bytes.
-class FailingWriter final : public ByteWriter {
-public:
-    explicit FailingWriter(std::size_t limit) : limit_(limit) {}
-    Result<void> write(std::span<const std::uint8_t> bytes) override {
-        taken_ += bytes.size();
-        if (taken_ > limit_) return core::Error::io({"写入被拒绝", "write refused"});
-        return core::ok();
-    }
-    Result<void> flush() override { return core::Error::io({"刷新被拒绝", "flush refused"}); }
-
-private:
-    std::size_t limit_;
-    std::size_t taken_ = 0;
-};
+using testing::FailingWriter;
 
 TEST(PngWriter, WriterErrorsBecomeTheResult) {
     const auto pixels = busy_pixels(64, 64, 3);

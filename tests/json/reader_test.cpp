@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/description.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 
@@ -14,7 +15,7 @@
 namespace brivanta::core::json {
 namespace {
 
-// A small record with every presence kind, read the way the document readers read theirs.
+// A small record with every presence kind, described the way the stored documents describe theirs.
 struct Sample {
     std::uint32_t x = 0;
     std::optional<std::string> label;
@@ -23,37 +24,29 @@ struct Sample {
     std::uint32_t level = 7;
 };
 
-constexpr Field kSampleFields[] = {
-    {"x", Presence::required},
-    {"label", Presence::optional, "name"},
-    {"values", Presence::required},
-    {"flag", Presence::omissible},
-    {"level", Presence::defaulted},
-};
-constexpr RecordShape kSampleShape{"Sample", kSampleFields};
-constexpr RecordShape kStrictSampleShape{"Sample", kSampleFields, UnknownKeys::refuse};
+constexpr auto sample_fields() {
+    return std::tuple{
+        field("x", &Sample::x),
+        field("label", &Sample::label, Presence::optional, Write::always, "name"),
+        field("values", &Sample::values),
+        field<NonNull<Codec<bool>>>("flag", &Sample::flag, Presence::omissible),
+        field("level", &Sample::level, Presence::defaulted),
+    };
+}
+constexpr auto describe(Type<Sample>) { return record("Sample", UnknownKeys::skip, sample_fields()); }
 
-ReadResult<Sample> read_sample_with(Reader& reader, const RecordShape& shape) {
-    Sample sample;
-    BRIVANTA_TRY_VOID(read_record(reader, shape, [&](Reader& r, std::size_t index) -> ReadResult<void> {
-        switch (index) {
-        case 0: return store(sample.x, r.read_u32());
-        case 1: return store(sample.label, read_optional<std::string>(r, [](Reader& v) { return v.read_string(); }));
-        case 2: return store(sample.values, read_list<float>(r, [](Reader& v) { return v.read_f32(); }));
-        case 3: return store(sample.flag, r.read_bool());
-        default: return store(sample.level, r.read_u32());
-        }
-    }));
-    return sample;
+// The same keys, unknown ones refused.
+struct StrictSample : Sample {};
+constexpr auto describe(Type<StrictSample>) { return record("Sample", UnknownKeys::refuse, sample_fields()); }
+
+template <class T = Sample>
+ReadResult<T> read_sample(std::string_view input, InputKind kind = InputKind::bytes) {
+    return read_text<T>(input, kind);
 }
 
-ReadResult<Sample> read_sample(std::string_view input, InputKind kind = InputKind::bytes,
-                               const RecordShape& shape = kSampleShape) {
-    return read_document<Sample>(input, kind, [&](Reader& r) { return read_sample_with(r, shape); });
-}
-
-std::string error_text(std::string_view input, const RecordShape& shape = kSampleShape) {
-    auto result = read_sample(input, InputKind::bytes, shape);
+template <class T = Sample>
+std::string error_text(std::string_view input) {
+    auto result = read_sample<T>(input, InputKind::bytes);
     return result ? std::string("(accepted)") : result.error().text();
 }
 
@@ -135,7 +128,7 @@ TEST(JsonRecord, RefusesMalformedInputWithExactMessages) {
 }
 
 TEST(JsonRecord, RefusingRecordsNameTheirKeys) {
-    EXPECT_EQ(error_text(R"({"x":1,"other":2})", kStrictSampleShape),
+    EXPECT_EQ(error_text<StrictSample>(R"({"x":1,"other":2})"),
               "unknown field `other`, expected one of `x`, `label`, `values`, `flag`, `level` at line 1 column 14");
     EXPECT_EQ(format_name_list(std::vector<std::string_view>{"a"}), "`a`");
     EXPECT_EQ(format_name_list(std::vector<std::string_view>{"a", "b"}), "`a` or `b`");

@@ -65,7 +65,7 @@ protected:
     std::string content_ = make_content();
     std::string digest_ = sha256_of(content_);
     DownloadSettings settings_;
-    OcrCancelToken token_;
+    core::CancelSource token_;
 };
 
 std::string request_failure(const std::string& class_name) {
@@ -221,7 +221,7 @@ TEST_F(AssetDownload, CancelledTokenEndsWithoutARequest) {
     token_.cancel_and_drop();
     const auto result = download_asset(folder_, asset("/asset"), token_, settings_);
     ASSERT_FALSE(result);
-    EXPECT_TRUE(is_ocr_cancelled_error(result.error()));
+    EXPECT_TRUE(core::is_cancelled_error(result.error()));
     EXPECT_EQ(server_.requests("/asset"), 0);
 }
 

@@ -26,7 +26,7 @@ std::string read_file(const fs::path& path) {
 
 TEST(OcrAssets, VerifiesPresentFilesWithoutChangingThem) {
     testing::TempDataDir dir;
-    OcrCancelToken token;
+    core::CancelSource token;
     const fs::path file = dir.path() / "asset.bin";
     EXPECT_EQ(*verify_existing_file(file, 6, kHelloDigest, token), FileCheck::Absent);
     write_file(file, "hello\n");
@@ -68,7 +68,7 @@ struct MirrorFixture {
 
 TEST(OcrAssets, PublishesVerifiedCopiesAndSharesThemBetweenProfiles) {
     MirrorFixture fixture;
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto tiny = prepare_ocr_assets(OcrProfile::Tiny, fixture.locations, token);
     ASSERT_TRUE(tiny) << tiny.error().message().zh;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tiny->recognition)));
@@ -89,7 +89,7 @@ TEST(OcrAssets, PublishesVerifiedCopiesAndSharesThemBetweenProfiles) {
 
 TEST(OcrAssets, TamperedAssetIsRefusedAndNeverPublished) {
     MirrorFixture fixture;
-    OcrCancelToken token;
+    core::CancelSource token;
     const fs::path dictionary = fixture.mirror.path() / "ppocr/ppocr_keys_v1.txt";
     std::string content = read_file(dictionary);
     content[0] ^= 1;
@@ -111,7 +111,7 @@ TEST(OcrAssets, TamperedAssetIsRefusedAndNeverPublished) {
 
 TEST(OcrAssets, PublishedFileThatChangedIsNeverReplaced) {
     MirrorFixture fixture;
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto prepared = prepare_ocr_assets(OcrProfile::Tiny, fixture.locations, token);
     ASSERT_TRUE(prepared);
     write_file(prepared->dictionary, "changed");
@@ -124,7 +124,7 @@ TEST(OcrAssets, PublishedFileThatChangedIsNeverReplaced) {
 
 TEST(OcrAssets, MissingMirrorFileNamesTheInstallStep) {
     testing::TempDataDir data, mirror;
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto prepared =
         prepare_ocr_assets(OcrProfile::Tiny, {data.path() / "ocr", mirror.path()}, token);
     ASSERT_FALSE(prepared);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "ocr/cancel_token.hpp"
+#include "core/cancel_token.hpp"
+#include "ocr/ocr_error.hpp"
 
 namespace brivanta::ocr {
 namespace {
 
-OcrCancelHook counting_hook(int& calls, bool fail = false) {
+core::CancelHook counting_hook(int& calls, bool fail = false) {
     return std::make_shared<std::function<core::Result<void>()>>(
         [&calls, fail]() -> core::Result<void> {
             ++calls;
@@ -15,20 +16,20 @@ OcrCancelHook counting_hook(int& calls, bool fail = false) {
 }
 
 TEST(OcrCancelToken, CancelsOnceAndCallsTheHookOnce) {
-    OcrCancelToken token;
+    const core::CancelSource token(ocr_cancel_messages());
     int calls = 0;
     ASSERT_TRUE(token.register_hook(counting_hook(calls)));
-    const OcrCancelToken copy = token;
-    EXPECT_EQ(*copy.cancel(), CancelOutcome::CancelledNow);
-    EXPECT_EQ(*token.cancel(), CancelOutcome::AlreadyCancelled);
+    const core::CancelSource copy = token;
+    EXPECT_EQ(*copy.cancel(), core::CancelOutcome::CancelledNow);
+    EXPECT_EQ(*token.cancel(), core::CancelOutcome::AlreadyCancelled);
     EXPECT_EQ(calls, 1);
     ASSERT_FALSE(token.check());
-    EXPECT_TRUE(is_ocr_cancelled_error(token.check().error()));
+    EXPECT_TRUE(core::is_cancelled_error(token.check().error()));
     EXPECT_EQ(token.check().error().message().zh, "OCR 任务已取消");
 }
 
 TEST(OcrCancelToken, FailingHookLeavesTokenCancelledAndReportsItsError) {
-    OcrCancelToken token;
+    const core::CancelSource token(ocr_cancel_messages());
     int calls = 0;
     ASSERT_TRUE(token.register_hook(counting_hook(calls, true)));
     const auto outcome = token.cancel();
@@ -38,7 +39,7 @@ TEST(OcrCancelToken, FailingHookLeavesTokenCancelledAndReportsItsError) {
 }
 
 TEST(OcrCancelToken, RefusesASecondHookAndHooksOnCancelledTokens) {
-    OcrCancelToken token;
+    const core::CancelSource token(ocr_cancel_messages());
     int calls = 0;
     auto first = counting_hook(calls);
     ASSERT_TRUE(token.register_hook(first));
@@ -51,11 +52,11 @@ TEST(OcrCancelToken, RefusesASecondHookAndHooksOnCancelledTokens) {
     token.remove_hook(first);
     EXPECT_TRUE(token.register_hook(counting_hook(calls)));
 
-    OcrCancelToken cancelled;
+    const core::CancelSource cancelled(ocr_cancel_messages());
     cancelled.cancel_and_drop();
     const auto late = cancelled.register_hook(counting_hook(calls));
     ASSERT_FALSE(late);
-    EXPECT_TRUE(is_ocr_cancelled_error(late.error()));
+    EXPECT_TRUE(core::is_cancelled_error(late.error()));
     EXPECT_EQ(calls, 0);
 }
 

@@ -67,7 +67,7 @@ TEST(Detection, SinglePixelDilatesToA3x3BlockThatIsTooSmall) {
     ASSERT_EQ(contours.size(), 1u);
     const auto rect = min_area_rect(contours.front());
     ASSERT_TRUE(rect);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto boxes = boxes_from_probability_map(map, 20, 20, first_pass_params(20, 20), token);
     ASSERT_TRUE(boxes);
     EXPECT_TRUE(boxes->empty());
@@ -76,7 +76,7 @@ TEST(Detection, SinglePixelDilatesToA3x3BlockThatIsTooSmall) {
 TEST(Detection, FindsTextRectanglesInReadingOrder) {
     // Two boxes on one row (the right one first in scan order) and one below.
     const auto map = map_with(200, 100, {{120, 10, 60, 12}, {10, 14, 80, 12}, {10, 60, 100, 12}});
-    OcrCancelToken token;
+    core::CancelSource token;
     DetectionParams params = first_pass_params(200, 100);
     params.padding = 0;
     const auto boxes = boxes_from_probability_map(map, 200, 100, params, token);

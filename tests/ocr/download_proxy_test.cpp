@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
+#include "core/failure_record.hpp"
 #include "ocr/ppocr/download_proxy.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -133,6 +135,23 @@ TEST(ResolveDownloadHost, HangingLookupsTimeOutAndAtMostFourAreInFlight) {
     }
     ASSERT_TRUE(later);
     EXPECT_EQ(*later, std::vector<std::string>{"127.0.0.1"});
+}
+
+// A lookup that throws ends its thread (a failure record) without an answer: the caller hears
+// that the thread ended early, and the lookup's place is free again.
+TEST(ResolveDownloadHost, LookupThatThrowsEndsEarlyAndGivesItsPlaceBack) {
+    core::set_failure_sink([](const std::string&) {});
+    const HostLookup throwing = [](const std::string&,
+                                   const std::string&) -> core::Result<std::vector<std::string>> {
+        throw std::runtime_error("resolver broke");
+    };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const auto result = resolve_download_host("broken.test:443", throwing);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message().zh, "OCR DNS 解析线程提前结束");
+    }
+    core::set_failure_sink({});
 }
 
 } // namespace

@@ -88,7 +88,7 @@ protected:
     testing::Identity authority_ = testing::make_identity("Lumetra test CA", nullptr);
     testing::HttpsTestServer server_{authority_};
     std::filesystem::path ca_file_;
-    OcrCancelToken token_;
+    core::CancelSource token_;
 };
 
 TEST_F(SourceRanking, ProbesUnknownHostsOnceAndPutsSilentSourcesLast) {
@@ -123,7 +123,7 @@ TEST_F(SourceRanking, CancelledRankingEndsAfterItsProbes) {
     token_.cancel_and_drop();
     const auto ranked = rank_download_sources(client, two, token_);
     ASSERT_FALSE(ranked);
-    EXPECT_TRUE(is_ocr_cancelled_error(ranked.error()));
+    EXPECT_TRUE(core::is_cancelled_error(ranked.error()));
 }
 
 } // namespace

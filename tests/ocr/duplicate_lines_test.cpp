@@ -38,7 +38,7 @@ TEST(DuplicateLines, KeepsTheBestScoredCopyAtTheFirstPosition) {
     add_line(result, {"hello", "world"}, 100, 100);
     add_line(result, {"other"}, 100, 300);
     add_line(result, {"hello", "world"}, 100, 100);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto merged =
         merge_duplicate_lines(result, {{0.8f, 0.9f}, {0.9f, 0.9f}, {0.95f, 0.5f}}, kImage, token);
     ASSERT_TRUE(merged);
@@ -78,7 +78,7 @@ TEST(DuplicateLines, DifferentPlacesOrShapesStayApart) {
         OcrResult result;
         add_line(result, {"hello", "world"}, 100, 100);
         add_line(result, c.second_words, c.second_x, 100, c.second_words.size() == 1 ? 80 : 40);
-        OcrCancelToken token;
+        core::CancelSource token;
         const auto merged =
             merge_duplicate_lines(result, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token);
         ASSERT_TRUE(merged);
@@ -89,7 +89,7 @@ TEST(DuplicateLines, DifferentPlacesOrShapesStayApart) {
 TEST(DuplicateLines, ResultsWithoutTheExpectedShapeComeBackUnchanged) {
     OcrResult single;
     add_line(single, {"one"}, 10, 10);
-    OcrCancelToken token;
+    core::CancelSource token;
     EXPECT_EQ(merge_duplicate_lines(single, {{0.9f, 0.9f}}, kImage, token)->lines.size(), 1u);
 
     OcrResult trailing;
@@ -113,7 +113,7 @@ TEST(DuplicateLines, ResultsWithoutTheExpectedShapeComeBackUnchanged) {
     const auto cancelled =
         merge_duplicate_lines(unscored, {{0.9f, 0.9f}, {0.9f, 0.9f}}, kImage, token);
     ASSERT_FALSE(cancelled);
-    EXPECT_TRUE(is_ocr_cancelled_error(cancelled.error()));
+    EXPECT_TRUE(core::is_cancelled_error(cancelled.error()));
 }
 
 TEST(DuplicateLines, AxisFramesDescribeQuads) {

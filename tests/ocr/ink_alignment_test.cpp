@@ -38,7 +38,7 @@ std::optional<LineAlignment> align(const OcrQuad& quad, const ppocr::OcrRgbImage
     const auto homography = quad_homography_from_points(quad);
     const auto window = quad_ink_window(quad, image.width, image.height);
     if (!homography || !window) return std::nullopt;
-    OcrCancelToken token;
+    core::CancelSource token;
     auto aligned = align_line_to_ink(*homography, *window, image, token);
     EXPECT_TRUE(aligned);
     return aligned ? *aligned : std::nullopt;

@@ -37,7 +37,7 @@ std::optional<QuadInk> measure(const Canvas& canvas, const OcrQuad& quad, std::u
     const auto homography = quad_homography_from_points(quad);
     const auto window = quad_ink_window(quad, canvas.image.width, canvas.image.height);
     if (!homography || !window) return std::nullopt;
-    OcrCancelToken token;
+    core::CancelSource token;
     auto measured = measure_quad_ink(*homography, *window, canvas.image, graphemes, mode, token);
     EXPECT_TRUE(measured);
     return measured ? *measured : std::nullopt;
@@ -154,12 +154,12 @@ TEST(InkMeasure, WindowsAndQuadGeometry) {
 TEST(InkMeasure, CancelledTokenEndsTheMeasurement) {
     Canvas canvas(200, 60);
     canvas.glyphs(3);
-    OcrCancelToken token;
+    core::CancelSource token;
     token.cancel_and_drop();
     const auto result = measure_word_ink(*quad_homography_from_points(kWord),
                                          *quad_ink_window(kWord, 200, 60), canvas.image, 3, token);
     ASSERT_FALSE(result);
-    EXPECT_TRUE(is_ocr_cancelled_error(result.error()));
+    EXPECT_TRUE(core::is_cancelled_error(result.error()));
 }
 
 } // namespace

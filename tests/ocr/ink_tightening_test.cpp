@@ -45,7 +45,7 @@ OcrResult recognised_line() {
 
 TEST(InkTightening, NarrowsWordsAndRefinesLineGeometry) {
     const OcrResult input = recognised_line();
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto tightened = tighten_ocr_boxes_to_ink(input, three_glyphs(), token);
     ASSERT_TRUE(tightened);
     const OcrQuad& word = *tightened->words[0].quad;
@@ -102,7 +102,7 @@ TEST(InkTightening, ResultsOfAnotherShapeComeBackUnchanged) {
         ppocr::OcrRgbImage image = three_glyphs();
         c.change(result, image);
         const auto detail = result.lines[0].detail;
-        OcrCancelToken token;
+        core::CancelSource token;
         const auto same = tighten_ocr_boxes_to_ink(result, image, token);
         ASSERT_TRUE(same);
         if (!same->words.empty()) {
@@ -111,11 +111,11 @@ TEST(InkTightening, ResultsOfAnotherShapeComeBackUnchanged) {
         EXPECT_EQ(same->lines[0].detail, detail);
     }
 
-    OcrCancelToken cancelled;
+    core::CancelSource cancelled;
     cancelled.cancel_and_drop();
     const auto ended = tighten_ocr_boxes_to_ink(recognised_line(), three_glyphs(), cancelled);
     ASSERT_FALSE(ended);
-    EXPECT_TRUE(is_ocr_cancelled_error(ended.error()));
+    EXPECT_TRUE(core::is_cancelled_error(ended.error()));
 }
 
 TEST(InkTightening, WordGraphemeCounts) {

@@ -18,7 +18,7 @@ ppocr::BgraView view_of(const image::BgraImage& image) {
 class LocalEngine : public ::testing::Test {
 protected:
     void SetUp() override { test_fixtures::use_shared_data_dir(); }
-    OcrCancelToken token_;
+    core::CancelSource token_;
 };
 
 TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
@@ -98,7 +98,7 @@ TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
     token_.cancel_and_drop();
     const auto result = recognize_text(*fixture, OcrProvider::Ppocr, OcrProfile::Tiny, token_);
     ASSERT_FALSE(result);
-    EXPECT_TRUE(is_ocr_cancelled_error(result.error()));
+    EXPECT_TRUE(core::is_cancelled_error(result.error()));
 }
 
 TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
@@ -117,7 +117,7 @@ TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
     auto fixture =
         selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Transparent);
     ASSERT_TRUE(fixture);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, token);
     ASSERT_TRUE(result) << result.error().message().zh;
     EXPECT_NE(result->text.find("2026"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "ocr/ppocr/manifest.hpp"
 #include "ocr/ppocr/manifest_texts.hpp"
+#include "ocr/ppocr/staging_file.hpp"
 
 namespace brivanta::ocr::ppocr {
 namespace {
@@ -13,6 +14,20 @@ using nlohmann::json;
 std::string failure_of(const json& manifest, OcrProfile profile = OcrProfile::Tiny) {
     const auto parsed = parse_ocr_manifest(manifest.dump(), profile);
     return parsed ? std::string() : parsed.error().message().zh;
+}
+
+std::string digest_of(std::string_view text) {
+    Sha256 hasher;
+    hasher.update(text.data(), text.size());
+    return hasher.finish();
+}
+
+// The compiled texts are part of the cache identity: they stay byte for byte as published.
+TEST(OcrManifest, CompiledTextsAreByteExact) {
+    EXPECT_EQ(tiny_manifest_text().size(), 2247U);
+    EXPECT_EQ(digest_of(tiny_manifest_text()), "11a1dc1a3d86790cb9bd9428823e51e6a0132f9b4c625e75428abbb7399fe391");
+    EXPECT_EQ(small_manifest_text().size(), 2250U);
+    EXPECT_EQ(digest_of(small_manifest_text()), "17c0c080e98904907f23b1ed4e00363e6495300f0ab8984d3d5afcc770a8ad95");
 }
 
 TEST(OcrManifest, CompiledManifestsAreValidAndTied) {

@@ -43,7 +43,7 @@ TEST(LineGraphemes, LocalEngineAttachesDetailsThatFollowTheLine) {
     const auto image =
         selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto result = ppocr::recognize_text_local(
         {image->pixels.data(), image->pixels.size(), image->width, image->height}, OcrProfile::Tiny,
         token);

@@ -46,7 +46,7 @@ void bind_real_runtime() {
     test_fixtures::use_shared_data_dir();
     const auto locations = default_asset_locations();
     ASSERT_TRUE(locations);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto assets = prepare_ocr_assets(OcrProfile::Tiny, *locations, token, true);
     ASSERT_TRUE(assets) << assets.error().message().zh;
     ASSERT_TRUE(bind_onnx_runtime(assets->runtime_library, assets->manifest.runtime.version));
@@ -95,7 +95,7 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     const fs::path model = generate_constant_model(folder.path(), 10, 7);
     auto session = create_ocr_session(model, 1);
     ASSERT_TRUE(session) << session.error().message().zh;
-    OcrCancelToken token;
+    core::CancelSource token;
     auto options = OcrRunOptions::create(token);
     ASSERT_TRUE(options);
     const OcrRgbImage image{64, 16, std::vector<float>(64 * 16 * 3, 255.0f)};

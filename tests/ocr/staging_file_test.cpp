@@ -21,7 +21,7 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-core::Result<void> stage_hello(StagingFile& staging, const OcrCancelToken& token) {
+core::Result<void> stage_hello(StagingFile& staging, const core::CancelToken& token) {
     VerifiedWriter writer(staging, 6, kHelloDigest, token);
     BRIVANTA_TRY_VOID(writer.add({"hel", 3}));
     BRIVANTA_TRY_VOID(writer.add({"lo\n", 3}));
@@ -30,7 +30,7 @@ core::Result<void> stage_hello(StagingFile& staging, const OcrCancelToken& token
 
 TEST(StagingFile, PublishingNeverReplacesButAcceptsAnIdenticalFile) {
     testing::TempDataDir dir;
-    OcrCancelToken token;
+    core::CancelSource token;
     const fs::path target = dir.path() / "asset.bin";
     const std::pair<std::optional<std::string>, bool> cases[] = {
         {std::nullopt, true},   // nothing there: published
@@ -57,7 +57,7 @@ TEST(StagingFile, PublishingNeverReplacesButAcceptsAnIdenticalFile) {
 
 TEST(StagingFile, WriterRefusesExtraBytesBeforeWritingThem) {
     testing::TempDataDir dir;
-    OcrCancelToken token;
+    core::CancelSource token;
     auto staging = create_staging_file(dir.path() / "asset.bin", token);
     ASSERT_TRUE(staging);
     VerifiedWriter writer(*staging, 6, kHelloDigest, token);
@@ -65,13 +65,12 @@ TEST(StagingFile, WriterRefusesExtraBytesBeforeWritingThem) {
     const auto extra = writer.add({"\n!", 2});
     ASSERT_FALSE(extra);
     EXPECT_EQ(extra.error().message().zh, "OCR 依赖超出固定下载大小");
-    std::fflush(staging->handle());
     EXPECT_EQ(fs::file_size(staging->path()), 5u);
 }
 
 TEST(StagingFile, SixteenTakenNamesInARowFail) {
     testing::TempDataDir dir;
-    OcrCancelToken token;
+    core::CancelSource token;
     const fs::path target = dir.path() / "asset.bin";
     std::uint64_t next = 0;
     {

@@ -23,7 +23,7 @@ std::vector<std::string> texts_by_row(const TableGrid& grid) {
 
 // Recognises the image's table and checks that `source` built it with the cells of kCells.
 TableRecognitionResult recognise_cells(const image::BgraImage& image, TableSource source) {
-    OcrCancelToken token;
+    core::CancelSource token;
     auto table = recognize_table(image, OcrProfile::Tiny, token);
     EXPECT_TRUE(table) << table.error().message().zh;
     if (!table) return {};
@@ -92,7 +92,7 @@ TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
     auto image =
         selftest::render_text_fixture("Just one line of prose", 800, 120, 40, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto table = recognize_table(*image, OcrProfile::Tiny, token);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->ocr.text, "Just one line of prose");

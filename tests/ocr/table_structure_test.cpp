@@ -202,7 +202,7 @@ TEST(TableStructure, GeneratedModelRunsThroughTheWholeRoad) {
     test_fixtures::use_shared_data_dir();
     const auto locations = default_asset_locations();
     ASSERT_TRUE(locations);
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto assets = prepare_ocr_assets(OcrProfile::Tiny, *locations, token, true);
     ASSERT_TRUE(assets);
     ASSERT_TRUE(bind_onnx_runtime(assets->runtime_library, assets->manifest.runtime.version));

@@ -78,7 +78,7 @@ TEST(OcrWarmup, NeedsCachedModelsAndLogsAWarmup) {
     {
         testing::TempDataDir empty;
         empty.set_as_environment();
-        OcrCancelToken token;
+        core::CancelSource token;
         const auto warmed = run_ocr_warmup(OcrProfile::Tiny, token);
         ASSERT_TRUE(warmed);
         EXPECT_FALSE(*warmed);
@@ -87,7 +87,7 @@ TEST(OcrWarmup, NeedsCachedModelsAndLogsAWarmup) {
     }
     test_fixtures::use_shared_data_dir();
     const fs::path data = std::getenv("BRIVANTA_DATA_DIR");
-    OcrCancelToken token;
+    core::CancelSource token;
     const auto locations = default_asset_locations();
     ASSERT_TRUE(locations);
     ASSERT_TRUE(prepare_ocr_assets(OcrProfile::Tiny, *locations, token));
@@ -105,11 +105,11 @@ TEST(OcrWarmup, NeedsCachedModelsAndLogsAWarmup) {
             << lines.back();
     }
 
-    OcrCancelToken cancelled;
+    core::CancelSource cancelled;
     cancelled.cancel_and_drop();
     const auto stopped = run_ocr_warmup(OcrProfile::Tiny, cancelled);
     ASSERT_FALSE(stopped);
-    EXPECT_TRUE(is_ocr_cancelled_error(stopped.error()));
+    EXPECT_TRUE(core::is_cancelled_error(stopped.error()));
 }
 
 } // namespace

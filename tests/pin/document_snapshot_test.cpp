@@ -30,7 +30,7 @@ pin::WireRasterDocument capture_backed(std::size_t text_bytes) {
 
 TEST(DocumentSnapshot, CaptureBackedDocumentsStopAt480KiB) {
     pin::Writer probe;
-    pin::write_wire_raster_document(probe, capture_backed(0));
+    core::json::write_value(probe, capture_backed(0));
     const std::size_t overhead = probe.text().size();
     auto exact = write_capture_backed_document(capture_backed(kCaptureBackedDocumentLimit - overhead));
     ASSERT_TRUE(exact);
@@ -189,9 +189,9 @@ TEST(DocumentSnapshot, BuildsTheStoredDocument) {
 
     // The stored text reads back as the same record.
     pin::Writer writer;
-    pin::write_wire_raster_document(writer, *record);
+    core::json::write_value(writer, *record);
     auto read = core::json::read_document<pin::WireRasterDocument>(writer.text(), core::json::InputKind::text,
-                                                              pin::read_wire_raster_document);
+                                                              core::json::read_value<pin::WireRasterDocument>);
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, *record);
 
@@ -218,7 +218,7 @@ AnnotationDocument with_text(std::size_t bytes, std::size_t objects = 1) {
 
 std::size_t stored_size(const pin::WireRasterDocument& record) {
     pin::Writer writer;
-    pin::write_wire_raster_document(writer, record);
+    core::json::write_value(writer, record);
     return writer.text().size();
 }
 

@@ -9,6 +9,8 @@ namespace {
 
 using core::json::InputKind;
 using core::json::read_document;
+using core::json::read_value;
+using core::json::write_value;
 
 TEST(Documents, ReadsTheBundleOfAPin) {
     auto empty = read_documents("{}");
@@ -26,7 +28,7 @@ TEST(Documents, ReadsTheBundleOfAPin) {
     ASSERT_TRUE(full->processing);
     EXPECT_EQ(full->processing->current.brightness, -100);
     Writer writer;
-    write_wire_processing_history(writer, *full->processing);
+    write_value(writer, *full->processing);
     EXPECT_EQ(writer.text(),
               R"({"version":1,"originalWidth":2,"originalHeight":2,"width":2,"height":2,"current":{"turns":1,"flipX":false,)"
               R"("flipY":true,"grayscale":false,"invert":false,"brightness":-100},"history":{"version":1,"undo":[],"redo":[]}})");
@@ -34,7 +36,7 @@ TEST(Documents, ReadsTheBundleOfAPin) {
 
 TEST(Documents, ProcessingRecordsAreStrict) {
     const auto stacks = [](std::string_view text) {
-        return read_document<WireProcessingStacks>(text, InputKind::bytes, read_wire_processing_stacks);
+        return read_document<WireProcessingStacks>(text, InputKind::bytes, read_value<WireProcessingStacks>);
     };
     EXPECT_TRUE(stacks(R"({"version":1,"undo":[],"redo":[]})"));
     EXPECT_TRUE(stacks("[1,[],[]]"));
@@ -44,12 +46,12 @@ TEST(Documents, ProcessingRecordsAreStrict) {
     EXPECT_EQ(stacks(R"({"version":1,"undo":[]})").error().message, "missing field `redo`");
 
     const auto history = [](std::string_view text) {
-        return read_document<WireProcessingHistory>(text, InputKind::text, read_wire_processing_history);
+        return read_document<WireProcessingHistory>(text, InputKind::text, read_value<WireProcessingHistory>);
     };
     EXPECT_EQ(history(R"({"history":null})").error().message, "invalid type: null, expected struct WireProcessingStacks");
     EXPECT_EQ(history("[1,2,2,2,2]").error().message, "invalid length 5, expected struct WireProcessingHistory with 7 elements");
     const auto adjustments = [](std::string_view text) {
-        return read_document<WireAdjustments>(text, InputKind::text, read_wire_adjustments);
+        return read_document<WireAdjustments>(text, InputKind::text, read_value<WireAdjustments>);
     };
     EXPECT_EQ(adjustments("[0,false,false,false,false,32768]").error().message,
               "invalid value: integer `32768`, expected i16");

@@ -10,6 +10,8 @@ namespace {
 
 using core::json::InputKind;
 using core::json::read_document;
+using core::json::read_value;
+using core::json::write_value;
 
 const std::string kStyle(fixtures::kStyle);
 
@@ -38,7 +40,7 @@ std::string full_document() {
 }
 
 core::json::ReadResult<WireRasterDocument> read(std::string_view text, InputKind kind = InputKind::text) {
-    return read_document<WireRasterDocument>(text, kind, read_wire_raster_document);
+    return read_document<WireRasterDocument>(text, kind, read_value<WireRasterDocument>);
 }
 
 std::string error_of(std::string_view text) {
@@ -54,7 +56,7 @@ TEST(WireRasterDocument, RoundTripsEveryCommandKindByteExact) {
         ASSERT_TRUE(document->history);
         EXPECT_EQ(document->history->undo.size(), 9u);
         Writer writer;
-        write_wire_raster_document(writer, *document);
+        write_value(writer, *document);
         EXPECT_EQ(writer.text(), fixture);
         auto again = read(writer.text(), kind);
         ASSERT_TRUE(again);
@@ -67,7 +69,7 @@ TEST(WireRasterDocument, ReadsAbsentAndNullMembers) {
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->crop || empty->mask || empty->history || empty->capture_source);
     Writer writer;
-    write_wire_raster_document(writer, *empty);
+    write_value(writer, *empty);
     EXPECT_EQ(writer.text(), R"({"version":1,"width":640,"height":480,"crop":null,"mask":null,"objects":[]})");
 
     EXPECT_TRUE(read(R"({"version":1,"width":640,"height":480,"crop":null,"mask":null,"history":null,"objects":[]})"));

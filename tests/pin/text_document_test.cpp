@@ -9,6 +9,8 @@ namespace {
 
 using core::json::InputKind;
 using core::json::read_document;
+using core::json::read_value;
+using core::json::write_value;
 
 const std::string kTextStyle =
     R"({"color":16730972,"width":4.0,"opacity":1.0,"fontSize":28.5,"bold":true,"fontName":"Microsoft YaHei UI",)"
@@ -23,7 +25,7 @@ std::string text_object(std::string_view text) {
 }
 
 core::json::ReadResult<WireTextDocument> read(std::string_view text) {
-    return read_document<WireTextDocument>(text, InputKind::bytes, read_wire_text_document);
+    return read_document<WireTextDocument>(text, InputKind::bytes, read_value<WireTextDocument>);
 }
 
 TEST(WireTextDocument, RoundTripsWithTextHistoryByteExact) {
@@ -38,7 +40,7 @@ TEST(WireTextDocument, RoundTripsWithTextHistoryByteExact) {
     auto document = read(fixture);
     ASSERT_TRUE(document) << document.error().text();
     Writer writer;
-    write_wire_text_document(writer, *document);
+    write_value(writer, *document);
     EXPECT_EQ(writer.text(), fixture);
 }
 

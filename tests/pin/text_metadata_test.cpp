@@ -9,22 +9,23 @@ namespace {
 
 using core::json::InputKind;
 using core::json::read_document;
+using core::json::read_value;
 
 constexpr std::string_view kDocument = R"({"version":1,"width":2,"height":2,"objects":[]})";
 
 std::string read_error(std::string_view text) {
-    auto read = read_document<TextMetadata>(text, InputKind::bytes, read_text_metadata);
+    auto read = read_document<TextMetadata>(text, InputKind::bytes, read_value<TextMetadata>);
     return read ? std::string("(accepted)") : read.error().text();
 }
 
 TEST(TextMetadata, ReadsTheDocumentAndWindowOfAClosedTextPin) {
     const std::string text = R"({"version":1,"note":[{}],"document":)" + std::string(kDocument) +
                              R"(,"window":{"x":-1920,"y":40,"width":300,"height":200,"sizing":"","note":null}})";
-    auto read = read_document<TextMetadata>(text, InputKind::bytes, read_text_metadata);
+    auto read = read_document<TextMetadata>(text, InputKind::bytes, read_value<TextMetadata>);
     ASSERT_TRUE(read) << read.error().text();
     EXPECT_EQ(read->document.width, 2U);
     EXPECT_EQ(read->window, (WirePresentationWindow{-1920, 40, 300, 200, ""}));
-    auto positional = read_document<TextMetadata>(R"([1,[1,2,2,[]],[0,0,1,1,"fit"]])", InputKind::bytes, read_text_metadata);
+    auto positional = read_document<TextMetadata>(R"([1,[1,2,2,[]],[0,0,1,1,"fit"]])", InputKind::bytes, read_value<TextMetadata>);
     ASSERT_TRUE(positional) << positional.error().text();
     EXPECT_EQ(positional->window.sizing, "fit");
 }

@@ -11,6 +11,8 @@ namespace {
 
 using core::json::InputKind;
 using core::json::read_document;
+using core::json::read_value;
+using core::json::write_value;
 
 using fixtures::kStyle;
 
@@ -35,9 +37,9 @@ void expect_round_trip(const std::string& text, Read read, Write write) {
 }
 
 TEST(WireObject, RoundTripsByteExact) {
-    expect_round_trip<WireStyle>(std::string(kStyle), read_wire_style, write_wire_style);
-    expect_round_trip<WireObject>(object_fixture(), read_wire_object, write_wire_object);
-    expect_round_trip<WireGroupMembership>(R"({"group":null})", read_wire_group_membership, write_wire_group_membership);
+    expect_round_trip<WireStyle>(std::string(kStyle), read_value<WireStyle>, write_value<WireStyle>);
+    expect_round_trip<WireObject>(object_fixture(), read_value<WireObject>, write_value<WireObject>);
+    expect_round_trip<WireGroupMembership>(R"({"group":null})", read_value<WireGroupMembership>, write_value<WireGroupMembership>);
 }
 
 TEST(WireObject, ReadsDefaultsAndAbsentKeys) {
@@ -47,20 +49,20 @@ TEST(WireObject, ReadsDefaultsAndAbsentKeys) {
         text.erase(text.find(key_and_value), key_and_value.size());
         return text;
     };
-    auto no_radius = read_document<WireStyle>(without(R"("effectRadius":0.0,)"), InputKind::text, read_wire_style);
+    auto no_radius = read_document<WireStyle>(without(R"("effectRadius":0.0,)"), InputKind::text, read_value<WireStyle>);
     ASSERT_TRUE(no_radius);
     EXPECT_EQ(no_radius->effect_radius, 0.0F);
-    auto no_radii = read_document<WireStyle>(without(R"("rectangleRadii":[1.0,2.5,0.0,1e-7],)"), InputKind::text, read_wire_style);
+    auto no_radii = read_document<WireStyle>(without(R"("rectangleRadii":[1.0,2.5,0.0,1e-7],)"), InputKind::text, read_value<WireStyle>);
     ASSERT_TRUE(no_radii);
     EXPECT_FALSE(no_radii->rectangle_radii);
-    auto no_dashed = read_document<WireStyle>(without(R"("dashed":false,)"), InputKind::text, read_wire_style);
+    auto no_dashed = read_document<WireStyle>(without(R"("dashed":false,)"), InputKind::text, read_value<WireStyle>);
     ASSERT_FALSE(no_dashed);
     EXPECT_EQ(no_dashed.error().message, "missing field `dashed`");
 
     auto object = read_document<WireObject>(
         std::string(R"({"tool":"pen","points":[],"style":)") + std::string(kStyle) +
             R"(,"text":"","rotation":0,"effectManaged":false})",
-        InputKind::text, read_wire_object);
+        InputKind::text, read_value<WireObject>);
     ASSERT_TRUE(object) << object.error().text();
     EXPECT_FALSE(object->group);
     EXPECT_TRUE(object->nested_groups.empty());
@@ -87,14 +89,14 @@ TEST(WireObject, RefusesMalformedRecords) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool is_object = std::string_view(c.name).find("object") != std::string_view::npos;
-        auto error = is_object ? read_document<WireObject>(c.input, InputKind::text, read_wire_object).error()
-                               : read_document<WireStyle>(c.input, InputKind::text, read_wire_style).error();
+        auto error = is_object ? read_document<WireObject>(c.input, InputKind::text, read_value<WireObject>).error()
+                               : read_document<WireStyle>(c.input, InputKind::text, read_value<WireStyle>).error();
         EXPECT_EQ(error.message, c.want);
     }
 }
 
 TEST(WireRichText, ReadsRecordsStrictly) {
-    const auto run = [](std::string_view text) { return read_document<WireRun>(text, InputKind::bytes, read_wire_run); };
+    const auto run = [](std::string_view text) { return read_document<WireRun>(text, InputKind::bytes, read_value<WireRun>); };
     ASSERT_TRUE(run("[0,5]"));
     EXPECT_EQ(run("[0]").error().message, "invalid length 1, expected struct WireRun with 12 elements");
     EXPECT_EQ(run(R"({"start":0,"bold":null,"bold":true})").error().message, "duplicate field `bold`");
@@ -104,7 +106,7 @@ TEST(WireRichText, ReadsRecordsStrictly) {
     EXPECT_EQ(run(R"({"start":0,"end":1,"link":65536})").error().message, "invalid value: integer `65536`, expected u16");
 
     const auto paragraph = [](std::string_view text) {
-        return read_document<WireParagraph>(text, InputKind::text, read_wire_paragraph);
+        return read_document<WireParagraph>(text, InputKind::text, read_value<WireParagraph>);
     };
     EXPECT_EQ(paragraph(R"({"index":0,"wrap":null})").error().message, "invalid type: null, expected a boolean");
     EXPECT_EQ(paragraph(R"({"index":0,"tableRow":[1]})").error().message, "invalid length 1, expected a tuple of size 2");
@@ -112,7 +114,7 @@ TEST(WireRichText, ReadsRecordsStrictly) {
     EXPECT_EQ(paragraph(R"({"index":0,"tableRow":[1,2,3]})").error().message, "trailing characters");
     EXPECT_EQ(paragraph(R"({"index":0,"line_height":1})").error().message.substr(0, 28), "unknown field `line_height`,");
 
-    const auto table = [](std::string_view text) { return read_document<WireTable>(text, InputKind::text, read_wire_table); };
+    const auto table = [](std::string_view text) { return read_document<WireTable>(text, InputKind::text, read_value<WireTable>); };
     EXPECT_EQ(table("{}").error().message, "missing field `columns`");
     EXPECT_EQ(table(R"({"columns":3,"cells":[{"row":1}]})").error().message, "missing field `col`");
     EXPECT_EQ(table(R"("t")").error().message, "invalid type: string \"t\", expected struct WireTable");

@@ -149,11 +149,11 @@ core::Result<SourceWithPreviews> canvas_source_from_render_image_unscaled(const 
     return SourceWithPreviews{std::move(source), {fits ? image : one_transparent_pixel()}};
 }
 
-SourceWithPreviews canvas_source_from_frozen_screens(FrozenScreensRecord record) {
+SourceWithPreviews canvas_source_from_frozen_screens(grab::FrozenScreens frozen) {
     std::vector<RenderImage> previews;
-    for (const FrozenScreen& screen : record.screens) previews.push_back(screen.image);
-    CanvasSource source{FrozenScreensRecord{}, record.desktop, record.pointer_screen, record.capture_time_ms};
-    source.variant = std::move(record);
+    for (const grab::FrozenDesktop& screen : frozen.screens) previews.push_back(RenderImage::create({screen.shared_image()}));
+    CanvasSource source{FrozenScreensVariant{}, frozen.bounds, frozen.cursor_screen, frozen.elapsed_ms};
+    source.variant = FrozenScreensVariant{std::move(frozen), previews};
     return {std::move(source), std::move(previews)};
 }
 
@@ -203,10 +203,9 @@ PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
             const core::DesktopRect r = grab::screen_rect_in_desktop(d.frames, index);
             return PixelRect{static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height};
         },
-        [&](const FrozenScreensRecord& r) {
-            const FrozenScreen& s = r.screens[index];
-            return PixelRect{static_cast<std::uint32_t>(s.x - r.desktop.x), static_cast<std::uint32_t>(s.y - r.desktop.y),
-                             s.width, s.height};
+        [&](const FrozenScreensVariant& f) {
+            const core::DesktopRect r = grab::screen_rect_in_desktop(f.frozen, index);
+            return PixelRect{static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width, r.height};
         },
         [&](const TilesVariant& t) { return t.tiles[index].rect; },
         [&](const ScaledImageVariant& s) { return PixelRect{s.visible.x, s.visible.y, s.visible.width, s.visible.height}; },
@@ -233,8 +232,8 @@ core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const Pix
     std::visit(Overloaded{
         [&](const DesktopFramesVariant&) {},
         [&](const CompositeVariant&) {},
-        [&](const FrozenScreensRecord& r) {
-            for (std::size_t i = 0; i < r.screens.size(); ++i) set.tiles.push_back(tile_of(r.screens[i].image, capture_screen_rect(source, i)));
+        [&](const FrozenScreensVariant& f) {
+            for (std::size_t i = 0; i < f.screens.size(); ++i) set.tiles.push_back(tile_of(f.screens[i], capture_screen_rect(source, i)));
         },
         [&](const ImageVariant& v) { set.tiles.push_back(tile_of(v.exact, whole(source))); },
         [&](const TransparentImageVariant& v) { set.tiles.push_back(tile_of(v.exact, whole(source))); },
@@ -272,7 +271,7 @@ core::Result<std::vector<SourceLayer>> canvas_source_layers(const CanvasSource& 
     if (std::holds_alternative<CompositeVariant>(source.variant)) return internal("合成画布没有图层列表");
     const std::size_t parts = std::visit(Overloaded{
         [](const DesktopFramesVariant& d) { return d.frames.frames.size(); },
-        [](const FrozenScreensRecord& r) { return r.screens.size(); },
+        [](const FrozenScreensVariant& f) { return f.screens.size(); },
         [](const TilesVariant& t) { return t.tiles.size(); },
         [](const SolidVariant&) { return std::size_t{0}; },
         [](const auto&) { return std::size_t{1}; },
@@ -294,7 +293,7 @@ std::vector<std::uint8_t> canvas_source_display_pixels(const CanvasSource& sourc
                                                        PixelOrigin origin) {
     return std::visit(Overloaded{
         [&](const DesktopFramesVariant&) { return premultiply_over_black(image.pixels); },
-        [&](const FrozenScreensRecord&) { return premultiply_over_black(image.pixels); },
+        [&](const FrozenScreensVariant&) { return premultiply_over_black(image.pixels); },
         [&](const TransparentImageVariant&) { return image.pixels; },
         [&](const CompositeVariant&) { return image.pixels; },
         [&](const ScaledImageVariant& s) {

@@ -9,6 +9,7 @@
 #include "capture_window/canvas_source/raster_preview.hpp"
 #include "core/error.hpp"
 #include "grab/desktop.hpp"
+#include "grab/fast_capture.hpp"
 #include "pin/pin_capture_source.hpp"
 #include "render/raster.hpp"
 #include "ui/render_image.hpp"
@@ -27,28 +28,17 @@ inline constexpr std::uint32_t kMaxSourceSide = 65'535;
 // Largest composite range shown through one preview image.
 inline constexpr std::uint64_t kMaxCompositePreviewPixels = 8'000'000;
 
-struct FrozenScreen {
-    RenderImage image;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-// The desktop as frozen at capture start.
-struct FrozenScreensRecord {
-    std::vector<FrozenScreen> screens;
-    core::DesktopRect desktop;
-    std::uint64_t pointer_screen = 0;
-    double capture_time_ms = 0.0;
-};
-
 struct CanvasTile {
     RenderImage exact;
     RenderImage preview;  // the exact image itself when every pixel is opaque
     PixelRect rect;
 };
 
+// A frozen desktop with one render image per screen, in screen order, over the frozen pixels.
+struct FrozenScreensVariant {
+    grab::FrozenScreens frozen;
+    std::vector<RenderImage> screens;
+};
 // A desktop-duplication capture; each monitor frame's preview serves as its own exact image.
 struct DesktopFramesVariant {
     grab::DesktopFrames frames;
@@ -72,7 +62,7 @@ struct CompositeVariant {
 
 // The image under the annotations.
 struct CanvasSource {
-    std::variant<DesktopFramesVariant, FrozenScreensRecord, ImageVariant, TransparentImageVariant, TilesVariant,
+    std::variant<DesktopFramesVariant, FrozenScreensVariant, ImageVariant, TransparentImageVariant, TilesVariant,
                  ScaledImageVariant, SolidVariant, CompositeVariant>
         variant;
     core::DesktopRect bounds;
@@ -92,7 +82,8 @@ core::Result<SourceWithPreviews> canvas_source_from_render_image(const RenderIma
                                                                  std::uint32_t height, bool keep_alpha);
 core::Result<SourceWithPreviews> canvas_source_from_render_image_unscaled(const RenderImage& image,
                                                                           std::uint32_t width, std::uint32_t height);
-SourceWithPreviews canvas_source_from_frozen_screens(FrozenScreensRecord record);
+// Each screen's render image wraps its frozen pixels without copying them.
+SourceWithPreviews canvas_source_from_frozen_screens(grab::FrozenScreens frozen);
 // `previews` holds one render image per monitor frame, in frame order, made by the capture.
 SourceWithPreviews canvas_source_from_desktop_frames(grab::DesktopFrames frames, std::vector<RenderImage> previews);
 core::Result<SourceWithPreviews> new_solid_canvas_source(std::uint32_t colour, std::uint32_t width, std::uint32_t height);

@@ -129,14 +129,6 @@ private:
     std::string scratch_;
 };
 
-// Moves a read value into a record's field: `case 0: return store(record.width, r.read_u32());`.
-template <class T, class U>
-ReadResult<void> store(T& target, ReadResult<U>&& value) {
-    if (!value) return std::unexpected(std::move(value).error());
-    target = std::move(*value);
-    return {};
-}
-
 // A list of any length, each element read by `read_element(reader)`.
 template <class T, class F>
 ReadResult<std::vector<T>> read_list(Reader& reader, F&& read_element) {
@@ -156,11 +148,13 @@ std::string array_expectation(std::size_t length);
 // An array of exactly N elements.
 template <class T, std::size_t N, class F>
 ReadResult<std::array<T, N>> read_array(Reader& reader, F&& read_element) {
-    BRIVANTA_TRY(auto sequence, reader.begin_sequence(array_expectation(N)));
+    // Built once: points and rectangles are read by the thousand.
+    static const std::string kExpectation = array_expectation(N);
+    BRIVANTA_TRY(auto sequence, reader.begin_sequence(kExpectation));
     std::array<T, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
         BRIVANTA_TRY(bool more, reader.next_element(sequence));
-        if (!more) return reader.invalid_length(i, array_expectation(N));
+        if (!more) return reader.invalid_length(i, kExpectation);
         BRIVANTA_TRY(out[i], read_element(reader));
     }
     BRIVANTA_TRY_VOID(reader.end_fixed_sequence());

@@ -35,7 +35,8 @@ constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::milliseconds(1
                                                      std::chrono::milliseconds(250)};
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
-core::Result<void> cancellable_wait(std::chrono::milliseconds wait, const OcrCancelToken& token) {
+core::Result<void> cancellable_wait(std::chrono::milliseconds wait,
+                                    const core::CancelToken& token) {
     const auto until = Clock::now() + wait;
     while (Clock::now() < until) {
         BRIVANTA_TRY_VOID(token.check());
@@ -55,7 +56,7 @@ core::Error request_failed(const DownloadSource& source, RequestFailure failure)
 core::Result<fs::path> download_from(const HttpsClient& client, const fs::path& folder,
                                      const DownloadSource& source, bool lone_source,
                                      const DownloadSettings& settings,
-                                     const OcrCancelToken& token) {
+                                     const core::CancelToken& token) {
     const fs::path path = folder / source.name;
     expect_download_bytes(source.bytes);
     const auto deadline = Clock::now() + settings.attempt_budget;
@@ -134,7 +135,7 @@ core::Result<void> deadline_read(Clock::time_point deadline) {
 }
 
 core::Result<fs::path> download_asset(const fs::path& folder, const ManifestAsset& asset,
-                                      const OcrCancelToken& token,
+                                      const core::CancelToken& token,
                                       const DownloadSettings& settings) {
     BRIVANTA_TRY_VOID(token.check());
     const std::vector<DownloadSource> sources = asset_download_sources(asset);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ppocr/manifest.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -35,7 +35,7 @@ core::Result<void> deadline_read(std::chrono::steady_clock::time_point deadline)
 // and a download is published only after both checks pass.
 core::Result<std::filesystem::path> download_asset(const std::filesystem::path& folder,
                                                    const ManifestAsset& asset,
-                                                   const OcrCancelToken& token,
+                                                   const core::CancelToken& token,
                                                    const DownloadSettings& settings = {});
 
 } // namespace brivanta::ocr::ppocr

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "core/data_directory.hpp"
+#include "core/file_io/bounded_read.hpp"
+#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 #include "ocr/ppocr/staging_file.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -28,9 +29,19 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// A stream over a regular file, opened without following a link at the path.
+core::Result<FilePtr> open_for_hashing(const fs::path& path) {
+    auto file = core::open_regular_file(path, {"读取 OCR 依赖", "reading an OCR asset"});
+    if (!file) return stream_read_failure();
+    FilePtr in(::fdopen(file->fd.get(), "rb"));
+    if (!in) return stream_read_failure();
+    file->fd.release(); // the stream closes it now
+    return in;
+}
+
 // Reads at most `limit` bytes, hashing them.
-core::Result<std::pair<std::uint64_t, std::string>>
-hash_stream(std::FILE* in, std::uint64_t limit, const OcrCancelToken& token) {
+core::Result<std::pair<std::uint64_t, std::string>> hash_stream(std::FILE* in, std::uint64_t limit,
+                                                                const core::CancelToken& token) {
     Sha256 hasher;
     std::vector<unsigned char> buffer(kReadChunk);
     std::uint64_t total = 0;
@@ -57,7 +68,7 @@ std::mutex& preparation_lock() {
 
 // Takes the preparation lock by trying it and sleeping 10 ms between attempts, so that a
 // cancelled waiter leaves promptly.
-core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const OcrCancelToken& token) {
+core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const core::CancelToken& token) {
     std::unique_lock lock(preparation_lock(), std::defer_lock);
     while (true) {
         BRIVANTA_TRY_VOID(token.check());
@@ -72,7 +83,7 @@ core::Result<std::unique_lock<std::mutex>> lock_ocr_preparation(const OcrCancelT
 // copying, and publishes it without replacing anything.
 core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& target,
                                        std::uint64_t bytes, const std::string& sha256,
-                                       const OcrCancelToken& token) {
+                                       const core::CancelToken& token) {
     BRIVANTA_TRY(const FileCheck mirror, verify_existing_file(source, bytes, sha256, token));
     if (mirror == FileCheck::Absent) {
         const std::string path = source.string();
@@ -86,8 +97,7 @@ core::Result<void> publish_from_mirror(const fs::path& source, const fs::path& t
         return core::Error::from_errno(ec.value(),
                                        {"创建 OCR 资产目录", "creating the OCR asset folder"});
 
-    FilePtr in(std::fopen(source.c_str(), "rb"));
-    if (!in) return stream_read_failure();
+    BRIVANTA_TRY(FilePtr in, open_for_hashing(source));
     BRIVANTA_TRY(StagingFile staging, create_staging_file(target, token));
     BRIVANTA_TRY_VOID(copy_verified(in.get(), staging, bytes, sha256, token));
     return publish_staging_file(staging, target, bytes, sha256, token);
@@ -107,7 +117,7 @@ struct PlannedProfile {
 };
 
 core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLocations& locations,
-                                             const OcrCancelToken& token) {
+                                             const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(Manifest manifest, load_ocr_manifest(profile));
     std::optional<Manifest> tiny;
@@ -141,9 +151,10 @@ core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLoca
 // bytes); callers then act on the answers in order, as a one-by-one loop would.
 std::vector<core::Result<FileCheck>> verify_planned_files(const std::vector<PlannedFile>& files,
                                                           std::size_t count,
-                                                          const OcrCancelToken& token) {
-    auto checks = run_tasks_in_order<core::Result<FileCheck>>(
-        count, kVerifyThreads, [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
+                                                          const core::CancelToken& token) {
+    auto checks = core::run_tasks_in_order<core::Result<FileCheck>>(
+        "brivanta-ocr-verify", count, kVerifyThreads,
+        [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
             return core::Result<core::Result<FileCheck>>(
                 std::in_place,
                 verify_existing_file(files[i].target, files[i].bytes, files[i].sha256, token));
@@ -190,7 +201,7 @@ core::Result<AssetLocations> default_asset_locations() {
 
 core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t bytes,
                                              const std::string& sha256,
-                                             const OcrCancelToken& token) {
+                                             const core::CancelToken& token) {
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
@@ -202,8 +213,7 @@ core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t
         return ocr_error(ErrorKind::bad_input, "OCR 已有依赖大小或类型不符，未覆盖：" + shown);
     }
     if (bytes == UINT64_MAX) return ocr_error(ErrorKind::budget, "OCR 校验大小溢出");
-    FilePtr in(std::fopen(path.c_str(), "rb"));
-    if (!in) return stream_read_failure();
+    BRIVANTA_TRY(FilePtr in, open_for_hashing(path));
     BRIVANTA_TRY(const auto read, hash_stream(in.get(), bytes + 1, token));
     if (read.first != bytes || !digest_matches(read.second, sha256)) {
         return ocr_error(ErrorKind::bad_input, "OCR 已有依赖 SHA256 不符，未覆盖：" + shown);
@@ -249,7 +259,7 @@ core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Man
 
 core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
                                                    const AssetLocations& locations,
-                                                   const OcrCancelToken& token,
+                                                   const core::CancelToken& token,
                                                    bool detection_only) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
@@ -272,7 +282,7 @@ core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
 
 core::Result<std::optional<OcrPreparedAssets>>
 check_ocr_assets_ready(OcrProfile profile, const AssetLocations& locations,
-                       const OcrCancelToken& token) {
+                       const core::CancelToken& token) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
     for (auto& verified : verify_planned_files(planned.files, planned.files.size(), token)) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/manifest.hpp"
 
@@ -48,7 +48,7 @@ enum class FileCheck { Absent, Verified };
 // file of another size or digest is an error that names the path.
 core::Result<FileCheck> verify_existing_file(const std::filesystem::path& path, std::uint64_t bytes,
                                              const std::string& sha256,
-                                             const OcrCancelToken& token);
+                                             const core::CancelToken& token);
 
 core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Manifest& manifest,
                                                    const std::optional<Manifest>& tiny,
@@ -58,12 +58,12 @@ core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Man
 // and returns their absolute paths. `detection_only` prepares the runtime and detection model only.
 core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
                                                    const AssetLocations& locations,
-                                                   const OcrCancelToken& token,
+                                                   const core::CancelToken& token,
                                                    bool detection_only = false);
 
 // Readiness without copying or creating anything: nothing when a file is absent.
 core::Result<std::optional<OcrPreparedAssets>>
 check_ocr_assets_ready(OcrProfile profile, const AssetLocations& locations,
-                       const OcrCancelToken& token);
+                       const core::CancelToken& token);
 
 } // namespace brivanta::ocr::ppocr

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -387,7 +387,7 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
                                                                   std::uint32_t image_width,
                                                                   std::uint32_t image_height,
                                                                   const DetectionParams& params,
-                                                                  const OcrCancelToken& token) {
+                                                                  const core::CancelToken& token) {
     const std::uint32_t w = map.width, h = map.height;
     std::vector<std::uint8_t> bitmap(std::size_t{w} * h, 0);
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -434,7 +434,7 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
 core::Result<std::vector<DetectedBox>>
 detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
                   const DetectionParams& params, const DetectionNormalisation& normalisation,
-                  const OcrCancelToken& token, int threads) {
+                  const core::CancelToken& token, int threads) {
     const bool valid = params.limit_side >= 32 && params.limit_side <= 4096 &&
                        params.padding <= 256 && params.max_candidates >= 1 &&
                        params.max_candidates <= 10'000 && std::isfinite(params.threshold) &&
@@ -487,7 +487,8 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
         }
         return core::ok();
     };
-    BRIVANTA_TRY_VOID(run_tasks_in_order<void>(bands, threads, fill_band));
+    BRIVANTA_TRY_VOID(
+        core::run_tasks_in_order<void>("brivanta-ocr-detect", bands, threads, fill_band));
     BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
     BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(std::move(output)));
     return boxes_from_probability_map(map, image.width, image.height, params, token);

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/ppocr/runtime.hpp"
 
@@ -64,7 +64,7 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
                                                                   std::uint32_t image_width,
                                                                   std::uint32_t image_height,
                                                                   const DetectionParams& params,
-                                                                  const OcrCancelToken& token);
+                                                                  const core::CancelToken& token);
 
 // Geometry steps, exposed for their own tests.
 std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap,
@@ -80,6 +80,6 @@ void sort_reading_order(std::vector<DetectedBox>& boxes);
 core::Result<std::vector<DetectedBox>>
 detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
                   const DetectionParams& params, const DetectionNormalisation& normalisation,
-                  const OcrCancelToken& token, int threads);
+                  const core::CancelToken& token, int threads);
 
 } // namespace brivanta::ocr::ppocr

@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
-#include <thread>
+#include <system_error>
 
+#include "core/channel.hpp"
 #include "core/named_thread.hpp"
 #include "ocr/ocr_error.hpp"
 
@@ -180,27 +180,30 @@ core::Result<std::vector<std::string>> resolve_download_host(std::string_view ho
         return std::vector<std::string>{std::move(*address)};
     if (!take_lookup_slot()) return lookup_error(ErrorKind::busy, "OCR DNS 解析并发已达上限");
 
-    auto promise = std::make_shared<std::promise<core::Result<std::vector<std::string>>>>();
-    auto outcome = promise->get_future();
+    auto [sender, receiver] = core::Channel<core::Result<std::vector<std::string>>>::make();
     try {
         // Detached: a lookup the caller gave up on keeps its slot until the resolver returns, so
         // at most four resolver threads can ever hang.
-        std::thread([promise, lookup, host = parts->first, port = parts->second] {
-            core::set_current_thread_name("brivanta-asset-dns");
-            promise->set_value(lookup(host, port));
-            lookups_in_flight().fetch_sub(1);
-        }).detach();
+        core::NamedThread("brivanta-asset-dns",
+                          [sender = std::move(sender), lookup, host = parts->first,
+                           port = parts->second](core::CancelToken) -> core::Result<void> {
+                              // The slot comes back however the lookup ends, a throw included.
+                              struct SlotRelease {
+                                  ~SlotRelease() { lookups_in_flight().fetch_sub(1); }
+                              } release;
+                              sender.send(lookup(host, port));
+                              return core::ok();
+                          })
+            .detach();
     } catch (const std::system_error&) {
         lookups_in_flight().fetch_sub(1);
         return lookup_error(ErrorKind::io, "OCR DNS 解析线程无法启动");
     }
-    if (outcome.wait_for(kLookupWait) != std::future_status::ready)
+    auto outcome = receiver.receive(kLookupWait);
+    if (outcome) return std::move(*outcome);
+    if (outcome.error().kind() == ErrorKind::timeout)
         return lookup_error(ErrorKind::timeout, "OCR DNS 解析超时");
-    try {
-        return outcome.get();
-    } catch (const std::future_error&) {
-        return lookup_error(ErrorKind::io, "OCR DNS 解析线程提前结束");
-    }
+    return lookup_error(ErrorKind::io, "OCR DNS 解析线程提前结束");
 }
 
 } // namespace brivanta::ocr::ppocr

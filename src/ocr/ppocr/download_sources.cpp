@@ -1,8 +1,10 @@
 #include "ocr/ppocr/download_sources.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
-#include <thread>
+
+#include "core/worker_pool.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -95,7 +97,7 @@ std::vector<std::size_t> order_download_sources(const std::vector<DownloadSource
 
 std::optional<SourceMeasurement> probe_download_source(const HttpsClient& client,
                                                        std::string_view address,
-                                                       const OcrCancelToken& token) {
+                                                       const core::CancelToken& token) {
     if (token.is_cancelled()) return std::nullopt;
     std::size_t received = 0;
     std::optional<std::chrono::steady_clock::time_point> first_read;
@@ -126,32 +128,33 @@ std::optional<SourceMeasurement> probe_download_source(const HttpsClient& client
 
 core::Result<std::vector<std::size_t>>
 rank_download_sources(const HttpsClient& client, const std::vector<DownloadSource>& sources,
-                      const OcrCancelToken& token) {
+                      const core::CancelToken& token) {
     std::vector<std::size_t> manifest_order(sources.size());
     std::iota(manifest_order.begin(), manifest_order.end(), std::size_t{0});
     if (sources.size() <= 1) return manifest_order;
 
     std::vector<SourceSlot> slots;
-    for (const auto& source : sources) slots.push_back(lookup_source_measurement(source.url));
-    {
-        std::vector<std::jthread> probes;
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            if (!std::holds_alternative<SourceUnmeasured>(slots[i])) continue;
-            try {
-                probes.emplace_back([&, i] {
-                    try {
-                        const auto measured = probe_download_source(client, sources[i].url, token);
-                        if (measured) slots[i] = *measured;
-                        else slots[i] = SourceFailed{};
-                    } catch (...) {
-                        slots[i] = SourceFailed{};
-                    }
-                });
-            } catch (const std::system_error&) {
-                slots[i] = SourceFailed{}; // no thread for the probe: tried, but last
-            }
+    std::vector<std::size_t> unmeasured;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        slots.push_back(lookup_source_measurement(sources[i].url));
+        if (std::holds_alternative<SourceUnmeasured>(slots[i])) unmeasured.push_back(i);
+    }
+    // The probes run side by side, one thread each.
+    const auto probe = [&](std::size_t k) -> core::Result<void> {
+        const std::size_t i = unmeasured[k];
+        try {
+            const auto measured = probe_download_source(client, sources[i].url, token);
+            if (measured)
+                slots[i] = *measured;
+            else
+                slots[i] = SourceFailed{};
+        } catch (...) {
+            slots[i] = SourceFailed{};
         }
-    } // all probes joined
+        return core::ok();
+    };
+    const auto probes = static_cast<int>(std::min<std::size_t>(unmeasured.size(), INT_MAX));
+    (void)core::run_tasks_in_order<void>("brivanta-asset-probe", unmeasured.size(), probes, probe);
     BRIVANTA_TRY_VOID(token.check());
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const auto* measured = std::get_if<SourceMeasurement>(&slots[i]);

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ppocr/https_client.hpp"
 #include "ocr/ppocr/manifest.hpp"
 
@@ -70,11 +70,11 @@ std::vector<std::size_t> order_download_sources(const std::vector<DownloadSource
 // A ranged GET for the first 256 KiB: the latency and the transfer rate, or nothing on failure.
 std::optional<SourceMeasurement> probe_download_source(const HttpsClient& client,
                                                        std::string_view address,
-                                                       const OcrCancelToken& token);
+                                                       const core::CancelToken& token);
 
 // The order in which to try the sources; measures unknown hosts all at once.
 core::Result<std::vector<std::size_t>>
 rank_download_sources(const HttpsClient& client, const std::vector<DownloadSource>& sources,
-                      const OcrCancelToken& token);
+                      const core::CancelToken& token);
 
 } // namespace brivanta::ocr::ppocr

@@ -146,7 +146,7 @@ bool rect_inside(const OcrBox& inner, const OcrBox& outer) {
 }
 
 core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores& scores,
-                                              const OcrBox& image, const OcrCancelToken& token) {
+                                              const OcrBox& image, const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     const std::size_t line_count = result.lines.size();
     if (line_count < 2 || line_count > 1000 || line_count != scores.size()) return result;

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/quad_homography.hpp"
 
@@ -32,6 +32,6 @@ using LineScores = std::vector<std::pair<float, float>>;
 // scored) and drops the others with their words. A result without the exact shape this relies on
 // comes back unchanged; the only error is cancellation.
 core::Result<OcrResult> merge_duplicate_lines(OcrResult result, const LineScores& scores,
-                                              const OcrBox& image, const OcrCancelToken& token);
+                                              const OcrBox& image, const core::CancelToken& token);
 
 } // namespace brivanta::ocr::ppocr

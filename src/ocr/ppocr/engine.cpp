@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "core/bilingual_text.hpp"
+#include "core/file_io/bounded_read.hpp"
+#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/manifest.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 #include "platform/process_stats.hpp"
 #include "platform/thread_cpu.hpp"
 
@@ -25,6 +23,9 @@ namespace {
 using core::ErrorKind;
 
 constexpr std::uint64_t kMaxPixels = 32'000'000;
+// The recognition dictionary is a few hundred KiB of characters, one a line; its size was checked
+// against the manifest already, so this only bounds what a read can take.
+constexpr std::uint64_t kDictionaryBudgetBytes = 16 * 1024 * 1024;
 
 struct RecognitionPart {
     OcrSession classification;
@@ -51,7 +52,7 @@ Engine& engine() {
     return instance;
 }
 
-core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const OcrCancelToken& token,
+core::Result<std::unique_lock<std::mutex>> lock_ocr_engine(const core::CancelToken& token,
                                                            OcrTiming& timing) {
     const auto start = OcrClock::now();
     std::unique_lock lock(engine().lock, std::defer_lock);
@@ -99,7 +100,8 @@ bool detection_is_current(const EngineSlot& slot, int threads) {
 
 core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
                                                   const AssetLocations& locations,
-                                                  const OcrCancelToken& token, OcrTiming& timing) {
+                                                  const core::CancelToken& token,
+                                                  OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& slot = slot_of(profile);
@@ -143,17 +145,19 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
 }
 
 core::Result<std::string> read_text_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ocr_error(ErrorKind::io, "OCR 词典无法读取：" + path.string());
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    auto bytes = core::read_file_bounded(path, {.budget_bytes = kDictionaryBudgetBytes});
+    // Links, other non-regular files and oversized ones keep the refusal's own message.
+    if (!bytes && bytes.error().kind() == ErrorKind::io) {
+        return ocr_error(ErrorKind::io, "OCR 词典无法读取：" + path.string());
+    }
+    if (!bytes) return std::unexpected(std::move(bytes).error());
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Builds what the recognition part of a slot holds, without touching the slot.
 core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int threads,
                                                      const AssetLocations& locations,
-                                                     const OcrCancelToken& token,
+                                                     const core::CancelToken& token,
                                                      OcrTiming& timing) {
     auto step = OcrClock::now();
     auto prepared = prepare_ocr_assets(profile, locations, token);
@@ -183,12 +187,15 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
         {&assets.classification, &contract.classification_input, &contract.classification_output, "方向分类"},
         {&assets.recognition, &contract.recognition_input, &contract.recognition_output, "识别"},
     };
-    BRIVANTA_TRY(auto sessions, run_tasks_in_order<OcrSession>(2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
-                     const LineModel& model = models[i];
-                     BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
-                     BRIVANTA_TRY_VOID(check_session_names(session, *model.input, *model.output, model.role));
-                     return session;
-                 }));
+    BRIVANTA_TRY(auto sessions,
+                 core::run_tasks_in_order<OcrSession>(
+                     "brivanta-ocr-session", 2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
+                         const LineModel& model = models[i];
+                         BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
+                         BRIVANTA_TRY_VOID(
+                             check_session_names(session, *model.input, *model.output, model.role));
+                         return session;
+                     }));
     BRIVANTA_TRY_VOID(token.check());
     timing.recognition_ms = elapsed_ms(step);
     return RecognitionPart{std::move(sessions[0]), std::move(sessions[1]), std::move(dictionary)};
@@ -196,7 +203,7 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
 
 core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profile,
                                              const AssetLocations& locations,
-                                             const OcrCancelToken& token, OcrTiming& timing) {
+                                             const core::CancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     if (slot.recognition) return core::ok();
     BRIVANTA_TRY(slot.recognition,
@@ -211,7 +218,8 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
 // one reported, as when the halves are built one after the other.
 core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
                                                  const AssetLocations& locations,
-                                                 const OcrCancelToken& token, OcrTiming& timing) {
+                                                 const core::CancelToken& token,
+                                                 OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     const int threads = ocr_thread_count();
     EngineSlot& current = slot_of(profile);
@@ -222,15 +230,16 @@ core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
     EngineSlot* slot = nullptr;
     std::optional<RecognitionPart> part;
     OcrTiming part_timing;
-    auto built = run_tasks_in_order<void>(2, 2, [&](std::size_t half) -> core::Result<void> {
-        if (half == 0) {
-            BRIVANTA_TRY(slot, ensure_detection_engine(profile, locations, token, timing));
-        } else {
-            BRIVANTA_TRY(part,
-                         build_recognition_part(profile, threads, locations, token, part_timing));
-        }
-        return core::ok();
-    });
+    auto built = core::run_tasks_in_order<void>(
+        "brivanta-ocr-engine", 2, 2, [&](std::size_t half) -> core::Result<void> {
+            if (half == 0) {
+                BRIVANTA_TRY(slot, ensure_detection_engine(profile, locations, token, timing));
+            } else {
+                BRIVANTA_TRY(
+                    part, build_recognition_part(profile, threads, locations, token, part_timing));
+            }
+            return core::ok();
+        });
     if (part_timing.assets_ms)
         timing.assets_ms = timing.assets_ms.value_or(0) + *part_timing.assets_ms;
     timing.recognition_ms = part_timing.recognition_ms;
@@ -291,14 +300,14 @@ core::Result<std::string> ocr_model_name(OcrProfile profile) {
 }
 
 core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations,
-                                    const OcrCancelToken& token, OcrTiming& timing) {
+                                    const core::CancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
     BRIVANTA_TRY_VOID(ensure_complete_engine(profile, locations, token, timing));
     return token.check();
 }
 
 core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile,
-                                             const OcrCancelToken& token) {
+                                             const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
     const auto start = OcrClock::now();
     OcrTiming timing;
@@ -332,7 +341,7 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
 }
 
 core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrProfile profile,
-                                                    const OcrCancelToken& token) {
+                                                    const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
     const auto start = OcrClock::now();
     OcrTiming timing;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/pipeline.hpp"
@@ -15,14 +15,14 @@ namespace brivanta::ocr::ppocr {
 // The engine entries: one process-wide engine keeps the sessions of both profiles, fills them
 // lazily and serialises every inference behind one lock.
 core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile,
-                                             const OcrCancelToken& token);
+                                             const core::CancelToken& token);
 core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrProfile profile,
-                                                    const OcrCancelToken& token);
+                                                    const core::CancelToken& token);
 
 // Builds the profile's sessions and dictionary from prepared assets under the engine lock (the
 // warm-up's road); `timing` receives the lock wait and every build step.
 core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& locations,
-                                    const OcrCancelToken& token, OcrTiming& timing);
+                                    const core::CancelToken& token, OcrTiming& timing);
 
 // The dictionary rule: exactly the manifest's number of entries, none empty.
 core::Result<void> check_ocr_dictionary(OcrProfile profile, const std::vector<std::string>& entries,

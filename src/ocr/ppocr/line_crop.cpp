@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -46,7 +46,8 @@ OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::u
         }
         return core::ok();
     };
-    (void)run_tasks_in_order<void>(bands, threads, convert_band); // the bands never fail
+    (void)core::run_tasks_in_order<void>("brivanta-ocr-crop", bands, threads,
+                                         convert_band); // the bands never fail
     return image;
 }
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <optional>
 
+#include "core/worker_pool.hpp"
 #include "ocr/ink_tightening.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/duplicate_lines.hpp"
-#include "ocr/ppocr/ordered_tasks.hpp"
 #include "ocr/ppocr/second_pass.hpp"
 #include "ocr/ppocr/single_line_strip.hpp"
 #include "ocr/quad_homography.hpp"
@@ -82,7 +82,7 @@ struct BoxReading {
 core::Result<BoxReading> read_box(const LineModels& models, const OcrRunOptions& options,
                                   const OcrRgbImage& image, const DetectedBox& box,
                                   const std::vector<std::string>& dictionary,
-                                  const OcrCancelToken& token) {
+                                  const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     auto crop = build_line_crop(box.quad);
     if (!crop) return BoxReading{};
@@ -108,7 +108,7 @@ LineSection piece_section(const WordPiece& piece, const LineReading& reading) {
 core::Result<RecognitionPass>
 recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
                 const std::vector<DetectedBox>& boxes, const std::vector<std::string>& dictionary,
-                const OcrCancelToken& token) {
+                const core::CancelToken& token) {
     OcrResult result;
     LineScores scores;
     float lowest = 1.0f;
@@ -117,11 +117,12 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
     const OcrBox image_rect{0, 0, image.width, image.height};
     // The model runs of the boxes are independent, so they go side by side; everything that
     // depends on the order of the lines (indexes, budgets, scores) follows in box order.
-    BRIVANTA_TRY(auto readings, run_tasks_in_order<BoxReading>(
-                                    boxes.size(), models.threads, [&](std::size_t index) {
-                                        return read_box(models, options, image, boxes[index],
-                                                        dictionary, token);
-                                    }));
+    BRIVANTA_TRY(
+        auto readings,
+        core::run_tasks_in_order<BoxReading>(
+            "brivanta-ocr-recognize", boxes.size(), models.threads, [&](std::size_t index) {
+                return read_box(models, options, image, boxes[index], dictionary, token);
+            }));
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         BRIVANTA_TRY_VOID(token.check());
         if (!readings[index].crop) continue;
@@ -173,7 +174,7 @@ recognize_boxes(const LineModels& models, const OcrRunOptions& options, const Oc
 core::Result<OcrResult> run_local_recognition(const LocalModels& models,
                                               const OcrRunOptions& options, const BgraView& view,
                                               const std::vector<std::string>& dictionary,
-                                              const OcrCancelToken& token) {
+                                              const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     if (dictionary.empty() || std::any_of(dictionary.begin(), dictionary.end(),
                                           [](const auto& e) { return e.empty(); })) {
@@ -187,7 +188,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
     // anything else (an error included, unless it is a cancellation) takes the full road.
     if (const auto strip = find_single_line_strip(image)) {
         auto shortcut = recognize_boxes(models.lines, options, image, {*strip}, dictionary, token);
-        if (!shortcut && (is_ocr_cancelled_error(shortcut.error()) || token.is_cancelled())) {
+        if (!shortcut && (core::is_cancelled_error(shortcut.error()) || token.is_cancelled())) {
             return std::unexpected(std::move(shortcut).error());
         }
         if (shortcut && shortcut->lowest_score >= 0.9f &&
@@ -207,7 +208,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
     // that step ends the call, every other failure keeps the first pass.
     if (const auto plan = plan_second_detection(pass, boxes, image)) {
         auto second = run_second_detection(*plan, models, options, image, pass, dictionary, token);
-        if (!second && is_ocr_cancelled_error(second.error()))
+        if (!second && core::is_cancelled_error(second.error()))
             return std::unexpected(std::move(second).error());
         if (second && *second) pass.result = std::move(**second);
     }
@@ -217,7 +218,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
 
 core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
-                 const OcrRunOptions& options, const BgraView& view, const OcrCancelToken& token,
+                 const OcrRunOptions& options, const BgraView& view, const core::CancelToken& token,
                  int threads) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(check_image(view));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/detection.hpp"
 #include "ocr/ppocr/recognizer.hpp"
@@ -50,7 +50,7 @@ struct RecognitionPass {
 core::Result<RecognitionPass>
 recognize_boxes(const LineModels& models, const OcrRunOptions& options, const OcrRgbImage& image,
                 const std::vector<DetectedBox>& boxes, const std::vector<std::string>& dictionary,
-                const OcrCancelToken& token);
+                const core::CancelToken& token);
 
 struct LocalModels {
     const OcrSession* detection = nullptr;
@@ -63,12 +63,12 @@ struct LocalModels {
 core::Result<OcrResult> run_local_recognition(const LocalModels& models,
                                               const OcrRunOptions& options, const BgraView& image,
                                               const std::vector<std::string>& dictionary,
-                                              const OcrCancelToken& token);
+                                              const core::CancelToken& token);
 
 core::Result<std::vector<DetectedBox>>
 detect_text_only(const OcrSession& detection, const DetectionNormalisation& normalisation,
-                 const OcrRunOptions& options, const BgraView& image, const OcrCancelToken& token,
-                 int threads);
+                 const OcrRunOptions& options, const BgraView& image,
+                 const core::CancelToken& token, int threads);
 
 // Drops line details past the budgets: all of them once the text passes 1 MiB, else any detail
 // that would take the running character or grapheme totals past 32,768.

@@ -84,7 +84,7 @@ OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t cro
 core::Result<bool> classify_line_orientation(const OcrSession& session,
                                              const OcrRunOptions& options, const OcrRgbImage& image,
                                              const LineCrop& crop, const LineModelShape& shape,
-                                             const OcrCancelToken& token) {
+                                             const core::CancelToken& token) {
     const auto pieces = orientation_pieces(crop.width, crop.height, shape);
     const std::size_t height = shape.classification_height, width = shape.classification_width;
     const std::size_t plane = height * width;
@@ -214,7 +214,8 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
 core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRunOptions& options,
                                          const OcrRgbImage& image, const LineCrop& crop,
                                          const std::vector<std::string>& dictionary,
-                                         const LineModelShape& shape, const OcrCancelToken& token) {
+                                         const LineModelShape& shape,
+                                         const core::CancelToken& token) {
     BRIVANTA_TRY(const RecognitionWidth width,
                  recognition_input_width(crop.width, crop.height, shape.recognition_height));
     const std::size_t height = shape.recognition_height;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/line_crop.hpp"
 #include "ocr/ppocr/runtime.hpp"
@@ -39,7 +39,7 @@ OrientationPieces orientation_pieces(std::uint64_t crop_width, std::uint64_t cro
 core::Result<bool> classify_line_orientation(const OcrSession& session,
                                              const OcrRunOptions& options, const OcrRgbImage& image,
                                              const LineCrop& crop, const LineModelShape& shape,
-                                             const OcrCancelToken& token);
+                                             const core::CancelToken& token);
 
 struct CtcChar {
     std::string text;
@@ -66,7 +66,8 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
 core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRunOptions& options,
                                          const OcrRgbImage& image, const LineCrop& crop,
                                          const std::vector<std::string>& dictionary,
-                                         const LineModelShape& shape, const OcrCancelToken& token);
+                                         const LineModelShape& shape,
+                                         const core::CancelToken& token);
 
 struct WordPiece {
     std::string text;

@@ -283,7 +283,7 @@ struct OcrRunOptions::HookState {
     bool terminated = false;
 };
 
-core::Result<OcrRunOptions> OcrRunOptions::create(const OcrCancelToken& token) {
+core::Result<OcrRunOptions> OcrRunOptions::create(const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     if (!api()) return not_initialised();
     ort::RunOptions* raw = nullptr;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -52,26 +52,26 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
 // Run options of one request, tied to its cancel token: cancelling the token terminates the run.
 class OcrRunOptions {
 public:
-    static core::Result<OcrRunOptions> create(const OcrCancelToken& token);
+    static core::Result<OcrRunOptions> create(const core::CancelToken& token);
     OcrRunOptions(OcrRunOptions&&) noexcept = default;
     OcrRunOptions& operator=(OcrRunOptions&&) noexcept = default;
     ~OcrRunOptions();
 
     ort::RunOptions* handle() const { return options_.get(); }
-    const OcrCancelToken& token() const { return token_; }
+    const core::CancelToken& token() const { return token_; }
     bool hook_fired() const;
 
 private:
     struct HookState;
     OcrRunOptions(std::shared_ptr<ort::RunOptions> options, std::shared_ptr<HookState> state,
-                  OcrCancelHook hook, OcrCancelToken token)
+                  core::CancelHook hook, core::CancelToken token)
         : options_(std::move(options)), state_(std::move(state)), hook_(std::move(hook)),
           token_(std::move(token)) {}
 
     std::shared_ptr<ort::RunOptions> options_;
     std::shared_ptr<HookState> state_;
-    OcrCancelHook hook_;
-    OcrCancelToken token_;
+    core::CancelHook hook_;
+    core::CancelToken token_;
 };
 
 // Runs the session on one input given by position and returns every output, in session order.

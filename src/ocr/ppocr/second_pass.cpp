@@ -76,7 +76,7 @@ core::Result<std::optional<OcrResult>>
 run_second_detection(const SecondPassPlan& plan, const LocalModels& models,
                      const OcrRunOptions& options, const OcrRgbImage& image,
                      const RecognitionPass& first, const std::vector<std::string>& dictionary,
-                     const OcrCancelToken& token) {
+                     const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(const auto detected, detect_text_boxes(*models.detection, options, image,
                                                         plan.params, models.normalisation, token,

@@ -26,7 +26,7 @@ core::Result<std::optional<OcrResult>>
 run_second_detection(const SecondPassPlan& plan, const LocalModels& models,
                      const OcrRunOptions& options, const OcrRgbImage& image,
                      const RecognitionPass& first, const std::vector<std::string>& dictionary,
-                     const OcrCancelToken& token);
+                     const core::CancelToken& token);
 
 // Both results' lines in one reading order, or nothing when they collide or break the contract.
 std::optional<OcrResult> merge_recognition_passes(const OcrResult& first, const OcrResult& second,

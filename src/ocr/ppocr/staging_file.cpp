@@ -1,10 +1,7 @@
 #include "ocr/ppocr/staging_file.hpp"
 
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <vector>
 
 #include "ocr/ocr_error.hpp"
@@ -59,78 +56,54 @@ core::Error stream_read_failure() {
     return ocr_error(ErrorKind::io, "OCR 依赖数据流读取失败；网络地址和代理凭据未记录");
 }
 
-StagingFile::StagingFile(StagingFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)) {
-    other.path_.clear();
-}
-
-StagingFile::~StagingFile() {
-    if (handle_) std::fclose(handle_);
-    if (!path_.empty()) {
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-}
-
 core::Result<StagingFile> create_staging_file(const fs::path& final_path,
-                                              const OcrCancelToken& token) {
-    static std::atomic<std::uint64_t> counter{0};
-    for (int attempt = 0; attempt < kStagingTries; ++attempt) {
-        BRIVANTA_TRY_VOID(token.check());
-        const fs::path path =
-            final_path.parent_path() / (".ocr-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(counter.fetch_add(1)) + ".part");
-        // "x" creates exclusively: a leftover or planted name is never reused or followed.
-        std::FILE* handle = std::fopen(path.c_str(), "wbx");
-        if (!handle) {
-            if (errno == EEXIST) continue;
-            return core::Error::from_errno(errno,
-                                           {"创建 OCR 暂存文件", "creating an OCR staging file"});
-        }
-        StagingFile staging(handle, path);
-        BRIVANTA_TRY_VOID(token.check());
-        return staging;
+                                              const core::CancelToken& token) {
+    BRIVANTA_TRY_VOID(token.check());
+    auto staging = core::create_save_temp_file(
+        final_path, {.prefix = ".ocr-",
+                     .suffix = ".part",
+                     .attempts = kStagingTries,
+                     .what = {"创建 OCR 暂存文件", "creating an OCR staging file"}});
+    if (!staging && staging.error().kind() == ErrorKind::busy) {
+        return ocr_error(ErrorKind::io, "OCR 暂存文件名连续冲突");
     }
-    return ocr_error(ErrorKind::io, "OCR 暂存文件名连续冲突");
+    if (!staging) return std::unexpected(std::move(staging).error());
+    BRIVANTA_TRY_VOID(token.check());
+    return std::move(*staging);
 }
 
 core::Result<void> publish_staging_file(StagingFile& staging, const fs::path& final_path,
                                         std::uint64_t bytes, const std::string& sha256,
-                                        const OcrCancelToken& token) {
+                                        const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
-    std::FILE* handle = staging.take_handle();
-    if (!handle) return staging_closed();
-    const bool flushed = std::fflush(handle) == 0 && ::fsync(::fileno(handle)) == 0;
-    const int flush_errno = errno;
-    std::fclose(handle);
-    if (!flushed) {
-        return core::Error::from_errno(flush_errno,
-                                       {"写入 OCR 暂存文件", "flushing an OCR staging file"});
-    }
+    if (staging.descriptor() < 0) return staging_closed();
+    StagingFile taken = std::move(staging);
+    BRIVANTA_TRY_VOID(taken.sync_and_close());
     BRIVANTA_TRY_VOID(token.check());
-    // A hard link fails when the target exists, so a file already there is never replaced; the
-    // staging name is deleted when `staging` is dropped.
-    std::error_code ec;
-    fs::create_hard_link(staging.path(), final_path, ec);
-    if (!ec) return core::ok();
+    // Never replacing: a file already there is checked instead, and the staging name goes with
+    // `taken` whatever happens.
+    auto moved = core::move_temp_into_place(std::move(taken), final_path,
+                                            core::ReplaceExisting::Forbid, token);
+    if (moved && *moved) return core::ok();
+    if (moved) return token.check(); // not moved: the token had fired
     BRIVANTA_TRY(const FileCheck present, verify_existing_file(final_path, bytes, sha256, token));
     if (present == FileCheck::Verified) return core::ok();
-    return core::Error::from_errno(ec.value(), {"发布 OCR 资产", "publishing an OCR asset"});
+    return std::move(moved).error();
 }
 
 VerifiedWriter::VerifiedWriter(StagingFile& staging, std::uint64_t bytes, std::string sha256,
-                               const OcrCancelToken& token)
+                               const core::CancelToken& token)
     : staging_(staging), bytes_(bytes), sha256_(std::move(sha256)), token_(token) {}
 
 core::Result<void> VerifiedWriter::add(std::span<const char> chunk) {
     BRIVANTA_TRY_VOID(token_.check());
-    if (!staging_.handle()) return staging_closed();
+    if (staging_.descriptor() < 0) return staging_closed();
     std::uint64_t total = 0;
     if (__builtin_add_overflow(count_, chunk.size(), &total)) {
         return ocr_error(ErrorKind::budget, "OCR 下载大小溢出");
     }
     if (total > bytes_) return ocr_error(ErrorKind::budget, "OCR 依赖超出固定下载大小");
-    if (std::fwrite(chunk.data(), 1, chunk.size(), staging_.handle()) != chunk.size()) {
+    if (!staging_.write_all({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()})) {
         return ocr_error(ErrorKind::io, "OCR 依赖暂存写入失败");
     }
     BRIVANTA_TRY_VOID(token_.check());
@@ -149,8 +122,8 @@ core::Result<void> VerifiedWriter::finish() {
 }
 
 core::Result<void> copy_verified(std::FILE* reader, StagingFile& staging, std::uint64_t bytes,
-                                 const std::string& sha256, const OcrCancelToken& token) {
-    if (!staging.handle()) return staging_closed();
+                                 const std::string& sha256, const core::CancelToken& token) {
+    if (staging.descriptor() < 0) return staging_closed();
     VerifiedWriter writer(staging, bytes, sha256, token);
     std::vector<char> buffer(kChunk);
     while (true) {

@@ -7,10 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
+#include "core/file_io/atomic_write.hpp"
 
 struct evp_md_ctx_st;
 
@@ -33,42 +33,28 @@ private:
 // A lower-case hex digest against an expected one compared without regard to ASCII case.
 bool digest_matches(std::string_view lower_hex, std::string_view expected);
 
-// An exclusively created ".ocr-<pid>-<n>.part" file beside its final path. Dropping it closes a
-// handle still open and deletes the path, so it never outlives an attempt that did not publish it.
-class StagingFile {
-public:
-    StagingFile(std::FILE* handle, std::filesystem::path path)
-        : handle_(handle), path_(std::move(path)) {}
-    StagingFile(StagingFile&& other) noexcept;
-    StagingFile& operator=(StagingFile&&) = delete;
-    StagingFile(const StagingFile&) = delete;
-    ~StagingFile();
-
-    std::FILE* handle() const { return handle_; }
-    const std::filesystem::path& path() const { return path_; }
-    std::FILE* take_handle() { return std::exchange(handle_, nullptr); }
-
-private:
-    std::FILE* handle_;
-    std::filesystem::path path_;
-};
+// An exclusively created ".ocr-<pid>-<n>.part" file beside its final path: the core's temporary
+// file under the OCR engine's naming. Dropping it deletes the path, so it never outlives an
+// attempt that did not publish it.
+using StagingFile = core::SaveTempFile;
 
 core::Result<StagingFile> create_staging_file(const std::filesystem::path& final_path,
-                                              const OcrCancelToken& token);
+                                              const core::CancelToken& token);
 
 // Flushes and closes the verified staging file and moves it into place without ever replacing an
-// existing file: an identical file another writer published first counts as success.
+// existing file: an identical file another writer published first counts as success. Once flushed,
+// the staging file is used up, published or not: publishing it again is refused.
 core::Result<void> publish_staging_file(StagingFile& staging,
                                         const std::filesystem::path& final_path,
                                         std::uint64_t bytes, const std::string& sha256,
-                                        const OcrCancelToken& token);
+                                        const core::CancelToken& token);
 
 // The copy loop: counts, hashes and writes chunks into a staging file, refusing any byte beyond
 // the fixed size before it is written, and checks size and digest at the end.
 class VerifiedWriter {
 public:
     VerifiedWriter(StagingFile& staging, std::uint64_t bytes, std::string sha256,
-                   const OcrCancelToken& token);
+                   const core::CancelToken& token);
     core::Result<void> add(std::span<const char> chunk);
     core::Result<void> finish();
 
@@ -76,7 +62,7 @@ private:
     StagingFile& staging_;
     std::uint64_t bytes_;
     std::string sha256_;
-    const OcrCancelToken& token_;
+    const core::CancelToken& token_;
     Sha256 hasher_;
     std::uint64_t count_ = 0;
 };
@@ -85,6 +71,6 @@ core::Error stream_read_failure();
 
 // Copies a whole stream through a `VerifiedWriter` in 64 KiB reads.
 core::Result<void> copy_verified(std::FILE* reader, StagingFile& staging, std::uint64_t bytes,
-                                 const std::string& sha256, const OcrCancelToken& token);
+                                 const std::string& sha256, const core::CancelToken& token);
 
 } // namespace brivanta::ocr::ppocr

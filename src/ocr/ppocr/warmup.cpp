@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "core/data_directory.hpp"
+#include "core/file_io/atomic_write.hpp"
+#include "core/file_io/bounded_read.hpp"
 #include "core/json/writer.hpp"
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/manifest.hpp"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr std::size_t kKeptLines = 200;
 constexpr const char* kLogName = "ocr-timing.jsonl";
+// 200 lines of a few hundred bytes each, with room to spare.
+constexpr std::uint64_t kLogBudgetBytes = 1024 * 1024;
 constexpr const char* kLogMutex = "Local\\Brivanta.OcrTimingLog";
 // 10 ms apart: five seconds at most. The lock is not fair, so under heavy load one writer can lose
 // the race many times in a row while the others each hold it for a few milliseconds; giving up
@@ -88,25 +92,30 @@ void append_capped_line(const std::filesystem::path& diagnostics, const std::str
     }
     if (!lock) return;
     const auto path = diagnostics / kLogName;
-    std::deque<std::string> lines;
-    {
-        std::ifstream in(path);
-        for (std::string existing; std::getline(in, existing);) {
-            lines.push_back(std::move(existing));
+    // A log that is missing or refused (a link, or one grown past its budget) starts anew.
+    const auto existing = core::read_file_bounded(path, {.budget_bytes = kLogBudgetBytes});
+    std::deque<std::string_view> lines;
+    if (existing) {
+        std::string_view rest(reinterpret_cast<const char*>(existing->data()), existing->size());
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            lines.push_back(rest.substr(0, end));
             if (lines.size() > kKeptLines) lines.pop_front();
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         }
     }
     lines.push_back(line);
     while (lines.size() > kKeptLines)
         lines.pop_front();
-    const auto staging = diagnostics / (std::string(kLogName) + ".writing");
-    {
-        std::ofstream out(staging, std::ios::trunc);
-        for (const auto& kept : lines)
-            out << kept << '\n';
-        if (!out.flush()) return;
+    std::string text;
+    for (const auto& kept : lines) {
+        text += kept;
+        text += '\n';
     }
-    std::filesystem::rename(staging, path, ec);
+    // Best effort: a timing line that cannot be written is not worth a failure.
+    (void)core::write_file_atomically(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, path,
+        {.replace = core::ReplaceExisting::Allow});
 }
 
 void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile,
@@ -124,7 +133,7 @@ void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfil
     append_capped_line(*data / "diagnostics", timing_log_line(timing, kind, profile, context));
 }
 
-core::Result<bool> run_ocr_warmup(OcrProfile profile, const OcrCancelToken& token) {
+core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::CancelToken& token) {
     const auto start = OcrClock::now();
     OcrTiming timing;
     BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
@@ -139,10 +148,10 @@ core::Result<bool> run_ocr_warmup(OcrProfile profile, const OcrCancelToken& toke
 }
 
 void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
-                            OcrCancelToken token) {
+                            core::CancelToken token) {
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     const auto warmed = run_ocr_warmup(profile, token);
-    if (!warmed && !is_ocr_cancelled_error(warmed.error())) {
+    if (!warmed && !core::is_cancelled_error(warmed.error())) {
         std::fprintf(stderr, "OCR CPU 缓存预热未完成，保留按需识别：%s\n",
                      warmed.error().message().zh.c_str());
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -53,8 +53,8 @@ void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfil
 
 // Builds the engine from already cached models: true when warmed, false when the models are not all
 // cached (nothing is copied then).
-core::Result<bool> run_ocr_warmup(OcrProfile profile, const OcrCancelToken& token);
+core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::CancelToken& token);
 void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
-                            OcrCancelToken token);
+                            core::CancelToken token);
 
 } // namespace brivanta::ocr::ppocr

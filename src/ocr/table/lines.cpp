@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
+
+#include "core/worker_pool.hpp"
 
 namespace brivanta::ocr {
 
@@ -322,10 +323,15 @@ std::optional<RulingLineSet> build_ruling_line_set(const image::BgraImage& image
         for (std::uint32_t x = 0; x < w; ++x)
             transposed[std::size_t{x} * h + y] = luma[std::size_t{y} * w + x];
     }
-    std::optional<std::vector<RulingLine>> vertical;
-    std::thread worker([&] { vertical = detect_table_lines(transposed, h, w, threshold); });
-    auto horizontal = detect_table_lines(luma, w, h, threshold);
-    worker.join();
+    // The rows and the transposed columns are scanned side by side; the scans never fail.
+    using Scan = std::optional<std::vector<RulingLine>>;
+    auto scans = core::run_tasks_in_order<Scan>(
+        "brivanta-table-lines", 2, 2, [&](std::size_t direction) -> core::Result<Scan> {
+            return direction == 0 ? detect_table_lines(luma, w, h, threshold)
+                                  : detect_table_lines(transposed, h, w, threshold);
+        });
+    auto& horizontal = (*scans)[0];
+    auto& vertical = (*scans)[1];
     if (!horizontal || !vertical) return std::nullopt;
     RulingLineSet set;
     set.horizontal = merge_ruling_lines(std::move(*horizontal));

@@ -30,7 +30,7 @@ std::string model_failure_note(const core::Error& error) {
 } // namespace
 
 core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, OcrProfile profile,
-                                                     const OcrCancelToken& token) {
+                                                     const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     const ppocr::BgraView view{image.pixels.data(), image.pixels.size(), image.width, image.height};
     BRIVANTA_TRY(OcrResult text, ppocr::recognize_text_local(view, profile, token));

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
-#include "ocr/cancel_token.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/table/grid.hpp"
 
@@ -23,6 +23,6 @@ struct TableRecognitionResult {
 // Text plus the best table of an image region. Only text recognition errors and cancellation end
 // the call; a table source that fails is reported in the note.
 core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, OcrProfile profile,
-                                                     const OcrCancelToken& token);
+                                                     const core::CancelToken& token);
 
 } // namespace brivanta::ocr

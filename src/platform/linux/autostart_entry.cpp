@@ -1,21 +1,24 @@
 #include "platform/autostart_entry.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 
 #include "core/data_directory.hpp"
+#include "core/file_io/atomic_write.hpp"
+#include "core/file_io/bounded_read.hpp"
 
 namespace brivanta::platform {
 namespace {
 
 using core::Error;
+
+// A desktop file of a few lines; anything this large is not ours.
+constexpr std::uint64_t kEntryBudgetBytes = 64 * 1024;
 
 std::filesystem::path entry_path(const std::filesystem::path& folder, std::string_view name) {
     std::string file(name);
@@ -63,14 +66,19 @@ Result<std::filesystem::path> autostart_folder() {
 
 Result<std::optional<AutostartEntry>> read_autostart_entry(const std::filesystem::path& folder, std::string_view name) {
     const auto path = entry_path(folder, name);
-    std::ifstream in(path);
-    if (!in) {
-        if (errno == ENOENT || !std::filesystem::exists(path)) return std::optional<AutostartEntry>{};
-        return Error::from_errno(errno, {"读取自启动项", "Reading the autostart entry"});
+    const auto bytes =
+        core::read_file_bounded(path, {.budget_bytes = kEntryBudgetBytes,
+                                       .what = {"读取自启动项", "Reading the autostart entry"}});
+    if (!bytes) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
+            return std::optional<AutostartEntry>{};
+        return std::unexpected(bytes.error());
     }
     AutostartEntry entry;
     bool in_entry = false;
     bool has_exec = false;
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.starts_with('[')) {
@@ -96,18 +104,9 @@ Result<void> write_autostart_entry(const std::filesystem::path& folder, std::str
     const std::string text = fmt::format(
         "[Desktop Entry]\nType=Application\nName={}\nExec={}\nTerminal=false\nX-GNOME-Autostart-enabled=true\n", name,
         escape_value(command));
-    const auto temporary = path.string() + fmt::format(".{}.tmp", ::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Error::from_errno(errno, {"写入自启动项", "Writing the autostart entry"});
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    const int write_errno = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = written ? errno : write_errno;
-        ::unlink(temporary.c_str());
-        return Error::from_errno(saved, {"写入自启动项", "Writing the autostart entry"});
-    }
-    return core::ok();
+    return core::write_file_atomically(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, path,
+        {.replace = core::ReplaceExisting::Allow, .access = core::FileAccess::OwnerOnly});
 }
 
 Result<void> delete_autostart_entry(const std::filesystem::path& folder, std::string_view name) {

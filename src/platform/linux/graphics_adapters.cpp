@@ -3,13 +3,18 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/file_io/bounded_read.hpp"
+
 namespace brivanta::platform {
 namespace {
+
+// A uevent file holds a handful of KEY=value lines.
+constexpr std::uint64_t kUeventBudgetBytes = 64 * 1024;
 
 // The card number of a "card<N>" entry; nothing for connectors ("card0-HDMI-A-1"), render nodes
 // and anything else.
@@ -25,8 +30,10 @@ std::optional<std::uint32_t> card_number(std::string_view name) {
 
 // "DRIVER (PCI_ID)" from a device's uevent lines; the card's own name when no driver is bound.
 std::optional<std::string> read_description(const std::filesystem::path& card) {
-    std::ifstream uevent(card / "device" / "uevent");
-    if (!uevent) return std::nullopt;
+    const auto bytes =
+        core::read_file_bounded(card / "device" / "uevent", {.budget_bytes = kUeventBudgetBytes});
+    if (!bytes) return std::nullopt;
+    std::istringstream uevent(std::string(bytes->begin(), bytes->end()));
     std::string driver, pci_id, line;
     while (std::getline(uevent, line)) {
         if (line.starts_with("DRIVER="))
@@ -34,7 +41,6 @@ std::optional<std::string> read_description(const std::filesystem::path& card) {
         else if (line.starts_with("PCI_ID="))
             pci_id = line.substr(7);
     }
-    if (uevent.bad()) return std::nullopt;
     std::string description = driver.empty() ? card.filename().string() : driver;
     if (!pci_id.empty()) description += " (" + pci_id + ")";
     return description;

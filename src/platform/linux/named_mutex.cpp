@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -34,14 +33,13 @@ Result<NamedMutex> NamedMutex::try_acquire(std::string_view name) {
 
 Result<NamedMutex> NamedMutex::try_acquire_in(const std::filesystem::path& folder, std::string_view name) {
     const auto path = folder / named_mutex_file_name(name);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    core::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) {
         return Error::from_errno(errno, {fmt::format("打开互斥锁文件“{}”", path.string()),
                                          fmt::format("Opening the mutex file \"{}\"", path.string())});
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
-        ::close(fd);
         if (reason == EWOULDBLOCK) {
             return Error::busy({fmt::format("互斥锁“{}”已被其他实例持有", name),
                                 fmt::format("The mutex \"{}\" is held by another instance", name)});
@@ -49,27 +47,7 @@ Result<NamedMutex> NamedMutex::try_acquire_in(const std::filesystem::path& folde
         return Error::from_errno(reason, {fmt::format("锁定互斥锁“{}”", name),
                                           fmt::format("Locking the mutex \"{}\"", name)});
     }
-    return NamedMutex(std::string(name), fd);
-}
-
-NamedMutex::NamedMutex(NamedMutex&& other) noexcept
-    : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)) {}
-
-NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
-    if (this != &other) {
-        release();
-        name_ = std::move(other.name_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-NamedMutex::~NamedMutex() { release(); }
-
-void NamedMutex::release() {
-    // The lock file stays: unlinking it would let a waiter lock a file that a newcomer no longer
-    // sees, and two holders would follow.
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    return NamedMutex(std::string(name), std::move(fd));
 }
 
 }  // namespace brivanta::platform

@@ -126,37 +126,34 @@ Result<Process> Process::spawn(const SpawnOptions& options) {
     if (status != 0) {
         return Error::from_errno(status, starting_program(program));
     }
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0) {
+    core::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!pidfd) {
         const int reason = errno;
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return Error::from_errno(reason, {"打开子进程句柄", "Opening the child process handle"});
     }
-    return Process(pid, pidfd);
+    return Process(pid, std::move(pidfd));
 }
 
 Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), pidfd_(std::exchange(other.pidfd_, -1)),
+    : pid_(std::exchange(other.pid_, -1)), pidfd_(std::move(other.pidfd_)),
       exit_code_(other.exit_code_) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
-        if (pidfd_ >= 0) ::close(pidfd_);
         pid_ = std::exchange(other.pid_, -1);
-        pidfd_ = std::exchange(other.pidfd_, -1);
+        pidfd_ = std::move(other.pidfd_);
         exit_code_ = other.exit_code_;
     }
     return *this;
 }
 
-Process::~Process() {
-    if (pidfd_ >= 0) ::close(pidfd_);
-}
+Process::~Process() = default;
 
 Result<std::optional<int>> Process::wait(std::optional<int> timeout_ms) {
     if (exit_code_) return exit_code_;
-    if (pidfd_ < 0) return Error::internal("进程对象已被移走");
+    if (!pidfd_) return Error::internal("进程对象已被移走");
     const std::int64_t deadline =
         timeout_ms ? core::qpc_now() + static_cast<std::int64_t>(*timeout_ms) * 1'000'000 : 0;
     for (;;) {
@@ -165,7 +162,7 @@ Result<std::optional<int>> Process::wait(std::optional<int> timeout_ms) {
             const std::int64_t left = deadline - core::qpc_now();
             wait_ms = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
         }
-        pollfd fd{pidfd_, POLLIN, 0};
+        pollfd fd{pidfd_.get(), POLLIN, 0};
         const int ready = ::poll(&fd, 1, wait_ms);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -173,7 +170,7 @@ Result<std::optional<int>> Process::wait(std::optional<int> timeout_ms) {
         }
         if (ready == 0) return std::optional<int>();
         siginfo_t info{};
-        if (::waitid(P_PIDFD, static_cast<id_t>(pidfd_), &info, WEXITED) != 0) {
+        if (::waitid(P_PIDFD, static_cast<id_t>(pidfd_.get()), &info, WEXITED) != 0) {
             if (errno == EINTR) continue;
             return Error::from_errno(errno, {"读取子进程的退出状态", "Reading the child's exit status"});
         }
@@ -184,7 +181,8 @@ Result<std::optional<int>> Process::wait(std::optional<int> timeout_ms) {
 
 Result<void> Process::kill(int signal_number) {
     if (exit_code_) return core::ok();
-    if (::syscall(SYS_pidfd_send_signal, pidfd_, signal_number, nullptr, 0) != 0 && errno != ESRCH) {
+    if (::syscall(SYS_pidfd_send_signal, pidfd_.get(), signal_number, nullptr, 0) != 0 &&
+        errno != ESRCH) {
         return Error::from_errno(errno, {fmt::format("向进程 {} 发送信号", pid_),
                                          fmt::format("Signalling the process {}", pid_)});
     }

@@ -7,27 +7,39 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <thread>
+
+#include "core/file_io/bounded_read.hpp"
 
 namespace brivanta::platform {
 
+namespace {
+
+// /proc/self/status is a page of short lines.
+constexpr std::uint64_t kStatusBudgetBytes = 64 * 1024;
+
+}  // namespace
+
 core::Result<ProcessMemory> process_memory() {
-    std::FILE* file = std::fopen("/proc/self/status", "re");
-    if (file == nullptr) return core::Error::from_errno(errno, {"读取进程内存", "reading the process memory"});
+    BRIVANTA_TRY(const auto status,
+                 core::read_file_bounded("/proc/self/status",
+                                         {.budget_bytes = kStatusBudgetBytes,
+                                          .what = {"读取进程内存", "reading the process memory"}}));
     ProcessMemory memory;
     bool resident = false, anonymous = false;
-    char line[256];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
+    std::istringstream lines(std::string(status.begin(), status.end()));
+    for (std::string line; std::getline(lines, line);) {
         unsigned long long kib = 0;
-        if (std::sscanf(line, "VmRSS: %llu kB", &kib) == 1) {
+        if (std::sscanf(line.c_str(), "VmRSS: %llu kB", &kib) == 1) {
             memory.working_set_bytes = kib * 1024;
             resident = true;
-        } else if (std::sscanf(line, "RssAnon: %llu kB", &kib) == 1) {
+        } else if (std::sscanf(line.c_str(), "RssAnon: %llu kB", &kib) == 1) {
             memory.private_bytes = kib * 1024;
             anonymous = true;
         }
     }
-    std::fclose(file);
     if (!resident || !anonymous) {
         return core::Error::unavailable({"进程内存计数不可用", "Process memory counters are unavailable"});
     }

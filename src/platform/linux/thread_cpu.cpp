@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
 #include <linux/perf_event.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -25,12 +26,15 @@ std::expected<std::uint64_t, int> thread_start_100ns() {
     thread_local std::optional<std::expected<std::uint64_t, int>> cached;
     if (cached) return *cached;
     const auto read = []() -> std::expected<std::uint64_t, int> {
-        std::FILE* file = std::fopen("/proc/thread-self/stat", "re");
-        if (file == nullptr) return std::unexpected(errno);
-        char line[1024];
-        const bool got = std::fgets(line, sizeof line, file) != nullptr;
-        std::fclose(file);
-        if (!got) return std::unexpected(EIO);
+        const core::UniqueFd file(::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC));
+        if (!file) return std::unexpected(errno);
+        // The kernel writes the whole line in one read; it ends well inside the buffer.
+        char line[1024] = {};
+        ssize_t got = -1;
+        do {
+            got = ::read(file.get(), line, sizeof line - 1);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return std::unexpected(got < 0 ? errno : EIO);
         // The command name (field 2) may hold spaces and parentheses: count from its last ')'.
         const char* rest = std::strrchr(line, ')');
         unsigned long long start = 0;
@@ -49,7 +53,7 @@ std::expected<std::uint64_t, int> thread_start_100ns() {
 
 // A user-mode cycle counter of the calling thread, or the errno of perf_event_open (no processor
 // counter in a virtual machine, or perf_event_paranoid forbidding it).
-std::expected<int, int> open_cycle_counter() {
+std::expected<core::UniqueFd, int> open_cycle_counter() {
     perf_event_attr attr{};
     attr.size = sizeof attr;
     attr.type = PERF_TYPE_HARDWARE;
@@ -57,9 +61,10 @@ std::expected<int, int> open_cycle_counter() {
     // Counting the kernel as well needs privileges that a desktop program does not have.
     attr.exclude_kernel = 1;
     attr.exclude_hv = 1;
-    const long fd = ::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno);
-    return static_cast<int>(fd);
+    core::UniqueFd fd(
+        static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC)));
+    if (!fd) return std::unexpected(errno);
+    return fd;
 }
 
 std::expected<std::uint64_t, int> read_counter(int fd) {
@@ -72,10 +77,7 @@ std::expected<std::uint64_t, int> read_counter(int fd) {
 
 // The thread's own cycle counter, opened by its first request and closed when it ends.
 struct ThreadCycleCounter {
-    std::expected<int, int> fd = open_cycle_counter();
-    ~ThreadCycleCounter() {
-        if (fd) ::close(*fd);
-    }
+    std::expected<core::UniqueFd, int> fd = open_cycle_counter();
 };
 
 thread_local int attached_profiles = 0;
@@ -95,25 +97,25 @@ std::expected<ThreadTimes, int> current_thread_times() {
 std::expected<std::uint64_t, int> current_thread_cycles() {
     thread_local ThreadCycleCounter counter;
     if (!counter.fd) return std::unexpected(counter.fd.error());
-    return read_counter(*counter.fd);
+    return read_counter(counter.fd->get());
 }
 
 std::expected<ThreadProfile, int> ThreadProfile::enable() {
-    const auto fd = open_cycle_counter();
+    auto fd = open_cycle_counter();
     if (!fd) return std::unexpected(fd.error());
     ++attached_profiles;
-    return ThreadProfile(*fd, current_thread_id());
+    return ThreadProfile(std::move(*fd), current_thread_id());
 }
 
 bool ThreadProfile::enabled_on_this_thread() { return attached_profiles > 0; }
 
 ThreadProfile::ThreadProfile(ThreadProfile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), thread_id_(other.thread_id_) {}
+    : fd_(std::move(other.fd_)), thread_id_(other.thread_id_) {}
 
 ThreadProfile& ThreadProfile::operator=(ThreadProfile&& other) noexcept {
     if (this != &other) {
         (void)disable();
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = std::move(other.fd_);
         thread_id_ = other.thread_id_;
     }
     return *this;
@@ -122,8 +124,8 @@ ThreadProfile& ThreadProfile::operator=(ThreadProfile&& other) noexcept {
 ThreadProfile::~ThreadProfile() { (void)disable(); }
 
 std::expected<ThreadProfileReading, int> ThreadProfile::read() const {
-    if (fd_ < 0) return std::unexpected(EBADF);
-    const auto cycles = read_counter(fd_);
+    if (!fd_) return std::unexpected(EBADF);
+    const auto cycles = read_counter(fd_.get());
     if (!cycles) return std::unexpected(cycles.error());
     rusage usage{};
     if (::getrusage(RUSAGE_THREAD, &usage) != 0) return std::unexpected(errno);
@@ -132,13 +134,11 @@ std::expected<ThreadProfileReading, int> ThreadProfile::read() const {
 }
 
 int ThreadProfile::disable() {
-    if (fd_ < 0) return 0;
+    if (!fd_) return 0;
     // Only the thread that attached the profile counts it; a profile dropped elsewhere still
     // detaches its counter.
     if (thread_id_ == current_thread_id()) --attached_profiles;
-    // The descriptor is released even when close reports an error, so there is nothing to retry.
-    const int result = ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
-    return result;
+    return fd_.close();
 }
 
 }  // namespace brivanta::platform

@@ -1,9 +1,9 @@
 #include "platform/user_secret.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -13,6 +13,8 @@
 #include <openssl/rand.h>
 
 #include "core/data_directory.hpp"
+#include "core/file_io/atomic_write.hpp"
+#include "core/file_io/bounded_read.hpp"
 
 namespace brivanta::platform {
 namespace {
@@ -35,40 +37,43 @@ Error key_error(std::string_view zh, std::string_view en) {
     return Error::unavailable({fmt::format("用户密钥文件{}", zh), fmt::format("The user key file {}", en)});
 }
 
+Error unsafe_key() {
+    return key_error("不安全（权限、所有者或大小不符）", "is unsafe (permissions, owner or size)");
+}
+
 Result<Key> read_key(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return Error::from_errno(errno, {"读取用户密钥文件", "Reading the user key file"});
-    struct stat info {};
-    Key key{};
-    ssize_t got = -1;
+    const core::BilingualText reading{"读取用户密钥文件", "Reading the user key file"};
+    auto file = core::open_regular_file(path, reading);
+    // A link, folder or device in the key's place is as unsafe as a key with the wrong owner.
+    if (!file && file.error().kind() == core::ErrorKind::bad_input) return unsafe_key();
+    if (!file) return std::unexpected(std::move(file).error());
     // A key that anyone else could have planted or read protects nothing.
-    const bool safe = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                      (info.st_mode & 077) == 0 && info.st_size == static_cast<off_t>(kKeyBytes);
-    if (safe) got = ::read(fd, key.data(), key.size());
-    ::close(fd);
-    if (!safe) return key_error("不安全（权限、所有者或大小不符）", "is unsafe (permissions, owner or size)");
-    if (got != static_cast<ssize_t>(kKeyBytes)) return key_error("读取不完整", "could not be read completely");
+    const struct stat& info = file->status;
+    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0 ||
+        info.st_size != static_cast<off_t>(kKeyBytes)) {
+        return unsafe_key();
+    }
+    const auto bytes = core::read_to_end(*file, {.budget_bytes = kKeyBytes, .what = reading});
+    if (!bytes || bytes->size() != kKeyBytes)
+        return key_error("读取不完整", "could not be read completely");
+    Key key{};
+    std::copy(bytes->begin(), bytes->end(), key.begin());
     return key;
 }
 
-// Creates the key file complete or not at all: written to a private temporary name, then linked
-// into place, which fails when another process created it first (that key is then used). The
-// temporary name carries the thread id: threads of one process create the key together too.
+// Creates the key file complete or not at all: written to a private temporary file, then moved
+// into place without replacing, which fails when another process or thread created it first
+// (that key is then used).
 Result<Key> create_key(const std::filesystem::path& path) {
     Key key{};
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return key_error("无法生成随机密钥", "could not get random bytes for a key");
-    const auto temporary = path.parent_path() / fmt::format(".{}-{}-{}.tmp", kKeyFileName, ::getpid(), ::gettid());
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Error::from_errno(errno, {"创建用户密钥文件", "Creating the user key file"});
-    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    const int linked = written ? ::link(temporary.c_str(), path.c_str()) : -1;
-    const int saved = errno;
-    ::unlink(temporary.c_str());
-    if (!written) return key_error("写入失败", "could not be written");
-    if (linked != 0 && saved != EEXIST) return Error::from_errno(saved, {"创建用户密钥文件", "Creating the user key file"});
+    auto written = core::write_file_atomically(key, path, {.access = core::FileAccess::OwnerOnly});
+    struct stat info {};
+    if (!written && ::lstat(path.c_str(), &info) != 0) {
+        return std::move(written).error().with_context(
+            {"创建用户密钥文件", "Creating the user key file"});
+    }
     return read_key(path);
 }
 

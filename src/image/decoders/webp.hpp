@@ -1,0 +1,11 @@
+#pragma once
+
+#include "image/decoders/decoder.hpp"
+
+namespace brivanta::image {
+
+// Still WebP (lossy, lossless, with or without alpha) through libwebp's incremental decoder, fed
+// the source in chunks so that `cancel` is looked at between them.
+extern const DecoderEntry kWebpDecoder;
+
+}  // namespace brivanta::image
