@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "ui/font_aliases.hpp"
-#include "ui/text.hpp"
+#include "text/font.hpp"
+#include "text/font_aliases.hpp"
 
 namespace brivanta::annotation {
 
@@ -36,7 +36,7 @@ const ProcessFamilies& process_families() {
         const auto hold = lock_text();
         std::vector<EnumeratedFamily> enumerated;
         if (QGuiApplication::instance() != nullptr) {
-            for (auto& family : ui::font_families()) enumerated.push_back({std::move(family.name), family.scalable});
+            for (auto& family : text::font_families()) enumerated.push_back({std::move(family.name), family.scalable});
         }
         return ProcessFamilies{build_font_family_list(enumerated)};
     }();
@@ -113,7 +113,7 @@ std::int32_t text_font_pixel_height(float font_size) {
 core::Result<QFont> create_text_font(const AnnotationStyle& style) {
     const std::string stored = style.text.font.index == 0 ? std::string(kDefaultTextFont)
                                                           : font_family_name_at(style.text.font.index);
-    QFont font(QString::fromStdString(ui::resolve_font_family(stored)));
+    QFont font(QString::fromStdString(text::resolve_font_family(stored)));
     const std::int32_t height = text_font_pixel_height(style.font_size);
     // A zero height (a NaN size) keeps the face's default size, as the system font matcher does.
     if (height > 0) font.setPixelSize(height);
