@@ -131,9 +131,7 @@ struct RecordCodec {
     template <std::size_t I>
     static TreeResult<void> read_tree_field(T& record, const Tree& value) {
         constexpr const auto& f = std::get<I>(kDescription<T>.fields);
-        auto read = std::remove_cvref_t<decltype(f)>::UsedCodec::read_tree(value);
-        if (!read) return std::unexpected(std::move(read).error());
-        record.*f.member = std::move(*read);
+        BRIVANTA_TRY(record.*f.member, std::remove_cvref_t<decltype(f)>::UsedCodec::read_tree(value));
         return {};
     }
 
@@ -164,13 +162,12 @@ struct RecordCodec {
     }
 
     static TreeResult<T> read_tree(const Tree& value, T record = {}) {
-        auto read = read_tree_record(value, kRecordShape<T>, read_tree_field_at, &record);
-        if (!read) return std::unexpected(std::move(read).error());
+        BRIVANTA_TRY_VOID(read_tree_record(value, kRecordShape<T>, read_tree_field_at, &record));
         return record;
     }
 
-    template <std::size_t I>
-    static void write_member(Writer& writer, const T& record) {
+    template <std::size_t I, class W>
+    static void write_member(W& writer, const T& record) {
         constexpr const auto& f = std::get<I>(kDescription<T>.fields);
         using F = std::remove_cvref_t<decltype(f)>;
         const auto& value = record.*f.member;
@@ -185,13 +182,15 @@ struct RecordCodec {
     }
 
     // The members alone, for records written inside another object (a tagged command's body).
-    static void write_members(Writer& writer, const T& record) {
+    template <class W>
+    static void write_members(W& writer, const T& record) {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (write_member<I>(writer, record), ...);
         }(std::make_index_sequence<count()>{});
     }
 
-    static void write(Writer& writer, const T& record) {
+    template <class W>
+    static void write(W& writer, const T& record) {
         writer.begin_object();
         write_members(writer, record);
         writer.end_object();
@@ -200,6 +199,15 @@ struct RecordCodec {
 
 template <DescribedRecord T>
 struct Codec<T> : RecordCodec<T> {};
+
+// A record that a tree may also give in the array form (values in key order).
+template <class T>
+struct RecordOrSequence : RecordCodec<T> {
+    static TreeResult<T> read_tree(const Tree& value, T record = {}) {
+        BRIVANTA_TRY_VOID(read_tree_record_either_form(value, kRecordShape<T>, RecordCodec<T>::read_tree_field_at, &record));
+        return record;
+    }
+};
 
 // ---- Entry points ----
 
@@ -211,6 +219,12 @@ ReadResult<T> read_value(Reader& reader) {
 template <class T>
 TreeResult<T> read_tree_value(const Tree& value) {
     return Codec<T>::read_tree(value);
+}
+
+// Over a record default other than the default-built record: absent keys keep its values.
+template <class T>
+TreeResult<T> read_tree_value(const Tree& value, T record_default) {
+    return Codec<T>::read_tree(value, std::move(record_default));
 }
 
 template <class T>
