@@ -46,24 +46,17 @@ std::map<Tool, PresetFields> read_tool_presets(const PresetsFile& file, const To
         const auto tool = capture_window::parse_tool_name(name);
         if (!tool || *tool > Tool::PixelEraser || !entry.is_object()) continue;
         const PresetFields base = defaults ? defaults(*tool) : PresetFields{};
-        const Json repaired = settings::decode_over_defaults(entry, settings::preset_fields_to_json(base), [](const Json& tree) {
-            return settings::read_preset_fields(tree).has_value();
+        const Json repaired = settings::decode_over_defaults(entry, core::json::write_tree_value(base), [](const Json& tree) {
+            return core::json::read_tree_value<PresetFields>(tree).has_value();
         });
-        out[*tool] = settings::read_preset_fields(repaired).value_or(base);
+        out[*tool] = core::json::read_tree_value<PresetFields>(repaired).value_or(base);
     }
     return out;
 }
 
 core::Result<std::map<Tool, PresetFields>> load_tool_presets(const ToolDefaults& defaults) {
     BRIVANTA_TRY(auto data_dir, core::resolve_data_dir());
-    auto spec = settings::record_store_spec<PresetsFile>(
-        data_dir / "tool-presets.json", kToolPresetsMaxBytes,
-        [](const PresetsFile& file) {
-            Json out = Json::object();
-            out["tools"] = file.tools;
-            return out;
-        },
-        settings::read_presets_file);
+    auto spec = settings::described_store_spec<PresetsFile>(data_dir / "tool-presets.json", kToolPresetsMaxBytes);
     spec.import_legacy = import_legacy_tool_presets;
     BRIVANTA_TRY(auto loaded, settings::load_store_file(spec));
     if (!loaded) return std::map<Tool, PresetFields>{};

@@ -35,9 +35,7 @@ ToolbarConfig to_config(const ToolbarFile& file) {
 }
 
 settings::StoreFileSpec<ToolbarFile> store_spec(const std::filesystem::path& data_dir) {
-    auto spec = settings::record_store_spec<ToolbarFile>(data_dir / "toolbar.json", kToolbarMaxBytes,
-                                                            settings::toolbar_file_to_json,
-                                                            settings::read_toolbar_file);
+    auto spec = settings::described_store_spec<ToolbarFile>(data_dir / "toolbar.json", kToolbarMaxBytes);
     spec.import_legacy = import_legacy_toolbar_ini;
     return spec;
 }

@@ -11,7 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.hpp"
-#include "settings/record_reader.hpp"
+#include "core/json/description.hpp"
+#include "core/json/tree_writer.hpp"
 
 // The versioned JSON file store: every settings file of the data directory is one small JSON
 // object with `schema_version` first. Reads are capped and take no lock while the file is healthy
@@ -21,7 +22,7 @@
 namespace brivanta::settings {
 
 using core::Result;
-using Json = nlohmann::ordered_json;
+using Json = core::json::Tree;
 
 // ---- Names derived from a store path (settings.json as the example) ----
 
@@ -156,18 +157,20 @@ struct StoreFileSpec {
     }
 };
 
-// The spec of a store whose record has a reader and a writer of its own; the defaults are the
-// record's value-initialised state until the caller sets others.
-template <class Record, class Write, class Read>
-StoreFileSpec<Record> record_store_spec(std::filesystem::path path, std::uint64_t max_bytes, Write write, Read read) {
+// The spec of a store of a described record: written as a tree from its description and read
+// over `record_default` (absent keys keep its values); the defaults are the record's
+// value-initialised state until the caller sets others.
+template <class Record>
+StoreFileSpec<Record> described_store_spec(std::filesystem::path path, std::uint64_t max_bytes,
+                                           Record record_default = {}) {
     StoreFileSpec<Record> spec;
     spec.path = std::move(path);
     spec.max_bytes = max_bytes;
     spec.defaults = [] { return Record{}; };
-    spec.to_json = [write](const Record& record) -> Result<Json> { return write(record); };
-    spec.from_json = [read](const Json& value) -> Result<Record> {
-        auto record = read(value);
-        if (!record) return core::Error::bad_input({record.error().text, record.error().text});
+    spec.to_json = [](const Record& record) -> Result<Json> { return core::json::write_tree_value(record); };
+    spec.from_json = [record_default = std::move(record_default)](const Json& value) -> Result<Record> {
+        auto record = core::json::read_tree_value(value, record_default);
+        if (!record) return core::Error::untranslated(core::ErrorKind::bad_input, std::move(record).error().message);
         return std::move(*record);
     };
     return spec;

@@ -88,9 +88,8 @@ SettingsFile default_settings_file() {
 }
 
 settings::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
-    auto spec = settings::record_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
-                                                             settings::settings_file_to_json,
-                                                             settings::read_settings_file);
+    auto spec = settings::described_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
+                                                                settings::settings_file_record_default());
     spec.defaults = default_settings_file;
     spec.import_legacy = settings::import_legacy_settings_ini;
     spec.after_legacy_import = settings::blank_imported_secrets;
@@ -103,19 +102,10 @@ Settings parse_settings_file(const SettingsFile& file) {
     settings.language = settings::parse_language_name(file.language);
     settings.ocr_profile = value_of(kOcrProfileNames, file.ocr_profile, OcrProfile::tiny);
     settings.ocr_warmup = value_of(kOcrWarmupNames, file.ocr_warmup, OcrWarmup::standby);
-    settings.history = file.history;
-    settings.restore_closed_pins = file.restore_closed_pins;
+    static_cast<SettingsToggles&>(settings) = file;
     settings.pin_zoom_anchor = value_of(kAnchorNames, folded(file.pin_zoom_anchor), PinZoomAnchor::pointer);
     settings.pin_title_position = value_of(kTitleNames, folded(file.pin_title_position), PinTitlePosition::bottom);
     settings.remote_display = value_of(kRemoteDisplayNames, folded(file.remote_display), RemoteDisplayMode::automatic);
-    settings.magnifier = file.magnifier;
-    settings.guides = file.guides;
-    settings.auto_adsorb = file.auto_adsorb;
-    settings.text_capture_copy_only = file.text_capture_copy_only;
-    settings.translation_show_source = file.translation_show_source;
-    settings.translation_notice_shown = file.translation_notice_shown;
-    settings.capture_key_hints = file.capture_key_hints;
-    settings.include_cursor = file.include_cursor;
     if (file.quick_directory.is_absolute()) settings.quick_directory = file.quick_directory;
     settings.translate_target = trimmed(file.translate_target);
     settings.image_translate_engine = trimmed(file.image_translate_engine);
@@ -141,19 +131,10 @@ SettingsFile settings_to_file(const Settings& settings) {
     file.language = kLanguageNames[static_cast<std::size_t>(settings.language)];
     file.ocr_profile = name_of(kOcrProfileNames, settings.ocr_profile);
     file.ocr_warmup = name_of(kOcrWarmupNames, settings.ocr_warmup);
-    file.history = settings.history;
-    file.restore_closed_pins = settings.restore_closed_pins;
+    static_cast<SettingsToggles&>(file) = settings;
     file.pin_zoom_anchor = name_of(kAnchorNames, settings.pin_zoom_anchor);
     file.pin_title_position = name_of(kTitleNames, settings.pin_title_position);
     file.remote_display = name_of(kRemoteDisplayNames, settings.remote_display);
-    file.magnifier = settings.magnifier;
-    file.guides = settings.guides;
-    file.auto_adsorb = settings.auto_adsorb;
-    file.text_capture_copy_only = settings.text_capture_copy_only;
-    file.translation_show_source = settings.translation_show_source;
-    file.translation_notice_shown = settings.translation_notice_shown;
-    file.capture_key_hints = settings.capture_key_hints;
-    file.include_cursor = settings.include_cursor;
     file.quick_directory = settings.quick_directory;
     settings::store_command_binding(file, settings::AppCommand::capture_region, settings);
     settings::store_command_binding(file, settings::AppCommand::pin_clipboard, settings);

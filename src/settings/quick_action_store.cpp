@@ -62,21 +62,15 @@ std::optional<ActionEntry> read_element(const Json& element) {
     if (!element.is_object()) return std::nullopt;
     const Json defaults = Json::object({{"id", ""}});
     const Json repaired = settings::decode_over_defaults(element, defaults, [](const Json& tree) {
-        return settings::read_action_entry(tree).has_value();
+        return core::json::read_tree_value<ActionEntry>(tree).has_value();
     });
-    auto entry = settings::read_action_entry(repaired);
+    auto entry = core::json::read_tree_value<ActionEntry>(repaired);
     if (!entry) return std::nullopt;
     return std::move(*entry);
 }
 
 settings::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
-    const auto write = [](const ActionsFile& file) {
-        Json out = Json::object();
-        out["actions"] = Json(file.actions);
-        return out;
-    };
-    auto spec = settings::record_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes,
-                                                            write, settings::read_actions_file);
+    auto spec = settings::described_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes);
     spec.import_legacy = [](std::string_view text) {
         const Json actions = import_legacy_quick_actions(text);
         return ActionsFile{{actions.begin(), actions.end()}};
@@ -141,7 +135,7 @@ std::expected<Json, QuickActionError> build_stored_quick_actions(const std::vect
         if (!base || action.tray != base->tray) entry.tray = action.tray;
         if (!base || action.enabled != base->enabled) entry.enabled = action.enabled;
         const bool only_id = !entry.name && !entry.recipe && !entry.hotkey && !entry.tray && !entry.enabled;
-        if (!only_id) out.push_back(settings::action_entry_to_json(entry));
+        if (!only_id) out.push_back(core::json::write_tree_value(entry));
     }
     return out;
 }

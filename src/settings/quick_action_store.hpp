@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 #include "settings/quick_action.hpp"
-#include "settings/record_reader.hpp"
+#include "settings/stored_records.hpp"
 
 // quick_actions.json: only what differs from the built-in actions is stored, so an untouched list
 // is an empty "actions" array.

@@ -23,9 +23,7 @@ StyleFields fields_of(const SelectionFinishStyle& style) {
 }
 
 settings::StoreFileSpec<SelectionFile> store_spec(const std::filesystem::path& data_dir) {
-    return settings::record_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes,
-                                                         settings::selection_file_to_json,
-                                                         settings::read_selection_file);
+    return settings::described_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes);
 }
 
 }  // namespace
@@ -46,14 +44,14 @@ void clamp_selection_finish_style(SelectionFinishStyle& style) {
     if (style.border && style.border_thickness < 1) style.border_thickness = 1;
 }
 
-Json style_fields_value(const SelectionFinishStyle& style) { return settings::style_fields_to_json(fields_of(style)); }
+Json style_fields_value(const SelectionFinishStyle& style) { return core::json::write_tree_value(fields_of(style)); }
 
 SelectionFinishStyle style_fields_from_look(const SelectionFinishStyle& base, const Json& look) {
     const StyleFields base_fields = fields_of(base);
     const Json defaults = style_fields_value(base);
-    const auto decodes = [&](const Json& tree) { return settings::read_style_fields(tree, base_fields).has_value(); };
+    const auto decodes = [&](const Json& tree) { return core::json::read_tree_value(tree, base_fields).has_value(); };
     const Json repaired = look.is_object() ? settings::decode_over_defaults(look, defaults, decodes) : defaults;
-    const StyleFields fields = settings::read_style_fields(repaired, base_fields).value_or(base_fields);
+    const StyleFields fields = core::json::read_tree_value(repaired, base_fields).value_or(base_fields);
     SelectionFinishStyle out = base;
     if (in_range(fields.corner_radius, 0, 60)) out.corner_radius = fields.corner_radius;
     if (in_range(fields.shadow_blur, 0, 48)) out.shadow_blur = fields.shadow_blur;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "settings/record_reader.hpp"
 #include "settings/stored_records.hpp"
 
 // selection-style.json: the selection finish (corners, shadow, border) as a chosen preset look,

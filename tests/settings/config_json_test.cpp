@@ -9,7 +9,6 @@
 
 #include "settings/config_json.hpp"
 #include "settings/config_recovery.hpp"
-#include "settings/record_reader.hpp"
 #include "file_helpers.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -26,22 +25,13 @@ struct Sample {
     friend bool operator==(const Sample&, const Sample&) = default;
 };
 
-Result<Json> sample_to_json(const Sample& sample) {
-    Json out = Json::object();
-    out["name"] = sample.name;
-    out["count"] = sample.count;
-    out["flag"] = sample.flag;
-    return out;
-}
-
-Result<Sample> sample_from_json(const Json& value) {
-    Sample sample;
-    settings::RecordFields fields("Sample", settings::Strictness::open);
-    fields.defaulted("name", sample.name, settings::read_string)
-        .defaulted("count", sample.count, settings::read_integer<std::uint32_t>)
-        .defaulted("flag", sample.flag, settings::read_bool);
-    if (auto read = fields.read(value); !read) return core::Error::bad_input({read.error().text, read.error().text});
-    return sample;
+constexpr auto describe(core::json::Type<Sample>) {
+    using core::json::field;
+    using core::json::Presence;
+    return core::json::record("Sample", core::json::UnknownKeys::skip,
+                              field("name", &Sample::name, Presence::defaulted),
+                              field("count", &Sample::count, Presence::defaulted),
+                              field("flag", &Sample::flag, Presence::defaulted));
 }
 
 // Legacy lines "name=value".
@@ -55,7 +45,9 @@ Sample import_sample(std::string_view text) {
 }
 
 StoreFileSpec<Sample> sample_spec(const fs::path& folder, std::uint64_t max_bytes = 256) {
-    return {folder / "sample.json", max_bytes, 1, [] { return Sample{}; }, sample_to_json, sample_from_json, import_sample, {}};
+    auto spec = described_store_spec<Sample>(folder / "sample.json", max_bytes);
+    spec.import_legacy = import_sample;
+    return spec;
 }
 
 using testing::read_file;
