@@ -4,6 +4,7 @@
 #include "cli/file_launch.hpp"
 #include "cli/ocr_commands.hpp"
 #include "cli/qr_command.hpp"
+#include "core/data_directory.hpp"
 #include "settings/quick_action_recipe.hpp"
 #include "settings/quick_action_store.hpp"
 
@@ -24,7 +25,8 @@ core::Result<void> run_drawing(const std::string& option) { return run_drawing_s
 
 // Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
 core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
-    const auto recipe = settings::resolve_quick_action(settings::load_quick_actions(), id);
+    BRIVANTA_TRY(const auto data_dir, core::resolve_data_dir());
+    const auto recipe = settings::resolve_quick_action(settings::load_quick_actions(data_dir), id);
     if (!recipe) return core::Error::bad_input(recipe.error().text());
     const auto code = settings::encode_quick_action_code(*recipe);
     if (!code) {

@@ -8,7 +8,7 @@
 
 #include "settings/api_key.hpp"
 #include "settings/command_binding.hpp"
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/preferences.hpp"
 #include "settings/service_profiles.hpp"
 #include "settings/text_rules.hpp"
@@ -148,7 +148,7 @@ void blank_imported_secrets(const std::filesystem::path& backup, const settings:
             out.append(line);
         }
     }
-    if (changed) (void)settings::write_store_text(backup, out);
+    if (changed) (void)core::write_store_text(backup, out);
 }
 
 }  // namespace brivanta::settings

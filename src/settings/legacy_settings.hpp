@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "settings/stored_records.hpp"
-#include "settings/stored_records.hpp"
 
 // The import of the settings.ini of earlier versions: "camelCaseKey=value" lines.
 namespace brivanta::settings {

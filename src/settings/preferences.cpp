@@ -46,11 +46,6 @@ Enum value_of(const NameTable<Enum, N>& names, std::string_view text, Enum fallb
     return fallback;
 }
 
-core::Result<settings::StoreFileSpec<SettingsFile>> current_store_spec() {
-    BRIVANTA_TRY(auto dir, core::resolve_data_dir());
-    return settings_store_spec(dir);
-}
-
 Error read_failed_error() {
     return Error::bad_input({"上次读取设置失败，为保护原配置，请重新打开设置后再保存",
                              "Settings could not be read; reopen settings before saving to protect the original"});
@@ -87,12 +82,13 @@ SettingsFile default_settings_file() {
     return file;
 }
 
-settings::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
-    auto spec = settings::described_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
-                                                                settings::settings_file_record_default());
+core::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
+    auto spec = core::described_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
+                                                         settings::settings_file_record_default());
     spec.defaults = default_settings_file;
     spec.import_legacy = settings::import_legacy_settings_ini;
     spec.after_legacy_import = settings::blank_imported_secrets;
+    spec.report_set_aside = settings::note_store_set_aside;
     return spec;
 }
 
@@ -160,17 +156,28 @@ Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile)
     return out;
 }
 
-Settings load_settings() {
-    auto spec = current_store_spec();
-    auto loaded = spec ? settings::load_store_file(*spec)
-                       : core::Result<std::optional<SettingsFile>>(std::move(spec).error());
-    if (!loaded) {
-        settings::note_store_recovery(spec ? spec->path : std::filesystem::path("settings.json"), loaded.error());
-        Settings settings = default_settings();
-        settings.read_failed = true;
-        return settings;
-    }
+namespace {
+
+Settings failed_read_settings(const std::filesystem::path& path, const core::Error& error) {
+    settings::note_store_recovery(path, error);
+    Settings settings = default_settings();
+    settings.read_failed = true;
+    return settings;
+}
+
+}  // namespace
+
+Settings load_settings(const std::filesystem::path& data_dir) {
+    const auto spec = settings_store_spec(data_dir);
+    auto loaded = core::load_store_file(spec);
+    if (!loaded) return failed_read_settings(spec.path, loaded.error());
     return *loaded ? parse_settings_file(**loaded) : default_settings();
+}
+
+Settings load_settings() {
+    auto data_dir = core::resolve_data_dir();
+    if (!data_dir) return failed_read_settings("settings.json", data_dir.error());
+    return load_settings(*data_dir);
 }
 
 core::Result<void> validate_settings(const Settings& settings) {
@@ -186,38 +193,42 @@ core::Result<void> validate_settings(const Settings& settings) {
     return core::ok();
 }
 
-core::Result<void> save_settings(const Settings& settings) {
+core::Result<void> save_settings(const std::filesystem::path& data_dir, const Settings& settings) {
     if (settings.read_failed) return read_failed_error();
     BRIVANTA_TRY_VOID(validate_settings(settings));
     SettingsFile file = settings_to_file(settings);
     BRIVANTA_TRY_VOID(encrypt_keys(settings, file));
-    BRIVANTA_TRY(const auto spec, current_store_spec());
-    auto text = settings::encode_store_record(spec, file);
+    const auto spec = settings_store_spec(data_dir);
+    BRIVANTA_TRY(auto lock, core::lock_store_file(spec.path));
+    BRIVANTA_TRY(const auto stored, core::load_store_value_held(spec.value_spec()));
+    BRIVANTA_TRY(const auto value, core::record_over_stored(spec, file, stored));
+    auto text = core::encode_store_value(spec.value_spec(), value);
     if (!text) {
         if (text.error().kind() == core::ErrorKind::budget)
             return Error::budget({"设置内容过长，请缩短目录或翻译配置", "Settings are too long; shorten the folder or translation settings"});
         return Error::internal(fmt::format("无法编码设置：{}", text.error().message().zh));
     }
-    BRIVANTA_TRY(auto lock, settings::lock_store_file(spec.path));
-    BRIVANTA_TRY(auto current, settings::load_store_file_held(spec));
-    return settings::write_store_text(spec.path, *text);
+    return core::write_store_text(spec.path, *text);
 }
 
-core::Result<Settings> save_hotkey_settings(const Settings& settings, settings::AppCommand command) {
+core::Result<Settings> save_hotkey_settings(const std::filesystem::path& data_dir, const Settings& settings,
+                                            settings::AppCommand command) {
     if (settings.read_failed) {
         return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
                                  "Settings could not be read; reopen settings before saving the shortcut"});
     }
-    BRIVANTA_TRY(const auto spec, current_store_spec());
-    BRIVANTA_TRY(auto lock, settings::lock_store_file(spec.path));
-    BRIVANTA_TRY(auto current, settings::load_store_file_held(spec));
-    SettingsFile stored = current ? std::move(*current) : default_settings_file();
+    const auto spec = settings_store_spec(data_dir);
+    BRIVANTA_TRY(auto lock, core::lock_store_file(spec.path));
+    BRIVANTA_TRY(const auto tree, core::load_store_value_held(spec.value_spec()));
+    BRIVANTA_TRY(const auto current, spec.record_of(tree));
+    SettingsFile stored = current ? *current : default_settings_file();
     Settings fresh = parse_settings_file(stored);
     settings::copy_command_binding(fresh, command, settings);
     BRIVANTA_TRY_VOID(validate_settings(fresh));
     settings::store_command_binding(stored, command, fresh);
-    BRIVANTA_TRY(auto text, settings::encode_store_record(spec, stored));
-    BRIVANTA_TRY_VOID(settings::write_store_text(spec.path, text));
+    BRIVANTA_TRY(const auto value, core::record_over_stored(spec, stored, tree));
+    BRIVANTA_TRY(auto text, core::encode_store_value(spec.value_spec(), value));
+    BRIVANTA_TRY_VOID(core::write_store_text(spec.path, text));
     return fresh;
 }
 

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/data_directory.hpp"
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/stored_records.hpp"
 #include "settings/text_rules.hpp"
@@ -61,7 +60,7 @@ void strip_extra_hotkeys(std::vector<QuickAction>& list) {
 std::optional<ActionEntry> read_element(const Json& element) {
     if (!element.is_object()) return std::nullopt;
     const Json defaults = Json::object({{"id", ""}});
-    const Json repaired = settings::decode_over_defaults(element, defaults, [](const Json& tree) {
+    const Json repaired = core::decode_over_defaults(element, defaults, [](const Json& tree) {
         return core::json::read_tree_value<ActionEntry>(tree).has_value();
     });
     auto entry = core::json::read_tree_value<ActionEntry>(repaired);
@@ -69,8 +68,9 @@ std::optional<ActionEntry> read_element(const Json& element) {
     return std::move(*entry);
 }
 
-settings::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
-    auto spec = settings::described_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes);
+core::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
+    auto spec = core::described_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes);
+    spec.report_set_aside = settings::note_store_set_aside;
     spec.import_legacy = [](std::string_view text) {
         const Json actions = import_legacy_quick_actions(text);
         return ActionsFile{{actions.begin(), actions.end()}};
@@ -100,14 +100,9 @@ std::vector<QuickAction> quick_actions_from_stored(const Json& actions) {
     return list;
 }
 
-std::vector<QuickAction> load_quick_actions() {
-    auto data_dir = core::resolve_data_dir();
-    if (!data_dir) {
-        settings::note_store_recovery("quick_actions.json", data_dir.error());
-        return settings::default_quick_actions();
-    }
-    const auto spec = store_spec(*data_dir);
-    auto loaded = settings::load_store_file(spec);
+std::vector<QuickAction> load_quick_actions(const std::filesystem::path& data_dir) {
+    const auto spec = store_spec(data_dir);
+    auto loaded = core::load_store_file(spec);
     if (!loaded) {
         settings::note_store_recovery(spec.path, loaded.error());
         return settings::default_quick_actions();
@@ -140,11 +135,10 @@ std::expected<Json, QuickActionError> build_stored_quick_actions(const std::vect
     return out;
 }
 
-core::Result<void> save_quick_actions(const std::vector<QuickAction>& list) {
+core::Result<void> save_quick_actions(const std::filesystem::path& data_dir, const std::vector<QuickAction>& list) {
     auto stored = build_stored_quick_actions(list);
     if (!stored) return core::Error::bad_input(stored.error().text());
-    BRIVANTA_TRY(auto data_dir, core::resolve_data_dir());
-    return settings::save_store_record(store_spec(data_dir), ActionsFile{{stored->begin(), stored->end()}});
+    return core::save_store_record(store_spec(data_dir), ActionsFile{{stored->begin(), stored->end()}});
 }
 
 Json import_legacy_quick_actions(std::string_view text) {

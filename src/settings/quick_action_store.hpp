@@ -16,8 +16,8 @@ inline constexpr std::uint64_t kQuickActionsMaxBytes = 65536;
 
 // Never fails: an unreadable file gives the built-in actions (and one notice); bad elements are
 // dropped or repaired silently.
-std::vector<QuickAction> load_quick_actions();
-core::Result<void> save_quick_actions(const std::vector<QuickAction>& list);
+std::vector<QuickAction> load_quick_actions(const std::filesystem::path& data_dir);
+core::Result<void> save_quick_actions(const std::filesystem::path& data_dir, const std::vector<QuickAction>& list);
 
 // The "actions" array of a list.
 std::expected<settings::Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list);

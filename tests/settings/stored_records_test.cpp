@@ -240,3 +240,74 @@ TEST(StoredRecords, EndpointSelectionIsATaggedVariant) {
 
 }  // namespace
 }  // namespace brivanta::settings
+
+namespace brivanta::settings {
+namespace {
+
+// A value unlike the default-built one for every kind a settings record holds, so that a key that
+// is read but not written (or written under another name) shows up as a difference.
+template <class T>
+void make_unlike(T& value);
+
+template <class T>
+void make_unlike_fields(T& record) {
+    std::apply([&](const auto&... f) { (make_unlike(record.*f.member), ...); }, core::json::kDescription<T>.fields);
+}
+
+template <class T>
+void make_unlike(T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        value = !value;
+    } else if constexpr (std::is_integral_v<T>) {
+        value = static_cast<T>(value + 7);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        value = value + static_cast<T>(0.25);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        value += "~changed";
+    } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+        value = "/changed/folder";
+    } else if constexpr (std::is_same_v<T, Json>) {
+        value = Json::object({{"kept", Json::array({1, "two"})}});
+    } else if constexpr (requires { value.has_value(); typename T::value_type; }) {
+        typename T::value_type inner{};
+        make_unlike(inner);
+        value = std::move(inner);
+    } else if constexpr (requires { value.push_back(typename T::value_type{}); }) {
+        typename T::value_type element{};
+        make_unlike(element);
+        value.assign(4, element);  // four: the fixed-length lists take exactly that
+    } else {
+        make_unlike_fields(value);
+    }
+}
+
+template <class T, class C = core::json::Codec<T>>
+void expect_round_trip(const char* name) {
+    SCOPED_TRACE(name);
+    T record{};
+    make_unlike_fields(record);
+    const Json written = core::json::write_tree_value<T, C>(record);
+    const auto expect_written = [&](std::string_view key) { EXPECT_TRUE(written.contains(key)) << key; };
+    std::apply([&](const auto&... f) { (expect_written(f.name), ...); }, core::json::kDescription<T>.fields);
+    auto read = core::json::read_tree_value<T, C>(written);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_TRUE(*read == record);
+}
+
+TEST(StoredRecords, EveryKeyReadIsWrittenBack) {
+    expect_round_trip<SettingsFile>("settings.json");
+    expect_round_trip<ServiceProfileFile>("service profile");
+    expect_round_trip<CommandHotkeyFile, CommandHotkeyCodec>("command hotkey");
+    expect_round_trip<ActionsFile>("quick_actions.json");
+    expect_round_trip<ActionEntry>("quick action entry");
+    expect_round_trip<ToolbarFile>("toolbar.json");
+    expect_round_trip<SelectionFile>("selection-style.json");
+    expect_round_trip<StyleFields>("selection look");
+    expect_round_trip<PresetsFile>("tool-presets.json");
+    expect_round_trip<PresetFields>("tool preset");
+    expect_round_trip<SaveFile>("save.json");
+    expect_round_trip<MixLevels>("recording.json mix");
+}
+
+}  // namespace
+}  // namespace brivanta::settings
