@@ -26,14 +26,8 @@ core::Result<void> run_drawing(const std::string& option) { return run_drawing_s
 // Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
 core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
     BRIVANTA_TRY(const auto data_dir, core::resolve_data_dir());
-    const auto recipe = settings::resolve_quick_action(settings::load_quick_actions(data_dir), id);
-    if (!recipe) return core::Error::bad_input(recipe.error().text());
-    const auto code = settings::encode_quick_action_code(*recipe);
-    if (!code) {
-        const std::string text(settings::quick_action_recipe_error_text(code.error()));
-        return core::Error::bad_input({text, text});
-    }
-    return *code;
+    BRIVANTA_TRY(const auto recipe, settings::resolve_quick_action(settings::load_quick_actions(data_dir), id));
+    return settings::encode_quick_action_code(recipe);
 }
 
 }  // namespace

@@ -111,21 +111,17 @@ std::vector<QuickAction> load_quick_actions(const std::filesystem::path& data_di
     return quick_actions_from_stored(Json((*loaded)->actions));
 }
 
-std::expected<Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list) {
-    if (auto error = settings::validate_quick_actions(list)) return std::unexpected(*error);
+core::Result<Json> build_stored_quick_actions(const std::vector<QuickAction>& list) {
+    if (auto error = settings::validate_quick_actions(list)) return core::Error::bad_input(error->text());
     Json out = Json::array();
     for (const auto& action : list) {
         const auto base = settings::default_quick_action(action.id);
-        auto code = settings::encode_quick_action_code(action.recipe);
-        if (!code) {
-            QuickActionError error{QuickActionError::Kind::recipe, {}, {}, code.error()};
-            return std::unexpected(error);
-        }
+        BRIVANTA_TRY(const std::uint32_t code, settings::encode_quick_action_code(action.recipe));
         ActionEntry entry;
         entry.id = action.id;
         const std::string name(settings::trim_unicode(action.name));
         if (!base || action.name != base->name) entry.name = name;
-        if (!base || action.recipe != base->recipe) entry.recipe = fmt::format("0x{:08X}", *code);
+        if (!base || action.recipe != base->recipe) entry.recipe = fmt::format("0x{:08X}", code);
         if (!base || action.hotkey != base->hotkey) entry.hotkey = settings::stored_hotkey_text(action.hotkey);
         if (!base || action.tray != base->tray) entry.tray = action.tray;
         if (!base || action.enabled != base->enabled) entry.enabled = action.enabled;
@@ -136,9 +132,8 @@ std::expected<Json, QuickActionError> build_stored_quick_actions(const std::vect
 }
 
 core::Result<void> save_quick_actions(const std::filesystem::path& data_dir, const std::vector<QuickAction>& list) {
-    auto stored = build_stored_quick_actions(list);
-    if (!stored) return core::Error::bad_input(stored.error().text());
-    return core::save_store_record(store_spec(data_dir), ActionsFile{{stored->begin(), stored->end()}});
+    BRIVANTA_TRY(const auto stored, build_stored_quick_actions(list));
+    return core::save_store_record(store_spec(data_dir), ActionsFile{{stored.begin(), stored.end()}});
 }
 
 Json import_legacy_quick_actions(std::string_view text) {

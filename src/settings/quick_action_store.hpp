@@ -20,7 +20,7 @@ std::vector<QuickAction> load_quick_actions(const std::filesystem::path& data_di
 core::Result<void> save_quick_actions(const std::filesystem::path& data_dir, const std::vector<QuickAction>& list);
 
 // The "actions" array of a list.
-std::expected<settings::Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list);
+core::Result<settings::Json> build_stored_quick_actions(const std::vector<QuickAction>& list);
 
 // The "actions" array of the older quick_actions.ini; never fails.
 settings::Json import_legacy_quick_actions(std::string_view text);

@@ -103,12 +103,13 @@ TEST_F(QuickActionStoreTest, ResolvesByExactId) {
     list.front().enabled = false;
     auto disabled = settings::resolve_quick_action(list, "capture");
     ASSERT_FALSE(disabled);
-    EXPECT_EQ(disabled.error().text().en, "Quick action is disabled: capture");
+    EXPECT_EQ(disabled.error().message().en, "Quick action is disabled: capture");
     auto unknown = settings::resolve_quick_action(list, "Copy");
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().text().en, "Unknown quick action: Copy");
+    EXPECT_EQ(unknown.error().message().en, "Unknown quick action: Copy");
     EXPECT_TRUE(settings::resolve_quick_action(list, "copy"));
-    EXPECT_EQ(settings::resolve_quick_action(list, "bad id").error().kind, QuickActionError::Kind::invalid_id);
+    EXPECT_EQ(settings::resolve_quick_action(list, "bad id").error().message(),
+              (QuickActionError{QuickActionError::Kind::invalid_id, {}, {}, {}}.text()));
 
     list.push_back(settings::new_custom_quick_action(list));
     list.push_back(settings::new_custom_quick_action(list));
