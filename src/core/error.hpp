@@ -30,6 +30,8 @@ public:
     Error(ErrorKind kind, BilingualText message) : kind_(kind), message_(std::move(message)) {}
 
     static Error internal(std::string zh) { return {ErrorKind::internal, {zh, zh}}; }
+    // A message that has one wording in both languages (a parser's text, a name from outside).
+    static Error untranslated(ErrorKind kind, std::string text) { return {kind, {text, text}}; }
     static Error bad_input(BilingualText text) { return {ErrorKind::bad_input, std::move(text)}; }
     static Error unavailable(BilingualText text) { return {ErrorKind::unavailable, std::move(text)}; }
     static Error io(BilingualText text) { return {ErrorKind::io, std::move(text)}; }
