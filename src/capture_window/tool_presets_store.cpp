@@ -43,7 +43,7 @@ std::map<Tool, PresetFields> read_tool_presets(const PresetsFile& file, const To
     std::map<Tool, PresetFields> out;
     if (!file.tools.is_object()) return out;
     for (const auto& [name, entry] : file.tools.items()) {
-        const auto tool = capture_window::parse_tool_name(name);
+        const auto tool = parse_tool_name(name);
         if (!tool || *tool > Tool::PixelEraser || !entry.is_object()) continue;
         const PresetFields base = defaults ? defaults(*tool) : PresetFields{};
         const Json repaired = core::decode_over_defaults(entry, core::json::write_tree_value(base), [](const Json& tree) {
@@ -73,7 +73,7 @@ PresetsFile import_legacy_tool_presets(std::string_view text) {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.starts_with('[') && line.ends_with(']')) {
             section = std::string(line.substr(1, line.size() - 2));
-            if (!capture_window::parse_tool_name(section)) section.clear();
+            if (!parse_tool_name(section)) section.clear();
             continue;
         }
         const auto equals = line.find('=');
