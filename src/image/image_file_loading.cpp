@@ -19,26 +19,21 @@ Error not_regular_file() {
     return Error::bad_input({"图片来源不是普通文件", "Image source is not a regular file"});
 }
 
-// Reads a plain local file (no link anywhere on the way, a regular file at the end) of at most
-// `limit` bytes through the core's bounded read, looking at `cancel` between steps. The walk is
-// the image loader's own, stricter rule: a link in a folder of the path could point the read at
-// something the caller never named.
+// Reads a regular file of at most `limit` bytes through the core's bounded read, looking at
+// `cancel` between steps. A link at the path itself is refused like a folder or a device: the
+// caller named the link, not what it points at. Folder links on the way are followed as the
+// system resolves them, as every image program does: a home or data folder that is a link is an
+// ordinary layout on Linux.
 core::Result<std::vector<std::uint8_t>> read_image_file(const std::filesystem::path& path, std::uint64_t limit,
                                                         const core::CancelToken& cancel) {
     if (cancel.is_cancelled()) return image_reading_cancelled();
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(path, error).lexically_normal();
-    if (error) return Error::from_errno(error.value(), {"解析图片路径", "resolving the image path"});
-    std::filesystem::path walked;
-    for (const auto& part : absolute) {
-        walked /= part;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(walked, error))) return not_regular_file();
-        if (error) return Error::from_errno(error.value(), {"读取图片文件", "reading the image file"});
-    }
-    auto file = core::open_regular_file(absolute, {"打开图片文件", "opening the image file"});
-    if (!file) return file.error().kind() == core::ErrorKind::bad_input ? not_regular_file() : file.error();
-    if (static_cast<std::uint64_t>(file->status.st_size) > limit) return Error::budget(source_over_budget_text());
-    auto bytes = core::read_to_end(*file, {limit, {"读取图片文件", "reading the image file"}, cancel});
+    const core::BilingualText reading{"读取图片文件", "reading the image file"};
+    auto opened = core::open_regular_file_if_present(path, {"打开图片文件", "opening the image file"});
+    if (!opened) return opened.error().kind() == core::ErrorKind::bad_input ? not_regular_file() : opened.error();
+    if (!*opened) return Error::from_errno(ENOENT, reading);
+    const core::RegularFile& file = **opened;
+    if (static_cast<std::uint64_t>(file.status.st_size) > limit) return Error::budget(source_over_budget_text());
+    auto bytes = core::read_to_end(file, {limit, reading, cancel});
     if (!bytes) {
         if (bytes.error().kind() == core::ErrorKind::budget) return Error::budget(source_over_budget_text());
         if (core::is_cancelled_error(bytes.error())) return image_reading_cancelled();

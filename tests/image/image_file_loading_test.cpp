@@ -49,15 +49,44 @@ TEST(LoadImageFile, ReadsEveryEncodedFormatBack) {
     }
 }
 
+// A link at the named path is refused (see below), but folder links on the way are followed: the
+// file is reached through two, one of them relative, and through ".." after a link, which the
+// system resolves from the link's target.
+TEST(LoadImageFile, FollowsFolderLinksOnTheWay) {
+    testing::TempDataDir dir;
+    fs::create_directories(dir.path() / "real" / "inner");
+    ImageEncoding encoding;
+    const auto bytes = encode_image_by_format(opaque_pattern(), encoding, {});
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(core::write_file_atomically(*bytes, dir.path() / "real" / "a.png", {.replace = core::ReplaceExisting::Forbid}));
+    fs::create_symlink(dir.path() / "real", dir.path() / "linked");
+    fs::create_directory_symlink("linked", dir.path() / "relative");
+    fs::create_directory_symlink(dir.path() / "real" / "inner", dir.path() / "inner");
+    for (const auto& path : {dir.path() / "linked" / "a.png", dir.path() / "relative" / "a.png",
+                             dir.path() / "inner" / ".." / "a.png"}) {
+        SCOPED_TRACE(path.string());
+        const auto loaded = load_image_file(path);
+        ASSERT_TRUE(loaded) << loaded.error().message().en;
+        EXPECT_EQ(loaded->pixels, opaque_pattern().pixels);
+    }
+}
+
 TEST(LoadImageFile, FailuresNameTheFile) {
     testing::TempDataDir dir;
     std::ofstream(dir.path() / "note.png") << "not an image at all";
     fs::create_symlink(dir.path() / "note.png", dir.path() / "link.png");
+    fs::create_directory(dir.path() / "real");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "linked");
+    fs::create_symlink(dir.path() / "note.png", dir.path() / "real" / "link.png");
     struct Case { const char* name; fs::path path; std::string want_en; };
     const Case cases[] = {
         {"missing", dir.path() / "a.png", "Can't open image a.png: reading the image file failed: No such file or directory"},
         {"not an image", dir.path() / "note.png", "Can't open image note.png: Unrecognised image format"},
         {"link", dir.path() / "link.png", "Can't open image link.png: Image source is not a regular file"},
+        {"link behind a folder link", dir.path() / "linked" / "link.png",
+         "Can't open image link.png: Image source is not a regular file"},
+        {"missing behind a folder link", dir.path() / "linked" / "a.png",
+         "Can't open image a.png: reading the image file failed: No such file or directory"},
         {"folder", dir.path(), "Can't open image " + dir.path().filename().string() + ": Image source is not a regular file"},
         {"dot dot", dir.path() / "..", "Can't open image " + (dir.path() / "..").string() + ": Image source is not a regular file"},
     };
