@@ -4,9 +4,11 @@
 
 namespace brivanta::image {
 
-// Uncompressed 24- and 32-bit BMPs (BI_RGB, or BI_BITFIELDS with the usual BGRA masks), the forms
-// screenshots and our own encoder produce, read by hand, looking at `cancel` before each row.
-// 32-bit BI_RGB alpha is unused by convention, so those pixels are opaque.
+// Uncompressed 24- and 32-bit BMPs (BI_RGB, or 32-bit BI_BITFIELDS with masks of one run of bits
+// each, after a 40-byte header or inside a V2 to V5 one), the forms screenshots and our own
+// encoder produce, read by hand, looking at `cancel` before each row. Alpha comes only from an
+// alpha mask (V3 headers and later, with BI_BITFIELDS); without one the pixels are opaque, and
+// 32-bit BI_RGB's fourth byte is unused.
 extern const DecoderEntry kBmpDecoder;
 
 }  // namespace brivanta::image
