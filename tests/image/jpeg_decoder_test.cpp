@@ -1,0 +1,120 @@
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/decoders/decoder_table.hpp"
+#include "image/jpeg_state.hpp"
+
+namespace brivanta::image {
+namespace {
+
+// How libjpeg itself writes the fixture: our own encoder writes only baseline 4:4:4 files.
+struct LibjpegFile {
+    bool progressive = false;
+    bool subsampled = false;  // true: libjpeg's default 4:2:0, luma sampled 2 × 2
+};
+
+// Keeps only plain C state between setjmp and the calls that may jump.
+bool compress(JpegCompressState& jpeg, const BgraImage& image, LibjpegFile file, unsigned char** out,
+              unsigned long* size) {
+    if (setjmp(jpeg.errors.jump) != 0) return false;
+    jpeg_create_compress(&jpeg.info);
+    jpeg_mem_dest(&jpeg.info, out, size);
+    jpeg.info.image_width = image.width;
+    jpeg.info.image_height = image.height;
+    jpeg.info.input_components = 4;
+    jpeg.info.in_color_space = JCS_EXT_BGRA;
+    jpeg_set_defaults(&jpeg.info);
+    if (!file.subsampled) jpeg.info.comp_info[0].h_samp_factor = jpeg.info.comp_info[0].v_samp_factor = 1;
+    if (file.progressive) jpeg_simple_progression(&jpeg.info);
+    jpeg_start_compress(&jpeg.info, TRUE);
+    while (jpeg.info.next_scanline < jpeg.info.image_height) {
+        auto* row = const_cast<std::uint8_t*>(image.pixels.data()) + std::size_t{jpeg.info.next_scanline} * image.width * 4;
+        jpeg_write_scanlines(&jpeg.info, &row, 1);
+    }
+    jpeg_finish_compress(&jpeg.info);
+    return true;
+}
+
+struct MallocFree {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+
+std::vector<std::uint8_t> libjpeg_file(const BgraImage& image, LibjpegFile file) {
+    JpegCompressState jpeg;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool compressed = compress(jpeg, image, file, &out, &size);
+    const std::unique_ptr<unsigned char, MallocFree> owner(out);
+    EXPECT_TRUE(compressed) << jpeg.errors.message;
+    return compressed ? std::vector<std::uint8_t>(out, out + size) : std::vector<std::uint8_t>{};
+}
+
+// Noise, so that the entropy-coded data is long enough to cut in several places.
+BgraImage noise_image(std::uint32_t width, std::uint32_t height) {
+    std::mt19937 random(11);
+    BgraImage image{std::vector<std::uint8_t>(std::size_t{width} * height * 4), 0, width, height};
+    for (auto& byte : image.pixels) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+// Where each marker `code` starts. Segments are skipped by their length up to the first scan;
+// in entropy-coded data a 0xFF byte starts a marker unless 0 (a stuffed byte) or a restart
+// marker follows it.
+std::vector<std::size_t> marker_offsets(std::span<const std::uint8_t> jpeg, std::uint8_t code) {
+    std::vector<std::size_t> found;
+    std::size_t at = 2;
+    while (at + 3 < jpeg.size()) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (jpeg[at] != 0xff || marker == 0x00 || (marker >= 0xd0 && marker <= 0xd7)) {
+            ++at;
+            continue;
+        }
+        if (marker == code) found.push_back(at);
+        if (marker == 0xd9) break;
+        at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    }
+    return found;
+}
+
+// libjpeg only warns about data that ends early and fills the rest with gray; the decoder must
+// fail instead, wherever the file was cut, also when only the end marker is missing.
+TEST(JpegDecoder, RefusesAFileThatEndsEarly) {
+    const auto image = noise_image(64, 48);
+    const auto baseline = libjpeg_file(image, {});
+    const auto progressive = libjpeg_file(image, {.progressive = true});
+    ASSERT_TRUE(decode_image(baseline, {}, {}));
+    ASSERT_TRUE(decode_image(progressive, {}, {}));
+    const auto baseline_scan = marker_offsets(baseline, 0xda);
+    const auto progressive_scans = marker_offsets(progressive, 0xda);
+    ASSERT_EQ(baseline_scan.size(), 1u);
+    ASSERT_GT(progressive_scans.size(), 2u);
+    struct Case { const char* name; const std::vector<std::uint8_t>& file; std::size_t cut_at; };
+    const Case cases[] = {
+        {"baseline, inside the scan", baseline, baseline_scan[0] + 40},
+        {"baseline, half the file", baseline, baseline.size() / 2},
+        {"baseline, without the end marker", baseline, baseline.size() - 2},
+        {"baseline, one byte short", baseline, baseline.size() - 1},
+        {"progressive, at the second scan", progressive, progressive_scans[1]},
+        {"progressive, inside the last scan", progressive, progressive_scans.back() + 20},
+        {"progressive, without the end marker", progressive, progressive.size() - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> cut(c.file.begin(), c.file.begin() + static_cast<std::ptrdiff_t>(c.cut_at));
+        const auto refused = decode_image(cut, {}, {});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
+        EXPECT_EQ(refused.error().message().en, "JPEG decoding failed: the file ends before its image data does");
+        EXPECT_EQ(refused.error().message().zh, "JPEG 解码失败：文件在图像数据结束前中断");
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::image
