@@ -83,6 +83,8 @@ std::vector<std::size_t> marker_offsets(std::span<const std::uint8_t> jpeg, std:
     return found;
 }
 
+constexpr char kCoefficientsOverBudget[] = "JPEG: the coefficient buffers and decoded pixels exceed the 1 GiB budget";
+
 // libjpeg only warns about data that ends early and fills the rest with gray; the decoder must
 // fail instead, wherever the file was cut, also when only the end marker is missing.
 TEST(JpegDecoder, RefusesAFileThatEndsEarly) {
@@ -114,6 +116,52 @@ TEST(JpegDecoder, RefusesAFileThatEndsEarly) {
         EXPECT_EQ(refused.error().message().en, "JPEG decoding failed: the file ends before its image data does");
         EXPECT_EQ(refused.error().message().zh, "JPEG 解码失败：文件在图像数据结束前中断");
     }
+}
+
+// A file of several scans needs whole-image coefficient arrays, 128 bytes per 8 × 8 block, charged
+// at 4 bytes a pixel. For 23 × 11 pixels, worked out by hand:
+// - 4:4:4: 3 × 2 blocks per component, 18 blocks, 2304 bytes, 576 pixels;
+// - 4:2:0: luma 3 × 2 blocks padded to its 2 × 2 sampling unit, 4 × 2; each chroma 2 × 1; 12
+//   blocks, 1536 bytes, 384 pixels.
+// A baseline file decodes row by row and is charged its pixels alone.
+TEST(JpegDecoder, ChargesTheCoefficientBuffersOfAFileOfSeveralScans) {
+    struct Case { const char* name; LibjpegFile file; std::uint64_t coefficient_pixels; const char* refused_en; };
+    const Case cases[] = {
+        {"progressive 4:4:4", {.progressive = true}, 576, kCoefficientsOverBudget},
+        {"progressive 4:2:0", {.progressive = true, .subsampled = true}, 384, kCoefficientsOverBudget},
+        {"baseline 4:2:0", {.subsampled = true}, 0, "JPEG: the decoded pixels exceed the 1 GiB budget"},
+    };
+    const auto image = noise_image(23, 11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = libjpeg_file(image, c.file);
+        const std::uint64_t exact = 23 * 11 + c.coefficient_pixels;
+        const auto decoded = decode_image(bytes, {.decoded_pixels = exact}, {});
+        ASSERT_TRUE(decoded) << decoded.error().message().en;
+        EXPECT_EQ(decoded->width, 23u);
+        const auto refused = decode_image(bytes, {.decoded_pixels = exact - 1}, {});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
+        EXPECT_EQ(refused.error().message().en, c.refused_en);
+    }
+}
+
+// A few hundred bytes declaring 16384 × 16384: the pixels alone fit the 1 GiB budget exactly, the
+// coefficient arrays (768 MiB at 4:2:0) do not, so the file is refused before anything is
+// allocated.
+TEST(JpegDecoder, RefusesATinyProgressiveFileDeclaringAHugeImage) {
+    auto bytes = libjpeg_file(noise_image(8, 8), {.progressive = true, .subsampled = true});
+    const auto frame = marker_offsets(bytes, 0xc2);
+    ASSERT_EQ(frame.size(), 1u);
+    for (const std::size_t side_at : {frame[0] + 5, frame[0] + 7}) {  // height, then width, big-endian
+        bytes[side_at] = 0x40;
+        bytes[side_at + 1] = 0x00;
+    }
+    ASSERT_LT(bytes.size(), 1024u);
+    const auto refused = decode_image(bytes, {}, {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
+    EXPECT_EQ(refused.error().message().en, kCoefficientsOverBudget);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace brivanta::image {
 
 // The allowances of one decode. The source is read whole into memory, so it is bounded first;
-// decoded pixels may take at most 1 GiB of BGRA (a 16384 × 16384 image).
+// decoded pixels may take at most 1 GiB of BGRA (a 16384 × 16384 image), together with any
+// whole-image working memory of the decoder, counted at the same 4 bytes a pixel.
 struct DecodeLimits {
     std::uint64_t source_bytes = 268'435'456;
     std::uint64_t decoded_pixels = 268'435'456;
@@ -25,8 +26,10 @@ struct DecodeLimits {
 // turn.
 //
 // `decode` gives straight-alpha BGRA rows top to bottom. It reads the size from the header and
-// takes its pixels from `decoded_pixels` before a pixel buffer exists, and looks at `cancel`
-// between rows or chunks where the library lets it. Every refusal names the format.
+// takes its pixels from `decoded_pixels` before a pixel buffer exists (and, before them, any
+// whole-image working memory its library will keep, such as a multi-scan JPEG's coefficient
+// arrays), and looks at `cancel` between rows or chunks where the library lets it. Every refusal
+// names the format.
 struct DecoderEntry {
     const char* name;
     bool (*sniff)(std::span<const std::uint8_t> bytes);

@@ -38,15 +38,49 @@ core::Error failure(const JpegDecompressState& jpeg) {
     return decoding_failed(kFormat, jpeg.errors.message);
 }
 
+std::uint64_t round_up(JDIMENSION value, int multiple) {
+    const auto step = static_cast<std::uint64_t>(multiple);
+    return (value + step - 1) / step * step;
+}
+
+// A JPEG of several scans (progressive, or sequential with fewer components a scan than the
+// frame has) is decoded into whole-image coefficient arrays before its first row comes out: one
+// 128-byte block per 8 × 8 samples of every component, padded to whole sampling units as libjpeg
+// pads them. A tiny file can declare a huge image, and those arrays (1.5 GiB for a 16384 × 16384
+// colour image) come on top of the pixels, so they are counted before the library allocates them.
+std::uint64_t coefficient_buffer_bytes(jpeg_decompress_struct& info) {
+    if (!jpeg_has_multiple_scans(&info)) return 0;
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        bytes += round_up(component.width_in_blocks, component.h_samp_factor) *
+                 round_up(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// The budget counts 4-byte BGRA pixels; the coefficient arrays are charged at the same rate, and
+// refused with their own text when they and the pixels would not fit together.
+core::Result<void> charge_coefficient_buffers(std::uint64_t bytes, std::uint64_t pixels, core::Budget& decoded_pixels) {
+    if (bytes == 0) return {};
+    const std::uint64_t as_pixels = (bytes + 3) / 4;
+    if (as_pixels + pixels > decoded_pixels.remaining()) {
+        return core::Error::budget({"JPEG 解码系数缓冲与像素超过 1GiB 预算",
+                                    "JPEG: the coefficient buffers and decoded pixels exceed the 1 GiB budget"});
+    }
+    return decoded_pixels.consume(as_pixels);
+}
+
 // The functions below keep only plain C state between setjmp and the calls that may jump: the
 // owner, the image and the token belong to the caller.
 
-bool read_header(JpegDecompressState& jpeg, std::span<const std::uint8_t> bytes) {
+bool read_header(JpegDecompressState& jpeg, std::span<const std::uint8_t> bytes, std::uint64_t& coefficient_bytes) {
     if (setjmp(jpeg.errors.jump) != 0) return false;
     jpeg_create_decompress(&jpeg.info);
     jpeg_mem_src(&jpeg.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&jpeg.info, TRUE);
     jpeg.info.out_color_space = JCS_EXT_BGRA;
+    coefficient_bytes = coefficient_buffer_bytes(jpeg.info);
     return true;
 }
 
@@ -70,8 +104,12 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget
                                const core::CancelToken& cancel) {
     JpegDecompressState jpeg;
     jpeg.errors.base.emit_message = end_at_premature_end;
-    if (!read_header(jpeg, bytes)) return failure(jpeg);
-    BRIVANTA_TRY(auto image, allocate_decoded_image(jpeg.info.image_width, jpeg.info.image_height, kFormat, decoded_pixels));
+    std::uint64_t coefficient_bytes = 0;
+    if (!read_header(jpeg, bytes, coefficient_bytes)) return failure(jpeg);
+    const std::uint32_t width = jpeg.info.image_width;
+    const std::uint32_t height = jpeg.info.image_height;
+    BRIVANTA_TRY_VOID(charge_coefficient_buffers(coefficient_bytes, std::uint64_t{width} * height, decoded_pixels));
+    BRIVANTA_TRY(auto image, allocate_decoded_image(width, height, kFormat, decoded_pixels));
     switch (read_rows(jpeg, image, cancel)) {
     case RowsRead::Done: return image;
     case RowsRead::Cancelled: return image_reading_cancelled();
