@@ -85,9 +85,16 @@ std::vector<std::size_t> marker_offsets(std::span<const std::uint8_t> jpeg, std:
 
 constexpr char kCoefficientsOverBudget[] = "JPEG: the coefficient buffers and decoded pixels exceed the 1 GiB budget";
 
-// libjpeg only warns about data that ends early and fills the rest with gray; the decoder must
-// fail instead, wherever the file was cut, also when only the end marker is missing.
-TEST(JpegDecoder, RefusesAFileThatEndsEarly) {
+std::vector<std::uint8_t> cut(const std::vector<std::uint8_t>& file, std::size_t at, bool end_marker_again) {
+    std::vector<std::uint8_t> bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    if (end_marker_again) bytes.insert(bytes.end(), {0xff, 0xd9});
+    return bytes;
+}
+
+// libjpeg only warns about image data that ends early and fills the rest with gray; the decoder
+// must fail instead, wherever the file was cut, also when only the end marker is missing and when
+// the cut file was closed with an end marker again.
+TEST(JpegDecoder, RefusesImageDataThatEndsEarly) {
     const auto image = noise_image(64, 48);
     const auto baseline = libjpeg_file(image, {});
     const auto progressive = libjpeg_file(image, {.progressive = true});
@@ -97,24 +104,25 @@ TEST(JpegDecoder, RefusesAFileThatEndsEarly) {
     const auto progressive_scans = marker_offsets(progressive, 0xda);
     ASSERT_EQ(baseline_scan.size(), 1u);
     ASSERT_GT(progressive_scans.size(), 2u);
-    struct Case { const char* name; const std::vector<std::uint8_t>& file; std::size_t cut_at; };
+    struct Case { const char* name; const std::vector<std::uint8_t>& file; std::size_t cut_at; bool end_marker_again; };
     const Case cases[] = {
-        {"baseline, inside the scan", baseline, baseline_scan[0] + 40},
-        {"baseline, half the file", baseline, baseline.size() / 2},
-        {"baseline, without the end marker", baseline, baseline.size() - 2},
-        {"baseline, one byte short", baseline, baseline.size() - 1},
-        {"progressive, at the second scan", progressive, progressive_scans[1]},
-        {"progressive, inside the last scan", progressive, progressive_scans.back() + 20},
-        {"progressive, without the end marker", progressive, progressive.size() - 2},
+        {"baseline, inside the scan", baseline, baseline_scan[0] + 40, false},
+        {"baseline, half the file", baseline, baseline.size() / 2, false},
+        {"baseline, without the end marker", baseline, baseline.size() - 2, false},
+        {"baseline, one byte short", baseline, baseline.size() - 1, false},
+        {"baseline, half the file and an end marker", baseline, baseline.size() / 2, true},
+        {"progressive, at the second scan", progressive, progressive_scans[1], false},
+        {"progressive, inside the last scan", progressive, progressive_scans.back() + 20, false},
+        {"progressive, without the end marker", progressive, progressive.size() - 2, false},
+        {"progressive, inside the first scan and an end marker", progressive, progressive_scans[0] + 20, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint8_t> cut(c.file.begin(), c.file.begin() + static_cast<std::ptrdiff_t>(c.cut_at));
-        const auto refused = decode_image(cut, {}, {});
+        const auto refused = decode_image(cut(c.file, c.cut_at, c.end_marker_again), {}, {});
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
-        EXPECT_EQ(refused.error().message().en, "JPEG decoding failed: the file ends before its image data does");
-        EXPECT_EQ(refused.error().message().zh, "JPEG 解码失败：文件在图像数据结束前中断");
+        EXPECT_EQ(refused.error().message().en, "JPEG decoding failed: the image data ends early");
+        EXPECT_EQ(refused.error().message().zh, "JPEG 解码失败：图像数据提前结束");
     }
 }
 

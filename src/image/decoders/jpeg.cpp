@@ -14,13 +14,17 @@ bool sniff(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
-// libjpeg reports data that ends early only as a warning (JWRN_JPEG_EOF) and decodes on with
-// gray, so a cut file would come out as a whole image. That warning ends the decode here as a
-// fatal error would, leaving its code in `msg_code` for `failure` to tell it apart; every other
-// message goes to the library's standard handler. It is only ever called from inside the
-// library calls below, after their setjmp.
+// libjpeg reports image data that ends early only as a warning and decodes on with gray, so a
+// cut file would come out as a whole image: the source runs out (JWRN_JPEG_EOF), or a scan's
+// data stops at a marker before its last block (JWRN_HIT_MARKER, for a file cut and closed with
+// an end marker again, or a few bytes declaring a huge image). Valid data never raises either.
+bool is_premature_end(int message_code) { return message_code == JWRN_JPEG_EOF || message_code == JWRN_HIT_MARKER; }
+
+// Ends the decode at those warnings as a fatal error would, leaving the code in `msg_code` for
+// `failure` to tell them apart; every other message goes to the library's standard handler. It
+// is only ever called from inside the library calls below, after their setjmp.
 void end_at_premature_end(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+    if (level < 0 && is_premature_end(info->err->msg_code)) {
         std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
     }
     static const auto standard = [] {
@@ -31,9 +35,8 @@ void end_at_premature_end(j_common_ptr info, int level) {
 }
 
 core::Error failure(const JpegDecompressState& jpeg) {
-    if (jpeg.errors.base.msg_code == JWRN_JPEG_EOF) {
-        return core::Error::bad_input(
-            {"JPEG 解码失败：文件在图像数据结束前中断", "JPEG decoding failed: the file ends before its image data does"});
+    if (is_premature_end(jpeg.errors.base.msg_code)) {
+        return core::Error::bad_input({"JPEG 解码失败：图像数据提前结束", "JPEG decoding failed: the image data ends early"});
     }
     return decoding_failed(kFormat, jpeg.errors.message);
 }
