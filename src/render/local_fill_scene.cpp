@@ -7,6 +7,7 @@
 
 #include "annotation/object_geometry.hpp"
 #include "annotation/outline.hpp"
+#include "core/checked_math.hpp"
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
 
@@ -19,6 +20,7 @@ constexpr std::uint8_t kMaskThreshold = 8;
 
 core::Error fail(const std::string& zh) { return render_error(core::ErrorKind::bad_input, zh); }
 core::Error out_of_memory() { return fail("局部填充内存不足，草稿已保留"); }
+constexpr const char* kTileListFailure = "无法保存填充结果分块";
 
 // The canvas pixels within `margin` of `bounds`, or none.
 std::optional<PixelRect> work_rect(const core::RectF& bounds, float margin, const PixelRect& canvas) {
@@ -60,6 +62,60 @@ void rasterize_stroke_mask(const annotation::AnnotationObject& object, const Pix
     for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = std::max(mask[i], coverage.bytes[i]);
 }
 
+// The source layers the base image is composed from, in drawing order, must hold every pixel of
+// their rectangles: composing would quietly leave a short one out, and the fill would then sample
+// a background the user does not see.
+core::Result<void> check_base_layers(const TileSet& set) {
+    const auto check = [](const Tile& layer) -> core::Result<void> {
+        const auto bytes = core::checked_image_bytes(layer.rect.width, layer.rect.height, 4);
+        if (!bytes) return fail("填充底图大小溢出");
+        if (layer.pixels.size() < *bytes) return fail("填充底图像素不完整");
+        return core::ok();
+    };
+    for (const Tile& layer : set.tiles) BRIVANTA_TRY_VOID(check(layer));
+    if (set.base) BRIVANTA_TRY_VOID(check(*set.base));
+    return core::ok();
+}
+
+// Cuts the filled pixels of `work` (mask bytes above the threshold) into tiles of at most
+// kTileSide a side, skipping tiles without any, and appends them to `tiles`; `tile_pixels` counts
+// the pixels of every tile of the pass against the output budget.
+core::Result<void> cut_filled_tiles(const std::vector<std::uint8_t>& mask, const BgraImage& base, const PixelRect& work,
+                                    std::uint64_t& tile_pixels, std::vector<ImagePiece>& tiles) {
+    for (std::uint32_t ty = 0; ty < work.height; ty += kTileSide) {
+        for (std::uint32_t tx = 0; tx < work.width; tx += kTileSide) {
+            const std::uint32_t tw = std::min(kTileSide, work.width - tx), th = std::min(kTileSide, work.height - ty);
+            bool any = false;
+            for (std::uint32_t y = ty; y < ty + th && !any; ++y)
+                for (std::uint32_t x = tx; x < tx + tw && !any; ++x)
+                    any = mask[static_cast<std::size_t>(y) * work.width + x] > kMaskThreshold;
+            if (!any) continue;
+            // Each tile adds at most 2048² to a total kept within the budget: no overflow.
+            tile_pixels += std::uint64_t{tw} * th;
+            if (tile_pixels > kComposePixelBudget) return fail("批量填充结果超过3200万像素预算，未提交");
+            const PixelRect rect{work.x + tx, work.y + ty, tw, th};
+            std::shared_ptr<BgraImage> tile;
+            try {
+                tile = std::make_shared<BgraImage>(new_bgra_image(rect));
+            } catch (const std::bad_alloc&) {
+                return out_of_memory();
+            }
+            for (std::uint32_t y = 0; y < th; ++y)
+                for (std::uint32_t x = 0; x < tw; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(ty + y) * work.width + tx + x;
+                    if (mask[at] <= kMaskThreshold) continue;
+                    std::copy_n(base.pixels.data() + at * 4, 4, tile->pixels.data() + (static_cast<std::size_t>(y) * tw + x) * 4);
+                }
+            try {
+                tiles.push_back({rect, std::move(tile)});
+            } catch (const std::bad_alloc&) {
+                return fail(kTileListFailure);
+            }
+        }
+    }
+    return core::ok();
+}
+
 }  // namespace
 
 core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::AnnotationObject& object,
@@ -78,6 +134,7 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
     } else {
         areas.push_back({std::nullopt});
     }
+    const TileSet source_layers = source.tile_set();
     LocalFillFilled result;
     std::vector<ImagePiece> tiles;
     std::uint64_t tile_pixels = 0;
@@ -97,11 +154,12 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         if (!work) continue;
         if (work->width >= 65'536 || work->height >= 65'536 || work->area() > kComposePixelBudget)
             return fail("局部填充超过3200万像素/65535单边预算，草稿已保留");
+        BRIVANTA_TRY_VOID(check_base_layers(source_layers));
         std::vector<std::uint8_t> mask;
         BgraImage base;
         try {
             mask.assign(static_cast<std::size_t>(work->area()), 0);
-            base = compose_tile_canvas(source.tile_set(), *work);
+            base = compose_tile_canvas(source_layers, *work);
         } catch (const std::bad_alloc&) {
             return out_of_memory();
         }
@@ -121,31 +179,15 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         if (result.filled_total > std::numeric_limits<std::uint32_t>::max() - report.filled) return fail("填充像素计数溢出");
         result.hole_total += report.masked;
         result.filled_total += report.filled;
-        for (std::uint32_t ty = 0; ty < work->height; ty += kTileSide) {
-            for (std::uint32_t tx = 0; tx < work->width; tx += kTileSide) {
-                const std::uint32_t tw = std::min(kTileSide, work->width - tx), th = std::min(kTileSide, work->height - ty);
-                bool any = false;
-                for (std::uint32_t y = ty; y < ty + th && !any; ++y)
-                    for (std::uint32_t x = tx; x < tx + tw && !any; ++x)
-                        any = mask[static_cast<std::size_t>(y) * work->width + x] > kMaskThreshold;
-                if (!any) continue;
-                tile_pixels += std::uint64_t{tw} * th;
-                if (tile_pixels > kComposePixelBudget) return fail("批量填充结果超过3200万像素预算，未提交");
-                const PixelRect rect{work->x + tx, work->y + ty, tw, th};
-                BgraImage tile = new_bgra_image(rect);
-                for (std::uint32_t y = 0; y < th; ++y)
-                    for (std::uint32_t x = 0; x < tw; ++x) {
-                        const std::size_t at = static_cast<std::size_t>(ty + y) * work->width + tx + x;
-                        if (mask[at] <= kMaskThreshold) continue;
-                        std::copy_n(base.pixels.data() + at * 4, 4, tile.pixels.data() + (static_cast<std::size_t>(y) * tw + x) * 4);
-                    }
-                tiles.push_back({rect, std::make_shared<const BgraImage>(std::move(tile))});
-            }
-        }
+        BRIVANTA_TRY_VOID(cut_filled_tiles(mask, base, *work, tile_pixels, tiles));
         result.method = report.method;
     }
     if (tiles.empty()) return LocalFillPassResult{NothingToAdd{}};
-    result.tiles = std::make_shared<const std::vector<ImagePiece>>(std::move(tiles));
+    try {
+        result.tiles = std::make_shared<const std::vector<ImagePiece>>(std::move(tiles));
+    } catch (const std::bad_alloc&) {
+        return fail(kTileListFailure);
+    }
     return LocalFillPassResult{std::move(result)};
 }
 

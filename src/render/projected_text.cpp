@@ -126,10 +126,7 @@ annotation::Rect work_area_footprint(const annotation::AnnotationObject& object,
 
 void draw_watermark(text::TextPainter& painter, const annotation::AnnotationObject& object, const WatermarkTile& tile,
                     const text::Font& font) {
-    const auto characters = static_cast<float>(text::code_point_count(object.text));
-    // Saturating: a valid font size only has to be finite and positive.
-    const int step_x = saturate_int(std::max((characters + 4.0F) * object.style.font_size, 160.0F));
-    const int step_y = saturate_int(std::max(object.style.font_size * 5.0F, 120.0F));
+    const auto [step_x, step_y] = watermark_steps(object);
     const int half = step_y / 2;
     const annotation::Rect& area = tile.area;
     const annotation::Rect& f = tile.footprint;
@@ -145,8 +142,7 @@ void draw_watermark(text::TextPainter& painter, const annotation::AnnotationObje
         for (int i = first_column; i < end_column; ++i)
             origins.push_back({static_cast<double>(i) * step_x, static_cast<double>(j) * step_y + half});
     }
-    // Watermark text runs at 30 degrees counter-clockwise from its top-left origin.
-    painter.draw_turned_copies(font, object.text, origins, -30.0);
+    painter.draw_turned_copies(font, object.text, origins, kWatermarkTurnDegrees);
 }
 
 // Outline coverage with distances in document units, fading over one target pixel.

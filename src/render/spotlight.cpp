@@ -34,6 +34,15 @@ core::Result<std::vector<PointF>> hole_polygon(const SpotlightHole& hole) {
     return polygon;
 }
 
+// A clip rectangle's edges. Intersections are computed in double: the points of a hole may
+// lie anywhere a float reaches, and their differences and products overflow a float.
+struct ClipBox {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+};
+
 // Walks one half-plane of the clip; `inside` and `cross` see a point and the boundary value.
 template <class Inside, class Cross>
 std::vector<PointF> clip_half_plane(const std::vector<PointF>& in, Inside inside, Cross cross) {
@@ -50,20 +59,42 @@ std::vector<PointF> clip_half_plane(const std::vector<PointF>& in, Inside inside
     return out;
 }
 
-PointF at_x(PointF a, PointF b, float x) { return {x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; }
-PointF at_y(PointF a, PointF b, float y) { return {a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; }
+PointF at_x(PointF a, PointF b, double x) {
+    const double y = a.y + (static_cast<double>(b.y) - a.y) * ((x - a.x) / (static_cast<double>(b.x) - a.x));
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+PointF at_y(PointF a, PointF b, double y) {
+    const double x = a.x + (static_cast<double>(b.x) - a.x) * ((y - a.y) / (static_cast<double>(b.y) - a.y));
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+std::vector<PointF> clip_polygon_to_box(std::span<const PointF> polygon, const ClipBox& box) {
+    std::vector<PointF> points(polygon.begin(), polygon.end());
+    points = clip_half_plane(points, [&](PointF p) { return p.x >= box.left; }, [&](PointF a, PointF b) { return at_x(a, b, box.left); });
+    points = clip_half_plane(points, [&](PointF p) { return p.x <= box.right; }, [&](PointF a, PointF b) { return at_x(a, b, box.right); });
+    points = clip_half_plane(points, [&](PointF p) { return p.y >= box.top; }, [&](PointF a, PointF b) { return at_y(a, b, box.top); });
+    points = clip_half_plane(points, [&](PointF p) { return p.y <= box.bottom; }, [&](PointF a, PointF b) { return at_y(a, b, box.bottom); });
+    return points;
+}
+
+// How far outside the canvas a hole can still change a painted pixel. Holes are cut to the canvas
+// grown by this much before anything is built from them, so the work is bounded by the canvas and
+// not by the holes (a stored document may carry a hole 10^30 pixels long, whose edge index alone
+// would take one entry per 64 pixels of its outline). Inside the canvas the cut changes nothing:
+// the outline it adds lies beyond the ring's half width, and beyond the one-output-pixel ramps of
+// any projection that still shows the canvas as at least a pixel, since one output pixel then
+// spans at most the canvas's longer side.
+ClipBox hole_reach(const PixelRect& canvas, float ring_width) {
+    const double margin = static_cast<double>(ring_width) / 2.0 + 2.0 + std::max(canvas.width, canvas.height);
+    return {canvas.x - margin, canvas.y - margin, static_cast<double>(canvas.x) + canvas.width + margin,
+            static_cast<double>(canvas.y) + canvas.height + margin};
+}
 
 }  // namespace
 
 std::vector<PointF> clip_polygon_to_rect(std::span<const PointF> polygon, const PixelRect& rect) {
-    const float left = static_cast<float>(rect.x), top = static_cast<float>(rect.y);
-    const float right = left + static_cast<float>(rect.width), bottom = top + static_cast<float>(rect.height);
-    std::vector<PointF> points(polygon.begin(), polygon.end());
-    points = clip_half_plane(points, [&](PointF p) { return p.x >= left; }, [&](PointF a, PointF b) { return at_x(a, b, left); });
-    points = clip_half_plane(points, [&](PointF p) { return p.x <= right; }, [&](PointF a, PointF b) { return at_x(a, b, right); });
-    points = clip_half_plane(points, [&](PointF p) { return p.y >= top; }, [&](PointF a, PointF b) { return at_y(a, b, top); });
-    points = clip_half_plane(points, [&](PointF p) { return p.y <= bottom; }, [&](PointF a, PointF b) { return at_y(a, b, bottom); });
-    return points;
+    return clip_polygon_to_box(polygon, {static_cast<double>(rect.x), static_cast<double>(rect.y),
+                                         static_cast<double>(rect.x) + rect.width, static_cast<double>(rect.y) + rect.height});
 }
 
 SpotlightEdgeIndex build_spotlight_edge_index(const VectorMesh& mesh) {
@@ -83,12 +114,14 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
     style.width = std::clamp(style.width, 0.0f, 512.0f);
     style.opacity = std::clamp(style.opacity, 0.0f, 1.0f);
 
+    const ClipBox reach = hole_reach(canvas, style.width);
     std::vector<std::vector<PointF>> polygons;
     for (const SpotlightHole& hole : holes) {
         // Only a measurably empty hole is skipped; a NaN size reaches the coordinate check.
         if (hole.bounds.width <= 0.0f || hole.bounds.height <= 0.0f) continue;
-        BRIVANTA_TRY(auto polygon, hole_polygon(hole));
-        polygons.push_back(std::move(polygon));
+        BRIVANTA_TRY(const auto polygon, hole_polygon(hole));
+        auto near = clip_polygon_to_box(polygon, reach);
+        if (near.size() > 2) polygons.push_back(std::move(near));
     }
     BRIVANTA_TRY(const VectorMesh union_mesh, build_polygon_fill_path(polygons));
     BRIVANTA_TRY(const auto union_loops, mesh_boundary_contours(union_mesh));

@@ -40,7 +40,9 @@ struct SpotlightLayer {
 };
 
 // Builds the layer from the holes of every spotlight object (in document order) and the style of
-// the last one; refuses a style that is not finite.
+// the last one; refuses a style that is not finite. Holes are cut to the canvas grown by a margin
+// first, so any finite hole costs no more than one the size of the canvas; the pixels painted
+// inside the canvas are those of the uncut holes.
 core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHole> holes, SpotlightStyle style,
                                                     const PixelRect& canvas);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotation/object_geometry.hpp"
+#include "text/unicode.hpp"
 
 namespace brivanta::render {
 
@@ -68,6 +69,15 @@ std::vector<std::uint8_t> disc_coverage_bytes(std::span<const float> squared_dis
         out[k] = to_byte(cover * 255.0F);
     }
     return out;
+}
+
+WatermarkSteps watermark_steps(const annotation::AnnotationObject& object) {
+    const auto characters = static_cast<float>(text::code_point_count(object.text));
+    const float size = object.style.font_size;
+    // fmax: a size that is not a number gives way to the floor, so a step is never 0. A checked
+    // object has a finite, positive size; only the floor then matters.
+    const auto whole = [](float step) { return static_cast<int>(std::fmin(static_cast<double>(step), 2147483647.0)); };
+    return {whole(std::fmax((characters + 4.0F) * size, 160.0F)), whole(std::fmax(size * 5.0F, 120.0F))};
 }
 
 void blend_colour_over(std::uint8_t* pixel, std::uint32_t colour, float t) {

@@ -24,6 +24,19 @@ void squared_distance_pass(std::span<const float> samples, std::span<float> outp
 // its width around every inked pixel.
 std::vector<std::uint8_t> disc_coverage_bytes(std::span<const float> squared_distances, float radius);
 
+// The tiling of watermark text: one copy of the text every `x` pixels along a row and a row every
+// `y` pixels, the first row half a step below the top of the tiled area, the first copy of a row
+// at its left edge.
+struct WatermarkSteps {
+    int x = 0;
+    int y = 0;
+};
+// x = max((code points + 4) × font size, 160), y = max(font size × 5, 120), in whole pixels.
+WatermarkSteps watermark_steps(const annotation::AnnotationObject& object);
+// Each copy runs 30° counter-clockwise from its top-left corner; text painters count degrees
+// clockwise on screen.
+inline constexpr double kWatermarkTurnDegrees = -30.0;
+
 // Colours the glyph coverage (one byte a pixel of `region`, row by row) of a Text or Watermark
 // object: background box, outline, glyphs and opacity, at document resolution.
 image::BgraImage paint_text_coverage(const annotation::AnnotationObject& object, const PixelRect& region,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "annotation/object_geometry.hpp"
 #include "annotation/text/format.hpp"
@@ -26,6 +27,19 @@ core::Error text_error(const char* zh) { return render_error(core::ErrorKind::in
 std::int32_t saturate(float value) {
     if (std::isnan(value)) return 0;
     return static_cast<std::int32_t>(std::clamp(static_cast<double>(value), -2147483648.0, 2147483647.0));
+}
+
+// Where the watermark's copies start, relative to the tiled area `r`: rows from half a step down
+// to a step below the bottom edge (copies there still rise into the area at 30°), copies along
+// each row from the left edge to the right one.
+std::vector<core::Point<double>> watermark_origins(const annotation::AnnotationObject& object, const PixelRect& r) {
+    const auto [step_x, step_y] = watermark_steps(object);
+    std::vector<core::Point<double>> origins;
+    const std::int64_t bottom = std::int64_t{r.height} + step_y;
+    for (std::int64_t y = step_y / 2; y < bottom; y += step_y)
+        for (std::int64_t x = 0; x < std::int64_t{r.width}; x += step_x)
+            origins.push_back({static_cast<double>(x), static_cast<double>(y)});
+    return origins;
 }
 
 // Draws the text laid out over `r` white on black into a surface showing `surface` (a part of
@@ -59,6 +73,9 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
                 painter.draw_in_box(font, object.text, box, text::BoxLayout::centred_line);
                 break;
             }
+            case Tool::Watermark:
+                painter.draw_turned_copies(font, object.text, watermark_origins(object, r), kWatermarkTurnDegrees);
+                break;
             default: {
                 BRIVANTA_TRY(const annotation::TextLayout layout, annotation::layout_text_lines(font, object));
                 const annotation::Rect u = annotation::annotation_bounds(object);

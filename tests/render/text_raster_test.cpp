@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numbers>
 
+#include "annotation/text/format.hpp"
 #include "render/projected_text.hpp"
 #include "render/output_projection.hpp"
 #include "render/projected_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "support/offscreen_qt.hpp"
+#include "text/lock.hpp"
 
 namespace brivanta::render {
 namespace {
@@ -87,6 +91,128 @@ TEST_F(TextRasterTest, QuarterTurnCoversTheTurnedPixels) {
     AnnotationObject no_width = object;
     no_width.style.width = NAN;
     EXPECT_NEAR(turned_ink(no_width, 90).first, ratio, 0.01);
+}
+
+// The alpha-weighted centre of the ink, in canvas pixels.
+std::pair<double, double> ink_centre(const PixelRect& rect, const BgraImage& image) {
+    double sx = 0, sy = 0, sum = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const double a = image.pixels[(std::size_t{y} * image.width + x) * 4 + 3];
+            sx += a * (rect.x + x + 0.5);
+            sy += a * (rect.y + y + 0.5);
+            sum += a;
+        }
+    return {sx / sum, sy / sum};
+}
+
+// Oblong text laid out from its box's top-left corner, so its ink sits off the box's centre:
+// turned by 30°, the ink's centre is the unturned one turned about the box's centre, worked out
+// here with plain trigonometry (a positive angle turns clockwise on the y-down canvas). A turn
+// the wrong way or about another point lands tens of pixels away.
+TEST_F(TextRasterTest, TurnedTextLiesWhereTrigonometryPutsIt) {
+    AnnotationObject object = text_object(Tool::Text, "ROTATE");
+    object.points = {{100, 100}, {260, 150}};
+    const auto flat = rasterize_rotated_text(object, kCanvas);
+    object.rotation = 30;
+    const auto turned = rasterize_rotated_text(object, kCanvas);
+    ASSERT_TRUE(flat.has_value() && *flat && turned.has_value() && *turned);
+    const auto [fx, fy] = ink_centre((*flat)->first, (*flat)->second);
+    const double cx = 180, cy = 125, radians = 30 * std::numbers::pi / 180;
+    ASSERT_GT(std::hypot(fx - cx, fy - cy), 20.0);  // the case only tells turns apart off the centre
+    const double want_x = (fx - cx) * std::cos(radians) - (fy - cy) * std::sin(radians) + cx;
+    const double want_y = (fx - cx) * std::sin(radians) + (fy - cy) * std::cos(radians) + cy;
+    const auto [x, y] = ink_centre((*turned)->first, (*turned)->second);
+    EXPECT_NEAR(x, want_x, 0.5);
+    EXPECT_NEAR(y, want_y, 0.5);
+}
+
+// A watermark tiles its text over its pixel bounds: rows every step y from half a step down until
+// a step past the bottom, copies every step x from the left edge, each line turned 30°
+// counter-clockwise about its top-left corner. The steps are worked out by hand from the font size
+// and the number of characters (code points, not bytes: the Chinese row has 12 bytes).
+struct WatermarkCase {
+    const char* name;
+    float font_size;
+    const char* text;
+    int step_x;
+    int step_y;
+};
+constexpr WatermarkCase kWatermarkCases[] = {
+    {"font 10, four characters", 10, "MMMM", 160, 120},
+    {"font 40, six characters", 40, "WWWWWW", 400, 200},
+    {"font 20, four Chinese characters", 20, "水印水印", 160, 120},
+};
+
+TEST_F(TextRasterTest, WatermarkTilesTurnedCopiesAtItsSteps) {
+    constexpr PixelRect kWide{0, 0, 1300, 700};
+    const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+    for (const auto& w : kWatermarkCases) {
+        SCOPED_TRACE(w.name);
+        AnnotationObject mark = text_object(Tool::Watermark, w.text);
+        mark.points = {{0, 0}, {static_cast<float>(kWide.width), static_cast<float>(kWide.height)}};
+        mark.style.font_size = w.font_size;
+        const auto drawn = rasterize_rotated_text(mark, kWide);
+        ASSERT_TRUE(drawn.has_value() && *drawn) << (drawn ? "" : drawn.error().message().zh);
+        const auto& [rect, image] = **drawn;
+        ASSERT_EQ(rect, kWide);
+        float advance = 0, line = 0;
+        {
+            const auto hold = text::lock_text();
+            const auto font = annotation::create_text_font(mark.style);
+            ASSERT_TRUE(font.has_value());
+            advance = font->advance(w.text);
+            line = font->ascent() + font->descent();
+        }
+        std::vector<std::pair<double, double>> origins;
+        for (int y = w.step_y / 2; y < static_cast<int>(kWide.height) + w.step_y; y += w.step_y)
+            for (int x = 0; x < static_cast<int>(kWide.width); x += w.step_x) origins.push_back({x, y});
+        // Where a point lies along (u) and across (v) the turned line that starts at `o`.
+        const auto in_line = [&](std::pair<double, double> o, double px, double py, double slack) {
+            const double dx = px - o.first, dy = py - o.second;
+            const double u = dx * c - dy * s, v = dx * s + dy * c;
+            return u >= -slack && u <= advance + slack && v >= -slack && v <= line + slack;
+        };
+        std::vector<std::size_t> ink_per_copy(origins.size());
+        std::size_t stray = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                if (image.pixels[(std::size_t{y} * image.width + x) * 4 + 3] < 128) continue;
+                bool placed = false;
+                for (std::size_t k = 0; k < origins.size(); ++k) {
+                    if (!in_line(origins[k], x + 0.5, y + 0.5, 2.0)) continue;
+                    ++ink_per_copy[k];
+                    placed = true;
+                }
+                stray += placed ? 0u : 1u;
+            }
+        EXPECT_EQ(stray, 0u);
+        // Every copy whose turned line box lies wholly inside the image shows ink.
+        std::size_t whole = 0;
+        for (std::size_t k = 0; k < origins.size(); ++k) {
+            const auto [ox, oy] = origins[k];
+            bool inside = true;
+            for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{double(advance), 0.0}, std::pair{0.0, double(line)},
+                                       std::pair{double(advance), double(line)}}) {
+                const double px = ox + u * c + v * s, py = oy - u * s + v * c;
+                inside = inside && px >= 0 && py >= 0 && px <= kWide.width && py <= kWide.height;
+            }
+            if (!inside) continue;
+            ++whole;
+            EXPECT_GT(ink_per_copy[k], 10u) << "copy at " << ox << ", " << oy;
+        }
+        EXPECT_GE(whole, 4u);
+    }
+}
+
+// Turned as a whole, a watermark keeps its pattern: the same copies, resampled into place.
+TEST_F(TextRasterTest, TurnedWatermarkKeepsItsInk) {
+    AnnotationObject mark = text_object(Tool::Watermark, "DRAFT");
+    mark.points = {{100, 80}, {300, 220}};
+    mark.style.font_size = 16;
+    const double ratio = turned_ink(mark, 20).first;
+    EXPECT_GT(ratio, 0.9);
+    EXPECT_LT(ratio, 1.1);
 }
 
 TEST_F(TextRasterTest, SerialIsWhiteOnItsDisc) {
