@@ -21,7 +21,7 @@ using core::Error;
 namespace {
 
 // The console program's messages are Chinese only; both halves carry the same text.
-Error message(std::string text) { return Error{core::ErrorKind::bad_input, {text, text}}; }
+Error message(std::string text) { return Error::untranslated(core::ErrorKind::bad_input, std::move(text)); }
 
 // Options of the capture parser, gathered before any is acted on.
 struct CaptureOptions {

@@ -33,7 +33,7 @@ core::Result<void> check_request_files(const settings::FileLaunchRequest& reques
 
 core::Result<FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::string>& args) {
     auto parsed = settings::parse_file_launch_command(args);
-    if (!parsed) return core::Error::bad_input({parsed.error(), parsed.error()});
+    if (!parsed) return core::Error::untranslated(core::ErrorKind::bad_input, parsed.error());
     if (!*parsed) return FileLaunchOutcome::not_a_file_command;
     const settings::FileLaunchRequest& request = **parsed;
     BRIVANTA_TRY_VOID(check_request_files(request));

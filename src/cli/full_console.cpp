@@ -28,8 +28,8 @@ core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
     if (!recipe) return core::Error::bad_input(recipe.error().text());
     const auto code = settings::encode_quick_action_code(*recipe);
     if (!code) {
-        const std::string text(settings::quick_action_recipe_error_text(code.error()));
-        return core::Error::bad_input({text, text});
+        return core::Error::untranslated(core::ErrorKind::bad_input,
+                                         std::string(settings::quick_action_recipe_error_text(code.error())));
     }
     return *code;
 }

@@ -29,7 +29,12 @@ class Error {
 public:
     Error(ErrorKind kind, BilingualText message) : kind_(kind), message_(std::move(message)) {}
 
-    static Error internal(std::string zh) { return {ErrorKind::internal, {zh, zh}}; }
+    // A message that exists in one language only (a library's own text, a diagnostic that
+    // travels up unchanged): the one text fills both halves. The one way to build such an error;
+    // the domain names below and in the areas (`ocr_error`, `render_error`, ...) call it.
+    static Error untranslated(ErrorKind kind, std::string text) { return {kind, {text, text}}; }
+    // A broken promise inside our own code; these messages are Chinese only.
+    static Error internal(std::string zh) { return untranslated(ErrorKind::internal, std::move(zh)); }
     static Error bad_input(BilingualText text) { return {ErrorKind::bad_input, std::move(text)}; }
     static Error unavailable(BilingualText text) { return {ErrorKind::unavailable, std::move(text)}; }
     static Error io(BilingualText text) { return {ErrorKind::io, std::move(text)}; }

@@ -238,7 +238,7 @@ Result<std::optional<CursorPatch>> render_cursor_patch(const CursorSnapshot& sna
                                                        std::span<const std::uint8_t> area_pixels, const core::DesktopRect& area) {
     const auto& cursor = snapshot.image;
     if (cursor.width < 1 || cursor.width > kMaxCursorSide || cursor.height < 1 || cursor.height > kMaxCursorSide) {
-        return Error{core::ErrorKind::bad_input, {"鼠标指针尺寸不支持", "鼠标指针尺寸不支持"}};
+        return Error::untranslated(core::ErrorKind::bad_input, "鼠标指针尺寸不支持");
     }
     const std::int64_t left = std::int64_t{snapshot.x} - cursor.hot_x - area.x;
     const std::int64_t top = std::int64_t{snapshot.y} - cursor.hot_y - area.y;
