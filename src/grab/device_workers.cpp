@@ -53,7 +53,7 @@ Result<DeviceCapture> run_device_job(const DeviceJob& job, bool precreated, std:
 using JobChannel = core::Channel<std::optional<DeviceJob>>;
 using AnswerChannel = core::Channel<std::optional<Result<DeviceCapture>>>;
 
-PrewarmFailure soft_failure(core::Error error) { return {std::move(error), false}; }
+Prewarm left_off(core::Error reason) { return {std::move(reason)}; }
 
 }  // namespace
 
@@ -217,26 +217,28 @@ Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred)
 
 PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors) {
     // Workers are only worth making for a layout the device-bitmap freeze can take.
-    if (auto plan = plan_ddb_screens(monitors); !plan) return std::unexpected(soft_failure(plan.error()));
+    if (auto plan = plan_ddb_screens(monitors); !plan) return left_off(plan.error());
     const auto start = core::qpc_now();
     // The self-check proves each device before a worker waits for it; the devices must be the
     // monitors the workers are made for, in the same order.
     std::vector<DisplayDevice> checked_devices;
     if (black_ddb_warm_requested()) {
         auto devices = enumerate_display_devices();
-        if (!devices) return std::unexpected(soft_failure(devices.error()));
+        if (!devices) return left_off(devices.error());
         const bool same_layout = std::equal(devices->begin(), devices->end(), monitors.begin(), monitors.end(),
                                             [](const DisplayDevice& d, const core::DesktopRect& m) { return d.rect == m; });
         if (!same_layout) {
-            return std::unexpected(soft_failure(plain_capture_error("纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符")));
+            return left_off(plain_capture_error("纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符"));
         }
         if (auto warmed = black_ddb_warm(devices->front(), "main"); !warmed) {
-            return std::unexpected(soft_failure(warmed.error()));
+            return left_off(warmed.error());
         }
         checked_devices = std::move(*devices);
     }
     DeviceWorkers created;
-    const auto fail = [&created](PrewarmFailure failure) -> std::unexpected<PrewarmFailure> {
+    // The workers made so far are shut down before the warm-up ends without them; one that does
+    // not shut down makes any ending a hard failure.
+    const auto fail = [&created](PrewarmResult ending) -> PrewarmResult {
         std::string shutdown_errors;
         for (auto& worker : created.workers) {
             if (auto stopped = shutdown_device_worker(worker); !stopped) {
@@ -244,9 +246,9 @@ PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& m
                 shutdown_errors += stopped.error().message().zh;
             }
         }
-        if (shutdown_errors.empty()) return std::unexpected(std::move(failure));
-        const std::string text = "预建失败 " + failure.error.message().zh + "；原 worker 回收失败：" + shutdown_errors;
-        return std::unexpected(PrewarmFailure{plain_capture_error(text), true});
+        if (shutdown_errors.empty()) return ending;
+        const core::Error& why = ending ? *ending->left_off : ending.error();
+        return plain_capture_error("预建失败 " + why.message().zh + "；原 worker 回收失败：" + shutdown_errors);
     };
     for (std::size_t i = 1; i < monitors.size(); ++i) {
         auto [ready_sender, ready_receiver] = core::Channel<Result<void>>::make();
@@ -270,19 +272,19 @@ PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& m
                                             finished);
                 });
         } catch (const std::system_error&) {
-            return fail(soft_failure(plain_capture_error("显示设备预建线程启动失败")));
+            return fail(left_off(plain_capture_error("显示设备预建线程启动失败")));
         }
         auto answered = ready_receiver.receive(kReadyWait);
         created.workers.push_back(std::move(worker));
         if (!answered) {
             const std::string text = "预建显示设备线程未确认暖身与清理完成：" + answered.error().message().zh;
-            return fail(PrewarmFailure{plain_capture_error(text), true});
+            return fail(plain_capture_error(text));
         }
-        if (!*answered) return fail(soft_failure(answered->error()));
+        if (!*answered) return fail(left_off(answered->error()));
     }
     created.prewarm_startup_ms = ms_since(start);
     store_precreated_device_workers(std::move(created));
-    return {};
+    return Prewarm{};
 }
 
 DeviceWorkers take_precreated_device_workers() {
@@ -304,15 +306,15 @@ void reclaim_device_worker() {
 PrewarmResult prewarm_gdi_capture() {
     reclaim_device_worker();
     const auto rects = enumerate_monitor_rects();
-    if (!rects) return std::unexpected(soft_failure(rects.error()));
+    if (!rects) return left_off(rects.error());
     const auto& first = rects->front();
     if (auto primed = platform::snapshot_screen_rect({first.x, first.y, 1, 1}); !primed) {
-        return std::unexpected(soft_failure(primed.error()));
+        return left_off(primed.error());
     }
-    if (requested_capture_strategy() != RequestedStrategy::Auto) return {};
+    if (requested_capture_strategy() != RequestedStrategy::Auto) return Prewarm{};
     // One monitor needs no worker, but the requested self-check still proves its device.
     if (rects->size() > 1 || black_ddb_warm_requested()) return spawn_device_ready_workers(*rects);
-    return {};
+    return Prewarm{};
 }
 
 Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,14 +104,14 @@ struct DeviceFreeze {
 // bitmap whose read-back comes later.
 Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred);
 
-// A failed warm-up. `hard` marks what the standby process must not become ready after: device
-// workers that could not be confirmed ready, or not shut down again. Any other failure only means
-// the capture sets the display up itself when it comes.
-struct PrewarmFailure {
-    core::Error error;
-    bool hard = false;
+// How a warm-up ended when the standby process may still become ready: done, or left off
+// (`left_off` says why), which only means the capture sets the display up itself when it comes.
+// An error is a hard failure the standby process must not become ready after: device workers
+// that could not be confirmed ready, or not shut down again.
+struct Prewarm {
+    std::optional<core::Error> left_off;
 };
-using PrewarmResult = std::expected<void, PrewarmFailure>;
+using PrewarmResult = Result<Prewarm>;
 
 // Starts one "brivanta-device-ready" worker for every monitor after the first. Each opens its
 // display connection, answers ready within 5 seconds, then waits, holding no pixels, for the one
@@ -120,7 +119,7 @@ using PrewarmResult = std::expected<void, PrewarmFailure>;
 // With BRIVANTA_QA_DEVICE_BLACK_DDB_WARM=1 the display devices must match `monitors`, and the
 // black device-bitmap self-check runs for the first device here ("main") and for each other
 // device on its worker ("secondary") before that worker answers ready.
-[[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors);
+PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors);
 
 // The standby process warms up on one thread and freezes on another: these move the workers.
 DeviceWorkers take_precreated_device_workers();
@@ -132,7 +131,7 @@ void reclaim_device_worker();
 // The standby warm-up: a one-pixel copy opens this thread's display connection and, for several
 // monitors under the "auto" strategy, the device workers are pre-created (for one monitor too
 // when the self-check is requested, which then proves that monitor's device).
-[[nodiscard]] PrewarmResult prewarm_gdi_capture();
+PrewarmResult prewarm_gdi_capture();
 
 // Copies every device at once: device 0 on the calling thread, the others on the thread's
 // pre-created workers and, once none is left, on fresh "brivanta-device-gdi" threads. Unused

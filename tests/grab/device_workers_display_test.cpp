@@ -25,6 +25,13 @@ using testing::PaintedTwoMonitorDesktop;
 using testing::phases_of;
 using testing::records_of;
 
+// A warm-up that finished: it neither failed nor was left off.
+::testing::AssertionResult finished(const PrewarmResult& warmed) {
+    if (!warmed) return ::testing::AssertionFailure() << "failed: " << warmed.error().message().zh;
+    if (warmed->left_off) return ::testing::AssertionFailure() << "left off: " << warmed->left_off->message().zh;
+    return ::testing::AssertionSuccess();
+}
+
 struct FreezeRun {
     std::string trace;
     bool ok = false;
@@ -61,7 +68,7 @@ class DeviceWorkersWarmUp : public ::testing::TestWithParam<WarmCase> {};
 TEST_P(DeviceWorkersWarmUp, TheFreezeUsesWhatTheWarmUpPrecreated) {
     ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
-    ASSERT_TRUE(spawn_device_ready_workers(*GetParam().warmed));
+    ASSERT_TRUE(finished(spawn_device_ready_workers(*GetParam().warmed)));
     const auto run = traced_device_freeze();
     ASSERT_TRUE(run.ok);
     const auto workers = records_of(run.trace, "startup_gdi_device_workers");
@@ -126,7 +133,7 @@ TEST(DeviceWorkersDisplay, WorkersMoveFromTheWarmUpThreadToTheFreezingThread) {
     PaintedTwoMonitorDesktop desktop;
     DeviceWorkers moved;
     std::thread warm([&moved] {
-        ASSERT_TRUE(prewarm_gdi_capture());
+        ASSERT_TRUE(finished(prewarm_gdi_capture()));
         moved = take_precreated_device_workers();
     });
     warm.join();
@@ -144,7 +151,7 @@ TEST(DeviceWorkersDisplay, WorkersMoveFromTheWarmUpThreadToTheFreezingThread) {
 TEST(DeviceWorkersDisplay, TheDeferredDevicePathUsesTheWorkersAndJoinsThemAtTheReadBack) {
     ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
-    ASSERT_TRUE(spawn_device_ready_workers(kTwo));
+    ASSERT_TRUE(finished(spawn_device_ready_workers(kTwo)));
     auto freeze = freeze_desktop_through_ddbs();
     ASSERT_TRUE(freeze) << freeze.error().message().zh;
     ::testing::internal::CaptureStdout();
@@ -253,18 +260,17 @@ TEST(DeviceWorkersDisplay, AWorkerThatCannotPrepareInTimeIsAHardWarmUpFailure) {
     const auto warmed = spawn_device_ready_workers(kTwo);
     release.join();
     xcb_disconnect(holder);
-    ASSERT_FALSE(warmed);
-    EXPECT_TRUE(warmed.error().hard);
-    EXPECT_EQ(warmed.error().error.message().zh, "预建显示设备线程未确认暖身与清理完成：timed out waiting on channel");
+    ASSERT_FALSE(warmed) << "a hard failure is an error";
+    EXPECT_EQ(warmed.error().message().zh, "预建显示设备线程未确认暖身与清理完成：timed out waiting on channel");
     EXPECT_EQ(take_precreated_device_workers().size(), 0u);
 }
 
 TEST(DeviceWorkersDisplay, AnInvalidMonitorIsASoftWarmUpFailure) {
     // The layout is planned as the device-bitmap freeze plans it: an empty monitor is not inside the union.
     const auto warmed = spawn_device_ready_workers({{0, 0, 960, 1080}, {960, 0, 0, 1080}});
-    ASSERT_FALSE(warmed);
-    EXPECT_FALSE(warmed.error().hard);
-    EXPECT_EQ(warmed.error().error.message().zh, "DDB 显示器局部边界不符");
+    ASSERT_TRUE(warmed) << "a soft failure leaves the warm-up off";
+    ASSERT_TRUE(warmed->left_off);
+    EXPECT_EQ(warmed->left_off->message().zh, "DDB 显示器局部边界不符");
 }
 
 TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWorkerIsReady) {
@@ -273,7 +279,7 @@ TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWork
     ::testing::internal::CaptureStdout();
     const auto warmed = spawn_device_ready_workers(kTwo);
     const std::string trace = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    ASSERT_TRUE(finished(warmed));
     const auto checks = records_of(trace, "device_black_ddb_warm");
     ASSERT_EQ(checks.size(), 2u) << trace;
     const auto devices = enumerate_display_devices();
@@ -305,7 +311,7 @@ TEST(DeviceWorkersDisplay, WithOneMonitorTheWarmUpStillProvesItsDeviceButStartsN
     ::testing::internal::CaptureStdout();
     const auto warmed = prewarm_gdi_capture();
     const std::string trace = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    ASSERT_TRUE(finished(warmed));
     const auto checks = records_of(trace, "device_black_ddb_warm");
     ASSERT_EQ(checks.size(), 1u) << trace;
     EXPECT_EQ(checks[0]["role"], "main");
@@ -322,9 +328,9 @@ TEST(DeviceWorkersDisplay, TheSelfCheckRefusesMonitorsThatAreNotTheDevices) {
         ::testing::internal::CaptureStdout();
         const auto warmed = spawn_device_ready_workers(*monitors);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-        ASSERT_FALSE(warmed);
-        EXPECT_FALSE(warmed.error().hard);
-        EXPECT_EQ(warmed.error().error.message().zh, "纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符");
+        ASSERT_TRUE(warmed) << "a soft failure leaves the warm-up off";
+        ASSERT_TRUE(warmed->left_off);
+        EXPECT_EQ(warmed->left_off->message().zh, "纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符");
         EXPECT_EQ(take_precreated_device_workers().size(), 0u);
     }
     ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
@@ -332,7 +338,7 @@ TEST(DeviceWorkersDisplay, TheSelfCheckRefusesMonitorsThatAreNotTheDevices) {
 
 TEST(DeviceWorkersDisplay, UnusedWorkersEndWhenReclaimed) {
     PaintedTwoMonitorDesktop desktop;
-    ASSERT_TRUE(spawn_device_ready_workers(kThree));
+    ASSERT_TRUE(finished(spawn_device_ready_workers(kThree)));
     auto workers = take_precreated_device_workers();
     ASSERT_EQ(workers.size(), 2u);
     store_precreated_device_workers(std::move(workers));
