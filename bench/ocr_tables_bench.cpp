@@ -57,7 +57,7 @@ void BM_InkTightening(benchmark::State& state) {
             }
         }
     }
-    core::CancelSource token;
+    brivanta::core::CancelSource token;
     for (auto _ : state)
         benchmark::DoNotOptimize(tighten_ocr_boxes_to_ink(result, image, token));
 }

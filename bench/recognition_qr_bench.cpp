@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "barcode/qr_test_images.hpp"
 #include "barcode/qr/decoding.hpp"
+#include "selftest/qr_fixture.hpp"
 
 namespace {
 
-using namespace brivanta::barcode::testing;
+using namespace brivanta::selftest;
 
 // Rows of small dark strokes on white, like lines of text, with a fixed seed.
 brivanta::image::BgraImage text_screen(bool with_code) {

@@ -1,6 +1,7 @@
-# System libraries, found through pkg-config or their CMake packages and gathered in `lumetra_deps`,
-# which the library and every program and test link. All of them are declared here once, so that a
-# new module only has to include the header it needs.
+# System libraries, each found once here under a name of its own: the packages' own targets
+# (Threads::Threads, fmt::fmt, nlohmann_json::nlohmann_json, Qt6::<component>) and `deps::<name>`
+# for the rest. An area library (src/CMakeLists.txt) links the ones its own sources include, so a
+# module that starts to use a library adds it to its area's line there, not here.
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -8,29 +9,60 @@ find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg)
 
-pkg_check_modules(LUMETRA_X11 REQUIRED IMPORTED_TARGET
-    xcb xcb-randr xcb-res xcb-shm xcb-xfixes xcb-xinput xcb-xtest xcb-composite xcb-damage
-    xcb-shape xcb-screensaver xcb-icccm xcb-ewmh xcb-image xkbcommon xkbcommon-x11)
-pkg_check_modules(LUMETRA_DATA REQUIRED IMPORTED_TARGET
-    sqlite3 icu-uc icu-i18n libcurl openssl libzip md4c)
-pkg_check_modules(LUMETRA_IMAGE REQUIRED IMPORTED_TARGET
-    libpng zlib libdeflate libjpeg libwebp libwebpmux libwebpdemux libtiff-4 OpenEXR libheif lcms2
-    zxing libqrencode)
-pkg_check_modules(LUMETRA_GEOMETRY REQUIRED IMPORTED_TARGET polyclipping glu)
-pkg_check_modules(LUMETRA_MEDIA REQUIRED IMPORTED_TARGET
-    libavformat libavcodec libavutil libswscale libswresample libpulse libpulse-simple)
-pkg_check_modules(LUMETRA_DESKTOP REQUIRED IMPORTED_TARGET atspi-2 tesseract)
+# deps::<name>: the pkg-config modules after the name, as one imported target.
+function(lumetra_pkg_library name)
+    pkg_check_modules(LUMETRA_PKG_${name} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
+    add_library(deps::${name} ALIAS PkgConfig::LUMETRA_PKG_${name})
+endfunction()
+
+# X11 protocol: deps::xcb and one target per extension (deps::xcb_randr, …).
+lumetra_pkg_library(xcb xcb)
+foreach(extension randr res shm xfixes xinput xtest composite damage shape screensaver icccm ewmh
+        image)
+    lumetra_pkg_library(xcb_${extension} xcb-${extension})
+endforeach()
+lumetra_pkg_library(xkbcommon xkbcommon xkbcommon-x11)
+# data, text, crypto, network
+lumetra_pkg_library(sqlite sqlite3)
+lumetra_pkg_library(icu icu-uc)
+lumetra_pkg_library(icu_i18n icu-i18n)
+lumetra_pkg_library(curl libcurl)
+# OpenSSL: libcrypto (hashes, ciphers, random) and libssl (TLS, which the product reaches through
+# libcurl; the tests' loopback HTTPS servers use it directly).
+lumetra_pkg_library(crypto libcrypto)
+lumetra_pkg_library(ssl libssl)
+lumetra_pkg_library(zip libzip)
+lumetra_pkg_library(md4c md4c)
+# images, colour and codes
+lumetra_pkg_library(png libpng)
+lumetra_pkg_library(zlib zlib)
+lumetra_pkg_library(deflate libdeflate)
+lumetra_pkg_library(jpeg libjpeg)
+lumetra_pkg_library(webp libwebp)
+lumetra_pkg_library(webp_mux libwebpmux libwebpdemux)
+lumetra_pkg_library(tiff libtiff-4)
+lumetra_pkg_library(openexr OpenEXR)
+lumetra_pkg_library(heif libheif)
+lumetra_pkg_library(lcms2 lcms2)
+lumetra_pkg_library(zxing zxing)
+lumetra_pkg_library(qrencode libqrencode)
+# geometry
+lumetra_pkg_library(clipper polyclipping)
+lumetra_pkg_library(glu glu)
+# video and audio
+lumetra_pkg_library(ffmpeg libavformat libavcodec libavutil libswscale libswresample)
+lumetra_pkg_library(pulse libpulse libpulse-simple)
+# accessibility and system OCR
+lumetra_pkg_library(atspi atspi-2)
+lumetra_pkg_library(tesseract tesseract)
 
 # giflib ships no pkg-config file.
 find_library(LUMETRA_GIF_LIBRARY gif REQUIRED)
+add_library(deps::gif UNKNOWN IMPORTED GLOBAL)
+set_target_properties(deps::gif PROPERTIES IMPORTED_LOCATION "${LUMETRA_GIF_LIBRARY}")
 
-add_library(lumetra_deps INTERFACE)
-target_link_libraries(lumetra_deps INTERFACE
-    Threads::Threads fmt::fmt nlohmann_json::nlohmann_json
-    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg
-    PkgConfig::LUMETRA_X11 PkgConfig::LUMETRA_DATA PkgConfig::LUMETRA_IMAGE
-    PkgConfig::LUMETRA_GEOMETRY PkgConfig::LUMETRA_MEDIA PkgConfig::LUMETRA_DESKTOP
-    ${LUMETRA_GIF_LIBRARY} ${CMAKE_DL_LIBS})
+# ONNX Runtime is not linked: the OCR runtime binding loads it with dlopen (platform's
+# dynamic_library), so only platform links the dynamic loader.
 
 # Qt's meta-object compiler runs only for sources that declare Q_OBJECT.
 set(CMAKE_AUTOMOC ON)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that source folders include each other only along the edges of the layer table.
 
-usage: scripts/check-layers.py [--root DIR]
+usage: scripts/check-layers.py [--root DIR] [--edges]
 
 The table is the one under "## Layers" in docs/architecture.md:
 
@@ -17,6 +17,10 @@ named by the prefix they are included with (libs/gif-codec/ is "gif_codec/...").
 Prints one line per fault and exits 1 on: an include in src/ or libs/ along an edge the table lacks,
 a benchmark including a file from tests/, a folder with no row, a row naming a folder without a row,
 and a cycle in the table. Angle-bracket includes name system libraries and are not looked at.
+
+With --edges it checks the table alone and prints, for the build, one line per folder that exists:
+"<folder>: <folder> <folder> ...", the existing folders its row lets it include (ranges expanded).
+src/CMakeLists.txt links each area library to those, so the build and this check read one table.
 """
 import argparse
 import os
@@ -212,6 +216,11 @@ def check_bench_includes(root, problems):
     return len(paths)
 
 
+def print_edges(dirs, edges):
+    for folder in sorted(dirs):
+        print(f"{folder}: {' '.join(sorted(target for target in edges[folder] if target in dirs))}")
+
+
 def report(problems):
     for problem in problems:
         print(problem, file=sys.stderr)
@@ -222,7 +231,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parent.parent,
                         help="the source tree (default: the one this script is in)")
-    root = Path(os.path.abspath(parser.parse_args().root))
+    parser.add_argument("--edges", action="store_true",
+                        help="check the table only and print each folder's allowed folders")
+    arguments = parser.parse_args()
+    root = Path(os.path.abspath(arguments.root))
 
     document = root / TABLE_DOCUMENT
     if not document.is_file():
@@ -241,6 +253,10 @@ def main():
         if folder not in rows:
             problems.append(
                 f'{directory.relative_to(root)}: folder "{folder}" has no row in the layer table')
+    if arguments.edges:
+        if not problems:
+            print_edges(dirs, edges)
+        return report(problems)
     checked = check_folder_includes(root, dirs, edges, problems)
     checked += check_bench_includes(root, problems)
     if not problems:

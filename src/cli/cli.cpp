@@ -8,9 +8,7 @@
 
 #include "cli/capture_commands.hpp"
 #include "cli/console_output.hpp"
-#include "cli/drawing_self_tests.hpp"
-#include "cli/ocr_options.hpp"
-#include "cli/qr_command.hpp"
+#include "cli/sibling_options.hpp"
 #include "platform/process.hpp"
 #include "settings/file_launch_command.hpp"
 

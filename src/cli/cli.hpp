@@ -19,8 +19,9 @@ enum class FileLaunchOutcome { not_a_file_command, handled };
 
 // The commands that need libraries the capture road never loads: OCR, QR reading, the scene
 // renderer (its text path is Qt's) and the settings store (behind quick actions and the file
-// options' texts). Only the sibling program `lumetra-cli-ocr` links them and passes this table to
-// `run_cli`; `lumetra-cli` passes none and hands every such command to the sibling in place of
+// options' texts). They live in the area cli_heavy, which only the sibling program
+// `lumetra-cli-ocr` links; it passes their table (`cli_heavy::full_console_commands`) to
+// `run_cli`. `lumetra-cli` passes none and hands every such command to the sibling in place of
 // itself, so one dispatcher decides the order for both.
 struct HeavyCommands {
     core::Result<FileLaunchOutcome> (*file_launch)(const std::vector<std::string>& args);
@@ -29,9 +30,6 @@ struct HeavyCommands {
     core::Result<void> (*drawing_self_test)(const std::string& option);
     core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id);
 };
-
-// The table of the sibling program (defined with the commands, so only it links them).
-const HeavyCommands& full_console_commands();
 
 // Decides which command the arguments (without the program name) name and runs it.
 core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyCommands* heavy = nullptr);

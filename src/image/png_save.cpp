@@ -6,7 +6,7 @@
 #include "image/byte_writer.hpp"
 #include "image/encoders/encoder.hpp"
 #include "image/encoders/png/png_writer.hpp"
-#include "image/file_output.hpp"
+#include "core/file_io/atomic_write.hpp"
 
 namespace brivanta::image {
 
@@ -15,7 +15,7 @@ namespace {
 // Gathers small writes into 8 KiB before they reach the temporary file.
 class BufferedTempWriter final : public ByteWriter {
 public:
-    explicit BufferedTempWriter(SaveTempFile& file) : file_(file) {}
+    explicit BufferedTempWriter(core::SaveTempFile& file) : file_(file) {}
 
     Result<void> write(std::span<const std::uint8_t> bytes) override {
         if (used_ + bytes.size() > buffer_.size()) {
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    SaveTempFile& file_;
+    core::SaveTempFile& file_;
     std::array<std::uint8_t, 8192> buffer_{};
     std::size_t used_ = 0;
 };
@@ -45,13 +45,13 @@ private:
 Result<void> save_png_file(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bgra,
                            const std::filesystem::path& target) {
     BRIVANTA_TRY_VOID(check_image_layout(width, height, bgra));
-    BRIVANTA_TRY(auto temp, create_save_temp_file(target));
+    BRIVANTA_TRY(auto temp, core::create_save_temp_file(target));
     BufferedTempWriter writer(temp);
     BRIVANTA_TRY_VOID(write_png_stream(width, height, bgra, writer, PngPreset::UltraFast));
     // Flushed to the disk before the move: a crash right after the rename must not leave a
     // target whose blocks never reached the disk.
     BRIVANTA_TRY_VOID(temp.sync_and_close());
-    BRIVANTA_TRY(bool moved, move_temp_into_place(std::move(temp), target, ReplaceExisting::Allow, {}));
+    BRIVANTA_TRY(bool moved, core::move_temp_into_place(std::move(temp), target, core::ReplaceExisting::Allow, {}));
     if (!moved) return core::Error::internal("未取消的保存报告了取消");
     return core::ok();
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "image/file_output.hpp"
+#include "core/file_io/atomic_write.hpp"
 #include "image/image_encoding.hpp"
 #include "image/png_save.hpp"
 
@@ -39,7 +39,7 @@ core::Result<void> save_image_by_extension(BgraImage image, const std::filesyste
     encoding.format = *format;
     encoding.jpeg_quality = 90;
     BRIVANTA_TRY(auto bytes, encode_image_by_format(owned, encoding, {}));
-    return write_image_file_atomically(bytes, target, ReplaceExisting::Allow);
+    return core::write_file_atomically(bytes, target, {.replace = core::ReplaceExisting::Allow});
 }
 
 }  // namespace brivanta::image

@@ -9,15 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include <QFontMetricsF>
-#include <QImage>
-#include <QPainter>
-
 #include "annotation/object_geometry.hpp"
 #include "annotation/text/format.hpp"
 #include "annotation/text/layout.hpp"
-#include "render/text_paint.hpp"
 #include "render/scene_shapes.hpp"
+#include "render/text_paint.hpp"
+#include "text/canvas.hpp"
+#include "text/lock.hpp"
+#include "text/painter.hpp"
+#include "text/transform.hpp"
+#include "text/unicode.hpp"
 
 namespace brivanta::render {
 
@@ -61,8 +62,8 @@ annotation::Rect watermark_tiling_area(const annotation::AnnotationObject& objec
 }
 
 // The document-to-work-area transform: turn about the bounds' centre, project, shift to the tile.
-QTransform projected_text_transform(const annotation::AnnotationObject& object, const OutputProjection& p, double tile_x, double tile_y,
-                                    const annotation::Rect* tiling) {
+text::Transform projected_text_transform(const annotation::AnnotationObject& object, const OutputProjection& p, double tile_x,
+                                         double tile_y, const annotation::Rect* tiling) {
     const double theta = static_cast<double>(object.rotation) * static_cast<double>(annotation::kDegreesToRadians);
     const annotation::Point c = annotation::rect_centre(annotation::annotation_bounds(object));
     const double cos_t = std::cos(theta), sin_t = std::sin(theta);
@@ -80,13 +81,16 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // The vertical layout range, relative to `layout_top`, that the work area's corners reach back
 // through `transform`; everything when the transform cannot be inverted reliably.
-std::pair<float, float> text_tile_span(const QTransform& transform, std::uint32_t w, std::uint32_t h, float layout_top) {
+std::pair<float, float> text_tile_span(const text::Transform& transform, std::uint32_t w, std::uint32_t h, float layout_top) {
     const double determinant = transform.determinant();
     if (!std::isfinite(determinant) || std::fabs(determinant) < 1e-12) return {-kInfinity, kInfinity};
-    const QTransform inverse = transform.inverted();
+    // A determinant of exactly 1e-12 has no inverse; the identity stands in for it.
+    const text::Transform inverse = transform.inverted().value_or(text::Transform{});
+    const double right = w, bottom_edge = h;
     double top = std::numeric_limits<double>::infinity(), bottom = -top;
-    for (const QPointF corner : {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h)}) {
-        const double y = inverse.map(corner).y() - layout_top;
+    for (const core::Point<double> corner : {core::Point<double>{0, 0}, core::Point<double>{right, 0},
+                                             core::Point<double>{0, bottom_edge}, core::Point<double>{right, bottom_edge}}) {
+        const double y = inverse.map(corner).y - layout_top;
         if (!std::isfinite(y)) return {-kInfinity, kInfinity};
         top = std::min(top, y), bottom = std::max(bottom, y);
     }
@@ -121,9 +125,9 @@ annotation::Rect work_area_footprint(const annotation::AnnotationObject& object,
     return box;
 }
 
-void draw_watermark(QPainter& painter, const annotation::AnnotationObject& object, const QString& text, const WatermarkTile& tile,
-                    const QFont& font) {
-    const auto characters = static_cast<float>(text.toUcs4().size());
+void draw_watermark(text::TextPainter& painter, const annotation::AnnotationObject& object, const WatermarkTile& tile,
+                    const text::Font& font) {
+    const auto characters = static_cast<float>(text::code_point_count(object.text));
     // Saturating: a valid font size only has to be finite and positive.
     const int step_x = saturate_int(std::max((characters + 4.0F) * object.style.font_size, 160.0F));
     const int step_y = saturate_int(std::max(object.style.font_size * 5.0F, 120.0F));
@@ -137,18 +141,13 @@ void draw_watermark(QPainter& painter, const annotation::AnnotationObject& objec
     const int first_row = std::max(0, saturate_int(std::floor((f.y - d - (static_cast<double>(area.y) + half)) / step_y)));
     const int end_row = std::min(saturate_int(std::ceil((static_cast<double>(area.height) + step_y - half) / step_y)),
                                  saturate_int(std::ceil((f.y + f.height + d - (static_cast<double>(area.y) + half)) / step_y)));
-    painter.setFont(font);
-    const qreal ascent = QFontMetricsF(font).ascent();
+    std::vector<core::Point<double>> origins;
     for (int j = first_row; j < end_row; ++j) {
-        for (int i = first_column; i < end_column; ++i) {
-            // Watermark text runs at 30 degrees counter-clockwise from its top-left origin.
-            painter.save();
-            painter.translate(static_cast<qreal>(i) * step_x, static_cast<qreal>(j) * step_y + half);
-            painter.rotate(-30.0);
-            painter.drawText(QPointF(0, ascent), text);
-            painter.restore();
-        }
+        for (int i = first_column; i < end_column; ++i)
+            origins.push_back({static_cast<double>(i) * step_x, static_cast<double>(j) * step_y + half});
     }
+    // Watermark text runs at 30 degrees counter-clockwise from its top-left origin.
+    painter.draw_turned_copies(font, object.text, origins, -30.0);
 }
 
 // Outline coverage with distances in document units, fading over one target pixel.
@@ -359,13 +358,13 @@ core::Result<void> render_projected_text(const annotation::AnnotationObject& obj
     BRIVANTA_TRY(const TextWorkArea work, plan_text_work_area(region->width, region->height, pad));
 
     // One surface serves every tile; it is cleared before each.
-    const auto hold = annotation::lock_text();
-    BRIVANTA_TRY(const QFont font, annotation::create_text_font(s));
-    QImage surface(static_cast<int>(work.width), static_cast<int>(work.height), QImage::Format_Alpha8);
-    if (surface.isNull()) return budget_error("目标文字工作区内存不足");
-    const QString text = QString::fromUtf8(object.text.data(), static_cast<qsizetype>(object.text.size()));
-    // Qt's layout and drawing calls address text positions as int.
-    if (text.size() > std::numeric_limits<int>::max()) return text_error("目标文字超过 2147483647 个 UTF-16 单元");
+    const auto hold = text::lock_text();
+    BRIVANTA_TRY(const text::Font font, annotation::create_text_font(s));
+    auto surface = text::GlyphCanvas::create(work.width, work.height, text::CanvasFormat::coverage);
+    if (!surface) return budget_error("目标文字工作区内存不足");
+    // The text engine addresses text positions as int.
+    if (text::utf16_length(object.text) > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return text_error("目标文字超过 2147483647 个 UTF-16 单元");
     std::optional<annotation::TextLayout> layout;
     if (tool == annotation::Tool::Text) {
         BRIVANTA_TRY(annotation::TextLayout laid_out, annotation::layout_text_lines(font, object));
@@ -373,10 +372,8 @@ core::Result<void> render_projected_text(const annotation::AnnotationObject& obj
     }
     const annotation::Rect tiling = tool == annotation::Tool::Watermark ? watermark_tiling_area(object) : annotation::Rect{};
     float watermark_reach = 0.0F;
-    if (tool == annotation::Tool::Watermark && !text.isEmpty()) {
-        const QFontMetricsF metrics(font);
-        watermark_reach = 2 * s.font_size + std::fabs(static_cast<float>(metrics.horizontalAdvance(text))) +
-                          std::fabs(static_cast<float>(metrics.height()));
+    if (tool == annotation::Tool::Watermark && !object.text.empty()) {
+        watermark_reach = 2 * s.font_size + std::fabs(font.advance(object.text)) + std::fabs(font.height());
     }
     const bool box = tool == annotation::Tool::Text && s.text.background;
     const float opacity = std::clamp(s.opacity, 0.0F, 1.0F);
@@ -394,36 +391,31 @@ core::Result<void> render_projected_text(const annotation::AnnotationObject& obj
                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(work.tile_width, region_right - tile_left)),
                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(kTextBandRows, region_bottom - band_top))};
             const double tile_x = static_cast<double>(tile_left) - pad, tile_y = static_cast<double>(band_top) - pad;
-            const QTransform transform =
+            const text::Transform transform =
                 projected_text_transform(object, projection, tile_x, tile_y, tool == annotation::Tool::Watermark ? &tiling : nullptr);
             auto [span_top, span_bottom] = std::pair{-kInfinity, kInfinity};
             if (layout) {
                 std::tie(span_top, span_bottom) = text_tile_span(transform, work.width, work.height, std::round(b.y));
                 if (!box && !annotation::text_lines_touch_band(*layout, span_top, span_bottom)) continue;
             }
-            surface.fill(0);
+            surface->fill({0, 0, 0, 0});
             {
-                QPainter painter(&surface);
-                painter.setRenderHint(QPainter::TextAntialiasing);
-                painter.setPen(Qt::black);
-                painter.setTransform(transform);
+                text::TextPainter painter(*surface, {0, 0, 0, 255}, transform);
                 if (layout) {
                     annotation::draw_text_lines_in_band(*layout, painter, static_cast<int>(std::lround(b.x)),
-                                            static_cast<int>(std::lround(b.y)), span_top, span_bottom);
+                                                        static_cast<int>(std::lround(b.y)), span_top, span_bottom);
                 } else if (tool == annotation::Tool::Serial) {
-                    painter.setFont(font);
-                    const QRectF disc(std::trunc(b.x), std::trunc(b.y), std::trunc(b.x + b.width) - std::trunc(b.x),
-                                      std::trunc(b.y + b.height) - std::trunc(b.y));
-                    painter.drawText(disc, Qt::AlignCenter | Qt::TextSingleLine, text);
-                } else if (!text.isEmpty()) {
+                    const core::Rect<double> disc{std::trunc(b.x), std::trunc(b.y), std::trunc(b.x + b.width) - std::trunc(b.x),
+                                                  std::trunc(b.y + b.height) - std::trunc(b.y)};
+                    painter.draw_in_box(font, object.text, disc, text::BoxLayout::centred_line);
+                } else if (!object.text.empty()) {
                     const WatermarkTile reach{tiling, watermark_reach,
                                               work_area_footprint(object, projection, tile_x, tile_y, work.width, work.height)};
-                    draw_watermark(painter, object, text, reach, font);
+                    draw_watermark(painter, object, reach, font);
                 }
             }
             for (std::uint32_t y = 0; y < work.height; ++y)
-                std::copy_n(surface.constScanLine(static_cast<int>(y)), work.width,
-                            mask.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * work.width));
+                std::copy_n(surface->row(y).data(), work.width, mask.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * work.width));
             if (outline > 0.0F) {
                 outline_mask = projected_outline_coverage(mask, work.width, work.height, outline, projection.scale_x,
                                                           projection.scale_y);

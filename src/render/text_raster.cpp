@@ -1,19 +1,18 @@
 #include "render/text_raster.hpp"
 
-#include <QImage>
-#include <QPainter>
-#include <QString>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "annotation/object_geometry.hpp"
-#include "render/projected_text.hpp"
 #include "annotation/text/format.hpp"
 #include "annotation/text/layout.hpp"
-#include "render/text_paint.hpp"
+#include "render/projected_text.hpp"
 #include "render/scene_shapes.hpp"
+#include "render/text_paint.hpp"
+#include "text/canvas.hpp"
+#include "text/lock.hpp"
+#include "text/painter.hpp"
 
 namespace brivanta::render {
 
@@ -36,18 +35,16 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
     if (surface_rect.width == 0 || surface_rect.height == 0 || surface_rect.width > 2147483647u ||
         surface_rect.height > 2147483647u)
         return text_error("文字绘制尺寸无效");
-    const auto text = QString::fromUtf8(object.text.data(), static_cast<qsizetype>(object.text.size()));
-    const auto hold = annotation::lock_text();
-    BRIVANTA_TRY(const QFont font, annotation::create_text_font(object.style));
-    QImage surface(static_cast<int>(surface_rect.width), static_cast<int>(surface_rect.height), QImage::Format_RGB32);
-    if (surface.isNull()) return text_error("文字绘制位图没有像素缓冲");
-    surface.fill(Qt::black);
+    const auto hold = text::lock_text();
+    BRIVANTA_TRY(const text::Font font, annotation::create_text_font(object.style));
+    auto surface = text::GlyphCanvas::create(surface_rect.width, surface_rect.height, text::CanvasFormat::screen);
+    if (!surface) return text_error("文字绘制位图没有像素缓冲");
+    // White ink on black: coverage is the strongest channel of each pixel afterwards.
+    surface->fill({0, 0, 0, 255});
     {
-        QPainter painter(&surface);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.translate(static_cast<qreal>(r.x) - surface_rect.x, static_cast<qreal>(r.y) - surface_rect.y);
+        text::TextPainter painter(*surface, {255, 255, 255, 255},
+                                  text::Transform::translation(static_cast<double>(r.x) - surface_rect.x,
+                                                               static_cast<double>(r.y) - surface_rect.y));
         const annotation::Rect b = annotation::annotation_rotated_bounds(object);
         switch (object.tool) {
             case Tool::Serial: {
@@ -57,8 +54,9 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
                 const std::int32_t top = saturate(b.y - static_cast<float>(r.y));
                 const std::int32_t right = saturate(b.x + b.width - static_cast<float>(r.x));
                 const std::int32_t bottom = saturate(b.y + b.height - static_cast<float>(r.y));
-                const QRectF box(left, top, static_cast<double>(right) - left, static_cast<double>(bottom) - top);
-                painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+                const core::Rect<double> box{static_cast<double>(left), static_cast<double>(top),
+                                             static_cast<double>(right) - left, static_cast<double>(bottom) - top};
+                painter.draw_in_box(font, object.text, box, text::BoxLayout::centred_line);
                 break;
             }
             default: {
@@ -73,7 +71,7 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
     const std::uint32_t w = surface_rect.width;
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * surface_rect.height);
     for (std::uint32_t y = 0; y < surface_rect.height; ++y) {
-        const auto* row = surface.constScanLine(static_cast<int>(y));
+        const auto* row = surface->row(y).data();
         for (std::uint32_t x = 0; x < w; ++x) coverage[static_cast<std::size_t>(y) * w + x] = render::coverage_from_text_pixel(row + x * 4);
     }
     return coverage;

@@ -13,7 +13,7 @@ namespace brivanta::render {
 inline constexpr std::uint64_t kRotatedTextBudgetBytes = 64ull * 1024 * 1024;
 
 // A Text or Serial object drawn into a straight-alpha image of its pixel bounds
-// inside `canvas`: glyph coverage from the shared Qt text path, coloured by the object model's
+// inside `canvas`: glyph coverage from the text engine (text/), coloured by the object model's
 // text painter (or, for a serial number, white over its disc). Rotated objects are drawn
 // unrotated on a local surface and resampled bilinearly into place. None when there is nothing
 // to draw.

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "image/file_output.hpp"
+#include "core/file_io/atomic_write.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "ui/offscreen_application.hpp"
@@ -29,8 +29,7 @@ core::Result<void> create_output_folder(const std::filesystem::path& folder) {
 
 core::Result<void> write_text_file(const std::filesystem::path& target, std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    return image::write_image_file_atomically({bytes, text.size()}, target,
-                                              image::ReplaceExisting::Allow);
+    return core::write_file_atomically({bytes, text.size()}, target, {.replace = core::ReplaceExisting::Allow});
 }
 
 image::BgraImage solid_canvas(std::uint32_t width, std::uint32_t height, std::uint32_t colour) {

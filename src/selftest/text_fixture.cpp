@@ -1,13 +1,10 @@
 #include "selftest/text_fixture.hpp"
 
-#include <QFont>
-#include <QImage>
-#include <QPainter>
-#include <QString>
-
 #include <algorithm>
 #include <cstring>
 
+#include "text/canvas.hpp"
+#include "text/painter.hpp"
 #include "ui/offscreen_application.hpp"
 
 namespace brivanta::selftest {
@@ -17,27 +14,19 @@ core::Result<image::BgraImage> render_text_fixture(const std::string& text, std:
                                                    FixtureBackground background) {
     // Text drawing needs a GUI application for its font database, also in the console program.
     ui::start_offscreen_application();
-    QImage canvas(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
-    canvas.fill(background == FixtureBackground::Opaque ? QColor(255, 255, 255, 255)
-                                                        : QColor(0, 0, 0, 0));
+    auto canvas = text::GlyphCanvas::create(width, height, text::CanvasFormat::bgra);
+    if (!canvas) return core::Error::internal("OCR 测试文字无效");
+    canvas->fill(background == FixtureBackground::Opaque ? image::BgraColour{255, 255, 255, 255}
+                                                         : image::BgraColour{0, 0, 0, 0});
     {
-        QPainter painter(&canvas);
-        QFont font("Noto Sans CJK SC");
-        font.setPixelSize(pixel_size);
-        painter.setFont(font);
-        painter.setPen(QColor(0, 0, 0));
-        painter.drawText(QRectF(20, 20, width - 40.0, height - 40.0), Qt::AlignLeft | Qt::AlignTop,
-                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        text::FontSpec font;
+        font.family = "Noto Sans CJK SC";
+        font.pixel_size = pixel_size;
+        text::TextPainter painter(*canvas, {0, 0, 0, 255});
+        painter.draw_in_box(text::Font(font), text, {20, 20, width - 40.0, height - 40.0},
+                            text::BoxLayout::top_left_lines);
     }
-    image::BgraImage out;
-    out.width = width;
-    out.height = height;
-    out.pixels.resize(std::size_t{width} * height * 4);
-    // Format_ARGB32 (straight alpha) lies in memory as B, G, R, A on little-endian machines.
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(out.pixels.data() + std::size_t{y} * width * 4,
-                    canvas.constScanLine(static_cast<int>(y)), std::size_t{width} * 4);
-    }
+    image::BgraImage out = canvas->to_image();
     const std::uint8_t fill = background == FixtureBackground::Opaque ? 255 : 0;
     const bool drew = std::any_of(out.pixels.begin(), out.pixels.end(),
                                   [fill](std::uint8_t b) { return b != fill; });

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/window_system.hpp"
+#include "text/font_aliases.hpp"
 #include "ui/appearance.hpp"
-#include "ui/font_aliases.hpp"
 #include "ui/window_impl.hpp"
 
 namespace brivanta::ui {
@@ -68,7 +68,7 @@ core::Result<std::unique_ptr<App>> App::create() {
     std::unique_ptr<App> app(new App());
     app->qt_ = std::make_unique<QGuiApplication>(g_argc, g_argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    for (const auto& alias : font_aliases())
+    for (const auto& alias : text::font_aliases())
         QFont::insertSubstitution(
             QString::fromUtf8(alias.windows_name.data(),
                               static_cast<qsizetype>(alias.windows_name.size())),

@@ -1,25 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <QString>
-#include <QTextLayout>
-
 #include "annotation/text/layout.hpp"
 #include "support/offscreen_qt.hpp"
+#include "text/shaped_line.hpp"
 
 namespace brivanta::annotation {
 namespace {
 
-// Shaping needs a GUI application for its font database; tests run without a display.
+// Shaping needs a GUI application for its font database; tests run without a display. The text
+// keeps to the default face's own glyphs: Qt leaks the patterns of fallback faces it looks up
+// under the offscreen platform.
 class CaretStopBreaksTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing::start_offscreen_qt(); }
 };
 
 TEST_F(CaretStopBreaksTest, KeepsBreaksOnCaretStopsAndAtTheEnd) {
-    // UTF-16: a 0, the emoji's surrogates 1-2, e 3, the combining acute 4, b 5; length 6.
-    const QString text = QString::fromUtf8("a\U0001F600e\u0301b");
-    QTextLayout shaped(text);
-    const QString* t = &text;
+    // UTF-16: a 0, the surrogates of U+20BB7 1-2, e 3, the combining acute 4, b 5; length 6.
+    const text::ShapedLine shaped = text::shape_line("a\U00020BB7e\u0301b", text::Font({}));
+    const text::ShapedLine* t = &shaped;
     const std::vector<BreakCandidate> candidates{
         {0, t}, {1, t}, {2, t}, {3, t}, {4, t}, {5, t}, {6, t}, {7, t}, {4, nullptr},
     };
@@ -29,11 +28,10 @@ TEST_F(CaretStopBreaksTest, KeepsBreaksOnCaretStopsAndAtTheEnd) {
 }
 
 TEST_F(CaretStopBreaksTest, BreakAtTheEndOfAnEmptyTextIsKept) {
-    const QString text;
-    QTextLayout shaped(text);
-    const std::vector<BreakCandidate> candidates{{0, &text}, {1, &text}};
+    const text::ShapedLine shaped = text::shape_line("", text::Font({}));
+    const std::vector<BreakCandidate> candidates{{0, &shaped}, {1, &shaped}};
     EXPECT_EQ(keep_caret_stop_breaks(candidates, &shaped),
-              (std::vector<BreakCandidate>{{0, &text}}));
+              (std::vector<BreakCandidate>{{0, &shaped}}));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 
 #include "annotation/text/format.hpp"
 
@@ -31,23 +30,6 @@ TEST(TextFormat, PixelHeights) {
     EXPECT_EQ(text_font_pixel_height(28.5F), 29);
     EXPECT_EQ(text_font_pixel_height(std::nanf("")), 0);
     EXPECT_EQ(text_font_pixel_height(1e20F), std::numeric_limits<std::int32_t>::max());
-}
-
-TEST(TextFormat, TextLockIsReentrantPerThread) {
-    auto outer = lock_text();
-    auto inner = lock_text();  // the same thread does not block on itself
-    bool other_got_it = true;
-    std::thread other([&] { other_got_it = text_lock().try_lock(); });
-    other.join();
-    EXPECT_FALSE(other_got_it);
-    inner.unlock();
-    outer.unlock();
-    std::thread after([&] {
-        other_got_it = text_lock().try_lock();
-        if (other_got_it) text_lock().unlock();
-    });
-    after.join();
-    EXPECT_TRUE(other_got_it);
 }
 
 }  // namespace

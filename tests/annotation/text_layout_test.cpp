@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPainter>
-
 #include "annotation/object_geometry.hpp"
 #include "annotation/text/layout.hpp"
 #include "render/text_paint.hpp"
 #include "support/offscreen_qt.hpp"
+#include "text/canvas.hpp"
+#include "text/painter.hpp"
 
 namespace brivanta::annotation {
 namespace {
@@ -165,17 +164,18 @@ image::BgraImage render_text(const AnnotationObject& object, int scale) {
     EXPECT_TRUE(layout);
     const auto width = static_cast<int>(annotation_bounds(object).width) * scale;
     const auto height = static_cast<int>(annotation_bounds(object).height) * scale;
-    QImage coverage(width, height, QImage::Format_Alpha8);
-    coverage.fill(0);
+    auto coverage = text::GlyphCanvas::create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                              text::CanvasFormat::coverage);
+    EXPECT_TRUE(coverage);
+    coverage->fill({0, 0, 0, 0});
     {
-        QPainter painter(&coverage);
-        painter.scale(scale, scale);
-        painter.setPen(Qt::black);
+        const double s = scale;
+        text::TextPainter painter(*coverage, {0, 0, 0, 255}, {.m11 = s, .m22 = s});
         draw_text_lines(*layout, painter, 0, 0);
     }
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        std::copy_n(coverage.constScanLine(y), width, mask.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        std::copy_n(coverage->row(static_cast<std::uint32_t>(y)).data(), width, mask.begin() + static_cast<std::ptrdiff_t>(y) * width);
     }
     const image::PixelRect region{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
     return render::paint_text_coverage(object, region, mask);

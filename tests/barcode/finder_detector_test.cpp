@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "barcode/qr_test_images.hpp"
 #include "barcode/qr/finder_detector.hpp"
+#include "selftest/qr_fixture.hpp"
 
 namespace brivanta::barcode {
 namespace {
 
-using namespace testing;
+using namespace selftest;
 
 std::vector<std::uint8_t> grey_of(const image::BgraImage& image) {
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(image.width) * image.height);

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "barcode/qr_test_images.hpp"
 #include "barcode/qr/decoding.hpp"
+#include "selftest/qr_fixture.hpp"
 
 namespace brivanta::barcode {
 namespace {
 
-using namespace testing;
+using namespace selftest;
 
 enum class Style { Normal, Inverted, OnClear };
 

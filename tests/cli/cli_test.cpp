@@ -2,6 +2,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/console_process.hpp"
+#include "cli_heavy/full_console.hpp"
 #include "image/save_by_extension.hpp"
 #include "image/image_file_loading.hpp"
 #include "support/temp_data_dir.hpp"
@@ -75,7 +76,7 @@ TEST(RunCli, QuickActionsGoOnlyWithCapture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
-        const auto result = run_cli(c.args, &full_console_commands());
+        const auto result = run_cli(c.args, &cli_heavy::full_console_commands());
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.want);
     }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/console_process.hpp"
-#include "cli/drawing_self_tests.hpp"
+#include "cli/sibling_options.hpp"
 #include "selftest/mask_quality.hpp"
 #include "selftest/pencil_quality.hpp"
 #include "selftest/pencil_strokes.hpp"

@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "barcode/qr_test_images.hpp"
 #include "cli/console_process.hpp"
-#include "cli/qr_command.hpp"
+#include "cli/sibling_options.hpp"
 #include "image/png_save.hpp"
+#include "selftest/qr_fixture.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::cli {
 namespace {
 
-using barcode::testing::blank_image;
-using barcode::testing::draw_qr;
-using barcode::testing::kWhite;
+using selftest::blank_image;
+using selftest::draw_qr;
+using selftest::kWhite;
 
 using testing::run_console;
 

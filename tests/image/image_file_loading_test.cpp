@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/file_output.hpp"
+#include "core/file_io/atomic_write.hpp"
 #include "image/image_encoding.hpp"
 #include "image/image_file_loading.hpp"
 #include "support/temp_data_dir.hpp"
@@ -36,7 +36,7 @@ TEST(LoadImageFile, ReadsEveryEncodedFormatBack) {
         encoding.jpeg_quality = 100;
         const auto bytes = encode_image_by_format(image, encoding, {});
         ASSERT_TRUE(bytes);
-        ASSERT_TRUE(write_image_file_atomically(*bytes, dir.path() / c.name, ReplaceExisting::Forbid));
+        ASSERT_TRUE(core::write_file_atomically(*bytes, dir.path() / c.name, {.replace = core::ReplaceExisting::Forbid}));
         const auto loaded = load_image_file(dir.path() / c.name);
         ASSERT_TRUE(loaded) << loaded.error().message().en;
         EXPECT_EQ(loaded->width, 13u);

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli/ocr_commands.hpp"
+#include "cli_heavy/ocr_commands.hpp"
 #include "core/json/writer.hpp"
 #include "fixtures.hpp"
 #include "image/png_save.hpp"
 #include "ocr/recognition.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::cli {
+namespace brivanta::cli_heavy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -219,4 +219,4 @@ TEST_F(OcrCommands, BadFilesGiveTheirMessages) {
 }
 
 } // namespace
-} // namespace brivanta::cli
+} // namespace brivanta::cli_heavy

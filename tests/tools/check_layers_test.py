@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs scripts/check-layers.py on small generated trees: a clean one passes, and each planted fault
-is reported with exactly its own line."""
+"""Runs scripts/check-layers.py on small generated trees: a clean one passes, each planted fault
+is reported with exactly its own line, and --edges lists what the build links."""
 import subprocess
 import sys
 import tempfile
@@ -116,10 +116,10 @@ def make_tree(root, files, rows, document):
         (root / path).write_text(text, encoding="utf-8")
 
 
-def run_checker(files=None, rows=None, document=None):
+def run_checker(files=None, rows=None, document=None, arguments=()):
     with tempfile.TemporaryDirectory() as directory:
         make_tree(Path(directory), files or {}, rows or {}, document)
-        return subprocess.run([sys.executable, CHECKER, "--root", directory],
+        return subprocess.run([sys.executable, CHECKER, "--root", directory, *arguments],
                               capture_output=True, text=True, check=False)
 
 
@@ -135,6 +135,36 @@ class CheckLayers(unittest.TestCase):
                 result = run_checker(case.files, case.rows, case.document)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertEqual(result.stderr.splitlines(), case.expected)
+
+    def test_edges_list_the_existing_folders_of_each_row(self):
+        # A row without a folder yet ("text") is neither listed nor linked, and an include against
+        # the table is the include check's fault to report, not the build's.
+        result = run_checker(
+            files={"src/platform/display.hpp": '#include "image/png.hpp"\n'},
+            rows={"text": "| text | 2 | core |"}, arguments=["--edges"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            "capture_window: core gif_codec image kestrelwire platform",
+            "core: ",
+            "gif_codec: ",
+            "image: core gif_codec platform",
+            "kestrelwire: ",
+            "main_window: core gif_codec image kestrelwire platform",
+            "platform: core",
+        ])
+
+    def test_edges_refuse_a_broken_table(self):
+        for name, rows, files, expected in [
+            ("a cycle", {"core": "| core | 0 libs | image |"}, {},
+             "docs/architecture.md: the layer table has a cycle: core → image → core"),
+            ("a folder without a row", {}, {"src/ocr/engine.cpp": "\n"},
+             'src/ocr: folder "ocr" has no row in the layer table'),
+        ]:
+            with self.subTest(name):
+                result = run_checker(files, rows, arguments=["--edges"])
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr.splitlines(), [expected])
 
 
 if __name__ == "__main__":

@@ -2,26 +2,13 @@
 
 #include <QPainter>
 
-#include <set>
-
 #include "display_fixture.hpp"
-#include "ui/font_aliases.hpp"
 #include "ui/text.hpp"
 
 namespace brivanta::ui {
 namespace {
 
 using TextDisplay = testing::UiDisplayTest;
-
-TEST_F(TextDisplay, EveryAliasTargetIsAnInstalledScalableFace) {
-    std::set<std::string> scalable;
-    for (const auto& family : font_families())
-        if (family.scalable) scalable.insert(family.name);
-    for (const auto& alias : font_aliases()) {
-        SCOPED_TRACE(std::string(alias.windows_name));
-        EXPECT_TRUE(scalable.contains(std::string(alias.installed_face)));
-    }
-}
 
 TEST_F(TextDisplay, CjkAndEmojiMeasureWithRealWidths) {
     TextStyle style;
@@ -37,27 +24,6 @@ TEST_F(TextDisplay, CjkAndEmojiMeasureWithRealWidths) {
     const Size wrapped = measure_text("你好世界你好世界", style, 50);
     EXPECT_LE(wrapped.width, 50);
     EXPECT_GE(wrapped.height, 4 * line_height_of(style) - 0.5f);
-}
-
-TEST_F(TextDisplay, ShapedLineMapsByteIndicesAndPositions) {
-    const std::string text = "a你😀b"; // bytes: a=0, 你=1..3, 😀=4..7, b=8
-    TextRun run;
-    run.font.size = 16;
-    const TextRun runs[] = {run};
-    const ShapedLine line = shape_line(text, runs);
-    EXPECT_EQ(line.x_for_index(0), 0);
-    const float after_a = line.x_for_index(1);
-    const float after_han = line.x_for_index(4);
-    const float after_emoji = line.x_for_index(8);
-    EXPECT_GT(after_a, 0);
-    EXPECT_GT(after_han, after_a);
-    EXPECT_GT(after_emoji, after_han);
-    EXPECT_NEAR(line.x_for_index(text.size()), line.width(), 0.5f);
-    // A position inside a character snaps to one of its edges, never into its bytes.
-    const std::size_t inside_emoji = line.index_for_x(after_han + 1);
-    EXPECT_TRUE(inside_emoji == 4 || inside_emoji == 8) << inside_emoji;
-    EXPECT_EQ(line.index_for_x(-10), 0u);
-    EXPECT_EQ(line.index_for_x(line.width() + 50), text.size());
 }
 
 TEST_F(TextDisplay, CjkTextAndColourEmojiDraw) {

@@ -4,11 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include <QGuiApplication>
-#include <QString>
-
-#include "ui/font_aliases.hpp"
-#include "ui/text.hpp"
+#include "text/unicode.hpp"
 
 namespace brivanta::annotation {
 
@@ -23,32 +19,21 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     });
 }
 
-std::string unicode_lowercase(const std::string& name) {
-    return QString::fromStdString(name).toLower().toStdString();
-}
-
 struct ProcessFamilies {
     FontFamilyList list;
 };
 
 const ProcessFamilies& process_families() {
     static const ProcessFamilies families = [] {
-        const auto hold = lock_text();
+        const auto hold = text::lock_text();
         std::vector<EnumeratedFamily> enumerated;
-        if (QGuiApplication::instance() != nullptr) {
-            for (auto& family : ui::font_families()) enumerated.push_back({std::move(family.name), family.scalable});
-        }
+        for (auto& family : text::font_families()) enumerated.push_back({std::move(family.name), family.scalable});
         return ProcessFamilies{build_font_family_list(enumerated)};
     }();
     return families;
 }
 
 }  // namespace
-
-std::recursive_mutex& text_lock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
 
 FontFamilyList build_font_family_list(const std::vector<EnumeratedFamily>& enumerated) {
     FontFamilyList result;
@@ -57,7 +42,7 @@ FontFamilyList build_font_family_list(const std::vector<EnumeratedFamily>& enume
         // Empty names and the vertical ("@") variants of CJK faces are never offered.
         if (family.name.empty() || family.name.front() == '@') continue;
         if (!family.scalable) result.non_scalable.push_back(family.name);
-        sorted.emplace_back(unicode_lowercase(family.name), family.name);
+        sorted.emplace_back(text::lowercase(family.name), family.name);
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
@@ -110,25 +95,25 @@ std::int32_t text_font_pixel_height(float font_size) {
     return static_cast<std::int32_t>(rounded);
 }
 
-core::Result<QFont> create_text_font(const AnnotationStyle& style) {
-    const std::string stored = style.text.font.index == 0 ? std::string(kDefaultTextFont)
-                                                          : font_family_name_at(style.text.font.index);
-    QFont font(QString::fromStdString(ui::resolve_font_family(stored)));
+core::Result<text::Font> create_text_font(const AnnotationStyle& style) {
+    text::FontSpec spec;
+    spec.family = style.text.font.index == 0 ? std::string(kDefaultTextFont) : font_family_name_at(style.text.font.index);
     const std::int32_t height = text_font_pixel_height(style.font_size);
     // A zero height (a NaN size) keeps the face's default size, as the system font matcher does.
-    if (height > 0) font.setPixelSize(height);
-    font.setBold(style.bold);
-    font.setItalic(style.text.italic);
-    font.setUnderline(style.text.underline);
-    font.setStrikeOut(style.text.strike);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    if (font.family().isEmpty()) return core::Error::internal("无法创建文字字体");
+    if (height > 0) spec.pixel_size = height;
+    spec.weight = style.bold ? text::kBoldWeight : text::kNormalWeight;
+    spec.italic = style.text.italic;
+    spec.underline = style.text.underline;
+    spec.strikeout = style.text.strike;
+    spec.prefer_antialias = true;
+    text::Font font(spec);
+    if (font.family().empty()) return core::Error::internal("无法创建文字字体");
     return font;
 }
 
 core::Result<TextMeasurer> TextMeasurer::open(const AnnotationStyle& style) {
-    auto hold = lock_text();
-    BRIVANTA_TRY(QFont font, create_text_font(style));
+    auto hold = text::lock_text();
+    BRIVANTA_TRY(text::Font font, create_text_font(style));
     return TextMeasurer(std::move(hold), std::move(font));
 }
 

@@ -9,22 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include <QFont>
-#include <QFontMetricsF>
-
 #include "annotation/style.hpp"
 #include "core/error.hpp"
+#include "text/font.hpp"
+#include "text/lock.hpp"
 
 namespace brivanta::annotation {
 
 // The family of font index 0, kept as the stored name whether or not it is installed; drawing
 // maps it to the installed stand-in.
-inline constexpr std::string_view kDefaultTextFont = "Microsoft YaHei UI";
-
-// One process-wide reentrant lock around all text shaping, measuring and drawing. A live layout
-// holds it, so a layout must never be kept across a wait or handed to another thread.
-std::recursive_mutex& text_lock();
-inline std::unique_lock<std::recursive_mutex> lock_text() { return std::unique_lock(text_lock()); }
+inline constexpr std::string_view kDefaultTextFont = text::kDefaultFontFamily;
 
 struct EnumeratedFamily {
     std::string name;
@@ -52,24 +46,22 @@ std::optional<std::uint64_t> find_font_family_index(std::string_view name);
 std::int32_t text_font_pixel_height(float font_size);
 
 // The font of a text style: its family (through the alias table), pixel height, weight and the
-// italic, underline and strike flags.
-core::Result<QFont> create_text_font(const AnnotationStyle& style);
+// italic, underline and strike flags, antialiased. The caller holds the text lock.
+core::Result<text::Font> create_text_font(const AnnotationStyle& style);
 
-// A font ready for measuring, holding the text lock for as long as it lives.
+// A font ready for measuring, holding the text lock (text/lock.hpp) for as long as it lives.
 class TextMeasurer {
 public:
     static core::Result<TextMeasurer> open(const AnnotationStyle& style);
 
-    const QFont& font() const { return font_; }
-    const QFontMetricsF& metrics() const { return metrics_; }
+    const text::Font& font() const { return font_; }
 
 private:
-    TextMeasurer(std::unique_lock<std::recursive_mutex> hold, QFont font)
-        : hold_(std::move(hold)), font_(std::move(font)), metrics_(font_) {}
+    TextMeasurer(std::unique_lock<std::recursive_mutex> hold, text::Font font)
+        : hold_(std::move(hold)), font_(std::move(font)) {}
 
     std::unique_lock<std::recursive_mutex> hold_;
-    QFont font_;
-    QFontMetricsF metrics_;
+    text::Font font_;
 };
 
 }  // namespace brivanta::annotation

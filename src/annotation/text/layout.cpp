@@ -4,87 +4,29 @@
 #include <cmath>
 #include <limits>
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QTextBoundaryFinder>
-#include <QTextLayout>
-
 #include "annotation/object_geometry.hpp"
 #include "annotation/text/edit_boundary.hpp"
+#include "text/lines.hpp"
 
 namespace brivanta::annotation {
 
 namespace {
 
-constexpr float kUnboundedWidth = 1'000'000.0F;
-
-QString to_qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// One (byte offset, UTF-16 offset) pair per character, then the end pair.
-std::vector<CaretStop> utf16_offset_table(std::string_view text) {
-    std::vector<CaretStop> table;
-    std::size_t utf16 = 0;
-    for (std::size_t byte = 0; byte < text.size();) {
-        table.push_back({byte, utf16});
-        const auto lead = static_cast<unsigned char>(text[byte]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        utf16 += length == 4 ? 2 : 1;
-        byte += length;
-    }
-    table.push_back({text.size(), utf16});
-    return table;
-}
-
-// A text shaped as one unbroken line.
-std::shared_ptr<QTextLayout> analyse_text_run(const QString& text, const QFont& font) {
-    auto run = std::make_shared<QTextLayout>(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    run->setTextOption(option);
-    run->beginLayout();
-    QTextLine line = run->createLine();
-    if (line.isValid()) line.setLineWidth(kUnboundedWidth);
-    run->endLayout();
-    return run;
-}
-
-// The caret stops of a run: the grapheme boundaries the shaper allows a cursor on.
-std::vector<CaretStop> caret_stops(std::string_view text, const QTextLayout* run) {
-    auto table = utf16_offset_table(text);
-    if (run == nullptr) return table;
-    const std::size_t length = table.back().utf16;
-    std::erase_if(table, [&](const CaretStop& stop) {
-        return stop.utf16 != 0 && stop.utf16 != length && !run->isValidCursorPosition(static_cast<int>(stop.utf16));
-    });
-    return table;
-}
-
-float x_of(const QTextLayout& run, std::size_t utf16) {
-    const QTextLine line = run.lineAt(0);
-    return line.isValid() ? static_cast<float>(line.cursorToX(static_cast<int>(utf16))) : 0.0F;
-}
-
-// The width a run occupies, trailing spaces included. Not the caret x of its end: a right-to-left
-// run ends at its left edge.
-float run_width(const QTextLayout& run) {
-    const QTextLine line = run.lineAt(0);
-    return line.isValid() ? static_cast<float>(line.horizontalAdvance()) : 0.0F;
-}
+using text::CaretStop;
 
 // Byte offsets where the paragraph's lines start and end, by the greedy rule: a line overflows
 // the width at a caret stop, and then breaks at the last break opportunity, else before the stop.
-std::vector<std::size_t> paragraph_breaks(std::string_view content, const QFont& font, float available) {
+std::vector<std::size_t> paragraph_breaks(std::string_view content, const text::Font& font, float available) {
     std::vector<std::size_t> breaks{0};
     if (!content.empty()) {
-        const QString text = to_qstring(content);
-        const auto run = analyse_text_run(text, font);
-        const auto stops = caret_stops(content, run.get());
+        const text::ShapedLine run = text::shape_line(content, font);
+        const auto stops = run.caret_stops();
         // The span between two stops is measured by the distance of their caret x, which falls
         // rather than grows across right-to-left text.
         std::vector<float> x(stops.size());
-        for (std::size_t i = 0; i < stops.size(); ++i) x[i] = x_of(*run, stops[i].utf16);
-        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
-        const std::size_t n = static_cast<std::size_t>(text.size());
+        for (std::size_t i = 0; i < stops.size(); ++i) x[i] = run.x_for_index(stops[i].byte);
+        const auto opportunities = text::line_break_opportunities(content);
+        auto opportunity = opportunities.begin();
         std::size_t s = 0;
         std::size_t last_break = 0;
         for (std::size_t i = 1; i < stops.size(); ++i) {
@@ -93,11 +35,9 @@ std::vector<std::size_t> paragraph_breaks(std::string_view content, const QFont&
                 breaks.push_back(stops[start].byte);
                 s = start;
             }
-            if (stops[i].utf16 < n) {
-                // A line may start before this character.
-                lines.setPosition(static_cast<qsizetype>(stops[i].utf16));
-                if (lines.boundaryReasons().testFlag(QTextBoundaryFinder::BreakOpportunity)) last_break = i;
-            }
+            // A line may start before this character.
+            while (opportunity != opportunities.end() && *opportunity < stops[i].byte) ++opportunity;
+            if (opportunity != opportunities.end() && *opportunity == stops[i].byte) last_break = i;
         }
     }
     breaks.push_back(content.size());
@@ -123,15 +63,14 @@ const TextLine& line_at_y(const TextLayout& layout, float y) {
     return layout.lines.back();
 }
 
-float edge_x(const TextLine& line, std::size_t utf16) { return line.run ? x_of(*line.run, utf16) : 0.0F; }
+float edge_x(const TextLine& line, const CaretStop& stop) { return line.run ? line.run->x_for_index(stop.byte) : 0.0F; }
 
 }  // namespace
 
-core::Result<TextLayout> layout_text_lines(const QFont& font, const AnnotationObject& object) {
+core::Result<TextLayout> layout_text_lines(const text::Font& font, const AnnotationObject& object) {
     TextLayout layout;
-    layout.hold = lock_text();
-    const QFontMetricsF metrics(font);
-    const auto font_height = static_cast<float>(metrics.height());
+    layout.hold = text::lock_text();
+    const float font_height = font.height();
     const float padding = object.style.text.background ? 4.0F : 0.0F;
     const Rect bounds = annotation_bounds(object);
     const float available = std::max(bounds.width - 2 * padding, 1.0F);
@@ -152,12 +91,12 @@ core::Result<TextLayout> layout_text_lines(const QFont& font, const AnnotationOb
             float height = font_height;
             if (a != b) {
                 const std::string_view slice = content.substr(a, b - a);
-                line.run = analyse_text_run(to_qstring(slice), font);
-                width = run_width(*line.run);
-                height = std::max(static_cast<float>(line.run->lineAt(0).height()), font_height);
-                line.stops = caret_stops(slice, line.run.get());
+                line.run = text::shape_line(slice, font);
+                width = line.run->width();
+                height = std::max(line.run->height(), font_height);
+                line.stops = line.run->caret_stops();
             } else {
-                line.stops = caret_stops({}, nullptr);
+                line.stops = {CaretStop{0, 0}};
             }
             height = std::max(height, 1.0F);
             float offset = 0.0F;
@@ -190,11 +129,11 @@ core::Result<TextLayout> layout_text_annotation(const AnnotationObject& object) 
 CaretPosition caret_position_in_layout(const TextLayout& layout, std::size_t offset) {
     const TextLine& line = line_of_offset(layout, offset);
     const std::size_t within = offset > line.start ? offset - line.start : 0;
-    std::size_t u = 0;
+    CaretStop at;
     for (const CaretStop& stop : line.stops) {
-        if (stop.byte <= within) u = stop.utf16;
+        if (stop.byte <= within) at = stop;
     }
-    return {line.x + edge_x(line, u), line.y, line.height};
+    return {line.x + edge_x(line, at), line.y, line.height};
 }
 
 std::size_t hit_test_text_layout(const TextLayout& layout, float x, float y) {
@@ -203,7 +142,7 @@ std::size_t hit_test_text_layout(const TextLayout& layout, float x, float y) {
     std::size_t best = line.stops.front().byte;
     float best_distance = std::numeric_limits<float>::infinity();
     for (const CaretStop& stop : line.stops) {
-        const float distance = std::fabs(edge_x(line, stop.utf16) + line.x - x);
+        const float distance = std::fabs(edge_x(line, stop) + line.x - x);
         if (distance < best_distance) {
             best_distance = distance;
             best = stop.byte;
@@ -230,8 +169,8 @@ std::vector<LayoutRect> selection_rects_in_layout(const TextLayout& layout, std:
             const CaretStop& a = line.stops[i - 1];
             const CaretStop& b = line.stops[i];
             if (!(line.start + a.byte < end && start < line.start + b.byte)) continue;
-            const float left = edge_x(line, a.utf16);
-            const float right = edge_x(line, b.utf16);
+            const float left = edge_x(line, a);
+            const float right = edge_x(line, b);
             rects.push_back({std::min(left, right) + line.x, line.y, std::max(std::fabs(left - right), 1.0F), line.height});
         }
     }
@@ -252,15 +191,16 @@ bool text_lines_touch_band(const TextLayout& layout, float top, float bottom) {
                        [&](const TextLine& line) { return line_in_band(line, top, bottom); });
 }
 
-void draw_text_lines_in_band(const TextLayout& layout, QPainter& painter, int x, int y, float top, float bottom) {
+void draw_text_lines_in_band(const TextLayout& layout, text::TextPainter& painter, int x, int y, float top,
+                             float bottom) {
     for (const TextLine& line : layout.lines) {
         if (!line_in_band(line, top, bottom)) continue;
-        line.run->draw(&painter, QPointF(static_cast<double>(x) + std::round(static_cast<double>(line.x)),
-                                         static_cast<double>(y) + std::round(static_cast<double>(line.y))));
+        painter.draw_line(*line.run, {static_cast<double>(x) + std::round(static_cast<double>(line.x)),
+                                      static_cast<double>(y) + std::round(static_cast<double>(line.y))});
     }
 }
 
-void draw_text_lines(const TextLayout& layout, QPainter& painter, int x, int y) {
+void draw_text_lines(const TextLayout& layout, text::TextPainter& painter, int x, int y) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     draw_text_lines_in_band(layout, painter, x, y, -kInfinity, kInfinity);
 }
@@ -307,15 +247,14 @@ std::vector<LayoutRect> text_selection_rects(const TextAnnotationGeometry& geome
 }
 
 std::vector<BreakCandidate> keep_caret_stop_breaks(std::span<const BreakCandidate> candidates,
-                                                   const QTextLayout* shaped) {
+                                                   const text::ShapedLine* shaped) {
     std::vector<BreakCandidate> kept;
-    const auto length = shaped != nullptr ? static_cast<std::size_t>(shaped->text().size()) : 0;
+    const auto length = shaped != nullptr ? shaped->utf16_length() : 0;
     for (const BreakCandidate& candidate : candidates) {
         // The end of the text has no character of its own to carry a caret-stop mark; a position
         // past it is no place in the text at all.
         const bool keep = candidate.text == nullptr || shaped == nullptr || candidate.position == length ||
-                          (candidate.position < length &&
-                           shaped->isValidCursorPosition(static_cast<int>(candidate.position)));
+                          (candidate.position < length && shaped->is_cursor_position(candidate.position));
         if (keep) kept.push_back(candidate);
     }
     return kept;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -9,29 +8,20 @@
 #include <utility>
 #include <vector>
 
-#include <QFont>
-
 #include "annotation/object.hpp"
 #include "annotation/text/format.hpp"
 #include "core/error.hpp"
-
-class QPainter;
-class QString;
-class QTextLayout;
+#include "text/font.hpp"
+#include "text/painter.hpp"
+#include "text/shaped_line.hpp"
 
 namespace brivanta::annotation {
 
-// A caret stop of a line: the byte offset and UTF-16 offset within the line's text.
-struct CaretStop {
-    std::size_t byte = 0;
-    std::size_t utf16 = 0;
-    friend bool operator==(const CaretStop&, const CaretStop&) = default;
-};
-
-// One laid-out line; coordinates in layout pixels from the top left of the text box.
+// One laid-out line; coordinates in layout pixels from the top left of the text box. The caret
+// stops' offsets count within the line's text.
 struct TextLine {
-    std::vector<CaretStop> stops;
-    std::shared_ptr<QTextLayout> run;  // the shaped line; none for an empty line
+    std::vector<text::CaretStop> stops;
+    std::optional<text::ShapedLine> run;  // none for an empty line
     std::size_t start = 0;             // byte offsets into the whole text, line break excluded
     std::size_t end = 0;
     float x = 0.0F;
@@ -62,7 +52,7 @@ struct TextLayout {
 };
 
 // Wraps the object's text to the width of its unrotated bounds with `font`.
-core::Result<TextLayout> layout_text_lines(const QFont& font, const AnnotationObject& object);
+core::Result<TextLayout> layout_text_lines(const text::Font& font, const AnnotationObject& object);
 // The same with the font of the object's style.
 core::Result<TextLayout> layout_text_annotation(const AnnotationObject& object);
 
@@ -71,9 +61,9 @@ std::size_t hit_test_text_layout(const TextLayout& layout, float x, float y);
 std::optional<std::pair<std::size_t, std::size_t>> line_range_at_y(const TextLayout& layout, float y);
 std::vector<LayoutRect> selection_rects_in_layout(const TextLayout& layout, std::size_t start, std::size_t end);
 bool text_lines_touch_band(const TextLayout& layout, float top, float bottom);
-// Draws the lines near the band [top, bottom] with the painter's pen, the box origin at (x, y).
-void draw_text_lines_in_band(const TextLayout& layout, QPainter& painter, int x, int y, float top, float bottom);
-void draw_text_lines(const TextLayout& layout, QPainter& painter, int x, int y);
+// Draws the lines near the band [top, bottom] with the painter's ink, the box origin at (x, y).
+void draw_text_lines_in_band(const TextLayout& layout, text::TextPainter& painter, int x, int y, float top, float bottom);
+void draw_text_lines(const TextLayout& layout, text::TextPainter& painter, int x, int y);
 
 // A text object laid out for editing questions asked in the caller's units, where
 // layout pixels = caller units × `scale`. It holds the text lock through its layout.
@@ -99,7 +89,7 @@ std::vector<LayoutRect> text_selection_rects(const TextAnnotationGeometry& geome
 // text the line breaker found it in (none for a break the layout forces itself).
 struct BreakCandidate {
     std::size_t position = 0;
-    const QString* text = nullptr;
+    const text::ShapedLine* text = nullptr;
     friend bool operator==(const BreakCandidate&, const BreakCandidate&) = default;
 };
 
@@ -107,6 +97,6 @@ struct BreakCandidate {
 // there is no shaped text, one at the very end of the shaped text, and those on a caret stop of
 // the shaped text (a cursor position the shaper allows, so no line starts inside a grapheme).
 std::vector<BreakCandidate> keep_caret_stop_breaks(std::span<const BreakCandidate> candidates,
-                                                   const QTextLayout* shaped);
+                                                   const text::ShapedLine* shaped);
 
 }  // namespace brivanta::annotation

@@ -1,11 +1,11 @@
-#include "ui/font_aliases.hpp"
+#include "text/font_aliases.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace brivanta::ui {
+namespace brivanta::text {
 namespace {
 
 struct AliasCase {
@@ -48,4 +48,4 @@ TEST(FontAliases, TableHasNoDuplicateNamesAndOnlyNotoTargets) {
 }
 
 } // namespace
-} // namespace brivanta::ui
+} // namespace brivanta::text

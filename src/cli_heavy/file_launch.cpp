@@ -1,4 +1,4 @@
-#include "cli/file_launch.hpp"
+#include "cli_heavy/file_launch.hpp"
 
 #include <type_traits>
 #include <variant>
@@ -6,7 +6,7 @@
 #include "settings/file_launch_command.hpp"
 #include "settings/ui_language.hpp"
 
-namespace brivanta::cli {
+namespace brivanta::cli_heavy {
 
 namespace {
 
@@ -31,17 +31,17 @@ core::Result<void> check_request_files(const settings::FileLaunchRequest& reques
 
 }  // namespace
 
-core::Result<FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::string>& args) {
+core::Result<cli::FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::string>& args) {
     auto parsed = settings::parse_file_launch_command(args);
     if (!parsed) return core::Error::untranslated(core::ErrorKind::bad_input, parsed.error());
-    if (!*parsed) return FileLaunchOutcome::not_a_file_command;
+    if (!*parsed) return cli::FileLaunchOutcome::not_a_file_command;
     const settings::FileLaunchRequest& request = **parsed;
     BRIVANTA_TRY_VOID(check_request_files(request));
     // The console prints one language; the interface language picks it.
     const std::string failure(settings::pick_ui_text("文件查看、编辑或贴图工作进程失败",
                                                         "The file viewing, editing or pinning process failed"));
-    BRIVANTA_TRY_VOID(run_gui_child(settings::render_file_launch_args(request), failure));
-    return FileLaunchOutcome::handled;
+    BRIVANTA_TRY_VOID(cli::run_gui_child(settings::render_file_launch_args(request), failure));
+    return cli::FileLaunchOutcome::handled;
 }
 
-}  // namespace brivanta::cli
+}  // namespace brivanta::cli_heavy

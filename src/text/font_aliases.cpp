@@ -1,9 +1,9 @@
-#include "ui/font_aliases.hpp"
+#include "text/font_aliases.hpp"
 
 #include <array>
 #include <cstddef>
 
-namespace brivanta::ui {
+namespace brivanta::text {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool is_aliased_font_family(std::string_view stored_family) {
 
 std::span<const FontAlias> font_aliases() { return kAliases; }
 
-} // namespace brivanta::ui
+} // namespace brivanta::text

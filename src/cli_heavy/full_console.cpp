@@ -1,26 +1,29 @@
-#include "cli/cli.hpp"
+#include "cli_heavy/full_console.hpp"
+
 #include "cli/console_output.hpp"
-#include "cli/drawing_self_tests.hpp"
-#include "cli/file_launch.hpp"
-#include "cli/ocr_commands.hpp"
-#include "cli/qr_command.hpp"
+#include "cli_heavy/drawing_self_tests.hpp"
+#include "cli_heavy/file_launch.hpp"
+#include "cli_heavy/ocr_commands.hpp"
+#include "cli_heavy/qr_command.hpp"
 #include "settings/quick_action_recipe.hpp"
 #include "settings/quick_action_store.hpp"
 
-namespace brivanta::cli {
+namespace brivanta::cli_heavy {
 
 namespace {
 
 core::Result<void> run_ocr(const std::vector<std::string>& args) {
     const std::vector<std::string_view> views(args.begin(), args.end());
     BRIVANTA_TRY(const std::string line, run_ocr_command(views));
-    write_stdout(line + "\n");
+    cli::write_stdout(line + "\n");
     return core::ok();
 }
 
 core::Result<void> run_qr(const std::string& image_path) { return run_qr_self_test(image_path); }
 
-core::Result<void> run_drawing(const std::string& option) { return run_drawing_self_test(option, write_stdout); }
+core::Result<void> run_drawing(const std::string& option) {
+    return run_drawing_self_test(option, cli::write_stdout);
+}
 
 // Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
 core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
@@ -36,10 +39,10 @@ core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
 
 }  // namespace
 
-const HeavyCommands& full_console_commands() {
-    static constexpr HeavyCommands kCommands{launch_studio_and_wait, run_ocr, run_qr, run_drawing,
-                                             resolve_quick_action_code};
+const cli::HeavyCommands& full_console_commands() {
+    static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr, run_qr,
+                                                  run_drawing, resolve_quick_action_code};
     return kCommands;
 }
 
-}  // namespace brivanta::cli
+}  // namespace brivanta::cli_heavy

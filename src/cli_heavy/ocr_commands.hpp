@@ -14,7 +14,7 @@ struct OcrResult;
 enum class OcrProvider;
 } // namespace brivanta::ocr
 
-namespace brivanta::cli {
+namespace brivanta::cli_heavy {
 
 // Writes the members every OCR document shares, `kind` to `lines`, into the open object: the
 // text, the line filter's decisions, the word boxes, and the words and lines with their geometry.
@@ -27,4 +27,4 @@ void write_ocr_result_json(core::json::Writer& out, const ocr::OcrResult& result
 core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments);
 
 
-} // namespace brivanta::cli
+} // namespace brivanta::cli_heavy

@@ -1,4 +1,4 @@
-#include "cli/ocr_commands.hpp"
+#include "cli_heavy/ocr_commands.hpp"
 
 #include <optional>
 #include <vector>
@@ -17,7 +17,7 @@
 #include "ocr/table/export.hpp"
 #include "ocr/table/recognition.hpp"
 
-namespace brivanta::cli {
+namespace brivanta::cli_heavy {
 
 namespace {
 
@@ -363,4 +363,4 @@ core::Result<std::string> run_ocr_command(std::span<const std::string_view> argu
     return usage("OCR 入口无效");
 }
 
-} // namespace brivanta::cli
+} // namespace brivanta::cli_heavy

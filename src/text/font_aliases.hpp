@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace brivanta::ui {
+namespace brivanta::text {
 
 // The design stores Windows font names ("Microsoft YaHei UI", "Segoe UI", "Consolas", …) in
 // settings and documents. Those names stay as they are on disk; only when a face is chosen for
@@ -26,4 +26,4 @@ bool is_aliased_font_family(std::string_view stored_family);
 // The whole table, for registering it with a font system at start-up.
 std::span<const FontAlias> font_aliases();
 
-} // namespace brivanta::ui
+} // namespace brivanta::text
