@@ -9,7 +9,7 @@
 namespace brivanta::annotation {
 
 // The object model's hit test: object, point, tolerance and whether the interior counts (edit).
-using HitTest = std::function<bool(const annotation::AnnotationObject&, float x, float y, float tolerance, bool edit)>;
+using HitTest = std::function<bool(const AnnotationObject&, float x, float y, float tolerance, bool edit)>;
 
 // Whether the entry's group path (group, then nested groups) begins with the scope path.
 bool entry_in_scope(const DocumentEntry& entry, std::span<const std::uint64_t> scope);

@@ -241,7 +241,7 @@ std::vector<LineSegment> annotation_outline_segments(const AnnotationObject& obj
     }
 }
 
-std::optional<annotation::EffectShape> annotation_effect_shape(const AnnotationObject& object) {
+std::optional<EffectShape> annotation_effect_shape(const AnnotationObject& object) {
     if (!is_composite_effect_tool(object.tool) || object.effect_regions) return std::nullopt;
     const Rect b = annotation_bounds(object);
     const bool finite = std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height) &&
@@ -250,7 +250,7 @@ std::optional<annotation::EffectShape> annotation_effect_shape(const AnnotationO
         !std::isfinite(object.rotation)) {
         return std::nullopt;
     }
-    annotation::EffectShape shape;
+    EffectShape shape;
     shape.bounds = b;
     shape.radius = std::min(std::min(b.width, b.height) * 0.5F, std::max(object.style.effect_radius, 0.0F));
     const RotationRecord r = annotation_rotation(object);
@@ -300,7 +300,7 @@ bool annotation_hit_test(const AnnotationObject& object, Point point, float tole
     }
     if (is_composite_effect_tool(object.tool)) {
         const auto shape = annotation_effect_shape(object);
-        return shape && annotation::effect_shape_contains(*shape, point.x, point.y, t);
+        return shape && effect_shape_contains(*shape, point.x, point.y, t);
     }
     if (object.tool == Tool::Watermark || object.tool == Tool::LocalFill) return false;
     if (object.tool == Tool::Arrow) return arrow_hit_test(object, point, t);

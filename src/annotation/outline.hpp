@@ -23,7 +23,7 @@ VectorPath annotation_rotated_path(const AnnotationObject& object);
 // Flattened line segments in the unrotated frame that hit testing walks.
 std::vector<LineSegment> annotation_outline_segments(const AnnotationObject& object);
 // The shape of a Mosaic or Blur area without effect regions.
-std::optional<annotation::EffectShape> annotation_effect_shape(const AnnotationObject& object);
+std::optional<EffectShape> annotation_effect_shape(const AnnotationObject& object);
 // The turned corners of every effect region.
 std::vector<std::array<Point, 4>> annotation_effect_quads(const AnnotationObject& object);
 

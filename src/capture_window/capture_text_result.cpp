@@ -15,7 +15,7 @@ constexpr const char* kRetryReason = "结果重试失效，保留原文与标记
 
 template <class Request>
 void withdraw(OcrTaskSlot<Request>& slot, const char* reason) {
-    if (auto task = slot.take()) capture_window::cancel_ocr_task_with_reason(std::move(*task), reason);
+    if (auto task = slot.take()) cancel_ocr_task_with_reason(std::move(*task), reason);
 }
 
 bool revisions_equal(const render::CaptureContentKey& a, const render::CaptureContentKey& b) {

@@ -64,7 +64,7 @@ private:
 template <class Request>
 bool release_task_on_receipt(OcrTaskSlot<Request>& slot, std::uint64_t task_id) {
     if (!slot.pending() || slot.pending()->id != task_id) return false;
-    capture_window::cancel_ocr_task_with_reason(std::move(*slot.take()), "匹配回执已返回，释放任务拥有者");
+    cancel_ocr_task_with_reason(std::move(*slot.take()), "匹配回执已返回，释放任务拥有者");
     return true;
 }
 

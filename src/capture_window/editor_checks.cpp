@@ -100,7 +100,7 @@ SelectionFinishStyle finish_preset_preview_style(const FinishPreviewState& windo
     }
     if (window.restricted || std::holds_alternative<annotation::LassoGesture>(editor.gesture) ||
         editor.lasso_result || editor.document.crop_mask) {
-        return capture_window::kPlainFinish;
+        return kPlainFinish;
     }
     SelectionFinishStyle style = window.current_style;
     settings::clamp_selection_finish_style(style);
@@ -116,8 +116,8 @@ bool capture_space_toggle(SpaceToggleState& window, const annotation::Annotation
                                  static_cast<std::uint32_t>(editor.area->y), editor.area->width,
                                  editor.area->height};
     }
-    const capture_window::EditorArea state{true, area, editor.canvas.width, editor.canvas.height};
-    const bool area_usable = capture_window::editor_area_within_canvas(window.area_flags, state) &&
+    const EditorArea state{true, area, editor.canvas.width, editor.canvas.height};
+    const bool area_usable = editor_area_within_canvas(window.area_flags, state) &&
                              editor.area && annotation::area_fits_canvas(*editor.area, editor.canvas);
     if (!area_usable || window.mode > 2 || window.first_blocker || window.second_blocker ||
         !window.enabled || editor.text_edit ||

@@ -92,7 +92,7 @@ struct SpaceToggleState {
     bool second_blocker = false;
     bool enabled = false;
     bool space = false; // the flag the key toggles
-    capture_window::AreaFlags area_flags;
+    AreaFlags area_flags;
 };
 // The Space key without modifiers toggles `window.space` while the window and editor allow it;
 // true when the key was taken.

@@ -60,7 +60,7 @@ public:
     bool enabled = true;
     float tolerance = 0.0f;
     // The running detection, held here for the capture view.
-    capture_window::OcrTaskSlot<SmartMosaicRequest> task_slot;
+    OcrTaskSlot<SmartMosaicRequest> task_slot;
 
     DetectionProfile profile() const { return profile_; }
     // Cancels a running detection, starts a new profile session and rebuilds the input;

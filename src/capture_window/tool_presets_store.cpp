@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/data_directory.hpp"
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
+#include "settings/config_recovery.hpp"
 #include "settings/text_rules.hpp"
 #include "capture_window/toolbar_store.hpp"
 
@@ -43,29 +43,23 @@ std::map<Tool, PresetFields> read_tool_presets(const PresetsFile& file, const To
     std::map<Tool, PresetFields> out;
     if (!file.tools.is_object()) return out;
     for (const auto& [name, entry] : file.tools.items()) {
-        const auto tool = capture_window::parse_tool_name(name);
+        const auto tool = parse_tool_name(name);
         if (!tool || *tool > Tool::PixelEraser || !entry.is_object()) continue;
         const PresetFields base = defaults ? defaults(*tool) : PresetFields{};
-        const Json repaired = settings::decode_over_defaults(entry, settings::preset_fields_to_json(base), [](const Json& tree) {
-            return settings::read_preset_fields(tree).has_value();
+        const Json repaired = core::decode_over_defaults(entry, core::json::write_tree_value(base), [](const Json& tree) {
+            return core::json::read_tree_value<PresetFields>(tree).has_value();
         });
-        out[*tool] = settings::read_preset_fields(repaired).value_or(base);
+        out[*tool] = core::json::read_tree_value<PresetFields>(repaired).value_or(base);
     }
     return out;
 }
 
-core::Result<std::map<Tool, PresetFields>> load_tool_presets(const ToolDefaults& defaults) {
-    BRIVANTA_TRY(auto data_dir, core::resolve_data_dir());
-    auto spec = settings::record_store_spec<PresetsFile>(
-        data_dir / "tool-presets.json", kToolPresetsMaxBytes,
-        [](const PresetsFile& file) {
-            Json out = Json::object();
-            out["tools"] = file.tools;
-            return out;
-        },
-        settings::read_presets_file);
+core::Result<std::map<Tool, PresetFields>> load_tool_presets(const std::filesystem::path& data_dir,
+                                                             const ToolDefaults& defaults) {
+    auto spec = core::described_store_spec<PresetsFile>(data_dir / "tool-presets.json", kToolPresetsMaxBytes);
     spec.import_legacy = import_legacy_tool_presets;
-    BRIVANTA_TRY(auto loaded, settings::load_store_file(spec));
+    spec.report_set_aside = settings::note_store_set_aside;
+    BRIVANTA_TRY(auto loaded, core::load_store_file(spec));
     if (!loaded) return std::map<Tool, PresetFields>{};
     return read_tool_presets(*loaded, defaults);
 }
@@ -79,7 +73,7 @@ PresetsFile import_legacy_tool_presets(std::string_view text) {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.starts_with('[') && line.ends_with(']')) {
             section = std::string(line.substr(1, line.size() - 2));
-            if (!capture_window::parse_tool_name(section)) section.clear();
+            if (!parse_tool_name(section)) section.clear();
             continue;
         }
         const auto equals = line.find('=');

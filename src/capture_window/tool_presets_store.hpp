@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -25,7 +26,8 @@ using ToolDefaults = std::function<PresetFields(Tool)>;
 std::map<Tool, PresetFields> read_tool_presets(const settings::PresetsFile& file, const ToolDefaults& defaults);
 
 // A read error (a busy lock, an unreadable file) is returned; the caller starts with empty memory.
-core::Result<std::map<Tool, PresetFields>> load_tool_presets(const ToolDefaults& defaults);
+core::Result<std::map<Tool, PresetFields>> load_tool_presets(const std::filesystem::path& data_dir,
+                                                             const ToolDefaults& defaults);
 
 // The older INI form: "[<tool name>]" sections of camelCase keys ("blockSize", "fontSize", …);
 // values "true"/"false", numbers, or text. Never fails.

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "core/data_directory.hpp"
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/text_rules.hpp"
 
@@ -34,10 +33,9 @@ ToolbarConfig to_config(const ToolbarFile& file) {
     return {normalize_toolbar_tools(tools_from_names(file.tools)), file.grouped};
 }
 
-settings::StoreFileSpec<ToolbarFile> store_spec(const std::filesystem::path& data_dir) {
-    auto spec = settings::record_store_spec<ToolbarFile>(data_dir / "toolbar.json", kToolbarMaxBytes,
-                                                            settings::toolbar_file_to_json,
-                                                            settings::read_toolbar_file);
+core::StoreFileSpec<ToolbarFile> store_spec(const std::filesystem::path& data_dir) {
+    auto spec = core::described_store_spec<ToolbarFile>(data_dir / "toolbar.json", kToolbarMaxBytes);
+    spec.report_set_aside = settings::note_store_set_aside;
     spec.import_legacy = import_legacy_toolbar_ini;
     return spec;
 }
@@ -77,14 +75,9 @@ std::vector<Tool> normalize_toolbar_tools(const std::vector<Tool>& tools) {
 
 ToolbarConfig default_toolbar_config() { return to_config(ToolbarFile{}); }
 
-ToolbarConfig load_toolbar_config() {
-    auto data_dir = core::resolve_data_dir();
-    if (!data_dir) {
-        settings::note_store_recovery("toolbar.json", data_dir.error());
-        return default_toolbar_config();
-    }
-    const auto spec = store_spec(*data_dir);
-    auto loaded = settings::load_store_file(spec);
+ToolbarConfig load_toolbar_config(const std::filesystem::path& data_dir) {
+    const auto spec = store_spec(data_dir);
+    auto loaded = core::load_store_file(spec);
     if (!loaded) {
         settings::note_store_recovery(spec.path, loaded.error());
         return default_toolbar_config();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ std::vector<Tool> normalize_toolbar_tools(const std::vector<Tool>& tools);
 
 ToolbarConfig default_toolbar_config();
 // Never fails: defaults on any problem (a read failure also leaves one notice).
-ToolbarConfig load_toolbar_config();
+ToolbarConfig load_toolbar_config(const std::filesystem::path& data_dir);
 
 // The older toolbar INI: "tools=" with comma-separated names and "grouped=" true or false; other
 // lines are skipped. Never fails.

@@ -32,10 +32,9 @@ core::Result<void> check_request_files(const settings::FileLaunchRequest& reques
 }  // namespace
 
 core::Result<cli::FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::string>& args) {
-    auto parsed = settings::parse_file_launch_command(args);
-    if (!parsed) return core::Error::untranslated(core::ErrorKind::bad_input, parsed.error());
-    if (!*parsed) return cli::FileLaunchOutcome::not_a_file_command;
-    const settings::FileLaunchRequest& request = **parsed;
+    BRIVANTA_TRY(const auto parsed, settings::parse_file_launch_command(args));
+    if (!parsed) return cli::FileLaunchOutcome::not_a_file_command;
+    const settings::FileLaunchRequest& request = *parsed;
     BRIVANTA_TRY_VOID(check_request_files(request));
     // The console prints one language; the interface language picks it.
     const std::string failure(settings::pick_ui_text("文件查看、编辑或贴图工作进程失败",

@@ -5,6 +5,7 @@
 #include "cli_heavy/file_launch.hpp"
 #include "cli_heavy/ocr_commands.hpp"
 #include "cli_heavy/qr_command.hpp"
+#include "core/data_directory.hpp"
 #include "settings/quick_action_recipe.hpp"
 #include "settings/quick_action_store.hpp"
 
@@ -27,14 +28,9 @@ core::Result<void> run_drawing(const std::string& option) {
 
 // Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
 core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
-    const auto recipe = settings::resolve_quick_action(settings::load_quick_actions(), id);
-    if (!recipe) return core::Error::bad_input(recipe.error().text());
-    const auto code = settings::encode_quick_action_code(*recipe);
-    if (!code) {
-        return core::Error::untranslated(core::ErrorKind::bad_input,
-                                         std::string(settings::quick_action_recipe_error_text(code.error())));
-    }
-    return *code;
+    BRIVANTA_TRY(const auto data_dir, core::resolve_data_dir());
+    BRIVANTA_TRY(const auto recipe, settings::resolve_quick_action(settings::load_quick_actions(data_dir), id));
+    return settings::encode_quick_action_code(recipe);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct StoredObjectBudget {
         regions -= part.regions;
         nested_links -= part.nested_links;
     }
-    void add(const pin::WireObject& object) {
+    void add(const WireObject& object) {
         objects += 1;
         points += object.points.size();
         text_bytes += object.text.size();
@@ -41,21 +41,21 @@ struct StoredObjectBudget {
         if (object.effect_regions) regions += object.effect_regions->size();
         nested_links += object.nested_groups.size();
     }
-    void add(const pin::WireCommand& command) {
+    void add(const WireCommand& command) {
         std::visit(annotation::Overloaded{
-                       [&](const pin::WireInsertCommand& c) { add(c.object.annotation); },
-                       [&](const pin::WireRemoveCommand& c) { add(c.object.annotation); },
-                       [&](const pin::WireReplaceCommand& c) {
+                       [&](const WireInsertCommand& c) { add(c.object.annotation); },
+                       [&](const WireRemoveCommand& c) { add(c.object.annotation); },
+                       [&](const WireReplaceCommand& c) {
                            add(c.before);
                            add(c.after);
                        },
-                       [&](const pin::WireClearCommand& c) {
+                       [&](const WireClearCommand& c) {
                            for (const auto& o : c.objects) add(o.annotation);
                        },
-                       [&](const pin::WireBatchCommand& c) {
+                       [&](const WireBatchCommand& c) {
                            for (const auto& member : c.commands) add(member);
                        },
-                       [&](const pin::WireNestedGroupsCommand& c) {
+                       [&](const WireNestedGroupsCommand& c) {
                            for (const auto* side : {&c.before, &c.after}) {
                                for (const auto& pair : *side) nested_links += pair.second.nested_groups.size();
                            }
@@ -71,7 +71,7 @@ struct StoredObjectBudget {
     }
 };
 
-StoredObjectBudget stored_object_budget(const pin::WireRasterDocument& document) {
+StoredObjectBudget stored_object_budget(const WireRasterDocument& document) {
     StoredObjectBudget budget;
     for (const auto& object : document.objects) budget.add(object);
     if (document.history) {
@@ -82,8 +82,8 @@ StoredObjectBudget stored_object_budget(const pin::WireRasterDocument& document)
     return budget;
 }
 
-std::size_t stored_length(const pin::WireRasterDocument& document) {
-    pin::Writer writer;
+std::size_t stored_length(const WireRasterDocument& document) {
+    Writer writer;
     core::json::write_value(writer, document);
     return writer.text().size();
 }
@@ -94,11 +94,11 @@ struct StepShare {
     StoredObjectBudget budget;
 };
 
-std::vector<StepShare> step_shares(const std::vector<pin::WireCommand>& steps) {
+std::vector<StepShare> step_shares(const std::vector<WireCommand>& steps) {
     std::vector<StepShare> shares;
     shares.reserve(steps.size());
     for (const auto& step : steps) {
-        pin::Writer writer;
+        Writer writer;
         core::json::write_value(writer, step);
         StepShare share{writer.text().size(), {}};
         share.budget.add(step);
@@ -107,9 +107,9 @@ std::vector<StepShare> step_shares(const std::vector<pin::WireCommand>& steps) {
     return shares;
 }
 
-void refresh_versions(pin::WireRasterDocument& document) {
+void refresh_versions(WireRasterDocument& document) {
     if (document.history) {
-        const bool nested = std::ranges::any_of(document.objects, [](const pin::WireObject& o) { return !o.nested_groups.empty(); });
+        const bool nested = std::ranges::any_of(document.objects, [](const WireObject& o) { return !o.nested_groups.empty(); });
         document.history->version = wire_history_version(nested, *document.history);
     }
     document.version = wire_raster_document_version(document);
@@ -155,12 +155,12 @@ bool same_entries_and_mask(const annotation::AnnotationDocument& document, const
 
 }  // namespace
 
-std::uint32_t wire_raster_document_version(const pin::WireRasterDocument& document) {
+std::uint32_t wire_raster_document_version(const WireRasterDocument& document) {
     return document_keeps_rich_text(document) ? 2 : 1;
 }
 
-core::Result<std::string> write_capture_backed_document(const pin::WireRasterDocument& document) {
-    pin::Writer writer;
+core::Result<std::string> write_capture_backed_document(const WireRasterDocument& document) {
+    Writer writer;
     core::json::write_value(writer, document);
     std::string text = writer.take();
     if (text.size() > kCaptureBackedDocumentLimit) {
@@ -188,7 +188,7 @@ core::Result<annotation::DocumentHistoryState> keep_history_for_pin(const annota
     }
 }
 
-bool trim_wire_history_step(pin::WireRasterDocument& document) {
+bool trim_wire_history_step(WireRasterDocument& document) {
     if (document.capture_source || !document.history) return false;
     auto& history = *document.history;
     if (history.undo.empty() && history.redo.empty()) return false;
@@ -198,7 +198,7 @@ bool trim_wire_history_step(pin::WireRasterDocument& document) {
     return true;
 }
 
-core::Result<void> fit_pin_document_budget(pin::WireRasterDocument& document) {
+core::Result<void> fit_pin_document_budget(WireRasterDocument& document) {
     // The text is written once and every step measured once; dropping a step takes its text and
     // one comma out (versions stay one digit), so the loop does not write the document again per
     // step. The final length is confirmed by writing it.
@@ -227,7 +227,7 @@ core::Result<void> fit_pin_document_budget(pin::WireRasterDocument& document) {
     }
 }
 
-core::Result<void> check_raster_wire_document(const pin::WireRasterDocument& document) {
+core::Result<void> check_raster_wire_document(const WireRasterDocument& document) {
     const auto side_ok = [](std::uint32_t side) { return side >= 1 && side <= 65535; };
     const std::uint64_t area = std::uint64_t{document.width} * document.height;
     if (document.version != wire_raster_document_version(document) || !side_ok(document.width) ||
@@ -249,18 +249,18 @@ core::Result<void> check_raster_wire_document(const pin::WireRasterDocument& doc
     return core::ok();
 }
 
-core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const annotation::AnnotationEditor& editor, std::uint32_t width,
+core::Result<WireRasterDocument> snapshot_document_for_pin(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height,
-                                                                std::optional<pin::CaptureSourceMetadata> source) {
+                                                                std::optional<CaptureSourceMetadata> source) {
     const annotation::AnnotationDocument& document = editor.document;
     if (document_holds_long_clip(document)) return annotation::model_refusal("当前持久化格式尚不支持长图剪辑，请先导出图片");
     if (!editor_is_calm_and_whole(editor, width, height)) return annotation::model_refusal("截图贴图工作区快照需要完成内容草稿");
 
     const bool capture_backed = source.has_value();
     BRIVANTA_TRY(const annotation::DocumentHistoryState kept, keep_history_for_pin(document, capture_backed));
-    BRIVANTA_TRY(pin::WireHistory history, history_state_to_wire(kept));
+    BRIVANTA_TRY(WireHistory history, history_state_to_wire(kept));
 
-    pin::WireRasterDocument record;
+    WireRasterDocument record;
     record.width = width;
     record.height = height;
     if (editor.area) {
@@ -285,14 +285,14 @@ core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const annotation
     return record;
 }
 
-core::Result<pin::WireRasterDocument> snapshot_capture_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
+core::Result<WireRasterDocument> snapshot_capture_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height) {
     return snapshot_document_for_pin(editor, width, height, std::nullopt);
 }
 
-core::Result<pin::WireRasterDocument> snapshot_capture_document_with_source(const annotation::AnnotationEditor& editor,
+core::Result<WireRasterDocument> snapshot_capture_document_with_source(const annotation::AnnotationEditor& editor,
                                                                             std::uint32_t width, std::uint32_t height,
-                                                                            pin::CaptureSourceMetadata source) {
+                                                                            CaptureSourceMetadata source) {
     return snapshot_document_for_pin(editor, width, height, std::move(source));
 }
 

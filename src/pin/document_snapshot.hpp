@@ -63,11 +63,11 @@ bool document_keeps_rich_text(const Document& document) {
 
 // 2 when any object of the record, or any object an insert, replace, remove or clear of its
 // history keeps (batches searched at any depth), carries rich text; else 1.
-std::uint32_t wire_raster_document_version(const pin::WireRasterDocument& document);
+std::uint32_t wire_raster_document_version(const WireRasterDocument& document);
 
 // The compact JSON of a capture-backed document, refused when it is longer than 480 KiB: such a
 // document is never trimmed, and the capture as taken is kept instead.
-core::Result<std::string> write_capture_backed_document(const pin::WireRasterDocument& document);
+core::Result<std::string> write_capture_backed_document(const WireRasterDocument& document);
 
 // At most this many undo and redo steps together are kept before the restore check runs.
 inline constexpr std::size_t kMaxKeptSteps = 128;
@@ -83,27 +83,27 @@ core::Result<annotation::DocumentHistoryState> keep_history_for_pin(const annota
 // be calm and its canvas the whole image (at the origin, of the given size). A capture source
 // (the full frozen capture kept behind the pin) forbids trimming and caps the JSON at 480 KiB;
 // without one the oldest history steps give way to the stored-document budget.
-core::Result<pin::WireRasterDocument> snapshot_document_for_pin(const annotation::AnnotationEditor& editor, std::uint32_t width,
+core::Result<WireRasterDocument> snapshot_document_for_pin(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height,
-                                                                std::optional<pin::CaptureSourceMetadata> source);
-core::Result<pin::WireRasterDocument> snapshot_capture_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
+                                                                std::optional<CaptureSourceMetadata> source);
+core::Result<WireRasterDocument> snapshot_capture_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height);
-core::Result<pin::WireRasterDocument> snapshot_capture_document_with_source(const annotation::AnnotationEditor& editor,
+core::Result<WireRasterDocument> snapshot_capture_document_with_source(const annotation::AnnotationEditor& editor,
                                                                             std::uint32_t width, std::uint32_t height,
-                                                                            pin::CaptureSourceMetadata source);
+                                                                            CaptureSourceMetadata source);
 
 // Drops the stored step farthest from the current content (the first redo step when undo is
 // shorter, else the first undo step) and sets the versions again; false when the document keeps
 // its capture source, has no history or no step is left.
-bool trim_wire_history_step(pin::WireRasterDocument& document);
+bool trim_wire_history_step(WireRasterDocument& document);
 
 // Drops the oldest stored steps until the objects of the document and of its history fit the
 // stored-object budget and its compact JSON fits 480 KiB. For documents without a capture source.
-core::Result<void> fit_pin_document_budget(pin::WireRasterDocument& document);
+core::Result<void> fit_pin_document_budget(WireRasterDocument& document);
 
 // The rules a finished stored document obeys: its version, canvas sides and area, object count,
 // a history beside any capture source, and a crop inside the canvas.
-core::Result<void> check_raster_wire_document(const pin::WireRasterDocument& document);
+core::Result<void> check_raster_wire_document(const WireRasterDocument& document);
 
 // Applies one stored step alone (backward: as its only undo step, forward: as its only redo step)
 // to the working document once a document of the working content and that step rebuilds soundly.

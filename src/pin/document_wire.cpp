@@ -31,23 +31,23 @@ std::optional<std::vector<std::array<float, 4>>> wire_regions(const annotation::
     return wire;
 }
 
-std::optional<pin::WirePolygon> wire_optional_polygon(const std::optional<annotation::LassoMask>& mask) {
+std::optional<WirePolygon> wire_optional_polygon(const std::optional<annotation::LassoMask>& mask) {
     if (!mask) return std::nullopt;
     return lasso_mask_to_wire(*mask);
 }
 
-pin::WireHistoryObject wire_history_object(const annotation::DocumentEntry& entry) {
+WireHistoryObject wire_history_object(const annotation::DocumentEntry& entry) {
     return {entry.id, document_entry_to_wire_object(entry)};
 }
 
-pin::WireGroupMembership wire_membership(const annotation::GroupMembership& membership) {
+WireGroupMembership wire_membership(const annotation::GroupMembership& membership) {
     return {membership.group, membership.nested_groups};
 }
 
 }  // namespace
 
-pin::WirePolygon lasso_mask_to_wire(const annotation::LassoMask& mask) {
-    pin::WirePolygon polygon;
+WirePolygon lasso_mask_to_wire(const annotation::LassoMask& mask) {
+    WirePolygon polygon;
     if (mask.points) {
         polygon.reserve(mask.points->size());
         for (const annotation::Point& p : *mask.points) polygon.push_back({p.x, p.y});
@@ -64,8 +64,8 @@ std::string_view tool_wire_name(annotation::Tool tool) {
     }
 }
 
-pin::WireStyle wire_style_from_annotation_style(const annotation::AnnotationStyle& style) {
-    pin::WireStyle wire;
+WireStyle wire_style_from_annotation_style(const annotation::AnnotationStyle& style) {
+    WireStyle wire;
     wire.color = style.color;
     wire.width = style.width;
     wire.block_size = style.block_size;
@@ -101,9 +101,9 @@ pin::WireStyle wire_style_from_annotation_style(const annotation::AnnotationStyl
     return wire;
 }
 
-pin::WireObject wire_object_from_annotation(const annotation::AnnotationObject& object, std::optional<annotation::GroupId> group,
+WireObject wire_object_from_annotation(const annotation::AnnotationObject& object, std::optional<annotation::GroupId> group,
                                             const annotation::GroupPath& nested_groups) {
-    pin::WireObject wire;
+    WireObject wire;
     wire.group = group;
     wire.nested_groups = nested_groups;
     wire.tool = std::string(tool_wire_name(object.tool));
@@ -121,7 +121,7 @@ pin::WireObject wire_object_from_annotation(const annotation::AnnotationObject& 
     return wire;
 }
 
-pin::WireObject document_entry_to_wire_object(const annotation::DocumentEntry& entry) {
+WireObject document_entry_to_wire_object(const annotation::DocumentEntry& entry) {
     return wire_object_from_annotation(entry.object, entry.group, entry.nested_groups);
 }
 
@@ -131,64 +131,64 @@ bool command_holds_long_clip(const annotation::HistoryCommand& command) {
     return batch != nullptr && std::ranges::any_of(batch->commands, command_holds_long_clip);
 }
 
-core::Result<pin::WireCommand> raster_command_to_wire(const annotation::HistoryCommand& command) {
+core::Result<WireCommand> raster_command_to_wire(const annotation::HistoryCommand& command) {
     return std::visit(
         annotation::Overloaded{
-            [](const annotation::LongClipCommand&) -> core::Result<pin::WireCommand> { return annotation::model_refusal("贴图历史不能包含长图剪辑"); },
-            [](const annotation::CropMaskCommand& c) -> core::Result<pin::WireCommand> {
-                return pin::WireCommand{pin::WireCropMaskCommand{wire_optional_polygon(c.before), wire_optional_polygon(c.after)}};
+            [](const annotation::LongClipCommand&) -> core::Result<WireCommand> { return annotation::model_refusal("贴图历史不能包含长图剪辑"); },
+            [](const annotation::CropMaskCommand& c) -> core::Result<WireCommand> {
+                return WireCommand{WireCropMaskCommand{wire_optional_polygon(c.before), wire_optional_polygon(c.after)}};
             },
-            [](const annotation::InsertCommand& c) -> core::Result<pin::WireCommand> {
-                return pin::WireCommand{pin::WireInsertCommand{c.index, wire_history_object(c.entry)}};
+            [](const annotation::InsertCommand& c) -> core::Result<WireCommand> {
+                return WireCommand{WireInsertCommand{c.index, wire_history_object(c.entry)}};
             },
-            [](const annotation::RemoveCommand& c) -> core::Result<pin::WireCommand> {
-                return pin::WireCommand{pin::WireRemoveCommand{c.index, wire_history_object(c.entry)}};
+            [](const annotation::RemoveCommand& c) -> core::Result<WireCommand> {
+                return WireCommand{WireRemoveCommand{c.index, wire_history_object(c.entry)}};
             },
-            [](const annotation::ReplaceCommand& c) -> core::Result<pin::WireCommand> {
+            [](const annotation::ReplaceCommand& c) -> core::Result<WireCommand> {
                 // A replace changes the object alone; its membership stays where it is.
-                return pin::WireCommand{pin::WireReplaceCommand{c.index, wire_object_from_annotation(c.before, std::nullopt, {}),
+                return WireCommand{WireReplaceCommand{c.index, wire_object_from_annotation(c.before, std::nullopt, {}),
                                                                 wire_object_from_annotation(c.after, std::nullopt, {})}};
             },
-            [](const annotation::ClearCommand& c) -> core::Result<pin::WireCommand> {
-                pin::WireClearCommand clear;
+            [](const annotation::ClearCommand& c) -> core::Result<WireCommand> {
+                WireClearCommand clear;
                 clear.objects.reserve(c.entries.size());
                 for (const annotation::DocumentEntry& entry : c.entries) clear.objects.push_back(wire_history_object(entry));
-                return pin::WireCommand{std::move(clear)};
+                return WireCommand{std::move(clear)};
             },
-            [](const annotation::BatchCommand& c) -> core::Result<pin::WireCommand> {
-                pin::WireBatchCommand batch;
+            [](const annotation::BatchCommand& c) -> core::Result<WireCommand> {
+                WireBatchCommand batch;
                 batch.commands.reserve(c.commands.size());
                 for (const annotation::HistoryCommand& member : c.commands) {
-                    BRIVANTA_TRY(pin::WireCommand wire, raster_command_to_wire(member));
+                    BRIVANTA_TRY(WireCommand wire, raster_command_to_wire(member));
                     batch.commands.push_back(std::move(wire));
                 }
-                return pin::WireCommand{std::move(batch)};
+                return WireCommand{std::move(batch)};
             },
-            [](const annotation::GroupsCommand& c) -> core::Result<pin::WireCommand> {
-                pin::WireGroupsCommand groups;
+            [](const annotation::GroupsCommand& c) -> core::Result<WireCommand> {
+                WireGroupsCommand groups;
                 for (const auto& a : c.before) groups.before.emplace_back(a.id, a.group);
                 for (const auto& a : c.after) groups.after.emplace_back(a.id, a.group);
-                return pin::WireCommand{std::move(groups)};
+                return WireCommand{std::move(groups)};
             },
-            [](const annotation::NestedGroupsCommand& c) -> core::Result<pin::WireCommand> {
-                pin::WireNestedGroupsCommand nested;
+            [](const annotation::NestedGroupsCommand& c) -> core::Result<WireCommand> {
+                WireNestedGroupsCommand nested;
                 for (const auto& a : c.before) nested.before.emplace_back(a.id, wire_membership(a.membership));
                 for (const auto& a : c.after) nested.after.emplace_back(a.id, wire_membership(a.membership));
-                return pin::WireCommand{std::move(nested)};
+                return WireCommand{std::move(nested)};
             },
-            [](const annotation::OrderCommand& c) -> core::Result<pin::WireCommand> {
-                return pin::WireCommand{pin::WireOrderCommand{c.before, c.after}};
+            [](const annotation::OrderCommand& c) -> core::Result<WireCommand> {
+                return WireCommand{WireOrderCommand{c.before, c.after}};
             },
         },
         command.kind);
 }
 
-core::Result<pin::WireHistory> history_state_to_wire(const annotation::DocumentHistoryState& state) {
+core::Result<WireHistory> history_state_to_wire(const annotation::DocumentHistoryState& state) {
     const auto stacks = {&state.undo_stack, &state.redo_stack};
     for (const auto* stack : stacks) {
         if (std::ranges::any_of(*stack, command_holds_long_clip)) return annotation::model_refusal("当前持久化格式尚不支持长图剪辑历史");
     }
-    pin::WireHistory history;
+    WireHistory history;
     history.ids.reserve(state.entries.size());
     for (const annotation::DocumentEntry& entry : state.entries) history.ids.push_back(entry.id);
     history.next_id = state.id_clock;
@@ -196,7 +196,7 @@ core::Result<pin::WireHistory> history_state_to_wire(const annotation::DocumentH
     for (const auto& [stack, wire] : {std::pair{&state.undo_stack, &history.undo}, std::pair{&state.redo_stack, &history.redo}}) {
         wire->reserve(stack->size());
         for (const annotation::HistoryCommand& command : *stack) {
-            BRIVANTA_TRY(pin::WireCommand converted, raster_command_to_wire(command));
+            BRIVANTA_TRY(WireCommand converted, raster_command_to_wire(command));
             wire->push_back(std::move(converted));
         }
     }
@@ -205,23 +205,23 @@ core::Result<pin::WireHistory> history_state_to_wire(const annotation::DocumentH
     return history;
 }
 
-bool wire_command_has_nested_groups(const pin::WireCommand& command) {
-    const auto nested = [](const pin::WireHistoryObject& o) { return !o.annotation.nested_groups.empty(); };
+bool wire_command_has_nested_groups(const WireCommand& command) {
+    const auto nested = [](const WireHistoryObject& o) { return !o.annotation.nested_groups.empty(); };
     return std::visit(annotation::Overloaded{
-                          [](const pin::WireNestedGroupsCommand&) { return true; },
-                          [&](const pin::WireInsertCommand& c) { return nested(c.object); },
-                          [&](const pin::WireRemoveCommand& c) { return nested(c.object); },
-                          [](const pin::WireReplaceCommand& c) {
+                          [](const WireNestedGroupsCommand&) { return true; },
+                          [&](const WireInsertCommand& c) { return nested(c.object); },
+                          [&](const WireRemoveCommand& c) { return nested(c.object); },
+                          [](const WireReplaceCommand& c) {
                               return !c.before.nested_groups.empty() || !c.after.nested_groups.empty();
                           },
-                          [&](const pin::WireClearCommand& c) { return std::ranges::any_of(c.objects, nested); },
-                          [](const pin::WireBatchCommand& c) { return std::ranges::any_of(c.commands, wire_command_has_nested_groups); },
+                          [&](const WireClearCommand& c) { return std::ranges::any_of(c.objects, nested); },
+                          [](const WireBatchCommand& c) { return std::ranges::any_of(c.commands, wire_command_has_nested_groups); },
                           [](const auto&) { return false; },
                       },
                       command.kind);
 }
 
-std::uint32_t wire_history_version(bool current_objects_nested, const pin::WireHistory& history) {
+std::uint32_t wire_history_version(bool current_objects_nested, const WireHistory& history) {
     const bool nested = current_objects_nested || std::ranges::any_of(history.undo, wire_command_has_nested_groups) ||
                         std::ranges::any_of(history.redo, wire_command_has_nested_groups);
     return nested ? 2 : 1;

@@ -32,11 +32,11 @@ core::Result<void> check_text_state(const annotation::AnnotationDocument& docume
 
 }  // namespace
 
-std::uint32_t expected_plain_text_version(const pin::WireTextDocument& document) {
+std::uint32_t expected_plain_text_version(const WireTextDocument& document) {
     return document_keeps_rich_text(document) ? 3 : 1;
 }
 
-core::Result<void> check_plain_text_document(const pin::WireTextDocument& document) {
+core::Result<void> check_plain_text_document(const WireTextDocument& document) {
     const std::uint64_t area = std::uint64_t{document.width} * document.height;
     if (document.version != expected_plain_text_version(document) || document.width < 1 || document.width > 65535 ||
         document.height < 1 || document.height > 65535 || area > kMaxCanvasArea ||
@@ -44,7 +44,7 @@ core::Result<void> check_plain_text_document(const pin::WireTextDocument& docume
         return annotation::model_refusal("纯文字来源版本、尺寸或当前对象数量无效");
     }
     std::uint64_t total = 0;
-    for (const pin::WireTextObject& object : document.objects) {
+    for (const WireTextObject& object : document.objects) {
         BRIVANTA_TRY_VOID(check_wire_text_object(object));
         const auto sum = core::checked_add<std::uint64_t>(total, object.text.size());
         if (!sum) return annotation::model_refusal("纯文字当前正文长度溢出");

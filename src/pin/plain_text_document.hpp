@@ -10,11 +10,11 @@ namespace brivanta::pin {
 
 // 3 when any current object, or any object an insert, remove, replace or clear of the history
 // keeps (batches searched at any depth), carries rich text; else 1.
-std::uint32_t expected_plain_text_version(const pin::WireTextDocument& document);
+std::uint32_t expected_plain_text_version(const WireTextDocument& document);
 
 // Whether a stored plain text document may be kept or restored: its version, canvas, object
 // count, every object, and at most 64 KiB of text. Failures carry a Chinese-only text.
-core::Result<void> check_plain_text_document(const pin::WireTextDocument& document);
+core::Result<void> check_plain_text_document(const WireTextDocument& document);
 
 // The two failures of the text history budget (the text history budget exceeded error): errors of
 // kind budget carrying one of these texts. The text pin code drops history steps on them and

@@ -39,7 +39,7 @@ bool differs_from_default(const annotation::Paragraph& p) {
 
 }  // namespace
 
-core::Result<annotation::Run> run_from_wire(const pin::WireRun& wire, const FontNameResolver& resolve_font) {
+core::Result<annotation::Run> run_from_wire(const WireRun& wire, const FontNameResolver& resolve_font) {
     annotation::Run run;
     run.start = wire.start;
     run.end = wire.end;
@@ -67,8 +67,8 @@ core::Result<annotation::Run> run_from_wire(const pin::WireRun& wire, const Font
     return run;
 }
 
-pin::WireRun run_to_wire(const annotation::Run& run) {
-    pin::WireRun wire;
+WireRun run_to_wire(const annotation::Run& run) {
+    WireRun wire;
     wire.start = run.start;
     wire.end = run.end;
     if (run.style.font) wire.font = annotation::font_family_name_at(run.style.font->index);
@@ -85,8 +85,8 @@ pin::WireRun run_to_wire(const annotation::Run& run) {
     return wire;
 }
 
-pin::WireParagraph paragraph_to_wire(const annotation::Paragraph& p) {
-    pin::WireParagraph wire;
+WireParagraph paragraph_to_wire(const annotation::Paragraph& p) {
+    WireParagraph wire;
     if (p.align) wire.align = std::string(kAlignNames[static_cast<std::size_t>(*p.align)]);
     wire.indent = p.indent;
     wire.first_indent = p.first_indent;
@@ -101,8 +101,8 @@ pin::WireParagraph paragraph_to_wire(const annotation::Paragraph& p) {
     return wire;
 }
 
-std::vector<pin::WireParagraph> paragraphs_to_wire(const std::vector<annotation::Paragraph>& paragraphs) {
-    std::vector<pin::WireParagraph> wire;
+std::vector<WireParagraph> paragraphs_to_wire(const std::vector<annotation::Paragraph>& paragraphs) {
+    std::vector<WireParagraph> wire;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (!differs_from_default(paragraphs[i])) continue;
         wire.push_back(paragraph_to_wire(paragraphs[i]));
@@ -118,14 +118,14 @@ std::vector<std::shared_ptr<const std::string>> links_from_wire(const std::vecto
     return out;
 }
 
-core::Result<annotation::RichText> rich_text_from_wire(const pin::WireRichText& wire, std::string_view text,
+core::Result<annotation::RichText> rich_text_from_wire(const WireRichText& wire, std::string_view text,
                                            const FontNameResolver& resolve_font) {
     const std::uint64_t lines = annotation::count_text_lines(text);
     if (lines > kMaxParagraphs || wire.paragraphs.size() > lines) return refused("文字段落数量超过限制");
     annotation::RichText rich;
     rich.paragraphs.resize(lines);
     std::uint64_t next = 0;
-    for (const pin::WireParagraph& stored : wire.paragraphs) {
+    for (const WireParagraph& stored : wire.paragraphs) {
         if (stored.index < next || stored.index >= lines) return refused("文字段落序号无效");
         annotation::Paragraph& p = rich.paragraphs[stored.index];
         if (stored.align) {
@@ -145,7 +145,7 @@ core::Result<annotation::RichText> rich_text_from_wire(const pin::WireRichText& 
         if (stored.table_row) p.table_row = annotation::TableRow{(*stored.table_row)[0], (*stored.table_row)[1]};
         next = std::uint64_t{stored.index} + 1;
     }
-    for (const pin::WireRun& stored : wire.runs) {
+    for (const WireRun& stored : wire.runs) {
         BRIVANTA_TRY(annotation::Run run, run_from_wire(stored, resolve_font));
         rich.runs.push_back(run);
     }
@@ -157,12 +157,12 @@ core::Result<annotation::RichText> rich_text_from_wire(const pin::WireRichText& 
     return rich;
 }
 
-core::Result<void> check_wire_rich_text(const pin::WireRichText& wire, std::string_view text) {
+core::Result<void> check_wire_rich_text(const WireRichText& wire, std::string_view text) {
     BRIVANTA_TRY_VOID(rich_text_from_wire(wire, text, [](std::string_view) { return annotation::FontFamily{0}; }));
     return core::ok();
 }
 
-core::Result<void> check_wire_text_style_extras(const pin::WireTextStyleExtras& extras) {
+core::Result<void> check_wire_text_style_extras(const WireTextStyleExtras& extras) {
     constexpr std::array<std::string_view, 3> kArrowHeads{"open", "triangle", "dart"};
     constexpr std::array<std::string_view, 2> kBlends{"alpha", "multiply"};
     constexpr std::array<std::string_view, 2> kShapes{"freehand", "line"};
@@ -176,10 +176,10 @@ core::Result<void> check_wire_text_style_extras(const pin::WireTextStyleExtras& 
     return core::ok();
 }
 
-core::Result<void> check_wire_text_object(const pin::WireTextObject& object) {
+core::Result<void> check_wire_text_object(const WireTextObject& object) {
     const auto within = [](float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; };
     const auto coordinate = [&](float value) { return within(value, -1'000'000.0F, 1'000'000.0F); };
-    const pin::WireTextStyle& s = object.style;
+    const WireTextStyle& s = object.style;
     const bool valid =
         coordinate(object.start.x) && coordinate(object.start.y) && coordinate(object.end.x) && coordinate(object.end.y) &&
         coordinate(object.rotation) && s.color <= 0xFFFFFF && s.outline_color <= 0xFFFFFF &&
@@ -193,8 +193,8 @@ core::Result<void> check_wire_text_object(const pin::WireTextObject& object) {
     return core::ok();
 }
 
-pin::WireRichText rich_text_to_wire(const annotation::RichText& rich) {
-    pin::WireRichText wire;
+WireRichText rich_text_to_wire(const annotation::RichText& rich) {
+    WireRichText wire;
     for (const annotation::Run& run : rich.runs) wire.runs.push_back(run_to_wire(run));
     wire.paragraphs = paragraphs_to_wire(rich.paragraphs);
     wire.tables = rich.tables;

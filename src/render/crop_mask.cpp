@@ -129,7 +129,7 @@ void apply_crop_mask(const LassoMask& mask, BgraImage& image, const PixelRect& r
 }
 
 void apply_projected_crop_mask(const LassoMask& mask, BgraImage& image,
-                               const render::OutputProjection& projection) {
+                               const OutputProjection& projection) {
     std::vector<PointF> mapped;
     mapped.reserve(mask.points->size());
     const float sx = static_cast<float>(projection.source.x);

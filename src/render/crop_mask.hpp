@@ -25,6 +25,6 @@ void apply_crop_mask(const LassoMask& mask, BgraImage& image, const PixelRect& r
 
 // The same for an output image that `projection` mapped the document into.
 void apply_projected_crop_mask(const LassoMask& mask, BgraImage& image,
-                               const render::OutputProjection& projection);
+                               const OutputProjection& projection);
 
 }  // namespace brivanta::render

@@ -106,7 +106,7 @@ std::uint32_t fill_from_neighbourhood(const LocalFillInput& in, const Grid& grid
 core::Result<void> check_local_fill_buffer(std::size_t length, std::size_t stride, std::size_t row_bytes,
                                            std::uint32_t height, const std::string& name) {
     const auto fail = [&](const char* what) {
-        return render::render_error(core::ErrorKind::bad_input, "局部填充" + name + what);
+        return render_error(core::ErrorKind::bad_input, "局部填充" + name + what);
     };
     if (stride < row_bytes) return fail(" stride 小于有效行宽");
     if (height == 0) return core::ok();
@@ -120,7 +120,7 @@ core::Result<void> check_local_fill_buffer(std::size_t length, std::size_t strid
 core::Result<LocalFillReport> compute_local_fill(const LocalFillInput& in) {
     if (in.width == 0 || in.height == 0) return LocalFillReport{};
     const std::uint64_t total = static_cast<std::uint64_t>(in.width) * in.height;
-    if (total > render::kComposePixelBudget)
+    if (total > kComposePixelBudget)
         return core::Error::budget({"局部填充超过 3200 万像素限制，请减小处理范围",
                                     "Local fill is limited to 32 megapixels; reduce the area"});
     BRIVANTA_TRY_VOID(check_local_fill_buffer(in.image.size(), in.image_stride,
@@ -137,7 +137,7 @@ core::Result<LocalFillReport> compute_local_fill(const LocalFillInput& in) {
     try {
         buckets.resize(kBucketCount);
     } catch (const std::bad_alloc&) {
-        return render::render_error(core::ErrorKind::budget, "局部填充颜色统计内存不足");
+        return render_error(core::ErrorKind::budget, "局部填充颜色统计内存不足");
     }
     const std::uint32_t radius = in.ring_radius == 0 ? 1u : std::min<std::uint32_t>(in.ring_radius, 3);
     const std::uint32_t samples = sample_ring(in, grid, radius, buckets);

@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kTileSide = 2048;
 constexpr std::uint8_t kMaskThreshold = 8;
 
-core::Error fail(const std::string& zh) { return render::render_error(core::ErrorKind::bad_input, zh); }
+core::Error fail(const std::string& zh) { return render_error(core::ErrorKind::bad_input, zh); }
 core::Error out_of_memory() { return fail("局部填充内存不足，草稿已保留"); }
 
 // The canvas pixels within `margin` of `bounds`, or none.
@@ -56,14 +56,14 @@ void rasterize_stroke_mask(const annotation::AnnotationObject& object, const Pix
     } else {
         segments = vector::flatten_vector_path(annotation::annotation_rotated_path(object));
     }
-    const auto coverage = render::rasterize_segments_coverage(segments, object.style.width, false, work);
+    const auto coverage = rasterize_segments_coverage(segments, object.style.width, false, work);
     for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = std::max(mask[i], coverage.bytes[i]);
 }
 
 }  // namespace
 
 core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::AnnotationObject& object,
-                                                        const render::SceneSource& source, const render::Scene& scene) {
+                                                        const SceneSource& source, const Scene& scene) {
     if (object.tool != annotation::Tool::LocalFill || !annotation::annotation_is_valid(object) ||
         !std::isfinite(object.rotation))
         return fail("局部填充意图无效");
@@ -79,14 +79,14 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         areas.push_back({std::nullopt});
     }
     LocalFillFilled result;
-    std::vector<render::ImagePiece> tiles;
+    std::vector<ImagePiece> tiles;
     std::uint64_t tile_pixels = 0;
     for (const Area& area : areas) {
         core::RectF bounds;
         float margin = 2.0f;
         if (area.rect) {
             const auto& r = *area.rect;
-            bounds = render::rotated_region_bounds(object, r);
+            bounds = rotated_region_bounds(object, r);
         } else {
             const auto path_bounds = vector::vector_path_bounds(annotation::annotation_rotated_path(object));
             const auto rotated = annotation::annotation_rotated_bounds(object);
@@ -95,13 +95,13 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         }
         const auto work = work_rect(bounds, margin, source.canvas);
         if (!work) continue;
-        if (work->width >= 65'536 || work->height >= 65'536 || work->area() > render::kComposePixelBudget)
+        if (work->width >= 65'536 || work->height >= 65'536 || work->area() > kComposePixelBudget)
             return fail("局部填充超过3200万像素/65535单边预算，草稿已保留");
         std::vector<std::uint8_t> mask;
         BgraImage base;
         try {
             mask.assign(static_cast<std::size_t>(work->area()), 0);
-            base = render::compose_tile_canvas(source.tile_set(), *work);
+            base = compose_tile_canvas(source.tile_set(), *work);
         } catch (const std::bad_alloc&) {
             return out_of_memory();
         }
@@ -110,9 +110,9 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         } else {
             rasterize_stroke_mask(object, *work, mask);
         }
-        BRIVANTA_TRY_VOID(render::paint_scene_into_image(scene, base, *work));
-        BRIVANTA_TRY(const render::LocalFillReport report,
-                     render::compute_local_fill({base.pixels, work->width, work->height,
+        BRIVANTA_TRY_VOID(paint_scene_into_image(scene, base, *work));
+        BRIVANTA_TRY(const LocalFillReport report,
+                     compute_local_fill({base.pixels, work->width, work->height,
                                                      static_cast<std::size_t>(work->width) * 4, mask, work->width, 2,
                                                      kMaskThreshold}));
         if (report.masked != report.filled) return fail("周围没有足够的背景颜色，填充未提交；可以取消或调整范围后重试");
@@ -130,9 +130,9 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
                         any = mask[static_cast<std::size_t>(y) * work->width + x] > kMaskThreshold;
                 if (!any) continue;
                 tile_pixels += std::uint64_t{tw} * th;
-                if (tile_pixels > render::kComposePixelBudget) return fail("批量填充结果超过3200万像素预算，未提交");
+                if (tile_pixels > kComposePixelBudget) return fail("批量填充结果超过3200万像素预算，未提交");
                 const PixelRect rect{work->x + tx, work->y + ty, tw, th};
-                BgraImage tile = render::new_bgra_image(rect);
+                BgraImage tile = new_bgra_image(rect);
                 for (std::uint32_t y = 0; y < th; ++y)
                     for (std::uint32_t x = 0; x < tw; ++x) {
                         const std::size_t at = static_cast<std::size_t>(ty + y) * work->width + tx + x;
@@ -145,7 +145,7 @@ core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::Annota
         result.method = report.method;
     }
     if (tiles.empty()) return LocalFillPassResult{NothingToAdd{}};
-    result.tiles = std::make_shared<const std::vector<render::ImagePiece>>(std::move(tiles));
+    result.tiles = std::make_shared<const std::vector<ImagePiece>>(std::move(tiles));
     return LocalFillPassResult{std::move(result)};
 }
 

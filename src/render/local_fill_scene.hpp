@@ -12,10 +12,10 @@ namespace brivanta::render {
 
 // The filled pixels of one local-fill object, cut into tiles of at most 2048 × 2048.
 struct LocalFillFilled {
-    std::shared_ptr<const std::vector<render::ImagePiece>> tiles;
+    std::shared_ptr<const std::vector<ImagePiece>> tiles;
     std::uint32_t hole_total = 0;
     std::uint32_t filled_total = 0;
-    render::LocalFillMethod method = render::LocalFillMethod::NothingToFill;
+    LocalFillMethod method = LocalFillMethod::NothingToFill;
 };
 struct NothingToAdd {};
 
@@ -25,6 +25,6 @@ using LocalFillPassResult = std::variant<LocalFillFilled, NothingToAdd>;
 // background around them, as the scene built so far shows it. Budget and memory refusals tell
 // the user the draft stays.
 core::Result<LocalFillPassResult> local_fill_scene_pass(const annotation::AnnotationObject& object,
-                                                        const render::SceneSource& source, const render::Scene& scene);
+                                                        const SceneSource& source, const Scene& scene);
 
 }  // namespace brivanta::render

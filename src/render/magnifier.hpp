@@ -16,7 +16,7 @@ struct MagnifierPatch {
 };
 
 // None unless (x, y) lies in the source, whose canvas starts at (0, 0) and is `width` × `height`.
-std::optional<MagnifierPatch> sample_magnifier_patch(const render::TileSet& source, std::uint32_t width,
+std::optional<MagnifierPatch> sample_magnifier_patch(const TileSet& source, std::uint32_t width,
                                                      std::uint32_t height, std::int32_t x, std::int32_t y);
 
 }  // namespace brivanta::render

@@ -149,7 +149,7 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
     for (const LineSegment& e : edges) {
         const LineSegment p{project_x(e.x0), project_y(e.y0), project_x(e.x1), project_y(e.y1)};
         if (!std::isfinite(p.x0) || !std::isfinite(p.y0) || !std::isfinite(p.x1) || !std::isfinite(p.y1))
-            return render::render_error(core::ErrorKind::internal, "投影轮廓坐标不是有限数值");
+            return render_error(core::ErrorKind::internal, "投影轮廓坐标不是有限数值");
         outline.edges.push_back(p);
         if (const auto cut = clip_edge(p, x0, y0, x1, y1)) clipped.push_back(*cut);
     }
@@ -157,16 +157,16 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
     return outline;
 }
 
-core::Result<ProjectedOutline> project_mesh_outline(const render::VectorMesh& mesh,
+core::Result<ProjectedOutline> project_mesh_outline(const VectorMesh& mesh,
                                                     const OutputProjection& projection,
                                                     const PixelRect& target) {
-    BRIVANTA_TRY(const render::VectorMesh* outline, render::mesh_outline(mesh));
+    BRIVANTA_TRY(const VectorMesh* outline, mesh_outline(mesh));
     std::vector<LineSegment> edges;
     edges.reserve(outline->boundary_edges.size());
     const std::size_t count = outline->vertices.size();
     for (const auto& [from, to] : outline->boundary_edges) {
         if (from >= count || to >= count)
-            return render::render_error(core::ErrorKind::internal, "投影网格的边索引无效");
+            return render_error(core::ErrorKind::internal, "投影网格的边索引无效");
         const auto a = outline->vertices[from], b = outline->vertices[to];
         edges.push_back({a.x, a.y, b.x, b.y});
     }
@@ -175,7 +175,7 @@ core::Result<ProjectedOutline> project_mesh_outline(const render::VectorMesh& me
 
 void coverage_span_colour(const Span& span, BgraImage& target, const std::uint8_t (&bgr)[3], float opacity) {
     for_each_coverage(span, [&](std::uint32_t c, float coverage) {
-        render::blend_bgra_pixel(pixel_at(target, c, span.row), bgr[0], bgr[1], bgr[2], coverage * opacity);
+        blend_bgra_pixel(pixel_at(target, c, span.row), bgr[0], bgr[1], bgr[2], coverage * opacity);
     });
 }
 
@@ -197,20 +197,20 @@ void coverage_span_image_over(const Span& span, BgraImage& target, const OutputP
         if (ix < 0 || iy < 0 || ix >= tile.width || iy >= tile.height) return;
         const std::uint8_t* s = tile.pixels.data() +
                                 (static_cast<std::size_t>(iy) * tile.width + static_cast<std::size_t>(ix)) * 4;
-        render::blend_bgra_pixel(pixel_at(target, c, span.row), s[0], s[1], s[2],
+        blend_bgra_pixel(pixel_at(target, c, span.row), s[0], s[1], s[2],
                                  static_cast<float>(s[3]) * coverage * strength / 255.0f);
     });
 }
 
 void coverage_span_image_replace(const Span& span, BgraImage& target, const OutputProjection& projection,
-                                 const render::TileSet& source, float style_opacity) {
+                                 const TileSet& source, float style_opacity) {
     const float strength = std::clamp(style_opacity, 0.0f, 1.0f);
     for_each_coverage(span, [&](std::uint32_t c, float coverage) {
         const float t = coverage * strength;
         if (t == 0.0f) return;
         const core::PointF p = to_document(projection, c, span.row);
-        const render::BgraColour s = render::sample_tile_source_point(source, p.x, p.y);
-        render::replace_blend_pixel(pixel_at(target, c, span.row), s.data(), t);
+        const BgraColour s = sample_tile_source_point(source, p.x, p.y);
+        replace_blend_pixel(pixel_at(target, c, span.row), s.data(), t);
     });
 }
 
@@ -219,7 +219,7 @@ void coverage_span_dim_outside(const Span& span, BgraImage& target, const Output
     const float strength = std::clamp(opacity, 0.0f, 1.0f);
     for_each_coverage(span, [&](std::uint32_t c, float coverage) {
         if (!in_rect(rect, to_document(projection, c, span.row))) return;
-        render::blend_bgra_pixel(pixel_at(target, c, span.row), 0, 0, 0, strength * (1.0f - coverage));
+        blend_bgra_pixel(pixel_at(target, c, span.row), 0, 0, 0, strength * (1.0f - coverage));
     });
 }
 
@@ -227,7 +227,7 @@ void coverage_span_colour_in_rect(const Span& span, BgraImage& target, const Out
                                   const RectF& rect, const std::uint8_t (&bgr)[3]) {
     for_each_coverage(span, [&](std::uint32_t c, float coverage) {
         if (!in_rect(rect, to_document(projection, c, span.row))) return;
-        render::blend_bgra_pixel(pixel_at(target, c, span.row), bgr[0], bgr[1], bgr[2], coverage);
+        blend_bgra_pixel(pixel_at(target, c, span.row), bgr[0], bgr[1], bgr[2], coverage);
     });
 }
 

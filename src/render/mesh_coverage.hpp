@@ -48,7 +48,7 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
                                                      const PixelRect& target);
 
 // Projects the boundary edges of the mesh's merged outline.
-core::Result<ProjectedOutline> project_mesh_outline(const render::VectorMesh& mesh,
+core::Result<ProjectedOutline> project_mesh_outline(const VectorMesh& mesh,
                                                     const OutputProjection& projection,
                                                     const PixelRect& target);
 
@@ -73,7 +73,7 @@ void coverage_span_image_over(const Span& span, BgraImage& target, const OutputP
 
 // Pixel erasers: brings the scene source back, replacing the target at full coverage.
 void coverage_span_image_replace(const Span& span, BgraImage& target, const OutputProjection& projection,
-                                 const render::TileSet& source, float style_opacity);
+                                 const TileSet& source, float style_opacity);
 
 // Spotlight dimming outside the mesh, inside the document rectangle.
 void coverage_span_dim_outside(const Span& span, BgraImage& target, const OutputProjection& projection,

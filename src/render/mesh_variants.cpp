@@ -9,7 +9,7 @@ namespace brivanta::render {
 
 namespace {
 
-core::Error contour_error(const char* zh) { return render::render_error(core::ErrorKind::internal, zh); }
+core::Error contour_error(const char* zh) { return render_error(core::ErrorKind::internal, zh); }
 
 // Appends `chunk` to `into`, shifting its indices by the vertices already there.
 void append_mesh(VectorMesh& into, const VectorMesh& chunk) {

@@ -19,16 +19,16 @@ float clamp_edge(float value, std::uint32_t limit) {
 }  // namespace
 
 core::Result<BgraImage> new_output_projection(const OutputProjection& projection,
-                                              const render::TileSet& source) {
+                                              const TileSet& source) {
     const std::uint64_t count =
         static_cast<std::uint64_t>(projection.output_width) * projection.output_height;
     if (count >= (std::uint64_t{1} << 62))
-        return render::render_error(core::ErrorKind::budget, "导出像素大小溢出");
+        return render_error(core::ErrorKind::budget, "导出像素大小溢出");
     BgraImage out;
     try {
         out.pixels.resize(static_cast<std::size_t>(count) * 4);
     } catch (const std::bad_alloc&) {
-        return render::render_error(core::ErrorKind::budget, "导出图像内存不足");
+        return render_error(core::ErrorKind::budget, "导出图像内存不足");
     }
     out.width = projection.output_width;
     out.height = projection.output_height;
@@ -42,7 +42,7 @@ core::Result<BgraImage> new_output_projection(const OutputProjection& projection
         const float sy = (static_cast<float>(j) + 0.5f + projection.offset_y) / projection.scale_y +
                          static_cast<float>(projection.source.y);
         for (std::uint32_t i = 0; i < projection.output_width; ++i, to += 4) {
-            const render::BgraColour colour = render::sample_tile_source_point(source, sample_x[i], sy);
+            const BgraColour colour = sample_tile_source_point(source, sample_x[i], sy);
             std::memcpy(to, colour.data(), 4);
         }
     }
@@ -72,7 +72,7 @@ namespace brivanta::render {
 
 core::Result<void> validate_target_text(const annotation::AnnotationObject& object, const OutputProjection& projection) {
     using annotation::Tool;
-    const auto refuse = [](const char* zh) { return render::render_error(core::ErrorKind::bad_input, zh); };
+    const auto refuse = [](const char* zh) { return render_error(core::ErrorKind::bad_input, zh); };
     if (object.tool != Tool::Text && object.tool != Tool::Watermark && object.tool != Tool::Serial)
         return refuse("目标文字重绘仅支持文字、水印和序号");
     const auto& s = object.style;
@@ -96,7 +96,7 @@ core::Result<void> validate_target_text(const annotation::AnnotationObject& obje
     const double margin = std::ceil(static_cast<double>(scale) * outline + 3.0);
     if (!std::isfinite(margin) || margin > 4294967296.0) return refuse("目标文字描边超出临时缓冲预算");
     // The renderer's own budget: refused here, before any pixel of a scene changes.
-    const auto work = render::plan_text_work_area(touched->width, touched->height, render::text_work_area_pad(scale, outline));
+    const auto work = plan_text_work_area(touched->width, touched->height, text_work_area_pad(scale, outline));
     if (!work) return work.error();
     return core::ok();
 }

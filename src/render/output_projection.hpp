@@ -33,7 +33,7 @@ struct OutputProjection {
 // The source image as the projection sees it (nearest pixel); refused when the output is too
 // large to address or its buffer cannot be reserved.
 core::Result<BgraImage> new_output_projection(const OutputProjection& projection,
-                                              const render::TileSet& source);
+                                              const TileSet& source);
 
 // The output pixels a canvas rectangle touches, widened by `margin` output pixels.
 std::optional<PixelRect> project_rect_to_output(const OutputProjection& projection,

@@ -12,7 +12,7 @@ namespace brivanta::render {
 
 namespace {
 
-core::Error projection_error(const std::string& zh) { return render::render_error(core::ErrorKind::internal, zh); }
+core::Error projection_error(const std::string& zh) { return render_error(core::ErrorKind::internal, zh); }
 
 bool is_identity(const OutputProjection& p) {
     return p.output_width == p.source.width && p.output_height == p.source.height && p.scale_x == 1.0f &&
@@ -34,8 +34,8 @@ core::RectF to_rect_f(const PixelRect& r) {
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)};
 }
 
-void project_image_piece(const render::ImagePiece& piece, BgraImage& target, const OutputProjection& p) {
-    const auto out = render::project_rect_to_output(p, to_rect_f(piece.rect), 0.0f);
+void project_image_piece(const ImagePiece& piece, BgraImage& target, const OutputProjection& p) {
+    const auto out = project_rect_to_output(p, to_rect_f(piece.rect), 0.0f);
     if (!out) return;
     for (std::uint32_t j = out->y; j < out->y + out->height; ++j)
         for (std::uint32_t i = out->x; i < out->x + out->width; ++i) {
@@ -45,22 +45,22 @@ void project_image_piece(const render::ImagePiece& piece, BgraImage& target, con
             const auto ly = static_cast<std::uint32_t>(std::floor(s.y)) - piece.rect.y;
             const std::uint8_t* src = piece.image->pixels.data() + (static_cast<std::size_t>(ly) * piece.rect.width + lx) * 4;
             if (src[3] == 0) continue;
-            render::blend_bgra_pixel(target.pixels.data() + (static_cast<std::size_t>(j) * target.width + i) * 4, src[0],
+            blend_bgra_pixel(target.pixels.data() + (static_cast<std::size_t>(j) * target.width + i) * 4, src[0],
                                      src[1], src[2], static_cast<float>(src[3]) / 255.0f);
         }
 }
 
 // The outline of a mesh projected and indexed over the output box its vertices reach, or none
 // when it draws nothing there.
-core::Result<std::optional<std::pair<ProjectedOutline, PixelRect>>> prepare_mesh(const render::VectorMesh& mesh,
+core::Result<std::optional<std::pair<ProjectedOutline, PixelRect>>> prepare_mesh(const VectorMesh& mesh,
                                                                                 const OutputProjection& p) {
-    BRIVANTA_TRY(const render::VectorMesh* outline, render::mesh_outline(mesh));
+    BRIVANTA_TRY(const VectorMesh* outline, mesh_outline(mesh));
     if (outline->empty()) return std::nullopt;
     for (const auto& v : outline->vertices)
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) return projection_error("导出网格坐标不是有限数值");
-    const auto box = render::project_rect_to_output(p, core::points_bounds(outline->vertices), 1.0f);
+    const auto box = project_rect_to_output(p, core::points_bounds(outline->vertices), 1.0f);
     if (!box) return std::nullopt;
-    BRIVANTA_TRY(ProjectedOutline projected, render::project_mesh_outline(*outline, p, *box));
+    BRIVANTA_TRY(ProjectedOutline projected, project_mesh_outline(*outline, p, *box));
     return std::pair{std::move(projected), *box};
 }
 
@@ -69,7 +69,7 @@ std::array<std::uint8_t, 3> bgr_of(std::uint32_t colour) {
             static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
 }
 
-core::Result<void> project_vector_mesh(const render::VectorMesh& mesh, const annotation::AnnotationStyle& style,
+core::Result<void> project_vector_mesh(const VectorMesh& mesh, const annotation::AnnotationStyle& style,
                                        BgraImage& target, const OutputProjection& p) {
     BRIVANTA_TRY(auto prepared, prepare_mesh(mesh, p));
     if (!prepared) return core::ok();
@@ -78,64 +78,64 @@ core::Result<void> project_vector_mesh(const render::VectorMesh& mesh, const ann
     const std::uint8_t bgr[3] = {colour[0], colour[1], colour[2]};
     std::vector<float> crossings;
     for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
-        render::coverage_span_colour({outline, row, box.x, box.x + box.width, crossings}, target, bgr,
+        coverage_span_colour({outline, row, box.x, box.x + box.width, crossings}, target, bgr,
                                             std::clamp(style.opacity, 0.0f, 1.0f));
     return core::ok();
 }
 
-core::Result<void> project_multiply(const render::MultiplyHighlightLayer& layer, BgraImage& target,
+core::Result<void> project_multiply(const MultiplyHighlightLayer& layer, BgraImage& target,
                                     const OutputProjection& p) {
     BRIVANTA_TRY(auto prepared, prepare_mesh(*layer.stroke.mesh, p));
     if (!prepared) return core::ok();
     const auto& [outline, box] = *prepared;
     std::vector<float> crossings;
     for (const auto& tile : *layer.tiles) {
-        const auto core_out = render::project_rect_to_output(p, to_rect_f(tile->core), 0.0f);
+        const auto core_out = project_rect_to_output(p, to_rect_f(tile->core), 0.0f);
         const auto meet = core_out ? core::intersect(*core_out, box) : std::nullopt;
         if (!meet) continue;
         for (std::uint32_t row = meet->y; row < meet->y + meet->height; ++row)
-            render::coverage_span_image_over({outline, row, meet->x, meet->x + meet->width, crossings}, target, p,
+            coverage_span_image_over({outline, row, meet->x, meet->x + meet->width, crossings}, target, p,
                                                     *tile->image, tile->core, tile->expanded, layer.stroke.style.opacity);
     }
     return core::ok();
 }
 
 core::Result<void> project_pixel_eraser(const annotation::AnnotationObject& object, BgraImage& target,
-                                        const render::SceneSource& source, const OutputProjection& p) {
+                                        const SceneSource& source, const OutputProjection& p) {
     const auto path = annotation::annotation_rotated_path(object);
-    BRIVANTA_TRY(const auto mesh, render::build_merged_stroke_mesh(path, {object.style.width, object.style.dashed}, false));
+    BRIVANTA_TRY(const auto mesh, build_merged_stroke_mesh(path, {object.style.width, object.style.dashed}, false));
     BRIVANTA_TRY(auto prepared, prepare_mesh(mesh, p));
     if (!prepared) return core::ok();
     const auto& [outline, box] = *prepared;
-    const render::TileSet tiles = source.tile_set();
+    const TileSet tiles = source.tile_set();
     std::vector<float> crossings;
     for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
-        render::coverage_span_image_replace({outline, row, box.x, box.x + box.width, crossings}, target, p, tiles,
+        coverage_span_image_replace({outline, row, box.x, box.x + box.width, crossings}, target, p, tiles,
                                                    object.style.opacity);
     return core::ok();
 }
 
-core::Result<void> project_spotlight(const render::SpotlightLayer& layer, BgraImage& target, const OutputProjection& p) {
-    const auto out = render::project_rect_to_output(p, to_rect_f(layer.canvas), 0.0f);
+core::Result<void> project_spotlight(const SpotlightLayer& layer, BgraImage& target, const OutputProjection& p) {
+    const auto out = project_rect_to_output(p, to_rect_f(layer.canvas), 0.0f);
     if (!out) return core::ok();
-    BRIVANTA_TRY(const ProjectedOutline holes, render::index_projected_edges(layer.hole_index.segments, p, *out));
-    BRIVANTA_TRY(const ProjectedOutline ring, render::project_mesh_outline(layer.ring_mesh, p, *out));
+    BRIVANTA_TRY(const ProjectedOutline holes, index_projected_edges(layer.hole_index.segments, p, *out));
+    BRIVANTA_TRY(const ProjectedOutline ring, project_mesh_outline(layer.ring_mesh, p, *out));
     const core::RectF canvas = to_rect_f(layer.canvas);
     const auto colour = bgr_of(layer.style.color);
     const std::uint8_t bgr[3] = {colour[0], colour[1], colour[2]};
     std::vector<float> crossings;
     for (std::uint32_t row = out->y; row < out->y + out->height; ++row) {
-        render::coverage_span_dim_outside({holes, row, out->x, out->x + out->width, crossings}, target, p, canvas,
+        coverage_span_dim_outside({holes, row, out->x, out->x + out->width, crossings}, target, p, canvas,
                                                  layer.style.opacity);
-        render::coverage_span_colour_in_rect({ring, row, out->x, out->x + out->width, crossings}, target, p,
+        coverage_span_colour_in_rect({ring, row, out->x, out->x + out->width, crossings}, target, p,
                                                     canvas, bgr);
     }
     return core::ok();
 }
 
-void project_cells(const std::vector<render::MosaicCell>& cells, BgraImage& target, const OutputProjection& p) {
+void project_cells(const std::vector<MosaicCell>& cells, BgraImage& target, const OutputProjection& p) {
     for (const auto& cell : cells) {
-        const auto out = render::project_rect_to_output(p, to_rect_f(cell.rect), 0.0f);
+        const auto out = project_rect_to_output(p, to_rect_f(cell.rect), 0.0f);
         if (!out) continue;
         const auto colour = bgr_of(cell.colour);
         for (std::uint32_t j = out->y; j < out->y + out->height; ++j)
@@ -152,39 +152,39 @@ bool is_text_object(const annotation::AnnotationObject& object) {
     return object.tool == Tool::Text || object.tool == Tool::Watermark || object.tool == Tool::Serial;
 }
 
-core::Result<void> project_layer(const render::SceneLayer& layer, const annotation::AnnotationObject& object,
-                                 BgraImage& target, const render::SceneSource& source, const OutputProjection& p) {
-    switch (render::layer_kind(layer)) {
+core::Result<void> project_layer(const SceneLayer& layer, const annotation::AnnotationObject& object,
+                                 BgraImage& target, const SceneSource& source, const OutputProjection& p) {
+    switch (layer_kind(layer)) {
         case LayerKind::Empty: return core::ok();
         case LayerKind::ReplaceImage: return project_pixel_eraser(object, target, source, p);
         case LayerKind::Image:
             // Text is drawn again at the output size rather than resampled from its canvas-size layer.
-            if (is_text_object(object)) return render::render_projected_text(object, target, p);
-            project_image_piece(std::get<render::ImageLayer>(layer).piece, target, p);
+            if (is_text_object(object)) return render_projected_text(object, target, p);
+            project_image_piece(std::get<ImageLayer>(layer).piece, target, p);
             return core::ok();
         case LayerKind::WatermarkText:
-            return render::render_projected_text(*std::get<render::WatermarkTextLayer>(layer).object, target, p);
+            return render_projected_text(*std::get<WatermarkTextLayer>(layer).object, target, p);
         case LayerKind::LocalFillImages:
-            for (const auto& piece : *std::get<render::LocalFillImagesLayer>(layer).pieces) project_image_piece(piece, target, p);
+            for (const auto& piece : *std::get<LocalFillImagesLayer>(layer).pieces) project_image_piece(piece, target, p);
             return core::ok();
         case LayerKind::SmartEffectImages:
-            for (const auto& piece : *std::get<render::SmartEffectImagesLayer>(layer).pieces) project_image_piece(piece, target, p);
+            for (const auto& piece : *std::get<SmartEffectImagesLayer>(layer).pieces) project_image_piece(piece, target, p);
             return core::ok();
-        case LayerKind::SpotlightLayer: return project_spotlight(*std::get<render::SpotlightSceneLayer>(layer).layer, target, p);
+        case LayerKind::SpotlightLayer: return project_spotlight(*std::get<SpotlightSceneLayer>(layer).layer, target, p);
         case LayerKind::Vector: {
-            const auto& vector = std::get<render::VectorLayer>(layer);
+            const auto& vector = std::get<VectorLayer>(layer);
             return project_vector_mesh(*vector.mesh, vector.style, target, p);
         }
-        case LayerKind::MultiplyHighlight: return project_multiply(std::get<render::MultiplyHighlightLayer>(layer), target, p);
+        case LayerKind::MultiplyHighlight: return project_multiply(std::get<MultiplyHighlightLayer>(layer), target, p);
         case LayerKind::Segments: {
-            const auto& segments = std::get<render::SegmentsLayer>(layer);
+            const auto& segments = std::get<SegmentsLayer>(layer);
             vector::VectorPath path;
             for (const auto& s : *segments.segments) path.segments.push_back(vector::VectorSegment::line({s.x0, s.y0}, {s.x1, s.y1}));
-            BRIVANTA_TRY(const auto mesh, render::build_merged_stroke_mesh(path, {segments.style.width, segments.style.dashed}, false));
+            BRIVANTA_TRY(const auto mesh, build_merged_stroke_mesh(path, {segments.style.width, segments.style.dashed}, false));
             return project_vector_mesh(mesh, segments.style, target, p);
         }
         case LayerKind::MosaicCells:
-            project_cells(*std::get<render::MosaicCellsLayer>(layer).cells, target, p);
+            project_cells(*std::get<MosaicCellsLayer>(layer).cells, target, p);
             return core::ok();
     }
     return core::ok();
@@ -192,7 +192,7 @@ core::Result<void> project_layer(const render::SceneLayer& layer, const annotati
 
 }  // namespace
 
-core::Result<void> project_scene(const render::Scene& scene, BgraImage& target, const render::SceneSource& source,
+core::Result<void> project_scene(const Scene& scene, BgraImage& target, const SceneSource& source,
                                  const OutputProjection& projection, bool identity_shortcut) {
     if (static_cast<std::uint64_t>(projection.output_width) * projection.output_height > (std::uint64_t{1} << 62) - 1)
         return projection_error("投影输出大小溢出");
@@ -200,7 +200,7 @@ core::Result<void> project_scene(const render::Scene& scene, BgraImage& target, 
         !target.has_consistent_size())
         return projection_error("场景投影与输出像素尺寸不一致");
     if (identity_shortcut && is_identity(projection))
-        return render::paint_scene_into_image(scene, target, projection.source);
+        return paint_scene_into_image(scene, target, projection.source);
     if (scene.layers.size() != scene.objects.size())
         return projection_error("场景层与原标注索引不一致，不能放大重绘");
     if (const auto failure = scene.first_failure()) return projection_error(*failure);
@@ -209,7 +209,7 @@ core::Result<void> project_scene(const render::Scene& scene, BgraImage& target, 
     return core::ok();
 }
 
-core::Result<void> render_projected_scene(const render::Scene& scene, BgraImage& target, const render::SceneSource& source,
+core::Result<void> render_projected_scene(const Scene& scene, BgraImage& target, const SceneSource& source,
                                           const OutputProjection& projection) {
     return project_scene(scene, target, source, projection, false);
 }

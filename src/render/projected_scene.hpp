@@ -10,11 +10,11 @@ namespace brivanta::render {
 // the projected source (`new_output_projection`): vector layers from their meshes at the output
 // resolution, text, watermarks and serial numbers drawn again at the output size, other raster
 // layers resampled (nearest pixel).
-core::Result<void> render_projected_scene(const render::Scene& scene, BgraImage& target, const render::SceneSource& source,
+core::Result<void> render_projected_scene(const Scene& scene, BgraImage& target, const SceneSource& source,
                                           const OutputProjection& projection);
 
 // With `identity_shortcut`, an identity projection paints the scene directly.
-core::Result<void> project_scene(const render::Scene& scene, BgraImage& target, const render::SceneSource& source,
+core::Result<void> project_scene(const Scene& scene, BgraImage& target, const SceneSource& source,
                                  const OutputProjection& projection, bool identity_shortcut);
 
 }  // namespace brivanta::render

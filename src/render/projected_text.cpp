@@ -24,7 +24,6 @@ namespace brivanta::render {
 
 namespace {
 
-using render::OutputProjection;
 
 constexpr std::uint64_t kWorkAreaBudget = 64ULL * 1024 * 1024;
 constexpr float kEmpty = 1e20F;
@@ -51,7 +50,7 @@ annotation::Rect watermark_tiling_area(const annotation::AnnotationObject& objec
             const double v = std::max(std::ceil(2.0 * (static_cast<double>(m) + 1) + length), 1.0);
             return static_cast<std::uint32_t>(std::min(v, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
         };
-        if (const auto region = render::annotation_pixel_bounds(placed, {0, 0, side(b.width), side(b.height)})) {
+        if (const auto region = annotation_pixel_bounds(placed, {0, 0, side(b.width), side(b.height)})) {
             return {static_cast<float>(region->x) - shift_x, static_cast<float>(region->y) - shift_y,
                     static_cast<float>(region->width), static_cast<float>(region->height)};
         }
@@ -263,7 +262,7 @@ struct TileCompositor {
     // value: its pixels are the text colour, so the per-pixel colouring is skipped.
     std::optional<std::array<std::uint8_t, 256>> plain_alpha;
 
-    void composite(const render::PixelRect& tile, const std::vector<std::uint8_t>& mask,
+    void composite(const PixelRect& tile, const std::vector<std::uint8_t>& mask,
                    const std::vector<std::uint8_t>& outline_mask, image::BgraImage& target) const {
         if (plain_alpha) {
             composite_plain(tile, mask, target);
@@ -281,7 +280,7 @@ struct TileCompositor {
                 if (!painter.paint(centre, mask[k], outline_mask.empty() ? 0 : outline_mask[k], pixel)) continue;
                 const auto alpha = static_cast<float>(std::lround(static_cast<float>(pixel[3]) * opacity));
                 std::uint8_t* destination = &target.pixels[(static_cast<std::size_t>(py) * target.width + px) * 4];
-                render::blend_bgra_pixel(destination, pixel[0], pixel[1], pixel[2], alpha / 255.0F);
+                blend_bgra_pixel(destination, pixel[0], pixel[1], pixel[2], alpha / 255.0F);
             }
         }
     }
@@ -294,7 +293,7 @@ struct TileCompositor {
     }
 
 private:
-    void composite_plain(const render::PixelRect& tile, const std::vector<std::uint8_t>& mask, image::BgraImage& target) const {
+    void composite_plain(const PixelRect& tile, const std::vector<std::uint8_t>& mask, image::BgraImage& target) const {
         const std::uint32_t colour = painter.object.style.color;
         const auto blue = static_cast<std::uint8_t>(colour & 0xFF), green = static_cast<std::uint8_t>((colour >> 8) & 0xFF),
                    red = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
@@ -303,7 +302,7 @@ private:
             std::uint8_t* destination = &target.pixels[(static_cast<std::size_t>(tile.y + row) * target.width + tile.x) * 4];
             for (std::uint32_t column = 0; column < tile.width; ++column, destination += 4) {
                 const std::uint8_t alpha = (*plain_alpha)[coverage[column]];
-                if (alpha != 0) render::blend_bgra_pixel(destination, blue, green, red, static_cast<float>(alpha) / 255.0F);
+                if (alpha != 0) blend_bgra_pixel(destination, blue, green, red, static_cast<float>(alpha) / 255.0F);
             }
         }
     }
@@ -338,7 +337,7 @@ core::Result<TextWorkArea> plan_text_work_area(std::uint32_t region_width, std::
 
 core::Result<void> render_projected_text(const annotation::AnnotationObject& object, image::BgraImage& target,
                                          const OutputProjection& projection) {
-    BRIVANTA_TRY_VOID(render::validate_target_text(object, projection));
+    BRIVANTA_TRY_VOID(validate_target_text(object, projection));
     if (target.width != 0 && std::uint64_t{target.height} * 4 > std::numeric_limits<std::uint64_t>::max() / target.width)
         return text_error("目标文字图片尺寸溢出");
     if (target.width != projection.output_width || target.height != projection.output_height ||
@@ -352,7 +351,7 @@ core::Result<void> render_projected_text(const annotation::AnnotationObject& obj
     const float outline = s.text.outline && tool != annotation::Tool::Serial ? s.text.outline_width : 0.0F;
     const float max_scale = std::max(projection.scale_x, projection.scale_y);
     const float margin = (std::max(s.width, outline) + 3.0F) * max_scale + 2.0F;
-    const auto region = render::project_rect_to_output(projection, annotation::annotation_rotated_bounds(object), margin);
+    const auto region = project_rect_to_output(projection, annotation::annotation_rotated_bounds(object), margin);
     if (!region) return core::ok();
     const std::uint32_t pad = text_work_area_pad(max_scale, outline);
     BRIVANTA_TRY(const TextWorkArea work, plan_text_work_area(region->width, region->height, pad));
@@ -387,7 +386,7 @@ core::Result<void> render_projected_text(const annotation::AnnotationObject& obj
     const std::uint64_t region_bottom = std::uint64_t{region->y} + region->height;
     for (std::uint64_t band_top = region->y; band_top < region_bottom; band_top += kTextBandRows) {
         for (std::uint64_t tile_left = region->x; tile_left < region_right; tile_left += work.tile_width) {
-            const render::PixelRect tile{static_cast<std::uint32_t>(tile_left), static_cast<std::uint32_t>(band_top),
+            const PixelRect tile{static_cast<std::uint32_t>(tile_left), static_cast<std::uint32_t>(band_top),
                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(work.tile_width, region_right - tile_left)),
                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(kTextBandRows, region_bottom - band_top))};
             const double tile_x = static_cast<double>(tile_left) - pad, tile_y = static_cast<double>(band_top) - pad;

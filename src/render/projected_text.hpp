@@ -31,6 +31,6 @@ core::Result<TextWorkArea> plan_text_work_area(std::uint32_t region_width, std::
 // are measured in document units so the look does not change with the zoom. Composites; never
 // clears the target.
 core::Result<void> render_projected_text(const annotation::AnnotationObject& object, image::BgraImage& target,
-                                         const render::OutputProjection& projection);
+                                         const OutputProjection& projection);
 
 }  // namespace brivanta::render

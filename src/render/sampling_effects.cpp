@@ -69,7 +69,7 @@ PixelRect grow_clamped(const PixelRect& rect, std::uint32_t margin, const PixelR
 
 core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, const PixelRect& sample_rect,
                                            const PixelRect& r, std::uint32_t block, std::span<const std::uint8_t> inside) {
-    BgraImage out = render::new_bgra_image(r);
+    BgraImage out = new_bgra_image(r);
     if (r.area() == 0 || inside.size() != r.area()) return out;  // no inside pixels to fill
     const auto is_inside = [&](std::uint32_t x, std::uint32_t y) {
         return inside[static_cast<std::size_t>(y - r.y) * r.width + (x - r.x)] != 0;
@@ -81,7 +81,7 @@ core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, co
         const auto read = readable ? inside_bounds(inside, r, *readable) : std::nullopt;
         if (!read) return out;
         const PixelRect needed{read->x - sample_rect.x, read->y - sample_rect.y, read->width, read->height};
-        render::box_blur_bgra_passes(sample, effect_blur_radius(block), 3, needed);
+        box_blur_bgra_passes(sample, effect_blur_radius(block), 3, needed);
         for (std::uint32_t y = read->y; y < read->y + read->height; ++y) {
             const std::uint8_t* from = sample.pixels.data() + offset(read->x - sample_rect.x, y - sample_rect.y, sample.width);
             std::uint8_t* to = out.pixels.data() + offset(read->x - r.x, y - r.y, r.width);
@@ -110,7 +110,7 @@ core::Result<BgraImage> build_effect_image(EffectKind kind, BgraImage sample, co
             auto& colour = row_cells[(cx - first_cell) / block];
             if (!colour) {
                 const auto cell = core::intersect({cx, cy, block, block}, sample_rect);
-                if (!cell) return render::render_error(core::ErrorKind::internal, "马赛克采样范围没有交集");
+                if (!cell) return render_error(core::ErrorKind::internal, "马赛克采样范围没有交集");
                 colour = mean_colour(sample, sample_rect, *cell);
             }
             std::copy(colour->begin(), colour->end(), to);
@@ -167,14 +167,14 @@ BgraImage multiply_tile_image(BgraImage source, std::uint32_t colour) {
     return source;
 }
 
-BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const render::CoverageMask& mask,
+BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const CoverageMask& mask,
                              float opacity) {
     const float strength = std::clamp(opacity, 0.0f, 1.0f);
     const std::size_t count = std::min({mask.bytes.size(), source.pixels.size() / 4, current.pixels.size() / 4});
     for (std::size_t i = 0; i < count; ++i) {
         const float w = static_cast<float>(mask.bytes[i]) / 255.0f * strength;
         if (!(w > 0.0f)) continue;
-        render::replace_blend_pixel(current.pixels.data() + i * 4, source.pixels.data() + i * 4, w);
+        replace_blend_pixel(current.pixels.data() + i * 4, source.pixels.data() + i * 4, w);
     }
     return current;
 }

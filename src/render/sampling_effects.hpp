@@ -68,7 +68,7 @@ std::vector<MultiplyTileRects> multiply_tile_rects(const PixelRect& r, const Pix
 BgraImage multiply_tile_image(BgraImage source, std::uint32_t colour);
 
 // Brings the bare source back over the current pixels in proportion to coverage × opacity.
-BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const render::CoverageMask& mask,
+BgraImage pixel_eraser_image(const BgraImage& source, BgraImage current, const CoverageMask& mask,
                              float opacity);
 
 }  // namespace brivanta::render

@@ -36,12 +36,12 @@ struct LayerEquals {
 
 }  // namespace
 
-render::TileSet SceneSource::tile_set() const {
-    render::TileSet set;
+TileSet SceneSource::tile_set() const {
+    TileSet set;
     set.tiles.reserve(images.size());
     for (const SourceImage& s : images)
         if (s.image) set.tiles.push_back({s.image->pixels, s.rect});
-    if (base && base->image) set.base = render::Tile{base->image->pixels, base->rect};
+    if (base && base->image) set.base = Tile{base->image->pixels, base->rect};
     set.background = background;
     return set;
 }
@@ -51,7 +51,7 @@ bool scene_sources_equal(const SceneSource& a, const SceneSource& b) {
     for (std::size_t i = 0; i < a.images.size(); ++i)
         if (a.images[i].image != b.images[i].image || !(a.images[i].rect == b.images[i].rect)) return false;
     if (a.base.has_value() != b.base.has_value()) return false;
-    return !a.base || render::source_identity_equals(a.base->identity, b.base->identity);
+    return !a.base || source_identity_equals(a.base->identity, b.base->identity);
 }
 
 bool scene_layer_equals(const SceneLayer& a, const SceneLayer& b) {

@@ -30,7 +30,7 @@ struct SourceImage {
 struct BaseImage {
     std::shared_ptr<const BgraImage> image;
     PixelRect rect;
-    render::BaseLayerIdentity identity;
+    BaseLayerIdentity identity;
 };
 
 // The image under the annotations as a scene sees it.
@@ -38,10 +38,10 @@ struct SceneSource {
     std::vector<SourceImage> images;
     std::optional<BaseImage> base;  // drawn over the image layers
     PixelRect canvas;
-    std::optional<render::BgraColour> background;
+    std::optional<BgraColour> background;
 
     // The source as a tile set (borrowing the images' pixels).
-    render::TileSet tile_set() const;
+    TileSet tile_set() const;
 };
 
 // Same canvas, background, image layers (the same shared images) and base identity.
@@ -58,9 +58,9 @@ struct ImageLayer { ImagePiece piece; };
 struct WatermarkTextLayer { std::shared_ptr<const AnnotationObject> object; };
 struct LocalFillImagesLayer { std::shared_ptr<const std::vector<ImagePiece>> pieces; };
 struct SmartEffectImagesLayer { std::shared_ptr<const std::vector<ImagePiece>> pieces; };
-struct SpotlightSceneLayer { std::shared_ptr<const render::SpotlightLayer> layer; };
+struct SpotlightSceneLayer { std::shared_ptr<const SpotlightLayer> layer; };
 struct VectorLayer {
-    std::shared_ptr<const render::VectorMesh> mesh;
+    std::shared_ptr<const VectorMesh> mesh;
     std::shared_ptr<const vector::VectorPath> path;
     std::shared_ptr<const std::vector<LineSegment>> segments;
     AnnotationStyle style;
@@ -80,7 +80,7 @@ struct SegmentsLayer {
     std::shared_ptr<const std::vector<LineSegment>> segments;
     AnnotationStyle style;
 };
-struct MosaicCellsLayer { std::shared_ptr<const std::vector<render::MosaicCell>> cells; };
+struct MosaicCellsLayer { std::shared_ptr<const std::vector<MosaicCell>> cells; };
 
 // One layer per object; the alternative's index is the stored layer kind (0 … 10).
 using SceneLayer = std::variant<EmptyLayer, ReplaceImageLayer, ImageLayer, WatermarkTextLayer, LocalFillImagesLayer,
@@ -134,7 +134,7 @@ struct Scene {
     std::vector<std::pair<std::size_t, std::string>> failures;
     std::vector<std::shared_ptr<const MovedEntry>> moved;
     std::shared_ptr<RegionCache> region_cache = std::make_shared<RegionCache>();
-    std::shared_ptr<const render::IncrementalStrokeMesh> stroke_cache;
+    std::shared_ptr<const IncrementalStrokeMesh> stroke_cache;
 
     // The message painting refuses with, when the scene has failures.
     std::optional<std::string> first_failure() const;

@@ -45,12 +45,12 @@ bool is_vector_tool(Tool tool) {
     }
 }
 
-render::StrokeStyle stroke_style(const AnnotationStyle& style) { return {style.width, style.dashed}; }
+StrokeStyle stroke_style(const AnnotationStyle& style) { return {style.width, style.dashed}; }
 
 std::shared_ptr<const BgraImage> share(BgraImage image) { return std::make_shared<const BgraImage>(std::move(image)); }
 
 SceneLayer transparent_image_layer() {
-    return ImageLayer{{{0, 0, 1, 1}, share(render::new_bgra_image({0, 0, 1, 1}))}};
+    return ImageLayer{{{0, 0, 1, 1}, share(new_bgra_image({0, 0, 1, 1}))}};
 }
 
 // Everything one build carries from object to object.
@@ -71,7 +71,7 @@ private:
     core::Result<SceneLayer> vector_layer(std::size_t index);
     core::Result<SceneLayer> spotlight_layer();
     core::Result<SceneLayer> smart_layer(const AnnotationObject& object) {
-        BRIVANTA_TRY(auto pieces, render::compose_smart_effect(object, source_, *scene_));
+        BRIVANTA_TRY(auto pieces, compose_smart_effect(object, source_, *scene_));
         return SceneLayer{SmartEffectImagesLayer{std::move(pieces)}};
     }
     core::Result<BgraImage> render_below(const PixelRect& rect) const;
@@ -158,8 +158,8 @@ std::optional<SceneLayer> SceneBuilder::reuse_moved(std::size_t index) {
     const VectorLayer& layer = std::get<VectorLayer>(entry->layer);
     VectorLayer translated = layer;
     auto path = std::make_shared<vector::VectorPath>(annotation::annotation_rotated_path(object));
-    translated.mesh = std::make_shared<const render::VectorMesh>(
-        render::translate_vector_mesh(*layer.mesh, dx, dy, *path));
+    translated.mesh = std::make_shared<const VectorMesh>(
+        translate_vector_mesh(*layer.mesh, dx, dy, *path));
     translated.segments = std::make_shared<const std::vector<LineSegment>>(vector::flatten_vector_path(*path));
     translated.path = std::move(path);
     scene_->moved.push_back(std::make_shared<const MovedEntry>(MovedEntry{object, translated, index}));
@@ -183,27 +183,27 @@ core::Result<SceneLayer> SceneBuilder::vector_layer(std::size_t index) {
     auto path = std::make_shared<const vector::VectorPath>(annotation::annotation_rotated_path(object));
     auto segments = std::make_shared<const std::vector<LineSegment>>(vector::flatten_vector_path(*path));
     if ((object.tool == Tool::Rectangle && object.style.filled) || object.tool == Tool::HighlighterRect) {
-        BRIVANTA_TRY(render::VectorMesh mesh, render::build_polygon_fill_path(path->fills));
+        BRIVANTA_TRY(VectorMesh mesh, build_polygon_fill_path(path->fills));
         AnnotationStyle style = object.style;
         style.width = 0.0f;
         style.filled = true;
-        return SceneLayer{VectorLayer{std::make_shared<const render::VectorMesh>(std::move(mesh)), path, segments,
+        return SceneLayer{VectorLayer{std::make_shared<const VectorMesh>(std::move(mesh)), path, segments,
                                       style, false}};
     }
     const bool arrow = object.tool == Tool::Arrow;
-    std::shared_ptr<const render::VectorMesh> mesh;
+    std::shared_ptr<const VectorMesh> mesh;
     if (is_live(index)) {
-        BRIVANTA_TRY(auto cache, render::build_incremental_stroke_mesh(*path, stroke_style(object.style), arrow,
+        BRIVANTA_TRY(auto cache, build_incremental_stroke_mesh(*path, stroke_style(object.style), arrow,
                                                                           previous_.stroke_cache.get()));
-        auto shared = std::make_shared<const render::IncrementalStrokeMesh>(std::move(cache));
-        mesh = std::shared_ptr<const render::VectorMesh>(shared, &shared->mesh);
+        auto shared = std::make_shared<const IncrementalStrokeMesh>(std::move(cache));
+        mesh = std::shared_ptr<const VectorMesh>(shared, &shared->mesh);
         scene_->stroke_cache = shared;
     } else if (is_multiply(object)) {
-        BRIVANTA_TRY(auto merged, render::build_merged_stroke_mesh(*path, stroke_style(object.style), false));
-        mesh = std::make_shared<const render::VectorMesh>(std::move(merged));
+        BRIVANTA_TRY(auto merged, build_merged_stroke_mesh(*path, stroke_style(object.style), false));
+        mesh = std::make_shared<const VectorMesh>(std::move(merged));
     } else {
-        BRIVANTA_TRY(auto stroke, render::build_stroke_mesh(*path, stroke_style(object.style), arrow));
-        mesh = std::make_shared<const render::VectorMesh>(std::move(stroke));
+        BRIVANTA_TRY(auto stroke, build_stroke_mesh(*path, stroke_style(object.style), arrow));
+        mesh = std::make_shared<const VectorMesh>(std::move(stroke));
     }
     VectorLayer layer{mesh, path, segments, object.style, arrow};
     if (!is_multiply(object)) return SceneLayer{layer};
@@ -218,7 +218,7 @@ core::Result<std::vector<std::shared_ptr<const MultiplyTile>>> SceneBuilder::mul
     std::vector<std::shared_ptr<const MultiplyTile>> tiles;
     const auto r = annotation_pixel_bounds(object, source_.canvas);
     if (!r) return tiles;
-    const auto find_shared = [&](const Scene& scene, const render::MultiplyTileRects& rects)
+    const auto find_shared = [&](const Scene& scene, const MultiplyTileRects& rects)
         -> std::shared_ptr<const MultiplyTile> {
         for (const SceneLayer& layer : scene.layers) {
             if (layer_kind(layer) != LayerKind::MultiplyHighlight) continue;
@@ -228,13 +228,13 @@ core::Result<std::vector<std::shared_ptr<const MultiplyTile>>> SceneBuilder::mul
         }
         return nullptr;
     };
-    const render::TileSet bare = source_.tile_set();
-    for (const auto& rects : render::multiply_tile_rects(*r, source_.canvas)) {
+    const TileSet bare = source_.tile_set();
+    for (const auto& rects : multiply_tile_rects(*r, source_.canvas)) {
         auto tile = find_shared(*scene_, rects);
         if (!tile && compatible_) tile = find_shared(previous_, rects);
         if (!tile) {
             tile = std::make_shared<const MultiplyTile>(MultiplyTile{
-                share(render::multiply_tile_image(render::compose_tile_canvas(bare, rects.expanded),
+                share(multiply_tile_image(compose_tile_canvas(bare, rects.expanded),
                                                             object.style.color)),
                 rects.core, rects.expanded, object.style.color});
         }
@@ -246,8 +246,8 @@ core::Result<std::vector<std::shared_ptr<const MultiplyTile>>> SceneBuilder::mul
 core::Result<SceneLayer> SceneBuilder::effect_image_layer(const AnnotationObject& object) {
     const auto r = annotation_pixel_bounds(object, source_.canvas);
     if (!r) return transparent_image_layer();
-    const std::uint32_t block = render::effect_block_size(object.style.block_size);
-    const PixelRect sample_rect = render::grow_clamped(*r, 2 * block, source_.canvas);
+    const std::uint32_t block = effect_block_size(object.style.block_size);
+    const PixelRect sample_rect = grow_clamped(*r, 2 * block, source_.canvas);
     BRIVANTA_TRY(BgraImage sample, render_below(sample_rect));
     // Brushes paint where their stroke has coverage, shapes where they hold the pixel's centre.
     const bool brush = object.tool == Tool::MosaicBrush || object.tool == Tool::BlurBrush;
@@ -259,31 +259,31 @@ core::Result<SceneLayer> SceneBuilder::effect_image_layer(const AnnotationObject
     } else {
         inside.assign(static_cast<std::size_t>(r->area()), 0);
     }
-    const auto kind = (object.tool == Tool::Blur || object.tool == Tool::BlurBrush) ? render::EffectKind::Blur
-                                                                                   : render::EffectKind::Mosaic;
-    BRIVANTA_TRY(BgraImage image, render::build_effect_image(kind, std::move(sample), sample_rect, *r, block, inside));
+    const auto kind = (object.tool == Tool::Blur || object.tool == Tool::BlurBrush) ? EffectKind::Blur
+                                                                                   : EffectKind::Mosaic;
+    BRIVANTA_TRY(BgraImage image, build_effect_image(kind, std::move(sample), sample_rect, *r, block, inside));
     return SceneLayer{ImageLayer{{*r, share(std::move(image))}}};
 }
 
 core::Result<SceneLayer> SceneBuilder::mosaic_cells_layer(const AnnotationObject& object) {
     const annotation::Rect b = annotation::annotation_rotated_bounds(object);
     const auto r = image::pixel_rect_in_canvas({b.x, b.y, b.width, b.height}, source_.canvas);
-    using Cells = std::vector<render::MosaicCell>;
+    using Cells = std::vector<MosaicCell>;
     if (!r) return SceneLayer{MosaicCellsLayer{std::make_shared<const Cells>()}};
-    const std::uint32_t block = render::effect_block_size(object.style.block_size);
-    const PixelRect grid = render::mosaic_grid_rect(*r, block, source_.canvas);
+    const std::uint32_t block = effect_block_size(object.style.block_size);
+    const PixelRect grid = mosaic_grid_rect(*r, block, source_.canvas);
     BRIVANTA_TRY(BgraImage image, render_below(grid));
-    return SceneLayer{MosaicCellsLayer{std::make_shared<const Cells>(render::mosaic_cells(image, grid, *r, block))}};
+    return SceneLayer{MosaicCellsLayer{std::make_shared<const Cells>(mosaic_cells(image, grid, *r, block))}};
 }
 
 core::Result<SceneLayer> SceneBuilder::pixel_eraser_layer(const AnnotationObject& object) {
     const auto r = annotation_pixel_bounds(object, source_.canvas);
     if (!r) return SceneLayer{EmptyLayer{}};
-    BgraImage bare = render::compose_tile_canvas(source_.tile_set(), *r);
+    BgraImage bare = compose_tile_canvas(source_.tile_set(), *r);
     BgraImage current = bare;
     BRIVANTA_TRY_VOID(paint_scene_into_image(*scene_, current, *r));
     const CoverageMask mask = rasterize_stroke_coverage(object, *r);
-    BgraImage image = render::pixel_eraser_image(bare, std::move(current), mask, object.style.opacity);
+    BgraImage image = pixel_eraser_image(bare, std::move(current), mask, object.style.opacity);
     return SceneLayer{ReplaceImageLayer{{*r, share(std::move(image))}}};
 }
 
@@ -291,17 +291,17 @@ core::Result<SceneLayer> SceneBuilder::spotlight_layer() {
     if (spotlight_built_) return SceneLayer{EmptyLayer{}};
     spotlight_built_ = true;
     const AnnotationObject* last = nullptr;
-    std::vector<render::SpotlightHole> holes;
+    std::vector<SpotlightHole> holes;
     for (const AnnotationObject& o : objects_) {
         if (o.tool != Tool::Spotlight) continue;
         last = &o;
         const annotation::Rect b = annotation::annotation_bounds(o);
         holes.push_back({{b.x, b.y, b.width, b.height}, o.style.radius, o.rotation});
     }
-    if (!last) return render::render_error(core::ErrorKind::internal, "聚光灯集合为空");
-    BRIVANTA_TRY(auto layer, render::render_spotlight_holes(
+    if (!last) return render_error(core::ErrorKind::internal, "聚光灯集合为空");
+    BRIVANTA_TRY(auto layer, render_spotlight_holes(
                                  holes, {last->style.color, last->style.width, last->style.opacity}, source_.canvas));
-    return SceneLayer{SpotlightSceneLayer{std::make_shared<const render::SpotlightLayer>(std::move(layer))}};
+    return SceneLayer{SpotlightSceneLayer{std::make_shared<const SpotlightLayer>(std::move(layer))}};
 }
 
 core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
@@ -314,14 +314,14 @@ core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
         case Tool::Blur: case Tool::MosaicBrush: case Tool::BlurBrush:
             return effect_image_layer(object);
         case Tool::Text: case Tool::Serial: {
-            BRIVANTA_TRY(auto drawn, render::rasterize_rotated_text(object, source_.canvas));
+            BRIVANTA_TRY(auto drawn, rasterize_rotated_text(object, source_.canvas));
             if (!drawn) return transparent_image_layer();
             return SceneLayer{ImageLayer{{drawn->first, share(std::move(drawn->second))}}};
         }
         case Tool::LocalFill: {
-            BRIVANTA_TRY(auto pass, render::local_fill_scene_pass(object, source_, *scene_));
-            if (std::holds_alternative<render::NothingToAdd>(pass)) return SceneLayer{EmptyLayer{}};
-            return SceneLayer{LocalFillImagesLayer{std::get<render::LocalFillFilled>(pass).tiles}};
+            BRIVANTA_TRY(auto pass, local_fill_scene_pass(object, source_, *scene_));
+            if (std::holds_alternative<NothingToAdd>(pass)) return SceneLayer{EmptyLayer{}};
+            return SceneLayer{LocalFillImagesLayer{std::get<LocalFillFilled>(pass).tiles}};
         }
         case Tool::Spotlight:
             return spotlight_layer();
@@ -333,7 +333,7 @@ core::Result<SceneLayer> SceneBuilder::layer_by_tool(std::size_t index) {
                 if (!shape) return transparent_image_layer();
                 return SceneLayer{ImageLayer{{shape->first, share(std::move(shape->second))}}};
             }
-            return SceneLayer{SegmentsLayer{std::make_shared<const std::vector<LineSegment>>(render::annotation_outline_segments(object)),
+            return SceneLayer{SegmentsLayer{std::make_shared<const std::vector<LineSegment>>(annotation_rotated_outline_segments(object)),
                                             object.style}};
         }
     }
@@ -347,7 +347,7 @@ SceneLayer SceneBuilder::build_layer(std::size_t index) {
     if (object.tool == Tool::Watermark) {
         const bool blank = std::all_of(object.text.begin(), object.text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         if (blank) return EmptyLayer{};
-        if (auto checked = render::validate_target_text(object, render::OutputProjection::identity(source_.canvas));
+        if (auto checked = validate_target_text(object, OutputProjection::identity(source_.canvas));
             !checked) {
             fail(index, checked.error().message().zh);
             return EmptyLayer{};

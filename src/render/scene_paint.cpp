@@ -12,19 +12,19 @@ namespace brivanta::render {
 
 namespace {
 
-core::Error paint_error(const std::string& zh) { return render::render_error(core::ErrorKind::internal, zh); }
+core::Error paint_error(const std::string& zh) { return render_error(core::ErrorKind::internal, zh); }
 
 std::uint8_t* pixel_at(BgraImage& image, const PixelRect& rect, std::uint32_t x, std::uint32_t y) {
     return image.pixels.data() + (static_cast<std::size_t>(y - rect.y) * rect.width + (x - rect.x)) * 4;
 }
 
 void blend_colour(std::uint8_t* p, std::uint32_t colour, float weight) {
-    render::blend_bgra_pixel(p, static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+    blend_bgra_pixel(p, static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
                              static_cast<std::uint8_t>((colour >> 16) & 0xFF), weight);
 }
 
 void paint_pieces(const std::vector<ImagePiece>& pieces, BgraImage& target, const PixelRect& rect) {
-    for (const ImagePiece& piece : pieces) render::blit_bgra_region(target, rect, *piece.image, piece.rect);
+    for (const ImagePiece& piece : pieces) blit_bgra_region(target, rect, *piece.image, piece.rect);
 }
 
 void paint_replace(const ImagePiece& piece, BgraImage& target, const PixelRect& rect) {
@@ -64,7 +64,7 @@ void paint_multiply(const MultiplyHighlightLayer& layer, BgraImage& target, cons
                 if (c == 0) continue;
                 const std::uint8_t* s = tile->image->pixels.data() +
                     (static_cast<std::size_t>(y - tile->expanded.y) * tile->expanded.width + (x - tile->expanded.x)) * 4;
-                render::blend_bgra_pixel(pixel_at(target, rect, x, y), s[0], s[1], s[2],
+                blend_bgra_pixel(pixel_at(target, rect, x, y), s[0], s[1], s[2],
                                          static_cast<float>(s[3]) / 255.0f * static_cast<float>(c) / 255.0f * opacity);
             }
     }
@@ -86,7 +86,7 @@ void paint_segments(const SegmentsLayer& layer, BgraImage& target, const PixelRe
     }
 }
 
-void paint_cells(const std::vector<render::MosaicCell>& cells, BgraImage& target, const PixelRect& rect) {
+void paint_cells(const std::vector<MosaicCell>& cells, BgraImage& target, const PixelRect& rect) {
     for (const auto& cell : cells) {
         const auto meet = core::intersect(cell.rect, rect);
         if (!meet) continue;
@@ -106,18 +106,18 @@ core::Result<void> paint_layer(const SceneLayer& layer, BgraImage& target, const
         case LayerKind::ReplaceImage: paint_replace(std::get<ReplaceImageLayer>(layer).piece, target, rect); break;
         case LayerKind::Image: {
             const ImagePiece& piece = std::get<ImageLayer>(layer).piece;
-            render::blit_bgra_region(target, rect, *piece.image, piece.rect);
+            blit_bgra_region(target, rect, *piece.image, piece.rect);
             break;
         }
         case LayerKind::WatermarkText:
             // The model's projected renderer draws watermarks at every scale, so 1× and zoomed
             // outputs share one pattern and one text path.
-            return render::render_projected_text(*std::get<WatermarkTextLayer>(layer).object, target,
-                                                     render::OutputProjection::identity(rect));
+            return render_projected_text(*std::get<WatermarkTextLayer>(layer).object, target,
+                                                     OutputProjection::identity(rect));
         case LayerKind::LocalFillImages: paint_pieces(*std::get<LocalFillImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SmartEffectImages: paint_pieces(*std::get<SmartEffectImagesLayer>(layer).pieces, target, rect); break;
         case LayerKind::SpotlightLayer:
-            render::paint_spotlight_layer(*std::get<SpotlightSceneLayer>(layer).layer, target, rect);
+            paint_spotlight_layer(*std::get<SpotlightSceneLayer>(layer).layer, target, rect);
             break;
         case LayerKind::Vector: paint_vector(std::get<VectorLayer>(layer), target, rect); break;
         case LayerKind::MultiplyHighlight: paint_multiply(std::get<MultiplyHighlightLayer>(layer), target, rect); break;
@@ -157,8 +157,8 @@ core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target,
     // Every watermark is checked before any pixel changes.
     for (const SceneLayer& layer : scene.layers) {
         if (layer_kind(layer) != LayerKind::WatermarkText) continue;
-        BRIVANTA_TRY_VOID(render::validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
-                                                                  render::OutputProjection::identity(rect)));
+        BRIVANTA_TRY_VOID(validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
+                                                                  OutputProjection::identity(rect)));
     }
     for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, target, rect));
     return core::ok();
@@ -174,7 +174,7 @@ core::Result<void> paint_scene_expect(const Scene& scene, BgraImage& target, con
 }
 
 core::Result<BgraImage> render_region_direct(const Scene& scene, const SceneSource& source, const PixelRect& rect) {
-    BgraImage image = render::compose_tile_canvas(source.tile_set(), rect);
+    BgraImage image = compose_tile_canvas(source.tile_set(), rect);
     BRIVANTA_TRY_VOID(paint_scene_into_image(scene, image, rect));
     return image;
 }
@@ -182,7 +182,7 @@ core::Result<BgraImage> render_region_direct(const Scene& scene, const SceneSour
 core::Result<BgraImage> render_scene_region(const Scene& scene, const SceneSource& source, const PixelRect& rect) {
     const bool inside = rect.width != 0 && rect.height != 0 && core::intersect(rect, source.canvas) == rect;
     if (!inside || scene.first_failure() || !scene.region_cache) return render_region_direct(scene, source, rect);
-    if (all_empty(scene)) return render::compose_tile_canvas(source.tile_set(), rect);
+    if (all_empty(scene)) return compose_tile_canvas(source.tile_set(), rect);
 
     RegionCache& cache = *scene.region_cache;
     std::unique_lock guard(cache.lock);
@@ -196,18 +196,18 @@ core::Result<BgraImage> render_scene_region(const Scene& scene, const SceneSourc
     }
     std::rotate(found, found + 1, cache.entries.end());
     RegionCache::Entry& entry = cache.entries.back();
-    BgraImage out = render::new_bgra_image(rect);
+    BgraImage out = new_bgra_image(rect);
     std::vector<PixelRect> used;
     for (const PixelRect& cell : grid_tiles(rect, source.canvas)) {
         auto tile = std::find_if(entry.tiles.begin(), entry.tiles.end(), [&](const RegionCache::Tile& t) { return t.rect == cell; });
         if (tile == entry.tiles.end()) {
-            BgraImage image = render::compose_tile_canvas(source.tile_set(), cell);
+            BgraImage image = compose_tile_canvas(source.tile_set(), cell);
             BRIVANTA_TRY_VOID(paint_scene_into_image(scene, image, cell));
             entry.tiles.push_back({cell, std::move(image)});
             tile = entry.tiles.end() - 1;
         }
         used.push_back(cell);
-        render::Tile borrowed{tile->image.pixels, cell};
+        Tile borrowed{tile->image.pixels, cell};
         const auto meet = core::intersect(cell, rect);
         for (std::uint32_t y = meet->y; y < meet->y + meet->height; ++y)
             std::memcpy(out.pixels.data() + (static_cast<std::size_t>(y - rect.y) * rect.width + (meet->x - rect.x)) * 4,

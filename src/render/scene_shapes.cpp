@@ -48,11 +48,11 @@ CoverageMask stroke_from(const VectorPath& path, std::span<const LineSegment> se
                          bool arrow, const PixelRect& rect) {
     if (arrow && dashed) {
         const auto [shaft, head] = split_arrow(path);
-        CoverageMask mask = render::rasterize_segments_coverage(shaft, width, true, rect);
-        mask.combine_max(render::rasterize_segments_coverage(head, width, false, rect));
+        CoverageMask mask = rasterize_segments_coverage(shaft, width, true, rect);
+        mask.combine_max(rasterize_segments_coverage(head, width, false, rect));
         return mask;
     }
-    return render::rasterize_segments_coverage(segments, width, dashed && !arrow, rect);
+    return rasterize_segments_coverage(segments, width, dashed && !arrow, rect);
 }
 
 bool fills_interior(const annotation::AnnotationObject& object) {
@@ -93,7 +93,7 @@ std::optional<PixelRect> annotation_pixel_bounds(const annotation::AnnotationObj
     return image::pixel_rect_in_canvas({b.x - m, b.y - m, b.width + 2 * m, b.height + 2 * m}, canvas);
 }
 
-std::vector<LineSegment> annotation_outline_segments(const annotation::AnnotationObject& object) {
+std::vector<LineSegment> annotation_rotated_outline_segments(const annotation::AnnotationObject& object) {
     std::vector<LineSegment> segments = annotation::annotation_outline_segments(object);
     if (object.rotation == 0.0f) return segments;
     for (LineSegment& s : segments) {
@@ -111,10 +111,10 @@ CoverageMask rasterize_stroke_coverage(const annotation::AnnotationObject& objec
             const VectorPath path = annotation::annotation_rotated_path(object);
             return stroke_from(path, {}, object.style.width, true, true, rect);
         }
-        const auto segments = render::annotation_outline_segments(object);
-        return render::rasterize_segments_coverage(segments, object.style.width, object.style.dashed && !arrow, rect);
+        const auto segments = annotation_rotated_outline_segments(object);
+        return rasterize_segments_coverage(segments, object.style.width, object.style.dashed && !arrow, rect);
     }();
-    if (arrow) render::fill_polygon_coverage(mask, path_polygons(annotation::annotation_rotated_path(object)));
+    if (arrow) fill_polygon_coverage(mask, path_polygons(annotation::annotation_rotated_path(object)));
     return mask;
 }
 
@@ -128,11 +128,11 @@ std::optional<CoverageMask> rasterize_vector_layer_coverage(const PixelRect& tar
         {bounds->x - grow, bounds->y - grow, bounds->width + 2 * grow, bounds->height + 2 * grow}, target);
     if (!rect) return std::nullopt;
     CoverageMask mask = stroke_from(path, segments, style.width, style.dashed, arrow, *rect);
-    render::fill_polygon_coverage(mask, path.fills);
+    fill_polygon_coverage(mask, path.fills);
     return mask;
 }
 
-std::optional<std::pair<PixelRect, render::BgraImage>> rasterize_shape_layer(const annotation::AnnotationObject& object,
+std::optional<std::pair<PixelRect, BgraImage>> rasterize_shape_layer(const annotation::AnnotationObject& object,
                                                                              const PixelRect& canvas) {
     const auto r = annotation_pixel_bounds(object, canvas);
     if (!r) return std::nullopt;
@@ -142,7 +142,7 @@ std::optional<std::pair<PixelRect, render::BgraImage>> rasterize_shape_layer(con
     if (interior) {
         switch (object.tool) {
             case Tool::Rectangle: case Tool::Triangle: case Tool::Diamond: case Tool::Star: case Tool::HighlighterRect:
-                render::fill_polygon_coverage(mask, annotation::annotation_rotated_path(object).fills);
+                fill_polygon_coverage(mask, annotation::annotation_rotated_path(object).fills);
                 break;
             case Tool::Ellipse: case Tool::Serial: {
                 const annotation::Rect b = annotation::annotation_bounds(object);
@@ -159,7 +159,7 @@ std::optional<std::pair<PixelRect, render::BgraImage>> rasterize_shape_layer(con
             }
             case Tool::Polyline:
                 if (object.points.size() > 2) {
-                    const auto edges = render::annotation_outline_segments(object);
+                    const auto edges = annotation_rotated_outline_segments(object);
                     for (std::uint32_t y = r->y; y < r->y + r->height; ++y)
                         for (std::uint32_t x = r->x; x < r->x + r->width; ++x)
                             if (vector::point_in_segment_polygon(
@@ -171,7 +171,7 @@ std::optional<std::pair<PixelRect, render::BgraImage>> rasterize_shape_layer(con
                 break;
         }
     }
-    render::BgraImage image = render::new_bgra_image(*r);
+    BgraImage image = new_bgra_image(*r);
     const auto colour = object.style.color;
     const float opacity = object.style.opacity;
     for (std::size_t i = 0; i < mask.bytes.size(); ++i) {
@@ -179,7 +179,7 @@ std::optional<std::pair<PixelRect, render::BgraImage>> rasterize_shape_layer(con
         p[0] = static_cast<std::uint8_t>(colour & 0xFF);
         p[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
         p[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-        p[3] = render::round_to_byte(static_cast<float>(mask.bytes[i]) * opacity);
+        p[3] = round_to_byte(static_cast<float>(mask.bytes[i]) * opacity);
     }
     return std::pair{*r, std::move(image)};
 }

@@ -18,7 +18,7 @@ constexpr std::uint32_t kChunk = 256;
 constexpr std::uint64_t kWorkBudget = 128'000'000;
 constexpr std::size_t kMaxChunks = 65'536;
 
-core::Error fail(const char* zh) { return render::render_error(core::ErrorKind::bad_input, zh); }
+core::Error fail(const char* zh) { return render_error(core::ErrorKind::bad_input, zh); }
 
 struct Chunk {
     std::vector<std::size_t> regions;
@@ -79,22 +79,22 @@ std::vector<core::RectF> effect_region_canvas_bounds(const annotation::Annotatio
             out.push_back({r.x, r.y, r.width, r.height});
             continue;
         }
-        out.push_back(render::rotated_region_bounds(object, r));
+        out.push_back(rotated_region_bounds(object, r));
     }
     return out;
 }
 
-core::Result<std::shared_ptr<const std::vector<render::ImagePiece>>> compose_smart_effect(
-    const annotation::AnnotationObject& object, const render::SceneSource& source, const render::Scene& scene) {
+core::Result<std::shared_ptr<const std::vector<ImagePiece>>> compose_smart_effect(
+    const annotation::AnnotationObject& object, const SceneSource& source, const Scene& scene) {
     using annotation::Tool;
     if (!object.effect_regions || !object.effect_regions->regions || !annotation::annotation_is_valid(object) ||
         (object.tool != Tool::Mosaic && object.tool != Tool::Blur))
         return fail("复合效果几何或参数无效");
-    if (const auto failure = scene.first_failure()) return render::render_error(core::ErrorKind::internal, *failure);
+    if (const auto failure = scene.first_failure()) return render_error(core::ErrorKind::internal, *failure);
     const bool blur = object.tool == Tool::Blur;
-    const std::uint32_t block = render::effect_block_size(object.style.block_size);
-    const std::uint32_t radius = render::effect_blur_radius(block);
-    const auto alpha = render::round_to_byte(object.style.opacity * 255.0f);
+    const std::uint32_t block = effect_block_size(object.style.block_size);
+    const std::uint32_t radius = effect_blur_radius(block);
+    const auto alpha = round_to_byte(object.style.opacity * 255.0f);
     const PixelRect& canvas = source.canvas;
     const auto bounds = effect_region_canvas_bounds(object);
 
@@ -121,15 +121,15 @@ core::Result<std::shared_ptr<const std::vector<render::ImagePiece>>> compose_sma
     }
     std::uint64_t output = 0;
     for (const auto& [key, chunk] : chunks) output += chunk.unite.area();
-    if (output > render::kComposePixelBudget) return fail("复合效果超过3200万输出像素预算");
+    if (output > kComposePixelBudget) return fail("复合效果超过3200万输出像素预算");
 
-    auto tiles = std::make_shared<std::vector<render::ImagePiece>>();
+    auto tiles = std::make_shared<std::vector<ImagePiece>>();
     const auto regions = *object.effect_regions->regions;
     for (const auto& [key, chunk] : chunks) {
         const PixelRect& u = chunk.unite;
         const PixelRect sample_rect = source_rect(u, blur, block, radius, canvas);
-        BgraImage sample = render::compose_tile_canvas(source.tile_set(), sample_rect);
-        BRIVANTA_TRY_VOID(render::paint_scene_into_image(scene, sample, sample_rect));
+        BgraImage sample = compose_tile_canvas(source.tile_set(), sample_rect);
+        BRIVANTA_TRY_VOID(paint_scene_into_image(scene, sample, sample_rect));
         std::vector<std::uint8_t> covered(static_cast<std::size_t>(u.area()), 0);
         for (const std::size_t q : chunk.regions) {
             const auto part = clip_out(bounds[q], u);
@@ -146,14 +146,14 @@ core::Result<std::shared_ptr<const std::vector<render::ImagePiece>>> compose_sma
         }
         // Blur and mosaic cells both come from the per-pixel effect over the sample; only
         // covered pixels keep it, with the object's alpha.
-        const auto kind = blur ? render::EffectKind::Blur : render::EffectKind::Mosaic;
-        BRIVANTA_TRY(BgraImage image, render::build_effect_image(kind, std::move(sample), sample_rect, u,
+        const auto kind = blur ? EffectKind::Blur : EffectKind::Mosaic;
+        BRIVANTA_TRY(BgraImage image, build_effect_image(kind, std::move(sample), sample_rect, u,
                                                                            block, covered));
         for (std::size_t i = 3; i < image.pixels.size(); i += 4)
             if (image.pixels[i]) image.pixels[i] = alpha;
         tiles->push_back({u, std::make_shared<const BgraImage>(std::move(image))});
     }
-    return std::shared_ptr<const std::vector<render::ImagePiece>>(std::move(tiles));
+    return std::shared_ptr<const std::vector<ImagePiece>>(std::move(tiles));
 }
 
 }  // namespace brivanta::render

@@ -13,7 +13,7 @@ std::vector<core::RectF> effect_region_canvas_bounds(const annotation::Annotatio
 
 // Mosaic or blur only inside the object's effect regions, computed per touched 256-pixel chunk
 // of the canvas; the tiles never overlap.
-core::Result<std::shared_ptr<const std::vector<render::ImagePiece>>> compose_smart_effect(
-    const annotation::AnnotationObject& object, const render::SceneSource& source, const render::Scene& scene);
+core::Result<std::shared_ptr<const std::vector<ImagePiece>>> compose_smart_effect(
+    const annotation::AnnotationObject& object, const SceneSource& source, const Scene& scene);
 
 }  // namespace brivanta::render

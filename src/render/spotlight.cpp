@@ -9,7 +9,7 @@ namespace brivanta::render {
 
 namespace {
 
-core::Error spotlight_error(const char* zh) { return render::render_error(core::ErrorKind::internal, zh); }
+core::Error spotlight_error(const char* zh) { return render_error(core::ErrorKind::internal, zh); }
 
 // The hole's rounded rectangle as a polygon, turned about its centre, in positive orientation.
 core::Result<std::vector<PointF>> hole_polygon(const SpotlightHole& hole) {
@@ -66,7 +66,7 @@ std::vector<PointF> clip_polygon_to_rect(std::span<const PointF> polygon, const 
     return points;
 }
 
-SpotlightEdgeIndex build_spotlight_edge_index(const render::VectorMesh& mesh) {
+SpotlightEdgeIndex build_spotlight_edge_index(const VectorMesh& mesh) {
     std::vector<vector::LineSegment> segments;
     segments.reserve(mesh.boundary_edges.size());
     for (const auto& [from, to] : mesh.boundary_edges) {
@@ -90,8 +90,8 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
         BRIVANTA_TRY(auto polygon, hole_polygon(hole));
         polygons.push_back(std::move(polygon));
     }
-    BRIVANTA_TRY(const render::VectorMesh union_mesh, render::build_polygon_fill_path(polygons));
-    BRIVANTA_TRY(const auto union_loops, render::mesh_boundary_contours(union_mesh));
+    BRIVANTA_TRY(const VectorMesh union_mesh, build_polygon_fill_path(polygons));
+    BRIVANTA_TRY(const auto union_loops, mesh_boundary_contours(union_mesh));
 
     SpotlightLayer layer;
     if (style.width > 0.0f) {
@@ -100,7 +100,7 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
             const auto ring = vector::polyline_vector_path(loop, false, true);
             rings.segments.insert(rings.segments.end(), ring.segments.begin(), ring.segments.end());
         }
-        BRIVANTA_TRY(layer.ring_mesh, render::tessellate_vector_path(rings, {style.width, false}, false, true));
+        BRIVANTA_TRY(layer.ring_mesh, tessellate_vector_path(rings, {style.width, false}, false, true));
     }
 
     std::vector<std::vector<PointF>> clipped;
@@ -108,8 +108,8 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
         auto cut = clip_polygon_to_rect(polygon, canvas);
         if (cut.size() > 2) clipped.push_back(std::move(cut));
     }
-    BRIVANTA_TRY(const render::VectorMesh clipped_mesh, render::build_polygon_fill_path(clipped));
-    BRIVANTA_TRY(auto hole_loops, render::mesh_boundary_contours(clipped_mesh));
+    BRIVANTA_TRY(const VectorMesh clipped_mesh, build_polygon_fill_path(clipped));
+    BRIVANTA_TRY(auto hole_loops, mesh_boundary_contours(clipped_mesh));
     const float x = static_cast<float>(canvas.x), y = static_cast<float>(canvas.y);
     const float w = static_cast<float>(canvas.width), h = static_cast<float>(canvas.height);
     std::vector<std::vector<PointF>> dim{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
@@ -117,7 +117,7 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
         std::reverse(loop.begin(), loop.end());
         dim.push_back(std::move(loop));
     }
-    BRIVANTA_TRY(layer.dim_mesh, render::build_polygon_fill_path(dim));
+    BRIVANTA_TRY(layer.dim_mesh, build_polygon_fill_path(dim));
     layer.hole_index = build_spotlight_edge_index(union_mesh);
     layer.ring_index = build_spotlight_edge_index(layer.ring_mesh);
     layer.style = style;
@@ -134,8 +134,8 @@ void paint_spotlight_layer(const SpotlightLayer& layer, BgraImage& target, const
     std::vector<float> hole_crossings, ring_crossings;
     for (std::uint32_t row = region->y; row < region->y + region->height; ++row) {
         const float py = static_cast<float>(row) + 0.5f;
-        render::row_crossings(layer.hole_index.segments, py, hole_crossings);
-        render::row_crossings(layer.ring_index.segments, py, ring_crossings);
+        row_crossings(layer.hole_index.segments, py, hole_crossings);
+        row_crossings(layer.ring_index.segments, py, ring_crossings);
         std::size_t k = 0, j = 0;
         std::uint8_t* line = target.pixels.data() +
                              (static_cast<std::size_t>(row - target_rect.y) * target_rect.width) * 4;
@@ -145,9 +145,9 @@ void paint_spotlight_layer(const SpotlightLayer& layer, BgraImage& target, const
             while (j < ring_crossings.size() && ring_crossings[j] <= px) ++j;
             std::uint8_t* pixel = line + static_cast<std::size_t>(column - target_rect.x) * 4;
             const float hole = layer.hole_index.coverage(px, py, k % 2 == 1);
-            render::blend_bgra_pixel(pixel, 0, 0, 0, (1.0f - hole) * layer.style.opacity);
+            blend_bgra_pixel(pixel, 0, 0, 0, (1.0f - hole) * layer.style.opacity);
             const float ring = layer.ring_index.coverage(px, py, j % 2 == 1);
-            render::blend_bgra_pixel(pixel, b, g, r, ring);
+            blend_bgra_pixel(pixel, b, g, r, ring);
         }
     }
 }

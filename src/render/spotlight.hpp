@@ -13,7 +13,7 @@ namespace brivanta::render {
 using core::PointF;
 using core::RectF;
 
-using SpotlightEdgeIndex = render::EdgeIndex;
+using SpotlightEdgeIndex = EdgeIndex;
 
 // The style values the layer reads, taken from the last spotlight object.
 struct SpotlightStyle {
@@ -31,8 +31,8 @@ struct SpotlightHole {
 
 // The whole canvas dimmed except inside the holes, with an optional ring round their union.
 struct SpotlightLayer {
-    render::VectorMesh dim_mesh;
-    render::VectorMesh ring_mesh;
+    VectorMesh dim_mesh;
+    VectorMesh ring_mesh;
     SpotlightEdgeIndex hole_index;
     SpotlightEdgeIndex ring_index;
     SpotlightStyle style;
@@ -47,7 +47,7 @@ core::Result<SpotlightLayer> render_spotlight_holes(std::span<const SpotlightHol
 // Paints the layer into `target`, which shows canvas rectangle `target_rect`.
 void paint_spotlight_layer(const SpotlightLayer& layer, BgraImage& target, const PixelRect& target_rect);
 
-SpotlightEdgeIndex build_spotlight_edge_index(const render::VectorMesh& mesh);
+SpotlightEdgeIndex build_spotlight_edge_index(const VectorMesh& mesh);
 
 // Sutherland–Hodgman against the rectangle (its boundary counts as inside).
 std::vector<PointF> clip_polygon_to_rect(std::span<const PointF> polygon, const PixelRect& rect);

@@ -20,7 +20,7 @@ Range clamp_range(double low, double high, std::uint32_t first, std::uint32_t co
     return {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi)};
 }
 
-std::uint8_t to_byte(float coverage) { return render::round_to_byte(std::clamp(coverage, 0.0f, 1.0f) * 255.0f); }
+std::uint8_t to_byte(float coverage) { return round_to_byte(std::clamp(coverage, 0.0f, 1.0f) * 255.0f); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@ std::uint8_t to_byte(float value) { return static_cast<std::uint8_t>(std::clamp(
 
 void multiply_alpha(std::uint8_t* pixel, float opacity) { pixel[3] = to_byte(static_cast<float>(pixel[3]) * opacity); }
 
-void paint_background_box(const annotation::AnnotationObject& object, const render::PixelRect& region, image::BgraImage& image) {
+void paint_background_box(const annotation::AnnotationObject& object, const PixelRect& region, image::BgraImage& image) {
     const annotation::TextStyle& t = object.style.text;
     const annotation::Rect b = annotation::annotation_bounds(object);
     const float r = std::max(std::min(t.background_radius, std::min(b.width, b.height) / 2), 0.0F);
@@ -71,7 +71,7 @@ std::vector<std::uint8_t> disc_coverage_bytes(std::span<const float> squared_dis
 }
 
 void blend_colour_over(std::uint8_t* pixel, std::uint32_t colour, float t) {
-    render::blend_colour_into_pixel(pixel, colour, t);
+    blend_colour_into_pixel(pixel, colour, t);
 }
 
 void squared_distance_pass(std::span<const float> samples, std::span<float> output, float weight, float empty) {
@@ -112,9 +112,9 @@ void squared_distance_pass(std::span<const float> samples, std::span<float> outp
     }
 }
 
-image::BgraImage paint_text_coverage(const annotation::AnnotationObject& object, const render::PixelRect& region,
+image::BgraImage paint_text_coverage(const annotation::AnnotationObject& object, const PixelRect& region,
                                      std::span<const std::uint8_t> coverage) {
-    image::BgraImage image = render::new_bgra_image(region);
+    image::BgraImage image = new_bgra_image(region);
     const annotation::AnnotationStyle& s = object.style;
     const bool box = s.text.background && object.tool == annotation::Tool::Text;
     const std::size_t count = static_cast<std::size_t>(region.width) * region.height;

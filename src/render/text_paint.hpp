@@ -26,7 +26,7 @@ std::vector<std::uint8_t> disc_coverage_bytes(std::span<const float> squared_dis
 
 // Colours the glyph coverage (one byte a pixel of `region`, row by row) of a Text or Watermark
 // object: background box, outline, glyphs and opacity, at document resolution.
-image::BgraImage paint_text_coverage(const annotation::AnnotationObject& object, const render::PixelRect& region,
+image::BgraImage paint_text_coverage(const annotation::AnnotationObject& object, const PixelRect& region,
                                      std::span<const std::uint8_t> coverage);
 
 }  // namespace brivanta::render

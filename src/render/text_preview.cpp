@@ -172,7 +172,7 @@ core::Result<image::BgraImage> render_text_display_image(const annotation::Annot
         // Only this object goes without an image this time; the others still refresh.
         return core::Error::untranslated(core::ErrorKind::budget, "文字显示图内存不足");
     }
-    render::OutputProjection projection;
+    OutputProjection projection;
     projection.source = {static_cast<std::uint32_t>(plan.rect.x), static_cast<std::uint32_t>(plan.rect.y), plan.rect.width,
                          plan.rect.height};
     projection.output_width = plan.surface_width;
@@ -197,7 +197,7 @@ void replace_text_display_cache(TextDisplayCache& cache, std::vector<TextDisplay
 }
 
 core::Result<void> refresh_text_display_images(TextDisplayCache& cache, const TextDisplayView& view,
-                                               const render::Scene& scene) {
+                                               const Scene& scene) {
     // Every early return leaves an empty cache; its images go to the release queue.
     const auto empty_with = [&](core::Result<void> result) {
         replace_text_display_cache(cache, {});
@@ -217,7 +217,7 @@ core::Result<void> refresh_text_display_images(TextDisplayCache& cache, const Te
     std::vector<TextDisplayItem> items;
     for (std::size_t i = 0; i < scene.layers.size() && i < scene.objects.size(); ++i) {
         const annotation::AnnotationObject& object = scene.objects[i];
-        if (render::layer_kind(scene.layers[i]) != render::LayerKind::Image ||
+        if (layer_kind(scene.layers[i]) != LayerKind::Image ||
             (object.tool != annotation::Tool::Text && object.tool != annotation::Tool::Serial)) {
             continue;
         }

@@ -92,7 +92,7 @@ struct TextDisplayView {
 // object that fails to draw keeps no image while the others still refresh; the first such error is
 // returned after the new cache is in place. Errors of the view or of planning empty the cache.
 core::Result<void> refresh_text_display_images(TextDisplayCache& cache, const TextDisplayView& view,
-                                               const render::Scene& scene);
+                                               const Scene& scene);
 
 // Installs the new entries and queues every old image they no longer use, unless already queued.
 void replace_text_display_cache(TextDisplayCache& cache, std::vector<TextDisplayEntry> entries);

@@ -21,7 +21,7 @@ namespace {
 using annotation::Tool;
 using DrawnText = std::optional<std::pair<PixelRect, BgraImage>>;
 
-core::Error text_error(const char* zh) { return render::render_error(core::ErrorKind::internal, zh); }
+core::Error text_error(const char* zh) { return render_error(core::ErrorKind::internal, zh); }
 
 std::int32_t saturate(float value) {
     if (std::isnan(value)) return 0;
@@ -72,17 +72,17 @@ core::Result<std::vector<std::uint8_t>> draw_coverage(const annotation::Annotati
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * surface_rect.height);
     for (std::uint32_t y = 0; y < surface_rect.height; ++y) {
         const auto* row = surface->row(y).data();
-        for (std::uint32_t x = 0; x < w; ++x) coverage[static_cast<std::size_t>(y) * w + x] = render::coverage_from_text_pixel(row + x * 4);
+        for (std::uint32_t x = 0; x < w; ++x) coverage[static_cast<std::size_t>(y) * w + x] = coverage_from_text_pixel(row + x * 4);
     }
     return coverage;
 }
 
 core::Result<DrawnText> rasterize_unrotated(const annotation::AnnotationObject& object, const PixelRect& canvas) {
-    const auto r = render::annotation_pixel_bounds(object, canvas);
+    const auto r = annotation_pixel_bounds(object, canvas);
     if (!r) return DrawnText{};
     BRIVANTA_TRY(const auto coverage, draw_coverage(object, *r, *r));
-    if (object.tool != Tool::Serial) return DrawnText{std::pair{*r, render::paint_text_coverage(object, *r, coverage)}};
-    auto disc = render::rasterize_shape_layer(object, canvas);
+    if (object.tool != Tool::Serial) return DrawnText{std::pair{*r, paint_text_coverage(object, *r, coverage)}};
+    auto disc = rasterize_shape_layer(object, canvas);
     if (!disc) return DrawnText{};
     BgraImage& image = disc->second;
     for (std::size_t i = 0; i < coverage.size(); ++i) {
@@ -90,7 +90,7 @@ core::Result<DrawnText> rasterize_unrotated(const annotation::AnnotationObject& 
         if (c <= 0.0f) continue;
         for (std::size_t k = 0; k < 3; ++k) {
             std::uint8_t& v = image.pixels[i * 4 + k];
-            v = render::round_to_byte(static_cast<float>(v) * (1.0f - c) + 255.0f * c);
+            v = round_to_byte(static_cast<float>(v) * (1.0f - c) + 255.0f * c);
         }
     }
     return DrawnText{std::pair{*r, std::move(image)}};
@@ -112,15 +112,15 @@ void sample_bilinear(const BgraImage& local, float lx, float ly, std::uint8_t* o
         for (int c = 0; c < 3; ++c) sums[c] += w * static_cast<float>(p[c]);
     }
     if (!(s > 0.0f)) return;
-    for (int c = 0; c < 3; ++c) out[c] = render::round_to_byte(sums[c] / s);
-    out[3] = render::round_to_byte(s);
+    for (int c = 0; c < 3; ++c) out[c] = round_to_byte(sums[c] / s);
+    out[3] = round_to_byte(s);
 }
 
 // Text too large for a local surface is drawn rotated straight into an image of its place by the
 // projected text renderer, which works in bounded tiles (and checks the object first).
 core::Result<DrawnText> rasterize_in_place(const annotation::AnnotationObject& object, const PixelRect& r) {
-    BgraImage image = render::new_bgra_image(r);
-    BRIVANTA_TRY_VOID(render::render_projected_text(object, image, render::OutputProjection::identity(r)));
+    BgraImage image = new_bgra_image(r);
+    BRIVANTA_TRY_VOID(render_projected_text(object, image, OutputProjection::identity(r)));
     return DrawnText{std::pair{r, std::move(image)}};
 }
 
@@ -136,7 +136,7 @@ core::Result<DrawnText> rasterize_rotated_text(const annotation::AnnotationObjec
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height) ||
         !std::isfinite(object.rotation) || !std::isfinite(d) || d < 0.0f)
         return text_error("旋转文字局部绘制尺寸无效");
-    const auto r = render::annotation_pixel_bounds(object, canvas);
+    const auto r = annotation_pixel_bounds(object, canvas);
     if (!r) return DrawnText{};
     const double m = std::max(1.0, std::ceil(static_cast<double>(b.width) + 2.0 * d));
     const double n = std::max(1.0, std::ceil(static_cast<double>(b.height) + 2.0 * d));
@@ -149,7 +149,7 @@ core::Result<DrawnText> rasterize_rotated_text(const annotation::AnnotationObjec
     BRIVANTA_TRY(const DrawnText drawn, rasterize_unrotated(local, {0, 0, static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(n)}));
     if (!drawn) return DrawnText{};
     const auto& [local_rect, local_image] = *drawn;
-    BgraImage image = render::new_bgra_image(*r);
+    BgraImage image = new_bgra_image(*r);
     for (std::uint32_t y = 0; y < r->height; ++y)
         for (std::uint32_t x = 0; x < r->width; ++x) {
             const auto u = annotation::annotation_unrotate_point(

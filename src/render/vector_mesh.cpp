@@ -29,7 +29,7 @@ constexpr double kDotTolerance = 0.1;
 constexpr double kFillTolerance = 0.01;
 
 core::Error mesh_error(const std::string& zh) {
-    return render::render_error(core::ErrorKind::internal, zh);
+    return render_error(core::ErrorKind::internal, zh);
 }
 
 ClipperLib::IntPoint to_clipper(PointF p) {

@@ -55,7 +55,7 @@ void checkerboard_pixels(std::uint32_t width, std::uint64_t first, std::uint64_t
 
 core::Result<void> run_mask_quality_check(core::json::LineSink sink) {
     const std::filesystem::path folder = "target/qa/mask";
-    BRIVANTA_TRY_VOID(selftest::create_output_folder(folder));
+    BRIVANTA_TRY_VOID(create_output_folder(folder));
 
     image::BgraImage canvas;
     canvas.width = kWidth;
@@ -69,21 +69,21 @@ core::Result<void> run_mask_quality_check(core::json::LineSink sink) {
     AnnotationStyle arrow_style = stroke_style(0x008E73, 12);
     arrow_style.arrow_head = annotation::ArrowHead::Triangle;
     const AnnotationObject rectangle =
-        selftest::drawn_object(Tool::Rectangle, rectangle_corners, rectangle_style);
+        drawn_object(Tool::Rectangle, rectangle_corners, rectangle_style);
     const AnnotationObject eraser =
-        selftest::drawn_object(Tool::PixelEraser, eraser_points(), stroke_style(0xFF4B5C, 48));
+        drawn_object(Tool::PixelEraser, eraser_points(), stroke_style(0xFF4B5C, 48));
     const AnnotationObject arrow =
-        selftest::drawn_object(Tool::Arrow, arrow_ends, arrow_style);
+        drawn_object(Tool::Arrow, arrow_ends, arrow_style);
 
     const AnnotationObject before[] = {rectangle, arrow};
     BRIVANTA_TRY(auto before_image,
-                 selftest::paint_objects(before, canvas)); // a copy: the after sheet keeps it
+                 paint_objects(before, canvas)); // a copy: the after sheet keeps it
     BRIVANTA_TRY_VOID(
         image::save_owned_image_to_path(std::move(before_image), folder / "before-restore.png"));
     const AnnotationObject after[] = {rectangle, eraser, arrow};
-    BRIVANTA_TRY(const auto after_sheet, selftest::build_sheet(after, std::move(canvas)));
+    BRIVANTA_TRY(const auto after_sheet, build_sheet(after, std::move(canvas)));
     BRIVANTA_TRY(auto after_image,
-                 selftest::paint_sheet(after_sheet, after_sheet.source.canvas));
+                 paint_sheet(after_sheet, after_sheet.source.canvas));
     BRIVANTA_TRY_VOID(
         image::save_owned_image_to_path(std::move(after_image), folder / "after-restore.png"));
 
@@ -92,7 +92,7 @@ core::Result<void> run_mask_quality_check(core::json::LineSink sink) {
     if (!mask) return core::Error::internal("合成套索无效");
     const auto bounds = image::pixel_rect_in_canvas(mask->bounds, after_sheet.source.canvas);
     if (!bounds) return core::Error::internal("合成套索无边界");
-    BRIVANTA_TRY(auto cut_out, selftest::paint_sheet(after_sheet, *bounds));
+    BRIVANTA_TRY(auto cut_out, paint_sheet(after_sheet, *bounds));
     render::apply_crop_mask(*mask, cut_out, *bounds);
     BRIVANTA_TRY_VOID(image::save_owned_image_to_path(cut_out, folder / "lasso-alpha.png"));
     BRIVANTA_TRY_VOID(image::save_image_by_extension(std::move(cut_out), folder / "lasso-white.jpg"));

@@ -24,7 +24,6 @@ using annotation::AnnotationObject;
 using annotation::AnnotationStyle;
 using annotation::Tool;
 using core::PointF;
-using selftest::Stroke;
 
 const std::filesystem::path kFolder = "target/qa/pencil";
 
@@ -52,19 +51,19 @@ AnnotationObject stroke_object(Tool tool, const Stroke& points, std::uint32_t co
     style.color = colour;
     style.width = width;
     style.pencil_smooth = pencil_smooth;
-    return selftest::drawn_object(tool, points, style);
+    return drawn_object(tool, points, style);
 }
 
 // A label of the detail sheet: 420 × 40 from its position.
 AnnotationObject make_label_object(std::string text, PointF at, float font_size) {
-    return selftest::text_object(std::move(text), at, {at.x + 420, at.y + 40}, kLabelColour,
+    return text_object(std::move(text), at, {at.x + 420, at.y + 40}, kLabelColour,
                                       font_size);
 }
 
 core::Result<void> paint_and_save(std::span<const AnnotationObject> objects, std::uint32_t width,
                                   std::uint32_t height, const char* file) {
-    BRIVANTA_TRY(auto painted, selftest::paint_objects(
-                                   objects, selftest::solid_canvas(width, height, kWhite)));
+    BRIVANTA_TRY(auto painted, paint_objects(
+                                   objects, solid_canvas(width, height, kWhite)));
     return image::save_owned_image_to_path(std::move(painted), kFolder / file);
 }
 
@@ -82,9 +81,9 @@ double time_smoothing(const Stroke& samples, std::size_t& spans) {
 } // namespace
 
 core::Result<void> run_pencil_quality_check(core::json::LineSink sink) {
-    BRIVANTA_TRY_VOID(selftest::create_output_folder(kFolder));
+    BRIVANTA_TRY_VOID(create_output_folder(kFolder));
 
-    std::string svg = selftest::svg_header(1000, 560, "#ffffff");
+    std::string svg = svg_header(1000, 560, "#ffffff");
     svg += "<g font-family=\"Microsoft YaHei UI, sans-serif\" fill=\"#23364a\">"
            "<text x=\"24\" y=\"32\" font-size=\"20\">Brivanta 保角矢量铅笔</text>"
            "<text x=\"24\" y=\"56\" "
@@ -92,15 +91,15 @@ core::Result<void> run_pencil_quality_check(core::json::LineSink sink) {
            "</g>\n";
 
     const CornerCase cases[] = {
-        {"直角：保护原始折点", selftest::right_angle_stroke(), {35, 95}, {24, 80}},
-        {"轻微抖动：有限降噪", selftest::jitter_stroke(), {540, 150}, {525, 80}},
-        {"尖角：保持准确顶点", selftest::sharp_corner_stroke(), {40, 350}, {24, 325}},
-        {"圆弧：受限贝塞尔拟合", selftest::arc_stroke(), {720, 400}, {525, 325}},
+        {"直角：保护原始折点", right_angle_stroke(), {35, 95}, {24, 80}},
+        {"轻微抖动：有限降噪", jitter_stroke(), {540, 150}, {525, 80}},
+        {"尖角：保持准确顶点", sharp_corner_stroke(), {40, 350}, {24, 325}},
+        {"圆弧：受限贝塞尔拟合", arc_stroke(), {720, 400}, {525, 325}},
     };
     std::vector<AnnotationObject> objects;
     std::string counts;
     for (const auto& item : cases) {
-        const Stroke points = selftest::translate_stroke(item.samples, item.offset);
+        const Stroke points = translate_stroke(item.samples, item.offset);
         const auto smoothed = vector::smooth_pen_stroke(points);
         svg += fmt::format("<text x=\"{}\" y=\"{}\" font-family=\"Microsoft YaHei UI, sans-serif\" "
                            "font-size=\"16\" "
@@ -117,16 +116,16 @@ core::Result<void> run_pencil_quality_check(core::json::LineSink sink) {
         objects.push_back(stroke_object(Tool::Polyline, points, kRawColour, 1));
         objects.push_back(stroke_object(Tool::Pen, points, kPencilColour, 3));
         const PointF at = item.label_at;
-        objects.push_back(selftest::text_object(item.label, {at.x, at.y - 21},
+        objects.push_back(text_object(item.label, {at.x, at.y - 21},
                                                      {at.x + 420, at.y + 8}, kHeadingColour, 16));
         counts += fmt::format("{}[{}, {}]", counts.empty() ? "" : ", ", item.samples.size(),
                               smoothed.segments.size());
     }
     svg += "</svg>";
-    BRIVANTA_TRY_VOID(selftest::write_text_file(kFolder / "pencil-quality.svg", svg));
+    BRIVANTA_TRY_VOID(write_text_file(kFolder / "pencil-quality.svg", svg));
     BRIVANTA_TRY_VOID(paint_and_save(objects, 1000, 560, "pencil-export-quality.png"));
 
-    const Stroke long_wave = selftest::sine_stroke();
+    const Stroke long_wave = sine_stroke();
     std::vector<double> times;
     std::size_t long_spans = 0;
     for (int run = 0; run < 25; ++run)
@@ -143,19 +142,19 @@ core::Result<void> run_pencil_quality_check(core::json::LineSink sink) {
                             .boolean("ok", true);
     sink(report.str());
     BRIVANTA_TRY_VOID(
-        selftest::write_text_file(kFolder / "pencil-quality.json", report.object()));
+        write_text_file(kFolder / "pencil-quality.json", report.object()));
 
     BRIVANTA_TRY_VOID(render_pencil_detail_sheet());
     return check_pencil_quantization(sink);
 }
 
 core::Result<void> render_pencil_detail_sheet() {
-    BRIVANTA_TRY_VOID(selftest::create_output_folder(kFolder));
+    BRIVANTA_TRY_VOID(create_output_folder(kFolder));
     const std::pair<const char*, Stroke> rows[] = {
-        {"1 px 斜线 · 整数像素采样", selftest::pixel_slope_stroke()},
-        {"1 px 圆弧 · 整数像素采样", selftest::pixel_arc_stroke()},
-        {"轻微抖动 · 连续矢量路径", selftest::jitter_stroke()},
-        {"直角与回折 · 保留真实顶点", selftest::fold_back_stroke()},
+        {"1 px 斜线 · 整数像素采样", pixel_slope_stroke()},
+        {"1 px 圆弧 · 整数像素采样", pixel_arc_stroke()},
+        {"轻微抖动 · 连续矢量路径", jitter_stroke()},
+        {"直角与回折 · 保留真实顶点", fold_back_stroke()},
     };
     std::vector<AnnotationObject> objects;
     objects.push_back(make_label_object("原始采样", {24, 12}, 23));
@@ -166,7 +165,7 @@ core::Result<void> render_pencil_detail_sheet() {
             const float x = optimised ? 504.0f : 24.0f;
             objects.push_back(make_label_object(rows[row].first, {x, y}, 17));
             const Stroke points =
-                selftest::place_detail_stroke(rows[row].second, row, x + 40, y + 45);
+                place_detail_stroke(rows[row].second, row, x + 40, y + 45);
             objects.push_back(
                 stroke_object(Tool::Pen, points, kLabelColour, row == 3 ? 3.0f : 1.0f, optimised));
         }
@@ -203,7 +202,7 @@ core::Result<void> judge_quantization(const QuantizationSpectrum& spectrum) {
 }
 
 core::Result<void> check_pencil_quantization(core::json::LineSink sink) {
-    BRIVANTA_TRY_VOID(selftest::create_output_folder(kFolder));
+    BRIVANTA_TRY_VOID(create_output_folder(kFolder));
     constexpr float kSlopes[] = {0.08f, 0.18f, 0.27f, 0.37f, 0.68f, 0.95f};
     constexpr float kOffsets[] = {0.0f, 0.3f, 0.7f};
     double raw_sum = 0.0;
@@ -214,7 +213,7 @@ core::Result<void> check_pencil_quantization(core::json::LineSink sink) {
         for (const float sign : {-1.0f, 1.0f}) {
             for (const float offset : kOffsets) {
                 const float slope = sign * magnitude;
-                const Stroke samples = selftest::pixel_line_stroke(slope, offset);
+                const Stroke samples = pixel_line_stroke(slope, offset);
                 const auto path =
                     vector::flatten_vector_path(vector::smooth_pen_stroke(samples));
                 BRIVANTA_TRY(auto error, measure_quantized_line(samples, path, slope, offset));
@@ -238,7 +237,7 @@ core::Result<void> check_pencil_quantization(core::json::LineSink sink) {
                             .decimal("worst_rms_px", spectrum.worst_rms, 5)
                             .boolean("ok", true);
     sink(report.str());
-    return selftest::write_text_file(kFolder / "pencil-quantization.json", report.object());
+    return write_text_file(kFolder / "pencil-quantization.json", report.object());
 }
 
 } // namespace brivanta::selftest

@@ -39,7 +39,7 @@ AnnotationObject shape(Tool tool, std::span<const Point> points, const Annotatio
     // shaft's middle adds, never one the pointer pushes while drawing.
     const bool bent_arrow = tool == Tool::Arrow && points.size() == 3;
     auto object =
-        selftest::drawn_object(tool, points.first(bent_arrow ? 2 : points.size()), style);
+        drawn_object(tool, points.first(bent_arrow ? 2 : points.size()), style);
     if (bent_arrow) object.points.push_back(points[2]);
     return object;
 }
@@ -48,9 +48,9 @@ core::Result<void> write_sheet(const std::filesystem::path& folder, const char* 
                                std::string svg, std::span<const AnnotationObject> objects,
                                std::uint32_t width, std::uint32_t height, const char* png_file) {
     svg += "</svg>";
-    BRIVANTA_TRY_VOID(selftest::write_text_file(folder / svg_file, svg));
-    BRIVANTA_TRY(auto painted, selftest::paint_objects(
-                                   objects, selftest::solid_canvas(width, height, 0xFFFFFF)));
+    BRIVANTA_TRY_VOID(write_text_file(folder / svg_file, svg));
+    BRIVANTA_TRY(auto painted, paint_objects(
+                                   objects, solid_canvas(width, height, 0xFFFFFF)));
     return image::save_owned_image_to_path(std::move(painted), folder / png_file);
 }
 
@@ -80,7 +80,7 @@ constexpr ArrowPresetStyle kArrowPresets[] = {
 
 core::Result<void> run_vector_quality_check(core::json::LineSink sink) {
     const std::filesystem::path folder = "target/qa/vector";
-    BRIVANTA_TRY_VOID(selftest::create_output_folder(folder));
+    BRIVANTA_TRY_VOID(create_output_folder(folder));
     const ShapeCase cases[] = {
         {"曲线箭头：拖中点弯曲", Tool::Arrow, {{55, 145}, {425, 145}, {240, 250}}, 0x079A76, 5},
         {"双向箭头：端点跟随切线",
@@ -103,7 +103,7 @@ core::Result<void> run_vector_quality_check(core::json::LineSink sink) {
          true,
          0.55f},
     };
-    std::string svg = selftest::svg_header(1000, 540, "white");
+    std::string svg = svg_header(1000, 540, "white");
     std::vector<AnnotationObject> objects;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& item = cases[i];
@@ -115,7 +115,7 @@ core::Result<void> run_vector_quality_check(core::json::LineSink sink) {
         style.polyline_smooth = item.smooth_closed_filled;
         style.filled = item.smooth_closed_filled;
         auto object = shape(item.tool, item.points, style);
-        const std::string colour = selftest::css_colour(item.colour);
+        const std::string colour = css_colour(item.colour);
         svg += fmt::format(
             "<path d=\"{}\" stroke=\"{}\" stroke-width=\"{}\" fill=\"{}\" opacity=\"{}\" "
             "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n",
@@ -125,7 +125,7 @@ core::Result<void> run_vector_quality_check(core::json::LineSink sink) {
 
         const float x = i % 2 == 0 ? 25.0f : 525.0f;
         const float y = i < 2 ? 45.0f : 315.0f;
-        objects.push_back(selftest::text_object(item.label, {x, y - 20}, {x + 445, y + 12},
+        objects.push_back(text_object(item.label, {x, y - 20}, {x + 445, y + 12},
                                                      kLabelColour, kLabelFontSize));
         svg += svg_label(x, y, item.label);
     }
@@ -141,14 +141,14 @@ core::Result<void> run_vector_quality_check(core::json::LineSink sink) {
 
 core::Result<void> run_arrow_style_check(core::json::LineSink sink) {
     const std::filesystem::path folder = "target/qa/arrow";
-    BRIVANTA_TRY_VOID(selftest::create_output_folder(folder));
-    std::string svg = selftest::svg_header(1080, 740, "white");
+    BRIVANTA_TRY_VOID(create_output_folder(folder));
+    std::string svg = svg_header(1080, 740, "white");
     std::vector<AnnotationObject> objects;
     for (std::uint8_t code = 0; code < std::size(kArrowPresets); ++code) {
         const float y = 100.0f + 108.0f * code;
         const std::string label =
             settings::pick_ui_text_pair(vector::arrow_preset_label(code));
-        objects.push_back(selftest::text_object(label, {24, y - 12}, {152, y + 20},
+        objects.push_back(text_object(label, {24, y - 12}, {152, y + 20},
                                                      kLabelColour, kLabelFontSize));
         svg += svg_label(24, y, label);
 

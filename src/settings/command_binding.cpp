@@ -190,8 +190,8 @@ void copy_command_binding(Settings& target, AppCommand command, const Settings& 
 }
 
 settings::Json command_entry_to_json(const CommandBinding& binding) {
-    return settings::command_hotkey_file_to_json(
-        {binding.mode, binding.hotkey.modifiers, binding.hotkey.key, trigger_text(binding.trigger)});
+    return core::json::write_tree_value(
+        CommandHotkeyFile{binding.mode, binding.hotkey.modifiers, binding.hotkey.key, trigger_text(binding.trigger)});
 }
 
 void store_command_binding(settings::SettingsFile& file, AppCommand command, const Settings& settings) {
@@ -247,7 +247,7 @@ void read_command_bindings(const settings::SettingsFile& file, Settings& setting
                 continue;
             }
             CommandBinding binding;
-            if (auto stored = settings::read_command_hotkey_file(value)) {
+            if (auto stored = core::json::read_tree_value<CommandHotkeyFile, CommandHotkeyCodec>(value)) {
                 binding.trigger = settings::parse_trigger_text(stored->trigger);
                 const Hotkey hotkey{stored->modifiers, stored->key};
                 if (stored->mode == kModeTrigger && binding.trigger) binding.mode = kModeTrigger;

@@ -46,6 +46,18 @@ void note_store_recovery(const std::filesystem::path& path, const core::Error& e
     record_store_recovery(path, RecoveryNoticeKind::read_failed, text);
 }
 
+void note_store_set_aside(const std::filesystem::path& path, const core::BilingualText& reason,
+                          const std::filesystem::path& backup) {
+    const bool english = settings::ui_language_is_english();
+    const std::string text =
+        english ? fmt::format("Could not read settings {} ({}). The original was backed up to {}; "
+                              "defaults are in use.",
+                              path.string(), reason.en, backup.string())
+                : fmt::format("配置 {} 无法读取（{}），原文件已备份到 {}，本次使用默认设置。",
+                              path.string(), reason.zh, backup.string());
+    record_store_recovery(path, RecoveryNoticeKind::set_aside, text);
+}
+
 std::vector<std::string> take_store_recovery_notices() {
     auto& log = recovery_log();
     std::lock_guard lock(log.mutex);

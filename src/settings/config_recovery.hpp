@@ -21,6 +21,11 @@ void record_store_recovery(const std::filesystem::path& path, RecoveryNoticeKind
 // The read-failed notice for `error`, in the interface language.
 void note_store_recovery(const std::filesystem::path& path, const core::Error& error);
 
+// The set-aside notice of a damaged file (the stores' `report_set_aside`), in the interface
+// language.
+void note_store_set_aside(const std::filesystem::path& path, const core::BilingualText& reason,
+                          const std::filesystem::path& backup);
+
 // Takes every pending notice, oldest first; the once-per-process memory stays.
 std::vector<std::string> take_store_recovery_notices();
 

@@ -20,37 +20,41 @@ bool is_valid_path_argument(std::string_view argument) {
     return !argument.empty() && !argument.starts_with("--") && argument.find('\0') == std::string_view::npos;
 }
 
-using Failure = std::unexpected<std::string>;
+core::Error fail(std::string_view zh, std::string_view en) {
+    return core::Error::bad_input({std::string(zh), std::string(en)});
+}
 
-Failure fail(std::string_view zh, std::string_view en) { return Failure(std::string(pick_ui_text(zh, en))); }
+// The texts of the usual integer parser, and the Chinese-only texts of the position option, are one
+// wording in both languages.
+core::Error fail_untranslated(std::string text) {
+    return core::Error::untranslated(core::ErrorKind::bad_input, std::move(text));
+}
 
 // A signed 32-bit decimal: optional sign, digits, nothing else; the texts of the usual integer
 // parser.
-std::expected<std::int32_t, std::string> parse_coordinate(std::string_view text) {
-    if (text.empty()) return Failure("cannot parse integer from empty string");
+core::Result<std::int32_t> parse_coordinate(std::string_view text) {
+    if (text.empty()) return fail_untranslated("cannot parse integer from empty string");
     const bool negative = text.front() == '-';
     if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
-    if (text.empty()) return Failure("invalid digit found in string");
+    if (text.empty()) return fail_untranslated("invalid digit found in string");
     std::int64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return Failure("invalid digit found in string");
+        if (c < '0' || c > '9') return fail_untranslated("invalid digit found in string");
         value = value * 10 + (c - '0');
         if (!negative && value > std::numeric_limits<std::int32_t>::max())
-            return Failure("number too large to fit in target type");
+            return fail_untranslated("number too large to fit in target type");
         if (negative && -value < std::numeric_limits<std::int32_t>::min())
-            return Failure("number too small to fit in target type");
+            return fail_untranslated("number too small to fit in target type");
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::expected<ScreenPosition, std::string> parse_position(std::string_view value) {
+core::Result<ScreenPosition> parse_position(std::string_view value) {
     const auto comma = value.find(',');
-    if (comma == std::string_view::npos) return Failure("--at 格式应为 x,y，使用屏幕物理像素");
-    auto x = parse_coordinate(value.substr(0, comma));
-    if (!x) return Failure(x.error());
-    auto y = parse_coordinate(value.substr(comma + 1));
-    if (!y) return Failure(y.error());
-    return ScreenPosition{*x, *y};
+    if (comma == std::string_view::npos) return fail_untranslated("--at 格式应为 x,y，使用屏幕物理像素");
+    BRIVANTA_TRY(const std::int32_t x, parse_coordinate(value.substr(0, comma)));
+    BRIVANTA_TRY(const std::int32_t y, parse_coordinate(value.substr(comma + 1)));
+    return ScreenPosition{x, y};
 }
 
 std::vector<std::string> with_position(std::vector<std::string> args, const std::optional<ScreenPosition>& position) {
@@ -72,7 +76,7 @@ std::optional<ToolKind> parse_history_tool_id(std::string_view id) {
 
 std::string_view tool_id(ToolKind tool) { return kToolIds[static_cast<std::size_t>(tool)]; }
 
-std::expected<std::optional<FileLaunchRequest>, std::string> parse_file_launch_command(
+core::Result<std::optional<FileLaunchRequest>> parse_file_launch_command(
     const std::vector<std::string>& args) {
     if (!names_file_option(args)) return std::optional<FileLaunchRequest>{};
     const std::string& entry = args.front();
@@ -121,11 +125,9 @@ std::expected<std::optional<FileLaunchRequest>, std::string> parse_file_launch_c
     std::optional<ScreenPosition> position;
     const bool takes_position = entry == "--pin-file" || entry == "--pin-clipboard";
     for (std::size_t i = next; i < args.size(); ++i) {
-        if (args[i] != "--at" || !takes_position || position) return Failure("文件入口不支持或重复指定参数：" + args[i]);
-        if (i + 1 >= args.size()) return Failure("--at 缺少 x,y 位置");
-        auto parsed = parse_position(args[++i]);
-        if (!parsed) return Failure(parsed.error());
-        position = *parsed;
+        if (args[i] != "--at" || !takes_position || position) return fail_untranslated("文件入口不支持或重复指定参数：" + args[i]);
+        if (i + 1 >= args.size()) return fail_untranslated("--at 缺少 x,y 位置");
+        BRIVANTA_TRY(position, parse_position(args[++i]));
     }
     if (entry == "--pin-file") return std::optional<FileLaunchRequest>(PinFile{path, position});
     if (entry == "--edit-file") return std::optional<FileLaunchRequest>(EditFile{path});

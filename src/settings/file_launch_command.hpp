@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -79,8 +78,8 @@ std::optional<ToolKind> parse_history_tool_id(std::string_view id);
 std::string_view tool_id(ToolKind tool);
 
 // None when no argument is a file option (the arguments belong to another mode), the request, or
-// the refusal text in the interface language.
-std::expected<std::optional<FileLaunchRequest>, std::string> parse_file_launch_command(
+// the refusal.
+core::Result<std::optional<FileLaunchRequest>> parse_file_launch_command(
     const std::vector<std::string>& arguments);
 std::vector<std::string> render_file_launch_args(const FileLaunchRequest& request);
 

@@ -87,6 +87,8 @@ const core::BilingualText& hotkey_error_pair(BindingError error) {
     return kTexts[static_cast<std::size_t>(error)];
 }
 
+core::Error binding_error(BindingError reason) { return core::Error::bad_input(hotkey_error_pair(reason)); }
+
 std::string_view describe_hotkey_error(BindingError error) {
     return settings::pick_ui_text_pair(hotkey_error_pair(error));
 }
@@ -108,20 +110,20 @@ std::optional<BindingError> validate_hotkey(const Hotkey& hotkey) {
     return std::nullopt;
 }
 
-std::expected<Hotkey, BindingError> parse_hotkey_key(std::string_view raw_name, std::uint32_t modifiers) {
+core::Result<Hotkey> parse_hotkey_key(std::string_view raw_name, std::uint32_t modifiers) {
     const std::string name = raw_name == " " ? std::string("space") : settings::ascii_lower(settings::trim_unicode(raw_name));
     std::optional<std::uint32_t> key;
     if (name.size() == 1 && ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z'))) {
         key = name[0] >= 'a' ? static_cast<std::uint32_t>(name[0] - 'a' + 'A') : static_cast<std::uint32_t>(name[0]);
     } else if (name.size() >= 2 && name[0] == 'f') {
         if (auto number = settings::parse_u32_decimal(std::string_view(name).substr(1))) {
-            if (*number < 1 || *number > 24) return std::unexpected(BindingError::unsupported_key);
+            if (*number < 1 || *number > 24) return binding_error(BindingError::unsupported_key);
             key = 111 + *number;
         }
     }
     if (!key) {
         for (const auto modifier : kModifierNames) {
-            if (name == modifier) return std::unexpected(BindingError::main_key_missing);
+            if (name == modifier) return binding_error(BindingError::main_key_missing);
         }
         for (const auto& entry : kKeyNames) {
             if (name == entry.name) key = entry.key;
@@ -133,9 +135,9 @@ std::expected<Hotkey, BindingError> parse_hotkey_key(std::string_view raw_name, 
             }
         }
     }
-    if (!key) return std::unexpected(BindingError::unsupported_key);
+    if (!key) return binding_error(BindingError::unsupported_key);
     const Hotkey hotkey{modifiers, *key};
-    if (auto error = validate_hotkey(hotkey)) return std::unexpected(*error);
+    if (auto error = validate_hotkey(hotkey)) return binding_error(*error);
     return hotkey;
 }
 

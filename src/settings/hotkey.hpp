@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/bilingual_text.hpp"
+#include "core/error.hpp"
 #include "settings/app_command.hpp"
 
 // A plain global hotkey: modifier bits and one Windows virtual-key code, the stored vocabulary of
@@ -42,6 +42,8 @@ enum class BindingError : std::uint8_t {
 
 // The message of an error code: both languages, and picked by the interface language.
 const core::BilingualText& hotkey_error_pair(BindingError error);
+// The refusal for `reason`, with its message.
+core::Error binding_error(BindingError reason);
 std::string_view describe_hotkey_error(BindingError error);
 
 // Ctrl+1 for "capture.region", Ctrl+2 for "pin.clipboard"; the other commands are unbound.
@@ -52,7 +54,7 @@ inline constexpr Hotkey fallback_hotkey() { return {kCtrl, 49}; }
 std::optional<BindingError> validate_hotkey(const Hotkey& hotkey);
 
 // The key name a key-down event reports, with the modifier bits held with it, as a hotkey.
-std::expected<Hotkey, BindingError> parse_hotkey_key(std::string_view name, std::uint32_t modifiers);
+core::Result<Hotkey> parse_hotkey_key(std::string_view name, std::uint32_t modifiers);
 
 std::vector<std::string> hotkey_text_parts(const Hotkey& hotkey);
 std::string format_hotkey_text(const Hotkey& hotkey);

@@ -8,7 +8,7 @@
 
 #include "settings/api_key.hpp"
 #include "settings/command_binding.hpp"
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/preferences.hpp"
 #include "settings/service_profiles.hpp"
 #include "settings/text_rules.hpp"
@@ -46,6 +46,13 @@ struct HotkeyParts {
 
 std::string trimmed(std::string_view text) { return std::string(settings::trim_unicode(text)); }
 
+const LegacyToggleName* find_legacy_toggle(std::string_view ini_name) {
+    for (const auto& toggle : kLegacyToggleNames) {
+        if (toggle.ini_name == ini_name) return &toggle;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 settings::SettingsFile import_legacy_settings_ini(std::string_view text) {
@@ -68,17 +75,11 @@ settings::SettingsFile import_legacy_settings_ini(std::string_view text) {
         else if (key == "language") settings.language = settings::parse_language_name(value);
         else if (key == "ocrProfile") rules.ocr_profile = std::string(value);
         else if (key == "ocrWarmup") rules.ocr_warmup = std::string(value);
-        else if (key == "history") settings.history = value == "true";
-        else if (key == "restoreClosedPins") settings.restore_closed_pins = value != "false";
         else if (key == "pinZoomAnchor") rules.pin_zoom_anchor = std::string(value);
-        else if (key == "magnifier") settings.magnifier = value != "false";
-        else if (key == "guides") settings.guides = value == "true";
-        else if (key == "autoAdsorb") settings.auto_adsorb = value != "false";
-        else if (key == "textCaptureCopyOnly") settings.text_capture_copy_only = value == "true";
-        else if (key == "translationShowSource") settings.translation_show_source = value != "false";
-        else if (key == "captureKeyHints") settings.capture_key_hints = value != "false";
-        else if (key == "includeCursor") settings.include_cursor = value == "true";
-        else if (key == "quickDirectory") {
+        else if (const auto* toggle = find_legacy_toggle(key)) {
+            bool& held = settings.*toggle->member;
+            held = held ? value != "false" : value == "true";
+        } else if (key == "quickDirectory") {
             const std::filesystem::path path{std::string(value)};
             if (path.is_absolute()) settings.quick_directory = path;
         } else if (key == "hotkey") {
@@ -147,7 +148,7 @@ void blank_imported_secrets(const std::filesystem::path& backup, const settings:
             out.append(line);
         }
     }
-    if (changed) (void)settings::write_store_text(backup, out);
+    if (changed) (void)core::write_store_text(backup, out);
 }
 
 }  // namespace brivanta::settings

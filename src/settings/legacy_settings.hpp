@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "settings/record_reader.hpp"
 #include "settings/stored_records.hpp"
 
 // The import of the settings.ini of earlier versions: "camelCaseKey=value" lines.

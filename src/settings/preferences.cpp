@@ -46,11 +46,6 @@ Enum value_of(const NameTable<Enum, N>& names, std::string_view text, Enum fallb
     return fallback;
 }
 
-core::Result<settings::StoreFileSpec<SettingsFile>> current_store_spec() {
-    BRIVANTA_TRY(auto dir, core::resolve_data_dir());
-    return settings_store_spec(dir);
-}
-
 Error read_failed_error() {
     return Error::bad_input({"上次读取设置失败，为保护原配置，请重新打开设置后再保存",
                              "Settings could not be read; reopen settings before saving to protect the original"});
@@ -87,13 +82,13 @@ SettingsFile default_settings_file() {
     return file;
 }
 
-settings::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
-    auto spec = settings::record_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
-                                                             settings::settings_file_to_json,
-                                                             settings::read_settings_file);
+core::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
+    auto spec = core::described_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
+                                                         settings::settings_file_record_default());
     spec.defaults = default_settings_file;
     spec.import_legacy = settings::import_legacy_settings_ini;
     spec.after_legacy_import = settings::blank_imported_secrets;
+    spec.report_set_aside = settings::note_store_set_aside;
     return spec;
 }
 
@@ -103,19 +98,10 @@ Settings parse_settings_file(const SettingsFile& file) {
     settings.language = settings::parse_language_name(file.language);
     settings.ocr_profile = value_of(kOcrProfileNames, file.ocr_profile, OcrProfile::tiny);
     settings.ocr_warmup = value_of(kOcrWarmupNames, file.ocr_warmup, OcrWarmup::standby);
-    settings.history = file.history;
-    settings.restore_closed_pins = file.restore_closed_pins;
+    static_cast<SettingsToggles&>(settings) = file;
     settings.pin_zoom_anchor = value_of(kAnchorNames, folded(file.pin_zoom_anchor), PinZoomAnchor::pointer);
     settings.pin_title_position = value_of(kTitleNames, folded(file.pin_title_position), PinTitlePosition::bottom);
     settings.remote_display = value_of(kRemoteDisplayNames, folded(file.remote_display), RemoteDisplayMode::automatic);
-    settings.magnifier = file.magnifier;
-    settings.guides = file.guides;
-    settings.auto_adsorb = file.auto_adsorb;
-    settings.text_capture_copy_only = file.text_capture_copy_only;
-    settings.translation_show_source = file.translation_show_source;
-    settings.translation_notice_shown = file.translation_notice_shown;
-    settings.capture_key_hints = file.capture_key_hints;
-    settings.include_cursor = file.include_cursor;
     if (file.quick_directory.is_absolute()) settings.quick_directory = file.quick_directory;
     settings.translate_target = trimmed(file.translate_target);
     settings.image_translate_engine = trimmed(file.image_translate_engine);
@@ -141,19 +127,10 @@ SettingsFile settings_to_file(const Settings& settings) {
     file.language = kLanguageNames[static_cast<std::size_t>(settings.language)];
     file.ocr_profile = name_of(kOcrProfileNames, settings.ocr_profile);
     file.ocr_warmup = name_of(kOcrWarmupNames, settings.ocr_warmup);
-    file.history = settings.history;
-    file.restore_closed_pins = settings.restore_closed_pins;
+    static_cast<SettingsToggles&>(file) = settings;
     file.pin_zoom_anchor = name_of(kAnchorNames, settings.pin_zoom_anchor);
     file.pin_title_position = name_of(kTitleNames, settings.pin_title_position);
     file.remote_display = name_of(kRemoteDisplayNames, settings.remote_display);
-    file.magnifier = settings.magnifier;
-    file.guides = settings.guides;
-    file.auto_adsorb = settings.auto_adsorb;
-    file.text_capture_copy_only = settings.text_capture_copy_only;
-    file.translation_show_source = settings.translation_show_source;
-    file.translation_notice_shown = settings.translation_notice_shown;
-    file.capture_key_hints = settings.capture_key_hints;
-    file.include_cursor = settings.include_cursor;
     file.quick_directory = settings.quick_directory;
     settings::store_command_binding(file, settings::AppCommand::capture_region, settings);
     settings::store_command_binding(file, settings::AppCommand::pin_clipboard, settings);
@@ -179,17 +156,28 @@ Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile)
     return out;
 }
 
-Settings load_settings() {
-    auto spec = current_store_spec();
-    auto loaded = spec ? settings::load_store_file(*spec)
-                       : core::Result<std::optional<SettingsFile>>(std::move(spec).error());
-    if (!loaded) {
-        settings::note_store_recovery(spec ? spec->path : std::filesystem::path("settings.json"), loaded.error());
-        Settings settings = default_settings();
-        settings.read_failed = true;
-        return settings;
-    }
+namespace {
+
+Settings failed_read_settings(const std::filesystem::path& path, const core::Error& error) {
+    settings::note_store_recovery(path, error);
+    Settings settings = default_settings();
+    settings.read_failed = true;
+    return settings;
+}
+
+}  // namespace
+
+Settings load_settings(const std::filesystem::path& data_dir) {
+    const auto spec = settings_store_spec(data_dir);
+    auto loaded = core::load_store_file(spec);
+    if (!loaded) return failed_read_settings(spec.path, loaded.error());
     return *loaded ? parse_settings_file(**loaded) : default_settings();
+}
+
+Settings load_settings() {
+    auto data_dir = core::resolve_data_dir();
+    if (!data_dir) return failed_read_settings("settings.json", data_dir.error());
+    return load_settings(*data_dir);
 }
 
 core::Result<void> validate_settings(const Settings& settings) {
@@ -205,38 +193,42 @@ core::Result<void> validate_settings(const Settings& settings) {
     return core::ok();
 }
 
-core::Result<void> save_settings(const Settings& settings) {
+core::Result<void> save_settings(const std::filesystem::path& data_dir, const Settings& settings) {
     if (settings.read_failed) return read_failed_error();
     BRIVANTA_TRY_VOID(validate_settings(settings));
     SettingsFile file = settings_to_file(settings);
     BRIVANTA_TRY_VOID(encrypt_keys(settings, file));
-    BRIVANTA_TRY(const auto spec, current_store_spec());
-    auto text = settings::encode_store_record(spec, file);
+    const auto spec = settings_store_spec(data_dir);
+    BRIVANTA_TRY(auto lock, core::lock_store_file(spec.path));
+    BRIVANTA_TRY(const auto stored, core::load_store_value_held(spec.value_spec()));
+    BRIVANTA_TRY(const auto value, core::record_over_stored(spec, file, stored));
+    auto text = core::encode_store_value(spec.value_spec(), value);
     if (!text) {
         if (text.error().kind() == core::ErrorKind::budget)
             return Error::budget({"设置内容过长，请缩短目录或翻译配置", "Settings are too long; shorten the folder or translation settings"});
         return Error::internal(fmt::format("无法编码设置：{}", text.error().message().zh));
     }
-    BRIVANTA_TRY(auto lock, settings::lock_store_file(spec.path));
-    BRIVANTA_TRY(auto current, settings::load_store_file_held(spec));
-    return settings::write_store_text(spec.path, *text);
+    return core::write_store_text(spec.path, *text);
 }
 
-core::Result<Settings> save_hotkey_settings(const Settings& settings, settings::AppCommand command) {
+core::Result<Settings> save_hotkey_settings(const std::filesystem::path& data_dir, const Settings& settings,
+                                            settings::AppCommand command) {
     if (settings.read_failed) {
         return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
                                  "Settings could not be read; reopen settings before saving the shortcut"});
     }
-    BRIVANTA_TRY(const auto spec, current_store_spec());
-    BRIVANTA_TRY(auto lock, settings::lock_store_file(spec.path));
-    BRIVANTA_TRY(auto current, settings::load_store_file_held(spec));
-    SettingsFile stored = current ? std::move(*current) : default_settings_file();
+    const auto spec = settings_store_spec(data_dir);
+    BRIVANTA_TRY(auto lock, core::lock_store_file(spec.path));
+    BRIVANTA_TRY(const auto tree, core::load_store_value_held(spec.value_spec()));
+    BRIVANTA_TRY(const auto current, spec.record_of(tree));
+    SettingsFile stored = current ? *current : default_settings_file();
     Settings fresh = parse_settings_file(stored);
     settings::copy_command_binding(fresh, command, settings);
     BRIVANTA_TRY_VOID(validate_settings(fresh));
     settings::store_command_binding(stored, command, fresh);
-    BRIVANTA_TRY(auto text, settings::encode_store_record(spec, stored));
-    BRIVANTA_TRY_VOID(settings::write_store_text(spec.path, text));
+    BRIVANTA_TRY(const auto value, core::record_over_stored(spec, stored, tree));
+    BRIVANTA_TRY(auto text, core::encode_store_value(spec.value_spec(), value));
+    BRIVANTA_TRY_VOID(core::write_store_text(spec.path, text));
     return fresh;
 }
 

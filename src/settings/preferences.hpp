@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
+
 #include "core/error.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/app_command.hpp"
-#include "settings/config_json.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
 
@@ -17,14 +19,20 @@ Settings default_settings();
 settings::SettingsFile default_settings_file();
 
 // The store of settings.json in `data_dir`.
-settings::StoreFileSpec<settings::SettingsFile> settings_store_spec(const std::filesystem::path& data_dir);
+core::StoreFileSpec<settings::SettingsFile> settings_store_spec(const std::filesystem::path& data_dir);
 
 // Never fails: a failed read gives the defaults with `read_failed` set (and one notice).
+Settings load_settings(const std::filesystem::path& data_dir);
+// FIXME: the remote-display choice of grab and the lazy language resolution still load the
+// settings of the process's data directory, resolved here; they go once both take the folder the
+// program resolved at start.
 Settings load_settings();
-core::Result<void> save_settings(const Settings& settings);
+// Writes `settings` over the stored file: keys of newer versions stay.
+core::Result<void> save_settings(const std::filesystem::path& data_dir, const Settings& settings);
 // Stores one command's binding from `settings` into the current file, under the lock, leaving
 // every other value as stored; returns the record read back.
-core::Result<Settings> save_hotkey_settings(const Settings& settings, settings::AppCommand command);
+core::Result<Settings> save_hotkey_settings(const std::filesystem::path& data_dir, const Settings& settings,
+                                            settings::AppCommand command);
 core::Result<void> validate_settings(const Settings& settings);
 
 Settings parse_settings_file(const settings::SettingsFile& file);

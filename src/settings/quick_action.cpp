@@ -141,14 +141,14 @@ std::optional<QuickActionError> validate_quick_actions(const std::vector<QuickAc
     return std::nullopt;
 }
 
-std::expected<QuickActionRecipe, QuickActionError> resolve_quick_action(const std::vector<QuickAction>& list,
-                                                                       std::string_view id) {
+core::Result<QuickActionRecipe> resolve_quick_action(const std::vector<QuickAction>& list, std::string_view id) {
     using Kind = QuickActionError::Kind;
-    if (!is_valid_quick_action_id(id)) return std::unexpected(error_of(Kind::invalid_id));
+    const auto refused = [](const QuickActionError& error) { return core::Error::bad_input(error.text()); };
+    if (!is_valid_quick_action_id(id)) return refused(error_of(Kind::invalid_id));
     const auto* entry = find_quick_action(list, id);
-    if (!entry) return std::unexpected(error_of(Kind::unknown, std::string(id)));
-    if (!entry->enabled) return std::unexpected(error_of(Kind::disabled, std::string(id)));
-    if (auto error = check_quick_action_entry(*entry)) return std::unexpected(*error);
+    if (!entry) return refused(error_of(Kind::unknown, std::string(id)));
+    if (!entry->enabled) return refused(error_of(Kind::disabled, std::string(id)));
+    if (auto error = check_quick_action_entry(*entry)) return refused(*error);
     return entry->recipe;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/bilingual_text.hpp"
+#include "core/error.hpp"
 #include "settings/hotkey.hpp"
 #include "settings/quick_action_recipe.hpp"
 
@@ -27,6 +28,7 @@ struct QuickAction {
 inline constexpr std::size_t kMaxQuickActions = 64;
 inline constexpr std::size_t kMaxQuickActionHotkeys = 16;
 
+// Why an entry or list is refused; `text()` is the message a refusal carries.
 struct QuickActionError {
     enum class Kind : std::uint8_t {
         invalid_id, invalid_name, unknown, disabled, duplicate_id, too_many_actions, too_many_hotkeys,
@@ -53,8 +55,8 @@ const QuickAction* find_quick_action(const std::vector<QuickAction>& list, std::
 
 std::optional<QuickActionError> check_quick_action_entry(const QuickAction& entry);
 std::optional<QuickActionError> validate_quick_actions(const std::vector<QuickAction>& list);
-std::expected<QuickActionRecipe, QuickActionError> resolve_quick_action(const std::vector<QuickAction>& list,
-                                                                       std::string_view id);
+// The recipe of an enabled, valid entry; a refusal carries `QuickActionError::text()`.
+core::Result<QuickActionRecipe> resolve_quick_action(const std::vector<QuickAction>& list, std::string_view id);
 
 // "none", "disabled" or "" mean no hotkey (an empty optional inside); "modifiers,key" a valid one;
 // anything else is invalid (none at all).

@@ -63,36 +63,36 @@ std::optional<RecipeError> check_quick_action_steps(const QuickActionRecipe& rec
     return std::nullopt;
 }
 
-std::expected<std::uint32_t, RecipeError> encode_quick_action_code(const QuickActionRecipe& recipe) {
-    if (auto error = check_quick_action_steps(recipe)) return std::unexpected(*error);
+core::Result<std::uint32_t> encode_quick_action_code(const QuickActionRecipe& recipe) {
+    if (auto error = check_quick_action_steps(recipe)) return quick_action_recipe_error(*error);
     return static_cast<std::uint32_t>(recipe.source) | static_cast<std::uint32_t>(recipe.edit_first) << 3 |
            static_cast<std::uint32_t>(recipe.steps[0]) << 4 | static_cast<std::uint32_t>(recipe.steps[1]) << 8 |
            static_cast<std::uint32_t>(recipe.steps[2]) << 12 | static_cast<std::uint32_t>(recipe.skip_history) << 16 |
            kSignature << 24;
 }
 
-std::expected<std::optional<QuickActionRecipe>, RecipeError> decode_quick_action_code(std::uint32_t code) {
+core::Result<std::optional<QuickActionRecipe>> decode_quick_action_code(std::uint32_t code) {
     if (code == 0) return std::optional<QuickActionRecipe>{};
-    if (code >> 24 != kSignature) return std::unexpected(RecipeError::bad_signature);
-    if (code & kReservedMask) return std::unexpected(RecipeError::reserved_bits);
+    if (code >> 24 != kSignature) return quick_action_recipe_error(RecipeError::bad_signature);
+    if (code & kReservedMask) return quick_action_recipe_error(RecipeError::reserved_bits);
     QuickActionRecipe recipe;
     recipe.source = static_cast<std::uint8_t>(code & 0x7);
-    if (recipe.source > kMaxSource) return std::unexpected(RecipeError::bad_source);
+    if (recipe.source > kMaxSource) return quick_action_recipe_error(RecipeError::bad_source);
     for (std::size_t i = 0; i < 3; ++i) {
         recipe.steps[i] = static_cast<std::uint8_t>(code >> (4 + 4 * i) & 0xF);
-        if (recipe.steps[i] > kMaxStep) return std::unexpected(RecipeError::bad_step);
+        if (recipe.steps[i] > kMaxStep) return quick_action_recipe_error(RecipeError::bad_step);
     }
     recipe.edit_first = (code >> 3 & 1) != 0;
     recipe.skip_history = (code >> 16 & 1) != 0;
-    if (auto error = check_quick_action_steps(recipe)) return std::unexpected(*error);
+    if (auto error = check_quick_action_steps(recipe)) return quick_action_recipe_error(*error);
     return std::optional<QuickActionRecipe>(recipe);
 }
 
-std::expected<std::optional<QuickActionRecipe>, RecipeError> parse_quick_action_code(std::string_view text) {
+core::Result<std::optional<QuickActionRecipe>> parse_quick_action_code(std::string_view text) {
     text = settings::trim_unicode(text);
     const bool hex = text.starts_with("0x") || text.starts_with("0X");
     const auto number = hex ? settings::parse_u32_hex(text.substr(2)) : settings::parse_u32_decimal(text);
-    if (!number) return std::unexpected(RecipeError::not_a_number);
+    if (!number) return quick_action_recipe_error(RecipeError::not_a_number);
     return decode_quick_action_code(*number);
 }
 
@@ -104,6 +104,10 @@ const core::BilingualText& quick_action_source_label(std::uint8_t source) {
 const core::BilingualText& quick_action_step_label(std::uint8_t step) {
     static const core::BilingualText kNone;
     return step >= 1 && step <= std::size(kStepLabels) ? kStepLabels[step - 1] : kNone;
+}
+
+core::Error quick_action_recipe_error(RecipeError reason) {
+    return core::Error::bad_input(quick_action_recipe_error_pair(reason));
 }
 
 const core::BilingualText& quick_action_recipe_error_pair(RecipeError error) {

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/bilingual_text.hpp"
+#include "core/error.hpp"
 
 // What a quick action does: a capture source and up to three steps, packed into one 32-bit code
 // (source bits 0-2, edit-first bit 3, step slots bits 4-15, history-never bit 16, bits 17-23 zero,
@@ -22,6 +22,8 @@ struct QuickActionRecipe {
     friend bool operator==(const QuickActionRecipe&, const QuickActionRecipe&) = default;
 };
 
+// Why a recipe or code is refused; each reason has its message (`quick_action_recipe_error_pair`),
+// which the refusals carry.
 enum class RecipeError : std::uint8_t {
     no_step = 0,
     gap_between_steps = 1,
@@ -37,11 +39,13 @@ enum class RecipeError : std::uint8_t {
 std::size_t count_quick_action_steps(const QuickActionRecipe& recipe);
 std::size_t count_clipboard_steps(const QuickActionRecipe& recipe);
 std::optional<RecipeError> check_quick_action_steps(const QuickActionRecipe& recipe);
-std::expected<std::uint32_t, RecipeError> encode_quick_action_code(const QuickActionRecipe& recipe);
+core::Result<std::uint32_t> encode_quick_action_code(const QuickActionRecipe& recipe);
 // None for the code 0 (no quick action).
-std::expected<std::optional<QuickActionRecipe>, RecipeError> decode_quick_action_code(std::uint32_t code);
+core::Result<std::optional<QuickActionRecipe>> decode_quick_action_code(std::uint32_t code);
 // Decimal, or hexadecimal after "0x"/"0X"; an optional "+"; white space around is trimmed.
-std::expected<std::optional<QuickActionRecipe>, RecipeError> parse_quick_action_code(std::string_view text);
+core::Result<std::optional<QuickActionRecipe>> parse_quick_action_code(std::string_view text);
+// The refusal for `reason`, with its message.
+core::Error quick_action_recipe_error(RecipeError reason);
 
 const core::BilingualText& quick_action_source_label(std::uint8_t source);
 const core::BilingualText& quick_action_step_label(std::uint8_t step);

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/data_directory.hpp"
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/stored_records.hpp"
 #include "settings/text_rules.hpp"
@@ -61,22 +60,17 @@ void strip_extra_hotkeys(std::vector<QuickAction>& list) {
 std::optional<ActionEntry> read_element(const Json& element) {
     if (!element.is_object()) return std::nullopt;
     const Json defaults = Json::object({{"id", ""}});
-    const Json repaired = settings::decode_over_defaults(element, defaults, [](const Json& tree) {
-        return settings::read_action_entry(tree).has_value();
+    const Json repaired = core::decode_over_defaults(element, defaults, [](const Json& tree) {
+        return core::json::read_tree_value<ActionEntry>(tree).has_value();
     });
-    auto entry = settings::read_action_entry(repaired);
+    auto entry = core::json::read_tree_value<ActionEntry>(repaired);
     if (!entry) return std::nullopt;
     return std::move(*entry);
 }
 
-settings::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
-    const auto write = [](const ActionsFile& file) {
-        Json out = Json::object();
-        out["actions"] = Json(file.actions);
-        return out;
-    };
-    auto spec = settings::record_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes,
-                                                            write, settings::read_actions_file);
+core::StoreFileSpec<ActionsFile> store_spec(const std::filesystem::path& data_dir) {
+    auto spec = core::described_store_spec<ActionsFile>(data_dir / "quick_actions.json", kQuickActionsMaxBytes);
+    spec.report_set_aside = settings::note_store_set_aside;
     spec.import_legacy = [](std::string_view text) {
         const Json actions = import_legacy_quick_actions(text);
         return ActionsFile{{actions.begin(), actions.end()}};
@@ -106,14 +100,9 @@ std::vector<QuickAction> quick_actions_from_stored(const Json& actions) {
     return list;
 }
 
-std::vector<QuickAction> load_quick_actions() {
-    auto data_dir = core::resolve_data_dir();
-    if (!data_dir) {
-        settings::note_store_recovery("quick_actions.json", data_dir.error());
-        return settings::default_quick_actions();
-    }
-    const auto spec = store_spec(*data_dir);
-    auto loaded = settings::load_store_file(spec);
+std::vector<QuickAction> load_quick_actions(const std::filesystem::path& data_dir) {
+    const auto spec = store_spec(data_dir);
+    auto loaded = core::load_store_file(spec);
     if (!loaded) {
         settings::note_store_recovery(spec.path, loaded.error());
         return settings::default_quick_actions();
@@ -122,35 +111,29 @@ std::vector<QuickAction> load_quick_actions() {
     return quick_actions_from_stored(Json((*loaded)->actions));
 }
 
-std::expected<Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list) {
-    if (auto error = settings::validate_quick_actions(list)) return std::unexpected(*error);
+core::Result<Json> build_stored_quick_actions(const std::vector<QuickAction>& list) {
+    if (auto error = settings::validate_quick_actions(list)) return core::Error::bad_input(error->text());
     Json out = Json::array();
     for (const auto& action : list) {
         const auto base = settings::default_quick_action(action.id);
-        auto code = settings::encode_quick_action_code(action.recipe);
-        if (!code) {
-            QuickActionError error{QuickActionError::Kind::recipe, {}, {}, code.error()};
-            return std::unexpected(error);
-        }
+        BRIVANTA_TRY(const std::uint32_t code, settings::encode_quick_action_code(action.recipe));
         ActionEntry entry;
         entry.id = action.id;
         const std::string name(settings::trim_unicode(action.name));
         if (!base || action.name != base->name) entry.name = name;
-        if (!base || action.recipe != base->recipe) entry.recipe = fmt::format("0x{:08X}", *code);
+        if (!base || action.recipe != base->recipe) entry.recipe = fmt::format("0x{:08X}", code);
         if (!base || action.hotkey != base->hotkey) entry.hotkey = settings::stored_hotkey_text(action.hotkey);
         if (!base || action.tray != base->tray) entry.tray = action.tray;
         if (!base || action.enabled != base->enabled) entry.enabled = action.enabled;
         const bool only_id = !entry.name && !entry.recipe && !entry.hotkey && !entry.tray && !entry.enabled;
-        if (!only_id) out.push_back(settings::action_entry_to_json(entry));
+        if (!only_id) out.push_back(core::json::write_tree_value(entry));
     }
     return out;
 }
 
-core::Result<void> save_quick_actions(const std::vector<QuickAction>& list) {
-    auto stored = build_stored_quick_actions(list);
-    if (!stored) return core::Error::bad_input(stored.error().text());
-    BRIVANTA_TRY(auto data_dir, core::resolve_data_dir());
-    return settings::save_store_record(store_spec(data_dir), ActionsFile{{stored->begin(), stored->end()}});
+core::Result<void> save_quick_actions(const std::filesystem::path& data_dir, const std::vector<QuickAction>& list) {
+    BRIVANTA_TRY(const auto stored, build_stored_quick_actions(list));
+    return core::save_store_record(store_spec(data_dir), ActionsFile{{stored.begin(), stored.end()}});
 }
 
 Json import_legacy_quick_actions(std::string_view text) {

@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 #include "settings/quick_action.hpp"
-#include "settings/record_reader.hpp"
+#include "settings/stored_records.hpp"
 
 // quick_actions.json: only what differs from the built-in actions is stored, so an untouched list
 // is an empty "actions" array.
@@ -16,11 +16,11 @@ inline constexpr std::uint64_t kQuickActionsMaxBytes = 65536;
 
 // Never fails: an unreadable file gives the built-in actions (and one notice); bad elements are
 // dropped or repaired silently.
-std::vector<QuickAction> load_quick_actions();
-core::Result<void> save_quick_actions(const std::vector<QuickAction>& list);
+std::vector<QuickAction> load_quick_actions(const std::filesystem::path& data_dir);
+core::Result<void> save_quick_actions(const std::filesystem::path& data_dir, const std::vector<QuickAction>& list);
 
 // The "actions" array of a list.
-std::expected<settings::Json, QuickActionError> build_stored_quick_actions(const std::vector<QuickAction>& list);
+core::Result<settings::Json> build_stored_quick_actions(const std::vector<QuickAction>& list);
 
 // The "actions" array of the older quick_actions.ini; never fails.
 settings::Json import_legacy_quick_actions(std::string_view text);

@@ -5,8 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "core/data_directory.hpp"
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/text_rules.hpp"
 
@@ -22,10 +21,10 @@ StyleFields fields_of(const SelectionFinishStyle& style) {
             style.border_thickness, style.border_inside != 0, style.remember != 0};
 }
 
-settings::StoreFileSpec<SelectionFile> store_spec(const std::filesystem::path& data_dir) {
-    return settings::record_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes,
-                                                         settings::selection_file_to_json,
-                                                         settings::read_selection_file);
+core::StoreFileSpec<SelectionFile> store_spec(const std::filesystem::path& data_dir) {
+    auto spec = core::described_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes);
+    spec.report_set_aside = settings::note_store_set_aside;
+    return spec;
 }
 
 }  // namespace
@@ -46,14 +45,14 @@ void clamp_selection_finish_style(SelectionFinishStyle& style) {
     if (style.border && style.border_thickness < 1) style.border_thickness = 1;
 }
 
-Json style_fields_value(const SelectionFinishStyle& style) { return settings::style_fields_to_json(fields_of(style)); }
+Json style_fields_value(const SelectionFinishStyle& style) { return core::json::write_tree_value(fields_of(style)); }
 
 SelectionFinishStyle style_fields_from_look(const SelectionFinishStyle& base, const Json& look) {
     const StyleFields base_fields = fields_of(base);
     const Json defaults = style_fields_value(base);
-    const auto decodes = [&](const Json& tree) { return settings::read_style_fields(tree, base_fields).has_value(); };
-    const Json repaired = look.is_object() ? settings::decode_over_defaults(look, defaults, decodes) : defaults;
-    const StyleFields fields = settings::read_style_fields(repaired, base_fields).value_or(base_fields);
+    const auto decodes = [&](const Json& tree) { return core::json::read_tree_value(tree, base_fields).has_value(); };
+    const Json repaired = look.is_object() ? core::decode_over_defaults(look, defaults, decodes) : defaults;
+    const StyleFields fields = core::json::read_tree_value(repaired, base_fields).value_or(base_fields);
     SelectionFinishStyle out = base;
     if (in_range(fields.corner_radius, 0, 60)) out.corner_radius = fields.corner_radius;
     if (in_range(fields.shadow_blur, 0, 48)) out.shadow_blur = fields.shadow_blur;
@@ -82,18 +81,13 @@ SelectionFile selection_file_from_style(const SelectionFinishStyle& current, std
     return file;
 }
 
-SelectionStyleState load_selection_style(const PresetTable& built_in) {
+SelectionStyleState load_selection_style(const std::filesystem::path& data_dir, const PresetTable& built_in) {
     SelectionStyleState state{built_in, SelectionFinishStyle{}, 0, false};
-    auto data_dir = core::resolve_data_dir();
     std::optional<SelectionFile> file;
-    if (data_dir) {
-        const auto spec = store_spec(*data_dir);
-        auto loaded = settings::load_store_file(spec);
-        if (loaded) file = std::move(*loaded);
-        else settings::note_store_recovery(spec.path, loaded.error());
-    } else {
-        settings::note_store_recovery("selection-style.json", data_dir.error());
-    }
+    const auto spec = store_spec(data_dir);
+    auto loaded = core::load_store_file(spec);
+    if (loaded) file = std::move(*loaded);
+    else settings::note_store_recovery(spec.path, loaded.error());
     if (file) {
         state.current = style_fields_from_look(SelectionFinishStyle{}, file->current);
         clamp_selection_finish_style(state.current);

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "settings/record_reader.hpp"
 #include "settings/stored_records.hpp"
 
 // selection-style.json: the selection finish (corners, shadow, border) as a chosen preset look,
@@ -56,6 +56,6 @@ struct SelectionStyleState {
 
 // The built-in preset styles belong to the selection finish; the loader applies the remembered
 // looks over the table it is given. Never fails.
-SelectionStyleState load_selection_style(const PresetTable& built_in);
+SelectionStyleState load_selection_style(const std::filesystem::path& data_dir, const PresetTable& built_in);
 
 }  // namespace brivanta::settings

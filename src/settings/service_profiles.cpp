@@ -181,8 +181,8 @@ core::BilingualText service_profile_display_name(const ServiceProfile& profile) 
     return {"未命名服务", "Unnamed service"};
 }
 
-core::Result<std::optional<Settings>> delete_service_profile(std::string_view id) {
-    Settings settings = settings::load_settings();
+core::Result<std::optional<Settings>> delete_service_profile(const std::filesystem::path& data_dir, std::string_view id) {
+    Settings settings = settings::load_settings(data_dir);
     const auto* profile = find_service_profile(settings, id);
     if (!profile) return std::optional<Settings>{};
     const auto name = service_profile_display_name(*profile);
@@ -194,7 +194,7 @@ core::Result<std::optional<Settings>> delete_service_profile(std::string_view id
                                        fmt::format("“{}” is used for {}. Choose another service above first.", name.en, use.en)});
     }
     std::erase_if(settings.service_profiles, [&](const ServiceProfile& p) { return p.id == id; });
-    auto saved = settings::save_settings(settings);
+    auto saved = settings::save_settings(data_dir, settings);
     if (!saved) {
         const auto& reason = saved.error().message();
         return core::Error(saved.error().kind(), {"服务未删除：" + reason.zh, "Service not deleted: " + reason.en});

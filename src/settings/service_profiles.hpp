@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ core::BilingualText service_profile_display_name(const ServiceProfile& profile);
 // Deleting a profile from the settings window: loads the settings afresh, refuses a profile that a
 // selection still uses (with the text naming the use), else removes it and saves. The result is
 // the saved record, none when no such profile exists, or the refusal or save error.
-core::Result<std::optional<Settings>> delete_service_profile(std::string_view id);
+core::Result<std::optional<Settings>> delete_service_profile(const std::filesystem::path& data_dir, std::string_view id);
 void copy_service_selection(Settings& target, const Settings& source);
 
 }  // namespace brivanta::settings

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/hotkey.hpp"
-#include "settings/record_reader.hpp"
+#include "settings/stored_records.hpp"
 #include "settings/trigger_binding.hpp"
 #include "settings/ui_language.hpp"
 
@@ -44,7 +44,8 @@ struct CommandBinding {
     friend bool operator==(const CommandBinding&, const CommandBinding&) = default;
 };
 
-struct Settings {
+// The switches (`SettingsToggles`) are held as they are stored.
+struct Settings : settings::SettingsToggles {
     std::filesystem::path quick_directory;
     std::vector<ServiceProfile> service_profiles;
     std::string translate_profile = "index";
@@ -66,19 +67,9 @@ struct Settings {
     settings::Json kept_command_hotkeys = settings::Json::object();
     OcrProfile ocr_profile = OcrProfile::tiny;
     OcrWarmup ocr_warmup = OcrWarmup::standby;
-    bool history = false;
-    bool restore_closed_pins = true;
     PinZoomAnchor pin_zoom_anchor = PinZoomAnchor::pointer;
     PinTitlePosition pin_title_position = PinTitlePosition::bottom;
     RemoteDisplayMode remote_display = RemoteDisplayMode::automatic;
-    bool magnifier = true;
-    bool guides = false;
-    bool auto_adsorb = true;
-    bool text_capture_copy_only = false;
-    bool include_cursor = false;
-    bool translation_show_source = true;
-    bool translation_notice_shown = false;
-    bool capture_key_hints = true;
     Theme theme = Theme::system;
     settings::UiLanguage language = settings::UiLanguage::system;
     // The load that made this record could not read settings.json; saving is refused. Never stored.

@@ -52,24 +52,24 @@ bool hotkey_conflicts_with(const Hotkey& hotkey, const TriggerCombination& combi
 
 }  // namespace
 
-std::expected<TriggerCombination, BindingError> make_trigger_combination(std::vector<TriggerButton> held,
+core::Result<TriggerCombination> make_trigger_combination(std::vector<TriggerButton> held,
                                                                           const TriggerInput& terminal) {
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
     if (std::find(held.begin(), held.end(), TriggerButton{MouseButton::left}) != held.end())
-        return std::unexpected(BindingError::left_button_held);
+        return binding_error(BindingError::left_button_held);
     if (held.empty()) {
-        if (std::holds_alternative<WheelDirection>(terminal)) return std::unexpected(BindingError::wheel_alone);
+        if (std::holds_alternative<WheelDirection>(terminal)) return binding_error(BindingError::wheel_alone);
         if (terminal == TriggerInput{TriggerButton{MouseButton::left}} ||
             terminal == TriggerInput{TriggerButton{MouseButton::right}})
-            return std::unexpected(BindingError::click_alone);
+            return binding_error(BindingError::click_alone);
     }
     TriggerCombination combination{std::move(held), terminal};
     auto checked = kestrelwire::validate_trigger_bindings({library_trigger_binding(combination, 1)});
     if (const auto* error = std::get_if<kestrelwire::TriggerBindingError>(&checked)) {
-        return std::unexpected(error->kind == kestrelwire::TriggerBindingError::Kind::too_many_held
-                                   ? BindingError::too_many_held
-                                   : BindingError::unsupported_combination);
+        return binding_error(error->kind == kestrelwire::TriggerBindingError::Kind::too_many_held
+                                 ? BindingError::too_many_held
+                                 : BindingError::unsupported_combination);
     }
     return combination;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "kestrelwire/core/bindings.hpp"
+#include "core/error.hpp"
 #include "settings/hotkey.hpp"
 
 // Trigger combinations on the settings side: held keys or mouse buttons and one terminal key,
@@ -27,7 +27,7 @@ struct TriggerCombination {
 using InputBinding = std::variant<settings::Hotkey, TriggerCombination>;
 
 // Sorts and deduplicates the held inputs and applies the application's rules and the library's.
-std::expected<TriggerCombination, settings::BindingError> make_trigger_combination(
+core::Result<TriggerCombination> make_trigger_combination(
     std::vector<TriggerButton> held, const TriggerInput& terminal);
 
 kestrelwire::TriggerBinding library_trigger_binding(const TriggerCombination& combination, std::uint64_t id);

@@ -72,7 +72,7 @@ VectorPath build_dart(const Quadratic& curve, float length_l, float width) {
 
     VectorPath body;
     body.segments.push_back(quadratic_subcurve_segment(curve, 0.0f, base.parameter));
-    const auto pieces = vector::flatten_vector_path(body);
+    const auto pieces = flatten_vector_path(body);
     float total = 0.0f;
     for (const auto& piece : pieces) total += std::hypot(piece.x1 - piece.x0, piece.y1 - piece.y0);
 
@@ -134,7 +134,7 @@ VectorSegment quadratic_subcurve_segment(const Quadratic& curve, float t0, float
     const PointF s = curve_point(curve, t0);
     const PointF e = curve_point(curve, t1);
     const PointF c = add(s, scale(curve_derivative(curve, t0), (t1 - t0) / 2.0f));
-    if (vector::point_segment_distance(c, s, e) < 0.0001f) return VectorSegment::line(s, e);
+    if (point_segment_distance(c, s, e) < 0.0001f) return VectorSegment::line(s, e);
     return VectorSegment::cubic(s, add(s, scale(sub(c, s), 2.0f / 3.0f)),
                                 add(e, scale(sub(c, e), 2.0f / 3.0f)), e);
 }

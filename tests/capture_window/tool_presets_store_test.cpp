@@ -13,18 +13,17 @@ namespace {
 
 TEST(ToolPresetsStore, ReadsEachToolOverItsDefaultsAndSkipsTheRest) {
     testing::TempDataDir dir;
-    dir.set_as_environment();
     const auto defaults = [](Tool tool) {
         PresetFields fields;
         if (tool == Tool::Text) fields.font_size = 40;
         return fields;
     };
-    EXPECT_TRUE(load_tool_presets(defaults)->empty());
+    EXPECT_TRUE(load_tool_presets(dir.path(), defaults)->empty());
     testing::write_file(dir.path() / "tool-presets.json", R"({"tools": {
         "text": {"width": "wide", "bold": true},
         "pen": {"width": 7, "rectangle_radii": [1, 2, 3]},
         "lasso": {"width": 9}, "nonsense": {}, "arrow": 5}})");
-    const auto presets = load_tool_presets(defaults);
+    const auto presets = load_tool_presets(dir.path(), defaults);
     ASSERT_TRUE(presets);
     ASSERT_EQ(presets->size(), 2u);
     EXPECT_TRUE(presets->at(Tool::Text).bold);
@@ -36,12 +35,11 @@ TEST(ToolPresetsStore, ReadsEachToolOverItsDefaultsAndSkipsTheRest) {
 
 TEST(ToolPresetsStore, ABusyLockIsReturnedToTheCaller) {
     testing::TempDataDir dir;
-    dir.set_as_environment();
     testing::write_file(dir.path() / "tool-presets.json", "[]");
     const int fd = ::open((dir.path() / "tool-presets.ini.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    auto presets = load_tool_presets({});
+    auto presets = load_tool_presets(dir.path(), {});
     ::close(fd);
     ASSERT_FALSE(presets);
     EXPECT_EQ(presets.error().kind(), core::ErrorKind::busy);

@@ -9,7 +9,6 @@ namespace {
 
 TEST(ToolbarStore, LoadsToolsByNameWithTheDefaultsForWhatIsWrong) {
     testing::TempDataDir dir;
-    dir.set_as_environment();
     const ToolbarConfig defaults{{Tool::Rectangle, Tool::Arrow, Tool::Pen, Tool::Text, Tool::Ellipse, Tool::Mosaic,
                                   Tool::PixelEraser},
                                  true};
@@ -26,12 +25,12 @@ TEST(ToolbarStore, LoadsToolsByNameWithTheDefaultsForWhatIsWrong) {
         SCOPED_TRACE(c.name);
         const std::string text = c.json ? c.json : "{\"tools\": [\"" + std::string(8200, 'x') + "\"]}";
         testing::write_file(dir.path() / "toolbar.json", text);
-        EXPECT_EQ(load_toolbar_config(), c.want);
+        EXPECT_EQ(load_toolbar_config(dir.path()), c.want);
     }
     std::filesystem::remove(dir.path() / "toolbar.json");
-    EXPECT_EQ(load_toolbar_config(), defaults);
+    EXPECT_EQ(load_toolbar_config(dir.path()), defaults);
     testing::write_file(dir.path() / "toolbar.ini", "tools = pen, text,\ngrouped=false\n");
-    EXPECT_EQ(load_toolbar_config(), (ToolbarConfig{{Tool::Pen, Tool::Text}, false}));
+    EXPECT_EQ(load_toolbar_config(dir.path()), (ToolbarConfig{{Tool::Pen, Tool::Text}, false}));
 }
 
 }  // namespace

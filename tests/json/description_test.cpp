@@ -112,11 +112,11 @@ TEST(RecordDescription, PresenceAndWritePolicies) {
             ASSERT_FALSE(from_text);
             EXPECT_EQ(from_text.error().text(), c.text_error);
             ASSERT_FALSE(from_tree);
-            EXPECT_EQ(from_tree.error().text, c.tree_error);
+            EXPECT_EQ(from_tree.error().message, c.tree_error);
             continue;
         }
         ASSERT_TRUE(from_text) << from_text.error().text();
-        ASSERT_TRUE(from_tree) << from_tree.error().text;
+        ASSERT_TRUE(from_tree) << from_tree.error().message;
         EXPECT_EQ(*from_text, c.want);
         EXPECT_EQ(*from_tree, c.want);
         EXPECT_EQ(write_text(c.want), c.written);
@@ -133,7 +133,7 @@ TEST(RecordDescription, ArrayFormFollowsTheKeyOrder) {
     EXPECT_EQ(short_form.error().text(), "invalid length 1, expected struct Policies with 7 elements at line 1 column 3");
     auto tree = read_tree_value<Policies>(Tree::parse("[1,null]"));
     ASSERT_FALSE(tree);
-    EXPECT_EQ(tree.error().text, "invalid type: sequence, expected struct Policies");
+    EXPECT_EQ(tree.error().message, "invalid type: sequence, expected struct Policies");
 }
 
 enum class Shape : std::uint8_t { square, circle };
@@ -184,7 +184,7 @@ TEST(RecordDescription, NestedRecordRoundTripsThroughBothReaders) {
     ASSERT_TRUE(from_text) << from_text.error().text();
     EXPECT_EQ(*from_text, outer);
     auto from_tree = read_tree_value<Outer>(Tree::parse(text));
-    ASSERT_TRUE(from_tree) << from_tree.error().text;
+    ASSERT_TRUE(from_tree) << from_tree.error().message;
     EXPECT_EQ(*from_tree, outer);
     EXPECT_EQ(write_text(*from_tree), text);
 
@@ -195,8 +195,8 @@ TEST(RecordDescription, NestedRecordRoundTripsThroughBothReaders) {
     EXPECT_EQ(text_refusal.error().text(), "unknown variant `oval`, expected `square` or `circle` at line 1 column 34");
     auto tree_refusal = read_tree_value<Outer>(Tree::parse(bad_name));
     ASSERT_FALSE(tree_refusal);
-    EXPECT_EQ(tree_refusal.error().text, "unknown variant `oval`, expected `square` or `circle`");
-    EXPECT_EQ(tree_refusal.error().kind, TreeErrorKind::unknown_variant);
+    EXPECT_EQ(tree_refusal.error().message, "unknown variant `oval`, expected `square` or `circle`");
+    EXPECT_EQ(tree_refusal.error().kind(), ReadErrorKind::unknown_variant);
 }
 
 // The writer is derived from the same keys the readers know, so a key cannot be read and then

@@ -46,10 +46,10 @@ TEST(FileLaunchCommand, ParsesTheOptionGrammar) {
         auto parsed = parse_file_launch_command(c.args);
         if (c.error) {
             ASSERT_FALSE(parsed);
-            EXPECT_EQ(parsed.error(), c.error);
+            EXPECT_EQ(parsed.error().message().en, c.error);
             continue;
         }
-        ASSERT_TRUE(parsed && *parsed) << (parsed ? "" : parsed.error());
+        ASSERT_TRUE(parsed && *parsed) << (parsed ? "" : parsed.error().message().en);
         EXPECT_EQ(**parsed, *c.want);
         auto again = parse_file_launch_command(render_file_launch_args(**parsed));
         ASSERT_TRUE(again && *again);
@@ -68,7 +68,7 @@ TEST(FileLaunchCommand, LimitsVideosTo128) {
     args.push_back("extra.mp4");
     auto refused = parse_file_launch_command(args);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Open up to 128 video files at a time");
+    EXPECT_EQ(refused.error().message().en, "Open up to 128 video files at a time");
 }
 
 TEST(FileLaunchCommand, ChecksInputFiles) {

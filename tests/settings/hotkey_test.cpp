@@ -60,7 +60,7 @@ TEST(Hotkey, ParsesRecordedKeyNames) {
             EXPECT_EQ(*parsed, *c.want);
         } else {
             ASSERT_FALSE(parsed);
-            EXPECT_EQ(parsed.error(), c.error);
+            EXPECT_EQ(parsed.error().message(), hotkey_error_pair(c.error));
         }
     }
     EXPECT_EQ(validate_hotkey({16, 12}), BindingError::unsupported_modifier);

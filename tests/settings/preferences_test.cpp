@@ -7,7 +7,6 @@
 
 #include "settings/api_key.hpp"
 #include "settings/command_binding.hpp"
-#include "settings/config_json.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/preferences.hpp"
 #include "settings/service_profiles.hpp"
@@ -27,13 +26,12 @@ using testing::write_file;
 class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_.set_as_environment();
         settings::resolve_ui_language(settings::UiLanguage::english);
     }
     fs::path settings_path() const { return dir_.path() / "settings.json"; }
     Settings load_text(std::string_view text) {
         write_file(settings_path(), text);
-        return load_settings();
+        return load_settings(dir_.path());
     }
     Json stored() const { return Json::parse(read_file(settings_path())); }
 
@@ -83,7 +81,7 @@ TEST_F(PreferencesTest, CommandHotkeyMembersAreRepairedAndKept) {
     EXPECT_EQ(command_binding_label(settings_with_ocr_profile(settings::settings_with_command_mode(settings, AppCommand::capture_region, 4), OcrProfile::small),
                                     AppCommand::capture_region),
               "Disabled");
-    ASSERT_TRUE(save_settings(settings));
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
     const Json hotkeys = stored()["command_hotkeys"];
     EXPECT_EQ(hotkeys["future.command"], Json::parse(R"({"x": 1})"));
     EXPECT_EQ(hotkeys["capture.region"], Json::parse("[1, 2]"));
@@ -117,25 +115,43 @@ TEST_F(PreferencesTest, BindingChangesAndSignature) {
     EXPECT_EQ(settings_to_file(custom).hotkey_key, 44u);
 }
 
+// A key of a newer version survives a load and save of this one, beside every key it knows.
+TEST_F(PreferencesTest, UnknownKeysSurviveALoadAndSave) {
+    Settings settings = load_text(R"({"schema_version": 1, "future_switch": {"a": [1, 2]}, "theme": "dark",
+        "include_cursor": true, "command_hotkeys": {"future.command": [3]}})");
+    settings.guides = true;
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
+    Json document = stored();
+    EXPECT_EQ(document["future_switch"], Json::parse(R"({"a": [1, 2]})"));
+    EXPECT_EQ(document["theme"], "dark");
+    EXPECT_EQ(document["include_cursor"], true);
+    EXPECT_EQ(document["guides"], true);
+    EXPECT_EQ(document["command_hotkeys"]["future.command"], Json::parse("[3]"));
+    ASSERT_TRUE(save_hotkey_settings(dir_.path(), settings::settings_with_command_binding(settings, AppCommand::app_settings,
+                                                                                         settings::Hotkey{2, 70}),
+                                     AppCommand::app_settings));
+    EXPECT_EQ(stored()["future_switch"], Json::parse(R"({"a": [1, 2]})"));
+}
+
 TEST_F(PreferencesTest, SaveGuardsRefuseAndLeaveTheFileAlone) {
     Settings conflict = settings::settings_with_command_binding(default_settings(), AppCommand::pin_clipboard, settings::Hotkey{1, 49});
-    auto refused = save_settings(conflict);
+    auto refused = save_settings(dir_.path(), conflict);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "The global shortcuts for Capture and Clipboard pin conflict");
 
     Settings line_break = default_settings();
     line_break.quick_directory = "/a\nb";
-    EXPECT_FALSE(save_settings(line_break));
+    EXPECT_FALSE(save_settings(dir_.path(), line_break));
     EXPECT_FALSE(fs::exists(settings_path()));
 
     // A read failure (the path is a folder) gives defaults flagged as such; saving them is refused.
     fs::create_directory(settings_path());
-    const Settings failed = load_settings();
+    const Settings failed = load_settings(dir_.path());
     EXPECT_TRUE(failed.read_failed);
-    auto blocked = save_settings(failed);
+    auto blocked = save_settings(dir_.path(), failed);
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error().message().zh, "上次读取设置失败，为保护原配置，请重新打开设置后再保存");
-    EXPECT_FALSE(save_hotkey_settings(failed, AppCommand::capture_region));
+    EXPECT_FALSE(save_hotkey_settings(dir_.path(), failed, AppCommand::capture_region));
     EXPECT_TRUE(fs::is_directory(settings_path()));
 }
 
@@ -143,24 +159,24 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideAndTheNextSaveWritesAFreshOne) {
     const Settings settings = load_text("[1, 2]");
     EXPECT_FALSE(settings.read_failed);
     EXPECT_FALSE(fs::exists(settings_path()));
-    ASSERT_TRUE(save_settings(settings));
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
     const std::string text = read_file(settings_path());
     EXPECT_TRUE(text.starts_with("{\n  \"schema_version\": 1,"));
     EXPECT_EQ(text.find("translate_endpoint"), std::string::npos);
     EXPECT_EQ(text.find("translate_model"), std::string::npos);
-    EXPECT_EQ(load_settings().theme, Theme::system);
+    EXPECT_EQ(load_settings(dir_.path()).theme, Theme::system);
 }
 
 TEST_F(PreferencesTest, SizeCapAcceptsExactlyTheLimitAndRefusesOneByteMore) {
     Settings settings = default_settings();
     settings.quick_directory = "/x";
-    ASSERT_TRUE(save_settings(settings));
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
     const std::size_t base = read_file(settings_path()).size();
     settings.quick_directory = "/x" + std::string(kSettingsMaxBytes - base, 'a');
-    ASSERT_TRUE(save_settings(settings));
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
     EXPECT_EQ(read_file(settings_path()).size(), kSettingsMaxBytes);
     settings.quick_directory += "a";
-    auto refused = save_settings(settings);
+    auto refused = save_settings(dir_.path(), settings);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "Settings are too long; shorten the folder or translation settings");
     EXPECT_EQ(read_file(settings_path()).size(), kSettingsMaxBytes);
@@ -170,11 +186,11 @@ TEST_F(PreferencesTest, KeysAreStoredEncryptedAndReadBack) {
     Settings settings = default_settings();
     settings.service_profiles[1].api_key = "sk-deep";
     settings.baidu_api_key = "baidu-secret";
-    ASSERT_TRUE(save_settings(settings));
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
     const std::string text = read_file(settings_path());
     EXPECT_EQ(text.find("sk-deep"), std::string::npos);
     EXPECT_EQ(text.find("baidu-secret"), std::string::npos);
-    const Settings loaded = load_settings();
+    const Settings loaded = load_settings(dir_.path());
     EXPECT_EQ(loaded.service_profiles[1].api_key, "sk-deep");
     EXPECT_EQ(loaded.baidu_api_key, "baidu-secret");
     EXPECT_TRUE(settings::is_encrypted_api_key(loaded.baidu_api_key_encrypted));
@@ -184,9 +200,9 @@ TEST_F(PreferencesTest, KeysAreStoredEncryptedAndReadBack) {
     const std::string broken = std::string(settings::kApiKeyPrefix) + std::string(64, '0');
     document["service_profiles"][1]["api_key_encrypted"] = broken;
     write_file(settings_path(), document.dump(2));
-    const Settings unreadable = load_settings();
+    const Settings unreadable = load_settings(dir_.path());
     EXPECT_TRUE(unreadable.service_profiles[1].api_key.empty());
-    ASSERT_TRUE(save_settings(unreadable));
+    ASSERT_TRUE(save_settings(dir_.path(), unreadable));
     EXPECT_EQ(stored()["service_profiles"][1]["api_key_encrypted"], broken);
 }
 
@@ -205,7 +221,7 @@ TEST_F(PreferencesTest, ServiceProfilesPutPresetsFirst) {
     EXPECT_EQ(settings.service_profiles[2].endpoint, "https://x/v1");
     EXPECT_TRUE(settings.translate_profile.empty());
     EXPECT_EQ(settings.formula_profile, "mine");
-    ASSERT_TRUE(save_settings(settings));
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
     EXPECT_EQ(stored()["service_profiles"][0]["endpoint"], "");
 }
 
@@ -230,7 +246,7 @@ TEST_F(PreferencesTest, LegacyIniImportsOnceWithTheKeyEncrypted) {
                "theme=dark\r\nmagnifier=FALSE\r\nhistory=True\r\nhotkey=3\r\nhotkeyModifiers=1\r\nhotkeyKey=50\r\n"
                "quickDirectory=Pictures\r\nbaiduApiKey= secret-key \r\ntranslateEndpoint=https://other.example/v1\r\n"
                "translateModel=m\r\nguides=true");
-    const Settings settings = load_settings();
+    const Settings settings = load_settings(dir_.path());
     EXPECT_EQ(settings.theme, Theme::dark);
     EXPECT_TRUE(settings.magnifier);
     EXPECT_FALSE(settings.history);
@@ -260,7 +276,7 @@ TEST_F(PreferencesTest, LegacyIniModesFallBack) {
         SCOPED_TRACE(c.text);
         fs::remove(settings_path());
         write_file(dir_.path() / "settings.ini", c.text);
-        const Settings settings = load_settings();
+        const Settings settings = load_settings(dir_.path());
         EXPECT_EQ(settings.capture_mode, c.capture);
         EXPECT_EQ(settings.pin_mode, c.pin);
     }
@@ -269,10 +285,10 @@ TEST_F(PreferencesTest, LegacyIniModesFallBack) {
 // Two processes each store a different command's binding many times at once; the lock and the
 // re-read under it keep both.
 TEST_F(PreferencesTest, ConcurrentHotkeySavesKeepEachOther) {
-    const auto bind = [](AppCommand command, std::uint32_t key) {
+    const auto bind = [this](AppCommand command, std::uint32_t key) {
         for (int round = 0; round < 15;) {
             Settings mine = settings::settings_with_command_binding(default_settings(), command, settings::Hotkey{2, key + static_cast<std::uint32_t>(round % 2)});
-            if (save_hotkey_settings(mine, command)) ++round;
+            if (save_hotkey_settings(dir_.path(), mine, command)) ++round;
         }
     };
     const pid_t child = ::fork();
@@ -284,7 +300,7 @@ TEST_F(PreferencesTest, ConcurrentHotkeySavesKeepEachOther) {
     bind(AppCommand::app_gallery, 80);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const Settings settings = load_settings();
+    const Settings settings = load_settings(dir_.path());
     EXPECT_FALSE(settings.read_failed);
     EXPECT_EQ(settings::effective_command_hotkey(settings, AppCommand::app_settings), (settings::Hotkey{2, 70}));
     EXPECT_EQ(settings::effective_command_hotkey(settings, AppCommand::app_gallery), (settings::Hotkey{2, 80}));
@@ -301,14 +317,14 @@ TEST_F(PreferencesTest, DeletingAProfileInUseIsRefused) {
     settings.service_profiles.push_back({"mine", " Mine ", "https://x/v1", "", "", "", false});
     settings.service_profiles.push_back({"spare", "", "https://y/v1", "", "", "", false});
     settings.formula_profile = "mine";
-    ASSERT_TRUE(save_settings(settings));
-    auto refused = settings::delete_service_profile("mine");
+    ASSERT_TRUE(save_settings(dir_.path(), settings));
+    auto refused = settings::delete_service_profile(dir_.path(), "mine");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "“Mine” is used for Formula recognition. Choose another service above first.");
-    auto deleted = settings::delete_service_profile("spare");
+    auto deleted = settings::delete_service_profile(dir_.path(), "spare");
     ASSERT_TRUE(deleted && *deleted);
-    EXPECT_FALSE(settings::find_service_profile(load_settings(), "spare"));
-    auto missing = settings::delete_service_profile("spare");
+    EXPECT_FALSE(settings::find_service_profile(load_settings(dir_.path()), "spare"));
+    auto missing = settings::delete_service_profile(dir_.path(), "spare");
     ASSERT_TRUE(missing);
     EXPECT_FALSE(*missing);
 }

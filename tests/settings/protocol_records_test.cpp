@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "selftest/browser_records.hpp"
 #include "translate/chat_records.hpp"
 
 namespace brivanta {
 namespace {
 
-using settings::Json;
-using settings::ReadErrorKind;
+using core::json::ReadErrorKind;
+using core::json::read_tree_value;
+using Json = core::json::Tree;
 
 const char* kLease = R"({"type": "lease", "protocol": 1, "seq": 4, "valid": true, "reason": null,
     "lease_id": "l", "document_nonce": "d", "target_id": "t", "layout_epoch": 3, "dpr": 2,
@@ -16,7 +19,7 @@ const char* kLease = R"({"type": "lease", "protocol": 1, "seq": 4, "valid": true
 
 TEST(BrowserRecords, LeaseMessagesAreReadWithoutTheirEnvelope) {
     auto lease = selftest::read_browser_lease_message(Json::parse(kLease));
-    ASSERT_TRUE(lease) << lease.error().text;
+    ASSERT_TRUE(lease) << lease.error().message;
     EXPECT_EQ(lease->dpr, 2.0);
     EXPECT_EQ(lease->scrollport.width, 10.5);
 
@@ -32,28 +35,28 @@ TEST(BrowserRecords, LeaseMessagesAreReadWithoutTheirEnvelope) {
         message[c.key] = c.value;
         auto refused = selftest::read_browser_lease_message(message);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error().kind, c.want);
+        EXPECT_EQ(refused.error().kind(), c.want);
         if (c.want == ReadErrorKind::unknown_field) {
-            EXPECT_NE(refused.error().text.find(c.key), std::string::npos);
+            EXPECT_NE(refused.error().message.find(c.key), std::string::npos);
         }
     }
 }
 
 TEST(BrowserRecords, OwnerConfigAndRects) {
-    EXPECT_TRUE(selftest::read_browser_rect(Json::parse(R"({"left": -5, "top": 0, "width": 1, "height": 1})")));
-    EXPECT_FALSE(selftest::read_browser_rect(Json::parse(R"({"left": 0, "top": 0, "width": -1, "height": 1})")));
+    EXPECT_TRUE(read_tree_value<selftest::BrowserRect>(Json::parse(R"({"left": -5, "top": 0, "width": 1, "height": 1})")));
+    EXPECT_FALSE(read_tree_value<selftest::BrowserRect>(Json::parse(R"({"left": 0, "top": 0, "width": -1, "height": 1})")));
     Json config = Json::parse(R"({"job_name": "j", "browser_pid": 1, "browser_creation_filetime": "9", "hwnd": 5,
         "title_nonce": "n", "client_rect": {"left": 0, "top": 0, "width": 1, "height": 1}, "dpi": 96, "class": "c",
         "expected_document_nonce": "d", "expected_target_id": "t"})");
-    auto without = selftest::read_browser_owner_config(config);
+    auto without = read_tree_value<selftest::BrowserOwnerConfig>(config);
     ASSERT_TRUE(without);
     EXPECT_FALSE(without->content_window);
     config["content_window"] = nullptr;
-    EXPECT_TRUE(selftest::read_browser_owner_config(config));
+    EXPECT_TRUE(read_tree_value<selftest::BrowserOwnerConfig>(config));
     config["content_window"] = Json::parse(R"({"hwnd": 1, "window_pid": 1, "window_thread": 1, "class": "c", "creation_filetime": "1"})");
-    auto missing = selftest::read_browser_owner_config(config);
+    auto missing = read_tree_value<selftest::BrowserOwnerConfig>(config);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, ReadErrorKind::missing_field);
+    EXPECT_EQ(missing.error().kind(), ReadErrorKind::missing_field);
 }
 
 TEST(ChatRecords, ChunksSkipUnknownKeysAndCheckContent) {
@@ -68,9 +71,9 @@ TEST(ChatRecords, ChunksSkipUnknownKeysAndCheckContent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(translate::read_chunk(Json::parse(c.json)).has_value(), c.ok);
+        EXPECT_EQ(read_tree_value<translate::Chunk>(Json::parse(c.json)).has_value(), c.ok);
     }
-    auto chunk = translate::read_chunk(Json::parse(R"({"choices": [{"delta": null, "finish_reason": "stop"}]})"));
+    auto chunk = read_tree_value<translate::Chunk>(Json::parse(R"({"choices": [{"delta": null, "finish_reason": "stop"}]})"));
     EXPECT_FALSE(chunk->choices[0].delta);
     EXPECT_EQ(chunk->choices[0].finish_reason, "stop");
 }

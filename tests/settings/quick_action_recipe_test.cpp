@@ -21,7 +21,7 @@ TEST(QuickActionRecipe, DecodesCodesOrNamesTheFirstFault) {
         auto decoded = decode_quick_action_code(c.code);
         if (c.error) {
             ASSERT_FALSE(decoded);
-            EXPECT_EQ(decoded.error(), *c.error);
+            EXPECT_EQ(decoded.error().message(), quick_action_recipe_error_pair(*c.error));
             continue;
         }
         ASSERT_TRUE(decoded && *decoded);
@@ -49,7 +49,7 @@ TEST(QuickActionRecipe, ParsesDecimalAndHexadecimalText) {
         SCOPED_TRACE(bad);
         auto parsed = parse_quick_action_code(bad);
         ASSERT_FALSE(parsed);
-        EXPECT_EQ(parsed.error(), RecipeError::not_a_number);
+        EXPECT_EQ(parsed.error().message(), quick_action_recipe_error_pair(RecipeError::not_a_number));
     }
 }
 

@@ -16,12 +16,11 @@ using settings::Json;
 class QuickActionStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_.set_as_environment();
         settings::resolve_ui_language(settings::UiLanguage::english);
     }
     std::vector<QuickAction> load_actions(const char* actions_json) {
         testing::write_file(dir_.path() / "quick_actions.json", fmt::format(R"({{"actions": {}}})", actions_json));
-        return load_quick_actions();
+        return load_quick_actions(dir_.path());
     }
     Json stored_actions() const {
         return Json::parse(testing::read_file(dir_.path() / "quick_actions.json"))["actions"];
@@ -30,26 +29,32 @@ protected:
 };
 
 TEST_F(QuickActionStoreTest, MissingFileGivesTheBuiltInsAndWritesNothing) {
-    const auto list = load_quick_actions();
+    const auto list = load_quick_actions(dir_.path());
     ASSERT_EQ(list.size(), 13u);
     EXPECT_EQ(list.front().id, "capture");
     EXPECT_EQ(list.back().id, "window-save");
     EXPECT_FALSE(fs::exists(dir_.path() / "quick_actions.json"));
-    ASSERT_TRUE(save_quick_actions(list));
+    ASSERT_TRUE(save_quick_actions(dir_.path(), list));
     EXPECT_EQ(stored_actions(), Json::array());
 }
 
 TEST_F(QuickActionStoreTest, StoresOnlyWhatDiffersFromTheBuiltIns) {
     auto list = load_actions(R"([{"id": "copy", "hotkey": "3,65"}])");
     EXPECT_EQ(settings::find_quick_action(list, "copy")->hotkey, (settings::Hotkey{3, 65}));
-    ASSERT_TRUE(save_quick_actions(list));
+    ASSERT_TRUE(save_quick_actions(dir_.path(), list));
     EXPECT_EQ(stored_actions(), Json::parse(R"([{"id": "copy", "hotkey": "3,65"}])"));
 
     list.push_back(settings::new_custom_quick_action(list));
     list.back().name = " mine ";
-    ASSERT_TRUE(save_quick_actions(list));
+    ASSERT_TRUE(save_quick_actions(dir_.path(), list));
     EXPECT_EQ(stored_actions()[1], Json::parse(R"({"id": "custom-1", "name": "mine", "recipe": "0xA5000010",
                                                    "hotkey": "none", "tray": true, "enabled": true})"));
+}
+
+TEST_F(QuickActionStoreTest, UnknownKeysSurviveALoadAndSave) {
+    testing::write_file(dir_.path() / "quick_actions.json", R"({"actions": [], "future": {"x": 1}})");
+    ASSERT_TRUE(save_quick_actions(dir_.path(), load_quick_actions(dir_.path())));
+    EXPECT_EQ(Json::parse(testing::read_file(dir_.path() / "quick_actions.json"))["future"], Json::parse(R"({"x": 1})"));
 }
 
 TEST_F(QuickActionStoreTest, ElementsAreRepairedOrDropped) {
@@ -86,11 +91,11 @@ TEST_F(QuickActionStoreTest, LimitsActionsAndHotkeys) {
         extra.hotkey = settings::Hotkey{2, static_cast<std::uint32_t>(65 + i)};
         seventeen.push_back(extra);
     }
-    auto refused = save_quick_actions(seventeen);
+    auto refused = save_quick_actions(dir_.path(), seventeen);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "At most 16 quick action hotkeys can be assigned");
     seventeen.back().enabled = false;
-    EXPECT_TRUE(save_quick_actions(seventeen));
+    EXPECT_TRUE(save_quick_actions(dir_.path(), seventeen));
 }
 
 TEST_F(QuickActionStoreTest, ResolvesByExactId) {
@@ -98,12 +103,13 @@ TEST_F(QuickActionStoreTest, ResolvesByExactId) {
     list.front().enabled = false;
     auto disabled = settings::resolve_quick_action(list, "capture");
     ASSERT_FALSE(disabled);
-    EXPECT_EQ(disabled.error().text().en, "Quick action is disabled: capture");
+    EXPECT_EQ(disabled.error().message().en, "Quick action is disabled: capture");
     auto unknown = settings::resolve_quick_action(list, "Copy");
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().text().en, "Unknown quick action: Copy");
+    EXPECT_EQ(unknown.error().message().en, "Unknown quick action: Copy");
     EXPECT_TRUE(settings::resolve_quick_action(list, "copy"));
-    EXPECT_EQ(settings::resolve_quick_action(list, "bad id").error().kind, QuickActionError::Kind::invalid_id);
+    EXPECT_EQ(settings::resolve_quick_action(list, "bad id").error().message(),
+              (QuickActionError{QuickActionError::Kind::invalid_id, {}, {}, {}}.text()));
 
     list.push_back(settings::new_custom_quick_action(list));
     list.push_back(settings::new_custom_quick_action(list));
@@ -130,7 +136,7 @@ TEST_F(QuickActionStoreTest, ImportsTheLegacyIni) {
     EXPECT_EQ(import_legacy_quick_actions(long_line), Json::array());
 
     testing::write_file(dir_.path() / "quick_actions.ini", "[action.copy]\nhotkey=3,65\n");
-    EXPECT_EQ(settings::find_quick_action(load_quick_actions(), "copy")->hotkey, (settings::Hotkey{3, 65}));
+    EXPECT_EQ(settings::find_quick_action(load_quick_actions(dir_.path()), "copy")->hotkey, (settings::Hotkey{3, 65}));
     EXPECT_TRUE(fs::exists(dir_.path() / "quick_actions.ini.bak"));
 }
 

@@ -35,13 +35,12 @@ TEST(SelectionStyleStore, LooksApplyOnlyValuesInRange) {
 
 TEST(SelectionStyleStore, LoadsCurrentLooksAndPreset) {
     testing::TempDataDir dir;
-    dir.set_as_environment();
     PresetTable built_in{};
     built_in[2].shadow = 1;
     testing::write_file(dir.path() / "selection-style.json", R"({"preset": "card",
         "current": {"border_enabled": true, "border_thickness": 0},
         "looks": {"raw": {"corner_enabled": true}, "card": {"shadow_blur": 20}, "other": {}}})");
-    const auto state = load_selection_style(built_in);
+    const auto state = load_selection_style(dir.path(), built_in);
     EXPECT_EQ(state.preset_index, 2u);
     EXPECT_TRUE(state.had_looks);
     EXPECT_EQ(state.current.border, 1);

@@ -45,7 +45,7 @@ TEST(TriggerCombination, AppliesTheApplicationRules) {
         auto made = make_trigger_combination(c.held, c.terminal);
         if (c.error) {
             ASSERT_FALSE(made);
-            EXPECT_EQ(made.error(), *c.error);
+            EXPECT_EQ(made.error().message(), hotkey_error_pair(*c.error));
             continue;
         }
         ASSERT_TRUE(made);

@@ -29,19 +29,19 @@ TreeResult<std::size_t> read_tree_variant_name(const Tree& value, std::span<cons
     if (!value.is_string()) return std::unexpected(tree_invalid_type(value, "variant identifier"));
     const auto& name = value.get_ref<const std::string&>();
     if (const auto index = find_name(names, name)) return *index;
-    return std::unexpected(TreeError{TreeErrorKind::unknown_variant, unknown_variant(name, names)});
+    return std::unexpected(ReadError::unplaced(unknown_variant(name, names)));
 }
 
-TreeError tree_invalid_length(std::size_t length, std::string_view expectation) {
-    return {TreeErrorKind::invalid_length, fmt::format("invalid length {}, expected {}", length, expectation)};
+ReadError tree_invalid_length(std::size_t length, std::string_view expectation) {
+    return ReadError::unplaced(fmt::format("invalid length {}, expected {}", length, expectation));
 }
+
+std::string element_count_expectation(std::size_t count) { return fmt::format("{} elements", count); }
 
 ReadResult<void> read_from_buffered_tree(Reader& reader, TreeResult<void> (*read_tree)(const Tree&, void*),
                                          void* target) {
     BRIVANTA_TRY(const Tree tree, reader.read_buffered_value());
-    auto read = read_tree(tree, target);
-    if (!read) return ReadError{std::move(read).error().text, 0, 0};
-    return {};
+    return read_tree(tree, target);
 }
 
 }  // namespace brivanta::core::json

@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <span>
@@ -35,7 +36,8 @@ struct Codec<bool> {
     using Value = bool;
     static ReadResult<bool> read(Reader& reader) { return reader.read_bool(); }
     static TreeResult<bool> read_tree(const Tree& value) { return read_tree_bool(value); }
-    static void write(Writer& writer, bool value) { writer.boolean(value); }
+    template <class W>
+    static void write(W& writer, bool value) { writer.boolean(value); }
 };
 
 template <std::unsigned_integral T>
@@ -49,7 +51,8 @@ struct Codec<T> {
         else return reader.read_u64();
     }
     static TreeResult<T> read_tree(const Tree& value) { return read_tree_integer<T>(value); }
-    static void write(Writer& writer, T value) { writer.integer(value); }
+    template <class W>
+    static void write(W& writer, T value) { writer.integer(value); }
 };
 
 template <std::signed_integral T>
@@ -61,7 +64,8 @@ struct Codec<T> {
         else return reader.read_i32();
     }
     static TreeResult<T> read_tree(const Tree& value) { return read_tree_integer<T>(value); }
-    static void write(Writer& writer, T value) { writer.signed_integer(value); }
+    template <class W>
+    static void write(W& writer, T value) { writer.signed_integer(value); }
 };
 
 template <>
@@ -69,7 +73,17 @@ struct Codec<float> {
     using Value = float;
     static ReadResult<float> read(Reader& reader) { return reader.read_f32(); }
     static TreeResult<float> read_tree(const Tree& value) { return read_tree_f32(value); }
-    static void write(Writer& writer, float value) { writer.f32(value); }
+    template <class W>
+    static void write(W& writer, float value) { writer.f32(value); }
+};
+
+template <>
+struct Codec<double> {
+    using Value = double;
+    static ReadResult<double> read(Reader& reader) { return reader.read_f64(); }
+    static TreeResult<double> read_tree(const Tree& value) { return read_tree_f64(value); }
+    template <class W>
+    static void write(W& writer, double value) { writer.f64(value); }
 };
 
 template <>
@@ -77,7 +91,25 @@ struct Codec<std::string> {
     using Value = std::string;
     static ReadResult<std::string> read(Reader& reader) { return reader.read_string(); }
     static TreeResult<std::string> read_tree(const Tree& value) { return read_tree_string(value); }
-    static void write(Writer& writer, const std::string& value) { writer.string(value); }
+    template <class W>
+    static void write(W& writer, const std::string& value) { writer.string(value); }
+};
+
+// A path, stored as its text ("path string" in messages).
+template <>
+struct Codec<std::filesystem::path> {
+    using Value = std::filesystem::path;
+    static ReadResult<Value> read(Reader& reader) {
+        BRIVANTA_TRY(std::string text, reader.read_string_as("path string"));
+        return Value(std::move(text));
+    }
+    static TreeResult<Value> read_tree(const Tree& value) {
+        auto text = read_tree_string_as(value, "path string");
+        if (!text) return std::unexpected(std::move(text).error());
+        return Value(std::move(*text));
+    }
+    template <class W>
+    static void write(W& writer, const Value& value) { writer.string(value.string()); }
 };
 
 // A u64 that is a position in a list ("usize" in messages).
@@ -87,7 +119,8 @@ struct IndexCodec {
     static TreeResult<std::uint64_t> read_tree(const Tree& value) {
         return read_tree_unsigned(value, std::numeric_limits<std::uint64_t>::max(), "usize");
     }
-    static void write(Writer& writer, std::uint64_t value) { writer.integer(value); }
+    template <class W>
+    static void write(W& writer, std::uint64_t value) { writer.integer(value); }
 };
 
 // An enumeration stored as its number.
@@ -105,7 +138,8 @@ struct Codec<E> {
         if (!number) return std::unexpected(std::move(number).error());
         return static_cast<E>(*number);
     }
-    static void write(Writer& writer, E value) { Number::write(writer, static_cast<std::underlying_type_t<E>>(value)); }
+    template <class W>
+    static void write(W& writer, E value) { Number::write(writer, static_cast<std::underlying_type_t<E>>(value)); }
 };
 
 ReadResult<std::size_t> read_variant_name(Reader& reader, std::span<const std::string_view> names);
@@ -124,7 +158,8 @@ struct NamedEnum {
         if (!index) return std::unexpected(std::move(index).error());
         return static_cast<E>(*index);
     }
-    static void write(Writer& writer, E value) { writer.string(Names[static_cast<std::size_t>(value)]); }
+    template <class W>
+    static void write(W& writer, E value) { writer.string(Names[static_cast<std::size_t>(value)]); }
 };
 
 // A number kept inside [Low, High] when read; a NaN reads as Low.
@@ -146,7 +181,8 @@ struct Clamped {
         if (!read) return std::unexpected(std::move(read).error());
         return clamp(*read);
     }
-    static void write(Writer& writer, const Value& value) { C::write(writer, value); }
+    template <class W>
+    static void write(W& writer, const Value& value) { C::write(writer, value); }
 };
 
 // ---- Containers ----
@@ -164,7 +200,8 @@ struct OptionalOf {
         if (!read) return std::unexpected(std::move(read).error());
         return Value{std::move(*read)};
     }
-    static void write(Writer& writer, const Value& value) {
+    template <class W>
+    static void write(W& writer, const Value& value) {
         if (value) {
             C::write(writer, *value);
         } else {
@@ -187,7 +224,8 @@ struct NonNull {
         if (!read) return std::unexpected(std::move(read).error());
         return Value{std::move(*read)};
     }
-    static void write(Writer& writer, const Value& value) { C::write(writer, *value); }
+    template <class W>
+    static void write(W& writer, const Value& value) { C::write(writer, *value); }
 };
 
 template <class C>
@@ -208,14 +246,36 @@ struct ListOf {
         }
         return out;
     }
-    static void write(Writer& writer, const Value& list) {
+    template <class W>
+    static void write(W& writer, const Value& list) {
         writer.begin_array();
         for (const auto& element : list) C::write(writer, element);
         writer.end_array();
     }
 };
 
-TreeError tree_invalid_length(std::size_t length, std::string_view expectation);
+ReadError tree_invalid_length(std::size_t length, std::string_view expectation);
+std::string element_count_expectation(std::size_t count);
+
+// A list of exactly N elements held in a vector ("expected N elements" in messages), the form of
+// lists that may also be absent as a whole.
+template <class C, std::size_t N>
+struct FixedListOf {
+    using Value = std::vector<typename C::Value>;
+    static ReadResult<Value> read(Reader& reader) {
+        BRIVANTA_TRY(Value list, ListOf<C>::read(reader));
+        if (list.size() != N) return reader.error_here(tree_invalid_length(list.size(), element_count_expectation(N)).message);
+        return list;
+    }
+    static TreeResult<Value> read_tree(const Tree& value) {
+        if (const auto size = tree_sequence(value, "a sequence"); size && *size != N) {
+            return std::unexpected(tree_invalid_length(*size, element_count_expectation(N)));
+        }
+        return ListOf<C>::read_tree(value);
+    }
+    template <class W>
+    static void write(W& writer, const Value& list) { ListOf<C>::write(writer, list); }
+};
 
 // A pair, or an array stored as a tuple ("a tuple of size 2"): each element read by the codec of
 // its place.
@@ -277,7 +337,8 @@ struct TupleOf {
         return out;
     }
 
-    static void write(Writer& writer, const T& value) {
+    template <class W>
+    static void write(W& writer, const T& value) {
         writer.begin_array();
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (Cs::write(writer, std::get<I>(value)), ...);
@@ -306,7 +367,8 @@ struct ArrayOf {
         }
         return out;
     }
-    static void write(Writer& writer, const Value& values) {
+    template <class W>
+    static void write(W& writer, const Value& values) {
         writer.begin_array();
         for (const auto& value : values) C::write(writer, value);
         writer.end_array();
@@ -346,7 +408,8 @@ struct GatheredAsTree {
         return out;
     }
     static TreeResult<Value> read_tree(const Tree& value) { return C::read_tree(value); }
-    static void write(Writer& writer, const Value& value) { C::write(writer, value); }
+    template <class W>
+    static void write(W& writer, const Value& value) { C::write(writer, value); }
 };
 
 }  // namespace brivanta::core::json

@@ -111,6 +111,9 @@ inline constexpr auto kRecordKeys = std::apply(
 template <class T>
 inline constexpr RecordShape kRecordShape{kDescription<T>.type_name, kRecordKeys<T>, kDescription<T>.unknown_keys};
 
+template <class C>
+inline constexpr bool kReadsOverCurrent = requires { C::kOverCurrent; };
+
 // Everything here is worked out inside the functions, so that naming the codec of a record whose
 // description is not yet complete (a command list inside a command) is harmless.
 template <class T>
@@ -124,16 +127,24 @@ struct RecordCodec {
     template <std::size_t I>
     static ReadResult<void> read_field(T& record, Reader& reader) {
         constexpr const auto& f = std::get<I>(kDescription<T>.fields);
-        BRIVANTA_TRY(record.*f.member, std::remove_cvref_t<decltype(f)>::UsedCodec::read(reader));
+        using UsedCodec = typename std::remove_cvref_t<decltype(f)>::UsedCodec;
+        if constexpr (kReadsOverCurrent<UsedCodec>) {
+            BRIVANTA_TRY(record.*f.member, UsedCodec::read(reader, record.*f.member));
+        } else {
+            BRIVANTA_TRY(record.*f.member, UsedCodec::read(reader));
+        }
         return {};
     }
 
     template <std::size_t I>
     static TreeResult<void> read_tree_field(T& record, const Tree& value) {
         constexpr const auto& f = std::get<I>(kDescription<T>.fields);
-        auto read = std::remove_cvref_t<decltype(f)>::UsedCodec::read_tree(value);
-        if (!read) return std::unexpected(std::move(read).error());
-        record.*f.member = std::move(*read);
+        using UsedCodec = typename std::remove_cvref_t<decltype(f)>::UsedCodec;
+        if constexpr (kReadsOverCurrent<UsedCodec>) {
+            BRIVANTA_TRY(record.*f.member, UsedCodec::read_tree(value, record.*f.member));
+        } else {
+            BRIVANTA_TRY(record.*f.member, UsedCodec::read_tree(value));
+        }
         return {};
     }
 
@@ -164,13 +175,12 @@ struct RecordCodec {
     }
 
     static TreeResult<T> read_tree(const Tree& value, T record = {}) {
-        auto read = read_tree_record(value, kRecordShape<T>, read_tree_field_at, &record);
-        if (!read) return std::unexpected(std::move(read).error());
+        BRIVANTA_TRY_VOID(read_tree_record(value, kRecordShape<T>, read_tree_field_at, &record));
         return record;
     }
 
-    template <std::size_t I>
-    static void write_member(Writer& writer, const T& record) {
+    template <std::size_t I, class W>
+    static void write_member(W& writer, const T& record) {
         constexpr const auto& f = std::get<I>(kDescription<T>.fields);
         using F = std::remove_cvref_t<decltype(f)>;
         const auto& value = record.*f.member;
@@ -185,13 +195,15 @@ struct RecordCodec {
     }
 
     // The members alone, for records written inside another object (a tagged command's body).
-    static void write_members(Writer& writer, const T& record) {
+    template <class W>
+    static void write_members(W& writer, const T& record) {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (write_member<I>(writer, record), ...);
         }(std::make_index_sequence<count()>{});
     }
 
-    static void write(Writer& writer, const T& record) {
+    template <class W>
+    static void write(W& writer, const T& record) {
         writer.begin_object();
         write_members(writer, record);
         writer.end_object();
@@ -201,6 +213,22 @@ struct RecordCodec {
 template <DescribedRecord T>
 struct Codec<T> : RecordCodec<T> {};
 
+// A member record read over the value the enclosing record holds for it, so that its absent keys
+// keep that value (a record default handed down), not a default-built record's.
+template <class C>
+struct OverCurrent : C {
+    static constexpr bool kOverCurrent = true;
+};
+
+// A record that a tree may also give in the array form (values in key order).
+template <class T>
+struct RecordOrSequence : RecordCodec<T> {
+    static TreeResult<T> read_tree(const Tree& value, T record = {}) {
+        BRIVANTA_TRY_VOID(read_tree_record_either_form(value, kRecordShape<T>, RecordCodec<T>::read_tree_field_at, &record));
+        return record;
+    }
+};
+
 // ---- Entry points ----
 
 template <class T>
@@ -208,9 +236,15 @@ ReadResult<T> read_value(Reader& reader) {
     return Codec<T>::read(reader);
 }
 
-template <class T>
+template <class T, class C = Codec<T>>
 TreeResult<T> read_tree_value(const Tree& value) {
-    return Codec<T>::read_tree(value);
+    return C::read_tree(value);
+}
+
+// Over a record default other than the default-built record: absent keys keep its values.
+template <class T, class C = Codec<T>>
+TreeResult<T> read_tree_value(const Tree& value, T record_default) {
+    return C::read_tree(value, std::move(record_default));
 }
 
 template <class T>

@@ -12,6 +12,19 @@
 
 namespace brivanta::core::json {
 
+ReadErrorKind ReadError::kind() const {
+    static constexpr std::pair<std::string_view, ReadErrorKind> kFamilies[] = {
+        {"invalid type: ", ReadErrorKind::invalid_type},       {"invalid value: ", ReadErrorKind::invalid_value},
+        {"invalid length ", ReadErrorKind::invalid_length},    {"unknown field `", ReadErrorKind::unknown_field},
+        {"duplicate field `", ReadErrorKind::duplicate_field}, {"missing field `", ReadErrorKind::missing_field},
+        {"unknown variant `", ReadErrorKind::unknown_variant},
+    };
+    for (const auto& [start, kind] : kFamilies) {
+        if (message.starts_with(start)) return kind;
+    }
+    return ReadErrorKind::syntax;
+}
+
 std::string ReadError::text() const {
     return fmt::format("{} at line {} column {}", message, line, column);
 }
@@ -324,6 +337,16 @@ ReadResult<float> Reader::read_f32() {
         value = negative ? -magnitude : magnitude;
     }
     return value;
+}
+
+ReadResult<double> Reader::read_f64() {
+    BRIVANTA_TRY(const Number number, read_number("f64"));
+    switch (number.kind) {
+    case Number::Kind::unsigned_integer: return static_cast<double>(number.unsigned_value);
+    case Number::Kind::negative_integer: return static_cast<double>(number.negative_value);
+    case Number::Kind::floating: break;
+    }
+    return number.float_value;
 }
 
 ReadResult<bool> Reader::read_bool() {

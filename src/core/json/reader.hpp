@@ -44,6 +44,8 @@ public:
     ReadResult<std::int32_t> read_i32();
     // Any JSON number, rounded to the nearest 32-bit float (beyond its range: infinite).
     ReadResult<float> read_f32();
+    // Any JSON number as the nearest double ("f64" in messages).
+    ReadResult<double> read_f64();
     ReadResult<bool> read_bool();
     ReadResult<std::string> read_string();
     // A string where another expectation text applies ("variant identifier").

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace brivanta::core::json {
 
@@ -16,6 +17,13 @@ struct Gathered {
     std::string key;  // empty for the elements of the array form
     std::size_t position = 0;
 };
+
+std::size_t find_body_field(const RecordShape& body, std::string_view key) {
+    const auto it = std::find_if(body.fields.begin(), body.fields.end(), [&](const Field& f) { return f.name == key; });
+    return static_cast<std::size_t>(it - body.fields.begin());
+}
+
+std::string missing_field(std::string_view name) { return fmt::format("missing field `{}`", name); }
 
 // Inside a gathered value a whole number selects the alternative by position; any other number
 // is refused like every tag that is not a name.
@@ -40,9 +48,8 @@ ReadResult<void> read_body_from_pairs(const Reader& reader, const RecordShape& b
     const auto fields = body.fields;
     std::uint64_t seen = 0;
     for (const Gathered& pair : rest) {
-        const auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == pair.key; });
-        if (it == fields.end()) continue;  // members beside the fields are skipped unread
-        const auto field = static_cast<std::size_t>(it - fields.begin());
+        const std::size_t field = find_body_field(body, pair.key);
+        if (field == fields.size()) continue;  // members beside the fields are skipped unread
         const std::uint64_t bit = std::uint64_t{1} << field;
         if ((seen & bit) != 0) return reader.error_here(fmt::format("duplicate field `{}`", fields[field].name));
         seen |= bit;
@@ -51,29 +58,33 @@ ReadResult<void> read_body_from_pairs(const Reader& reader, const RecordShape& b
     }
     for (std::size_t field = 0; field < fields.size(); ++field) {
         if ((seen & (std::uint64_t{1} << field)) == 0 && fields[field].presence == Presence::required) {
-            return reader.error_here(fmt::format("missing field `{}`", fields[field].name));
+            return reader.error_here(missing_field(fields[field].name));
         }
     }
     return {};
 }
 
-ReadResult<void> read_body_from_elements(const Reader& reader, const RecordShape& body,
-                                         const std::vector<Gathered>& rest, const TaggedTarget& target) {
-    // The elements that stand for fields are read first; a wrong length is found after them.
+// The array form: after the tag, one element per field of the body. The elements that stand for
+// fields are read first; a wrong length is found after them. The message of a wrong length, or
+// none when `present` elements follow the tag as they should.
+std::optional<std::string> body_length_fault(const RecordShape& body, std::size_t present) {
     const std::size_t count = body.fields.size();
     const char* plural = count == 1 ? "" : "s";
-    for (std::size_t field = 0; field < std::min(count, rest.size()); ++field) {
+    if (present < count) {
+        return fmt::format("invalid length {}, expected struct variant {} with {} element{}", present, body.type_name,
+                           count, plural);
+    }
+    if (present > count) return fmt::format("invalid length {}, expected {} element{} in sequence", present, count, plural);
+    return std::nullopt;
+}
+
+ReadResult<void> read_body_from_elements(const Reader& reader, const RecordShape& body,
+                                         const std::vector<Gathered>& rest, const TaggedTarget& target) {
+    for (std::size_t field = 0; field < std::min(body.fields.size(), rest.size()); ++field) {
         Reader value = reader.reread_at(rest[field].position, 1);
         BRIVANTA_TRY_VOID(target.read_field(target.value, value, field));
     }
-    if (rest.size() < count) {
-        return reader.invalid_length(rest.size(),
-                                     fmt::format("struct variant {} with {} element{}", body.type_name, count, plural));
-    }
-    if (rest.size() > count) {
-        return reader.error_here(
-            fmt::format("invalid length {}, expected {} element{} in sequence", rest.size(), count, plural));
-    }
+    if (auto fault = body_length_fault(body, rest.size())) return reader.error_here(std::move(*fault));
     return {};
 }
 
@@ -112,7 +123,7 @@ ReadResult<void> read_tagged(Reader& r, const TaggedShape& shape, const TaggedTa
             }
         }
     }
-    if (!alternative) return r.error_here(fmt::format("missing field `{}`", shape.tag));
+    if (!alternative) return r.error_here(missing_field(shape.tag));
     target.start(target.value, *alternative);
     const RecordShape& body = *shape.bodies[*alternative];
     auto read = form == Reader::RecordForm::object ? read_body_from_pairs(r, body, rest, target)
@@ -124,6 +135,42 @@ ReadResult<void> read_tagged(Reader& r, const TaggedShape& shape, const TaggedTa
         return error;
     }
     return {};
+}
+
+ReadResult<void> read_tree_tagged(const Tree& value, const TaggedShape& shape, const TaggedTreeTarget& target) {
+    if (value.is_object()) {
+        const auto tag = value.find(shape.tag);
+        if (tag == value.end()) return ReadError::unplaced(missing_field(shape.tag));
+        BRIVANTA_TRY(const std::size_t alternative, read_tree_variant_name(*tag, shape.names));
+        target.start(target.value, alternative);
+        const RecordShape& body = *shape.bodies[alternative];
+        std::vector<bool> seen(body.fields.size(), false);
+        for (const auto& [key, member] : value.items()) {
+            const std::size_t field = find_body_field(body, key);
+            if (field == body.fields.size()) continue;  // the tag and members beside the fields
+            seen[field] = true;
+            BRIVANTA_TRY_VOID(target.read_field(target.value, member, field));
+        }
+        for (std::size_t field = 0; field < body.fields.size(); ++field) {
+            if (!seen[field] && body.fields[field].presence == Presence::required) {
+                return ReadError::unplaced(missing_field(body.fields[field].name));
+            }
+        }
+        return {};
+    }
+    if (value.is_array()) {
+        if (value.empty()) return ReadError::unplaced(missing_field(shape.tag));
+        BRIVANTA_TRY(const std::size_t alternative, read_tree_variant_name(value[0], shape.names));
+        target.start(target.value, alternative);
+        const RecordShape& body = *shape.bodies[alternative];
+        const std::size_t present = value.size() - 1;
+        for (std::size_t field = 0; field < std::min(body.fields.size(), present); ++field) {
+            BRIVANTA_TRY_VOID(target.read_field(target.value, value[field + 1], field));
+        }
+        if (auto fault = body_length_fault(body, present)) return ReadError::unplaced(std::move(*fault));
+        return {};
+    }
+    return tree_invalid_type(value, fmt::format("internally tagged enum {}", shape.type_name));
 }
 
 }  // namespace brivanta::core::json

@@ -58,6 +58,16 @@ struct TaggedTarget {
 // position (line 0); the enclosing list gives them one.
 ReadResult<void> read_tagged(Reader& reader, const TaggedShape& shape, const TaggedTarget& target);
 
+struct TaggedTreeTarget {
+    void* value;
+    void (*start)(void* value, std::size_t alternative);
+    TreeFieldFn read_field;
+};
+
+// The same over a tree, in either form: an object with the tag among the members, or an array of
+// the tag followed by the body's fields.
+ReadResult<void> read_tree_tagged(const Tree& value, const TaggedShape& shape, const TaggedTreeTarget& target);
+
 template <class T>
 struct TaggedCodec {
     using Value = T;
@@ -85,16 +95,35 @@ struct TaggedCodec {
             static_cast<T*>(value)->*kTagged.alternatives);
     }
 
-    static ReadResult<T> read(Reader& reader) {
-        // Inside the function: the bodies' descriptions may hold lists of this union.
+    static ReadResult<void> read_tree_field(void* value, const Tree& member, std::size_t field) {
+        return std::visit(
+            [&](auto& body) {
+                return RecordCodec<std::remove_cvref_t<decltype(body)>>::read_tree_field_at(&body, member, field);
+            },
+            static_cast<T*>(value)->*kTagged.alternatives);
+    }
+
+    // Inside a function: the bodies' descriptions may hold lists of this union.
+    static const TaggedShape& shape() {
         static constexpr auto kBodies = body_shapes(std::make_index_sequence<kCount>{});
         static constexpr TaggedShape kShape{kTagged.type_name, kTagged.tag, kTagged.names, kBodies};
+        return kShape;
+    }
+
+    static ReadResult<T> read(Reader& reader) {
         T value{};
-        BRIVANTA_TRY_VOID(read_tagged(reader, kShape, {&value, start, read_field}));
+        BRIVANTA_TRY_VOID(read_tagged(reader, shape(), {&value, start, read_field}));
         return value;
     }
 
-    static void write(Writer& writer, const T& value) {
+    static TreeResult<T> read_tree(const Tree& tree) {
+        T value{};
+        BRIVANTA_TRY_VOID(read_tree_tagged(tree, shape(), {&value, start, read_tree_field}));
+        return value;
+    }
+
+    template <class W>
+    static void write(W& writer, const T& value) {
         const Variant& alternatives = value.*kTagged.alternatives;
         writer.begin_object().key(kTagged.tag).string(kTagged.names[alternatives.index()]);
         std::visit(

@@ -23,8 +23,8 @@ std::string describe(const Tree& value) {
     }
 }
 
-TreeError out_of_range(const Tree& value, std::string_view expected) {
-    return {TreeErrorKind::invalid_value, fmt::format("invalid value: {}, expected {}", describe(value), expected)};
+ReadError out_of_range(const Tree& value, std::string_view expected) {
+    return ReadError::unplaced(fmt::format("invalid value: {}, expected {}", describe(value), expected));
 }
 
 // Closed records list every key they know, always as "one of".
@@ -55,12 +55,14 @@ std::string integer_kind_name(bool is_signed, std::size_t bytes) {
 
 }  // namespace detail
 
-TreeError tree_invalid_type(const Tree& found, std::string_view expected) {
-    return {TreeErrorKind::invalid_type, fmt::format("invalid type: {}, expected {}", describe(found), expected)};
+ReadError tree_invalid_type(const Tree& found, std::string_view expected) {
+    return ReadError::unplaced(fmt::format("invalid type: {}, expected {}", describe(found), expected));
 }
 
-TreeResult<std::string> read_tree_string(const Tree& value) {
-    if (!value.is_string()) return std::unexpected(tree_invalid_type(value, "a string"));
+TreeResult<std::string> read_tree_string(const Tree& value) { return read_tree_string_as(value, "a string"); }
+
+TreeResult<std::string> read_tree_string_as(const Tree& value, std::string_view expectation) {
+    if (!value.is_string()) return std::unexpected(tree_invalid_type(value, expectation));
     return value.get<std::string>();
 }
 
@@ -72,6 +74,11 @@ TreeResult<bool> read_tree_bool(const Tree& value) {
 TreeResult<float> read_tree_f32(const Tree& value) {
     if (!value.is_number()) return std::unexpected(tree_invalid_type(value, "f32"));
     return static_cast<float>(value.get<double>());
+}
+
+TreeResult<double> read_tree_f64(const Tree& value) {
+    if (!value.is_number()) return std::unexpected(tree_invalid_type(value, "f64"));
+    return value.get<double>();
 }
 
 TreeResult<std::int64_t> read_tree_signed(const Tree& value, std::int64_t min, std::int64_t max, std::string_view kind) {
@@ -118,11 +125,11 @@ TreeResult<void> read_tree_record(const Tree& value, const RecordShape& shape, T
         const std::size_t index = find_field(shape, key);
         if (index == shape.fields.size()) {
             if (shape.unknown_keys == UnknownKeys::skip) continue;
-            return std::unexpected(TreeError{TreeErrorKind::unknown_field,
-                                             fmt::format("unknown field `{}`, expected one of {}", key, known_keys(shape))});
+            return std::unexpected(
+                ReadError::unplaced(fmt::format("unknown field `{}`, expected one of {}", key, known_keys(shape))));
         }
         if (filled[index]) {
-            return std::unexpected(TreeError{TreeErrorKind::duplicate_field, fmt::format("duplicate field `{}`", key)});
+            return std::unexpected(ReadError::unplaced(fmt::format("duplicate field `{}`", key)));
         }
         filled[index] = true;
         auto read = read_field(context, member, index);
@@ -130,8 +137,28 @@ TreeResult<void> read_tree_record(const Tree& value, const RecordShape& shape, T
     }
     for (std::size_t i = 0; i < shape.fields.size(); ++i) {
         if (!filled[i] && shape.fields[i].presence == Presence::required) {
-            return std::unexpected(
-                TreeError{TreeErrorKind::missing_field, fmt::format("missing field `{}`", shape.fields[i].name)});
+            return std::unexpected(ReadError::unplaced(fmt::format("missing field `{}`", shape.fields[i].name)));
+        }
+    }
+    return {};
+}
+
+TreeResult<void> read_tree_record_either_form(const Tree& value, const RecordShape& shape, TreeFieldFn read_field,
+                                              void* context) {
+    if (!value.is_array()) return read_tree_record(value, shape, read_field, context);
+    const auto invalid_length = [&](std::size_t length) {
+        return ReadError::unplaced(fmt::format("invalid length {}, expected struct {} with {} elements", length,
+                                               shape.type_name, shape.fields.size()));
+    };
+    if (value.size() > shape.fields.size()) return std::unexpected(invalid_length(value.size()));
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        auto read = read_field(context, value[i], i);
+        if (!read) return read;
+    }
+    for (std::size_t i = value.size(); i < shape.fields.size(); ++i) {
+        const Presence presence = shape.fields[i].presence;
+        if (presence == Presence::required || presence == Presence::optional) {
+            return std::unexpected(invalid_length(value.size()));
         }
     }
     return {};

@@ -3,7 +3,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -16,35 +15,24 @@
 // a history command gathered): a record is an object, never the array form; keys are matched
 // exactly or by alias; an open record skips unknown keys, a closed one refuses them; a required
 // key must stand, any other keeps the record's value when it is missing. A read gives the whole
-// record or one error without a position, worded as the text reader words it.
+// record or one `ReadError` without a position (line 0), worded as the text reader words it.
 namespace brivanta::core::json {
 
 using Tree = nlohmann::ordered_json;
 
-enum class TreeErrorKind : std::uint8_t {
-    invalid_type,
-    invalid_value,
-    invalid_length,
-    unknown_field,
-    duplicate_field,
-    missing_field,
-    unknown_variant,
-};
-
-struct TreeError {
-    TreeErrorKind kind;
-    std::string text;
-};
-
+// A read from a tree fails with the readers' one error, without a position.
 template <class T>
-using TreeResult = std::expected<T, TreeError>;
+using TreeResult = ReadResult<T>;
 
 // The text of a wrong-kind error: what was found and what was expected.
-TreeError tree_invalid_type(const Tree& found, std::string_view expected);
+ReadError tree_invalid_type(const Tree& found, std::string_view expected);
 
 TreeResult<std::string> read_tree_string(const Tree& value);
+// A string where another expectation text applies ("path string").
+TreeResult<std::string> read_tree_string_as(const Tree& value, std::string_view expectation);
 TreeResult<bool> read_tree_bool(const Tree& value);
 TreeResult<float> read_tree_f32(const Tree& value);
+TreeResult<double> read_tree_f64(const Tree& value);
 // A JSON integer (no fraction, no exponent) in [min, max]; `kind` names it in messages ("u16").
 TreeResult<std::int64_t> read_tree_signed(const Tree& value, std::int64_t min, std::int64_t max, std::string_view kind);
 TreeResult<std::uint64_t> read_tree_unsigned(const Tree& value, std::uint64_t max, std::string_view kind);
@@ -64,6 +52,10 @@ using TreeFieldFn = TreeResult<void> (*)(void* context, const Tree& value, std::
 // The record reading procedure over a tree (see the top of this header); `shape` is the same one
 // the text reader uses.
 TreeResult<void> read_tree_record(const Tree& value, const RecordShape& shape, TreeFieldFn read_field, void* context);
+// The same, where an array also stands for the record: its values in key order, trailing ones
+// left out where their presence allows, as in the text reader's array form.
+TreeResult<void> read_tree_record_either_form(const Tree& value, const RecordShape& shape, TreeFieldFn read_field,
+                                              void* context);
 
 // ---- Templates ----
 

@@ -2,18 +2,22 @@
 
 #include <optional>
 
-#include "settings/record_reader.hpp"
 #include "settings/stored_records.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::settings {
 namespace {
 
-using settings::ReadErrorKind;
+using core::json::ReadErrorKind;
+using core::json::read_tree_value;
 
 Json parse(const char* text) { return Json::parse(text); }
 
-TEST(RecordReader, EmptyObjectsReadAsTheirRecordDefaults) {
+core::json::ReadResult<CommandHotkeyFile> read_command_hotkey(const Json& value) {
+    return read_tree_value<CommandHotkeyFile, CommandHotkeyCodec>(value);
+}
+
+TEST(StoredRecords, EmptyObjectsReadAsTheirRecordDefaults) {
     auto settings = read_settings_file(Json::object());
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->theme, "system");
@@ -23,24 +27,24 @@ TEST(RecordReader, EmptyObjectsReadAsTheirRecordDefaults) {
     EXPECT_FALSE(settings->translate_endpoint);
     EXPECT_FALSE(settings->service_profiles);
 
-    auto preset = read_preset_fields(Json::object());
+    auto preset = read_tree_value<PresetFields>(Json::object());
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->color, "ff4b5c");
     EXPECT_EQ(preset->block_size, 16u);
     EXPECT_FALSE(preset->rectangle_radii);
 
-    auto toolbar = read_toolbar_file(parse(R"({"grouped": false})"));
+    auto toolbar = read_tree_value<ToolbarFile>(parse(R"({"grouped": false})"));
     ASSERT_TRUE(toolbar);
     EXPECT_EQ(toolbar->tools.size(), 7u);
     EXPECT_FALSE(toolbar->grouped);
 
-    auto mix = read_mix_levels(parse(R"({"system": 50})"));
+    auto mix = read_tree_value<MixLevels>(parse(R"({"system": 50})"));
     ASSERT_TRUE(mix);
     EXPECT_EQ(mix->system, 50u);
     EXPECT_EQ(mix->microphone, 200u);
 }
 
-TEST(RecordReader, SettingsFileRefusesWrongKindsAndRanges) {
+TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
     struct Case { const char* name; const char* json; std::optional<ReadErrorKind> want; };
     const Case cases[] = {
         {"hotkey 255", R"({"hotkey": 255})", std::nullopt},
@@ -65,10 +69,10 @@ TEST(RecordReader, SettingsFileRefusesWrongKindsAndRanges) {
         SCOPED_TRACE(c.name);
         auto read = read_settings_file(parse(c.json));
         if (!c.want) {
-            EXPECT_TRUE(read) << read.error().text;
+            EXPECT_TRUE(read) << read.error().message;
         } else {
             ASSERT_FALSE(read);
-            EXPECT_EQ(read.error().kind, *c.want) << read.error().text;
+            EXPECT_EQ(read.error().kind(), *c.want) << read.error().message;
         }
     }
     auto read = read_settings_file(parse(R"({"Theme": "dark", "service_profiles": [], "quick_directory": ""})"));
@@ -78,53 +82,53 @@ TEST(RecordReader, SettingsFileRefusesWrongKindsAndRanges) {
     EXPECT_TRUE(read->quick_directory.empty());
 }
 
-TEST(RecordReader, LaterValueOfARepeatedKeyWins) {
+TEST(StoredRecords, LaterValueOfARepeatedKeyWins) {
     auto read = read_settings_file(parse(R"({"theme": "dark", "theme": "light"})"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->theme, "light");
 }
 
-TEST(RecordReader, NestedRecordsFollowTheirTables) {
-    EXPECT_FALSE(read_command_hotkey_file(parse(R"({"trigger": null})")));
-    auto binding = read_command_hotkey_file(parse(R"({"mode": 3})"));
+TEST(StoredRecords, NestedRecordsFollowTheirTables) {
+    EXPECT_FALSE(read_command_hotkey(parse(R"({"trigger": null})")));
+    auto binding = read_command_hotkey(parse(R"({"mode": 3})"));
     ASSERT_TRUE(binding);
     EXPECT_EQ(binding->trigger, "");
-    auto positional = read_command_hotkey_file(parse(R"([3, 1, 188])"));
+    auto positional = read_command_hotkey(parse(R"([3, 1, 188])"));
     ASSERT_TRUE(positional);
     EXPECT_EQ(positional->key, 188u);
-    EXPECT_FALSE(read_command_hotkey_file(parse(R"([3, 1, 188, "", 5])")));
+    EXPECT_FALSE(read_command_hotkey(parse(R"([3, 1, 188, "", 5])")));
 
     auto fixed = read_endpoint_selection(parse(R"({"mode": "fixed"})"));
     ASSERT_FALSE(fixed);
-    EXPECT_EQ(fixed.error().kind, ReadErrorKind::missing_field);
+    EXPECT_EQ(fixed.error().kind(), ReadErrorKind::missing_field);
     auto fallback = read_endpoint_selection(parse(R"({"mode": "default", "id": "x"})"));
     ASSERT_TRUE(fallback);
     EXPECT_TRUE(std::holds_alternative<DefaultEndpoint>(*fallback));
     auto unknown = read_endpoint_selection(parse(R"({"mode": "Fixed"})"));
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().kind, ReadErrorKind::unknown_variant);
+    EXPECT_EQ(unknown.error().kind(), ReadErrorKind::unknown_variant);
     EXPECT_FALSE(read_endpoint_selection(parse(R"({"id": "x"})")));
 
-    auto style = read_style_fields(parse(R"({"corner_enabled": true, "shadow_opacity": 1})"));
+    auto style = read_tree_value<StyleFields>(parse(R"({"corner_enabled": true, "shadow_opacity": 1})"));
     ASSERT_TRUE(style);
     EXPECT_TRUE(style->corner_enabled);
     EXPECT_EQ(style->corner_radius, 12.0f);
     EXPECT_EQ(style->shadow_opacity, 1.0f);
-    EXPECT_FALSE(read_style_fields(parse(R"({"shadow_opacity": "0.5"})")));
-    EXPECT_FALSE(read_selection_file(parse(R"({"current": []})")));
-    auto selection = read_selection_file(parse(R"({"looks": null})"));
+    EXPECT_FALSE(read_tree_value<StyleFields>(parse(R"({"shadow_opacity": "0.5"})")));
+    EXPECT_FALSE(read_tree_value<SelectionFile>(parse(R"({"current": []})")));
+    auto selection = read_tree_value<SelectionFile>(parse(R"({"looks": null})"));
     ASSERT_TRUE(selection);
     EXPECT_FALSE(selection->looks);
 
-    EXPECT_TRUE(read_action_entry(parse(R"({"id": "a", "tray": null})")));
-    EXPECT_FALSE(read_action_entry(parse(R"({"id": "a", "tray": "true"})")));
-    auto actions = read_actions_file(parse(R"({"actions": [1, {"id": "copy"}]})"));
+    EXPECT_TRUE(read_tree_value<ActionEntry>(parse(R"({"id": "a", "tray": null})")));
+    EXPECT_FALSE(read_tree_value<ActionEntry>(parse(R"({"id": "a", "tray": "true"})")));
+    auto actions = read_tree_value<ActionsFile>(parse(R"({"actions": [1, {"id": "copy"}]})"));
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->actions.size(), 2u);
-    EXPECT_FALSE(read_toolbar_file(parse(R"({"tools": ["pen", 3]})")));
+    EXPECT_FALSE(read_tree_value<ToolbarFile>(parse(R"({"tools": ["pen", 3]})")));
 }
 
-TEST(RecordReader, PresetFieldsAndListsCheckEveryElement) {
+TEST(StoredRecords, PresetFieldsAndListsCheckEveryElement) {
     struct Case { const char* name; const char* json; bool ok; };
     const Case cases[] = {
         {"width as integer", R"({"width": 5})", true},
@@ -142,17 +146,17 @@ TEST(RecordReader, PresetFieldsAndListsCheckEveryElement) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_preset_fields(parse(c.json)).has_value(), c.ok);
+        EXPECT_EQ(read_tree_value<PresetFields>(parse(c.json)).has_value(), c.ok);
     }
-    auto radii = read_preset_fields(parse(R"({"rectangle_radii": [1, 2, 3, 4], "width": 5})"));
+    auto radii = read_tree_value<PresetFields>(parse(R"({"rectangle_radii": [1, 2, 3, 4], "width": 5})"));
     ASSERT_TRUE(radii);
     EXPECT_EQ(*radii->rectangle_radii, (std::vector<float>{1, 2, 3, 4}));
     EXPECT_EQ(radii->width, 5.0f);
-    EXPECT_FALSE(read_presets_file(parse(R"({"tools": []})")));
-    EXPECT_TRUE(read_presets_file(parse(R"({"tools": {"pen": 3}})")));
+    EXPECT_FALSE(read_tree_value<PresetsFile>(parse(R"({"tools": []})")));
+    EXPECT_TRUE(read_tree_value<PresetsFile>(parse(R"({"tools": {"pen": 3}})")));
 }
 
-TEST(RecordReader, SaveFileTakesTheDefaultsItIsGiven) {
+TEST(StoredRecords, SaveFileTakesTheDefaultsItIsGiven) {
     settings::resolve_ui_language(settings::UiLanguage::english);
     const auto defaults = default_save_rules("/home/u/Pictures/Lumetra");
     auto empty = read_save_file(Json::object(), defaults);
@@ -182,22 +186,28 @@ TEST(RecordReader, SaveFileTakesTheDefaultsItIsGiven) {
     EXPECT_EQ(kept->recent_directories.size(), 2u);
 }
 
-TEST(RecordReader, ClosedRecordsRefuseUnknownKeysAndNameThem) {
+// A closed record, as the protocol records are.
+struct Probe {
     std::string id;
     bool vision = false;
-    settings::RecordFields fields("Probe", settings::Strictness::closed);
-    fields.required("id", id, settings::read_string).defaulted("vision", vision, settings::read_bool);
-    auto unknown = fields.read(parse(R"({"id": "a", "extra": 1})"));
-    ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().kind, ReadErrorKind::unknown_field);
-    EXPECT_NE(unknown.error().text.find("extra"), std::string::npos);
-    auto missing = fields.read(parse(R"({"vision": true})"));
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, ReadErrorKind::missing_field);
-    EXPECT_NE(missing.error().text.find("id"), std::string::npos);
+};
+constexpr auto describe(core::json::Type<Probe>) {
+    return core::json::record("Probe", UnknownKeys::refuse, core::json::field("id", &Probe::id),
+                              core::json::field("vision", &Probe::vision, Presence::defaulted));
 }
 
-TEST(RecordReader, EndpointSelectionIsATaggedVariant) {
+TEST(StoredRecords, ClosedRecordsRefuseUnknownKeysAndNameThem) {
+    auto unknown = read_tree_value<Probe>(parse(R"({"id": "a", "extra": 1})"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().kind(), ReadErrorKind::unknown_field);
+    EXPECT_NE(unknown.error().message.find("extra"), std::string::npos);
+    auto missing = read_tree_value<Probe>(parse(R"({"vision": true})"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind(), ReadErrorKind::missing_field);
+    EXPECT_NE(missing.error().message.find("id"), std::string::npos);
+}
+
+TEST(StoredRecords, EndpointSelectionIsATaggedVariant) {
     const struct {
         const char* json;
         std::optional<EndpointSelection> want;
@@ -219,13 +229,84 @@ TEST(RecordReader, EndpointSelectionIsATaggedVariant) {
         SCOPED_TRACE(c.json);
         auto read = read_endpoint_selection(parse(c.json));
         if (c.want) {
-            ASSERT_TRUE(read) << read.error().text;
+            ASSERT_TRUE(read) << read.error().message;
             EXPECT_EQ(*read, *c.want);
         } else {
             ASSERT_FALSE(read);
-            EXPECT_EQ(read.error().text, c.error);
+            EXPECT_EQ(read.error().message, c.error);
         }
     }
+}
+
+}  // namespace
+}  // namespace brivanta::settings
+
+namespace brivanta::settings {
+namespace {
+
+// A value unlike the default-built one for every kind a settings record holds, so that a key that
+// is read but not written (or written under another name) shows up as a difference.
+template <class T>
+void make_unlike(T& value);
+
+template <class T>
+void make_unlike_fields(T& record) {
+    std::apply([&](const auto&... f) { (make_unlike(record.*f.member), ...); }, core::json::kDescription<T>.fields);
+}
+
+template <class T>
+void make_unlike(T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        value = !value;
+    } else if constexpr (std::is_integral_v<T>) {
+        value = static_cast<T>(value + 7);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        value = value + static_cast<T>(0.25);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        value += "~changed";
+    } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+        value = "/changed/folder";
+    } else if constexpr (std::is_same_v<T, Json>) {
+        value = Json::object({{"kept", Json::array({1, "two"})}});
+    } else if constexpr (requires { value.has_value(); typename T::value_type; }) {
+        typename T::value_type inner{};
+        make_unlike(inner);
+        value = std::move(inner);
+    } else if constexpr (requires { value.push_back(typename T::value_type{}); }) {
+        typename T::value_type element{};
+        make_unlike(element);
+        value.assign(4, element);  // four: the fixed-length lists take exactly that
+    } else {
+        make_unlike_fields(value);
+    }
+}
+
+template <class T, class C = core::json::Codec<T>>
+void expect_round_trip(const char* name) {
+    SCOPED_TRACE(name);
+    T record{};
+    make_unlike_fields(record);
+    const Json written = core::json::write_tree_value<T, C>(record);
+    const auto expect_written = [&](std::string_view key) { EXPECT_TRUE(written.contains(key)) << key; };
+    std::apply([&](const auto&... f) { (expect_written(f.name), ...); }, core::json::kDescription<T>.fields);
+    auto read = core::json::read_tree_value<T, C>(written);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_TRUE(*read == record);
+}
+
+TEST(StoredRecords, EveryKeyReadIsWrittenBack) {
+    expect_round_trip<SettingsFile>("settings.json");
+    expect_round_trip<ServiceProfileFile>("service profile");
+    expect_round_trip<CommandHotkeyFile, CommandHotkeyCodec>("command hotkey");
+    expect_round_trip<ActionsFile>("quick_actions.json");
+    expect_round_trip<ActionEntry>("quick action entry");
+    expect_round_trip<ToolbarFile>("toolbar.json");
+    expect_round_trip<SelectionFile>("selection-style.json");
+    expect_round_trip<StyleFields>("selection look");
+    expect_round_trip<PresetsFile>("tool-presets.json");
+    expect_round_trip<PresetFields>("tool preset");
+    expect_round_trip<SaveFile>("save.json");
+    expect_round_trip<MixLevels>("recording.json mix");
 }
 
 }  // namespace

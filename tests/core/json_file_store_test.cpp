@@ -7,13 +7,11 @@
 #include <regex>
 #include <thread>
 
-#include "settings/config_json.hpp"
-#include "settings/config_recovery.hpp"
-#include "settings/record_reader.hpp"
-#include "file_helpers.hpp"
+#include "core/store/json_file_store.hpp"
+#include "../settings/file_helpers.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::settings {
+namespace brivanta::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,22 +24,13 @@ struct Sample {
     friend bool operator==(const Sample&, const Sample&) = default;
 };
 
-Result<Json> sample_to_json(const Sample& sample) {
-    Json out = Json::object();
-    out["name"] = sample.name;
-    out["count"] = sample.count;
-    out["flag"] = sample.flag;
-    return out;
-}
-
-Result<Sample> sample_from_json(const Json& value) {
-    Sample sample;
-    settings::RecordFields fields("Sample", settings::Strictness::open);
-    fields.defaulted("name", sample.name, settings::read_string)
-        .defaulted("count", sample.count, settings::read_integer<std::uint32_t>)
-        .defaulted("flag", sample.flag, settings::read_bool);
-    if (auto read = fields.read(value); !read) return core::Error::bad_input({read.error().text, read.error().text});
-    return sample;
+constexpr auto describe(core::json::Type<Sample>) {
+    using core::json::field;
+    using core::json::Presence;
+    return core::json::record("Sample", core::json::UnknownKeys::skip,
+                              field("name", &Sample::name, Presence::defaulted),
+                              field("count", &Sample::count, Presence::defaulted),
+                              field("flag", &Sample::flag, Presence::defaulted));
 }
 
 // Legacy lines "name=value".
@@ -55,7 +44,9 @@ Sample import_sample(std::string_view text) {
 }
 
 StoreFileSpec<Sample> sample_spec(const fs::path& folder, std::uint64_t max_bytes = 256) {
-    return {folder / "sample.json", max_bytes, 1, [] { return Sample{}; }, sample_to_json, sample_from_json, import_sample, {}};
+    auto spec = described_store_spec<Sample>(folder / "sample.json", max_bytes);
+    spec.import_legacy = import_sample;
+    return spec;
 }
 
 using testing::read_file;
@@ -69,7 +60,7 @@ std::vector<fs::path> backups(const fs::path& folder) {
     return out;
 }
 
-TEST(ConfigJson, CapsReadsAtExactlyMaxBytes) {
+TEST(JsonFileStore, CapsReadsAtExactlyMaxBytes) {
     testing::TempDataDir dir;
     const auto path = dir.path() / "capped.json";
     write_file(path, std::string(100, 'a'));
@@ -87,13 +78,18 @@ TEST(ConfigJson, CapsReadsAtExactlyMaxBytes) {
     EXPECT_FALSE(read_capped_text(dir.path() / "link.json", 100));
 }
 
-TEST(ConfigJson, DamagedFilesAreSetAsideOnceWithOneNotice) {
+TEST(JsonFileStore, DamagedFilesAreSetAsideAndReported) {
     testing::TempDataDir dir;
-    const auto spec = sample_spec(dir.path());
+    auto spec = sample_spec(dir.path());
+    std::vector<fs::path> reported;
+    spec.report_set_aside = [&](const fs::path& file, const BilingualText& reason, const fs::path& backup) {
+        EXPECT_EQ(file, spec.path);
+        EXPECT_FALSE(reason.en.empty());
+        reported.push_back(backup);
+    };
     const char* damaged[] = {"", "[]", "null", "\"text\"", "{not json", "\xff"};
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
-        (void)settings::take_store_recovery_notices();
         write_file(spec.path, text);
         auto loaded = load_store_file(spec);
         ASSERT_TRUE(loaded) << loaded.error().message().en;
@@ -102,13 +98,13 @@ TEST(ConfigJson, DamagedFilesAreSetAsideOnceWithOneNotice) {
     }
     const auto names = backups(dir.path());
     ASSERT_EQ(names.size(), std::size(damaged));
+    ASSERT_EQ(reported.size(), std::size(damaged));
+    for (const auto& backup : reported) EXPECT_TRUE(fs::exists(backup)) << backup;
     const std::regex pattern(R"(sample\.json\.corrupt-\d+-)" + std::to_string(::getpid()) + R"(-\d+\.bak)");
     for (const auto& name : names) EXPECT_TRUE(std::regex_match(name.filename().string(), pattern)) << name;
-    // The first damaged file produced the one notice of this path; later ones add none.
-    EXPECT_TRUE(settings::take_store_recovery_notices().empty());
 }
 
-TEST(ConfigJson, DecodesLenientlyOverTheDefaults) {
+TEST(JsonFileStore, DecodesLenientlyOverTheDefaults) {
     testing::TempDataDir dir;
     const auto spec = sample_spec(dir.path());
     struct Case { const char* name; const char* text; Sample want; };
@@ -127,7 +123,7 @@ TEST(ConfigJson, DecodesLenientlyOverTheDefaults) {
     EXPECT_FALSE(decode_store_record("[1]", spec));
 }
 
-TEST(ConfigJson, EncodesSchemaFirstAndRefusesOneByteOverTheCap) {
+TEST(JsonFileStore, EncodesSchemaFirstAndRefusesOneByteOverTheCap) {
     testing::TempDataDir dir;
     auto spec = sample_spec(dir.path(), 1024);
     auto text = encode_store_record(spec, Sample{"n", 1, false});
@@ -141,7 +137,7 @@ TEST(ConfigJson, EncodesSchemaFirstAndRefusesOneByteOverTheCap) {
     EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
 }
 
-TEST(ConfigJson, SavesIntoAMissingFolderAndRoundTrips) {
+TEST(JsonFileStore, SavesIntoAMissingFolderAndRoundTrips) {
     testing::TempDataDir dir;
     const auto spec = sample_spec(dir.path() / "a" / "b");
     ASSERT_TRUE(save_store_record(spec, Sample{"saved", 11, false}));
@@ -152,7 +148,7 @@ TEST(ConfigJson, SavesIntoAMissingFolderAndRoundTrips) {
         EXPECT_EQ(entry.path().extension(), entry.path() == spec.path ? ".json" : ".lock") << entry.path();
 }
 
-TEST(ConfigJson, ImportsTheLegacyFileOnce) {
+TEST(JsonFileStore, ImportsTheLegacyFileOnce) {
     testing::TempDataDir dir;
     const auto spec = sample_spec(dir.path());
     write_file(dir.path() / "sample.ini", "name=legacy\n");
@@ -168,7 +164,7 @@ TEST(ConfigJson, ImportsTheLegacyFileOnce) {
     EXPECT_EQ((*load_store_file(spec))->name, "legacy");
 }
 
-TEST(ConfigJson, LockIsNotReentrantAndGivesUpAsBusy) {
+TEST(JsonFileStore, LockIsNotReentrantAndGivesUpAsBusy) {
     testing::TempDataDir dir;
     const auto spec = sample_spec(dir.path());
     auto held = lock_store_file(spec.path);
@@ -183,7 +179,7 @@ TEST(ConfigJson, LockIsNotReentrantAndGivesUpAsBusy) {
 
 // Two processes each bump their own key many times; read-modify-write under the lock must never
 // lose an update or leave a mixed file.
-TEST(ConfigJson, ConcurrentSaversLoseNothing) {
+TEST(JsonFileStore, ConcurrentSaversLoseNothing) {
     testing::TempDataDir dir;
     const auto spec = sample_spec(dir.path());
     constexpr int kRounds = 40;
@@ -213,11 +209,11 @@ TEST(ConfigJson, ConcurrentSaversLoseNothing) {
     EXPECT_EQ((*document)["parent"], kRounds);
 }
 
-TEST(ConfigJson, MergeReplacesEverythingButObjects) {
+TEST(JsonFileStore, MergeReplacesEverythingButObjects) {
     Json target = Json::parse(R"({"a": {"b": 1, "c": [1]}, "d": 1})");
     merge_json_value(target, Json::parse(R"({"a": {"c": null, "e": 2}, "d": {"x": 1}})"));
     EXPECT_EQ(target, Json::parse(R"({"a": {"b": 1, "c": null, "e": 2}, "d": {"x": 1}})"));
 }
 
 }  // namespace
-}  // namespace brivanta::settings
+}  // namespace brivanta::core

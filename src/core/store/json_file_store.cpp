@@ -1,10 +1,11 @@
-#include "settings/config_json.hpp"
+#include "core/store/json_file_store.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,15 +17,10 @@
 #include <fmt/format.h>
 
 #include "core/data_directory.hpp"
-#include "settings/config_recovery.hpp"
-#include "settings/text_rules.hpp"
-#include "settings/ui_language.hpp"
+#include "core/json/utf8.hpp"
 
-namespace brivanta::settings {
+namespace brivanta::core {
 namespace {
-
-using core::BilingualText;
-using core::Error;
 
 constexpr int kLockAttempts = 20;
 constexpr auto kLockRetryPause = std::chrono::milliseconds(15);
@@ -74,8 +70,8 @@ Error file_error(int errno_value, std::string_view what_zh, std::string_view wha
 // belongs to someone else.
 Result<void> ensure_store_folder(const std::filesystem::path& path) {
     const auto parent = path.parent_path();
-    if (parent.empty()) return core::ok();
-    return core::ensure_private_directory(parent);
+    if (parent.empty()) return ok();
+    return ensure_private_directory(parent);
 }
 
 Result<void> write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
@@ -87,7 +83,7 @@ Result<void> write_all(int fd, std::string_view bytes, const std::filesystem::pa
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return core::ok();
+    return ok();
 }
 
 void sync_folder(const std::filesystem::path& path) {
@@ -154,8 +150,8 @@ void merge_store_leaves(Json& tree, std::vector<std::string>& path, const Json& 
     }
 }
 
-Result<std::optional<std::string>> read_store_file_impl(const std::filesystem::path& path,
-                                                        std::uint64_t max_bytes, bool lock_held) {
+Result<std::optional<std::string>> read_store_file_impl(const std::filesystem::path& path, std::uint64_t max_bytes,
+                                                        bool lock_held, const SetAsideReport& report) {
     BRIVANTA_TRY(auto first, read_capped_text(path, max_bytes));
     if (first.kind == CappedKind::text) return std::optional<std::string>(std::move(first.text));
     if (first.kind == CappedKind::absent) return std::optional<std::string>{};
@@ -168,7 +164,8 @@ Result<std::optional<std::string>> read_store_file_impl(const std::filesystem::p
     BRIVANTA_TRY(auto second, read_capped_text(path, max_bytes));
     if (second.kind == CappedKind::text) return std::optional<std::string>(std::move(second.text));
     if (second.kind == CappedKind::absent) return std::optional<std::string>{};
-    BRIVANTA_TRY_VOID(set_aside_damaged_store(path, second.reason));
+    BRIVANTA_TRY(const auto backup, set_aside_damaged_store(path));
+    if (report) report(path, second.reason, backup);
     return std::optional<std::string>{};
 }
 
@@ -214,22 +211,22 @@ Result<CappedText> read_capped_text(const std::filesystem::path& path, std::uint
         text.append(buffer, static_cast<std::size_t>(got));
     }
     if (text.size() > max_bytes) return CappedText{CappedKind::damaged, {}, {"文件过长", "file is too large"}};
-    if (!settings::is_valid_utf8(text))
+    if (!json::is_valid_utf8(text))
         return CappedText{CappedKind::damaged, {}, {"不是有效的 UTF-8", "invalid UTF-8"}};
     return CappedText{CappedKind::text, std::move(text), {}};
 }
 
-Result<std::optional<std::string>> read_store_file(const std::filesystem::path& path,
-                                                   std::uint64_t max_bytes) {
-    return read_store_file_impl(path, max_bytes, false);
+Result<std::optional<std::string>> read_store_file(const std::filesystem::path& path, std::uint64_t max_bytes,
+                                                   const SetAsideReport& report) {
+    return read_store_file_impl(path, max_bytes, false, report);
 }
 
-Result<std::optional<std::string>> read_store_file_held(const std::filesystem::path& path,
-                                                        std::uint64_t max_bytes) {
-    return read_store_file_impl(path, max_bytes, true);
+Result<std::optional<std::string>> read_store_file_held(const std::filesystem::path& path, std::uint64_t max_bytes,
+                                                        const SetAsideReport& report) {
+    return read_store_file_impl(path, max_bytes, true, report);
 }
 
-Result<void> set_aside_damaged_store(const std::filesystem::path& path, const BilingualText& reason) {
+Result<std::filesystem::path> set_aside_damaged_store(const std::filesystem::path& path) {
     if (path.filename().empty())
         return Error::bad_input({"缺少配置文件名", "Missing settings filename"});
     const std::uint64_t now = unix_time_ns();
@@ -250,15 +247,7 @@ Result<void> set_aside_damaged_store(const std::filesystem::path& path, const Bi
         ::unlink(backup->c_str());
         return file_error(saved, "备份损坏的配置", "Backing up the damaged settings file", path);
     }
-    const bool english = settings::ui_language_is_english();
-    const std::string text =
-        english ? fmt::format("Could not read settings {} ({}). The original was backed up to {}; "
-                              "defaults are in use.",
-                              path.string(), reason.en, backup->string())
-                : fmt::format("配置 {} 无法读取（{}），原文件已备份到 {}，本次使用默认设置。",
-                              path.string(), reason.zh, backup->string());
-    settings::record_store_recovery(path, settings::RecoveryNoticeKind::set_aside, text);
-    return core::ok();
+    return *backup;
 }
 
 StoreLock::StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -293,6 +282,8 @@ Result<StoreLock> lock_store_file(const std::filesystem::path& path) {
                         "Settings are in use by another Lumetra process; try again shortly"});
 }
 
+// FIXME: the one atomic write of core/file_io is landing beside this store; until it has, the
+// store keeps its own writer here, in this one function, and switches over in one place.
 Result<void> write_store_text(const std::filesystem::path& path, std::string_view bytes) {
     BRIVANTA_TRY_VOID(ensure_store_folder(path));
     const auto temporary = with_extension(
@@ -309,7 +300,7 @@ Result<void> write_store_text(const std::filesystem::path& path, std::string_vie
         return written;
     }
     sync_folder(path);
-    return core::ok();
+    return ok();
 }
 
 std::expected<Json, BilingualText> parse_store_document(std::string_view text) {
@@ -358,16 +349,17 @@ std::expected<Json, BilingualText> decode_store_value(std::string_view text, con
 }
 
 Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec) {
-    BRIVANTA_TRY(auto text, read_store_file_held(spec.path, spec.max_bytes));
+    BRIVANTA_TRY(auto text, read_store_file_held(spec.path, spec.max_bytes, spec.report_set_aside));
     if (text) {
         auto tree = decode_store_value(*text, spec);
         if (tree) return std::optional<Json>(std::move(*tree));
-        BRIVANTA_TRY_VOID(set_aside_damaged_store(spec.path, tree.error()));
+        BRIVANTA_TRY(const auto backup, set_aside_damaged_store(spec.path));
+        if (spec.report_set_aside) spec.report_set_aside(spec.path, tree.error(), backup);
         return std::optional<Json>{};
     }
     if (!spec.import_legacy) return std::optional<Json>{};
     const auto legacy = store_legacy_path(spec.path);
-    BRIVANTA_TRY(auto legacy_text, read_store_file_held(legacy, spec.max_bytes));
+    BRIVANTA_TRY(auto legacy_text, read_store_file_held(legacy, spec.max_bytes, spec.report_set_aside));
     if (!legacy_text) return std::optional<Json>{};
     BRIVANTA_TRY(auto imported, spec.import_legacy(*legacy_text));
     BRIVANTA_TRY(auto encoded, encode_store_value(spec, imported));
@@ -383,7 +375,7 @@ Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec) {
 }
 
 Result<std::optional<Json>> load_store_value(const StoreValueSpec& spec) {
-    BRIVANTA_TRY(auto text, read_store_file(spec.path, spec.max_bytes));
+    BRIVANTA_TRY(auto text, read_store_file(spec.path, spec.max_bytes, spec.report_set_aside));
     if (text) {
         auto tree = decode_store_value(*text, spec);
         if (tree) return std::optional<Json>(std::move(*tree));
@@ -419,6 +411,15 @@ Result<std::string> encode_store_value(const StoreValueSpec& spec, const Json& v
     return text;
 }
 
+Json keep_unknown_keys(Json written, const Json& stored, std::span<const std::string_view> known) {
+    if (!written.is_object() || !stored.is_object()) return written;
+    for (const auto& [key, value] : stored.items()) {
+        if (std::find(known.begin(), known.end(), key) != known.end() || written.contains(key)) continue;
+        written[key] = value;
+    }
+    return written;
+}
+
 Result<void> save_store_value(const StoreValueSpec& spec,
                               const std::function<Result<Json>(const std::optional<Json>&)>& make_value) {
     BRIVANTA_TRY(auto lock, lock_store_file(spec.path));
@@ -428,4 +429,4 @@ Result<void> save_store_value(const StoreValueSpec& spec,
     return write_store_text(spec.path, text);
 }
 
-}  // namespace brivanta::settings
+}  // namespace brivanta::core

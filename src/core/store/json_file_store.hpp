@@ -1,27 +1,37 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <tuple>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/bilingual_text.hpp"
 #include "core/error.hpp"
-#include "settings/record_reader.hpp"
+#include "core/json/description.hpp"
+#include "core/json/tree_writer.hpp"
 
 // The versioned JSON file store: every settings file of the data directory is one small JSON
 // object with `schema_version` first. Reads are capped and take no lock while the file is healthy
 // (writers replace files with one rename); every change of a store's files happens under the
 // store's lock file, decided on a read made under that lock. A damaged file is never overwritten:
-// it is moved aside under a unique ".corrupt-" name and the defaults are used.
-namespace brivanta::settings {
+// it is moved aside under a unique ".corrupt-" name and the defaults are used. A record is saved
+// over what is stored, so keys this version does not know stay in the file.
+namespace brivanta::core {
 
-using core::Result;
-using Json = nlohmann::ordered_json;
+using Json = json::Tree;
+
+// Tells the user once that `file` was damaged (`reason`) and moved to `backup`; the owner of the
+// store words it. Empty: nobody is told.
+using SetAsideReport = std::function<void(const std::filesystem::path& file, const BilingualText& reason,
+                                          const std::filesystem::path& backup)>;
 
 // ---- Names derived from a store path (settings.json as the example) ----
 
@@ -36,22 +46,24 @@ enum class CappedKind : std::uint8_t { text, absent, damaged };
 struct CappedText {
     CappedKind kind = CappedKind::absent;
     std::string text;            // kind text
-    core::BilingualText reason;  // kind damaged
+    BilingualText reason;  // kind damaged
 };
 
 // Reads at most `max_bytes` + 1 bytes. Over the cap or not UTF-8 is `damaged`; a missing file is
 // `absent`; any other failure (a link, a non-regular file, an I/O error) is an error.
 Result<CappedText> read_capped_text(const std::filesystem::path& path, std::uint64_t max_bytes);
 
-// The text of a readable file, or none when it is absent or was damaged and has been set aside.
-Result<std::optional<std::string>> read_store_file(const std::filesystem::path& path,
-                                                   std::uint64_t max_bytes);
+// The text of a readable file, or none when it is absent or was damaged and has been set aside
+// (and reported).
+Result<std::optional<std::string>> read_store_file(const std::filesystem::path& path, std::uint64_t max_bytes,
+                                                   const SetAsideReport& report = {});
 // The same for a caller that already holds the store's lock.
-Result<std::optional<std::string>> read_store_file_held(const std::filesystem::path& path,
-                                                        std::uint64_t max_bytes);
+Result<std::optional<std::string>> read_store_file_held(const std::filesystem::path& path, std::uint64_t max_bytes,
+                                                        const SetAsideReport& report = {});
 
-Result<void> set_aside_damaged_store(const std::filesystem::path& path,
-                                     const core::BilingualText& reason);
+// Moves a damaged file to a fresh ".corrupt-<time>-<pid>-<n>.bak" name beside it; the answer is
+// that name.
+Result<std::filesystem::path> set_aside_damaged_store(const std::filesystem::path& path);
 
 // An exclusive lock on the store's lock file, held until dropped. Not re-entrant: a second lock
 // of the same store fails even in the same thread, so lock holders use the `_held` operations.
@@ -80,10 +92,15 @@ Result<void> write_store_text(const std::filesystem::path& path, std::string_vie
 
 // Skips leading U+FEFF, parses one JSON object, removes `schema_version`. Keys keep file order; a
 // key written twice keeps the later value. Fails with the reason text.
-std::expected<Json, core::BilingualText> parse_store_document(std::string_view text);
+std::expected<Json, BilingualText> parse_store_document(std::string_view text);
 
 // Objects merge key by key, recursively; anything else replaces the target. Nothing is deleted.
 void merge_json_value(Json& target, const Json& patch);
+
+// `written` followed by the members of `stored` that no key in `known` names and `written` lacks:
+// a record saved over its stored value keeps what it does not know, while the keys it knows are
+// its own (written, or gone when the record leaves them out).
+Json keep_unknown_keys(Json written, const Json& stored, std::span<const std::string_view> known);
 
 // A store seen through JSON trees: everything the generic algorithms need of a record type.
 struct StoreValueSpec {
@@ -97,6 +114,7 @@ struct StoreValueSpec {
     // Runs after an import was written and the legacy file renamed to its backup name (with the
     // backup's path and the imported value), for stores that must clean secrets out of the backup.
     std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
+    SetAsideReport report_set_aside;
 };
 
 // The repair of one document over the defaults: a strict merge first; when the record does not
@@ -108,7 +126,7 @@ Json decode_over_defaults(const Json& document, const Json& defaults,
 // Decodes the document over the defaults: a strict merge first, then key by key, keeping every
 // value with which the record still decodes. Fails only when the text is not a JSON object. The
 // tree returned decodes.
-std::expected<Json, core::BilingualText> decode_store_value(std::string_view text,
+std::expected<Json, BilingualText> decode_store_value(std::string_view text,
                                                             const StoreValueSpec& spec);
 
 // The loads answer a decoded tree, none (use the defaults), or an error.
@@ -136,9 +154,12 @@ struct StoreFileSpec {
     std::function<Result<Record>(const Json&)> from_json;
     std::function<Record(std::string_view)> import_legacy;  // empty: no legacy file
     std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
+    SetAsideReport report_set_aside;
+    // The keys the record reads; the others of a stored file are kept when the record is saved.
+    std::span<const std::string_view> known_keys;
 
     StoreValueSpec value_spec() const {
-        StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}, after_legacy_import};
+        StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}, after_legacy_import, report_set_aside};
         spec.defaults_value = [this] { return to_json(defaults()); };
         spec.decodes = [this](const Json& tree) { return from_json(tree).has_value(); };
         if (import_legacy) {
@@ -156,25 +177,34 @@ struct StoreFileSpec {
     }
 };
 
-// The spec of a store whose record has a reader and a writer of its own; the defaults are the
-// record's value-initialised state until the caller sets others.
-template <class Record, class Write, class Read>
-StoreFileSpec<Record> record_store_spec(std::filesystem::path path, std::uint64_t max_bytes, Write write, Read read) {
+// The stored names of a described record's keys.
+template <class Record>
+inline constexpr auto kKnownKeys = std::apply(
+    [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.name...}; },
+    json::kDescription<Record>.fields);
+
+// The spec of a store of a described record: written as a tree from its description and read
+// over `record_default` (absent keys keep its values); the defaults are the record's
+// value-initialised state until the caller sets others.
+template <class Record>
+StoreFileSpec<Record> described_store_spec(std::filesystem::path path, std::uint64_t max_bytes,
+                                           Record record_default = {}) {
     StoreFileSpec<Record> spec;
     spec.path = std::move(path);
     spec.max_bytes = max_bytes;
+    spec.known_keys = kKnownKeys<Record>;
     spec.defaults = [] { return Record{}; };
-    spec.to_json = [write](const Record& record) -> Result<Json> { return write(record); };
-    spec.from_json = [read](const Json& value) -> Result<Record> {
-        auto record = read(value);
-        if (!record) return core::Error::bad_input({record.error().text, record.error().text});
+    spec.to_json = [](const Record& record) -> Result<Json> { return json::write_tree_value(record); };
+    spec.from_json = [record_default = std::move(record_default)](const Json& value) -> Result<Record> {
+        auto record = json::read_tree_value(value, record_default);
+        if (!record) return Error::untranslated(ErrorKind::bad_input, std::move(record).error().message);
         return std::move(*record);
     };
     return spec;
 }
 
 template <class Record>
-std::expected<Record, core::BilingualText> decode_store_record(std::string_view text,
+std::expected<Record, BilingualText> decode_store_record(std::string_view text,
                                                                const StoreFileSpec<Record>& spec) {
     auto tree = decode_store_value(text, spec.value_spec());
     if (!tree) return std::unexpected(std::move(tree).error());
@@ -198,10 +228,19 @@ Result<std::string> encode_store_record(const StoreFileSpec<Record>& spec, const
     return encode_store_value(spec.value_spec(), value);
 }
 
+// The record's tree over what is stored (none: nothing is).
+template <class Record>
+Result<Json> record_over_stored(const StoreFileSpec<Record>& spec, const Record& record,
+                                const std::optional<Json>& stored) {
+    BRIVANTA_TRY(auto written, spec.to_json(record));
+    if (!stored) return written;
+    return keep_unknown_keys(std::move(written), *stored, spec.known_keys);
+}
+
 template <class Record>
 Result<void> save_store_record(const StoreFileSpec<Record>& spec, const Record& record) {
     return save_store_value(spec.value_spec(),
-                            [&](const std::optional<Json>&) { return spec.to_json(record); });
+                            [&](const std::optional<Json>& stored) { return record_over_stored(spec, record, stored); });
 }
 
-}  // namespace brivanta::settings
+}  // namespace brivanta::core
