@@ -31,16 +31,17 @@ double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::q
 struct DeviceJob {
     DisplayDevice device;
     bool deferred = false;
+    CaptureSwitches switches;
     std::optional<std::int64_t> dispatch_qpc;  // when tracing
 };
 
-std::optional<std::int64_t> trace_stamp() {
-    return startup_trace_enabled() ? std::optional(core::qpc_now()) : std::nullopt;
+std::optional<std::int64_t> trace_stamp(const CaptureSwitches& switches) {
+    return switches.startup_trace ? std::optional(core::qpc_now()) : std::nullopt;
 }
 
 // Runs a job on a device thread; a traced capture learns when it was sent and received.
 Result<DeviceCapture> run_device_job(const DeviceJob& job, bool precreated, std::optional<std::int64_t> received) {
-    auto capture = capture_device(job.device, job.deferred);
+    auto capture = capture_device(job.device, job.deferred, job.switches);
     if (capture && capture->request_timing) {
         capture->request_timing->precreated_worker = precreated;
         capture->request_timing->dispatch_qpc = job.dispatch_qpc;
@@ -115,10 +116,10 @@ Result<void> run_ready_worker(core::DesktopRect monitor, std::optional<DisplayDe
         return core::ok();
     }
     auto job = jobs.receive(std::nullopt);
-    const auto received = trace_stamp();
     if (!job || !*job) {
         (void)answers.send(std::nullopt);
     } else {
+        const auto received = trace_stamp((**job).switches);
         (void)answers.send(run_device_job(**job, true, received));
     }
     finished->store(true);
@@ -135,7 +136,7 @@ Result<Worker> start_fresh_worker(const DeviceJob& job) {
             "brivanta-device-gdi",
             [job, finished, sender = std::make_shared<AnswerChannel::Sender>(std::move(answer_sender))](
                 core::CancelToken) -> Result<void> {
-                const auto received = trace_stamp();
+                const auto received = trace_stamp(job.switches);
                 (void)sender->send(run_device_job(job, false, received));
                 finished->store(true);
                 return core::ok();
@@ -187,9 +188,9 @@ Result<std::vector<DisplayDevice>> enumerate_display_devices() {
     return devices;
 }
 
-Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred) {
+Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred, const CaptureSwitches& switches) {
     std::optional<DeviceRequestTiming> timing;
-    if (startup_trace_enabled()) {
+    if (switches.startup_trace) {
         timing.emplace();
         timing->thread_id = trace_thread_id();
         timing->capture_enter_qpc = core::qpc_now();
@@ -215,14 +216,15 @@ Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred)
     return capture;
 }
 
-PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors) {
+PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors,
+                                         const CaptureSwitches& switches) {
     // Workers are only worth making for a layout the device-bitmap freeze can take.
     if (auto plan = plan_ddb_screens(monitors); !plan) return left_off(plan.error());
     const auto start = core::qpc_now();
     // The self-check proves each device before a worker waits for it; the devices must be the
     // monitors the workers are made for, in the same order.
     std::vector<DisplayDevice> checked_devices;
-    if (black_ddb_warm_requested()) {
+    if (switches.black_ddb_warm) {
         auto devices = enumerate_display_devices();
         if (!devices) return left_off(devices.error());
         const bool same_layout = std::equal(devices->begin(), devices->end(), monitors.begin(), monitors.end(),
@@ -303,7 +305,7 @@ void reclaim_device_worker() {
     for (auto& worker : workers.workers) (void)shutdown_device_worker(worker);
 }
 
-PrewarmResult prewarm_gdi_capture() {
+PrewarmResult prewarm_gdi_capture(const CaptureSwitches& switches) {
     reclaim_device_worker();
     const auto rects = enumerate_monitor_rects();
     if (!rects) return left_off(rects.error());
@@ -311,16 +313,18 @@ PrewarmResult prewarm_gdi_capture() {
     if (auto primed = platform::snapshot_screen_rect({first.x, first.y, 1, 1}); !primed) {
         return left_off(primed.error());
     }
-    if (requested_capture_strategy() != RequestedStrategy::Auto) return Prewarm{};
+    if (switches.requested_strategy != RequestedStrategy::Auto) return Prewarm{};
     // One monitor needs no worker, but the requested self-check still proves its device.
-    if (rects->size() > 1 || black_ddb_warm_requested()) return spawn_device_ready_workers(*rects);
+    if (rects->size() > 1 || switches.black_ddb_warm) return spawn_device_ready_workers(*rects, switches);
     return Prewarm{};
 }
 
-Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred) {
+Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred,
+                                            const CaptureSwitches& switches) {
     if (devices.empty()) return plain_capture_error("没有可冻结的显示设备");
-    const bool trace = startup_trace_enabled();
+    const bool trace = switches.startup_trace;
     DeviceFreeze freeze;
+    freeze.trace = trace;
     auto& stats = freeze.stats;
     auto precreated = take_precreated_device_workers();
     stats.available_precreated_count = precreated.size();
@@ -334,7 +338,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
         if (next_precreated < precreated.workers.size()) {
             auto& worker = precreated.workers[next_precreated++];
             ++stats.precreated_worker_count;
-            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred, trace_stamp()});
+            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred, switches, trace_stamp(switches)});
             const bool consumed = !worker.job;
             worker.job.reset();
             dispatched.push_back(std::move(worker));
@@ -347,7 +351,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
                 break;
             }
         } else {
-            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred, trace_stamp()});
+            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred, switches, trace_stamp(switches)});
             if (!fresh) {
                 slot.record(fresh.error());
                 break;
@@ -364,7 +368,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
 
     if (!slot.error()) {
         start = core::qpc_now();
-        auto first = capture_device(devices[0], deferred);
+        auto first = capture_device(devices[0], deferred, switches);
         if (first) {
             freeze.captures.push_back(std::move(*first));
         } else {
@@ -405,13 +409,13 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
 }
 
 Result<void> join_device_threads(DeviceFreeze& freeze) {
-    auto joined = join_device_threads(freeze.threads.workers, freeze.stats, startup_trace_enabled(), std::nullopt);
+    auto joined = join_device_threads(freeze.threads.workers, freeze.stats, freeze.trace, std::nullopt);
     freeze.threads.workers.clear();
     return joined;
 }
 
-Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices) {
-    BRIVANTA_TRY(auto freeze, dispatch_device_freeze(devices, false));
+Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices, const CaptureSwitches& switches) {
+    BRIVANTA_TRY(auto freeze, dispatch_device_freeze(devices, false, switches));
     BRIVANTA_TRY_VOID(join_device_threads(freeze));
     for (const auto& capture : freeze.captures) {
         if (!capture.screen) return plain_capture_error("CPU 任务返回了延后读回 DDB");

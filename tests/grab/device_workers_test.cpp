@@ -16,7 +16,7 @@ TEST(DeviceReadyWorkers, RefuseLayoutsTheDeviceBitmapFreezeCannotTake) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto spawned = spawn_device_ready_workers(c.monitors);
+        const auto spawned = spawn_device_ready_workers(c.monitors, CaptureSwitches{});
         ASSERT_TRUE(spawned) << "a refused layout is a soft failure, not an error";
         ASSERT_TRUE(spawned->left_off);
         EXPECT_EQ(spawned->left_off->message().zh, c.error);
