@@ -6,8 +6,7 @@
 
 #include "image/pixel_rect.hpp"
 
-// The window under the pointer on the first surface. It lives with the OCR code until the capture
-// session has a module of its own.
+// The window under the pointer on the first surface.
 namespace brivanta::capture {
 
 // The rectangle of the first window, in list order (front to back), that lies inside the

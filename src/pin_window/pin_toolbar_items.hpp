@@ -5,8 +5,7 @@
 #include <span>
 #include <vector>
 
-// Which items of a pin toolbar are shown. It lives with the OCR code until the pin toolbar has a
-// module of its own.
+// Which items of a pin toolbar are shown.
 namespace brivanta::pin_window {
 
 // One toolbar item as the pin toolbar lists it: its command code and its kind (0 and 1 are

@@ -13,8 +13,8 @@ namespace brivanta::render {
 inline constexpr std::uint64_t kRotatedTextBudgetBytes = 64ull * 1024 * 1024;
 
 // A Text or Serial object drawn into a straight-alpha image of its pixel bounds
-// inside `canvas`: glyph coverage from the text engine (text/), coloured by the object model's
-// text painter (or, for a serial number, white over its disc). Rotated objects are drawn
+// inside `canvas`: glyph coverage from the text engine (text/), coloured by the
+// text painter of render/text_paint (or, for a serial number, white over its disc). Rotated objects are drawn
 // unrotated on a local surface and resampled bilinearly into place. None when there is nothing
 // to draw.
 core::Result<std::optional<std::pair<PixelRect, BgraImage>>> rasterize_rotated_text(

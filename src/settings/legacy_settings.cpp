@@ -1,14 +1,13 @@
 #include "settings/legacy_settings.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "core/file_io/bounded_read.hpp"
+#include "core/store/json_file_store.hpp"
 #include "settings/api_key.hpp"
 #include "settings/command_binding.hpp"
-#include "core/store/json_file_store.hpp"
 #include "settings/preferences.hpp"
 #include "settings/service_profiles.hpp"
 #include "settings/text_rules.hpp"
@@ -127,10 +126,13 @@ void blank_imported_secrets(const std::filesystem::path& backup, const settings:
     const auto stored = imported.find("baidu_api_key");
     if (stored == imported.end() || !stored->is_string() || !settings::is_encrypted_api_key(stored->get<std::string>()))
         return;
-    std::ifstream in(backup, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    // The backup is the settings.ini the import just read under the settings store's cap, so that
+    // cap is its budget too; a backup that cannot be read keeps its bytes, as the import leaves it.
+    const auto bytes = core::read_file_bounded(
+        backup, {.budget_bytes = kSettingsMaxBytes,
+                 .what = {"读取旧配置备份", "reading the legacy settings backup"}});
+    if (!bytes) return;
+    const std::string text(bytes->begin(), bytes->end());
     std::string out;
     bool changed = false;
     std::string_view rest = text;

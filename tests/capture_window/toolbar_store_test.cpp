@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "settings/file_helpers.hpp"
 #include "capture_window/toolbar_store.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::capture_window {

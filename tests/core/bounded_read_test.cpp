@@ -72,6 +72,36 @@ TEST(BoundedRead, RefusesEverythingButARegularFile) {
     EXPECT_TRUE(missing.error().message().en.starts_with("reading the settings failed: "));
 }
 
+// For a file that may be missing, absence is an answer and not an error; everything else is
+// refused exactly as by the plain open.
+TEST(BoundedRead, MissingFileIsNoneWhenPresenceIsOptional) {
+    testing::TempDataDir dir;
+    write_file(dir.path() / "real", "real");
+    fs::create_symlink(dir.path() / "none", dir.path() / "dangling");
+    struct Case { const char* name; fs::path path; bool opened; bool present; };
+    const Case cases[] = {
+        {"missing file", dir.path() / "none", true, false},
+        {"missing folder on the way", dir.path() / "no" / "file", true, false},
+        {"present file", dir.path() / "real", true, true},
+        {"link to nothing", dir.path() / "dangling", false, false},
+        {"folder", dir.path(), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = open_regular_file_if_present(c.path, {"读取", "reading"});
+        ASSERT_EQ(file.has_value(), c.opened);
+        if (!c.opened) {
+            EXPECT_EQ(file.error().kind(), ErrorKind::bad_input);
+            continue;
+        }
+        ASSERT_EQ(file->has_value(), c.present);
+        if (!c.present) continue;
+        const auto bytes = read_to_end(**file, {.budget_bytes = 4});
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "real");
+    }
+}
+
 TEST(BoundedRead, CancelledReadEndsWithTheTokensError) {
     testing::TempDataDir dir;
     write_file(dir.path() / "file", "content");

@@ -3,12 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "core/store/json_file_store.hpp"
-#include "../settings/file_helpers.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::core {
@@ -146,6 +145,9 @@ TEST(JsonFileStore, SavesIntoAMissingFolderAndRoundTrips) {
     EXPECT_EQ(**loaded, (Sample{"saved", 11, false}));
     for (const auto& entry : fs::directory_iterator(spec.path.parent_path()))
         EXPECT_EQ(entry.path().extension(), entry.path() == spec.path ? ".json" : ".lock") << entry.path();
+    // Settings may hold keys: the file is its owner's alone, whatever the umask lets others see.
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(spec.path).permissions() & others, fs::perms::none);
 }
 
 TEST(JsonFileStore, ImportsTheLegacyFileOnce) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "file_helpers.hpp"
 #include "platform/autostart_entry.hpp"
 #include "settings/autostart.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::settings {

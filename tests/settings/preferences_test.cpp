@@ -10,7 +10,7 @@
 #include "settings/config_recovery.hpp"
 #include "settings/preferences.hpp"
 #include "settings/service_profiles.hpp"
-#include "file_helpers.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::settings {

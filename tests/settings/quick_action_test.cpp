@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "file_helpers.hpp"
 #include "settings/quick_action_store.hpp"
 #include "settings/ui_language.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::settings {

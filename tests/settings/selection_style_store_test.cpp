@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "file_helpers.hpp"
 #include "settings/selection_style_store.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::settings {

@@ -115,16 +115,6 @@ void sync_folder(const std::filesystem::path& folder) {
     if (fd) ::fsync(fd.get());
 }
 
-// Moves without replacing. renameat2 is refused by some file systems (EINVAL); link + unlink
-// gives the same no-replace guarantee there.
-int rename_no_replace(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::link(from, to) != 0) return -1;
-    ::unlink(from);
-    return 0;
-}
-
 }  // namespace
 
 SaveTempFile::SaveTempFile(SaveTempFile&& other) noexcept
@@ -207,11 +197,8 @@ Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path
         return Error::from_errno(error.value(), {"解析保存目录", "resolving the save folder"});
     const auto destination = folder / named->filename();
     if (cancel.is_cancelled()) return false;
-    const int moved = replace == ReplaceExisting::Allow
-                          ? ::rename(source.c_str(), destination.c_str())
-                          : rename_no_replace(source.c_str(), destination.c_str());
-    if (moved != 0)
-        return Error::from_errno(errno, {"移动到保存目标", "moving onto the save target"});
+    BRIVANTA_TRY_VOID(
+        move_file(source, destination, replace, {"移动到保存目标", "moving onto the save target"}));
     sync_folder(folder);
     return true;
 }

@@ -8,12 +8,10 @@
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
+#include "core/file_io/file_move.hpp"
 #include "core/file_io/unique_fd.hpp"
 
 namespace brivanta::core {
-
-// Whether a finished file may take the place of an existing one at the target.
-enum class ReplaceExisting : std::uint8_t { Forbid, Allow };
 
 // Who may read a new file: everyone (0644) or its owner alone (0600), both before the umask.
 enum class FileAccess : std::uint8_t { Shared, OwnerOnly };

@@ -30,22 +30,33 @@ Error over_budget(const BilingualText& what, std::uint64_t budget_bytes) {
 
 }  // namespace
 
-Result<RegularFile> open_regular_file(const std::filesystem::path& path,
-                                      const BilingualText& what) {
+Result<std::optional<RegularFile>> open_regular_file_if_present(const std::filesystem::path& path,
+                                                                const BilingualText& what) {
     struct stat seen {};
-    if (::lstat(path.c_str(), &seen) != 0) return Error::from_errno(errno, what);
+    if (::lstat(path.c_str(), &seen) != 0) {
+        if (errno == ENOENT) return std::optional<RegularFile>{};
+        return Error::from_errno(errno, what);
+    }
     if (!S_ISREG(seen.st_mode)) return not_regular(what);
     // O_NOFOLLOW refuses a link swapped in since the lstat (ELOOP), O_NONBLOCK keeps a FIFO
     // swapped in from hanging the open (and the fstat below refuses it).
     RegularFile file;
     file.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.fd) {
+        if (errno == ENOENT) return std::optional<RegularFile>{};
         if (errno == ELOOP || errno == ENXIO) return not_regular(what);
         return Error::from_errno(errno, what);
     }
     if (::fstat(file.fd.get(), &file.status) != 0) return Error::from_errno(errno, what);
     if (!S_ISREG(file.status.st_mode)) return not_regular(what);
-    return file;
+    return std::optional<RegularFile>(std::move(file));
+}
+
+Result<RegularFile> open_regular_file(const std::filesystem::path& path,
+                                      const BilingualText& what) {
+    BRIVANTA_TRY(auto file, open_regular_file_if_present(path, what));
+    if (!file) return Error::from_errno(ENOENT, what);
+    return std::move(*file);
 }
 
 Result<std::vector<std::uint8_t>> read_to_end(const RegularFile& file, const BoundedRead& read) {

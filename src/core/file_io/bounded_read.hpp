@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -36,6 +37,11 @@ struct RegularFile {
 // refused with a `bad_input` error of its own (checked before the open, so a FIFO cannot hang it
 // and a device is never opened, and again on the open descriptor, so a swap in between is caught).
 Result<RegularFile> open_regular_file(const std::filesystem::path& path, const BilingualText& what);
+
+// The same for a file that may be missing: nothing at the path, or a folder on the way missing,
+// is none rather than an error, also when the file went away between the check and the open.
+Result<std::optional<RegularFile>> open_regular_file_if_present(const std::filesystem::path& path,
+                                                                const BilingualText& what);
 
 // Reads from the current position to the end within `read.budget_bytes`. The size fstat gives is
 // only a hint: files under /proc report 0, and a file may grow while it is read.

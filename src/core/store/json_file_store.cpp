@@ -1,7 +1,5 @@
 #include "core/store/json_file_store.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,13 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <limits>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "core/data_directory.hpp"
+#include "core/file_io/atomic_write.hpp"
+#include "core/file_io/bounded_read.hpp"
+#include "core/file_io/file_move.hpp"
 #include "core/json/utf8.hpp"
 
 namespace brivanta::core {
@@ -27,23 +27,6 @@ constexpr auto kLockRetryPause = std::chrono::milliseconds(15);
 constexpr int kBackupAttempts = 8;
 
 std::atomic<std::uint64_t> backup_counter{0};
-std::atomic<std::uint64_t> temporary_counter{0};
-
-// Closes a descriptor when dropped.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 std::uint64_t unix_time_ns() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -60,10 +43,9 @@ std::filesystem::path with_extension(const std::filesystem::path& path, std::str
     return path.parent_path() / fmt::format("{}.{}", name, extension);
 }
 
-Error file_error(int errno_value, std::string_view what_zh, std::string_view what_en,
-                 const std::filesystem::path& path) {
-    return Error::from_errno(errno_value, {fmt::format("{}“{}”", what_zh, path.string()),
-                                           fmt::format("{} \"{}\"", what_en, path.string())});
+// A step on one file, as the message of its failure names it: "Reading the settings file "…"".
+BilingualText file_step(std::string_view what_zh, std::string_view what_en, const std::filesystem::path& path) {
+    return {fmt::format("{}“{}”", what_zh, path.string()), fmt::format("{} \"{}\"", what_en, path.string())};
 }
 
 // The folder of a store is private to its user: created 0700, refused when it is a link or
@@ -72,24 +54,6 @@ Result<void> ensure_store_folder(const std::filesystem::path& path) {
     const auto parent = path.parent_path();
     if (parent.empty()) return ok();
     return ensure_private_directory(parent);
-}
-
-Result<void> write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return file_error(errno, "写入", "Writing", path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return ok();
-}
-
-void sync_folder(const std::filesystem::path& path) {
-    const auto parent = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    Fd folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
 }
 
 // Settings documents nest a few levels; copying, merging and freeing a tree recurse once per level,
@@ -184,33 +148,14 @@ std::filesystem::path imported_legacy_path(const std::filesystem::path& legacy) 
 }
 
 Result<CappedText> read_capped_text(const std::filesystem::path& path, std::uint64_t max_bytes) {
-    // O_NONBLOCK so that a FIFO planted at the path cannot hang the open; O_NOFOLLOW refuses links.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return CappedText{CappedKind::absent, {}, {}};
-        return file_error(errno, "打开配置", "Opening the settings file", path);
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return file_error(errno, "读取配置", "Reading the settings file", path);
-    if (!S_ISREG(info.st_mode)) {
-        return Error::bad_input({fmt::format("配置“{}”不是普通文件", path.string()),
-                                 fmt::format("The settings file \"{}\" is not a regular file", path.string())});
-    }
-    const std::uint64_t limit =
-        max_bytes == std::numeric_limits<std::uint64_t>::max() ? max_bytes : max_bytes + 1;
-    std::string text;
-    char buffer[16384];
-    while (text.size() < limit) {
-        const std::uint64_t want = std::min<std::uint64_t>(sizeof buffer, limit - text.size());
-        const ssize_t got = ::read(fd.get(), buffer, static_cast<std::size_t>(want));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return file_error(errno, "读取配置", "Reading the settings file", path);
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (text.size() > max_bytes) return CappedText{CappedKind::damaged, {}, {"文件过长", "file is too large"}};
+    const auto reading = file_step("读取配置", "Reading the settings file", path);
+    BRIVANTA_TRY(const auto file, open_regular_file_if_present(path, reading));
+    if (!file) return CappedText{CappedKind::absent, {}, {}};
+    auto bytes = read_to_end(*file, {.budget_bytes = max_bytes, .what = reading});
+    if (!bytes && bytes.error().kind() == ErrorKind::budget)
+        return CappedText{CappedKind::damaged, {}, {"文件过长", "file is too large"}};
+    if (!bytes) return std::unexpected(std::move(bytes).error());
+    std::string text(bytes->begin(), bytes->end());
     if (!json::is_valid_utf8(text))
         return CappedText{CappedKind::damaged, {}, {"不是有效的 UTF-8", "invalid UTF-8"}};
     return CappedText{CappedKind::text, std::move(text), {}};
@@ -230,51 +175,21 @@ Result<std::filesystem::path> set_aside_damaged_store(const std::filesystem::pat
     if (path.filename().empty())
         return Error::bad_input({"缺少配置文件名", "Missing settings filename"});
     const std::uint64_t now = unix_time_ns();
-    std::optional<std::filesystem::path> backup;
-    for (int attempt = 0; attempt < kBackupAttempts && !backup; ++attempt) {
-        const auto candidate = path.parent_path() /
-            fmt::format("{}.corrupt-{}-{}-{}.bak", path.filename().string(), now, ::getpid(),
-                        backup_counter.fetch_add(1));
-        Fd reserved(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (reserved.get() >= 0) backup = candidate;
-        else if (errno != EEXIST) return file_error(errno, "创建配置备份", "Creating the settings backup", candidate);
-    }
-    if (!backup) {
-        return Error::io({"无法预留配置备份文件名", "Could not reserve a settings backup filename"});
-    }
-    if (::rename(path.c_str(), backup->c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(backup->c_str());
-        return file_error(saved, "备份损坏的配置", "Backing up the damaged settings file", path);
-    }
-    return *backup;
-}
-
-StoreLock::StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-StoreLock::~StoreLock() {
-    if (fd_ >= 0) ::close(fd_);
+    const auto candidate = [&](int) {
+        return path.parent_path() / fmt::format("{}.corrupt-{}-{}-{}.bak", path.filename().string(), now,
+                                                ::getpid(), backup_counter.fetch_add(1));
+    };
+    return move_to_fresh_name(path, {.candidate = candidate,
+                                     .attempts = kBackupAttempts,
+                                     .what = file_step("备份损坏的配置", "Backing up the damaged settings file", path)});
 }
 
 Result<StoreLock> lock_store_file(const std::filesystem::path& path) {
     BRIVANTA_TRY_VOID(ensure_store_folder(path));
     const auto lock_path = store_lock_path(path);
-    // flock locks belong to the open file description, so a second open in this very process
-    // conflicts like another process would: the lock is not re-entrant, as callers expect.
-    Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0) return file_error(errno, "打开配置锁", "Opening the settings lock", lock_path);
     for (int attempt = 1;; ++attempt) {
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return StoreLock(fd.release());
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return file_error(errno, "锁定配置", "Locking the settings", lock_path);
+        auto lock = FileLock::try_lock(lock_path, file_step("锁定配置", "Locking the settings", lock_path));
+        if (lock || lock.error().kind() != ErrorKind::busy) return lock;
         if (attempt == kLockAttempts) break;
         std::this_thread::sleep_for(kLockRetryPause);
     }
@@ -282,24 +197,13 @@ Result<StoreLock> lock_store_file(const std::filesystem::path& path) {
                         "Settings are in use by another Lumetra process; try again shortly"});
 }
 
-// FIXME: the one atomic write of core/file_io is landing beside this store; until it has, the
-// store keeps its own writer here, in this one function, and switches over in one place.
-Result<void> write_store_text(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> write_store_text(const std::filesystem::path& path, std::string_view text) {
     BRIVANTA_TRY_VOID(ensure_store_folder(path));
-    const auto temporary = with_extension(
-        path, fmt::format("json-{}-{}-{}.tmp", ::getpid(), unix_time_ns(), temporary_counter.fetch_add(1)));
-    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.get() < 0) return file_error(errno, "创建临时文件", "Creating the temporary file", temporary);
-    auto written = write_all(fd.get(), bytes, temporary);
-    if (written && ::fsync(fd.get()) != 0) written = file_error(errno, "写入", "Flushing", temporary);
-    ::close(fd.release());
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0)
-        written = file_error(errno, "替换配置", "Replacing the settings file", path);
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return written;
-    }
-    sync_folder(path);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    auto written = write_file_atomically(bytes, path,
+                                         {.replace = ReplaceExisting::Allow, .access = FileAccess::OwnerOnly});
+    if (!written)
+        return std::move(written).error().with_context(file_step("保存配置", "Saving the settings file", path));
     return ok();
 }
 
@@ -365,9 +269,10 @@ Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec) {
     BRIVANTA_TRY(auto encoded, encode_store_value(spec, imported));
     BRIVANTA_TRY_VOID(write_store_text(spec.path, encoded));
     const auto done = imported_legacy_path(legacy);
-    if (::rename(legacy.c_str(), done.c_str()) != 0) {
-        const auto error = Error::from_errno(errno, {"重命名", "Renaming"});
-        std::fprintf(stderr, "Could not rename %s: %s\n", legacy.c_str(), error.message().en.c_str());
+    // The JSON file is written already, so a legacy file that keeps its name is only noted: with
+    // both present the INI is ignored.
+    if (auto moved = move_file(legacy, done, ReplaceExisting::Allow, {"重命名", "Renaming"}); !moved) {
+        std::fprintf(stderr, "Could not rename %s: %s\n", legacy.c_str(), moved.error().message().en.c_str());
     } else if (spec.after_legacy_import) {
         spec.after_legacy_import(done, imported);
     }
@@ -385,7 +290,7 @@ Result<std::optional<Json>> load_store_value(const StoreValueSpec& spec) {
         const auto legacy = store_legacy_path(spec.path);
         if (::lstat(legacy.c_str(), &info) != 0) {
             if (errno == ENOENT) return std::optional<Json>{};
-            return file_error(errno, "检查旧配置", "Checking the legacy settings file", legacy);
+            return Error::from_errno(errno, file_step("检查旧配置", "Checking the legacy settings file", legacy));
         }
     }
     BRIVANTA_TRY(auto lock, lock_store_file(spec.path));

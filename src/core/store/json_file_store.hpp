@@ -15,6 +15,7 @@
 
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
+#include "core/file_io/file_lock.hpp"
 #include "core/json/description.hpp"
 #include "core/json/tree_writer.hpp"
 
@@ -61,32 +62,20 @@ Result<std::optional<std::string>> read_store_file(const std::filesystem::path& 
 Result<std::optional<std::string>> read_store_file_held(const std::filesystem::path& path, std::uint64_t max_bytes,
                                                         const SetAsideReport& report = {});
 
-// Moves a damaged file to a fresh ".corrupt-<time>-<pid>-<n>.bak" name beside it; the answer is
-// that name.
+// Moves a damaged file to a fresh ".corrupt-<time>-<pid>-<n>.bak" name beside it, never replacing
+// anything there; the answer is that name.
 Result<std::filesystem::path> set_aside_damaged_store(const std::filesystem::path& path);
 
 // An exclusive lock on the store's lock file, held until dropped. Not re-entrant: a second lock
 // of the same store fails even in the same thread, so lock holders use the `_held` operations.
-class StoreLock {
-public:
-    StoreLock(StoreLock&& other) noexcept;
-    StoreLock& operator=(StoreLock&& other) noexcept;
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    ~StoreLock();
-
-private:
-    friend Result<StoreLock> lock_store_file(const std::filesystem::path& path);
-    explicit StoreLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
-};
+using StoreLock = FileLock;
 
 // Tries 20 times, 15 ms apart, then fails as busy.
 Result<StoreLock> lock_store_file(const std::filesystem::path& path);
 
-// Exclusive temporary file beside the target, flushed, renamed over the target, folder flushed.
-// On failure the previous file stays complete and the temporary file is removed.
-Result<void> write_store_text(const std::filesystem::path& path, std::string_view bytes);
+// The one atomic write (core/file_io/atomic_write), owner-only and replacing the file, into the
+// store's private folder (created when missing). On failure the previous file stays complete.
+Result<void> write_store_text(const std::filesystem::path& path, std::string_view text);
 
 // ---- Documents ----
 
