@@ -83,7 +83,8 @@ const ChildRunner* find_child_runner(const std::vector<std::string>& args) {
 core::Result<void> run_child_runner(const ChildRunner& runner) {
     std::vector<std::string> environment;
     for (const auto& variable : {runner.first, runner.second}) {
-        if (variable.field != nullptr) environment.push_back(core::environment_entry(variable.field, variable.value));
+        if (variable.field == nullptr) continue;
+        environment.push_back(core::environment_entry(variable.field, variable.value));
     }
     return run_gui_child({runner.option}, runner.failure, std::move(environment));
 }
@@ -127,7 +128,8 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
 }
 
 // `child_environment` goes to the GUI program a capture starts.
-core::Result<void> run_capture_options(const CaptureOptions& options, std::vector<std::string> child_environment) {
+core::Result<void> run_capture_options(const CaptureOptions& options,
+                                       std::vector<std::string> child_environment) {
     if (options.quick_action_code &&
         (!options.capture || options.ui_smoke || options.self_test || options.all_screens)) {
         return message("--action 仅与 --capture 一起使用；采集来源由动作决定");

@@ -26,10 +26,12 @@ enum class FileLaunchOutcome { not_a_file_command, handled };
 // itself, so one dispatcher decides the order for both.
 struct HeavyCommands {
     core::Result<FileLaunchOutcome> (*file_launch)(const std::vector<std::string>& args);
-    core::Result<void> (*ocr)(const std::vector<std::string>& args, const core::Environment& environment);
+    core::Result<void> (*ocr)(const std::vector<std::string>& args,
+                              const core::Environment& environment);
     core::Result<void> (*qr_self_test)(const std::string& image_path);
     core::Result<void> (*drawing_self_test)(const std::string& option);
-    core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id, const core::Environment& environment);
+    core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id,
+                                                        const core::Environment& environment);
 };
 
 // Decides which command the arguments (without the program name) name and runs it, with the
@@ -40,7 +42,8 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
 // Starts the GUI program beside this one with `args` and the "NAME=value" entries of
 // `environment` on top of this process's environment, inheriting the standard streams and the
 // current folder, and waits for it: whether it exited with status 0.
-core::Result<bool> run_gui_worker(std::vector<std::string> args, std::vector<std::string> environment = {});
+core::Result<bool> run_gui_worker(std::vector<std::string> args,
+                                  std::vector<std::string> environment = {});
 
 // The same, where a non-zero exit status gives `failure_message`.
 core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,

@@ -32,8 +32,10 @@ core::Result<void> check_request_files(const settings::FileLaunchRequest& reques
 // The console prints the Chinese half of its errors, but words this one line in the interface
 // language; so it is picked here, once the worker has failed and the line is made.
 core::Error worker_failed() {
-    const core::BilingualText text{"文件查看、编辑或贴图工作进程失败", "The file viewing, editing or pinning process failed"};
-    return core::Error::untranslated(core::ErrorKind::bad_input, std::string(settings::pick_ui_text_pair(text)));
+    const core::BilingualText text{"文件查看、编辑或贴图工作进程失败",
+                                   "The file viewing, editing or pinning process failed"};
+    return core::Error::untranslated(core::ErrorKind::bad_input,
+                                     std::string(settings::pick_ui_text_pair(text)));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ core::Result<void> run_drawing(const std::string& option) {
 }
 
 // Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
-core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id, const core::Environment& environment) {
+core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id,
+                                                      const core::Environment& environment) {
     BRIVANTA_TRY(const auto data_dir, core::resolve_data_dir(core::data_directory_inputs(environment)));
     BRIVANTA_TRY(const auto recipe, settings::resolve_quick_action(settings::load_quick_actions(data_dir), id));
     return settings::encode_quick_action_code(recipe);

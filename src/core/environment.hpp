@@ -15,13 +15,13 @@ namespace brivanta::core {
 // when it is set to nothing; the code that uses it applies its own rule, which its comment states.
 struct Environment {
     // Our own switches.
-    std::optional<std::string> data_dir{};              // BRIVANTA_DATA_DIR: the data directory
-    std::optional<std::string> language{};              // BRIVANTA_LANGUAGE: overrides the stored language
-    std::optional<std::string> startup_trace{};         // BRIVANTA_STARTUP_TRACE: capture trace records
-    std::optional<std::string> gdi_capture_strategy{};  // BRIVANTA_GDI_CAPTURE_STRATEGY: freeze shape
-    std::optional<std::string> device_black_ddb_warm{}; // BRIVANTA_QA_DEVICE_BLACK_DDB_WARM: warm-up self-check
-    std::optional<std::string> remote_display{};        // BRIVANTA_REMOTE_DISPLAY: overrides the stored mode
-    std::optional<std::string> ocr_asset_dir{};         // BRIVANTA_OCR_ASSET_DIR: the OCR asset mirror
+    std::optional<std::string> data_dir{};              // BRIVANTA_DATA_DIR
+    std::optional<std::string> language{};              // BRIVANTA_LANGUAGE
+    std::optional<std::string> startup_trace{};         // BRIVANTA_STARTUP_TRACE
+    std::optional<std::string> gdi_capture_strategy{};  // BRIVANTA_GDI_CAPTURE_STRATEGY
+    std::optional<std::string> device_black_ddb_warm{}; // BRIVANTA_QA_DEVICE_BLACK_DDB_WARM
+    std::optional<std::string> remote_display{};        // BRIVANTA_REMOTE_DISPLAY
+    std::optional<std::string> ocr_asset_dir{};         // BRIVANTA_OCR_ASSET_DIR
     // Set by the console for the GUI program it starts; the resident program's notifications
     // read it.
     std::optional<std::string> no_resident_notify{};    // BRIVANTA_QA_NO_RESIDENT_NOTIFY

@@ -42,7 +42,8 @@ public:
 
 private:
     friend CursorRequest request_cursor_snapshot(const CaptureSwitches& switches);
-    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot, const CaptureSwitches& switches);
+    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot,
+                                                                   const CaptureSwitches& switches);
     friend std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
     explicit CursorRequest(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
@@ -67,7 +68,8 @@ public:
 
 private:
     friend Result<CursorWorkerSlot> spawn_cursor_worker();
-    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot, const CaptureSwitches& switches);
+    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot,
+                                                                   const CaptureSwitches& switches);
     friend void release_cursor_worker_slot(CursorWorkerSlot& slot);
     std::unique_ptr<Worker> worker_;
 };

@@ -281,7 +281,8 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         }
         timings.copy_ms = ms_since(step);
         if (copied) {
-            BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions, switches));
+            BRIVANTA_TRY(freeze.native_cache,
+                         StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions, switches));
             timings.gap_clear.emplace(gaps.size(), gap_pixels);
         } else if (!allows_capture_fallback(copied.error())) {
             return copied.error();
@@ -545,8 +546,8 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
 namespace {
 
 // A single-bitmap freeze of planned monitors, before its union bitmap exists.
-DeferredDdbFreeze single_ddb_freeze(std::vector<core::DesktopRect> monitors, const DdbScreenPlan& plan, std::int64_t capture_id,
-                                    const CaptureSwitches& switches) {
+DeferredDdbFreeze single_ddb_freeze(std::vector<core::DesktopRect> monitors, const DdbScreenPlan& plan,
+                                    std::int64_t capture_id, const CaptureSwitches& switches) {
     DeferredDdbFreeze freeze;
     freeze.capture_id = capture_id;
     freeze.trace = switches.startup_trace;
@@ -589,7 +590,8 @@ Result<void> attach_single_ddb_cache(DeferredDdbFreeze& freeze, std::unique_ptr<
     BRIVANTA_TRY_VOID(cache->copy_from(*capture, whole, 0, 0));
     timings.copy_ms = ms_since(step);
     step = core::qpc_now();
-    BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_ddb(std::move(cache), freeze.bounds, regions_of(freeze.local_rects), switches));
+    BRIVANTA_TRY(freeze.native_cache,
+                 StartupBitmap::from_ddb(std::move(cache), freeze.bounds, regions_of(freeze.local_rects), switches));
     timings.detach_validate_ms = ms_since(step);
     const std::uint64_t cache_id = freeze.native_cache->bitmap().id();
     freeze.captured.emplace(std::move(capture), freeze.capture_id, cache_id, freeze.trace);

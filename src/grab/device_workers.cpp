@@ -188,7 +188,8 @@ Result<std::vector<DisplayDevice>> enumerate_display_devices() {
     return devices;
 }
 
-Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred, const CaptureSwitches& switches) {
+Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred,
+                                     const CaptureSwitches& switches) {
     std::optional<DeviceRequestTiming> timing;
     if (switches.startup_trace) {
         timing.emplace();
@@ -414,7 +415,8 @@ Result<void> join_device_threads(DeviceFreeze& freeze) {
     return joined;
 }
 
-Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices, const CaptureSwitches& switches) {
+Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices,
+                                         const CaptureSwitches& switches) {
     BRIVANTA_TRY(auto freeze, dispatch_device_freeze(devices, false, switches));
     BRIVANTA_TRY_VOID(join_device_threads(freeze));
     for (const auto& capture : freeze.captures) {

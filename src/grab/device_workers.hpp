@@ -104,7 +104,8 @@ struct DeviceFreeze {
 
 // Copies one device on the calling thread: into opaque pixels, or with `deferred` into a device
 // bitmap whose read-back comes later. With the start-up trace on it times the request.
-Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred, const CaptureSwitches& switches);
+Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred,
+                                     const CaptureSwitches& switches);
 
 // How a warm-up ended when the standby process may still become ready: done, or left off
 // (`left_off` says why), which only means the capture sets the display up itself when it comes.
@@ -147,7 +148,8 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
 Result<void> join_device_threads(DeviceFreeze& freeze);
 
 // The CPU-pixel dispatch, joined at once.
-Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices, const CaptureSwitches& switches);
+Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices,
+                                         const CaptureSwitches& switches);
 
 void emit_device_screen_trace(const DeviceScreenTrace& trace, std::size_t index);
 void emit_device_workers_trace(const DeviceDispatchStats& stats);

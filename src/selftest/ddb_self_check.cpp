@@ -81,7 +81,8 @@ constexpr std::uint32_t kBgraMask = 0xffffffff;
 
 }  // namespace
 
-Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback, const grab::CaptureSwitches& switches) {
+Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback,
+                                          const grab::CaptureSwitches& switches) {
     const bool cpu = force_same_source_cpu_fallback;
     const auto start = core::qpc_now();
     const std::vector<core::DesktopRect> screens = {{-37, 19, 120, 320}, {83, 79, 360, 260}};

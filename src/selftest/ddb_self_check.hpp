@@ -13,7 +13,8 @@ using core::Result;
 // path: composes the cache, draws it onto a white destination, checks every pixel and gap, reads
 // the freeze back and checks every pixel again; prints the completion line on success.
 // The fixture composes with the start-up trace off; `switches` give its bitmaps their drop trace.
-Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback, const grab::CaptureSwitches& switches);
+Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback,
+                                          const grab::CaptureSwitches& switches);
 
 // The device-bitmap self-check of the screen grab, with known pixels instead of the screen: a
 // 480 × 320 pattern at (-37, 19) through the single-bitmap freeze, painted from its native cache

@@ -52,7 +52,8 @@ inline std::atomic<std::uint8_t> process_language{0};
 // (a tool, a test, the console's capture road) speaks Chinese, the design's default: a pick
 // never loads anything or reads the data directory.
 inline bool ui_language_is_english() {
-    return detail::process_language.load(std::memory_order_relaxed) == static_cast<std::uint8_t>(UiLanguage::english);
+    return detail::process_language.load(std::memory_order_relaxed) ==
+           static_cast<std::uint8_t>(UiLanguage::english);
 }
 
 // The half of a text pair the interface language picks: one atomic byte load and a select, no
