@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "core/environment.hpp"
 #include "ui/app.hpp"
 
 namespace {
@@ -48,7 +48,7 @@ public:
 };
 
 void BM_ToolbarFrame1080p(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
+    if (!brivanta::core::Environment::from_process().display) {
         state.SkipWithError("needs an X display (run under scripts/with-display)");
         return;
     }

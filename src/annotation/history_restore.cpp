@@ -14,9 +14,8 @@ using core::Error;
 using core::ErrorKind;
 using core::Result;
 
-Error plain(const char* message) { return {ErrorKind::bad_input, {message, message}}; }
-Error plain(const std::string& message) { return {ErrorKind::bad_input, {message, message}}; }
-Error budget_exceeded(const char* message) { return {ErrorKind::budget, {message, message}}; }
+Error plain(std::string message) { return Error::untranslated(ErrorKind::bad_input, std::move(message)); }
+Error budget_exceeded(const char* message) { return Error::untranslated(ErrorKind::budget, message); }
 
 constexpr std::size_t kMaxReplaceIndex = 1023;
 constexpr std::size_t kMaxInsertIndex = 1024;

@@ -164,7 +164,7 @@ core::Result<void> gpu_crop_self_test(LineSink sink) {
                 const std::uint8_t* p = &image.pixels[(std::size_t{j} * region.width + i) * 4];
                 if (p[0] != sx % 251 || p[1] != sy % 241 || p[2] != (sx + sy) % 239 || p[3] != 255) {
                     const auto text = fmt::format("GPU 裁剪色彩校验失败：{} ({}, {})", grab::rotation_name(rotation), i, j);
-                    return Error{core::ErrorKind::internal, {text, text}};
+                    return Error::internal(text);
                 }
             }
         }
@@ -178,12 +178,12 @@ core::Result<void> gpu_crop_self_test(LineSink sink) {
         // writer that swapped red and blue would show here as a mismatch.
         if (decoded.width != region.width || decoded.height != region.height ||
             !std::equal(first_pixel.begin(), first_pixel.end(), decoded.pixels.begin())) {
-            return Error{core::ErrorKind::internal, {"PNG 尺寸或 BGRA/RGBA 校验失败", "PNG 尺寸或 BGRA/RGBA 校验失败"}};
+            return Error::internal("PNG 尺寸或 BGRA/RGBA 校验失败");
         }
         sink(core::json::JsonLine{}.text("test", "gpu_crop_png").text("rotation", grab::rotation_name(rotation)).boolean("ok", true).str());
     }
     if (grab::read_back_monitor_region(capture, {4294967295u, 0, 20, 10})) {
-        return Error{core::ErrorKind::internal, {"越界选区未被拒绝", "越界选区未被拒绝"}};
+        return Error::internal("越界选区未被拒绝");
     }
     return core::ok();
 }

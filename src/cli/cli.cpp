@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -19,7 +18,7 @@ using core::Error;
 namespace {
 
 // The console program's messages are Chinese only; both halves carry the same text.
-Error message(std::string text) { return Error{core::ErrorKind::bad_input, {text, text}}; }
+Error message(std::string text) { return Error::untranslated(core::ErrorKind::bad_input, std::move(text)); }
 
 // Options of the capture parser, gathered before any is acted on.
 struct CaptureOptions {
@@ -43,33 +42,34 @@ core::Result<void> run_sibling_program(const std::vector<std::string>& args) {
     return platform::replace_process({std::move(program), args, {}});
 }
 
-// The single-option runners that start the GUI program with that same option. "(process)" rows
-// set the variable on the console's own environment before the start; the others give it to the
-// child only.
+// One variable the console gives the GUI program it starts, on top of its own environment.
+struct ChildVariable {
+    core::EnvironmentField field = nullptr;
+    const char* value = nullptr;
+};
+
+// The single-option runners that start the GUI program with that same option and the variables
+// they give it. The console never sets them on itself: it read its own environment at start.
 struct ChildRunner {
     const char* option;
-    const char* variable;
-    const char* value;
-    bool process_wide;
-    const char* second_variable;
-    const char* second_value;
+    ChildVariable first, second;
     const char* failure;
 };
+using Env = core::Environment;
 constexpr ChildRunner kChildRunners[] = {
-    {"--pin-smoke", "BRIVANTA_DATA_DIR", "target/qa/pin/settings", true, nullptr, nullptr, "贴图专项失败"},
-    {"--fast-capture-smoke", "BRIVANTA_DATA_DIR", "target/qa/fast-capture/settings", false, nullptr, nullptr,
-     "GDI 冻结色块专项失败"},
-    {"--path-resource-smoke", "BRIVANTA_STARTUP_TRACE", "1", false, nullptr, nullptr, "路径资源首次绘制/重建专项失败"},
-    {"--startup-surface-smoke", "BRIVANTA_QA_NO_RESIDENT_NOTIFY", "1", false, nullptr, nullptr, "快速框选首屏专项失败"},
-    {"--pin-workspace-smoke", nullptr, nullptr, false, nullptr, nullptr, "贴图工作区专项失败"},
-    {"--save-smoke", nullptr, nullptr, false, nullptr, nullptr, "保存工作流专项失败"},
-    {"--customization-smoke", nullptr, nullptr, false, nullptr, nullptr, "快捷键/工具栏自定义专项失败"},
-    {"--selection-finish-smoke", nullptr, nullptr, false, nullptr, nullptr, "选区外观专项失败"},
-    {"--startup-probe", "BRIVANTA_DATA_DIR", "target/qa/startup/settings", false, "BRIVANTA_STARTUP_TRACE", "1",
+    {"--pin-smoke", {&Env::data_dir, "target/qa/pin/settings"}, {}, "贴图专项失败"},
+    {"--fast-capture-smoke", {&Env::data_dir, "target/qa/fast-capture/settings"}, {}, "GDI 冻结色块专项失败"},
+    {"--path-resource-smoke", {&Env::startup_trace, "1"}, {}, "路径资源首次绘制/重建专项失败"},
+    {"--startup-surface-smoke", {&Env::no_resident_notify, "1"}, {}, "快速框选首屏专项失败"},
+    {"--pin-workspace-smoke", {}, {}, "贴图工作区专项失败"},
+    {"--save-smoke", {}, {}, "保存工作流专项失败"},
+    {"--customization-smoke", {}, {}, "快捷键/工具栏自定义专项失败"},
+    {"--selection-finish-smoke", {}, {}, "选区外观专项失败"},
+    {"--startup-probe", {&Env::data_dir, "target/qa/startup/settings"}, {&Env::startup_trace, "1"},
      "截图启动专项失败"},
-    {"--vector-aa-smoke", "BRIVANTA_DATA_DIR", "target/qa/vector-aa/settings", true, nullptr, nullptr, "矢量抗锯齿专项失败"},
-    {"--rotation-smoke", "BRIVANTA_DATA_DIR", "target/qa/rotation/settings", true, nullptr, nullptr, "旋转把手专项失败"},
-    {"--recording-ui-smoke", nullptr, nullptr, false, nullptr, nullptr, "录屏界面冒烟失败，详见标准错误输出"},
+    {"--vector-aa-smoke", {&Env::data_dir, "target/qa/vector-aa/settings"}, {}, "矢量抗锯齿专项失败"},
+    {"--rotation-smoke", {&Env::data_dir, "target/qa/rotation/settings"}, {}, "旋转把手专项失败"},
+    {"--recording-ui-smoke", {}, {}, "录屏界面冒烟失败，详见标准错误输出"},
 };
 
 const ChildRunner* find_child_runner(const std::vector<std::string>& args) {
@@ -82,21 +82,15 @@ const ChildRunner* find_child_runner(const std::vector<std::string>& args) {
 
 core::Result<void> run_child_runner(const ChildRunner& runner) {
     std::vector<std::string> environment;
-    if (runner.variable != nullptr) {
-        if (runner.process_wide) {
-            // Set before the child starts and before any thread exists.
-            ::setenv(runner.variable, runner.value, 1);
-        } else {
-            environment.push_back(std::string(runner.variable) + "=" + runner.value);
-        }
-    }
-    if (runner.second_variable != nullptr) {
-        environment.push_back(std::string(runner.second_variable) + "=" + runner.second_value);
+    for (const auto& variable : {runner.first, runner.second}) {
+        if (variable.field == nullptr) continue;
+        environment.push_back(core::environment_entry(variable.field, variable.value));
     }
     return run_gui_child({runner.option}, runner.failure, std::move(environment));
 }
 
 core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args,
+                                                   const core::Environment& environment,
                                                    const HeavyCommands* heavy) {
     CaptureOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -117,7 +111,7 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
             if (i + 1 >= args.size()) return message("--action 缺少动作 ID");
             // `run_cli` hands lists with "--action" to the sibling before parsing them here.
             if (heavy == nullptr) return Error::internal("快捷动作解析不在此进程");
-            BRIVANTA_TRY(options.quick_action_code, heavy->resolve_quick_action(args[++i]));
+            BRIVANTA_TRY(options.quick_action_code, heavy->resolve_quick_action(args[++i], environment));
         } else if (arg == "--capture") {
             options.capture = true;
         } else if (arg == "--ui-smoke") {
@@ -133,7 +127,9 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
     return options;
 }
 
-core::Result<void> run_capture_options(const CaptureOptions& options) {
+// `child_environment` goes to the GUI program a capture starts.
+core::Result<void> run_capture_options(const CaptureOptions& options,
+                                       std::vector<std::string> child_environment) {
     if (options.quick_action_code &&
         (!options.capture || options.ui_smoke || options.self_test || options.all_screens)) {
         return message("--action 仅与 --capture 一起使用；采集来源由动作决定");
@@ -149,7 +145,8 @@ core::Result<void> run_capture_options(const CaptureOptions& options) {
             child_args = {"--quick", fmt::format("0x{:08X}", *options.quick_action_code)};
         }
         child_args.emplace_back(options.ui_smoke ? "--smoke" : options.all_screens ? "--all-screens" : "--region");
-        return run_gui_child(std::move(child_args), "截图工作进程失败，详见其标准错误输出");
+        return run_gui_child(std::move(child_args), "截图工作进程失败，详见其标准错误输出",
+                             std::move(child_environment));
     }
     if (options.self_test) return gpu_crop_self_test(write_stdout);
     if (options.all_screens) {
@@ -243,8 +240,7 @@ std::string usage_text() {
            "\n";
 }
 
-core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,
-                                 std::vector<std::string> environment) {
+core::Result<bool> run_gui_worker(std::vector<std::string> args, std::vector<std::string> environment) {
     BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
     platform::SpawnOptions options;
     options.program = std::move(program);
@@ -252,11 +248,18 @@ core::Result<void> run_gui_child(std::vector<std::string> args, const std::strin
     options.environment_overrides = std::move(environment);
     BRIVANTA_TRY(auto child, platform::Process::spawn(options));
     BRIVANTA_TRY(auto status, child.wait(std::nullopt));
-    if (status.value_or(1) != 0) return message(failure_message);
+    return status.value_or(1) == 0;
+}
+
+core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,
+                                 std::vector<std::string> environment) {
+    BRIVANTA_TRY(const bool succeeded, run_gui_worker(std::move(args), std::move(environment)));
+    if (!succeeded) return message(failure_message);
     return core::ok();
 }
 
-core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyCommands* heavy) {
+core::Result<void> run_cli(const std::vector<std::string>& args, const core::Environment& environment,
+                           const HeavyCommands* heavy) {
     // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
     //
     // The branches follow the dispatch order. Those whose commands have not landed yet (media
@@ -272,12 +275,15 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyComm
     }
     if (!help) {
         const std::vector<std::string_view> views(args.begin(), args.end());
-        if (has_ocr_option(views)) return heavy != nullptr ? heavy->ocr(args) : run_sibling_program(args);
+        if (has_ocr_option(views)) {
+            return heavy != nullptr ? heavy->ocr(args, environment) : run_sibling_program(args);
+        }
     }
+    // The UI smoke's GUI program keeps its settings below the current folder.
+    std::vector<std::string> child_environment;
     if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
-        // Set before any child or thread exists, so the GUI child inherits it.
         const auto folder = std::filesystem::current_path() / "target/qa/settings";
-        ::setenv("BRIVANTA_DATA_DIR", folder.c_str(), 1);
+        child_environment.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
     }
     if (is_qr_self_test(args)) return heavy != nullptr ? heavy->qr_self_test(args[1]) : run_sibling_program(args);
     if (is_drawing_self_test(args)) {
@@ -290,13 +296,16 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyComm
     }
     // Resolving a quick action reads the settings store.
     if (heavy == nullptr && std::ranges::find(args, "--action") != args.end()) return run_sibling_program(args);
-    BRIVANTA_TRY(auto options, parse_capture_options(args, heavy));
-    return run_capture_options(options);
+    BRIVANTA_TRY(auto options, parse_capture_options(args, environment, heavy));
+    return run_capture_options(options, std::move(child_environment));
 }
 
 int cli_main(int argc, char** argv) {
+    // The capture road prints Chinese only and never loads the settings, so it leaves the
+    // interface language unresolved; the commands that print it run in the sibling program.
+    const auto environment = core::Environment::from_process();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return exit_status_after(run_cli(args));
+    return exit_status_after(run_cli(args, environment));
 }
 
 }  // namespace brivanta::cli

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/environment.hpp"
 #include "core/error.hpp"
 #include "image/pixel_rect.hpp"
 
 namespace brivanta::cli {
 
-// The program entry: runs the command the arguments name; on failure prints
-// "Lumetra：<message>" on standard error. Returns the exit status (0 or 1).
+// The program entry of `lumetra-cli`: reads the environment, runs the command the arguments name;
+// on failure prints "Lumetra：<message>" on standard error. Returns the exit status (0 or 1).
 int cli_main(int argc, char** argv);
 
 enum class FileLaunchOutcome { not_a_file_command, handled };
@@ -25,17 +26,26 @@ enum class FileLaunchOutcome { not_a_file_command, handled };
 // itself, so one dispatcher decides the order for both.
 struct HeavyCommands {
     core::Result<FileLaunchOutcome> (*file_launch)(const std::vector<std::string>& args);
-    core::Result<void> (*ocr)(const std::vector<std::string>& args);
+    core::Result<void> (*ocr)(const std::vector<std::string>& args,
+                              const core::Environment& environment);
     core::Result<void> (*qr_self_test)(const std::string& image_path);
     core::Result<void> (*drawing_self_test)(const std::string& option);
-    core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id);
+    core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id,
+                                                        const core::Environment& environment);
 };
 
-// Decides which command the arguments (without the program name) name and runs it.
-core::Result<void> run_cli(const std::vector<std::string>& args, const HeavyCommands* heavy = nullptr);
+// Decides which command the arguments (without the program name) name and runs it, with the
+// environment the program read at start.
+core::Result<void> run_cli(const std::vector<std::string>& args, const core::Environment& environment,
+                           const HeavyCommands* heavy = nullptr);
 
-// Starts the GUI program beside this one with `args`, inheriting the standard streams and the
-// current folder, and waits for it; a non-zero exit status gives `failure_message`.
+// Starts the GUI program beside this one with `args` and the "NAME=value" entries of
+// `environment` on top of this process's environment, inheriting the standard streams and the
+// current folder, and waits for it: whether it exited with status 0.
+core::Result<bool> run_gui_worker(std::vector<std::string> args,
+                                  std::vector<std::string> environment = {});
+
+// The same, where a non-zero exit status gives `failure_message`.
 core::Result<void> run_gui_child(std::vector<std::string> args, const std::string& failure_message,
                                  std::vector<std::string> environment = {});
 

@@ -29,6 +29,15 @@ core::Result<void> check_request_files(const settings::FileLaunchRequest& reques
         request);
 }
 
+// The console prints the Chinese half of its errors, but words this one line in the interface
+// language; so it is picked here, once the worker has failed and the line is made.
+core::Error worker_failed() {
+    const core::BilingualText text{"文件查看、编辑或贴图工作进程失败",
+                                   "The file viewing, editing or pinning process failed"};
+    return core::Error::untranslated(core::ErrorKind::bad_input,
+                                     std::string(settings::pick_ui_text_pair(text)));
+}
+
 }  // namespace
 
 core::Result<cli::FileLaunchOutcome> launch_studio_and_wait(const std::vector<std::string>& args) {
@@ -36,10 +45,8 @@ core::Result<cli::FileLaunchOutcome> launch_studio_and_wait(const std::vector<st
     if (!parsed) return cli::FileLaunchOutcome::not_a_file_command;
     const settings::FileLaunchRequest& request = *parsed;
     BRIVANTA_TRY_VOID(check_request_files(request));
-    // The console prints one language; the interface language picks it.
-    const std::string failure(settings::pick_ui_text("文件查看、编辑或贴图工作进程失败",
-                                                        "The file viewing, editing or pinning process failed"));
-    BRIVANTA_TRY_VOID(cli::run_gui_child(settings::render_file_launch_args(request), failure));
+    BRIVANTA_TRY(const bool succeeded, cli::run_gui_worker(settings::render_file_launch_args(request)));
+    if (!succeeded) return worker_failed();
     return cli::FileLaunchOutcome::handled;
 }
 

@@ -13,9 +13,9 @@ namespace brivanta::cli_heavy {
 
 namespace {
 
-core::Result<void> run_ocr(const std::vector<std::string>& args) {
+core::Result<void> run_ocr(const std::vector<std::string>& args, const core::Environment& environment) {
     const std::vector<std::string_view> views(args.begin(), args.end());
-    BRIVANTA_TRY(const std::string line, run_ocr_command(views));
+    BRIVANTA_TRY(const std::string line, run_ocr_command(views, environment));
     cli::write_stdout(line + "\n");
     return core::ok();
 }
@@ -27,8 +27,9 @@ core::Result<void> run_drawing(const std::string& option) {
 }
 
 // Resolves a quick-action id from the data folder and packs its recipe into the quick-action code.
-core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id) {
-    BRIVANTA_TRY(const auto data_dir, core::resolve_data_dir());
+core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id,
+                                                      const core::Environment& environment) {
+    BRIVANTA_TRY(const auto data_dir, core::resolve_data_dir(core::data_directory_inputs(environment)));
     BRIVANTA_TRY(const auto recipe, settings::resolve_quick_action(settings::load_quick_actions(data_dir), id));
     return settings::encode_quick_action_code(recipe);
 }

@@ -14,6 +14,7 @@
 #include "ocr/recognition.hpp"
 #include "ocr/recognition_layout.hpp"
 #include "selftest/ocr_self_test.hpp"
+#include "settings/ui_language.hpp"
 #include "ocr/table/export.hpp"
 #include "ocr/table/recognition.hpp"
 
@@ -239,13 +240,13 @@ core::Result<void> write_model_fields(core::json::Writer& out, OcrProfile profil
     return core::ok();
 }
 
-core::Result<std::string> run_file_ocr(const OcrOptions& options) {
+core::Result<std::string> run_file_ocr(const OcrOptions& options, const core::Environment& environment) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
     const OcrProvider provider = options.provider.value_or(OcrProvider::Ppocr);
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
     const core::CancelSource token(ocr::ocr_cancel_messages());
     BRIVANTA_TRY(ocr::OcrResult result,
-                 ocr::recognize_text(std::move(image), provider, profile, token));
+                 ocr::recognize_text(std::move(image), provider, profile, environment, token));
     core::json::Writer out;
     out.begin_object();
     write_ocr_result_json(out, result, "ocr", provider);
@@ -261,11 +262,11 @@ core::Result<std::string> run_file_ocr(const OcrOptions& options) {
     return out.take();
 }
 
-core::Result<std::string> run_detection(const OcrOptions& options) {
+core::Result<std::string> run_detection(const OcrOptions& options, const core::Environment& environment) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
     const core::CancelSource token(ocr::ocr_cancel_messages());
-    BRIVANTA_TRY(auto regions, ocr::detect_text(std::move(image), profile, token));
+    BRIVANTA_TRY(auto regions, ocr::detect_text(std::move(image), profile, environment, token));
     core::json::Writer out;
     out.begin_object().key("kind").string("text_detection").key("provider").string("ppocr");
     out.key("regions").begin_array();
@@ -291,12 +292,12 @@ const char* table_source_name(ocr::TableSource source) {
     return "legacy";
 }
 
-core::Result<std::string> run_table(const OcrOptions& options) {
+core::Result<std::string> run_table(const OcrOptions& options, const core::Environment& environment) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(options.path));
     const OcrProfile profile = options.profile.value_or(OcrProfile::Tiny);
     const core::CancelSource token(ocr::ocr_cancel_messages());
     BRIVANTA_TRY(ocr::TableRecognitionResult table,
-                 ocr::recognize_table(std::move(image), profile, token));
+                 ocr::recognize_table(std::move(image), profile, environment, token));
     std::optional<std::string> tsv, html;
     if (table.table) {
         tsv = ocr::table_to_tsv(*table.table);
@@ -323,7 +324,8 @@ core::Result<std::string> run_table(const OcrOptions& options) {
     }
     out.key("warning");
     if (table.note) {
-        out.string(*table.note);
+        // The console prints one language: the interface language picks it here.
+        out.string(settings::pick_ui_text_pair(*table.note));
     } else {
         out.null();
     }
@@ -347,18 +349,19 @@ core::Result<std::string> run_table(const OcrOptions& options) {
 
 } // namespace
 
-core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments) {
+core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments,
+                                          const core::Environment& environment) {
     BRIVANTA_TRY(const OcrOptions options, parse_options(arguments));
     switch (*options.entry) {
     case Entry::File:
-        return run_file_ocr(options);
+        return run_file_ocr(options, environment);
     case Entry::Detect:
-        return run_detection(options);
+        return run_detection(options, environment);
     case Entry::Table:
-        return run_table(options);
+        return run_table(options, environment);
     case Entry::SelfTest:
     case Entry::SelfTestPpocr:
-        return selftest::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr));
+        return selftest::run_ocr_self_test(options.provider.value_or(OcrProvider::Ppocr), environment);
     }
     return usage("OCR 入口无效");
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/environment.hpp"
 #include "core/error.hpp"
 
 namespace brivanta::core::json {
@@ -24,7 +25,8 @@ void write_ocr_result_json(core::json::Writer& out, const ocr::OcrResult& result
 // Runs one OCR command: `--ocr-file`, `--detect-text-file`, `--table-file` or `--ocr-self-test`.
 // Returns the one JSON line the command prints (without the line feed); nothing is printed for a
 // failed command.
-core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments);
+core::Result<std::string> run_ocr_command(std::span<const std::string_view> arguments,
+                                          const core::Environment& environment);
 
 
 } // namespace brivanta::cli_heavy

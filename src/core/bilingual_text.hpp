@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace brivanta::core {
 
@@ -9,6 +10,10 @@ namespace brivanta::core {
 struct BilingualText {
     std::string zh;
     std::string en;
+
+    // A text that exists in one language only (a library's or the system's own words, a
+    // diagnostic): it fills both halves. Errors of such texts come from `Error::untranslated`.
+    static BilingualText untranslated(std::string text) { return {text, std::move(text)}; }
 
     friend bool operator==(const BilingualText&, const BilingualText&) = default;
 };

@@ -87,8 +87,7 @@ public:
             if (!limit) {
                 state.changed.wait(lock, arrived);
             } else if (!state.changed.wait_for(lock, *limit, arrived)) {
-                return Error(ErrorKind::timeout,
-                             {"timed out waiting on channel", "timed out waiting on channel"});
+                return Error::untranslated(ErrorKind::timeout, "timed out waiting on channel");
             }
             if (state.values.empty()) return closed();
             T value = std::move(state.values.front());

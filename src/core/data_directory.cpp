@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -37,16 +36,15 @@ Result<std::filesystem::path> data_directory_base(const DataDirectoryInputs& inp
                                "No data directory: none of BRIVANTA_DATA_DIR, XDG_DATA_HOME or HOME is set"});
 }
 
-std::optional<std::string> non_empty_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
+std::optional<std::string> non_empty(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return std::nullopt;
+    return value;
 }
 
 }  // namespace
 
-DataDirectoryInputs data_directory_inputs_from_environment() {
-    return {non_empty_env("BRIVANTA_DATA_DIR"), non_empty_env("XDG_DATA_HOME"), non_empty_env("HOME")};
+DataDirectoryInputs data_directory_inputs(const Environment& environment) {
+    return {non_empty(environment.data_dir), non_empty(environment.xdg_data_home), non_empty(environment.home)};
 }
 
 Result<std::filesystem::path> resolve_data_directory(const DataDirectoryInputs& inputs) {
@@ -83,7 +81,7 @@ Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs
 }
 
 Result<std::filesystem::path> resolve_data_dir() {
-    return resolve_data_dir(data_directory_inputs_from_environment());
+    return resolve_data_dir(data_directory_inputs(Environment::from_process()));
 }
 
 Result<void> ensure_private_directory(const std::filesystem::path& path) {
@@ -113,10 +111,6 @@ Result<std::filesystem::path> ensure_data_directory(const DataDirectoryInputs& i
     BRIVANTA_TRY(auto path, resolve_data_directory(inputs));
     BRIVANTA_TRY_VOID(ensure_private_directory(path));
     return path;
-}
-
-Result<std::filesystem::path> ensure_data_directory() {
-    return ensure_data_directory(data_directory_inputs_from_environment());
 }
 
 }  // namespace brivanta::core

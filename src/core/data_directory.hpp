@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/environment.hpp"
 #include "core/error.hpp"
 
 namespace brivanta::core {
@@ -16,7 +17,9 @@ struct DataDirectoryInputs {
     std::optional<std::string> home;           // HOME
 };
 
-DataDirectoryInputs data_directory_inputs_from_environment();
+// The inputs as the environment gives them; an empty variable counts as unset (an empty override
+// would put the data in whatever folder the process runs in).
+DataDirectoryInputs data_directory_inputs(const Environment& environment);
 
 // The folder the inputs name. Never a shared temporary folder: with neither an override, an
 // absolute XDG_DATA_HOME nor HOME there is no safe place, and that is an error.
@@ -25,7 +28,6 @@ Result<std::filesystem::path> resolve_data_directory(const DataDirectoryInputs& 
 // Resolves and creates the data directory (mode 0700) and refuses one that belongs to another user
 // or is not a real directory, since whoever owns it could read or plant our files.
 Result<std::filesystem::path> ensure_data_directory(const DataDirectoryInputs& inputs);
-Result<std::filesystem::path> ensure_data_directory();
 
 // The default data directory under `base` (the parent of the product folder): `base/Lumetra`.
 // When nothing exists there yet, the folder of a former product name ("Pelmora", then "Vosel",
@@ -37,6 +39,8 @@ std::filesystem::path default_data_dir(const std::filesystem::path& base);
 // The data directory of this process: the override (used as is) when set, read again at every
 // call; else the default, computed once per process (with the one-time move above) and cached.
 Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs);
+// FIXME: the settings stores still find their folder here, reading the process environment at
+// each call; this goes once they are handed the folder the program resolved at start.
 Result<std::filesystem::path> resolve_data_dir();
 
 // Creates `path` as a private directory (0700) with any missing parents, or checks the one that

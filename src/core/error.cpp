@@ -27,7 +27,8 @@ Error Error::from_errno(int errno_value, const BilingualText& what) {
     // strerror_r (GNU form) may return a static string instead of filling the buffer.
     char buffer[256] = {};
     const char* reason = strerror_r(errno_value, buffer, sizeof buffer);
-    return io({fmt::format("{}失败：{}", what.zh, reason), fmt::format("{} failed: {}", what.en, reason)});
+    return io({fmt::format("{}失败：{}", what.zh, reason), fmt::format("{} failed: {}", what.en, reason)})
+        .with_detail(errno_value);
 }
 
 Error Error::with_context(const BilingualText& context) && {

@@ -29,9 +29,12 @@ class Error {
 public:
     Error(ErrorKind kind, BilingualText message) : kind_(kind), message_(std::move(message)) {}
 
-    static Error internal(std::string zh) { return {ErrorKind::internal, {zh, zh}}; }
-    // A message that has one wording in both languages (a parser's text, a name from outside).
+    // A message that exists in one language only (a library's own text, a diagnostic that
+    // travels up unchanged): the one text fills both halves. The one way to build such an error;
+    // the domain names below and in the areas (`ocr_error`, `render_error`, ...) call it.
     static Error untranslated(ErrorKind kind, std::string text) { return {kind, {text, text}}; }
+    // A broken promise inside our own code; these messages are Chinese only.
+    static Error internal(std::string zh) { return untranslated(ErrorKind::internal, std::move(zh)); }
     static Error bad_input(BilingualText text) { return {ErrorKind::bad_input, std::move(text)}; }
     static Error unavailable(BilingualText text) { return {ErrorKind::unavailable, std::move(text)}; }
     static Error io(BilingualText text) { return {ErrorKind::io, std::move(text)}; }
@@ -41,11 +44,21 @@ public:
     static Error cancelled();
     static Error timeout(BilingualText text) { return {ErrorKind::timeout, std::move(text)}; }
 
-    // An `io` error for a failed system call: the message names what failed and carries strerror.
+    // An `io` error for a failed system call: the message names what failed and carries strerror;
+    // the errno stays in `detail()` for callers and records that need the number.
     static Error from_errno(int errno_value, const BilingualText& what);
 
     ErrorKind kind() const { return kind_; }
     const BilingualText& message() const { return message_; }
+
+    // A number a caller branches on or records beyond the kind, set by the function that made
+    // the error and documented there (the errno of `from_errno`); 0 when it carries none. Users
+    // never see it: the message says the same in words.
+    int detail() const { return detail_; }
+    Error with_detail(int detail) && {
+        detail_ = detail;
+        return std::move(*this);
+    }
 
     // Adds what the caller knows ("保存图片" / "saving the image") in front of both texts.
     Error with_context(const BilingualText& context) &&;
@@ -53,6 +66,7 @@ public:
 private:
     ErrorKind kind_;
     BilingualText message_;
+    int detail_ = 0;
 };
 
 // Errors travel as values. A class rather than an alias so that [[nodiscard]] applies: with g++ 12

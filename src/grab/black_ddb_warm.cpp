@@ -1,8 +1,6 @@
 #include "grab/black_ddb_warm.hpp"
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -54,11 +52,6 @@ Result<void> warm_slots(WarmSlots& slots) {
 }
 
 }  // namespace
-
-bool black_ddb_warm_requested() {
-    const char* value = std::getenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
 
 Result<void> black_ddb_warm(const DisplayDevice& device, std::string_view role) {
     const auto start = core::qpc_now();

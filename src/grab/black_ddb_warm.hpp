@@ -7,9 +7,6 @@
 
 namespace brivanta::grab {
 
-// Whether the warm-up runs its device self-check: BRIVANTA_QA_DEVICE_BLACK_DDB_WARM is exactly "1".
-bool black_ddb_warm_requested();
-
 // Proves, before the device path relies on it, that bitmaps of the display can be created,
 // painted, copied between each other, read back and released: two 1 × 1 device bitmaps painted
 // black, the first copied onto the second, both read back black, then released in slot order.

@@ -18,7 +18,7 @@ bool is_cancellation(const Error& error) { return error.kind() == core::ErrorKin
 
 }  // namespace
 
-Error gpu_wait_timeout() { return Error{core::ErrorKind::timeout, {"GPU 截图同步等待超过两秒", "GPU 截图同步等待超过两秒"}}; }
+Error gpu_wait_timeout() { return Error::untranslated(core::ErrorKind::timeout, "GPU 截图同步等待超过两秒"); }
 
 LeaseClock LeaseClock::system() {
     return {core::qpc_now, [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
@@ -47,7 +47,7 @@ void FrameLease::ask_cancel(const CancelCheck& cancel) {
 }
 
 Result<void> FrameLease::submit_frame_copy(const std::function<Result<void>()>& copy) {
-    if (state_ != 0) return Error{core::ErrorKind::internal, {"桌面帧租约不能重复提交拷贝", "桌面帧租约不能重复提交拷贝"}};
+    if (state_ != 0) return Error::internal("桌面帧租约不能重复提交拷贝");
     state_ = 1;
     auto copied = copy();
     state_ = 2;

@@ -44,6 +44,7 @@ struct CursorRequest::State {
     core::NamedThread worker;
     std::string path;
     Timing timing;
+    bool trace = false;  // the start-up trace was on when the request was made
 };
 
 std::optional<CursorSnapshot> take_cursor_snapshot() {
@@ -70,7 +71,7 @@ namespace {
 void copy_into(CursorRequest::State& state) {
     // The pointer's position and image come in one reply, so the query is also the copy.
     std::optional<ThreadCpuObservation> observation;
-    if (startup_trace_enabled()) observation = begin_thread_cpu_observation();
+    if (state.trace) observation = begin_thread_cpu_observation();
     const auto begin = core::qpc_now();
     auto snapshot = take_cursor_snapshot();
     const auto end = core::qpc_now();
@@ -90,8 +91,9 @@ void copy_into(CursorRequest::State& state) {
 
 }  // namespace
 
-CursorRequest request_cursor_snapshot() {
+CursorRequest request_cursor_snapshot(const CaptureSwitches& switches) {
     auto state = std::make_unique<CursorRequest::State>();
+    state->trace = switches.startup_trace;
     state->timing.request_qpc = core::qpc_now();
     auto* shared = state.get();
     state->timing.dispatch_qpc = core::qpc_now();
@@ -160,10 +162,11 @@ Result<CursorWorkerSlot> spawn_cursor_worker() {
     return slot;
 }
 
-std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot) {
+std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot, const CaptureSwitches& switches) {
     auto worker = std::move(slot.worker_);
     if (!worker) return std::nullopt;
     auto state = std::make_unique<CursorRequest::State>();
+    state->trace = switches.startup_trace;
     state->timing.request_qpc = core::qpc_now();
     state->timing.dispatch_qpc = core::qpc_now();
     state->path = "precreated";
@@ -172,7 +175,7 @@ std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot) 
     if (!worker->requests->send(state.get())) {
         worker->requests.reset();
         worker->thread.join();
-        return request_cursor_snapshot();
+        return request_cursor_snapshot(switches);
     }
     worker->requests.reset();
     state->worker = std::move(worker->thread);
@@ -192,7 +195,7 @@ std::optional<CursorSnapshot> join_cursor_request(CursorRequest request) {
     std::lock_guard lock(state.mutex);
     state.timing.join_complete_qpc = core::qpc_now();
     state.timing.join_succeeded = state.finished;
-    if (startup_trace_enabled()) {
+    if (state.trace) {
         nlohmann::ordered_json timing;
         timing["request_qpc"] = qpc_or_null(state.timing.request_qpc);
         timing["dispatch_qpc"] = qpc_or_null(state.timing.dispatch_qpc);
@@ -238,7 +241,7 @@ Result<std::optional<CursorPatch>> render_cursor_patch(const CursorSnapshot& sna
                                                        std::span<const std::uint8_t> area_pixels, const core::DesktopRect& area) {
     const auto& cursor = snapshot.image;
     if (cursor.width < 1 || cursor.width > kMaxCursorSide || cursor.height < 1 || cursor.height > kMaxCursorSide) {
-        return Error{core::ErrorKind::bad_input, {"鼠标指针尺寸不支持", "鼠标指针尺寸不支持"}};
+        return Error::untranslated(core::ErrorKind::bad_input, "鼠标指针尺寸不支持");
     }
     const std::int64_t left = std::int64_t{snapshot.x} - cursor.hot_x - area.x;
     const std::int64_t top = std::int64_t{snapshot.y} - cursor.hot_y - area.y;

@@ -9,6 +9,7 @@
 
 #include "core/error.hpp"
 #include "core/geometry.hpp"
+#include "grab/capture_switches.hpp"
 #include "platform/screen_grab.hpp"
 
 namespace brivanta::grab {
@@ -40,14 +41,16 @@ public:
     struct State;  // defined in the implementation only
 
 private:
-    friend CursorRequest request_cursor_snapshot();
-    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot);
+    friend CursorRequest request_cursor_snapshot(const CaptureSwitches& switches);
+    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot,
+                                                                   const CaptureSwitches& switches);
     friend std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
     explicit CursorRequest(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 
-CursorRequest request_cursor_snapshot();
+// With the start-up trace on, the copy's thread CPU is observed and the join writes its record.
+CursorRequest request_cursor_snapshot(const CaptureSwitches& switches);
 
 // The standby process's parked cursor worker: a "brivanta-cursor-copy" thread created and
 // prepared before any request, serving exactly one. The slot is consumed once; dropping it ends
@@ -65,7 +68,8 @@ public:
 
 private:
     friend Result<CursorWorkerSlot> spawn_cursor_worker();
-    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot);
+    friend std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot,
+                                                                   const CaptureSwitches& switches);
     friend void release_cursor_worker_slot(CursorWorkerSlot& slot);
     std::unique_ptr<Worker> worker_;
 };
@@ -76,12 +80,13 @@ Result<CursorWorkerSlot> spawn_cursor_worker();
 
 // Hands the request to the parked worker (path "precreated") and consumes the slot; none when
 // the slot is empty or consumed. A worker that has gone is replaced by `request_cursor_snapshot`.
-std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot);
+std::optional<CursorRequest> request_cursor_from_worker(CursorWorkerSlot& slot, const CaptureSwitches& switches);
 
 // Empties the slot, ending and joining a worker that is still parked.
 void release_cursor_worker_slot(CursorWorkerSlot& slot);
 
-// Waits for the copy; with the start-up trace on, writes its "startup_cursor_request_timing" record.
+// Waits for the copy; with the start-up trace on for the request, writes its
+// "startup_cursor_request_timing" record.
 std::optional<CursorSnapshot> join_cursor_request(CursorRequest request);
 
 // The pointer drawn over the part of an area it covers: opaque BGRA and its rectangle relative

@@ -22,7 +22,7 @@ bool contains(const core::DesktopRect& rect, std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
-Error capture_cancelled() { return Error{core::ErrorKind::cancelled, {"采集已取消", "采集已取消"}}; }
+Error capture_cancelled() { return Error::untranslated(core::ErrorKind::cancelled, "采集已取消"); }
 
 Result<DesktopRegionImage> read_frame_region(const MonitorFrame& frame, const image::PixelRect& region,
                                              const CancelCheck& cancel) {

@@ -226,10 +226,11 @@ Result<DeviceDdb> capture_device_ddb(const core::DesktopRect& monitor, DeviceReq
 
 Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const core::DesktopRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
-                                                      std::int64_t start_qpc, bool read_back_now, bool trace) {
+                                                      std::int64_t start_qpc, bool read_back_now,
+                                                      const CaptureSwitches& switches) {
     DeferredDdbFreeze freeze;
     freeze.capture_id = start_qpc;
-    freeze.trace = trace;
+    freeze.trace = switches.startup_trace;
     freeze.bounds = bounds;
     freeze.cursor_x = cursor_x;
     freeze.cursor_y = cursor_y;
@@ -280,7 +281,8 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         }
         timings.copy_ms = ms_since(step);
         if (copied) {
-            BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions));
+            BRIVANTA_TRY(freeze.native_cache,
+                         StartupBitmap::from_black_gapped_ddb(std::move(union_bitmap), bounds, regions, switches));
             timings.gap_clear.emplace(gaps.size(), gap_pixels);
         } else if (!allows_capture_fallback(copied.error())) {
             return copied.error();
@@ -294,7 +296,7 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         auto early = read_back_devices(devices, cursor_x, cursor_y, 0);
         if (!early) return frozen_readback_error(early.error());
         BRIVANTA_TRY(auto whole, crop_frozen_desktop(early->frozen, {0, 0, bounds.width, bounds.height}));
-        BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels));
+        BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_pixels(bounds, regions, whole.pixels, switches));
         freeze.early_readback = std::move(*early);
     }
     const std::uint64_t cache_id = freeze.native_cache->bitmap().id();
@@ -544,10 +546,11 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
 namespace {
 
 // A single-bitmap freeze of planned monitors, before its union bitmap exists.
-DeferredDdbFreeze single_ddb_freeze(std::vector<core::DesktopRect> monitors, const DdbScreenPlan& plan, std::int64_t capture_id) {
+DeferredDdbFreeze single_ddb_freeze(std::vector<core::DesktopRect> monitors, const DdbScreenPlan& plan,
+                                    std::int64_t capture_id, const CaptureSwitches& switches) {
     DeferredDdbFreeze freeze;
     freeze.capture_id = capture_id;
-    freeze.trace = startup_trace_enabled();
+    freeze.trace = switches.startup_trace;
     freeze.bounds = plan.bounds;
     freeze.monitors = std::move(monitors);
     freeze.local_rects = plan.local_rects;
@@ -576,7 +579,8 @@ Result<std::unique_ptr<platform::DeviceBitmap>> black_union_bitmap(DeferredDdbFr
 // Copies the filled union bitmap into the native display cache and keeps it as the freeze's
 // capture until the read-back. The cache is an independent copy: the first surface may keep it
 // after the capture bitmap is read back and freed.
-Result<void> attach_single_ddb_cache(DeferredDdbFreeze& freeze, std::unique_ptr<platform::DeviceBitmap> capture) {
+Result<void> attach_single_ddb_cache(DeferredDdbFreeze& freeze, std::unique_ptr<platform::DeviceBitmap> capture,
+                                     const CaptureSwitches& switches) {
     auto& timings = freeze.cache_timings;
     const auto whole = whole_union(freeze);
     auto step = core::qpc_now();
@@ -586,7 +590,8 @@ Result<void> attach_single_ddb_cache(DeferredDdbFreeze& freeze, std::unique_ptr<
     BRIVANTA_TRY_VOID(cache->copy_from(*capture, whole, 0, 0));
     timings.copy_ms = ms_since(step);
     step = core::qpc_now();
-    BRIVANTA_TRY(freeze.native_cache, StartupBitmap::from_ddb(std::move(cache), freeze.bounds, regions_of(freeze.local_rects)));
+    BRIVANTA_TRY(freeze.native_cache,
+                 StartupBitmap::from_ddb(std::move(cache), freeze.bounds, regions_of(freeze.local_rects), switches));
     timings.detach_validate_ms = ms_since(step);
     const std::uint64_t cache_id = freeze.native_cache->bitmap().id();
     freeze.captured.emplace(std::move(capture), freeze.capture_id, cache_id, freeze.trace);
@@ -596,13 +601,13 @@ Result<void> attach_single_ddb_cache(DeferredDdbFreeze& freeze, std::unique_ptr<
 
 }  // namespace
 
-Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb() {
+Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb(const CaptureSwitches& switches) {
     const auto start = core::qpc_now();
     if (start < 1) return plain_capture_error("DDB 捕获时钟无效");
     BRIVANTA_TRY(auto monitors, enumerate_monitor_rects());
     BRIVANTA_TRY(const auto plan, plan_ddb_screens(monitors));
-    auto freeze = single_ddb_freeze(std::move(monitors), plan, start);
-    freeze.requested_strategy = requested_strategy_name(requested_capture_strategy());
+    auto freeze = single_ddb_freeze(std::move(monitors), plan, start, switches);
+    freeze.requested_strategy = requested_strategy_name(switches.requested_strategy);
     BRIVANTA_TRY(const auto cursor, platform::cursor_position());
     freeze.cursor_x = cursor.x;
     freeze.cursor_y = cursor.y;
@@ -610,12 +615,12 @@ Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb() {
     const auto step = core::qpc_now();
     BRIVANTA_TRY_VOID(capture->copy_from_screen(physical(plan.bounds), 0, 0));
     freeze.cache_timings.desktop_bitblt_ms = ms_since(step);
-    BRIVANTA_TRY_VOID(attach_single_ddb_cache(freeze, std::move(capture)));
+    BRIVANTA_TRY_VOID(attach_single_ddb_cache(freeze, std::move(capture), switches));
     freeze.capture_ms = core::qpc_elapsed_ms(start, core::qpc_now());
     return freeze;
 }
 
-Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture) {
+Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture, const CaptureSwitches& switches) {
     // The fixture runs where a capture would: the thread's device workers are not kept after it.
     struct ReclaimWorkers {
         ~ReclaimWorkers() { reclaim_device_worker(); }
@@ -636,7 +641,7 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture) {
     }
     const auto capture_id = core::qpc_now();
     if (capture_id < 1) return plain_capture_error("DDB fixture 时钟无效");
-    auto freeze = single_ddb_freeze(rects, plan, capture_id);
+    auto freeze = single_ddb_freeze(rects, plan, capture_id, switches);
     freeze.requested_strategy = "fixture";
     freeze.fixture = true;
     BRIVANTA_TRY(auto capture, black_union_bitmap(freeze));
@@ -648,7 +653,7 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture) {
     freeze.cache_timings.fixture_upload_ms = ms_since(step);
     const std::size_t cursor_screen = fixture.cursor_screen;
     fixture.screens.clear();  // uploaded: the CPU copies are not needed any more
-    BRIVANTA_TRY_VOID(attach_single_ddb_cache(freeze, std::move(capture)));
+    BRIVANTA_TRY_VOID(attach_single_ddb_cache(freeze, std::move(capture), switches));
 
     // The cursor screen must be found again from its own centre.
     const auto& current = rects[cursor_screen];
@@ -665,7 +670,7 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture) {
     return freeze;
 }
 
-Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
+Result<DeferredDdbFreeze> freeze_desktop_through_ddbs(const CaptureSwitches& switches) {
     const auto start = core::qpc_now();
     BRIVANTA_TRY(const auto devices, enumerate_display_devices());
     std::vector<core::DesktopRect> rects;
@@ -673,7 +678,7 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
     const auto bounds = monitor_union_bounds(rects);
     if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
     BRIVANTA_TRY(const auto cursor, platform::cursor_position());
-    BRIVANTA_TRY(auto dispatch, dispatch_device_freeze(devices, true));
+    BRIVANTA_TRY(auto dispatch, dispatch_device_freeze(devices, true, switches));
     std::vector<DeviceDdb> ddbs;
     for (auto& capture : dispatch.captures) {
         if (!capture.bitmap) return plain_capture_error("延后读回任务返回了 CPU 像素");
@@ -682,10 +687,10 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs() {
         ddbs.emplace_back(capture.trace.device.rect, std::move(capture.bitmap), capture.ddb_steps, std::move(trace));
     }
     dispatch.captures.clear();
-    BRIVANTA_TRY(auto freeze, compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false,
-                                                                    startup_trace_enabled()));
+    BRIVANTA_TRY(auto freeze,
+                 compose_device_native_cache(std::move(ddbs), *bounds, cursor.x, cursor.y, start, false, switches));
     freeze.dispatch = std::move(dispatch);
-    freeze.requested_strategy = requested_strategy_name(requested_capture_strategy());
+    freeze.requested_strategy = requested_strategy_name(switches.requested_strategy);
     return freeze;
 }
 

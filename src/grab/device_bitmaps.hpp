@@ -103,7 +103,7 @@ struct DeferredDdbFreeze {
     NativeCacheTimings cache_timings;
     const char* requested_strategy = "auto";  // "fixture" / "device-fixture" for the fixtures
     bool fixture = false;                     // pixels uploaded instead of copied from the screen
-    bool trace = false;                       // BRIVANTA_STARTUP_TRACE was "1" when it was made
+    bool trace = false;                       // the start-up trace was on when it was made
 };
 
 // The monitors of a device-bitmap freeze: their union and where each lies in it.
@@ -130,11 +130,13 @@ Result<DeviceDdb> capture_device_ddb(const core::DesktopRect& monitor, DeviceReq
 
 // Builds the native display cache: a union-sized bitmap, gaps black, every device copied to its
 // place; with `read_back_now` (or when the display refuses a device copy) from the devices' CPU
-// pixels instead. With `trace`, a refused copy writes the "startup_device_ddb_cache_fallback"
-// record and the read-back writes its records; the fixtures compose untraced.
+// pixels instead. With the start-up trace on, a refused copy writes the
+// "startup_device_ddb_cache_fallback" record and the read-back writes its records; the fixtures
+// compose with it off.
 Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> devices, const core::DesktopRect& bounds,
                                                       std::int32_t cursor_x, std::int32_t cursor_y,
-                                                      std::int64_t start_qpc, bool read_back_now, bool trace);
+                                                      std::int64_t start_qpc, bool read_back_now,
+                                                      const CaptureSwitches& switches);
 
 // Turns the freeze into opaque BGRA screens after joining its device threads (or from its single
 // union bitmap, split into screens); the captured bitmaps are released afterwards. With the start-up trace on it writes the "startup_gdi_device_workers"
@@ -144,18 +146,18 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze);
 
 // The whole desktop through one device bitmap of the monitors' union: painted black, the screen
 // copied in, an independent copy made as the native display cache.
-Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb();
+Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb(const CaptureSwitches& switches);
 
 // Known screens through the single-bitmap path instead of the desktop: their pixels are uploaded
 // into the union bitmap (gaps black), which then goes through the same cache and read-back as a
 // real freeze. The stated bounds must be the screens' union; the cursor is put at the centre of
 // the stated cursor screen. The calling thread's pre-created device workers are shut down.
-Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture);
+Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture, const CaptureSwitches& switches);
 
 // The whole desktop through device bitmaps: one copy per display device, dispatched like the
 // device shape of the freeze (pre-created workers first), then the native display cache. The
 // threads are joined only at the read-back.
-Result<DeferredDdbFreeze> freeze_desktop_through_ddbs();
+Result<DeferredDdbFreeze> freeze_desktop_through_ddbs(const CaptureSwitches& switches);
 
 // The fixture pattern's expected BGRA value (alpha 255) at a physical pixel.
 std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y);

@@ -31,16 +31,17 @@ double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::q
 struct DeviceJob {
     DisplayDevice device;
     bool deferred = false;
+    CaptureSwitches switches;
     std::optional<std::int64_t> dispatch_qpc;  // when tracing
 };
 
-std::optional<std::int64_t> trace_stamp() {
-    return startup_trace_enabled() ? std::optional(core::qpc_now()) : std::nullopt;
+std::optional<std::int64_t> trace_stamp(const CaptureSwitches& switches) {
+    return switches.startup_trace ? std::optional(core::qpc_now()) : std::nullopt;
 }
 
 // Runs a job on a device thread; a traced capture learns when it was sent and received.
 Result<DeviceCapture> run_device_job(const DeviceJob& job, bool precreated, std::optional<std::int64_t> received) {
-    auto capture = capture_device(job.device, job.deferred);
+    auto capture = capture_device(job.device, job.deferred, job.switches);
     if (capture && capture->request_timing) {
         capture->request_timing->precreated_worker = precreated;
         capture->request_timing->dispatch_qpc = job.dispatch_qpc;
@@ -53,7 +54,7 @@ Result<DeviceCapture> run_device_job(const DeviceJob& job, bool precreated, std:
 using JobChannel = core::Channel<std::optional<DeviceJob>>;
 using AnswerChannel = core::Channel<std::optional<Result<DeviceCapture>>>;
 
-PrewarmFailure soft_failure(core::Error error) { return {std::move(error), false}; }
+Prewarm left_off(core::Error reason) { return {std::move(reason)}; }
 
 }  // namespace
 
@@ -115,10 +116,10 @@ Result<void> run_ready_worker(core::DesktopRect monitor, std::optional<DisplayDe
         return core::ok();
     }
     auto job = jobs.receive(std::nullopt);
-    const auto received = trace_stamp();
     if (!job || !*job) {
         (void)answers.send(std::nullopt);
     } else {
+        const auto received = trace_stamp((**job).switches);
         (void)answers.send(run_device_job(**job, true, received));
     }
     finished->store(true);
@@ -135,7 +136,7 @@ Result<Worker> start_fresh_worker(const DeviceJob& job) {
             "brivanta-device-gdi",
             [job, finished, sender = std::make_shared<AnswerChannel::Sender>(std::move(answer_sender))](
                 core::CancelToken) -> Result<void> {
-                const auto received = trace_stamp();
+                const auto received = trace_stamp(job.switches);
                 (void)sender->send(run_device_job(job, false, received));
                 finished->store(true);
                 return core::ok();
@@ -187,9 +188,10 @@ Result<std::vector<DisplayDevice>> enumerate_display_devices() {
     return devices;
 }
 
-Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred) {
+Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred,
+                                     const CaptureSwitches& switches) {
     std::optional<DeviceRequestTiming> timing;
-    if (startup_trace_enabled()) {
+    if (switches.startup_trace) {
         timing.emplace();
         timing->thread_id = trace_thread_id();
         timing->capture_enter_qpc = core::qpc_now();
@@ -215,28 +217,31 @@ Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred)
     return capture;
 }
 
-PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors) {
+PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors,
+                                         const CaptureSwitches& switches) {
     // Workers are only worth making for a layout the device-bitmap freeze can take.
-    if (auto plan = plan_ddb_screens(monitors); !plan) return std::unexpected(soft_failure(plan.error()));
+    if (auto plan = plan_ddb_screens(monitors); !plan) return left_off(plan.error());
     const auto start = core::qpc_now();
     // The self-check proves each device before a worker waits for it; the devices must be the
     // monitors the workers are made for, in the same order.
     std::vector<DisplayDevice> checked_devices;
-    if (black_ddb_warm_requested()) {
+    if (switches.black_ddb_warm) {
         auto devices = enumerate_display_devices();
-        if (!devices) return std::unexpected(soft_failure(devices.error()));
+        if (!devices) return left_off(devices.error());
         const bool same_layout = std::equal(devices->begin(), devices->end(), monitors.begin(), monitors.end(),
                                             [](const DisplayDevice& d, const core::DesktopRect& m) { return d.rect == m; });
         if (!same_layout) {
-            return std::unexpected(soft_failure(plain_capture_error("纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符")));
+            return left_off(plain_capture_error("纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符"));
         }
         if (auto warmed = black_ddb_warm(devices->front(), "main"); !warmed) {
-            return std::unexpected(soft_failure(warmed.error()));
+            return left_off(warmed.error());
         }
         checked_devices = std::move(*devices);
     }
     DeviceWorkers created;
-    const auto fail = [&created](PrewarmFailure failure) -> std::unexpected<PrewarmFailure> {
+    // The workers made so far are shut down before the warm-up ends without them; one that does
+    // not shut down makes any ending a hard failure.
+    const auto fail = [&created](PrewarmResult ending) -> PrewarmResult {
         std::string shutdown_errors;
         for (auto& worker : created.workers) {
             if (auto stopped = shutdown_device_worker(worker); !stopped) {
@@ -244,9 +249,9 @@ PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& m
                 shutdown_errors += stopped.error().message().zh;
             }
         }
-        if (shutdown_errors.empty()) return std::unexpected(std::move(failure));
-        const std::string text = "预建失败 " + failure.error.message().zh + "；原 worker 回收失败：" + shutdown_errors;
-        return std::unexpected(PrewarmFailure{plain_capture_error(text), true});
+        if (shutdown_errors.empty()) return ending;
+        const core::Error& why = ending ? *ending->left_off : ending.error();
+        return plain_capture_error("预建失败 " + why.message().zh + "；原 worker 回收失败：" + shutdown_errors);
     };
     for (std::size_t i = 1; i < monitors.size(); ++i) {
         auto [ready_sender, ready_receiver] = core::Channel<Result<void>>::make();
@@ -270,19 +275,19 @@ PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& m
                                             finished);
                 });
         } catch (const std::system_error&) {
-            return fail(soft_failure(plain_capture_error("显示设备预建线程启动失败")));
+            return fail(left_off(plain_capture_error("显示设备预建线程启动失败")));
         }
         auto answered = ready_receiver.receive(kReadyWait);
         created.workers.push_back(std::move(worker));
         if (!answered) {
             const std::string text = "预建显示设备线程未确认暖身与清理完成：" + answered.error().message().zh;
-            return fail(PrewarmFailure{plain_capture_error(text), true});
+            return fail(plain_capture_error(text));
         }
-        if (!*answered) return fail(soft_failure(answered->error()));
+        if (!*answered) return fail(left_off(answered->error()));
     }
     created.prewarm_startup_ms = ms_since(start);
     store_precreated_device_workers(std::move(created));
-    return {};
+    return Prewarm{};
 }
 
 DeviceWorkers take_precreated_device_workers() {
@@ -301,24 +306,26 @@ void reclaim_device_worker() {
     for (auto& worker : workers.workers) (void)shutdown_device_worker(worker);
 }
 
-PrewarmResult prewarm_gdi_capture() {
+PrewarmResult prewarm_gdi_capture(const CaptureSwitches& switches) {
     reclaim_device_worker();
     const auto rects = enumerate_monitor_rects();
-    if (!rects) return std::unexpected(soft_failure(rects.error()));
+    if (!rects) return left_off(rects.error());
     const auto& first = rects->front();
     if (auto primed = platform::snapshot_screen_rect({first.x, first.y, 1, 1}); !primed) {
-        return std::unexpected(soft_failure(primed.error()));
+        return left_off(primed.error());
     }
-    if (requested_capture_strategy() != RequestedStrategy::Auto) return {};
+    if (switches.requested_strategy != RequestedStrategy::Auto) return Prewarm{};
     // One monitor needs no worker, but the requested self-check still proves its device.
-    if (rects->size() > 1 || black_ddb_warm_requested()) return spawn_device_ready_workers(*rects);
-    return {};
+    if (rects->size() > 1 || switches.black_ddb_warm) return spawn_device_ready_workers(*rects, switches);
+    return Prewarm{};
 }
 
-Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred) {
+Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred,
+                                            const CaptureSwitches& switches) {
     if (devices.empty()) return plain_capture_error("没有可冻结的显示设备");
-    const bool trace = startup_trace_enabled();
+    const bool trace = switches.startup_trace;
     DeviceFreeze freeze;
+    freeze.trace = trace;
     auto& stats = freeze.stats;
     auto precreated = take_precreated_device_workers();
     stats.available_precreated_count = precreated.size();
@@ -332,7 +339,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
         if (next_precreated < precreated.workers.size()) {
             auto& worker = precreated.workers[next_precreated++];
             ++stats.precreated_worker_count;
-            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred, trace_stamp()});
+            const bool sent = worker.job && worker.job->send(DeviceJob{devices[i], deferred, switches, trace_stamp(switches)});
             const bool consumed = !worker.job;
             worker.job.reset();
             dispatched.push_back(std::move(worker));
@@ -345,7 +352,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
                 break;
             }
         } else {
-            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred, trace_stamp()});
+            auto fresh = start_fresh_worker(DeviceJob{devices[i], deferred, switches, trace_stamp(switches)});
             if (!fresh) {
                 slot.record(fresh.error());
                 break;
@@ -362,7 +369,7 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
 
     if (!slot.error()) {
         start = core::qpc_now();
-        auto first = capture_device(devices[0], deferred);
+        auto first = capture_device(devices[0], deferred, switches);
         if (first) {
             freeze.captures.push_back(std::move(*first));
         } else {
@@ -403,13 +410,14 @@ Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& de
 }
 
 Result<void> join_device_threads(DeviceFreeze& freeze) {
-    auto joined = join_device_threads(freeze.threads.workers, freeze.stats, startup_trace_enabled(), std::nullopt);
+    auto joined = join_device_threads(freeze.threads.workers, freeze.stats, freeze.trace, std::nullopt);
     freeze.threads.workers.clear();
     return joined;
 }
 
-Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices) {
-    BRIVANTA_TRY(auto freeze, dispatch_device_freeze(devices, false));
+Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices,
+                                         const CaptureSwitches& switches) {
+    BRIVANTA_TRY(auto freeze, dispatch_device_freeze(devices, false, switches));
     BRIVANTA_TRY_VOID(join_device_threads(freeze));
     for (const auto& capture : freeze.captures) {
         if (!capture.screen) return plain_capture_error("CPU 任务返回了延后读回 DDB");

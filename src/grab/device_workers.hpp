@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/error.hpp"
+#include "grab/capture_switches.hpp"
 #include "grab/fast_capture.hpp"
 #include "grab/screen_copy.hpp"
 #include "grab/thread_cpu_observation.hpp"
@@ -99,28 +99,31 @@ struct DeviceFreeze {
     std::vector<DeviceCapture> captures;  // in device order
     DeviceDispatchStats stats;
     DeviceWorkers threads;  // dispatched, not joined yet
+    bool trace = false;     // the start-up trace was on for the dispatch: the join is timed too
 };
 
 // Copies one device on the calling thread: into opaque pixels, or with `deferred` into a device
-// bitmap whose read-back comes later.
-Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred);
+// bitmap whose read-back comes later. With the start-up trace on it times the request.
+Result<DeviceCapture> capture_device(const DisplayDevice& device, bool deferred,
+                                     const CaptureSwitches& switches);
 
-// A failed warm-up. `hard` marks what the standby process must not become ready after: device
-// workers that could not be confirmed ready, or not shut down again. Any other failure only means
-// the capture sets the display up itself when it comes.
-struct PrewarmFailure {
-    core::Error error;
-    bool hard = false;
+// How a warm-up ended when the standby process may still become ready: done, or left off
+// (`left_off` says why), which only means the capture sets the display up itself when it comes.
+// An error is a hard failure the standby process must not become ready after: device workers
+// that could not be confirmed ready, or not shut down again.
+struct Prewarm {
+    std::optional<core::Error> left_off;
 };
-using PrewarmResult = std::expected<void, PrewarmFailure>;
+using PrewarmResult = Result<Prewarm>;
 
 // Starts one "brivanta-device-ready" worker for every monitor after the first. Each opens its
 // display connection, answers ready within 5 seconds, then waits, holding no pixels, for the one
 // device it will copy. The calling thread keeps them, replacing (and shutting down) older ones.
-// With BRIVANTA_QA_DEVICE_BLACK_DDB_WARM=1 the display devices must match `monitors`, and the
+// With the device self-check switched on the display devices must match `monitors`, and the
 // black device-bitmap self-check runs for the first device here ("main") and for each other
 // device on its worker ("secondary") before that worker answers ready.
-[[nodiscard]] PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors);
+PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& monitors,
+                                         const CaptureSwitches& switches);
 
 // The standby process warms up on one thread and freezes on another: these move the workers.
 DeviceWorkers take_precreated_device_workers();
@@ -132,19 +135,21 @@ void reclaim_device_worker();
 // The standby warm-up: a one-pixel copy opens this thread's display connection and, for several
 // monitors under the "auto" strategy, the device workers are pre-created (for one monitor too
 // when the self-check is requested, which then proves that monitor's device).
-[[nodiscard]] PrewarmResult prewarm_gdi_capture();
+PrewarmResult prewarm_gdi_capture(const CaptureSwitches& switches);
 
 // Copies every device at once: device 0 on the calling thread, the others on the thread's
 // pre-created workers and, once none is left, on fresh "brivanta-device-gdi" threads. Unused
 // workers are shut down and the devices are revalidated against the display once every copy is
 // in. The threads are left to `join_device_threads` (joined already when the dispatch fails).
-Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred);
+Result<DeviceFreeze> dispatch_device_freeze(const std::vector<DisplayDevice>& devices, bool deferred,
+                                            const CaptureSwitches& switches);
 
 // Joins the dispatch's threads; a thread that ended abnormally is an error.
 Result<void> join_device_threads(DeviceFreeze& freeze);
 
 // The CPU-pixel dispatch, joined at once.
-Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices);
+Result<DeviceFreeze> capture_devices_now(const std::vector<DisplayDevice>& devices,
+                                         const CaptureSwitches& switches);
 
 void emit_device_screen_trace(const DeviceScreenTrace& trace, std::size_t index);
 void emit_device_workers_trace(const DeviceDispatchStats& stats);

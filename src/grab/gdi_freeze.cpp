@@ -1,8 +1,6 @@
 #include "grab/gdi_freeze.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -187,23 +185,6 @@ const char* freeze_shape_name(FreezeShape shape) {
     return "single-monitor-bitblt";
 }
 
-const char* requested_strategy_name(RequestedStrategy strategy) {
-    switch (strategy) {
-    case RequestedStrategy::Compact: return "compact";
-    case RequestedStrategy::Parallel: return "parallel";
-    case RequestedStrategy::Auto: break;
-    }
-    return "auto";
-}
-
-RequestedStrategy requested_capture_strategy() {
-    const char* value = std::getenv("BRIVANTA_GDI_CAPTURE_STRATEGY");
-    if (value == nullptr) return RequestedStrategy::Auto;
-    if (std::strcmp(value, "compact") == 0) return RequestedStrategy::Compact;
-    if (std::strcmp(value, "parallel") == 0) return RequestedStrategy::Parallel;
-    return RequestedStrategy::Auto;
-}
-
 Result<std::vector<core::DesktopRect>> enumerate_monitor_rects() {
     BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
     std::vector<core::DesktopRect> rects;
@@ -217,7 +198,7 @@ Result<std::vector<core::DesktopRect>> enumerate_monitor_rects() {
     return rects;
 }
 
-Result<GdiFreeze> freeze_desktop_gdi() {
+Result<GdiFreeze> freeze_desktop_gdi(const CaptureSwitches& switches) {
     // No pre-created device worker outlives the freeze on this thread, whatever path it takes.
     struct ReclaimWorkers {
         ~ReclaimWorkers() { reclaim_device_worker(); }
@@ -238,9 +219,9 @@ Result<GdiFreeze> freeze_desktop_gdi() {
     BRIVANTA_TRY(const auto cursor, platform::cursor_position());
 
     TraceFacts facts{};
-    const bool tracing = startup_trace_enabled();
+    const bool tracing = switches.startup_trace;
     facts.begin_qpc = tracing ? core::qpc_now() : 0;
-    facts.requested = requested_capture_strategy();
+    facts.requested = switches.requested_strategy;
     facts.screens = rects.size();
     CompactFit fit{};
     if (facts.requested != RequestedStrategy::Parallel) fit = compact_layout_fits(*bounds, total);
@@ -265,7 +246,7 @@ Result<GdiFreeze> freeze_desktop_gdi() {
                                            [](const DisplayDevice& d, const core::DesktopRect& r) { return d.rect == r; });
         if (!same_order) return plain_capture_error("显示设备名称与物理屏幕枚举次序不符");
         const auto parallel_start = core::qpc_now();
-        BRIVANTA_TRY(auto freeze, capture_devices_now(devices));
+        BRIVANTA_TRY(auto freeze, capture_devices_now(devices, switches));
         facts.capture_devices_parallel_ms = ms_since(parallel_start);
         for (auto& capture : freeze.captures) {
             screens.push_back(std::move(*capture.screen));
@@ -292,8 +273,8 @@ Result<GdiFreeze> freeze_desktop_gdi() {
     return GdiFreeze{std::move(frozen), facts.shape};
 }
 
-Result<FrozenScreens> freeze_desktop_bgra() {
-    BRIVANTA_TRY(auto freeze, freeze_desktop_gdi());
+Result<FrozenScreens> freeze_desktop_bgra(const CaptureSwitches& switches) {
+    BRIVANTA_TRY(auto freeze, freeze_desktop_gdi(switches));
     return std::move(freeze.frozen);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "grab/capture_switches.hpp"
 #include "grab/fast_capture.hpp"
 
 namespace brivanta::grab {
@@ -12,11 +13,6 @@ namespace brivanta::grab {
 // The capture shapes, as the trace names them.
 enum class FreezeShape : std::uint8_t { SingleMonitor, DevicePerMonitor, OneVirtual, ParallelPerMonitor };
 const char* freeze_shape_name(FreezeShape shape);
-
-// "compact" or "parallel" from BRIVANTA_GDI_CAPTURE_STRATEGY (exact text), else "auto".
-enum class RequestedStrategy : std::uint8_t { Auto, Compact, Parallel };
-RequestedStrategy requested_capture_strategy();
-const char* requested_strategy_name(RequestedStrategy strategy);
 
 // The monitors in enumeration order, without empty or repeated rectangles; none is an error.
 Result<std::vector<core::DesktopRect>> enumerate_monitor_rects();
@@ -30,11 +26,11 @@ struct GdiFreeze {
 // choosing the shape from the monitor layout and the requested strategy: one monitor is one
 // copy; several take a copy per monitor on per-thread display connections ("auto"), one copy of
 // the bounding rectangle split into screens ("compact", when it wastes at most a quarter), or
-// per-monitor copies on parallel workers ("parallel", or "compact" that does not fit). With
-// BRIVANTA_STARTUP_TRACE=1 it writes the start-up trace records of the freeze.
-Result<GdiFreeze> freeze_desktop_gdi();
+// per-monitor copies on parallel workers ("parallel", or "compact" that does not fit). With the
+// start-up trace on it writes the start-up trace records of the freeze.
+Result<GdiFreeze> freeze_desktop_gdi(const CaptureSwitches& switches);
 
 // The frozen screens only.
-Result<FrozenScreens> freeze_desktop_bgra();
+Result<FrozenScreens> freeze_desktop_bgra(const CaptureSwitches& switches);
 
 }  // namespace brivanta::grab

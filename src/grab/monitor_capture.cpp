@@ -52,7 +52,7 @@ Result<MonitorCapture> capture_monitor_under_cursor() {
                            static_cast<std::uint32_t>(std::max(monitor.rect.height, 0))});
     }
     const auto index = find_output_under_cursor(outputs, pointer.x, pointer.y);
-    if (!index) return Error{core::ErrorKind::not_found, {"未找到鼠标所在的活动显示器", "未找到鼠标所在的活动显示器"}};
+    if (!index) return Error::untranslated(core::ErrorKind::not_found, "未找到鼠标所在的活动显示器");
     BRIVANTA_TRY(auto snapshot, platform::snapshot_screen_rect(monitors[*index].rect));
     MonitorCapture capture;
     capture.adapter = platform::display_adapter_description();

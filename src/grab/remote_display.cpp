@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "core/json/utf8.hpp"
-#include "settings/preferences.hpp"
 
 namespace brivanta::grab {
 
@@ -29,9 +26,9 @@ std::string ascii_lower(std::string_view text) {
 }
 
 // The host part of DISPLAY ("localhost:10.0" → "localhost"); empty for a local display (":0").
-std::string display_host(const char* display) {
-    if (display == nullptr) return {};
-    const std::string text(display);
+std::string display_host(const std::optional<std::string>& display) {
+    if (!display) return {};
+    const std::string& text = *display;
     const auto colon = text.rfind(':');
     return colon == std::string::npos ? std::string() : text.substr(0, colon);
 }
@@ -93,13 +90,13 @@ bool find_remote_tool_process(std::span<const platform::ProcessImage> processes)
     });
 }
 
-RemoteSessionFacts current_remote_session_facts() {
+RemoteSessionFacts current_remote_session_facts(const core::Environment& environment) {
     RemoteSessionFacts facts;
     facts.injected_inputs = injected_inputs.load(std::memory_order_relaxed);
     // xrdp marks its sessions; an SSH login whose display is forwarded ("localhost:10") shows
     // the screen on another machine. A local display has no host part.
-    const bool xrdp = std::getenv("XRDP_SESSION") != nullptr;
-    const bool forwarded = std::getenv("SSH_CONNECTION") != nullptr && !display_host(std::getenv("DISPLAY")).empty();
+    const bool xrdp = environment.xrdp_session.has_value();
+    const bool forwarded = environment.ssh_connection.has_value() && !display_host(environment.display).empty();
     facts.remote_session = xrdp || forwarded;
     return facts;
 }
@@ -116,44 +113,40 @@ RemoteDisplayState resolve_remote_display_state(RemoteDisplayMode mode, const Re
     return find_remote_tool_process(processes) ? 1 : 0;
 }
 
-RemoteDisplayMode choose_remote_display_mode(const char* environment_value,
+RemoteDisplayMode choose_remote_display_mode(const std::optional<std::string>& environment_value,
                                              const std::function<RemoteDisplayMode()>& load_setting) {
-    if (environment_value != nullptr && core::json::is_valid_utf8(environment_value)) {
-        return parse_remote_display_mode(environment_value);
+    if (environment_value && core::json::is_valid_utf8(*environment_value)) {
+        return parse_remote_display_mode(*environment_value);
     }
     return load_setting();
 }
 
-RemoteDisplayState remote_display_state() {
-    static const RemoteDisplayState state = [] {
-        // An unreadable settings file loads as the defaults, so this never fails.
-        const auto mode = choose_remote_display_mode(std::getenv("BRIVANTA_REMOTE_DISPLAY"),
-                                                     [] { return settings::load_settings().remote_display; });
-        const auto facts = current_remote_session_facts();
-        // The process scan is the last and dearest test: only Auto with no other sign needs it.
-        if (mode == RemoteDisplayMode::automatic && facts.injected_inputs < kInjectedInputThreshold &&
-            !facts.remote_session) {
-            const auto processes = platform::running_process_images();
-            return resolve_remote_display_state(mode, facts, processes);
-        }
-        return resolve_remote_display_state(mode, facts, {});
-    }();
-    return state;
+RemoteDisplayState detect_remote_display_state(const core::Environment& environment,
+                                               const std::function<RemoteDisplayMode()>& load_setting) {
+    const auto mode = choose_remote_display_mode(environment.remote_display, load_setting);
+    const auto facts = current_remote_session_facts(environment);
+    // The process scan is the last and dearest test: only Auto with no other sign needs it.
+    if (mode == RemoteDisplayMode::automatic && facts.injected_inputs < kInjectedInputThreshold &&
+        !facts.remote_session) {
+        const auto processes = platform::running_process_images();
+        return resolve_remote_display_state(mode, facts, processes);
+    }
+    return resolve_remote_display_state(mode, facts, {});
 }
 
-bool remote_compatible_mode_on() { return remote_display_state() == 2; }
+bool remote_compatible_mode_on(RemoteDisplayState state) { return state == 2; }
 
 bool window_near_capture(const core::DesktopRect& w, const core::DesktopRect& c) {
     return w.x < std::int64_t{c.x} + c.width + kNearMargin && c.x < std::int64_t{w.x} + w.width + kNearMargin &&
            w.y < std::int64_t{c.y} + c.height + kNearMargin && c.y < std::int64_t{w.y} + w.height + kNearMargin;
 }
 
-std::uint32_t capture_exclusion_affinity() {
-    return remote_display_state() == 2 ? kAffinityNone : kAffinityExcludeFromCapture;
+std::uint32_t capture_exclusion_affinity(RemoteDisplayState state) {
+    return state == 2 ? kAffinityNone : kAffinityExcludeFromCapture;
 }
 
-core::Result<void> set_window_capture_exclusion(platform::NativeWindow window) {
-    const auto affinity = capture_exclusion_affinity();
+core::Result<void> set_window_capture_exclusion(platform::NativeWindow window, RemoteDisplayState state) {
+    const auto affinity = capture_exclusion_affinity(state);
     keep_affinity(window, affinity);
     if (affinity == kAffinityNone) return core::ok();
     return core::Error::unavailable({"X11 不支持将窗口排除在屏幕截取之外",
@@ -161,16 +154,14 @@ core::Result<void> set_window_capture_exclusion(platform::NativeWindow window) {
 }
 
 void exclude_window_near_capture(platform::NativeWindow window, const core::DesktopRect& window_rect,
-                                 const core::DesktopRect& capture) {
-    const auto state = remote_display_state();
+                                 const core::DesktopRect& capture, RemoteDisplayState state) {
     if (state == 0 || (state == 1 && window_near_capture(window_rect, capture))) {
         keep_affinity(window, kAffinityExcludeFromCapture);
     }
 }
 
 void sync_window_capture_exclusion(platform::NativeWindow window, const core::DesktopRect& window_rect,
-                                   std::span<const core::DesktopRect> captures) {
-    const auto state = remote_display_state();
+                                   std::span<const core::DesktopRect> captures, RemoteDisplayState state) {
     std::uint32_t affinity = kAffinityNone;
     for (const auto& capture : captures) {
         if (state == 0 || (state == 1 && window_near_capture(window_rect, capture))) {

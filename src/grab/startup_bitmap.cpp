@@ -1,7 +1,6 @@
 #include "grab/startup_bitmap.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include <unistd.h>
@@ -19,9 +18,6 @@ namespace {
 
 constexpr std::uint32_t kMaxSide = 16384;
 constexpr std::uint64_t kMaxBytes = 268'435'456;
-
-// Tracing of startup bitmaps follows the variable's presence, whatever its value.
-bool trace_requested() { return std::getenv("BRIVANTA_STARTUP_TRACE") != nullptr; }
 
 bool contains(const image::PixelRect& outer, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
     return outer.x <= x && outer.y <= y && std::uint64_t{x} + width <= std::uint64_t{outer.x} + outer.width &&
@@ -44,9 +40,9 @@ Result<void> check_startup_geometry(const core::DesktopRect& bounds, const std::
 }
 
 StartupBitmap::StartupBitmap(std::unique_ptr<platform::DeviceBitmap> bitmap, core::DesktopRect bounds, std::vector<image::PixelRect> regions,
-                             bool whole_canvas, std::string kind)
+                             bool whole_canvas, std::string kind, bool trace)
     : bitmap_(std::move(bitmap)), bounds_(bounds), regions_(std::move(regions)), whole_canvas_allowed_(whole_canvas),
-      kind_(std::move(kind)), trace_(trace_requested()) {}
+      kind_(std::move(kind)), trace_(trace) {}
 
 StartupBitmap::~StartupBitmap() {
     if (!trace_) return;
@@ -63,33 +59,38 @@ StartupBitmap::~StartupBitmap() {
 
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::wrap(std::unique_ptr<platform::DeviceBitmap> bitmap,
                                                            const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
-                                                           bool whole_canvas, std::string kind) {
+                                                           bool whole_canvas, std::string kind,
+                                                           const CaptureSwitches& switches) {
     if (!bitmap) return plain_capture_error("首屏 DDB 原生句柄无效");
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
     if (bitmap->width() != bounds.width || bitmap->height() != bounds.height) {
         return plain_capture_error("首屏 DDB 原生尺寸/颜色格式/非 DIB 身份不符");
     }
     return std::shared_ptr<StartupBitmap>(
-        new StartupBitmap(std::move(bitmap), bounds, std::move(regions), whole_canvas, std::move(kind)));
+        new StartupBitmap(std::move(bitmap), bounds, std::move(regions), whole_canvas, std::move(kind),
+                          switches.startup_bitmap_trace));
 }
 
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_ddb(std::unique_ptr<platform::DeviceBitmap> bitmap,
-                                                               const core::DesktopRect& bounds, std::vector<image::PixelRect> regions) {
-    return wrap(std::move(bitmap), bounds, std::move(regions), false, "ddb");
+                                                               const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
+                                                               const CaptureSwitches& switches) {
+    return wrap(std::move(bitmap), bounds, std::move(regions), false, "ddb", switches);
 }
 
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_black_gapped_ddb(
-    std::unique_ptr<platform::DeviceBitmap> bitmap, const core::DesktopRect& bounds, std::vector<image::PixelRect> regions) {
-    return wrap(std::move(bitmap), bounds, std::move(regions), true, "ddb");
+    std::unique_ptr<platform::DeviceBitmap> bitmap, const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
+    const CaptureSwitches& switches) {
+    return wrap(std::move(bitmap), bounds, std::move(regions), true, "ddb", switches);
 }
 
 Result<std::shared_ptr<StartupBitmap>> StartupBitmap::from_pixels(const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
-                                                                  std::span<const std::uint8_t> pixels) {
+                                                                  std::span<const std::uint8_t> pixels,
+                                                                  const CaptureSwitches& switches) {
     BRIVANTA_TRY_VOID(check_startup_geometry(bounds, regions));
     if (pixels.size() != std::uint64_t{bounds.width} * bounds.height * 4) return plain_capture_error("首屏自有 DIB 像素长度不符");
     BRIVANTA_TRY(auto bitmap, platform::DeviceBitmap::create(bounds.width, bounds.height));
     BRIVANTA_TRY_VOID(bitmap->upload(pixels, bounds.width, bounds.height, 0, 0));
-    return wrap(std::move(bitmap), bounds, std::move(regions), false, "dib");
+    return wrap(std::move(bitmap), bounds, std::move(regions), false, "dib", switches);
 }
 
 Result<void> StartupBitmap::paint_whole_canvas(platform::NativeWindow destination, const core::DesktopRect& viewport) {

@@ -11,6 +11,7 @@
 #include "core/error.hpp"
 #include "image/pixel_rect.hpp"
 #include "core/geometry.hpp"
+#include "grab/capture_switches.hpp"
 #include "platform/device_bitmap.hpp"
 #include "platform/types.hpp"
 
@@ -32,17 +33,21 @@ struct BitmapBlit {
 // known black and the viewport is exactly the bounds.
 class StartupBitmap {
 public:
+    // With the start-up bitmap trace switched on, each bitmap records its drop.
     // A device bitmap made by the freeze ("ddb"); whole-canvas paints are not allowed.
     static Result<std::shared_ptr<StartupBitmap>> from_ddb(std::unique_ptr<platform::DeviceBitmap> bitmap,
-                                                           const core::DesktopRect& bounds, std::vector<image::PixelRect> regions);
+                                                           const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
+                                                           const CaptureSwitches& switches);
     // The same after every gap between the regions was painted black: whole-canvas paints allowed.
     static Result<std::shared_ptr<StartupBitmap>> from_black_gapped_ddb(std::unique_ptr<platform::DeviceBitmap> bitmap,
                                                                         const core::DesktopRect& bounds,
-                                                                        std::vector<image::PixelRect> regions);
+                                                                        std::vector<image::PixelRect> regions,
+                                                                        const CaptureSwitches& switches);
     // An own bitmap filled from CPU pixels (exactly width × height × 4 bytes, top-down BGRA), the
     // "dib" of the design: the frozen desktop exists only as CPU pixels.
     static Result<std::shared_ptr<StartupBitmap>> from_pixels(const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
-                                                              std::span<const std::uint8_t> pixels);
+                                                              std::span<const std::uint8_t> pixels,
+                                                              const CaptureSwitches& switches);
 
     ~StartupBitmap();
     StartupBitmap(const StartupBitmap&) = delete;
@@ -62,10 +67,10 @@ public:
 
 private:
     StartupBitmap(std::unique_ptr<platform::DeviceBitmap> bitmap, core::DesktopRect bounds, std::vector<image::PixelRect> regions,
-                  bool whole_canvas, std::string kind);
+                  bool whole_canvas, std::string kind, bool trace);
     static Result<std::shared_ptr<StartupBitmap>> wrap(std::unique_ptr<platform::DeviceBitmap> bitmap,
                                                        const core::DesktopRect& bounds, std::vector<image::PixelRect> regions,
-                                                       bool whole_canvas, std::string kind);
+                                                       bool whole_canvas, std::string kind, const CaptureSwitches& switches);
     Result<void> draw(platform::NativeWindow destination, std::span<const BitmapBlit> blits);
 
     std::unique_ptr<platform::DeviceBitmap> bitmap_;

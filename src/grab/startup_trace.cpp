@@ -1,21 +1,11 @@
 #include "grab/startup_trace.hpp"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include <unistd.h>
 
 namespace brivanta::grab {
-
-bool startup_trace_enabled() {
-    static const bool enabled = [] {
-        const char* value = std::getenv("BRIVANTA_STARTUP_TRACE");
-        return value != nullptr && std::strcmp(value, "1") == 0;
-    }();
-    return enabled;
-}
 
 std::int64_t trace_thread_id() { return static_cast<std::int64_t>(::gettid()); }
 

@@ -8,9 +8,8 @@
 
 namespace brivanta::grab {
 
-// Start-up trace records go to standard output, one JSON object a line, when
-// BRIVANTA_STARTUP_TRACE is exactly "1" (read once per process).
-bool startup_trace_enabled();
+// Start-up trace records go to standard output, one JSON object a line, when the capture's
+// start-up trace is switched on (`CaptureSwitches::startup_trace`).
 
 // The calling thread's system id, as records show it.
 std::int64_t trace_thread_id();

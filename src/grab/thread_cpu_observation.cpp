@@ -22,7 +22,7 @@ ThreadProfileSample sample_thread_profile(const platform::ThreadProfile& profile
     if (reading) {
         sample.reading = *reading;
     } else {
-        sample.read_error = reading.error();
+        sample.read_error = reading.error().detail();
     }
     sample.valid = reading && sample.sample_begin_qpc && sample.sample_end_qpc &&
                    *sample.sample_end_qpc >= *sample.sample_begin_qpc;
@@ -140,12 +140,12 @@ ThreadCpuSample sample_thread_cpu() {
     if (const auto times = platform::current_thread_times()) {
         sample.times = *times;
     } else {
-        sample.times_error = times.error();
+        sample.times_error = times.error().detail();
     }
     if (const auto cycles = platform::current_thread_cycles()) {
         sample.cycles = *cycles;
     } else {
-        sample.cycles_error = static_cast<std::uint32_t>(cycles.error());
+        sample.cycles_error = static_cast<std::uint32_t>(cycles.error().detail());
     }
     sample.sample_end_qpc = stamp();
     return sample;
@@ -162,7 +162,7 @@ ThreadCpuObservation begin_thread_cpu_observation() {
         p.enable_begin_qpc = stamp();
         auto profile = platform::ThreadProfile::enable();
         p.enable_end_qpc = stamp();
-        p.enable_error = profile ? 0 : profile.error();
+        p.enable_error = profile ? 0 : profile.error().detail();
         if (profile) {
             observation.profile.emplace(std::move(*profile));
             p.profiling_owned = true;

@@ -9,17 +9,15 @@ struct Overloaded : F... {
     using F::operator()...;
 };
 
-core::BilingualText untranslated(std::string text) { return {text, text}; }
-
 }  // namespace
 
 core::BilingualText apng_error_text(const ApngError& error) {
     return std::visit(
         Overloaded{
-            [](const ApngDecoderError& e) { return untranslated(e.text); },
+            [](const ApngDecoderError& e) { return core::BilingualText::untranslated(e.text); },
             [](const ApngUnsupported& e) { return e.message; },
             [](const ApngRejected& e) { return e.message; },
-            [](const ApngIoError& e) { return untranslated(e.error.message()); },
+            [](const ApngIoError& e) { return core::BilingualText::untranslated(e.error.message()); },
             [](ApngWaitingForFrameSlots) {
                 return core::BilingualText{"等待APNG交付帧释放", "Waiting for APNG frame slots"};
             },

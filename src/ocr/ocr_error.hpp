@@ -10,7 +10,7 @@ namespace brivanta::ocr {
 // The OCR engine's own faults carry one Chinese text in both slots: they are diagnostics that
 // travel up unchanged, while only the image-budget and language-pack messages are bilingual.
 inline core::Error ocr_error(core::ErrorKind kind, const std::string& zh) {
-    return core::Error(kind, {zh, zh});
+    return core::Error::untranslated(kind, zh);
 }
 
 // The error of a cancelled OCR job. Callers recognise it by its kind (`ErrorKind::cancelled`),

@@ -21,20 +21,22 @@ core::Result<OcrProvider> parse_ocr_provider(std::string_view text) {
 }
 
 core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provider,
-                                       OcrProfile profile, const core::CancelToken& token) {
+                                       OcrProfile profile, const core::Environment& environment,
+                                       const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     auto result = provider == OcrProvider::Windows
                       ? recognize_with_windows_ocr(std::move(image))
-                      : ppocr::recognize_text_local(view_of(image), profile, token);
+                      : ppocr::recognize_text_local(view_of(image), profile, environment, token);
     if (!result) return result;
     BRIVANTA_TRY_VOID(token.check());
     return result;
 }
 
 core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile,
+                                              const core::Environment& environment,
                                               const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
-    auto boxes = ppocr::detect_text_local(view_of(image), profile, token);
+    auto boxes = ppocr::detect_text_local(view_of(image), profile, environment, token);
     if (!boxes) return boxes;
     BRIVANTA_TRY_VOID(token.check());
     return boxes;

@@ -87,7 +87,7 @@ std::optional<OcrBox> union_word_boxes(const std::vector<OcrWord>& words, std::u
 
 core::Result<OcrResult> recognize_with_windows_ocr(image::BgraImage image) {
     if (!image.has_consistent_size() || image.width == 0 || image.height == 0) {
-        return core::Error::bad_input({"识别图像无效", "识别图像无效"});
+        return core::Error::untranslated(core::ErrorKind::bad_input, "识别图像无效");
     }
     composite_over_white(image);
     auto api = open_engine();

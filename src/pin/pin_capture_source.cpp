@@ -11,7 +11,7 @@ namespace {
 constexpr std::int64_t kMaxSignedEdge = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t kMaxDomainSide = 65'535;
 
-core::Error source_error(const char* zh) { return core::Error::bad_input({zh, zh}); }
+core::Error source_error(const char* zh) { return core::Error::untranslated(core::ErrorKind::bad_input, zh); }
 
 SourceRect from_array(const std::array<std::uint32_t, 4>& r) { return {r[0], r[1], r[2], r[3]}; }
 std::array<std::uint32_t, 4> to_array(const SourceRect& r) { return {r.x, r.y, r.width, r.height}; }

@@ -14,7 +14,7 @@ namespace {
 
 using core::Error;
 
-Error refused(const char* message) { return Error{core::ErrorKind::bad_input, {message, message}}; }
+Error refused(std::string message) { return Error::untranslated(core::ErrorKind::bad_input, std::move(message)); }
 
 constexpr std::array<std::string_view, 3> kAlignNames{"left", "center", "right"};
 constexpr std::size_t kMaxParagraphs = 8192;
@@ -153,7 +153,7 @@ core::Result<annotation::RichText> rich_text_from_wire(const WireRichText& wire,
     rich.links = links_from_wire(wire.links);
     rich.card_fill = wire.card_fill;
     rich.plain = wire.plain;
-    if (auto failure = annotation::validate_rich_text(rich, text)) return Error{core::ErrorKind::bad_input, {*failure, *failure}};
+    if (auto failure = annotation::validate_rich_text(rich, text)) return refused(*failure);
     return rich;
 }
 

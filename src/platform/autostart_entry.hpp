@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/environment.hpp"
 #include "core/error.hpp"
 
 // Per-user autostart entries: XDG autostart desktop files (the stand-in for the Run key). An entry
@@ -18,7 +19,10 @@ struct AutostartEntry {
     bool hidden = false;  // the user's own "disabled" switch
 };
 
-// $XDG_CONFIG_HOME/autostart, else ~/.config/autostart.
+// $XDG_CONFIG_HOME/autostart, else ~/.config/autostart (each only when absolute).
+Result<std::filesystem::path> autostart_folder(const core::Environment& environment);
+// FIXME: the settings' autostart switch still asks here, reading the process environment; this
+// goes once it is handed the environment the program read at start.
 Result<std::filesystem::path> autostart_folder();
 
 // `<folder>/<name lower-cased>.desktop`; none when there is no such file.

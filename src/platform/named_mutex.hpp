@@ -6,6 +6,7 @@
 
 #include "core/error.hpp"
 #include "core/file_io/unique_fd.hpp"
+#include "platform/runtime_dir.hpp"
 
 namespace brivanta::platform {
 
@@ -17,8 +18,9 @@ using core::Result;
 // anew and flock locks belong to the open file.
 class NamedMutex {
 public:
-    // Takes the mutex or fails at once with a `busy` error naming it.
-    static Result<NamedMutex> try_acquire(std::string_view name);
+    // Takes the mutex in the runtime folder `runtime` names, or fails at once with a `busy` error
+    // naming it.
+    static Result<NamedMutex> try_acquire(const RuntimeDirInputs& runtime, std::string_view name);
     // The same, in a given folder (tests, or callers that resolved the runtime folder already).
     static Result<NamedMutex> try_acquire_in(const std::filesystem::path& folder, std::string_view name);
 

@@ -17,15 +17,17 @@ struct RuntimeDirInputs {
     core::DataDirectoryInputs data;              // for the fallback below the data directory
 };
 
-RuntimeDirInputs runtime_dir_inputs_from_environment();
+// The inputs as the environment gives them; empty variables count as unset.
+RuntimeDirInputs runtime_dir_inputs(const core::Environment& environment);
 
 // The folder for per-display runtime objects (mutex lock files, sockets):
 // `$XDG_RUNTIME_DIR/lumetra-<display>`, else `<data dir>/.runtime/lumetra-<display>`. Each X display
 // has its own, so one user's sessions on two displays never share a mutex.
 Result<std::filesystem::path> resolve_runtime_dir(const RuntimeDirInputs& inputs);
 
-// Resolves and creates it (0700, owned by this user).
-Result<std::filesystem::path> ensure_runtime_dir();
+// Resolves and creates it (0700, owned by this user), with the data directory first when the
+// folder lies below it.
+Result<std::filesystem::path> ensure_runtime_dir(const RuntimeDirInputs& inputs);
 
 // The display part of a DISPLAY value, safe as a file name: ":1.0" → "1", "host:12" → "host_12".
 std::string display_key(std::string_view display);

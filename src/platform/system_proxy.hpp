@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/environment.hpp"
+
 namespace brivanta::platform {
 
 // One proxy environment variable as the process sees it: the raw bytes, nothing when unset.
@@ -20,7 +22,6 @@ struct SystemProxy {
     std::optional<std::string> no_proxy;
 };
 
-// Read afresh on every call, so a changed environment takes effect with the next request.
-SystemProxy system_proxy();
+SystemProxy system_proxy(const core::Environment& environment);
 
 } // namespace brivanta::platform

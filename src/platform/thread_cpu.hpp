@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 
+#include "core/error.hpp"
 #include "core/file_io/unique_fd.hpp"
 
 namespace brivanta::platform {
 
-// The CPU use of the calling thread, for trace records. Failures are reported as the errno of the
-// call that failed, never as a zero reading.
+using core::Result;
+
+// The CPU use of the calling thread, for trace records. Failures are `io` errors whose
+// `detail()` is the errno of the call that failed (records print the number), never a zero
+// reading.
 
 // The calling thread's system id.
 std::uint32_t current_thread_id();
@@ -20,11 +23,11 @@ struct ThreadTimes {
     std::uint64_t kernel_100ns = 0;
     std::uint64_t user_100ns = 0;
 };
-std::expected<ThreadTimes, int> current_thread_times();
+Result<ThreadTimes> current_thread_times();
 
 // Processor cycles the thread has run in user mode, counted from its first call here. Fails
 // (every time, on that thread) where the processor's cycle counter cannot be opened for it.
-std::expected<std::uint64_t, int> current_thread_cycles();
+Result<std::uint64_t> current_thread_cycles();
 
 // One reading of a thread's profile.
 struct ThreadProfileReading {
@@ -37,7 +40,7 @@ struct ThreadProfileReading {
 class ThreadProfile {
 public:
     // Attaches a new profile to the calling thread.
-    static std::expected<ThreadProfile, int> enable();
+    static Result<ThreadProfile> enable();
     // Whether the calling thread already has a profile attached.
     static bool enabled_on_this_thread();
 
@@ -46,7 +49,7 @@ public:
     ~ThreadProfile();
 
     // Read on the profiled thread: the context switches are the calling thread's.
-    std::expected<ThreadProfileReading, int> read() const;
+    Result<ThreadProfileReading> read() const;
     // Detaches the counter: 0, or the errno of the detach (the counter is gone either way).
     int disable();
     bool enabled() const { return static_cast<bool>(fd_); }

@@ -29,7 +29,7 @@ constexpr std::uint64_t kWorkAreaBudget = 64ULL * 1024 * 1024;
 constexpr float kEmpty = 1e20F;
 
 core::Error text_error(const char* message) { return core::Error::internal(message); }
-core::Error budget_error(const char* message) { return core::Error::budget({message, message}); }
+core::Error budget_error(const char* message) { return core::Error::untranslated(core::ErrorKind::budget, message); }
 
 // Watermark text repeats over the object's area grown by the stroke margin (document pixels).
 // The copies are laid out in the turned drawing space, so a turned watermark takes the pixel

@@ -35,7 +35,7 @@ void copy_tile_rows(BgraImage& out, const PixelRect& rect, const Tile& tile) {
 }  // namespace
 
 core::Error render_error(core::ErrorKind kind, const std::string& zh) {
-    return core::Error(kind, core::BilingualText{zh, zh});
+    return core::Error::untranslated(kind, zh);
 }
 
 BgraImage new_bgra_image(const PixelRect& rect) {

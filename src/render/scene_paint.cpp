@@ -168,7 +168,7 @@ core::Result<void> paint_scene_expect(const Scene& scene, BgraImage& target, con
     auto painted = paint_scene_into_image(scene, target, rect);
     if (!painted) {
         return std::move(painted).error().with_context(
-            {"验收场景合成失败，不能继续读取部分输出", "验收场景合成失败，不能继续读取部分输出"});
+            core::BilingualText::untranslated("验收场景合成失败，不能继续读取部分输出"));
     }
     return core::ok();
 }

@@ -170,7 +170,7 @@ core::Result<image::BgraImage> render_text_display_image(const annotation::Annot
         image.pixels.assign(static_cast<std::size_t>(plan.surface_width) * plan.surface_height * 4, 0);
     } catch (const std::bad_alloc&) {
         // Only this object goes without an image this time; the others still refresh.
-        return core::Error::budget({"文字显示图内存不足", "文字显示图内存不足"});
+        return core::Error::untranslated(core::ErrorKind::budget, "文字显示图内存不足");
     }
     OutputProjection projection;
     projection.source = {static_cast<std::uint32_t>(plan.rect.x), static_cast<std::uint32_t>(plan.rect.y), plan.rect.width,

@@ -81,7 +81,8 @@ constexpr std::uint32_t kBgraMask = 0xffffffff;
 
 }  // namespace
 
-Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
+Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback,
+                                          const grab::CaptureSwitches& switches) {
     const bool cpu = force_same_source_cpu_fallback;
     const auto start = core::qpc_now();
     const std::vector<core::DesktopRect> screens = {{-37, 19, 120, 320}, {83, 79, 360, 260}};
@@ -92,7 +93,10 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     // Screen 1 is made on its own thread and its bitmap handed over, as the device path does.
     BRIVANTA_TRY(auto devices, make_on_threads(screens, "brivanta-device-ddb-fixture", grab::create_fixture_device_ddb));
     const std::set<std::uint64_t> device_ids = {devices[0].bitmap->id(), devices[1].bitmap->id()};
-    BRIVANTA_TRY(auto freeze, grab::compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu, false));
+    grab::CaptureSwitches untraced = switches;
+    untraced.startup_trace = false;
+    BRIVANTA_TRY(auto freeze,
+                 grab::compose_device_native_cache(std::move(devices), bounds, 100, 100, start, cpu, untraced));
     freeze.fixture = true;
     freeze.requested_strategy = "device-fixture";
     // Held here: the read-back below consumes the freeze.
@@ -113,7 +117,7 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback) {
     const auto target = static_cast<platform::NativeWindow>(destination->id());
     {
         const std::vector<std::uint8_t> grey(std::size_t{bounds.width} * bounds.height * 4, 124);
-        BRIVANTA_TRY(auto cpu_bitmap, grab::StartupBitmap::from_pixels(bounds, local_regions, grey));
+        BRIVANTA_TRY(auto cpu_bitmap, grab::StartupBitmap::from_pixels(bounds, local_regions, grey, switches));
         const core::DesktopRect wider{bounds.x, bounds.y, bounds.width + 1, bounds.height};
         const core::DesktopRect taller{bounds.x, bounds.y, bounds.width, bounds.height + 1};
         const core::DesktopRect shifted{bounds.x + 1, bounds.y, bounds.width, bounds.height};
@@ -196,7 +200,7 @@ namespace {
 
 // The single-bitmap check: the pattern frozen through one device bitmap, its native cache painted
 // onto a target and its read-back, both compared with the pattern.
-Result<void> run_single_ddb_check() {
+Result<void> run_single_ddb_check(const grab::CaptureSwitches& switches) {
     constexpr core::DesktopRect kBounds{-37, 19, 480, 320};
     std::vector<std::uint8_t> pattern(std::size_t{kBounds.width} * kBounds.height * 4);
     for (std::uint32_t row = 0; row < kBounds.height; ++row) {
@@ -210,7 +214,7 @@ Result<void> run_single_ddb_check() {
     std::vector<grab::FrozenDesktop> screens;
     screens.push_back(std::move(screen));
     BRIVANTA_TRY(auto frozen_input, grab::build_frozen_screens(std::move(screens), -32, 24, 0));
-    BRIVANTA_TRY(auto freeze, grab::freeze_fixture_through_ddb(std::move(frozen_input)));
+    BRIVANTA_TRY(auto freeze, grab::freeze_fixture_through_ddb(std::move(frozen_input), switches));
     if (!freeze.captured || !freeze.captured->bitmap) return grab::plain_capture_error("fixture 原 DDB 缺失");
     const std::int64_t capture_id = freeze.capture_id;
     const std::uint64_t source_id = freeze.captured->bitmap->id();
@@ -276,9 +280,11 @@ Result<void> run_single_ddb_check() {
 
 }  // namespace
 
-Result<void> run_startup_ddb_self_check() {
-    BRIVANTA_TRY_VOID(run_single_ddb_check());
-    for (bool force_cpu_fallback : {false, true}) BRIVANTA_TRY_VOID(run_multi_screen_ddb_fixture(force_cpu_fallback));
+Result<void> run_startup_ddb_self_check(const grab::CaptureSwitches& switches) {
+    BRIVANTA_TRY_VOID(run_single_ddb_check(switches));
+    for (bool force_cpu_fallback : {false, true}) {
+        BRIVANTA_TRY_VOID(run_multi_screen_ddb_fixture(force_cpu_fallback, switches));
+    }
     return core::ok();
 }
 

@@ -42,11 +42,11 @@ core::Result<image::BgraImage> draw(const Fixture& fixture, bool first) {
     return image;
 }
 
-core::Result<ocr::OcrResult> recognize_local(const image::BgraImage& image) {
+core::Result<ocr::OcrResult> recognize_local(const image::BgraImage& image, const core::Environment& environment) {
     const core::CancelSource token(ocr::ocr_cancel_messages());
     auto result = ocr::ppocr::recognize_text_local(
         {image.pixels.data(), image.pixels.size(), image.width, image.height}, ocr::OcrProfile::Tiny,
-        token);
+        environment, token);
     token.cancel_and_drop();
     return result;
 }
@@ -141,7 +141,7 @@ core::Result<void> check_180_word_positions(const ocr::OcrResult& upright, const
     return core::ok();
 }
 
-core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider) {
+core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider, const core::Environment& environment) {
     const Fixture english{"Brivanta 2026", 800, 160, FixtureBackground::Opaque};
     const Fixture chinese{"中文测试 2026\n第二行文字", 800, 260, FixtureBackground::Transparent};
     const Fixture short_word{"Brivanta", 800, 160, FixtureBackground::Transparent};
@@ -152,7 +152,7 @@ core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider) {
     if (provider == ocr::OcrProvider::Windows) {
         BRIVANTA_TRY(english_result, ocr::recognize_with_windows_ocr(english_image));
     } else {
-        BRIVANTA_TRY(english_result, recognize_local(english_image));
+        BRIVANTA_TRY(english_result, recognize_local(english_image, environment));
     }
     if (english_result.text.find("2026") == std::string::npos) {
         return failure("OCR 测试没有识别数字：" + english_result.text);
@@ -175,7 +175,7 @@ core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider) {
     }
     const FixtureRect english_rect{english.width, english.height};
     BRIVANTA_TRY(image::BgraImage chinese_image, draw(chinese, false));
-    BRIVANTA_TRY(ocr::OcrResult chinese_result, recognize_local(chinese_image));
+    BRIVANTA_TRY(ocr::OcrResult chinese_result, recognize_local(chinese_image, environment));
     const FixtureRect chinese_rect{chinese.width, chinese.height};
     BRIVANTA_TRY_VOID(check_ocr_fixture_result("中英透明多行正向", chinese_result, chinese_rect,
                                                {"中文测试", "第二行文字"}, {"2026"}));
@@ -184,7 +184,7 @@ core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider) {
 
     image::BgraImage english_turned = english_image;
     turn_180(english_turned);
-    BRIVANTA_TRY(ocr::OcrResult english_180, recognize_local(english_turned));
+    BRIVANTA_TRY(ocr::OcrResult english_180, recognize_local(english_turned, environment));
     BRIVANTA_TRY_VOID(
         check_ocr_fixture_result("english_180", english_180, english_rect, {"Brivanta"}, {"2026"}));
     BRIVANTA_TRY_VOID(check_180_word_positions(english_result, english_180, english_rect, 0,
@@ -192,7 +192,7 @@ core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider) {
 
     image::BgraImage chinese_turned = chinese_image;
     turn_180(chinese_turned);
-    BRIVANTA_TRY(ocr::OcrResult chinese_180, recognize_local(chinese_turned));
+    BRIVANTA_TRY(ocr::OcrResult chinese_180, recognize_local(chinese_turned, environment));
     BRIVANTA_TRY_VOID(check_ocr_fixture_result("transparent_multiline_180", chinese_180,
                                                chinese_rect, {"第二行文字", "中文测试"}, {"2026"}));
     BRIVANTA_TRY_VOID(
@@ -201,20 +201,20 @@ core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider) {
         check_180_word_positions(chinese_result, chinese_180, chinese_rect, 0, {"第", "字"}));
 
     BRIVANTA_TRY(image::BgraImage short_image, draw(short_word, false));
-    BRIVANTA_TRY(ocr::OcrResult short_result, recognize_local(short_image));
+    BRIVANTA_TRY(ocr::OcrResult short_result, recognize_local(short_image, environment));
     const FixtureRect short_rect{short_word.width, short_word.height};
     BRIVANTA_TRY_VOID(
         check_ocr_fixture_result("短词正向", short_result, short_rect, {"Brivanta"}, {}));
     image::BgraImage short_turned = short_image;
     turn_180(short_turned);
-    BRIVANTA_TRY(ocr::OcrResult short_180, recognize_local(short_turned));
+    BRIVANTA_TRY(ocr::OcrResult short_180, recognize_local(short_turned, environment));
     BRIVANTA_TRY_VOID(
         check_ocr_fixture_result("短词倒置", short_180, short_rect, {"Brivanta"}, {}));
     BRIVANTA_TRY_VOID(
         check_180_word_positions(short_result, short_180, short_rect, 0, {"Brivanta"}));
 
     BRIVANTA_TRY(image::BgraImage mixed_image, draw(mixed, false));
-    BRIVANTA_TRY(ocr::OcrResult mixed_baseline, recognize_local(mixed_image));
+    BRIVANTA_TRY(ocr::OcrResult mixed_baseline, recognize_local(mixed_image, environment));
     const FixtureRect mixed_rect{mixed.width, mixed.height};
     BRIVANTA_TRY_VOID(check_ocr_fixture_result("混合图下行基准", mixed_baseline, mixed_rect,
                                                {"中文测试"}, {"12345"}));
@@ -223,7 +223,7 @@ core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider) {
     image::BgraImage mixed_turned = mixed_image;
     turn_180(mixed_turned);
     paste_image(composite, mixed_turned, 0, 160);
-    BRIVANTA_TRY(ocr::OcrResult composite_result, recognize_local(composite));
+    BRIVANTA_TRY(ocr::OcrResult composite_result, recognize_local(composite, environment));
     const FixtureRect composite_rect{800, 320};
     BRIVANTA_TRY_VOID(check_ocr_fixture_result("同图正向与倒置", composite_result, composite_rect,
                                                {"Brivanta", "中文测试"}, {"2026", "12345"}));

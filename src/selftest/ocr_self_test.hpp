@@ -11,8 +11,8 @@
 namespace brivanta::selftest {
 
 // Draws known texts, recognises them and checks text, geometry and upside-down handling; returns
-// the one JSON report line, or the first failure.
-core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider);
+// the one JSON report line, or the first failure. The environment is the local engine's.
+core::Result<std::string> run_ocr_self_test(ocr::OcrProvider provider, const core::Environment& environment);
 
 struct FixtureRect {
     std::uint32_t width;

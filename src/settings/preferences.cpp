@@ -174,12 +174,6 @@ Settings load_settings(const std::filesystem::path& data_dir) {
     return *loaded ? parse_settings_file(**loaded) : default_settings();
 }
 
-Settings load_settings() {
-    auto data_dir = core::resolve_data_dir();
-    if (!data_dir) return failed_read_settings("settings.json", data_dir.error());
-    return load_settings(*data_dir);
-}
-
 core::Result<void> validate_settings(const Settings& settings) {
     if (auto conflict = settings::find_binding_conflict(settings)) {
         const auto earlier = settings::command_info(conflict->first);

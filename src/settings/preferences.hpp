@@ -23,10 +23,6 @@ core::StoreFileSpec<settings::SettingsFile> settings_store_spec(const std::files
 
 // Never fails: a failed read gives the defaults with `read_failed` set (and one notice).
 Settings load_settings(const std::filesystem::path& data_dir);
-// FIXME: the remote-display choice of grab and the lazy language resolution still load the
-// settings of the process's data directory, resolved here; they go once both take the folder the
-// program resolved at start.
-Settings load_settings();
 // Writes `settings` over the stored file: keys of newer versions stay.
 core::Result<void> save_settings(const std::filesystem::path& data_dir, const Settings& settings);
 // Stores one command's binding from `settings` into the current file, under the lock, leaving

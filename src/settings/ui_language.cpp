@@ -1,18 +1,13 @@
 #include "settings/ui_language.hpp"
 
 #include <array>
-#include <cstdlib>
 
+#include "core/data_directory.hpp"
+#include "settings/preferences.hpp"
 #include "settings/text_rules.hpp"
 
 namespace brivanta::settings {
 namespace {
-
-std::optional<std::string> environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
 
 // POSIX precedence: the first non-empty of LC_ALL, LC_MESSAGES and LANG names the message locale.
 bool locale_is_chinese(const LanguageEnvironment& environment) {
@@ -48,9 +43,8 @@ UiLanguage parse_language_name(std::string_view text) {
     return UiLanguage::system;
 }
 
-LanguageEnvironment language_environment_from_process() {
-    return {environment_value("BRIVANTA_LANGUAGE"), environment_value("LC_ALL"),
-            environment_value("LC_MESSAGES"), environment_value("LANG")};
+LanguageEnvironment language_environment(const core::Environment& environment) {
+    return {environment.language, environment.lc_all, environment.lc_messages, environment.lang};
 }
 
 UiLanguage resolve_language(UiLanguage choice, const LanguageEnvironment& environment) {
@@ -78,10 +72,16 @@ UiLanguage resolve_language(UiLanguage choice, const LanguageEnvironment& enviro
     return result;
 }
 
-bool resolve_ui_language(UiLanguage choice) {
-    const UiLanguage resolved = resolve_language(choice, language_environment_from_process());
+bool resolve_ui_language(UiLanguage choice, const LanguageEnvironment& environment) {
+    const UiLanguage resolved = resolve_language(choice, environment);
     const auto value = static_cast<std::uint8_t>(resolved);
     return detail::process_language.exchange(value, std::memory_order_relaxed) != value;
+}
+
+bool resolve_ui_language_at_start(const core::Environment& environment) {
+    const auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment));
+    const UiLanguage choice = data_dir ? load_settings(*data_dir).language : default_settings().language;
+    return resolve_ui_language(choice, language_environment(environment));
 }
 
 std::optional<TranslationLanguage> find_translation_language(std::string_view code) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/bilingual_text.hpp"
+#include "core/environment.hpp"
 
 namespace brivanta::settings {
 
@@ -17,8 +18,7 @@ enum class UiLanguage : std::uint8_t { system = 0, chinese = 1, english = 2 };
 // "zh", "zh-cn", "chinese" → Chinese; "en", "en-us", "english" → English; anything else → system.
 UiLanguage parse_language_name(std::string_view text);
 
-// What the resolution looks at besides the stored choice; passed in so that tests need no
-// process environment.
+// What the resolution looks at besides the stored choice.
 struct LanguageEnvironment {
     std::optional<std::string> override_value;  // BRIVANTA_LANGUAGE
     std::optional<std::string> lc_all;          // LC_ALL
@@ -26,33 +26,38 @@ struct LanguageEnvironment {
     std::optional<std::string> lang;            // LANG
 };
 
-LanguageEnvironment language_environment_from_process();
+LanguageEnvironment language_environment(const core::Environment& environment);
 
 // The language a process speaks for a stored choice: the override first, then the choice; a
 // choice of "system" follows the locale (Chinese for any "zh" locale, else English).
 UiLanguage resolve_language(UiLanguage choice, const LanguageEnvironment& environment);
 
-// Resolves the language of this process for `choice` (reading the environment again) and stores
-// it in the process cell. True when the cell's value changed; the first resolution always does.
-bool resolve_ui_language(UiLanguage choice);
+// Resolves the language of this process for `choice` and stores it in the process cell. True when
+// the cell's value changed; the first resolution always does. Without an environment the choice
+// decides alone (a "system" choice then reads as a locale that is not Chinese: English).
+bool resolve_ui_language(UiLanguage choice, const LanguageEnvironment& environment = {});
+
+// What a program entry calls once, before it starts any thread: the stored choice of settings.json
+// in the environment's data directory (loading it may decrypt stored keys), then the environment.
+// A data directory that cannot be found leaves the defaults' choice. Texts the settings load picks
+// for its own notices come out in Chinese, as the language is not resolved yet.
+bool resolve_ui_language_at_start(const core::Environment& environment);
 
 namespace detail {
 // 0 until the first resolution, then 1 (Chinese) or 2 (English).
 inline std::atomic<std::uint8_t> process_language{0};
-// Loads the stored choice and resolves; defined with the settings record.
-bool resolve_lazily();
 }  // namespace detail
 
-// True when the process language is English; resolves from the stored settings on first use.
+// True when the process language is English. A process whose entry never resolved the language
+// (a tool, a test, the console's capture road) speaks Chinese, the design's default: a pick
+// never loads anything or reads the data directory.
 inline bool ui_language_is_english() {
-    std::uint8_t value = detail::process_language.load(std::memory_order_relaxed);
-    if (value == 0 && detail::resolve_lazily())
-        value = detail::process_language.load(std::memory_order_relaxed);
-    return value == static_cast<std::uint8_t>(UiLanguage::english);
+    return detail::process_language.load(std::memory_order_relaxed) ==
+           static_cast<std::uint8_t>(UiLanguage::english);
 }
 
-// The half of a text pair the interface language picks. After the first resolution this is one
-// atomic byte load and a select: no lock, no allocation. The result borrows an argument.
+// The half of a text pair the interface language picks: one atomic byte load and a select, no
+// lock, no allocation. The result borrows an argument.
 inline std::string_view pick_ui_text(std::string_view zh, std::string_view en) {
     return ui_language_is_english() ? en : zh;
 }

@@ -54,7 +54,7 @@ TEST(RunCli, RefusesMalformedAndConflictingOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
-        const auto result = run_cli(c.args);
+        const auto result = run_cli(c.args, {});
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.want);
     }
@@ -76,17 +76,17 @@ TEST(RunCli, QuickActionsGoOnlyWithCapture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
-        const auto result = run_cli(c.args, &cli_heavy::full_console_commands());
+        const auto result = run_cli(c.args, {.data_dir = dir.path().string()}, &cli_heavy::full_console_commands());
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.want);
     }
 }
 
 TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
-    EXPECT_TRUE(run_cli({"--pin-smoke", "--help"}));
-    EXPECT_TRUE(run_cli({"--action", "copy", "--help"}));
-    EXPECT_TRUE(run_cli({"-h"}));
-    EXPECT_TRUE(run_cli({}));
+    EXPECT_TRUE(run_cli({"--pin-smoke", "--help"}, {}));
+    EXPECT_TRUE(run_cli({"--action", "copy", "--help"}, {}));
+    EXPECT_TRUE(run_cli({"-h"}, {}));
+    EXPECT_TRUE(run_cli({}, {}));
     const auto usage = usage_text();
     EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
     EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));

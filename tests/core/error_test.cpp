@@ -45,6 +45,7 @@ TEST(Error, ContextAndErrnoNameWhatFailedInBothLanguages) {
     EXPECT_EQ(error.kind(), ErrorKind::io);
     EXPECT_EQ(error.message().en, "Saving the image: Opening the file failed: No such file or directory");
     EXPECT_TRUE(error.message().zh.starts_with("保存图片：打开文件失败："));
+    EXPECT_EQ(error.detail(), ENOENT) << "the errno survives the added context";
 }
 
 TEST(Error, KindNamesAreStable) {

@@ -60,6 +60,9 @@ private:
     std::uint64_t id_ = 0;
 };
 
+// The switches of a process started with BRIVANTA_STARTUP_TRACE=1.
+const CaptureSwitches kTraced = capture_switches({.startup_trace = "1"});
+
 struct RefusedCacheRun {
     std::int64_t start_qpc = 0;
     std::string compose_trace, readback_trace;
@@ -68,7 +71,7 @@ struct RefusedCacheRun {
 
 // Composes the cache of two devices whose second one the display refuses to copy, then reads the
 // freeze back; the trace of the composition is kept apart from the read-back's.
-RefusedCacheRun compose_with_a_refused_device_copy() {
+RefusedCacheRun compose_with_a_refused_device_copy(const CaptureSwitches& switches) {
     const std::vector<core::DesktopRect> screens = {{-40, 0, 48, 32}, {8, 10, 40, 24}};
     const core::DesktopRect bounds = *monitor_union_bounds(screens);
     std::vector<DeviceDdb> devices;
@@ -80,8 +83,7 @@ RefusedCacheRun compose_with_a_refused_device_copy() {
     RefusedCacheRun run;
     run.start_qpc = core::qpc_now();
     ::testing::internal::CaptureStdout();
-    auto freeze = compose_device_native_cache(std::move(devices), bounds, 0, 0, run.start_qpc, false,
-                                              startup_trace_enabled());
+    auto freeze = compose_device_native_cache(std::move(devices), bounds, 0, 0, run.start_qpc, false, switches);
     run.compose_trace = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(freeze) << freeze.error().message().zh;
     if (!freeze) return run;
@@ -115,7 +117,7 @@ TEST(DeviceBitmapsDisplay, FixturePassesOnTheDevicePathAndWithTheCpuFallback) {
     for (bool fallback : {false, true}) {
         SCOPED_TRACE(fallback);
         ::testing::internal::CaptureStdout();
-        const auto result = selftest::run_multi_screen_ddb_fixture(fallback);
+        const auto result = selftest::run_multi_screen_ddb_fixture(fallback, CaptureSwitches{});
         const std::string line = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(result) << result.error().message().zh;
         EXPECT_TRUE(line.starts_with("{\"phase\":\"startup_device_ddb_fixture_complete\"")) << line;
@@ -127,11 +129,10 @@ TEST(DeviceBitmapsDisplay, FixturePassesOnTheDevicePathAndWithTheCpuFallback) {
 }
 
 TEST(DeviceBitmapsDisplay, TheFixtureComposesAndReadsBackUntracedEvenWithTheTraceOn) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     for (bool fallback : {false, true}) {
         SCOPED_TRACE(fallback);
         ::testing::internal::CaptureStdout();
-        const auto result = selftest::run_multi_screen_ddb_fixture(fallback);
+        const auto result = selftest::run_multi_screen_ddb_fixture(fallback, kTraced);
         const std::string trace = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(result) << result.error().message().zh;
         // Its one line of its own is the completion line; the composition and the read-back of
@@ -147,7 +148,7 @@ TEST(DeviceBitmapsDisplay, TheFixtureComposesAndReadsBackUntracedEvenWithTheTrac
 TEST(DeviceBitmapsDisplay, DeferredReadBackAndNativeCacheShowTheDesktop) {
     PaintedTwoMonitorDesktop desktop;
     desktop.warp_pointer(1500, 10);
-    auto freeze = freeze_desktop_through_ddbs();
+    auto freeze = freeze_desktop_through_ddbs(CaptureSwitches{});
     ASSERT_TRUE(freeze) << freeze.error().message().zh;
     ASSERT_EQ(freeze->devices.size(), 2u);
     const auto cache = freeze->native_cache;
@@ -167,14 +168,13 @@ TEST(DeviceBitmapsDisplay, DeferredReadBackAndNativeCacheShowTheDesktop) {
 }
 
 TEST(DeviceBitmapsDisplay, TracedDeviceBitmapsWriteTheirDropRecordWhenFreed) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
     const std::vector<std::string> drop_keys = {"phase", "capture_id", "bitmap_id", "native_cache_bitmap_id",
                                                 "readback_completed", "bitmap_not_selected_in_owned_dc", "delete_ok",
                                                 "flush_ok"};
     for (bool read_back : {true, false}) {
         SCOPED_TRACE(read_back);
-        auto freeze = freeze_desktop_through_ddbs();
+        auto freeze = freeze_desktop_through_ddbs(kTraced);
         ASSERT_TRUE(freeze) << freeze.error().message().zh;
         const std::string capture_id = std::to_string(freeze->capture_id);
         const std::string cache_id = std::to_string(freeze->native_cache->bitmap().id());
@@ -217,8 +217,7 @@ TEST(DeviceBitmapsDisplay, TracedDeviceBitmapsWriteTheirDropRecordWhenFreed) {
 }
 
 TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyBuildsTheCacheFromTheSameBitmapsAndIsTraced) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
-    const auto run = compose_with_a_refused_device_copy();
+    const auto run = compose_with_a_refused_device_copy(kTraced);
     ASSERT_TRUE(run.frozen);
     ASSERT_EQ(phases_of(run.compose_trace), std::vector<std::string>{"startup_device_ddb_cache_fallback"})
         << run.compose_trace;
@@ -240,8 +239,7 @@ TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyBuildsTheCacheFromTheSameBitmapsAnd
 }
 
 TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyFallsBackSilentlyWithoutTheTrace) {
-    ::unsetenv("BRIVANTA_STARTUP_TRACE");
-    const auto run = compose_with_a_refused_device_copy();
+    const auto run = compose_with_a_refused_device_copy(CaptureSwitches{});
     ASSERT_TRUE(run.frozen);
     EXPECT_EQ(run.compose_trace, "");
     EXPECT_TRUE(records_of(run.readback_trace, "startup_ddb_readback").empty()) << run.readback_trace;
@@ -249,9 +247,9 @@ TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyFallsBackSilentlyWithoutTheTrace) {
 
 // The single-bitmap freeze of the painted desktop, read back (or abandoned) while the trace is
 // captured; the read-back's screens must be the pattern.
-std::string freeze_through_single_ddb(bool read_back, std::string& capture_id, std::string& bitmap_id,
-                                      std::string& cache_id) {
-    auto freeze = freeze_desktop_through_single_ddb();
+std::string freeze_through_single_ddb(const CaptureSwitches& switches, bool read_back, std::string& capture_id,
+                                      std::string& bitmap_id, std::string& cache_id) {
+    auto freeze = freeze_desktop_through_single_ddb(switches);
     EXPECT_TRUE(freeze) << freeze.error().message().zh;
     if (!freeze) return {};
     EXPECT_TRUE(freeze->devices.empty());
@@ -278,12 +276,11 @@ std::string freeze_through_single_ddb(bool read_back, std::string& capture_id, s
 }
 
 TEST(DeviceBitmapsDisplay, TheSingleBitmapFreezeTracesItsReadBackThenItsDrop) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
     for (bool read_back : {true, false}) {
         SCOPED_TRACE(read_back);
         std::string capture_id, bitmap_id, cache_id;
-        const std::string trace = freeze_through_single_ddb(read_back, capture_id, bitmap_id, cache_id);
+        const std::string trace = freeze_through_single_ddb(kTraced, read_back, capture_id, bitmap_id, cache_id);
         // The capture bitmap is freed right after the read-back (or with the abandoned freeze),
         // before the native cache it was copied into.
         const auto expected = read_back ? std::vector<std::string>{"startup_ddb_readback", "startup_ddb_drop", "startup_bitmap_drop"}
@@ -332,10 +329,9 @@ TEST(DeviceBitmapsDisplay, TheSingleBitmapFreezeTracesItsReadBackThenItsDrop) {
 }
 
 TEST(DeviceBitmapsDisplay, TheSingleBitmapFreezeWritesNothingWithoutTheTrace) {
-    ::unsetenv("BRIVANTA_STARTUP_TRACE");
     PaintedTwoMonitorDesktop desktop;
     std::string capture_id, bitmap_id, cache_id;
-    EXPECT_EQ(freeze_through_single_ddb(true, capture_id, bitmap_id, cache_id), "");
+    EXPECT_EQ(freeze_through_single_ddb(CaptureSwitches{}, true, capture_id, bitmap_id, cache_id), "");
 }
 
 }  // namespace

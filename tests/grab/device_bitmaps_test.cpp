@@ -93,7 +93,7 @@ TEST(DeviceNativeCache, RefusesLayoutsItsGapPlanCannotHold) {
         // The plan is refused before any bitmap is touched, so the devices need none.
         std::vector<DeviceDdb> devices;
         for (const auto& m : c.monitors) devices.emplace_back(m, nullptr);
-        const auto freeze = compose_device_native_cache(std::move(devices), c.bounds, 0, 0, 1, false, false);
+        const auto freeze = compose_device_native_cache(std::move(devices), c.bounds, 0, 0, 1, false, CaptureSwitches{});
         ASSERT_FALSE(freeze);
         EXPECT_EQ(freeze.error().message().zh, "DDB 缓存空隙的物理边界、区域或几何预算无效");
     }

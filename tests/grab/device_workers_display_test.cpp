@@ -25,15 +25,27 @@ using testing::PaintedTwoMonitorDesktop;
 using testing::phases_of;
 using testing::records_of;
 
+// A warm-up that finished: it neither failed nor was left off.
+::testing::AssertionResult finished(const PrewarmResult& warmed) {
+    if (!warmed) return ::testing::AssertionFailure() << "failed: " << warmed.error().message().zh;
+    if (warmed->left_off) return ::testing::AssertionFailure() << "left off: " << warmed->left_off->message().zh;
+    return ::testing::AssertionSuccess();
+}
+
 struct FreezeRun {
     std::string trace;
     bool ok = false;
 };
 
+// The switches of a process started with BRIVANTA_STARTUP_TRACE=1, and of one started with
+// BRIVANTA_QA_DEVICE_BLACK_DDB_WARM=1.
+const CaptureSwitches kTraced = capture_switches({.startup_trace = "1"});
+const CaptureSwitches kSelfCheck = capture_switches({.device_black_ddb_warm = "1"});
+
 // A device-shape freeze with tracing on; the screens must equal the painted pattern.
 FreezeRun traced_device_freeze() {
     ::testing::internal::CaptureStdout();
-    const auto freeze = freeze_desktop_gdi();
+    const auto freeze = freeze_desktop_gdi(kTraced);
     FreezeRun run{::testing::internal::GetCapturedStdout(), static_cast<bool>(freeze)};
     EXPECT_TRUE(freeze) << freeze.error().message().zh;
     if (!freeze) return run;
@@ -59,9 +71,8 @@ struct WarmCase {
 class DeviceWorkersWarmUp : public ::testing::TestWithParam<WarmCase> {};
 
 TEST_P(DeviceWorkersWarmUp, TheFreezeUsesWhatTheWarmUpPrecreated) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
-    ASSERT_TRUE(spawn_device_ready_workers(*GetParam().warmed));
+    ASSERT_TRUE(finished(spawn_device_ready_workers(*GetParam().warmed, kTraced)));
     const auto run = traced_device_freeze();
     ASSERT_TRUE(run.ok);
     const auto workers = records_of(run.trace, "startup_gdi_device_workers");
@@ -91,7 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DeviceWorkersWarmUp,
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(DeviceWorkersDisplay, EveryDeviceHasItsScreenRecordBeforeTheWorkersRecord) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
     const auto run = traced_device_freeze();
     ASSERT_TRUE(run.ok);
@@ -122,11 +132,10 @@ TEST(DeviceWorkersDisplay, EveryDeviceHasItsScreenRecordBeforeTheWorkersRecord) 
 }
 
 TEST(DeviceWorkersDisplay, WorkersMoveFromTheWarmUpThreadToTheFreezingThread) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
     DeviceWorkers moved;
     std::thread warm([&moved] {
-        ASSERT_TRUE(prewarm_gdi_capture());
+        ASSERT_TRUE(finished(prewarm_gdi_capture(kTraced)));
         moved = take_precreated_device_workers();
     });
     warm.join();
@@ -142,10 +151,9 @@ TEST(DeviceWorkersDisplay, WorkersMoveFromTheWarmUpThreadToTheFreezingThread) {
 }
 
 TEST(DeviceWorkersDisplay, TheDeferredDevicePathUsesTheWorkersAndJoinsThemAtTheReadBack) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
-    ASSERT_TRUE(spawn_device_ready_workers(kTwo));
-    auto freeze = freeze_desktop_through_ddbs();
+    ASSERT_TRUE(finished(spawn_device_ready_workers(kTwo, kTraced)));
+    auto freeze = freeze_desktop_through_ddbs(kTraced);
     ASSERT_TRUE(freeze) << freeze.error().message().zh;
     ::testing::internal::CaptureStdout();
     const auto frozen = read_back_deferred_freeze(std::move(*freeze));
@@ -250,30 +258,28 @@ TEST(DeviceWorkersDisplay, AWorkerThatCannotPrepareInTimeIsAHardWarmUpFailure) {
         xcb_ungrab_server(holder);
         xcb_flush(holder);
     });
-    const auto warmed = spawn_device_ready_workers(kTwo);
+    const auto warmed = spawn_device_ready_workers(kTwo, CaptureSwitches{});
     release.join();
     xcb_disconnect(holder);
-    ASSERT_FALSE(warmed);
-    EXPECT_TRUE(warmed.error().hard);
-    EXPECT_EQ(warmed.error().error.message().zh, "预建显示设备线程未确认暖身与清理完成：timed out waiting on channel");
+    ASSERT_FALSE(warmed) << "a hard failure is an error";
+    EXPECT_EQ(warmed.error().message().zh, "预建显示设备线程未确认暖身与清理完成：timed out waiting on channel");
     EXPECT_EQ(take_precreated_device_workers().size(), 0u);
 }
 
 TEST(DeviceWorkersDisplay, AnInvalidMonitorIsASoftWarmUpFailure) {
     // The layout is planned as the device-bitmap freeze plans it: an empty monitor is not inside the union.
-    const auto warmed = spawn_device_ready_workers({{0, 0, 960, 1080}, {960, 0, 0, 1080}});
-    ASSERT_FALSE(warmed);
-    EXPECT_FALSE(warmed.error().hard);
-    EXPECT_EQ(warmed.error().error.message().zh, "DDB 显示器局部边界不符");
+    const auto warmed = spawn_device_ready_workers({{0, 0, 960, 1080}, {960, 0, 0, 1080}}, CaptureSwitches{});
+    ASSERT_TRUE(warmed) << "a soft failure leaves the warm-up off";
+    ASSERT_TRUE(warmed->left_off);
+    EXPECT_EQ(warmed->left_off->message().zh, "DDB 显示器局部边界不符");
 }
 
 TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWorkerIsReady) {
-    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
     PaintedTwoMonitorDesktop desktop;
     ::testing::internal::CaptureStdout();
-    const auto warmed = spawn_device_ready_workers(kTwo);
+    const auto warmed = spawn_device_ready_workers(kTwo, kSelfCheck);
     const std::string trace = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    ASSERT_TRUE(finished(warmed));
     const auto checks = records_of(trace, "device_black_ddb_warm");
     ASSERT_EQ(checks.size(), 2u) << trace;
     const auto devices = enumerate_display_devices();
@@ -294,45 +300,40 @@ TEST(DeviceWorkersDisplay, TheBlackBitmapSelfCheckProvesEveryDeviceBeforeItsWork
     // The second check ran on the worker's thread, not the calling one.
     EXPECT_NE(checks[0]["tid"], checks[1]["tid"]);
     reclaim_device_worker();
-    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
 }
 
 TEST(DeviceWorkersDisplay, WithOneMonitorTheWarmUpStillProvesItsDeviceButStartsNoWorker) {
-    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
     const auto devices = enumerate_display_devices();
     ASSERT_TRUE(devices);
     ASSERT_EQ(devices->size(), 1u);
     ::testing::internal::CaptureStdout();
-    const auto warmed = prewarm_gdi_capture();
+    const auto warmed = prewarm_gdi_capture(kSelfCheck);
     const std::string trace = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(warmed) << warmed.error().error.message().zh;
+    ASSERT_TRUE(finished(warmed));
     const auto checks = records_of(trace, "device_black_ddb_warm");
     ASSERT_EQ(checks.size(), 1u) << trace;
     EXPECT_EQ(checks[0]["role"], "main");
     EXPECT_EQ(checks[0]["device_name"], devices->front().name);
     EXPECT_EQ(take_precreated_device_workers().size(), 0u);
-    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
 }
 
 TEST(DeviceWorkersDisplay, TheSelfCheckRefusesMonitorsThatAreNotTheDevices) {
-    ::setenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", "1", 1);
     PaintedTwoMonitorDesktop desktop;
     const std::vector<core::DesktopRect> swapped = {kTwo[1], kTwo[0]};
     for (const auto* monitors : {&kLeft, &kThree, &swapped}) {
         ::testing::internal::CaptureStdout();
-        const auto warmed = spawn_device_ready_workers(*monitors);
+        const auto warmed = spawn_device_ready_workers(*monitors, kSelfCheck);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-        ASSERT_FALSE(warmed);
-        EXPECT_FALSE(warmed.error().hard);
-        EXPECT_EQ(warmed.error().error.message().zh, "纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符");
+        ASSERT_TRUE(warmed) << "a soft failure leaves the warm-up off";
+        ASSERT_TRUE(warmed->left_off);
+        EXPECT_EQ(warmed->left_off->message().zh, "纯黑 DDB 暖身的枚举顺序/物理布局与原预热布局不符");
         EXPECT_EQ(take_precreated_device_workers().size(), 0u);
     }
-    ::unsetenv("BRIVANTA_QA_DEVICE_BLACK_DDB_WARM");
 }
 
 TEST(DeviceWorkersDisplay, UnusedWorkersEndWhenReclaimed) {
     PaintedTwoMonitorDesktop desktop;
-    ASSERT_TRUE(spawn_device_ready_workers(kThree));
+    ASSERT_TRUE(finished(spawn_device_ready_workers(kThree, CaptureSwitches{})));
     auto workers = take_precreated_device_workers();
     ASSERT_EQ(workers.size(), 2u);
     store_precreated_device_workers(std::move(workers));

@@ -16,10 +16,10 @@ TEST(DeviceReadyWorkers, RefuseLayoutsTheDeviceBitmapFreezeCannotTake) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto spawned = spawn_device_ready_workers(c.monitors);
-        ASSERT_FALSE(spawned);
-        EXPECT_EQ(spawned.error().error.message().zh, c.error);
-        EXPECT_FALSE(spawned.error().hard);
+        const auto spawned = spawn_device_ready_workers(c.monitors, CaptureSwitches{});
+        ASSERT_TRUE(spawned) << "a refused layout is a soft failure, not an error";
+        ASSERT_TRUE(spawned->left_off);
+        EXPECT_EQ(spawned->left_off->message().zh, c.error);
         EXPECT_EQ(take_precreated_device_workers().size(), 0u);
     }
 }

@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,12 +24,13 @@ struct ShapeCase { const char* strategy; FreezeShape want; };
 class GdiFreezeShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(GdiFreezeShapes, EveryShapeReturnsThePatternAndItsTrace) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
-    if (GetParam().strategy != nullptr) ::setenv("BRIVANTA_GDI_CAPTURE_STRATEGY", GetParam().strategy, 1);
+    const char* strategy = GetParam().strategy;
+    const auto switches = capture_switches(
+        {.startup_trace = "1", .gdi_capture_strategy = strategy ? std::optional<std::string>(strategy) : std::nullopt});
     PaintedTwoMonitorDesktop desktop;
     desktop.warp_pointer(1000, 10);
     ::testing::internal::CaptureStdout();
-    const auto freeze = freeze_desktop_gdi();
+    const auto freeze = freeze_desktop_gdi(switches);
     const std::string trace = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(freeze) << freeze.error().message().en;
     EXPECT_EQ(freeze->shape, GetParam().want);
@@ -63,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Strategies, GdiFreezeShapes,
                          });
 
 TEST(GdiFreezeDisplay, OneMonitorIsAlwaysASingleCopy) {
-    ::setenv("BRIVANTA_GDI_CAPTURE_STRATEGY", "compact", 1);
-    const auto freeze = freeze_desktop_gdi();
+    const auto freeze = freeze_desktop_gdi(capture_switches({.gdi_capture_strategy = "compact"}));
     ASSERT_TRUE(freeze) << freeze.error().message().en;
     EXPECT_EQ(freeze->shape, FreezeShape::SingleMonitor);
     ASSERT_EQ(freeze->frozen.screens.size(), 1u);

@@ -31,7 +31,8 @@ TEST(RemoteDisplay, EnvironmentOverridesTheSettingUnlessInvalid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool loaded = false;
-        const auto mode = choose_remote_display_mode(c.environment, [&] {
+        const auto environment = c.environment ? std::optional<std::string>(c.environment) : std::nullopt;
+        const auto mode = choose_remote_display_mode(environment, [&] {
             loaded = true;
             return c.setting;
         });
@@ -65,13 +66,13 @@ TEST(RemoteDisplay, NearnessUsesA96PixelMargin) {
 }
 
 TEST(RemoteDisplay, ExclusionStateIsKeptAndReportedUnavailable) {
-    ::setenv("BRIVANTA_REMOTE_DISPLAY", "off", 1);  // read once per process: this test pins it
-    ASSERT_EQ(remote_display_state(), 0);
-    const auto excluded = set_window_capture_exclusion(77);
+    const auto state = detect_remote_display_state({.remote_display = "off"}, [] { return RemoteDisplayMode::on; });
+    ASSERT_EQ(state, 0);
+    const auto excluded = set_window_capture_exclusion(77, state);
     ASSERT_FALSE(excluded);
     EXPECT_EQ(excluded.error().kind(), core::ErrorKind::unavailable);
     EXPECT_EQ(window_capture_affinity(77), kAffinityExcludeFromCapture);
-    sync_window_capture_exclusion(77, {0, 0, 10, 10}, {});
+    sync_window_capture_exclusion(77, {0, 0, 10, 10}, {}, state);
     EXPECT_EQ(window_capture_affinity(77), kAffinityNone);  // an empty list clears even in state 0
 }
 

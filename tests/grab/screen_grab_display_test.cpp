@@ -79,10 +79,9 @@ namespace brivanta::grab {
 namespace {
 
 TEST(CursorDisplay, RequestOnItsOwnThreadTakesTheSnapshotAndTraces) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
     PaintedTwoMonitorDesktop desktop;
     desktop.warp_pointer(700, 300);
-    auto request = request_cursor_snapshot();
+    auto request = request_cursor_snapshot(capture_switches({.startup_trace = "1"}));
     EXPECT_EQ(request.path(), "cold-thread");
     ::testing::internal::CaptureStdout();
     const auto snapshot = join_cursor_request(std::move(request));
@@ -125,11 +124,11 @@ TEST(CursorDisplay, ParkedWorkerServesOneRequestWithThePointerOfThatMoment) {
     ASSERT_TRUE(slot) << slot.error().message().zh;
     ASSERT_TRUE(slot->holds_worker());
     desktop.warp_pointer(1234, 567);
-    auto request = request_cursor_from_worker(*slot);
+    auto request = request_cursor_from_worker(*slot, CaptureSwitches{});
     ASSERT_TRUE(request);
     EXPECT_EQ(request->path(), "precreated");
     EXPECT_FALSE(slot->holds_worker());
-    EXPECT_FALSE(request_cursor_from_worker(*slot)) << "the slot serves once";
+    EXPECT_FALSE(request_cursor_from_worker(*slot, CaptureSwitches{})) << "the slot serves once";
     const auto snapshot = join_cursor_request(std::move(*request));
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->x, 1234);
@@ -141,7 +140,7 @@ TEST(CursorDisplay, AnUnusedParkedWorkerEndsWithItsSlot) {
     ASSERT_TRUE(slot);
     release_cursor_worker_slot(*slot);  // returns once the thread has been joined
     EXPECT_FALSE(slot->holds_worker());
-    EXPECT_FALSE(request_cursor_from_worker(*slot));
+    EXPECT_FALSE(request_cursor_from_worker(*slot, CaptureSwitches{}));
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,7 +19,7 @@ std::unique_ptr<platform::DeviceBitmap> destination() {
 TEST(StartupBitmapDisplay, RegionPaintsStayInsideCapturedRegionsAndCount) {
     auto bitmap = platform::DeviceBitmap::create(20, 10);
     ASSERT_TRUE(bitmap);
-    auto startup = StartupBitmap::from_ddb(std::move(*bitmap), kBounds, kTwoRegions);
+    auto startup = StartupBitmap::from_ddb(std::move(*bitmap), kBounds, kTwoRegions, CaptureSwitches{});
     ASSERT_TRUE(startup);
     const auto target = destination();
     const auto id = static_cast<platform::NativeWindow>(target->id());
@@ -42,7 +41,7 @@ TEST(StartupBitmapDisplay, RegionPaintsStayInsideCapturedRegionsAndCount) {
 TEST(StartupBitmapDisplay, WholeCanvasNeedsBlackGapsAndTheExactViewport) {
     auto bitmap = platform::DeviceBitmap::create(20, 10);
     ASSERT_TRUE(bitmap);
-    auto gapped = StartupBitmap::from_black_gapped_ddb(std::move(*bitmap), kBounds, kTwoRegions);
+    auto gapped = StartupBitmap::from_black_gapped_ddb(std::move(*bitmap), kBounds, kTwoRegions, CaptureSwitches{});
     ASSERT_TRUE(gapped);
     const auto target = destination();
     const auto id = static_cast<platform::NativeWindow>(target->id());
@@ -51,7 +50,7 @@ TEST(StartupBitmapDisplay, WholeCanvasNeedsBlackGapsAndTheExactViewport) {
     EXPECT_EQ((*gapped)->blit_count(), 1u);
 
     const std::vector<std::uint8_t> pixels(20 * 10 * 4, 124);
-    auto own = StartupBitmap::from_pixels(kBounds, kTwoRegions, pixels);
+    auto own = StartupBitmap::from_pixels(kBounds, kTwoRegions, pixels, CaptureSwitches{});
     ASSERT_TRUE(own);
     EXPECT_EQ((*own)->kind(), "dib");
     const auto refused = (*own)->paint_whole_canvas(id, kBounds);
@@ -60,10 +59,11 @@ TEST(StartupBitmapDisplay, WholeCanvasNeedsBlackGapsAndTheExactViewport) {
 }
 
 TEST(StartupBitmapDisplay, DropWritesItsTraceWhenTheVariableIsPresent) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "", 1);
+    // Set, even to nothing: the bitmaps' drop trace follows the variable's presence.
+    const auto switches = capture_switches({.startup_trace = ""});
     auto bitmap = platform::DeviceBitmap::create(20, 10);
     ASSERT_TRUE(bitmap);
-    auto startup = StartupBitmap::from_ddb(std::move(*bitmap), kBounds, kTwoRegions);
+    auto startup = StartupBitmap::from_ddb(std::move(*bitmap), kBounds, kTwoRegions, switches);
     ASSERT_TRUE(startup);
     ::testing::internal::CaptureStdout();
     startup->reset();

@@ -29,7 +29,7 @@ TEST(StartupBitmapGeometry, ChecksSizeBudgetOriginAndRegions) {
 
 TEST(StartupBitmapGeometry, RefusesShortPixelsBeforeMakingABitmap) {
     // No display is needed: the length check comes before any bitmap is created.
-    const auto result = StartupBitmap::from_pixels({0, 0, 2, 2}, {{0, 0, 2, 2}}, std::vector<std::uint8_t>(15));
+    const auto result = StartupBitmap::from_pixels({0, 0, 2, 2}, {{0, 0, 2, 2}}, std::vector<std::uint8_t>(15), CaptureSwitches{});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message().zh, "首屏自有 DIB 像素长度不符");
 }

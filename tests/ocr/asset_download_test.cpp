@@ -38,9 +38,6 @@ std::vector<std::string> folder_names(const fs::path& folder) {
 class AssetDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy",
-                                 "HTTP_PROXY", "http_proxy"})
-            ::unsetenv(name);
         fs::create_directories(folder_);
         settings_.trusted_ca_file = dir_.path() / "test-ca.pem";
         testing::write_certificate(authority_, *settings_.trusted_ca_file);
@@ -145,7 +142,7 @@ TEST_F(AssetDownload, ProxyProblemsEndTheDownloadWithoutShowingTheProxy) {
         {"http://user:pw@127.0.0.1:1", request_failure("ProxyConnect")},
     };
     for (const auto& [proxy, error] : cases) {
-        ::setenv("HTTPS_PROXY", proxy, 1);
+        settings_.system_proxy = platform::system_proxy({.https_proxy_upper = proxy});
         const auto result = download_asset(folder_, asset("/asset"), token_, settings_);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, error);

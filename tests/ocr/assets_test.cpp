@@ -53,7 +53,10 @@ struct MirrorFixture {
     AssetLocations locations;
 
     MirrorFixture() {
-        const auto real = default_asset_locations();
+        // The real mirror is the one the install script filled, found as the process finds it.
+        auto environment = core::Environment::from_process();
+        environment.data_dir = data.path().string();
+        const auto real = default_asset_locations(environment);
         EXPECT_TRUE(real);
         for (const char* name :
              {"onnxruntime/libonnxruntime.so.1", "ppocr/ch_PP-OCRv4_det_infer.onnx",

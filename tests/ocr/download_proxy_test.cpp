@@ -79,10 +79,8 @@ TEST(DownloadProxy, CredentialsAreParsedButNeverShown) {
 }
 
 TEST(DownloadProxy, SystemSettingsComeFromTheEnvironmentInOrder) {
-    ::setenv("https_proxy", "http://10.0.0.2:8443", 1);
-    ::unsetenv("HTTPS_PROXY");
-    ::setenv("no_proxy", "127.0.0.1", 1);
-    const platform::SystemProxy system = platform::system_proxy();
+    const platform::SystemProxy system =
+        platform::system_proxy({.https_proxy = "http://10.0.0.2:8443", .no_proxy = "127.0.0.1"});
     EXPECT_EQ(system.variables[3].name, "https_proxy");
     EXPECT_EQ(system.variables[3].value, "http://10.0.0.2:8443");
     EXPECT_FALSE(system.variables[2].value);

@@ -76,9 +76,6 @@ TEST(SourceMeasurementStore, OldestLiveRecordWinsAndTheStoreStaysBounded) {
 class SourceRanking : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy",
-                                 "HTTP_PROXY", "http_proxy"})
-            ::unsetenv(name);
         ca_file_ = std::filesystem::temp_directory_path() /
                    ("lumetra-ranking-ca-" + std::to_string(::getpid()) + ".pem");
         testing::write_certificate(authority_, ca_file_);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/environment.hpp"
 #include "image/bgra_image.hpp"
 #include "selftest/text_fixture.hpp"
 #include "platform/process.hpp"
@@ -22,11 +23,18 @@
 
 namespace brivanta::ocr::test_fixtures {
 
-// One private data folder for every engine test of the process: a process binds the runtime from
-// one verified path for good, so all engine tests must prepare their assets in the same place.
-inline void use_shared_data_dir() {
-    static testing::TempDataDir data;
-    data.set_as_environment();
+// The engine tests' environment: the process's own (whose asset mirror the install script
+// filled) with one private data folder for every engine test of the process, since a process binds
+// the runtime from one verified path for good and all engine tests must prepare their assets in
+// the same place.
+inline const core::Environment& engine_environment() {
+    static const testing::TempDataDir data;
+    static const core::Environment environment = [] {
+        auto read = core::Environment::from_process();
+        read.data_dir = data.path().string();
+        return read;
+    }();
+    return environment;
 }
 
 // Runs a Python script (python3-onnx writes the small models the tests need); true on exit 0.

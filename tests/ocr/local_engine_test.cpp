@@ -17,7 +17,7 @@ ppocr::BgraView view_of(const image::BgraImage& image) {
 
 class LocalEngine : public ::testing::Test {
 protected:
-    void SetUp() override { test_fixtures::use_shared_data_dir(); }
+    const core::Environment& environment_ = test_fixtures::engine_environment();
     core::CancelSource token_;
 };
 
@@ -25,7 +25,7 @@ TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
     auto fixture = selftest::render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56,
                                        selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
-    auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, token_);
+    auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
     EXPECT_EQ(result->text, "Brivanta 2026\n中文测试第二行");
     EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, fixture->width, fixture->height));
@@ -45,7 +45,7 @@ TEST_F(LocalEngine, ReadsTiltedAndUpsideDownLines) {
     for (const Case& c : {Case{"tilted", 6.0, false}, Case{"upside down", 180.0, true}}) {
         SCOPED_TRACE(c.name);
         const image::BgraImage image = test_fixtures::rotated(line, c.degrees);
-        auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+        auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, environment_, token_);
         ASSERT_TRUE(result) << result.error().message().zh;
         EXPECT_EQ(result->text, "Lumetra recognises 2048");
         ASSERT_EQ(result->lines.size(), 1u);
@@ -61,7 +61,7 @@ TEST_F(LocalEngine, ReadsTiltedAndUpsideDownLines) {
 
 TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {
     image::BgraImage blank{std::vector<std::uint8_t>(300 * 200 * 4, 255), 0, 300, 200};
-    auto result = ppocr::recognize_text_local(view_of(blank), OcrProfile::Tiny, token_);
+    auto result = ppocr::recognize_text_local(view_of(blank), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->lines.empty());
     EXPECT_TRUE(result->text.empty());
@@ -86,7 +86,7 @@ TEST_F(LocalEngine, RefusesBadImagesBeforeLoadingAnything) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> pixels(c.bytes, 0);
         const auto result = ppocr::recognize_text_local(
-            {pixels.data(), pixels.size(), c.width, c.height}, OcrProfile::Tiny, token_);
+            {pixels.data(), pixels.size(), c.width, c.height}, OcrProfile::Tiny, environment_, token_);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.message);
     }
@@ -96,7 +96,7 @@ TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
     auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     token_.cancel_and_drop();
-    const auto result = recognize_text(*fixture, OcrProvider::Ppocr, OcrProfile::Tiny, token_);
+    const auto result = recognize_text(*fixture, OcrProvider::Ppocr, OcrProfile::Tiny, environment_, token_);
     ASSERT_FALSE(result);
     EXPECT_TRUE(core::is_cancelled_error(result.error()));
 }
@@ -104,10 +104,10 @@ TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
 TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
     auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
-    const auto regions = detect_text(*fixture, OcrProfile::Tiny, token_);
+    const auto regions = detect_text(*fixture, OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(regions);
     ASSERT_GE(regions->size(), 1u);
-    auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, token_);
+    auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->lines[0].box);
     EXPECT_LE((*regions)[0].height, result->lines[0].box->height + 2);
@@ -118,7 +118,7 @@ TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
         selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Transparent);
     ASSERT_TRUE(fixture);
     core::CancelSource token;
-    const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, token);
+    const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, {}, token);
     ASSERT_TRUE(result) << result.error().message().zh;
     EXPECT_NE(result->text.find("2026"), std::string::npos);
     ASSERT_FALSE(result->lines.empty());

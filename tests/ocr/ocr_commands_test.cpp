@@ -20,7 +20,7 @@ using json = nlohmann::ordered_json;
 
 core::Result<std::string> run(std::vector<std::string> arguments) {
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    return run_ocr_command(views);
+    return run_ocr_command(views, ocr::test_fixtures::engine_environment());
 }
 
 // Neither engine reports a lone bullet glyph as a line of its own, so the filter's members are
@@ -94,8 +94,6 @@ TEST(OcrCommandGrammar, RefusesBadCombinationsBeforeReadingAnything) {
 
 class OcrCommands : public ::testing::Test {
 protected:
-    void SetUp() override { ocr::test_fixtures::use_shared_data_dir(); }
-
     std::string save(const image::BgraImage& image, const std::string& name) {
         const fs::path path = files_.path() / name;
         EXPECT_TRUE(image::save_png_file(image.width, image.height, image.pixels, path));

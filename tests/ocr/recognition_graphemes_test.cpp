@@ -39,14 +39,13 @@ TEST(LineGraphemes, PlacesGraphemesAlongTheLine) {
 }
 
 TEST(LineGraphemes, LocalEngineAttachesDetailsThatFollowTheLine) {
-    test_fixtures::use_shared_data_dir();
     const auto image =
         selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     core::CancelSource token;
     const auto result = ppocr::recognize_text_local(
         {image->pixels.data(), image->pixels.size(), image->width, image->height}, OcrProfile::Tiny,
-        token);
+        test_fixtures::engine_environment(), token);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->lines.size(), 1u);
     const OcrLine& line = result->lines[0];

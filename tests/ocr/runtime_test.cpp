@@ -43,8 +43,7 @@ fs::path generate_constant_model(const fs::path& folder, int steps, int classes)
 
 // Binds the real runtime the way the engine does, through a verified preparation.
 void bind_real_runtime() {
-    test_fixtures::use_shared_data_dir();
-    const auto locations = default_asset_locations();
+    const auto locations = default_asset_locations(test_fixtures::engine_environment());
     ASSERT_TRUE(locations);
     core::CancelSource token;
     const auto assets = prepare_ocr_assets(OcrProfile::Tiny, *locations, token, true);

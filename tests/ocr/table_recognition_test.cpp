@@ -24,7 +24,7 @@ std::vector<std::string> texts_by_row(const TableGrid& grid) {
 // Recognises the image's table and checks that `source` built it with the cells of kCells.
 TableRecognitionResult recognise_cells(const image::BgraImage& image, TableSource source) {
     core::CancelSource token;
-    auto table = recognize_table(image, OcrProfile::Tiny, token);
+    auto table = recognize_table(image, OcrProfile::Tiny, test_fixtures::engine_environment(), token);
     EXPECT_TRUE(table) << table.error().message().zh;
     if (!table) return {};
     EXPECT_TRUE(table->table);
@@ -38,7 +38,6 @@ TableRecognitionResult recognise_cells(const image::BgraImage& image, TableSourc
 }
 
 TEST(TableRecognition, RuledTableBecomesALinesGrid) {
-    test_fixtures::use_shared_data_dir();
     const image::BgraImage image =
         test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::ruled_table(kCells)));
     const auto rules = build_ruling_line_set(image);
@@ -51,16 +50,14 @@ TEST(TableRecognition, RuledTableBecomesALinesGrid) {
 
     const auto table = recognise_cells(image, TableSource::Lines);
     ASSERT_TRUE(table.table);
-    // No structure model exists on this platform; the note says so in the interface language.
+    // No structure model exists on this platform; the note says so in both languages, and the
+    // console picks one when it prints it.
     ASSERT_TRUE(table.note);
-    const bool names_model =
-        table.note->find("表格结构模型在此平台不可用") != std::string::npos ||
-        table.note->find("not available on this platform") != std::string::npos;
-    EXPECT_TRUE(names_model) << *table.note;
+    EXPECT_NE(table.note->zh.find("表格结构模型在此平台不可用"), std::string::npos) << table.note->zh;
+    EXPECT_NE(table.note->en.find("not available on this platform"), std::string::npos) << table.note->en;
 }
 
 TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
-    test_fixtures::use_shared_data_dir();
     const image::BgraImage image =
         test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::aligned_table(kCells)));
     const auto table = recognise_cells(image, TableSource::Alignment);
@@ -71,7 +68,6 @@ TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
 }
 
 TEST(TableRecognition, TableBetweenATitleAndAFooterCoversOnlyItsLines) {
-    test_fixtures::use_shared_data_dir();
     auto drawing = test_fixtures::aligned_table(kCells);
     for (auto& text : drawing.texts)
         text.y += 80;
@@ -88,12 +84,11 @@ TEST(TableRecognition, TableBetweenATitleAndAFooterCoversOnlyItsLines) {
 }
 
 TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
-    test_fixtures::use_shared_data_dir();
     auto image =
         selftest::render_text_fixture("Just one line of prose", 800, 120, 40, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     core::CancelSource token;
-    const auto table = recognize_table(*image, OcrProfile::Tiny, token);
+    const auto table = recognize_table(*image, OcrProfile::Tiny, test_fixtures::engine_environment(), token);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->ocr.text, "Just one line of prose");
     ASSERT_TRUE(table->table);

@@ -199,8 +199,7 @@ fs::path generate_structure_model(const fs::path& folder) {
 }
 
 TEST(TableStructure, GeneratedModelRunsThroughTheWholeRoad) {
-    test_fixtures::use_shared_data_dir();
-    const auto locations = default_asset_locations();
+    const auto locations = default_asset_locations(test_fixtures::engine_environment());
     ASSERT_TRUE(locations);
     core::CancelSource token;
     const auto assets = prepare_ocr_assets(OcrProfile::Tiny, *locations, token, true);

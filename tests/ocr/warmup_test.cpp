@@ -77,21 +77,22 @@ TEST(OcrTimingLog, ConcurrentWritersLoseNoLine) {
 TEST(OcrWarmup, NeedsCachedModelsAndLogsAWarmup) {
     {
         testing::TempDataDir empty;
-        empty.set_as_environment();
+        auto environment = test_fixtures::engine_environment();
+        environment.data_dir = empty.path().string();
         core::CancelSource token;
-        const auto warmed = run_ocr_warmup(OcrProfile::Tiny, token);
+        const auto warmed = run_ocr_warmup(OcrProfile::Tiny, environment, token);
         ASSERT_TRUE(warmed);
         EXPECT_FALSE(*warmed);
         EXPECT_FALSE(fs::exists(empty.path() / "diagnostics" / "ocr-timing.jsonl"));
         EXPECT_FALSE(fs::exists(empty.path() / "ocr"));
     }
-    test_fixtures::use_shared_data_dir();
-    const fs::path data = std::getenv("BRIVANTA_DATA_DIR");
+    const auto& environment = test_fixtures::engine_environment();
+    const fs::path data = *environment.data_dir;
     core::CancelSource token;
-    const auto locations = default_asset_locations();
+    const auto locations = default_asset_locations(environment);
     ASSERT_TRUE(locations);
     ASSERT_TRUE(prepare_ocr_assets(OcrProfile::Tiny, *locations, token));
-    const auto warmed = run_ocr_warmup(OcrProfile::Tiny, token);
+    const auto warmed = run_ocr_warmup(OcrProfile::Tiny, environment, token);
     ASSERT_TRUE(warmed) << warmed.error().message().zh;
     EXPECT_TRUE(*warmed);
     const auto lines = read_lines(data / "diagnostics" / "ocr-timing.jsonl");
@@ -107,7 +108,7 @@ TEST(OcrWarmup, NeedsCachedModelsAndLogsAWarmup) {
 
     core::CancelSource cancelled;
     cancelled.cancel_and_drop();
-    const auto stopped = run_ocr_warmup(OcrProfile::Tiny, cancelled);
+    const auto stopped = run_ocr_warmup(OcrProfile::Tiny, environment, cancelled);
     ASSERT_FALSE(stopped);
     EXPECT_TRUE(core::is_cancelled_error(stopped.error()));
 }

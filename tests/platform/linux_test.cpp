@@ -34,20 +34,6 @@ TEST(RuntimeDir, KeyedByDisplayAndNeverSharedAcrossDisplays) {
     EXPECT_EQ(fallback->string(), "/data/.runtime/lumetra-7");
 }
 
-// Sets an environment variable (or unsets it for nullptr) until the object dies.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment() { previous_ ? ::setenv(name_, previous_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 TEST(RuntimeDir, FallbackBelowTheDataDirectoryCreatesThatDirectoryPrivate) {
     // An XDG_RUNTIME_DIR that is not absolute is not used, exactly as when it is unset.
     const char* unusable_runtime_dirs[] = {nullptr, "relative/run"};
@@ -56,9 +42,10 @@ TEST(RuntimeDir, FallbackBelowTheDataDirectoryCreatesThatDirectoryPrivate) {
         SCOPED_TRACE(xdg ? xdg : "unset");
         testing::TempDataDir temp;
         const auto data = temp.path() / "fresh";
-        ScopedEnvironment data_dir("BRIVANTA_DATA_DIR", data.c_str());
-        ScopedEnvironment runtime_dir("XDG_RUNTIME_DIR", xdg);
-        auto folder = ensure_runtime_dir();
+        core::Environment environment;
+        environment.data_dir = data.string();
+        if (xdg) environment.xdg_runtime_dir = xdg;
+        auto folder = ensure_runtime_dir(runtime_dir_inputs(environment));
         ASSERT_TRUE(folder) << folder.error().message().en;
         EXPECT_EQ(folder->parent_path().parent_path(), data);
         struct stat info {};

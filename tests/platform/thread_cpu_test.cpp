@@ -24,10 +24,10 @@ void spin_for(std::uint64_t units) {
 
 TEST(ThreadCpu, TimesGrowWithWorkAndTheStartTimeStays) {
     const auto before = current_thread_times();
-    ASSERT_TRUE(before) << before.error();
+    ASSERT_TRUE(before) << before.error().message().en;
     spin_for(100'000);
     const auto after = current_thread_times();
-    ASSERT_TRUE(after) << after.error();
+    ASSERT_TRUE(after) << after.error().message().en;
     EXPECT_EQ(after->creation_100ns, before->creation_100ns);
     EXPECT_GE(after->kernel_100ns, before->kernel_100ns);
     // The split is by samples, but together the two count the thread's run time.
@@ -38,7 +38,7 @@ TEST(ThreadCpu, EachThreadCountsOnlyItself) {
     spin_for(300'000);
     const auto mine = current_thread_times();
     ASSERT_TRUE(mine);
-    std::expected<ThreadTimes, int> other = std::unexpected(0);
+    Result<ThreadTimes> other = core::Error::internal("未读取");
     std::uint32_t other_id = 0;
     std::thread([&] {
         other = current_thread_times();
@@ -57,13 +57,13 @@ TEST(ThreadCpu, CyclesAndProfilesCountOrSayWhyNot) {
     if (first) {
         EXPECT_GT(*second, *first);
     } else {
-        EXPECT_NE(first.error(), 0);
+        EXPECT_NE(first.error().detail(), 0);
     }
 
     EXPECT_FALSE(ThreadProfile::enabled_on_this_thread());
     auto profile = ThreadProfile::enable();
     if (!profile) {
-        EXPECT_NE(profile.error(), 0);
+        EXPECT_NE(profile.error().detail(), 0);
         EXPECT_FALSE(ThreadProfile::enabled_on_this_thread());
         return;
     }

@@ -98,7 +98,10 @@ TEST(WindowMessages, PostedByAnotherProcessArriveWithAllWords) {
 
 TEST(NamedMutexAcrossProcesses, ExcludesASecondProcessAndIsFreedWhenTheHolderIsKilled) {
     TempDataDir temp;
-    temp.set_as_environment();
+    // The holder gets this data directory; both find the runtime folder from it and the display.
+    auto environment = core::Environment::from_process();
+    environment.data_dir = temp.path().string();
+    const auto runtime = runtime_dir_inputs(environment);
     const auto marker = temp.path() / "held";
     auto holder = Process::spawn({test_peer_path("platform_peer"),
                                   {"hold-mutex", "Local\\Brivanta.MVP", marker.string()},
@@ -110,7 +113,7 @@ TEST(NamedMutexAcrossProcesses, ExcludesASecondProcessAndIsFreedWhenTheHolderIsK
     }
     ASSERT_TRUE(std::filesystem::exists(marker));
 
-    auto refused = NamedMutex::try_acquire("Local\\Brivanta.MVP");
+    auto refused = NamedMutex::try_acquire(runtime, "Local\\Brivanta.MVP");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind(), core::ErrorKind::busy);
 
@@ -118,7 +121,7 @@ TEST(NamedMutexAcrossProcesses, ExcludesASecondProcessAndIsFreedWhenTheHolderIsK
     auto code = holder->wait(10'000);
     ASSERT_TRUE(code && code->has_value());
     EXPECT_EQ(**code, 128 + SIGKILL);
-    auto taken = NamedMutex::try_acquire("Local\\Brivanta.MVP");
+    auto taken = NamedMutex::try_acquire(runtime, "Local\\Brivanta.MVP");
     EXPECT_TRUE(taken) << taken.error().message().en;
 }
 

@@ -69,10 +69,10 @@ TEST(DdbFixtureDisplay, AFixtureDeviceReadsBackAsTheFixturePatternWithOpaqueAlph
 }
 
 TEST(DdbFixtureDisplay, FrozenScreensThroughTheSingleBitmapComeBackUnchanged) {
-    ::setenv("BRIVANTA_STARTUP_TRACE", "1", 1);
+    const auto switches = grab::capture_switches({.startup_trace = "1"});
     // A gap above the second screen; the cursor stated at (0, 0) is put on screen 1's centre.
     const std::vector<core::DesktopRect> rects = {{-40, 0, 48, 64}, {8, 20, 60, 44}};
-    auto freeze = grab::freeze_fixture_through_ddb(fixture_screens(rects, 10, 30));
+    auto freeze = grab::freeze_fixture_through_ddb(fixture_screens(rects, 10, 30), switches);
     ASSERT_TRUE(freeze) << freeze.error().message().zh;
     EXPECT_TRUE(freeze->fixture);
     EXPECT_EQ(freeze->cursor_x, 38);
@@ -124,7 +124,7 @@ TEST(DdbFixtureDisplay, FixturesThatDoNotDescribeTheirScreensAreRefused) {
         SCOPED_TRACE(c.name);
         auto fixture = fixture_screens({{0, 0, 32, 16}, {32, 0, 32, 16}}, 0, 0);
         c.spoil(fixture);
-        const auto freeze = grab::freeze_fixture_through_ddb(std::move(fixture));
+        const auto freeze = grab::freeze_fixture_through_ddb(std::move(fixture), grab::CaptureSwitches{});
         ASSERT_FALSE(freeze);
         EXPECT_EQ(freeze.error().message().zh, c.error);
     }
@@ -134,15 +134,14 @@ TEST(DdbFixtureDisplay, AScreenCoveredByAnEarlierOneCannotBeTheCursorScreen) {
     // Screen 1 lies inside screen 0: its centre is found on screen 0.
     auto fixture = fixture_screens({{0, 0, 64, 64}, {16, 16, 16, 16}}, 0, 0);
     fixture.cursor_screen = 1;
-    const auto freeze = grab::freeze_fixture_through_ddb(std::move(fixture));
+    const auto freeze = grab::freeze_fixture_through_ddb(std::move(fixture), grab::CaptureSwitches{});
     ASSERT_FALSE(freeze);
     EXPECT_EQ(freeze.error().message().zh, "DDB fixture 当前屏幕不唯一或顺序不符");
 }
 
 TEST(DdbFixtureDisplay, TheStartupSelfCheckPrintsItsThreeCompletionLines) {
-    ::unsetenv("BRIVANTA_STARTUP_TRACE");
     ::testing::internal::CaptureStdout();
-    const auto result = run_startup_ddb_self_check();
+    const auto result = run_startup_ddb_self_check(grab::CaptureSwitches{});
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(result) << result.error().message().zh;
     EXPECT_EQ(phases_of(out), (std::vector<std::string>{"startup_ddb_fixture_complete", "startup_device_ddb_fixture_complete",

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/environment.hpp"
 #include "platform/process.hpp"
 
 namespace brivanta::testing {
@@ -15,25 +16,12 @@ TempDataDir::TempDataDir() {
 }
 
 TempDataDir::~TempDataDir() {
-    if (previous_) {
-        if (*previous_) {
-            ::setenv("BRIVANTA_DATA_DIR", (*previous_)->c_str(), 1);
-        } else {
-            ::unsetenv("BRIVANTA_DATA_DIR");
-        }
-    }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDataDir::environment_entry() const { return "BRIVANTA_DATA_DIR=" + path_.string(); }
-
-void TempDataDir::set_as_environment() {
-    if (!previous_) {
-        const char* old = std::getenv("BRIVANTA_DATA_DIR");
-        previous_ = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    ::setenv("BRIVANTA_DATA_DIR", path_.c_str(), 1);
+std::string TempDataDir::environment_entry() const {
+    return core::environment_entry(&core::Environment::data_dir, path_.string());
 }
 
 std::filesystem::path test_peer_path(const std::string& name) {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace brivanta::testing {
 
-// A private, empty data directory for one test, removed afterwards. `set_as_environment()` points
-// BRIVANTA_DATA_DIR at it until the object dies; call it before the test starts any thread.
+// A private, empty data directory for one test, removed afterwards. Code under test is handed its
+// path (or an environment naming it); the process environment is never changed.
 class TempDataDir {
 public:
     TempDataDir();
@@ -20,11 +19,8 @@ public:
     // "BRIVANTA_DATA_DIR=<path>", for the environment of a child process.
     std::string environment_entry() const;
 
-    void set_as_environment();
-
 private:
     std::filesystem::path path_;
-    std::optional<std::optional<std::string>> previous_;  // set once the environment was changed
 };
 
 // A helper program built beside the test programs (tests/<area>/peers/<name>.cpp).

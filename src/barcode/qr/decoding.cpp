@@ -400,8 +400,7 @@ std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image) {
 core::Result<std::string> recognize_qr_text(image::BgraImage image) {
     const auto codes = decode_qr_codes(std::move(image));
     if (codes.empty()) {
-        const std::string text = "未识别到二维码，请扩大选区并保留二维码周围空白";
-        return core::Error{core::ErrorKind::not_found, {text, text}};
+        return core::Error::untranslated(core::ErrorKind::not_found, "未识别到二维码，请扩大选区并保留二维码周围空白");
     }
     std::string joined;
     for (const auto& code : codes) {

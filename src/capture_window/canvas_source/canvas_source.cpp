@@ -185,7 +185,7 @@ core::Result<SourceWithPreviews> new_composite_canvas_source(std::shared_ptr<con
     const PixelRect range{visible.x, visible.y, visible.width, visible.height};
     if (!core::fits_within(range, source->width, source->height) ||
         range.area() > render::kComposePixelBudget) {
-        return core::Error::bad_input({"截图贴图可见范围超出来源或输出预算", "截图贴图可见范围超出来源或输出预算"});
+        return core::Error::untranslated(core::ErrorKind::bad_input, "截图贴图可见范围超出来源或输出预算");
     }
     RenderImage preview = one_transparent_pixel();
     if (range.width <= kMaxRenderImageSide && range.height <= kMaxRenderImageSide &&
@@ -216,7 +216,7 @@ PixelRect capture_screen_rect(const CanvasSource& source, std::size_t index) {
 
 core::Result<BgraImage> crop_canvas_source(const CanvasSource& source, const PixelRect& rect) {
     if (!core::fits_within(rect, source.bounds.width, source.bounds.height))
-        return core::Error::bad_input({"裁剪范围超出原图", "裁剪范围超出原图"});
+        return core::Error::untranslated(core::ErrorKind::bad_input, "裁剪范围超出原图");
     if (const auto* desktop = std::get_if<DesktopFramesVariant>(&source.variant)) {
         BRIVANTA_TRY(auto region, grab::crop_desktop_region(desktop->frames, {rect.x, rect.y, rect.width, rect.height}));
         BgraImage image;
@@ -277,7 +277,7 @@ core::Result<std::vector<SourceLayer>> canvas_source_layers(const CanvasSource& 
         [](const auto&) { return std::size_t{1}; },
     }, source.variant);
     if (previews.size() != parts)
-        return core::Error::bad_input({"截图 CPU 平面与原始屏幕数量不匹配", "截图 CPU 平面与原始屏幕数量不匹配"});
+        return core::Error::untranslated(core::ErrorKind::bad_input, "截图 CPU 平面与原始屏幕数量不匹配");
     std::vector<SourceLayer> layers;
     for (std::size_t i = 0; i < previews.size(); ++i) {
         const auto* tiles = std::get_if<TilesVariant>(&source.variant);

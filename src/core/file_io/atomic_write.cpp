@@ -27,7 +27,7 @@ constexpr std::time_t kStaleTempSeconds = 3600;
 
 std::atomic<std::uint64_t> temp_sequence{0};
 
-Error invalid_file_name() { return Error::bad_input({"保存文件名无效", "保存文件名无效"}); }
+Error invalid_file_name() { return Error::untranslated(ErrorKind::bad_input, "保存文件名无效"); }
 
 mode_t permissions_of(FileAccess access) { return access == FileAccess::OwnerOnly ? 0600 : 0644; }
 
@@ -188,9 +188,9 @@ Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path
     const auto named = ordinary_file_name(std::filesystem::absolute(target, error));
     if (error)
         return Error::from_errno(error.value(), {"解析保存目标", "resolving the save target"});
-    if (!named) return Error::bad_input({"保存目标没有文件名", "保存目标没有文件名"});
+    if (!named) return Error::untranslated(ErrorKind::bad_input, "保存目标没有文件名");
     if (!named->has_parent_path() || named->parent_path() == *named) {
-        return Error::bad_input({"保存目标没有父目录", "保存目标没有父目录"});
+        return Error::untranslated(ErrorKind::bad_input, "保存目标没有父目录");
     }
     const auto folder = std::filesystem::canonical(named->parent_path(), error);
     if (error)

@@ -9,9 +9,9 @@ using core::Error;
 Result<void> check_image_layout(std::uint32_t width, std::uint32_t height,
                                 std::span<const std::uint8_t> bgra) {
     const auto pixels = static_cast<std::uint64_t>(width) * height;
-    if (pixels >= (std::uint64_t{1} << 62)) return Error::bad_input({"图片尺寸溢出", "图片尺寸溢出"});
+    if (pixels >= (std::uint64_t{1} << 62)) return Error::untranslated(core::ErrorKind::bad_input, "图片尺寸溢出");
     if (width == 0 || height == 0 || bgra.size() != pixels * 4) {
-        return Error::bad_input({"保存图片尺寸与像素数据不一致", "保存图片尺寸与像素数据不一致"});
+        return Error::untranslated(core::ErrorKind::bad_input, "保存图片尺寸与像素数据不一致");
     }
     return core::ok();
 }

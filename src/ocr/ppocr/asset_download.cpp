@@ -90,9 +90,9 @@ core::Result<fs::path> download_from(const HttpsClient& client, const fs::path& 
             // Once the body has begun, a cut or stalled connection is a failed read of the stream:
             // reported as such and never retried, only the request itself is.
             if (body_started || Clock::now() >= deadline) return stream_read_failure();
-            const bool retry = lone_source && response.error().transient &&
-                               attempt < std::size(kRetryWaits);
-            if (!retry) return request_failed(source, response.error().failure);
+            const RequestError failure = request_error(response.error());
+            const bool retry = lone_source && failure.transient && attempt < std::size(kRetryWaits);
+            if (!retry) return request_failed(source, failure.failure);
             BRIVANTA_TRY_VOID(cancellable_wait(kRetryWaits[attempt], token));
             continue;
         }
@@ -156,7 +156,7 @@ core::Result<fs::path> download_asset(const fs::path& folder, const ManifestAsse
 
     expect_download_bytes(asset.bytes);
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(auto proxy, read_download_proxy());
+    BRIVANTA_TRY(auto proxy, choose_download_proxy(settings.system_proxy));
     const HttpsClient client({std::move(proxy), settings.trusted_ca_file});
     BRIVANTA_TRY(const auto order, rank_download_sources(client, sources, token));
 

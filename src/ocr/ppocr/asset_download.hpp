@@ -9,6 +9,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "ocr/ppocr/manifest.hpp"
+#include "platform/system_proxy.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -25,6 +26,9 @@ struct DownloadSettings {
     std::optional<std::filesystem::path> trusted_ca_file;
     // Time allowed for the body of one attempt at one source.
     std::chrono::steady_clock::duration attempt_budget = std::chrono::seconds(600);
+    // The proxy variables of the environment the program read at start; none set: a direct
+    // connection.
+    platform::SystemProxy system_proxy;
 };
 
 // Fails once the deadline has passed: a chunk that arrives at or after it is discarded.

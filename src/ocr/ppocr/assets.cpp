@@ -172,25 +172,24 @@ OcrPreparedAssets prepared_from(const PlannedProfile& planned, OcrProfile profil
             planned.manifest};
 }
 
-std::optional<std::string> environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return std::nullopt;
-    return std::string(value);
+std::optional<std::string> non_empty(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return std::nullopt;
+    return value;
 }
 
 } // namespace
 
-core::Result<AssetLocations> default_asset_locations() {
-    BRIVANTA_TRY(fs::path data, core::ensure_data_directory());
+core::Result<AssetLocations> default_asset_locations(const core::Environment& environment) {
+    BRIVANTA_TRY(fs::path data, core::ensure_data_directory(core::data_directory_inputs(environment)));
     std::error_code ec;
     fs::path root = fs::absolute(data, ec) / "ocr";
     if (ec) return core::Error::from_errno(ec.value(), {"OCR 数据目录", "OCR data folder"});
     fs::path mirror;
-    if (auto explicit_dir = environment_value("BRIVANTA_OCR_ASSET_DIR")) {
+    if (auto explicit_dir = non_empty(environment.ocr_asset_dir)) {
         mirror = *explicit_dir;
-    } else if (auto cache = environment_value("XDG_CACHE_HOME")) {
+    } else if (auto cache = non_empty(environment.xdg_cache_home)) {
         mirror = fs::path(*cache) / "lumetra-deps";
-    } else if (auto home = environment_value("HOME")) {
+    } else if (auto home = non_empty(environment.home)) {
         mirror = fs::path(*home) / ".cache" / "lumetra-deps";
     } else {
         return core::Error::not_found({"找不到 OCR 本地资产镜像：HOME 未设置",

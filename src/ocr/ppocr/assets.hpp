@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/cancel_token.hpp"
+#include "core/environment.hpp"
 #include "core/error.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/ppocr/manifest.hpp"
@@ -39,8 +40,9 @@ struct AssetLocations {
 };
 
 // `<data>/ocr` of the data directory, and the asset mirror: BRIVANTA_OCR_ASSET_DIR when set, else
-// the install script's cache folder `${XDG_CACHE_HOME:-$HOME/.cache}/lumetra-deps`.
-core::Result<AssetLocations> default_asset_locations();
+// the install script's cache folder `${XDG_CACHE_HOME:-$HOME/.cache}/lumetra-deps` (empty
+// variables count as unset). Creates the data directory.
+core::Result<AssetLocations> default_asset_locations(const core::Environment& environment);
 
 enum class FileCheck { Absent, Verified };
 

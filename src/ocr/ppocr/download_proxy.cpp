@@ -147,10 +147,6 @@ core::Result<std::optional<DownloadProxy>> choose_download_proxy(const platform:
     return std::optional<DownloadProxy>();
 }
 
-core::Result<std::optional<DownloadProxy>> read_download_proxy() {
-    return choose_download_proxy(platform::system_proxy());
-}
-
 core::Result<std::vector<std::string>> system_host_lookup(const std::string& host,
                                                           const std::string& port) {
     addrinfo hints{};

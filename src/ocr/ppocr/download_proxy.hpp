@@ -24,7 +24,6 @@ struct DownloadProxy {
 
 // The proxy of the system settings, nothing for a direct connection, or an error that names no
 // address or credential.
-core::Result<std::optional<DownloadProxy>> read_download_proxy();
 core::Result<std::optional<DownloadProxy>> choose_download_proxy(const platform::SystemProxy& system);
 
 // "[scheme://][user:password@]host[:port]" with only "http" usable and port 80 by default.

@@ -307,11 +307,12 @@ core::Result<void> build_ocr_engine(OcrProfile profile, const AssetLocations& lo
 }
 
 core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile,
+                                             const core::Environment& environment,
                                              const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
     const auto start = OcrClock::now();
     OcrTiming timing;
-    BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
+    BRIVANTA_TRY(AssetLocations locations, default_asset_locations(environment));
     auto result = [&]() -> core::Result<OcrResult> {
         BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
         BRIVANTA_TRY(EngineSlot * slot, ensure_complete_engine(profile, locations, token, timing));
@@ -336,16 +337,17 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
         return recognised;
     }();
     // The line is written after the lock and run options are released.
-    if (result) append_ocr_timing(timing, "recognize", profile, start);
+    if (result) append_ocr_timing(timing, "recognize", profile, start, environment);
     return result;
 }
 
 core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrProfile profile,
+                                                    const core::Environment& environment,
                                                     const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(check_engine_image(image));
     const auto start = OcrClock::now();
     OcrTiming timing;
-    BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
+    BRIVANTA_TRY(AssetLocations locations, default_asset_locations(environment));
     auto regions = [&]() -> core::Result<std::vector<OcrBox>> {
         BRIVANTA_TRY(auto lock, lock_ocr_engine(token, timing));
         BRIVANTA_TRY(EngineSlot * slot, ensure_detection_engine(profile, locations, token, timing));
@@ -361,7 +363,7 @@ core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrPr
         BRIVANTA_TRY_VOID(token.check());
         return found;
     }();
-    if (regions) append_ocr_timing(timing, "detect", profile, start);
+    if (regions) append_ocr_timing(timing, "detect", profile, start, environment);
     return regions;
 }
 

@@ -13,10 +13,13 @@
 namespace brivanta::ocr::ppocr {
 
 // The engine entries: one process-wide engine keeps the sessions of both profiles, fills them
-// lazily and serialises every inference behind one lock.
+// lazily and serialises every inference behind one lock. The environment names the folders the
+// assets come from and the timing log goes to (`default_asset_locations`).
 core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile profile,
+                                             const core::Environment& environment,
                                              const core::CancelToken& token);
 core::Result<std::vector<OcrBox>> detect_text_local(const BgraView& image, OcrProfile profile,
+                                                    const core::Environment& environment,
                                                     const core::CancelToken& token);
 
 // Builds the profile's sessions and dictionary from prepared assets under the engine lock (the

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <memory>
 
+#include <fmt/format.h>
+
 namespace brivanta::ocr::ppocr {
 
 namespace {
@@ -32,26 +34,33 @@ void initialise_curl_once() {
     (void)initialised;
 }
 
+// The error of a failed request: its class by name, with the class and the retry hint in the
+// detail (class × 2 + transient) for `request_error`.
+core::Error failed(RequestError error) {
+    const std::string_view name = request_failure_name(error.failure);
+    return core::Error::io({fmt::format("HTTPS 请求失败：{}", name), fmt::format("HTTPS request failed: {}", name)})
+        .with_detail(static_cast<int>(error.failure) * 2 + (error.transient ? 1 : 0));
+}
+
 struct UrlParts {
     std::string host;
     std::string port;
 };
 
-std::expected<UrlParts, RequestError> check_url(std::string_view url) {
+core::Result<UrlParts> check_url(std::string_view url) {
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     const std::string text(url);
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return std::unexpected(RequestError{RequestFailure::InvalidUrl});
+        return failed({RequestFailure::InvalidUrl});
     CurlText scheme, host, port;
     curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0);
     if (!scheme.text || std::string_view(scheme.text) != "https") {
         const bool http = scheme.text && std::string_view(scheme.text) == "http";
-        return std::unexpected(RequestError{http ? RequestFailure::InsecureRequestHttpsOnly
-                                                 : RequestFailure::UnknownScheme});
+        return failed({http ? RequestFailure::InsecureRequestHttpsOnly : RequestFailure::UnknownScheme});
     }
     if (curl_url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
         curl_url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
-        return std::unexpected(RequestError{RequestFailure::InvalidUrl});
+        return failed({RequestFailure::InvalidUrl});
     return UrlParts{host.text, port.text};
 }
 
@@ -142,13 +151,15 @@ HttpsClient::HttpsClient(HttpsClientOptions options) : options_(std::move(option
     initialise_curl_once();
 }
 
-std::expected<void, RequestError>
-HttpsClient::get(std::string_view url, std::optional<std::string_view> range,
-                 const BodySink& sink) const {
-    auto parts = check_url(url);
-    if (!parts) return std::unexpected(parts.error());
+RequestError request_error(const core::Error& error) {
+    return {static_cast<RequestFailure>(error.detail() >> 1), (error.detail() & 1) != 0};
+}
+
+core::Result<void> HttpsClient::get(std::string_view url, std::optional<std::string_view> range,
+                                    const BodySink& sink) const {
+    BRIVANTA_TRY(const UrlParts parts, check_url(url));
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return std::unexpected(RequestError{RequestFailure::Io});
+    if (!easy) return failed({RequestFailure::Io});
     CURL* e = easy.get();
     const std::string address(url);
     const auto& proxy = options_.proxy;
@@ -156,14 +167,13 @@ HttpsClient::get(std::string_view url, std::optional<std::string_view> range,
     // Names are resolved by our own bounded resolver and handed to the client, so a hanging
     // system resolver costs at most 3 s and never more than four threads. The proxy host is the
     // only name the client needs when it goes through a proxy.
-    const std::string lookup_host = proxy ? proxy->host : parts->host;
-    const std::string lookup_port = proxy ? std::to_string(proxy->port) : parts->port;
+    const std::string lookup_host = proxy ? proxy->host : parts.host;
+    const std::string lookup_port = proxy ? std::to_string(proxy->port) : parts.port;
     std::unique_ptr<curl_slist, ListDeleter> resolve;
     if (!(lookup_host.starts_with('[') || lookup_host.find(':') != std::string::npos)) {
         auto addresses = resolve_download_host(lookup_host + ":" + lookup_port);
         if (!addresses) {
-            return std::unexpected(
-                RequestError{proxy ? RequestFailure::ProxyConnect : RequestFailure::Dns});
+            return failed({proxy ? RequestFailure::ProxyConnect : RequestFailure::Dns});
         }
         std::string entry = lookup_host + ":" + lookup_port + ":";
         for (std::size_t i = 0; i < addresses->size(); ++i) {
@@ -217,12 +227,12 @@ HttpsClient::get(std::string_view url, std::optional<std::string_view> range,
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(e);
-    if (transfer.bad_status) return std::unexpected(RequestError{RequestFailure::BadStatus});
-    if (code != CURLE_OK) return std::unexpected(classify(e, code, proxy.has_value()));
+    if (transfer.bad_status) return failed({RequestFailure::BadStatus});
+    if (code != CURLE_OK) return failed(classify(e, code, proxy.has_value()));
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) return std::unexpected(RequestError{RequestFailure::BadStatus});
-    return {};
+    if (status < 200 || status > 299) return failed({RequestFailure::BadStatus});
+    return core::ok();
 }
 
 } // namespace brivanta::ocr::ppocr

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -40,6 +39,10 @@ struct RequestError {
     bool transient = false;
 };
 
+// What a failed `get` carries for its caller to branch on: the failure class and whether to
+// try again (kept in the error's detail).
+RequestError request_error(const core::Error& error);
+
 struct HttpsClientOptions {
     std::optional<DownloadProxy> proxy;
     // When set, the only certificate authority trusted; otherwise the system's store.
@@ -61,9 +64,9 @@ class HttpsClient {
 public:
     explicit HttpsClient(HttpsClientOptions options);
 
-    std::expected<void, RequestError> get(std::string_view url,
-                                                    std::optional<std::string_view> range,
-                                                    const BodySink& sink) const;
+    // A failure is an `io` error naming its class; `request_error` reads the class back.
+    core::Result<void> get(std::string_view url, std::optional<std::string_view> range,
+                           const BodySink& sink) const;
 
 private:
     HttpsClientOptions options_;

@@ -119,10 +119,10 @@ void append_capped_line(const std::filesystem::path& diagnostics, const std::str
 }
 
 void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile,
-                       OcrClock::time_point start) {
+                       OcrClock::time_point start, const core::Environment& environment) {
     const double total = elapsed_ms(start);
     if (!timing_line_due(timing, kind, total)) return;
-    const auto data = core::ensure_data_directory();
+    const auto data = core::ensure_data_directory(core::data_directory_inputs(environment));
     if (!data) return;
     TimingLineContext context;
     context.unix_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -133,24 +133,25 @@ void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfil
     append_capped_line(*data / "diagnostics", timing_log_line(timing, kind, profile, context));
 }
 
-core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::CancelToken& token) {
+core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::Environment& environment,
+                                  const core::CancelToken& token) {
     const auto start = OcrClock::now();
     OcrTiming timing;
-    BRIVANTA_TRY(AssetLocations locations, default_asset_locations());
+    BRIVANTA_TRY(AssetLocations locations, default_asset_locations(environment));
     auto ready = check_ocr_assets_ready(profile, locations, token);
     add_assets_ms(timing, start);
     if (!ready) return std::unexpected(std::move(ready).error());
     if (!*ready) return false;
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(build_ocr_engine(profile, locations, token, timing));
-    append_ocr_timing(timing, "warmup", profile, start);
+    append_ocr_timing(timing, "warmup", profile, start, environment);
     return true;
 }
 
 void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
-                            core::CancelToken token) {
+                            core::Environment environment, core::CancelToken token) {
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
-    const auto warmed = run_ocr_warmup(profile, token);
+    const auto warmed = run_ocr_warmup(profile, environment, token);
     if (!warmed && !core::is_cancelled_error(warmed.error())) {
         std::fprintf(stderr, "OCR CPU 缓存预热未完成，保留按需识别：%s\n",
                      warmed.error().message().zh.c_str());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/cancel_token.hpp"
+#include "core/environment.hpp"
 #include "core/error.hpp"
 #include "ocr/ocr_result.hpp"
 
@@ -47,14 +48,16 @@ std::string timing_log_line(const OcrTiming& timing, std::string_view kind, OcrP
 // cannot get the lock in time is dropped rather than risking the others.
 void append_capped_line(const std::filesystem::path& diagnostics, const std::string& line);
 
-// Writes the timing line of one engine call when it is due; failures are ignored.
+// Writes the timing line of one engine call, when it is due, into the diagnostics folder of the
+// environment's data directory; failures are ignored.
 void append_ocr_timing(const OcrTiming& timing, std::string_view kind, OcrProfile profile,
-                       OcrClock::time_point start);
+                       OcrClock::time_point start, const core::Environment& environment);
 
 // Builds the engine from already cached models: true when warmed, false when the models are not all
 // cached (nothing is copied then).
-core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::CancelToken& token);
+core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::Environment& environment,
+                                  const core::CancelToken& token);
 void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
-                            core::CancelToken token);
+                            core::Environment environment, core::CancelToken token);
 
 } // namespace brivanta::ocr::ppocr

@@ -5,7 +5,6 @@
 #include "ocr/table/candidates.hpp"
 #include "ocr/table/lines.hpp"
 #include "ocr/table/region_search.hpp"
-#include "settings/ui_language.hpp"
 
 namespace brivanta::ocr {
 
@@ -19,21 +18,19 @@ core::Error table_model_unavailable() {
          "The table structure model is not available on this platform"});
 }
 
-std::string model_failure_note(const core::Error& error) {
-    const bool english = settings::ui_language_is_english();
-    const std::string prefix = english
-                                   ? "Structure model unavailable; kept text and available table: "
-                                   : "结构模型不可用，已保留文字及可用表格：";
-    return prefix + (english ? error.message().en : error.message().zh);
+core::BilingualText model_failure_note(const core::Error& error) {
+    return {"结构模型不可用，已保留文字及可用表格：" + error.message().zh,
+            "Structure model unavailable; kept text and available table: " + error.message().en};
 }
 
 } // namespace
 
 core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, OcrProfile profile,
+                                                     const core::Environment& environment,
                                                      const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     const ppocr::BgraView view{image.pixels.data(), image.pixels.size(), image.width, image.height};
-    BRIVANTA_TRY(OcrResult text, ppocr::recognize_text_local(view, profile, token));
+    BRIVANTA_TRY(OcrResult text, ppocr::recognize_text_local(view, profile, environment, token));
     const std::optional<RulingLineSet> rules = build_ruling_line_set(image);
     BRIVANTA_TRY_VOID(token.check());
     const RulingLineSet* lines = rules ? &*rules : nullptr;

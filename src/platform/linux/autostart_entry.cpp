@@ -55,14 +55,16 @@ std::string escape_value(std::string_view value) {
 
 }  // namespace
 
-Result<std::filesystem::path> autostart_folder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::filesystem::path(config) / "autostart";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".config" / "autostart";
+Result<std::filesystem::path> autostart_folder(const core::Environment& environment) {
+    const auto& config = environment.xdg_config_home;
+    if (config && config->starts_with('/')) return std::filesystem::path(*config) / "autostart";
+    const auto& home = environment.home;
+    if (home && home->starts_with('/')) return std::filesystem::path(*home) / ".config" / "autostart";
     return Error::unavailable({"找不到自启动目录：未设置 XDG_CONFIG_HOME 或 HOME",
                                "No autostart folder: neither XDG_CONFIG_HOME nor HOME is set"});
 }
+
+Result<std::filesystem::path> autostart_folder() { return autostart_folder(core::Environment::from_process()); }
 
 Result<std::optional<AutostartEntry>> read_autostart_entry(const std::filesystem::path& folder, std::string_view name) {
     const auto path = entry_path(folder, name);

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "platform/runtime_dir.hpp"
 
 namespace brivanta::platform {
 
@@ -26,8 +25,8 @@ std::string named_mutex_file_name(std::string_view name) {
     return file + ".lock";
 }
 
-Result<NamedMutex> NamedMutex::try_acquire(std::string_view name) {
-    BRIVANTA_TRY(auto folder, ensure_runtime_dir());
+Result<NamedMutex> NamedMutex::try_acquire(const RuntimeDirInputs& runtime, std::string_view name) {
+    BRIVANTA_TRY(auto folder, ensure_runtime_dir(runtime));
     return try_acquire_in(folder, name);
 }
 

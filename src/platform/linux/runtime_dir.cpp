@@ -1,14 +1,11 @@
 #include "platform/runtime_dir.hpp"
 
-#include <cstdlib>
-
 namespace brivanta::platform {
 namespace {
 
-std::optional<std::string> non_empty_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
+std::optional<std::string> non_empty(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return std::nullopt;
+    return value;
 }
 
 // The XDG rules ignore a relative XDG_RUNTIME_DIR; the folder then lives below the data directory.
@@ -36,9 +33,9 @@ std::string display_key(std::string_view display) {
     return key.empty() ? "none" : key;
 }
 
-RuntimeDirInputs runtime_dir_inputs_from_environment() {
-    return {non_empty_env("XDG_RUNTIME_DIR"), non_empty_env("DISPLAY"),
-            core::data_directory_inputs_from_environment()};
+RuntimeDirInputs runtime_dir_inputs(const core::Environment& environment) {
+    return {non_empty(environment.xdg_runtime_dir), non_empty(environment.display),
+            core::data_directory_inputs(environment)};
 }
 
 Result<std::filesystem::path> resolve_runtime_dir(const RuntimeDirInputs& inputs) {
@@ -49,8 +46,7 @@ Result<std::filesystem::path> resolve_runtime_dir(const RuntimeDirInputs& inputs
     return data / ".runtime" / folder;
 }
 
-Result<std::filesystem::path> ensure_runtime_dir() {
-    const auto inputs = runtime_dir_inputs_from_environment();
+Result<std::filesystem::path> ensure_runtime_dir(const RuntimeDirInputs& inputs) {
     BRIVANTA_TRY(auto path, resolve_runtime_dir(inputs));
     if (!uses_xdg_runtime_dir(inputs)) BRIVANTA_TRY_VOID(core::ensure_data_directory(inputs.data));
     BRIVANTA_TRY_VOID(core::ensure_private_directory(path));

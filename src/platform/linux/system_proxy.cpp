@@ -1,28 +1,17 @@
 #include "platform/system_proxy.hpp"
 
-#include <cstdlib>
-
 namespace brivanta::platform {
 
-namespace {
-
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
-
-} // namespace
-
-SystemProxy system_proxy() {
+SystemProxy system_proxy(const core::Environment& environment) {
+    using core::Environment;
+    static constexpr core::EnvironmentField kOrder[] = {
+        &Environment::all_proxy_upper,   &Environment::all_proxy,  &Environment::https_proxy_upper,
+        &Environment::https_proxy,       &Environment::http_proxy_upper, &Environment::http_proxy};
     SystemProxy proxy;
-    static constexpr const char* kOrder[] = {"ALL_PROXY",   "all_proxy",  "HTTPS_PROXY",
-                                             "https_proxy", "HTTP_PROXY", "http_proxy"};
     for (std::size_t i = 0; i < proxy.variables.size(); ++i) {
-        proxy.variables[i] = {kOrder[i], variable(kOrder[i])};
+        proxy.variables[i] = {core::environment_variable_name(kOrder[i]), environment.*kOrder[i]};
     }
-    proxy.no_proxy = variable("no_proxy");
-    if (!proxy.no_proxy) proxy.no_proxy = variable("NO_PROXY");
+    proxy.no_proxy = environment.no_proxy ? environment.no_proxy : environment.no_proxy_upper;
     return proxy;
 }
 

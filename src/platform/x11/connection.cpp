@@ -11,12 +11,21 @@ namespace {
 using core::Error;
 
 std::string shown_display_name(const std::string& display_name) {
-    if (!display_name.empty()) return display_name;
-    const char* env = std::getenv("DISPLAY");
-    return env != nullptr ? env : "";
+    return display_name.empty() ? default_display_name() : display_name;
 }
 
 }  // namespace
+
+std::string default_display_name() {
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) return {};
+    const std::unique_ptr<char, decltype(&std::free)> owned_host(host, &std::free);
+    std::string name = fmt::format("{}:{}", host, display);
+    if (screen != 0) name += fmt::format(".{}", screen);
+    return name;
+}
 
 Result<Connection> Connection::open(const std::string& display_name) {
     const std::string shown = shown_display_name(display_name);

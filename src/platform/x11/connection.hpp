@@ -18,7 +18,9 @@ using core::Result;
 // a broken connection is replaced where it broke.
 class Connection {
 public:
-    // Opens a connection to `display_name` (DISPLAY when empty).
+    // Opens a connection to `display_name`, or when empty to libxcb's default display: libxcb
+    // reads DISPLAY itself, as every X client library does, so the process's display is the one
+    // it was started on.
     static Result<Connection> open(const std::string& display_name = {});
 
     // The calling thread's connection, opened on first use and opened again after it broke
@@ -48,6 +50,10 @@ private:
     const xcb_screen_t* screen_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;
 };
+
+// libxcb's default display as "host:number[.screen]" (the screen only when not 0), for messages
+// and records; empty when there is none (DISPLAY unset or unreadable).
+std::string default_display_name();
 
 // The bilingual error for an X protocol error on a request about `window`.
 core::Error x_request_error(const xcb_generic_error_t& error, std::uint32_t window,

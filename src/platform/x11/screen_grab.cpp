@@ -221,8 +221,7 @@ std::string display_adapter_description() {
     if (!connection) return "X11";
     const xcb_setup_t* setup = xcb_get_setup((*connection)->raw());
     const std::string vendor(xcb_setup_vendor(setup), static_cast<std::size_t>(xcb_setup_vendor_length(setup)));
-    const char* display = std::getenv("DISPLAY");
-    return fmt::format("X11 {} ({})", vendor, display != nullptr ? display : "");
+    return fmt::format("X11 {} ({})", vendor, x11::default_display_name());
 }
 
 }  // namespace brivanta::platform

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     if (command == "hold-mutex" && argc == 4) {
         // Takes the mutex, says so through a marker file, then holds it until killed.
-        auto mutex = platform::NamedMutex::try_acquire(argv[2]);
+        const auto environment = core::Environment::from_process();
+        auto mutex = platform::NamedMutex::try_acquire(platform::runtime_dir_inputs(environment), argv[2]);
         if (!mutex) return fail(mutex.error());
         std::ofstream(argv[3]) << "held";
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
