@@ -19,7 +19,7 @@ void BM_PickUiText(benchmark::State& state) {
 }
 BENCHMARK(BM_PickUiText);
 
-// One flat object of `count` distinct keys: 200,000 of them make about 3 MB, the shape that
+// One flat object of `count` distinct keys: 200,000 of them make about 4 MB, the shape that
 // exposed a parse whose cost grew with the square of the key count. The byte caps keep real
 // settings files far smaller; the parse must stay linear anyway.
 std::string document_with_keys(std::int64_t count) {
