@@ -14,6 +14,7 @@ namespace brivanta::core {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 // A small record: a text, a count and a flag, each checked by kind.
 struct Sample {
@@ -86,8 +87,10 @@ TEST(JsonFileStore, DamagedFilesAreSetAsideAndReported) {
         EXPECT_FALSE(reason.en.empty());
         reported.push_back(backup);
     };
-    const char* damaged[] = {"", "[]", "null", "\"text\"", "{not json", "\xff"};
-    for (const char* text : damaged) {
+    // A NUL is no JSON whitespace: what follows a document is damage, not the end of the file.
+    const std::string_view damaged[] = {"",   "[]",       "null", "\"text\"", "{not json", "\xff",
+                                        "{\"count\": 7}\0{\"garbage"sv, "{}\0"sv};
+    for (const std::string_view text : damaged) {
         SCOPED_TRACE(text);
         write_file(spec.path, text);
         auto loaded = load_store_file(spec);
@@ -112,6 +115,7 @@ TEST(JsonFileStore, DecodesLenientlyOverTheDefaults) {
         {"one wrong field keeps the others", R"({"name": "n", "count": "7", "flag": false})", {"n", 3, false}},
         {"unknown keys are ignored", R"({"other": [1, 2], "name": "n"})", {"n", 3, true}},
         {"null falls back", R"({"flag": null, "count": 9})", {"x", 9, true}},
+        {"a key written twice keeps the later value", R"({"count": 1, "name": "n", "count": 8})", {"n", 8, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +124,43 @@ TEST(JsonFileStore, DecodesLenientlyOverTheDefaults) {
         EXPECT_EQ(*decoded, c.want);
     }
     EXPECT_FALSE(decode_store_record("[1]", spec));
+}
+
+// The later value of a repeated key takes the place of the first, so a save keeps the file's order.
+TEST(JsonFileStore, RepeatedKeysKeepTheLaterValueOrDamageTheFile) {
+    auto document = parse_store_document(R"({"b": 1, "a": {"x": 1, "x": [2]}, "b": 3})");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->dump(), R"({"b":3,"a":{"x":[2]}})");
+
+    testing::TempDataDir dir;
+    auto spec = sample_spec(dir.path());
+    spec.repeated_keys = json::RepeatedKeys::refuse;
+    std::vector<std::string> reasons;
+    spec.report_set_aside = [&](const fs::path&, const BilingualText& reason, const fs::path&) {
+        reasons.push_back(reason.en);
+    };
+    write_file(spec.path, R"({"count": 1, "count": 2})");
+    auto loaded = load_store_file(spec);
+    ASSERT_TRUE(loaded) << loaded.error().message().en;
+    EXPECT_FALSE(*loaded);
+    EXPECT_EQ(backups(dir.path()).size(), 1u);
+    EXPECT_EQ(reasons, std::vector<std::string>{"duplicate field `count` at line 1 column 20"});
+}
+
+// Copying, merging and freeing a tree recurse per level: 256 levels are read, one more is damage.
+TEST(JsonFileStore, NestingStopsAtTheLimit) {
+    testing::TempDataDir dir;
+    const auto spec = sample_spec(dir.path());
+    const auto nested = [](int levels) {
+        const auto arrays = static_cast<std::size_t>(levels - 1);  // inside the top object
+        return "{\"other\": " + std::string(arrays, '[') + std::string(arrays, ']') + ", \"count\": 5}";
+    };
+    auto deepest = decode_store_record(nested(256), spec);
+    ASSERT_TRUE(deepest) << deepest.error().en;
+    EXPECT_EQ(deepest->count, 5u);
+    auto beyond = decode_store_record(nested(257), spec);
+    ASSERT_FALSE(beyond);
+    EXPECT_EQ(beyond.error().en, "recursion limit exceeded at line 1 column 266");
 }
 
 TEST(JsonFileStore, EncodesSchemaFirstAndRefusesOneByteOverTheCap) {

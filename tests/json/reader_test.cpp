@@ -250,5 +250,48 @@ TEST(JsonReader, BuffersAValueWithNumberKindsAndRepeatedKeys) {
     EXPECT_EQ(broken.read_buffered_value().error().message, "trailing comma");
 }
 
+// Each value's kind in document order: trees that compare equal may still differ in an integer's
+// kind (signed or unsigned).
+std::string kinds(const nlohmann::ordered_json& value) {
+    std::string out(1, static_cast<char>('0' + static_cast<int>(value.type())));
+    if (value.is_structured()) {
+        for (const auto& member : value) out += kinds(member);
+    }
+    return out;
+}
+
+// Settings files are read into the tree the library's own parser builds (a repeated key merged
+// into its first place with the later value), number kinds included; only the cost differs.
+TEST(JsonReader, TreeWithLaterValuesMatchesTheLibraryParse) {
+    const char* documents[] = {
+        R"({"b": 1, "a": [-2, 3.0, "s\u00e9\n", null, true], "b": {"c": 1e2, "c": -0}})",
+        R"([0, -0, -0.0, 18446744073709551615, 18446744073709551616, -9223372036854775808,
+            -9223372036854775809, 1e-400, 4.9e-324, 0.1, 1.7976931348623157e308])",
+        R"({"a": [1], "a": null, "z": {}, "y": [], "x": {"q": {"r": 1}, "q": 2, "p": 3}})",
+        R"("\ud83d\ude00\u0000")",
+        "\t{ \"k\" :\r\n false }\n",
+    };
+    for (const std::string_view text : documents) {
+        SCOPED_TRACE(text);
+        Reader reader(text, InputKind::bytes);
+        auto tree = reader.read_tree(RepeatedKeys::later_wins);
+        ASSERT_TRUE(tree) << tree.error().text();
+        ASSERT_TRUE(reader.finish());
+        const auto want = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(tree->dump(), want.dump());
+        EXPECT_EQ(kinds(*tree), kinds(want));
+    }
+}
+
+TEST(JsonReader, TreeTakesARepeatedKeyAsItsPolicySays) {
+    constexpr std::string_view text = R"({"a": [1], "b": {"c": 1, "c": 2}, "a": null})";
+    Reader keeping(text, InputKind::text);
+    EXPECT_EQ(keeping.read_tree(RepeatedKeys::keep)->size(), 3U);
+    Reader later(text, InputKind::text);
+    EXPECT_EQ(later.read_tree(RepeatedKeys::later_wins)->dump(), R"({"a":null,"b":{"c":2}})");
+    Reader refusing(text, InputKind::text);
+    EXPECT_EQ(refusing.read_tree(RepeatedKeys::refuse).error().text(), "duplicate field `c` at line 1 column 28");
+}
+
 }  // namespace
 }  // namespace brivanta::core::json

@@ -56,6 +56,8 @@ TEST_F(PreferencesTest, ReadRulesOfTheStoredKeys) {
          [](const Settings& s) { return s.pin_mode == 4; }},
         {"wrong type keeps neighbours", R"({"history": "yes", "guides": true})", [](const Settings& s) { return !s.history && s.guides; }},
         {"language en", R"({"language": "en"})", [](const Settings& s) { return s.language == settings::UiLanguage::english; }},
+        {"theme twice, the later counts", R"({"theme": "dark", "history": true, "theme": "light"})",
+         [](const Settings& s) { return s.theme == Theme::light && s.history; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +167,25 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideAndTheNextSaveWritesAFreshOne) {
     EXPECT_EQ(text.find("translate_endpoint"), std::string::npos);
     EXPECT_EQ(text.find("translate_model"), std::string::npos);
     EXPECT_EQ(load_settings(dir_.path()).theme, Theme::system);
+}
+
+// A NUL ends nothing: the bytes after the document make the file damaged like any other, so it is
+// set aside intact and the user hears of it once.
+TEST_F(PreferencesTest, BytesAfterANulDamageTheFile) {
+    (void)take_store_recovery_notices();
+    const std::string bytes("{\"theme\": \"dark\"}\0{\"garbage", 27);
+    const Settings settings = load_text(bytes);
+    EXPECT_EQ(settings.theme, Theme::system);
+    EXPECT_FALSE(fs::exists(settings_path()));
+    std::vector<fs::path> backups;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        if (entry.path().filename().string().starts_with("settings.json.corrupt-")) backups.push_back(entry.path());
+    }
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(read_file(backups[0]), bytes);
+    const auto notices = take_store_recovery_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("(trailing characters at line 1 column 18)"), std::string::npos) << notices[0];
 }
 
 TEST_F(PreferencesTest, SizeCapAcceptsExactlyTheLimitAndRefusesOneByteMore) {

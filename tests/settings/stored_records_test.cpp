@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/store/json_file_store.hpp"
 #include "settings/stored_records.hpp"
 #include "settings/ui_language.hpp"
 
@@ -42,6 +43,21 @@ TEST(StoredRecords, EmptyObjectsReadAsTheirRecordDefaults) {
     ASSERT_TRUE(mix);
     EXPECT_EQ(mix->system, 50u);
     EXPECT_EQ(mix->microphone, 200u);
+}
+
+// Mix levels refuse a key written twice: read from a tree that keeps both members, and as the
+// store reads recording.json, which refuses repeated keys in the whole file.
+TEST(StoredRecords, MixLevelsRefuseARepeatedKey) {
+    constexpr std::string_view text = R"({"system": 80, "microphone": 1, "system": 90})";
+    core::json::Reader reader(text, core::json::InputKind::bytes);
+    auto tree = reader.read_buffered_value();
+    ASSERT_TRUE(tree);
+    auto mix = read_tree_value<MixLevels>(*tree);
+    ASSERT_FALSE(mix);
+    EXPECT_EQ(mix.error().message, "duplicate field `system`");
+    auto document = core::parse_store_document(text, core::json::RepeatedKeys::refuse);
+    ASSERT_FALSE(document);
+    EXPECT_EQ(document.error().en, "duplicate field `system` at line 1 column 40");
 }
 
 TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -618,12 +619,16 @@ Reader Reader::reread_at(std::size_t position, int opened) const {
     return reader;
 }
 
-ReadResult<nlohmann::ordered_json> Reader::read_buffered_value() {
+ReadResult<nlohmann::ordered_json> Reader::read_tree(RepeatedKeys repeated) {
     using Json = nlohmann::ordered_json;
     // The open containers, innermost last; a member's value is appended to the innermost one.
+    // Members go onto the object's member list directly: the map's own insertion finds a key by a
+    // linear scan (quadratic in the key count) and would merge a repeated key that
+    // `RepeatedKeys::keep` must keep. The other policies find a repeat through a hashed index.
     struct Open {
         Json* node;
         Container container;
+        std::unordered_map<std::string, std::size_t> index_of_key;
     };
     Json root;
     std::vector<Open> open;
@@ -647,11 +652,18 @@ ReadResult<nlohmann::ordered_json> Reader::read_buffered_value() {
                     if (open.empty()) return root;
                     continue;
                 }
-                // Appended to the member list directly: the map's own insertion would merge a
-                // repeated key into one member.
                 auto& members = frame.node->get_ref<Json::object_t&>();
-                members.emplace_back(std::string(*key), nullptr);
-                slot = &members.back().second;
+                std::size_t index = members.size();
+                if (repeated != RepeatedKeys::keep) {
+                    const auto [known, fresh] = frame.index_of_key.try_emplace(std::string(*key), index);
+                    if (!fresh && repeated == RepeatedKeys::refuse) {
+                        return error_here(fmt::format("duplicate field `{}`", *key));
+                    }
+                    index = known->second;
+                }
+                if (index == members.size()) members.emplace_back(std::string(*key), nullptr);
+                slot = &(members.begin() + static_cast<std::ptrdiff_t>(index))->second;
+                *slot = nullptr;  // a repeated key's earlier value goes
                 BRIVANTA_TRY_VOID(read_colon());
             }
         }
@@ -671,13 +683,18 @@ ReadResult<nlohmann::ordered_json> Reader::read_buffered_value() {
         case '{':
             BRIVANTA_TRY_VOID(open_bracket());
             *slot = c == '[' ? Json::array() : Json::object();
-            open.push_back({slot, Container{}});
+            open.push_back({slot, Container{}, {}});
             continue;
         default: {
             if (c != '-' && !is_digit(c)) return peek_error("expected value");
             BRIVANTA_TRY(const Number number, scan_number());
             switch (number.kind) {
-            case Number::Kind::unsigned_integer: *slot = number.unsigned_value; break;
+            case Number::Kind::unsigned_integer:
+                // "-0" scans as the unsigned 0; the tree keeps it signed, as it was written and as
+                // nlohmann's own parser holds it.
+                if (number.text.front() == '-') *slot = std::int64_t{0};
+                else *slot = number.unsigned_value;
+                break;
             case Number::Kind::negative_integer: *slot = number.negative_value; break;
             case Number::Kind::floating: *slot = number.float_value; break;
             }
@@ -686,6 +703,8 @@ ReadResult<nlohmann::ordered_json> Reader::read_buffered_value() {
         if (open.empty()) return root;
     }
 }
+
+ReadResult<nlohmann::ordered_json> Reader::read_buffered_value() { return read_tree(RepeatedKeys::keep); }
 
 ReadResult<void> Reader::skip_value(Budget budget) {
     std::string open;

@@ -18,16 +18,25 @@ namespace brivanta::core::json {
 // byte input comes from files and archives, so the strings it yields are checked for UTF-8.
 enum class InputKind : std::uint8_t { text, bytes };
 
+// What a tree built from text does with a key that an object repeats.
+enum class RepeatedKeys : std::uint8_t {
+    keep,        // both members stay, in text order, so a record read from the tree refuses them
+    later_wins,  // one member, where the key first stood, holding the later value
+    refuse,      // the read fails: "duplicate field `key`", just after the repeated key
+};
+
 // A strict pull reader over one JSON input. It builds no tree: the caller asks for the value kind
 // it expects next and the reader either yields it or fails with the exact message and position a
-// stored document reports. Arrays and objects opened through the reader draw on a nesting budget
-// of 128 (so at most 127 are open at once); values skipped with `skip_value` are walked
-// iteratively and do not count, so an unknown key may hold arbitrarily deep JSON.
+// stored document reports. Arrays and objects opened through the reader draw on a nesting budget,
+// 128 unless the caller gives another (so at most 127 are open at once); values skipped with
+// `skip_value` are walked iteratively and do not count, so an unknown key may hold arbitrarily
+// deep JSON.
 class Reader {
 public:
     static constexpr int kNestingBudget = 128;
 
-    Reader(std::string_view input, InputKind kind) : input_(input), kind_(kind) {}
+    Reader(std::string_view input, InputKind kind, int nesting_budget = kNestingBudget)
+        : input_(input), kind_(kind), remaining_depth_(nesting_budget) {}
 
     // Progress through one array (`begin_sequence`) or object (`begin_object`).
     struct Container {
@@ -82,9 +91,12 @@ public:
     // read from a buffered tree there take their value with `read_buffered_value`.
     bool rereads_gathered() const { return rereads_gathered_; }
 
-    // One value of any kind as a buffered tree: numbers keep their kind (unsigned, negative or
-    // floating), objects keep every member in text order, a repeated key included, so the record
-    // read from the tree can refuse it. Its arrays and objects count against the nesting budget.
+    // One value of any kind as a tree: numbers keep their kind (unsigned, negative or floating),
+    // objects keep their members in text order, a repeated key as `repeated` says. Its arrays and
+    // objects count against the nesting budget. Building costs time linear in the input.
+    ReadResult<nlohmann::ordered_json> read_tree(RepeatedKeys repeated);
+    // A value gathered to be read later as a tree: a repeated key is kept, so the record read from
+    // the tree can refuse it.
     ReadResult<nlohmann::ordered_json> read_buffered_value();
 
     // The next byte after whitespace, or -1 at the end; consumes nothing else.
@@ -126,7 +138,7 @@ private:
     std::string_view input_;
     InputKind kind_;
     std::size_t pos_ = 0;
-    int remaining_depth_ = kNestingBudget;
+    int remaining_depth_;
     bool rereads_gathered_ = false;
     std::string scratch_;
 };

@@ -17,6 +17,7 @@
 #include "core/file_io/atomic_write.hpp"
 #include "core/file_io/bounded_read.hpp"
 #include "core/file_io/file_move.hpp"
+#include "core/json/reader.hpp"
 #include "core/json/utf8.hpp"
 
 namespace brivanta::core {
@@ -57,27 +58,9 @@ Result<void> ensure_store_folder(const std::filesystem::path& path) {
 }
 
 // Settings documents nest a few levels; copying, merging and freeing a tree recurse once per level,
-// so a damaged file nested thousands deep must be refused before it becomes a tree.
-constexpr std::size_t kMaxNesting = 256;
-
-bool nests_too_deeply(std::string_view text) {
-    std::size_t depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
-}
+// so a damaged file nested thousands deep must be refused before it becomes a tree: the reader
+// refuses a document with more than 256 levels open at once.
+constexpr int kMaxNesting = 256;
 
 std::string_view skip_byte_order_marks(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -207,19 +190,21 @@ Result<void> write_store_text(const std::filesystem::path& path, std::string_vie
     return ok();
 }
 
-std::expected<Json, BilingualText> parse_store_document(std::string_view text) {
+std::expected<Json, BilingualText> parse_store_document(std::string_view text, json::RepeatedKeys repeated) {
     text = skip_byte_order_marks(text);
-    if (nests_too_deeply(text)) return std::unexpected(BilingualText{"嵌套层级过深", "nested too deeply"});
-    Json document;
-    try {
-        document = Json::parse(text);
-    } catch (const Json::exception& error) {
-        return std::unexpected(BilingualText{error.what(), error.what()});
+    json::Reader reader(text, json::InputKind::bytes, kMaxNesting + 1);
+    auto document = reader.read_tree(repeated);
+    if (document) {
+        if (auto end = reader.finish(); !end) document = std::move(end).error();
     }
-    if (!document.is_object())
+    if (!document) {
+        const std::string reason = document.error().text();
+        return std::unexpected(BilingualText{reason, reason});
+    }
+    if (!document->is_object())
         return std::unexpected(BilingualText{"顶层不是对象", "the top level is not an object"});
-    document.erase("schema_version");
-    return document;
+    document->erase("schema_version");
+    return std::move(*document);
 }
 
 void merge_json_value(Json& target, const Json& patch) {
@@ -245,7 +230,7 @@ Json decode_over_defaults(const Json& document, const Json& defaults, const std:
 }
 
 std::expected<Json, BilingualText> decode_store_value(std::string_view text, const StoreValueSpec& spec) {
-    auto document = parse_store_document(text);
+    auto document = parse_store_document(text, spec.repeated_keys);
     if (!document) return std::unexpected(std::move(document).error());
     auto defaults = spec.defaults_value();
     if (!defaults || !defaults->is_object()) return defaults ? *defaults : Json::object();

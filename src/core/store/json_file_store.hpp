@@ -17,6 +17,7 @@
 #include "core/error.hpp"
 #include "core/file_io/file_lock.hpp"
 #include "core/json/description.hpp"
+#include "core/json/reader.hpp"
 #include "core/json/tree_writer.hpp"
 
 // The versioned JSON file store: every settings file of the data directory is one small JSON
@@ -79,9 +80,12 @@ Result<void> write_store_text(const std::filesystem::path& path, std::string_vie
 
 // ---- Documents ----
 
-// Skips leading U+FEFF, parses one JSON object, removes `schema_version`. Keys keep file order; a
-// key written twice keeps the later value. Fails with the reason text.
-std::expected<Json, BilingualText> parse_store_document(std::string_view text);
+// Skips leading U+FEFF, parses one JSON object with the strict reader (anything after the object
+// but whitespace, a NUL byte included, is damage), removes `schema_version`. Keys keep file order;
+// by default a key written twice keeps the later value in the place of the first, as settings
+// files are read. Fails with the reason text (the reader's message and position).
+std::expected<Json, BilingualText> parse_store_document(
+    std::string_view text, json::RepeatedKeys repeated = json::RepeatedKeys::later_wins);
 
 // Objects merge key by key, recursively; anything else replaces the target. Nothing is deleted.
 void merge_json_value(Json& target, const Json& patch);
@@ -104,6 +108,9 @@ struct StoreValueSpec {
     // backup's path and the imported value), for stores that must clean secrets out of the backup.
     std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
     SetAsideReport report_set_aside;
+    // What a key written twice in one object of the file means: the later value counts, or (for a
+    // format that refuses repeated keys) the file is damaged.
+    json::RepeatedKeys repeated_keys = json::RepeatedKeys::later_wins;
 };
 
 // The repair of one document over the defaults: a strict merge first; when the record does not
@@ -146,9 +153,11 @@ struct StoreFileSpec {
     SetAsideReport report_set_aside;
     // The keys the record reads; the others of a stored file are kept when the record is saved.
     std::span<const std::string_view> known_keys;
+    json::RepeatedKeys repeated_keys = json::RepeatedKeys::later_wins;
 
     StoreValueSpec value_spec() const {
-        StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}, after_legacy_import, report_set_aside};
+        StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}, after_legacy_import, report_set_aside,
+                            repeated_keys};
         spec.defaults_value = [this] { return to_json(defaults()); };
         spec.decodes = [this](const Json& tree) { return from_json(tree).has_value(); };
         if (import_legacy) {
