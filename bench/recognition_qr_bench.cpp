@@ -1,7 +1,5 @@
 // QR decoding of a 1920 × 1080 screen: with one code among text-like ink (the capture window's
 // automatic scan of a full-screen selection), and with none, where every stage runs to the end.
-#include <random>
-
 #include <benchmark/benchmark.h>
 
 #include "barcode/qr/decoding.hpp"
@@ -11,18 +9,9 @@ namespace {
 
 using namespace brivanta::selftest;
 
-// Rows of small dark strokes on white, like lines of text, with a fixed seed.
 brivanta::image::BgraImage text_screen(bool with_code) {
     auto screen = blank_image(1920, 1080, kWhite);
-    std::mt19937 random(11);
-    const auto below = [&random](std::uint32_t n) {
-        return static_cast<std::uint32_t>(random() % n);
-    };
-    for (std::uint32_t line = 20; line + 14 < 1080; line += 24) {
-        for (std::uint32_t x = 20; x + 8 < 1900; x += 3 + below(9)) {
-            fill_rect(screen, x, line + below(4), 1 + below(3), 6 + below(8), kBlack);
-        }
-    }
+    paint_text_lines(screen, 11);
     if (with_code) draw_qr(screen, "https://example.com/a/longer/link?with=query", 1400, 500, 5);
     return screen;
 }

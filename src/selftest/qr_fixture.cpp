@@ -1,6 +1,7 @@
 #include "selftest/qr_fixture.hpp"
 
 #include <memory>
+#include <random>
 
 #include <qrencode.h>
 
@@ -24,11 +25,53 @@ void fill_rect(image::BgraImage& image, std::uint32_t x, std::uint32_t y, std::u
     }
 }
 
-QrModules encode_qr(const std::string& payload) {
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(payload.size()),
-                          reinterpret_cast<const unsigned char*>(payload.data()), 0, QR_ECLEVEL_M),
-        &QRcode_free);
+void paint_text_lines(image::BgraImage& image, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    const auto below = [&random](std::uint32_t n) {
+        return static_cast<std::uint32_t>(random() % n);
+    };
+    for (std::uint32_t line = 20; line + 14 < image.height; line += 24) {
+        for (std::uint32_t x = 20; x + 28 < image.width; x += 3 + below(9)) {
+            fill_rect(image, x, line + below(4), 1 + below(3), 6 + below(8), kBlack);
+        }
+    }
+}
+
+namespace {
+
+QRencodeMode qrencode_mode(QrMode mode) {
+    switch (mode) {
+    case QrMode::Numeric:
+        return QR_MODE_NUM;
+    case QrMode::Byte:
+        return QR_MODE_8;
+    case QrMode::Kanji:
+        return QR_MODE_KANJI;
+    case QrMode::Eci:
+        return QR_MODE_ECI;
+    }
+    return QR_MODE_8;
+}
+
+} // namespace
+
+QrModules encode_qr_segments(const std::vector<QrSegment>& segments) {
+    // Version 0 lets libqrencode pick the smallest version that holds the data.
+    const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M),
+                                                                  &QRinput_free);
+    if (!input) return QrModules(0, {});
+    for (const auto& segment : segments) {
+        const int status =
+            segment.mode == QrMode::Eci
+                ? QRinput_appendECIheader(input.get(), segment.eci)
+                : QRinput_append(input.get(), qrencode_mode(segment.mode),
+                                 static_cast<int>(segment.data.size()),
+                                 reinterpret_cast<const unsigned char*>(segment.data.data()));
+        if (status != 0) return QrModules(0, {});
+    }
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()),
+                                                               &QRcode_free);
+    if (!code) return QrModules(0, {});
     const auto size = static_cast<std::uint32_t>(code->width);
     std::vector<bool> dark(static_cast<std::size_t>(size) * size);
     // Bit 0 of each of libqrencode's module bytes is the module's colour.
@@ -37,9 +80,12 @@ QrModules encode_qr(const std::string& payload) {
     return QrModules(size, std::move(dark));
 }
 
-std::uint32_t draw_qr(image::BgraImage& image, const std::string& payload, std::uint32_t x,
+QrModules encode_qr(const std::string& payload) {
+    return encode_qr_segments({{QrMode::Byte, payload}});
+}
+
+std::uint32_t draw_qr(image::BgraImage& image, const QrModules& modules, std::uint32_t x,
                       std::uint32_t y, std::uint32_t module, Bgra dark, Bgra light) {
-    const QrModules modules = encode_qr(payload);
     const std::uint32_t side = modules.size() * module;
     const std::uint32_t quiet = 4 * module;
     fill_rect(image, x >= quiet ? x - quiet : 0, y >= quiet ? y - quiet : 0, side + 2 * quiet,
@@ -51,6 +97,11 @@ std::uint32_t draw_qr(image::BgraImage& image, const std::string& payload, std::
         }
     }
     return side;
+}
+
+std::uint32_t draw_qr(image::BgraImage& image, const std::string& payload, std::uint32_t x,
+                      std::uint32_t y, std::uint32_t module, Bgra dark, Bgra light) {
+    return draw_qr(image, encode_qr(payload), x, y, module, dark, light);
 }
 
 } // namespace brivanta::selftest

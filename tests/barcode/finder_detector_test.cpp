@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,40 @@ TEST(CheckTimingLine, PassesBetweenAFinderPairOfARealCodeOnly) {
         EXPECT_EQ(check_timing_line(grey, image.width, image.height, t.a, t.b, t.c, 128,
                                     QrPolarity::Dark),
                   t.want);
+    }
+}
+
+// Rows narrower than the 73-pixel window, as wide as half or all of it, and wider, classified
+// against the rule pixel by pixel: the window clipped to the row, its sum added up directly.
+TEST(ClassifyRows, FollowsTheClippedWindowRuleAtEveryRowWidth) {
+    const std::uint32_t seed = 105;
+    std::mt19937 random(seed);
+    for (const std::uint32_t width : {1u, 36u, 37u, 72u, 73u, 74u, 150u}) {
+        SCOPED_TRACE(width);
+        constexpr std::uint32_t kRows = 3;
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * kRows);
+        for (auto& value : grey)
+            value = static_cast<std::uint8_t>(random() % 256);
+        std::vector<std::uint8_t> classes(grey.size(), 9);
+        classify_rows(grey, width, 1, kRows, classes);
+        for (std::uint32_t x = 0; x < width; ++x)
+            EXPECT_EQ(classes[x], 9) << "row 0 is outside the rows asked for";
+        for (std::uint32_t row = 1; row < kRows; ++row) {
+            const std::uint8_t* line = grey.data() + static_cast<std::size_t>(row) * width;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint32_t begin = x >= 36 ? x - 36 : 0;
+                const std::uint32_t end = std::min(width, x + 37);
+                std::uint64_t sum = 0;
+                for (std::uint32_t i = begin; i < end; ++i)
+                    sum += line[i];
+                const std::uint64_t scaled = std::uint64_t{line[x]} * (end - begin) * 100;
+                const std::uint8_t want = scaled < sum * 95    ? kClassDark
+                                          : scaled > sum * 105 ? kClassLight
+                                                               : kClassNeither;
+                ASSERT_EQ(classes[static_cast<std::size_t>(row) * width + x], want)
+                    << "row " << row << ", x " << x << ", seed " << seed;
+            }
+        }
     }
 }
 

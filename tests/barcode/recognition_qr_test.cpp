@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,13 @@ const DecodeCase kDecodeCases[] = {
      Style::OnClear,
      {{"透明背景", "透明背景", 30, 30, 4}}},
     {"inverted, light on dark", 200, 200, Style::Inverted, {{"inverted", "inverted", 50, 50, 5}}},
-    {"payload that is not UTF-8",
+    {"payload neither UTF-8 nor Shift-JIS reads as Latin-1",
      160,
      160,
      Style::Normal,
      {{"A\xff\xfe"
        "B",
-       "A\xef\xbf\xbd\xef\xbf\xbd"
+       "A\xc3\xbf\xc3\xbe"
        "B",
        30, 30, 4}}},
     {"two different codes",
@@ -106,6 +107,64 @@ TEST(DecodeQrCodes, FindsEveryDrawnCodeWhereItWasDrawn) {
             }
             EXPECT_TRUE(found) << drawn.want_text;
         }
+    }
+}
+
+struct TextCase {
+    const char* name;
+    std::vector<QrSegment> segments;
+    std::optional<std::string> want; // none: the code is not listed
+};
+
+// Shift-JIS: 日本語 93FA 967B 8CEA, 漢字 8ABF 8E9A, こんにちは 82B1 82F1 82C9 82BF 82CD.
+const TextCase kTextCases[] = {
+    {"Kanji mode", {{QrMode::Kanji, "\x93\xfa\x96\x7b\x8c\xea"}}, "日本語"},
+    {"Kanji mode, then digits",
+     {{QrMode::Kanji, "\x8a\xbf\x8e\x9a"}, {QrMode::Numeric, "2024"}},
+     "漢字2024"},
+    // zxing-cpp's own guess reads "£1" and capital accented letters as Shift-JIS.
+    {"Latin-1 bytes without ECI, the default",
+     {{QrMode::Byte, "Gr\xfc\xdf"
+                     "e \xa3"
+                     "10"}},
+     "Grüße £10"},
+    {"capital accented Latin-1 without ECI", {{QrMode::Byte, "\xc0\xc9\xce"}}, "ÀÉÎ"},
+    {"UTF-8 bytes without ECI", {{QrMode::Byte, "Grüße 東京"}}, "Grüße 東京"},
+    {"Shift-JIS bytes without ECI",
+     {{QrMode::Byte, "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"}},
+     "こんにちは"},
+    {"ECI 3, Latin-1", {{QrMode::Eci, {}, 3}, {QrMode::Byte, "Caf\xe9"}}, "Café"},
+    {"ECI 3 wins over bytes that look like UTF-8",
+     {{QrMode::Eci, {}, 3}, {QrMode::Byte, "\xc3\xa9"}},
+     "Ã©"},
+    {"ECI 20, Shift-JIS", {{QrMode::Eci, {}, 20}, {QrMode::Byte, "\x93\xfa\x96\x7b"}}, "日本"},
+    {"ECI 26, UTF-8", {{QrMode::Eci, {}, 26}, {QrMode::Byte, "Привет"}}, "Привет"},
+    {"bytes before the first ECI are Latin-1",
+     {{QrMode::Byte, "\xe9"}, {QrMode::Eci, {}, 26}, {QrMode::Byte, "\xc3\xa9"}},
+     "éé"},
+    {"ECI 26 with bytes that are not UTF-8",
+     {{QrMode::Eci, {}, 26},
+      {QrMode::Byte, "A\xff"
+                     "B"}},
+     std::nullopt},
+    {"unknown ECI", {{QrMode::Eci, {}, 999}, {QrMode::Byte, "AB"}}, std::nullopt},
+};
+
+TEST(DecodeQrCodes, ReadsEachSegmentInItsCharacterSet) {
+    for (const auto& c : kTextCases) {
+        SCOPED_TRACE(c.name);
+        const QrModules modules = encode_qr_segments(c.segments);
+        ASSERT_GT(modules.size(), 0u);
+        const std::uint32_t side = (modules.size() + 8) * 4 + 20;
+        auto image = blank_image(side, side, kWhite);
+        draw_qr(image, modules, 26, 26, 4);
+        const auto codes = decode_qr_codes(std::move(image));
+        if (!c.want) {
+            EXPECT_TRUE(codes.empty());
+            continue;
+        }
+        ASSERT_EQ(codes.size(), 1u);
+        EXPECT_EQ(codes[0].text, *c.want);
     }
 }
 

@@ -56,7 +56,11 @@ GreyImage make_grey(image::BgraImage image) {
     GreyImage grey{std::vector<std::uint8_t>(static_cast<std::size_t>(image.width) * image.height),
                    image.width, image.height};
     const std::uint8_t* source = image.pixels.data();
-    for (std::size_t i = 0; i < grey.pixels.size(); ++i, source += 4) {
+    // Held in locals: a byte store could alias the vector's own pointers, which the loop would
+    // otherwise read again after every pixel.
+    std::uint8_t* out = grey.pixels.data();
+    const std::size_t count = grey.pixels.size();
+    for (std::size_t i = 0; i < count; ++i, source += 4) {
         const std::uint32_t alpha = source[3];
         const auto over_white = [alpha](std::uint32_t value) {
             return ((255 - alpha) * 255 + value * alpha + 127) / 255;
@@ -64,7 +68,7 @@ GreyImage make_grey(image::BgraImage image) {
         const std::uint32_t b = over_white(source[0]);
         const std::uint32_t g = over_white(source[1]);
         const std::uint32_t r = over_white(source[2]);
-        grey.pixels[i] = static_cast<std::uint8_t>((29 * b + 150 * g + 77 * r) >> 8);
+        out[i] = static_cast<std::uint8_t>((29 * b + 150 * g + 77 * r) >> 8);
     }
     return grey;
 }
@@ -73,15 +77,18 @@ GreyImage make_grey(image::BgraImage image) {
 GreyImage quarter_scale(const GreyImage& grey) {
     GreyImage small{{}, grey.width / 4, grey.height / 4};
     small.pixels.resize(static_cast<std::size_t>(small.width) * small.height);
+    std::uint8_t* out = small.pixels.data();
     for (std::uint32_t y = 0; y < small.height; ++y) {
-        for (std::uint32_t x = 0; x < small.width; ++x) {
+        const std::uint8_t* block_rows =
+            grey.pixels.data() + static_cast<std::size_t>(4 * y) * grey.width;
+        for (std::uint32_t x = 0; x < small.width; ++x, ++out) {
             std::uint32_t sum = 0;
             for (std::uint32_t dy = 0; dy < 4; ++dy) {
-                for (std::uint32_t dx = 0; dx < 4; ++dx)
-                    sum += grey.at(4 * x + dx, 4 * y + dy);
+                const std::uint8_t* block =
+                    block_rows + static_cast<std::size_t>(dy) * grey.width + 4 * x;
+                sum += static_cast<std::uint32_t>(block[0] + block[1] + block[2] + block[3]);
             }
-            small.pixels[static_cast<std::size_t>(y) * small.width + x] =
-                static_cast<std::uint8_t>(sum >> 4);
+            *out = static_cast<std::uint8_t>(sum >> 4);
         }
     }
     return small;

@@ -12,8 +12,13 @@ namespace brivanta::barcode {
 
 // One decoded QR code.
 struct DecodedQrCode {
-    // The payload bytes read as UTF-8, every invalid sequence replaced by U+FFFD; no ECI or
-    // character-set hint is honoured.
+    // The payload as UTF-8 text. Each segment is read in its own character set: Kanji mode as
+    // Shift-JIS, a byte segment after an ECI designator in the set the designator names, one
+    // before any designator as Latin-1 (the standard's default); without any designator, byte
+    // segments that are well-formed UTF-8 with a multi-byte character are UTF-8, Shift-JIS with
+    // a byte that Latin-1 gives a C1 control is Shift-JIS. A character the named set does not
+    // have becomes U+FFFD. A code whose ECI is unknown, or whose UTF-8 segment is not UTF-8, is
+    // not listed: no text beats a wrong one.
     std::string text;
     // In pixels of the input image, in the QR code reader's corner order.
     std::array<std::pair<float, float>, 4> corners{};

@@ -128,26 +128,38 @@ void retire_stale(std::vector<FinderCandidate>& live, std::vector<FinderCandidat
 
 void classify_rows(std::span<const std::uint8_t> grey, std::uint32_t width, std::uint32_t first_row,
                    std::uint32_t end_row, std::span<std::uint8_t> classes) {
+    // Every product fits 32 bits: g × n × 100 ≤ 255 × 73 × 100 and S × 105 ≤ 255 × 73 × 105.
+    const auto classify = [](std::uint32_t g, std::uint32_t n, std::uint32_t sum) {
+        const std::uint32_t scaled = g * n * 100;
+        // Both cannot hold, so this is kClassDark, kClassLight or kClassNeither.
+        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(scaled < sum * 95) |
+                                         static_cast<std::uint32_t>(scaled > sum * 105) << 1);
+    };
+    // Windows are clipped left of `interior_begin` and from `interior_end` on; in between every
+    // window holds 73 pixels, a loop without branches that the compiler vectorises.
+    const std::uint32_t interior_begin = std::min(width, kWindowRadius);
+    const std::uint32_t interior_end =
+        std::max(interior_begin, width > kWindowRadius ? width - kWindowRadius : 0);
     std::vector<std::uint32_t> prefix(static_cast<std::size_t>(width) + 1);
     for (std::uint32_t row = first_row; row < end_row; ++row) {
         const std::uint8_t* line = grey.data() + static_cast<std::size_t>(row) * width;
         std::uint8_t* out = classes.data() + static_cast<std::size_t>(row) * width;
+        std::uint32_t* sums = prefix.data();
         for (std::uint32_t x = 0; x < width; ++x)
-            prefix[x + 1] = prefix[x] + line[x];
-        for (std::uint32_t x = 0; x < width; ++x) {
+            sums[x + 1] = sums[x] + line[x];
+        const auto clipped = [&](std::uint32_t x) {
             const std::uint32_t begin = x > kWindowRadius ? x - kWindowRadius : 0;
             const std::uint32_t end = std::min(width, x + kWindowRadius + 1);
-            const std::uint64_t n = end - begin;
-            const std::uint64_t sum = prefix[end] - prefix[begin];
-            const std::uint64_t g = line[x];
-            if (g * n * 100 < sum * 95) {
-                out[x] = kClassDark;
-            } else if (g * n * 100 > sum * 105) {
-                out[x] = kClassLight;
-            } else {
-                out[x] = kClassNeither;
-            }
+            out[x] = classify(line[x], end - begin, sums[end] - sums[begin]);
+        };
+        for (std::uint32_t x = 0; x < interior_begin; ++x)
+            clipped(x);
+        for (std::uint32_t x = interior_begin; x < interior_end; ++x) {
+            out[x] = classify(line[x], 2 * kWindowRadius + 1,
+                              sums[x + kWindowRadius + 1] - sums[x - kWindowRadius]);
         }
+        for (std::uint32_t x = interior_end; x < width; ++x)
+            clipped(x);
     }
 }
 
@@ -158,15 +170,23 @@ std::vector<FinderCandidate> scan_finder_rows(std::span<const std::uint8_t> clas
     std::vector<FinderCandidate> live;
     std::vector<FinderCandidate> output;
     // Where each run of the row starts, then the row's width as the end of the last run.
-    std::vector<std::uint32_t> run_starts;
-    for (std::uint32_t row = 0; row < height; ++row) {
+    std::vector<std::uint32_t> run_starts(static_cast<std::size_t>(width) + 1);
+    for (std::uint32_t row = 0; row < height && width > 0; ++row) {
         const std::uint8_t* line = classes.data() + static_cast<std::size_t>(row) * width;
-        run_starts.clear();
-        for (std::uint32_t x = 0; x < width; ++x) {
-            if (x == 0 || (line[x] == wanted) != (line[x - 1] == wanted)) run_starts.push_back(x);
+        // Written at every pixel and kept only where the setness changes: no branch to mispredict
+        // on the many short runs of text.
+        std::uint32_t* starts = run_starts.data();
+        std::size_t count = 1;
+        starts[0] = 0;
+        bool previous = line[0] == wanted;
+        for (std::uint32_t x = 1; x < width; ++x) {
+            const bool set = line[x] == wanted;
+            starts[count] = x;
+            count += set != previous ? 1 : 0;
+            previous = set;
         }
-        run_starts.push_back(width);
-        const std::size_t runs = run_starts.size() - 1;
+        starts[count] = width;
+        const std::size_t runs = count;
         for (std::size_t first = 0; first + 5 <= runs; ++first) {
             if (line[run_starts[first + 2]] != wanted) continue;
             std::uint32_t lengths[5];

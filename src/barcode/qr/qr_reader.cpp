@@ -2,23 +2,100 @@
 
 #include <exception>
 #include <limits>
+#include <optional>
+#include <string_view>
 
-#include <unicode/unistr.h>
+#include "core/json/utf8.hpp"
 
-// Selects zxing-cpp's UTF-8 text interface; only the raw payload bytes are read here.
+// Selects zxing-cpp's UTF-8 text interface.
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
 namespace brivanta::barcode {
+namespace {
 
-std::string utf8_with_replacements(std::span<const std::uint8_t> bytes) {
-    // ICU replaces each maximal ill-formed subsequence with one U+FFFD.
-    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(
-        reinterpret_cast<const char*>(bytes.data()), static_cast<std::int32_t>(bytes.size())));
-    std::string text;
-    unicode.toUTF8String(text);
-    return text;
+std::string_view as_chars(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+bool has_high_byte(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+        if (byte >= 0x80) return true;
+    }
+    return false;
+}
+
+// Whether the bytes follow Shift-JIS's byte grammar (single bytes up to 0x7F and half-width
+// katakana 0xA1–0xDF; double bytes led by 0x81–0x9F or 0xE0–0xFC) and hold a byte in
+// 0x80–0x9F, which in Latin-1 is a C1 control, never part of a text.
+bool is_shift_jis_and_not_latin1(std::span<const std::uint8_t> bytes) {
+    bool c1_control = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t byte = bytes[i];
+        if (byte >= 0x80 && byte <= 0x9F) c1_control = true;
+        if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) continue;
+        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        if (!lead || i + 1 == bytes.size()) return false;
+        const std::uint8_t trail = bytes[++i];
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+        if (trail >= 0x80 && trail <= 0x9F) c1_control = true;
+    }
+    return c1_control;
+}
+
+// The character set of byte segments that no ECI designator names. The standard's default is
+// Latin-1, but many generators write UTF-8 there, and Japanese ones Shift-JIS; each is taken
+// only where the bytes rule Latin-1 out: well-formed UTF-8 with a multi-byte character (Latin-1
+// text almost never forms one: a letter from 0xC2–0xF4 followed by symbols from 0x80–0xBF), or
+// Shift-JIS holding a byte that Latin-1 gives a C1 control. Pure ASCII reads the same in all.
+const char* character_set_without_eci(std::span<const std::uint8_t> bytes) {
+    if (has_high_byte(bytes) && core::json::is_valid_utf8(as_chars(bytes))) return "UTF-8";
+    if (is_shift_jis_and_not_latin1(bytes)) return "Shift_JIS";
+    return "ISO-8859-1";
+}
+
+// Whether every UTF-8 block of an ECI payload is well-formed. `bytesECI()` gives the payload in
+// the ECI protocol: a symbology identifier ("]Q2"), then the bytes, each block led by its
+// designator "\nnnnnn" and each backslash of the data doubled.
+bool eci_utf8_blocks_are_well_formed(const ZXing::ByteArray& protocol) {
+    constexpr std::string_view kUtf8Designator = "\\000026";
+    const std::string_view text = as_chars(protocol);
+    std::string block;
+    bool in_utf8_block = false;
+    const auto block_ok = [&] { return !in_utf8_block || core::json::is_valid_utf8(block); };
+    for (std::size_t i = text.starts_with(']') ? 3 : 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            block += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 7 <= text.size()) {
+            if (!block_ok()) return false;
+            in_utf8_block = text.substr(i, 7) == kUtf8Designator;
+            block.clear();
+            i += 6;
+        } else {
+            block += text[i];
+        }
+    }
+    return block_ok();
+}
+
+// The payload as UTF-8 text, honouring its segment modes and ECI designators (Kanji segments
+// are Shift-JIS, byte segments before any designator Latin-1), or none when zxing-cpp cannot
+// give it faithfully: an ECI it does not know, or a UTF-8 block that is not UTF-8, whose text
+// zxing-cpp 1.4 silently cuts at the first ill-formed byte. No payload beats a wrong one.
+std::optional<std::string> payload_text(ZXing::Result& result) {
+    if (result.contentType() == ZXing::ContentType::UnknownECI) return std::nullopt;
+    if (result.hasECI()) {
+        if (!eci_utf8_blocks_are_well_formed(result.bytesECI())) return std::nullopt;
+    } else {
+        // zxing-cpp's own guess for undesignated bytes reads much Latin-1 as Shift-JIS ("£10",
+        // capital accented letters), so the set is chosen here.
+        result.setCharacterSet(character_set_without_eci(result.bytes()));
+    }
+    return result.text();
+}
+
+} // namespace
 
 std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, std::uint32_t width,
                                         std::uint32_t height, std::uint32_t enlargement,
@@ -42,10 +119,12 @@ std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, st
         return codes;
     }
     const auto scale = static_cast<float>(enlargement);
-    for (const auto& result : results) {
+    for (auto& result : results) {
         if (!result.isValid()) continue;
+        auto text = payload_text(result);
+        if (!text) continue;
         DecodedQrCode code;
-        code.text = utf8_with_replacements(result.bytes());
+        code.text = std::move(*text);
         const auto& position = result.position();
         for (std::size_t i = 0; i < 4; ++i) {
             code.corners[i] = {static_cast<float>(position[i].x) / scale + static_cast<float>(x0),
