@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
@@ -761,6 +762,23 @@ void InputThread::run() {
     xcb_flush(connection_);
 }
 
+// The thread's body. The promise stays unanswered when the set-up cannot finish (it ran out of
+// memory): the host then learns that the thread ended before answering.
+void input_thread_main(std::shared_ptr<InputListener::Shared> shared, ListenerOptions options,
+                       std::promise<std::optional<std::string>> started) {
+    std::optional<InputThread> thread;
+    std::optional<std::string> failure;
+    try {
+        thread.emplace(shared, options);
+        failure = thread->set_up();
+    } catch (const std::exception&) {
+        return;
+    }
+    const bool ok = !failure;
+    started.set_value(std::move(failure));
+    if (ok) thread->run();
+}
+
 }  // namespace
 
 InputListener::InputListener(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
@@ -787,13 +805,7 @@ std::expected<InputListener, std::string> InputListener::start(const ListenerOpt
     try {
         shared->thread = std::thread([shared, options, started = std::move(started)]() mutable {
             pthread_setname_np(pthread_self(), "kestrelwire-inp");
-            {
-                InputThread thread(shared, options);
-                auto failure = thread.set_up();
-                const bool ok = !failure;
-                started.set_value(std::move(failure));
-                if (ok) thread.run();
-            }
+            input_thread_main(shared, options, std::move(started));
             std::lock_guard lock(shared->mutex);
             shared->thread_ended = true;
             shared->events_ready.notify_all();
@@ -801,7 +813,12 @@ std::expected<InputListener, std::string> InputListener::start(const ListenerOpt
     } catch (const std::system_error& error) {
         return std::unexpected(std::string("无法创建输入线程：") + error.what());
     }
-    auto failure = started_future.get();
+    std::optional<std::string> failure;
+    try {
+        failure = started_future.get();
+    } catch (const std::future_error&) {
+        failure = "输入线程在初始化完成前结束";
+    }
     if (failure) {
         shared->thread.join();
         return std::unexpected(*failure);
