@@ -13,9 +13,11 @@
 
 // The input listener: one thread, "kestrelwire-input", with its own X connection. It observes
 // every key and button through XInput2 raw events, feeds the chord matcher, holds back the
-// terminal inputs of bindings with passive grabs (handing them on with XTest when no chord takes
-// them), records chords on request and reports to the host through a bounded event queue that
-// never blocks the thread.
+// terminal inputs of bindings with passive grabs (handing them back to the server, or on with
+// XTest, when no chord takes them), records chords on request and reports to the host through a
+// bounded event queue that never blocks the thread. Synthetic input of other programs (the XTEST
+// devices) is counted, never matched or recorded; what one of our grabs takes of it is handed
+// back, except while we hold a device for a recording or a chord's held input.
 namespace kestrelwire {
 
 struct SetBindings {
