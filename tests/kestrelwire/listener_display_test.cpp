@@ -396,6 +396,54 @@ TEST(InputListener, SyntheticInputOfOtherProgramsIsNeverRecorded) {
     EXPECT_EQ(settled.status.injected_foreign, 6u);
 }
 
+TEST(InputListener, ARefusedReplayPausesMatchingUntilReenabled) {
+    auto options = xtest_as_physical();
+    options.refused_synthetic_input = 0;
+    auto listener = start_listener(options);
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    // While the chord's A is held, its grab takes B, which must be handed on with synthetic input.
+    xdotool("keydown ctrl keydown a keydown b");
+    auto settled = settle_and_collect(listener);
+    EXPECT_EQ(settled.count<Triggered>(), 1);
+    EXPECT_EQ(error_texts(settled),
+              std::vector<std::string>{"输入补发失败（0/1），监听已暂停；请检查目标应用权限后重新启用"});
+    EXPECT_EQ(settled.status.replay_failures, 1u);
+    EXPECT_EQ(settled.status.swallowed, (std::vector<TriggerButton>{kA, kB}));
+
+    xdotool("keyup b keyup a keyup ctrl");
+    EXPECT_TRUE(settle_and_collect(listener).status.swallowed.empty());
+    xdotool("keydown ctrl key a keyup ctrl");
+    EXPECT_EQ(settle_and_collect(listener).count<Triggered>(), 0);
+
+    ASSERT_FALSE(listener.send(SetEnabled{true}));
+    EXPECT_EQ(type_ctrl_a(listener), 7u);
+}
+
+TEST(InputListener, ARefusedReplayReleasesWhatGotThrough) {
+    auto options = xtest_as_physical();
+    options.refused_synthetic_input = 1;  // a wheel notch's release, after its press went through
+    auto listener = start_listener(options);
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 5, TriggerButton{MouseButton::left}}}}));
+    settle(listener);
+    // While the chord's left button is held, its grab takes the wheel notch, which must be
+    // handed on with a synthetic press and release of the wheel button.
+    xdotool("keydown ctrl mousedown 1 click 4");
+    const auto settled = settle_and_collect(listener);
+    EXPECT_EQ(settled.count<Triggered>(), 1);
+    EXPECT_EQ(error_texts(settled),
+              std::vector<std::string>{"输入补发失败（0/1），监听已暂停；请检查目标应用权限后重新启用"});
+    // The wheel button whose press got through is up again.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                             &xcb_disconnect);
+    const auto root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+        xcb_query_pointer_reply(connection.get(), xcb_query_pointer(connection.get(), root), nullptr), &std::free);
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->mask & XCB_BUTTON_MASK_4, 0);
+    xdotool("mouseup 1 keyup ctrl");
+}
+
 TEST(InputListener, NoRecordingStartsWhileAnotherProgramHoldsTheKeyboard) {
     KeyWitness other_program;
     auto listener = start_listener();

@@ -142,6 +142,11 @@ struct Recording {
     std::set<TriggerButton> pre_held;
 };
 
+std::string replay_failure_text(std::size_t inserted, std::size_t total) {
+    return "输入补发失败（" + std::to_string(inserted) + "/" + std::to_string(total) +
+           "），监听已暂停；请检查目标应用权限后重新启用";
+}
+
 class InputThread {
 public:
     InputThread(std::shared_ptr<InputListener::Shared> shared, ListenerOptions options)
@@ -202,6 +207,8 @@ private:
     std::optional<std::vector<Synthetic>> synthetic_inputs(const InputEvent& event) const;
     bool send_synthetic(const Synthetic& input);
     void replay(const std::vector<InputEvent>& sequence);
+    void replay_failed(const std::vector<InputEvent>& sequence, std::size_t inserted,
+                       const std::vector<Synthetic>& sent);
     bool take_recording_grab();
     void end_recording_grab_when_done();
     ListenerStatus status() const;
@@ -239,6 +246,7 @@ private:
     // next.
     std::optional<XInput> answered_press_;
     std::deque<Synthetic> echoes_;
+    std::size_t synthetic_count_ = 0;
     bool overflow_ = false;
     xcb_window_t foreground_ = XCB_NONE;
     bool foreground_maybe_changed_ = false;  // the active-window property changed since we read it
@@ -879,6 +887,7 @@ std::optional<std::vector<Synthetic>> InputThread::synthetic_inputs(const InputE
 
 // Sends one synthetic input and waits for the server's answer; false when it was refused.
 bool InputThread::send_synthetic(const Synthetic& input) {
+    if (synthetic_count_++ == options_.refused_synthetic_input) return false;
     const std::uint8_t type = input.input.key
                                   ? (input.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE)
                                   : (input.press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE);
@@ -915,10 +924,15 @@ void InputThread::replay(const std::vector<InputEvent>& sequence) {
         plans.push_back(std::move(*plan));
     }
     std::size_t inserted = 0;
+    std::vector<Synthetic> sent;
     for (const auto& plan : plans) {
-        if (!std::all_of(plan.begin(), plan.end(),
-                         [&](const Synthetic& synthetic) { return send_synthetic(synthetic); }))
-            break;
+        const auto refused =
+            std::find_if(plan.begin(), plan.end(), [&](const Synthetic& synthetic) {
+                if (!send_synthetic(synthetic)) return true;
+                sent.push_back(synthetic);
+                return false;
+            });
+        if (refused != plan.end()) break;
         const auto& event = sequence[inserted++];
         if (event.type == InputEvent::Type::press)
             replayed_down_.insert(event.button);
@@ -929,7 +943,32 @@ void InputThread::replay(const std::vector<InputEvent>& sequence) {
     // Every synthetic input was answered, so the server has dispatched them all.
     for (const auto& input : lifted)
         (void)grab_passive(input, passive_grabs_.at(input));
+    if (inserted < sequence.size()) replay_failed(sequence, inserted, sent);
     xcb_flush(connection());
+}
+
+// A replay the server refused part of: what got through and is still down is released again,
+// matching stops until the host turns it back on, and the inputs whose press was not handed on
+// stay hidden until released.
+void InputThread::replay_failed(const std::vector<InputEvent>& sequence, std::size_t inserted,
+                                const std::vector<Synthetic>& sent) {
+    std::vector<XInput> stuck;
+    for (const auto& synthetic : sent) {
+        if (synthetic.press)
+            stuck.push_back(synthetic.input);
+        else
+            std::erase(stuck, synthetic.input);
+    }
+    for (const auto& input : stuck)
+        (void)send_synthetic({input, false});
+    counters_.replay_failures = saturating_increment(counters_.replay_failures);
+    matcher_.set_enabled(false);
+    for (const auto& event : sequence) {
+        if (event.type != InputEvent::Type::press || !down_.contains(event.button)) continue;
+        release_swallow_.insert(event.button);
+        swallowed_.insert(event.button);
+    }
+    queue(ListenerError{replay_failure_text(inserted, sequence.size())});
 }
 
 std::size_t InputThread::handle_pending_xcb_events() {

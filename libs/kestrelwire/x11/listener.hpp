@@ -70,6 +70,10 @@ struct ListenerOptions {
     // the XTEST device; tests set this to treat such input as physical. Our own replays are still
     // recognised and skipped.
     bool treat_xtest_as_physical = false;
+    // Tests only: the synthetic input with this index (counted from 0 over the listener's life)
+    // is refused, as by a server that denies it. X servers refuse none that we send, so the
+    // replay-failure path has no other way in.
+    std::optional<std::size_t> refused_synthetic_input;
 };
 
 class InputListener {
