@@ -3,12 +3,12 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <map>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "kestrelwire/x11/listener.hpp"
 #include "platform/process.hpp"
@@ -21,8 +21,10 @@ using namespace std::chrono_literals;
 constexpr Key kLCtrl{0xA2};
 constexpr Key kLShift{0xA0};
 constexpr Key kA{0x41};
+constexpr Key kB{0x42};
 
-// Synthetic input as a user would type it; the listener is told to take XTEST input as physical.
+// Synthetic input as a user would type it. xdotool waits for the server before it exits, so the
+// input has been dispatched when this returns.
 void xdotool(const std::string& arguments) {
     const auto program = std::filesystem::path("/usr/bin/xdotool");
     std::vector<std::string> args;
@@ -38,8 +40,16 @@ void xdotool(const std::string& arguments) {
     ASSERT_TRUE(code && code->has_value() && **code == 0);
 }
 
-InputListener start_listener() {
-    auto listener = InputListener::start({.treat_xtest_as_physical = true});
+// Under a virtual X server every event comes from the XTEST device: the listener is told to take
+// that input as physical, except where a test is about synthetic input itself.
+ListenerOptions xtest_as_physical() {
+    ListenerOptions options;
+    options.treat_xtest_as_physical = true;
+    return options;
+}
+
+InputListener start_listener(const ListenerOptions& options = xtest_as_physical()) {
+    auto listener = InputListener::start(options);
     EXPECT_TRUE(listener) << (listener ? "" : listener.error());
     auto started = listener->receive(5s);
     EXPECT_TRUE(started && std::holds_alternative<Started>(*started));
@@ -58,90 +68,73 @@ std::optional<T> wait_for(InputListener& listener, std::chrono::milliseconds tim
     return std::nullopt;
 }
 
+// Types Ctrl+A and answers the id of the binding it fired; none when nothing fired in time.
+std::optional<std::uint64_t> type_ctrl_a(InputListener& listener) {
+    xdotool("keydown ctrl key a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    if (!fired) return std::nullopt;
+    return fired->id;
+}
+
 // Commands are applied in order and after the input that came before them: a status answer means
-// everything sent and typed before it took effect.
+// everything sent and typed before it took effect, and other programs have what the listener
+// handed on.
 void settle(InputListener& listener) {
     ASSERT_FALSE(listener.send(QueryStatus{}));
     ASSERT_TRUE(wait_for<ListenerStatus>(listener));
 }
 
-TEST(InputListener, AChordTriggersItsBinding) {
-    auto listener = start_listener();
-    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
-    settle(listener);
-    xdotool("keydown ctrl keydown a keyup a keyup ctrl");
-    auto fired = wait_for<Triggered>(listener);
-    ASSERT_TRUE(fired);
-    EXPECT_EQ(fired->id, 7u);
-    // Plain "a" without Ctrl fires nothing.
-    xdotool("key a");
-    settle(listener);
-    EXPECT_FALSE(listener.try_receive());
+// The events that came before a status answer, and the answer.
+struct Settled {
+    std::vector<ListenerEvent> events;
+    ListenerStatus status;
+
+    template <class T>
+    int count() const {
+        int n = 0;
+        for (const auto& event : events) n += std::holds_alternative<T>(event);
+        return n;
+    }
+};
+
+Settled settle_and_collect(InputListener& listener) {
+    Settled out;
+    EXPECT_FALSE(listener.send(QueryStatus{}));
+    for (auto event = listener.receive(5s); event; event = listener.receive(5s)) {
+        if (auto* status = std::get_if<ListenerStatus>(&*event)) {
+            out.status = *status;
+            return out;
+        }
+        out.events.push_back(std::move(*event));
+    }
+    ADD_FAILURE() << "no status answer";
+    return out;
 }
 
-TEST(InputListener, RefusesInvalidBindingsAndKeepsTheOldOnes) {
-    auto listener = start_listener();
-    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 1, TriggerButton{kA}}}}));
-    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kA}, 2, TriggerButton{kA}}}}));
-    auto error = wait_for<ListenerError>(listener);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->text, "目标键不能同时作为当前组合的前缀，请调整组合后重试。");
-    xdotool("keydown ctrl key a keyup ctrl");
-    auto fired = wait_for<Triggered>(listener);
-    ASSERT_TRUE(fired);
-    EXPECT_EQ(fired->id, 1u);
+std::vector<std::string> error_texts(const Settled& settled) {
+    std::vector<std::string> out;
+    for (const auto& event : settled.events) {
+        if (const auto* error = std::get_if<ListenerError>(&event)) out.push_back(error->text);
+    }
+    return out;
 }
-
-TEST(InputListener, RecordingReturnsThePressedChord) {
-    auto listener = start_listener();
-    ASSERT_FALSE(listener.send(StartRecording{}));
-    settle(listener);
-    xdotool("keydown ctrl keydown shift keydown a keyup a keyup shift keyup ctrl");
-    auto recorded = wait_for<Recorded>(listener);
-    ASSERT_TRUE(recorded);
-    EXPECT_EQ(recorded->binding, (TriggerBinding{{kLShift, kLCtrl}, 0, TriggerButton{kA}}));
-    // Bindings are accepted again once the recording is over.
-    ASSERT_FALSE(listener.send(SetBindings{{}}));
-    settle(listener);
-}
-
-TEST(InputListener, EscapeCancelsARecording) {
-    auto listener = start_listener();
-    ASSERT_FALSE(listener.send(StartRecording{}));
-    settle(listener);
-    xdotool("key Escape");
-    EXPECT_TRUE(wait_for<RecordingCancelled>(listener));
-}
-
-TEST(InputListener, StopsWithinItsBoundWhileAHiddenKeyIsDown) {
-    auto listener = start_listener();
-    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
-    settle(listener);
-    xdotool("keydown ctrl");
-    ASSERT_FALSE(listener.send(QueryStatus{}));
-    auto status = wait_for<ListenerStatus>(listener);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->swallowed, std::vector<TriggerButton>{kLCtrl});
-    const auto begin = std::chrono::steady_clock::now();
-    listener.stop();
-    // The bound is two seconds; a wide margin keeps a loaded machine from failing the test.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
-    xdotool("keyup ctrl");
-}
-
-}  // namespace
-}  // namespace kestrelwire
-
-namespace kestrelwire {
-namespace {
 
 // A focused window of our own that records which keys reach it.
 class KeyWitness {
 public:
+    struct KeyEvent {
+        bool press;
+        std::uint32_t keysym;
+        friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+        friend void PrintTo(const KeyEvent& event, std::ostream* out) {
+            *out << (event.press ? "press 0x" : "release 0x") << std::hex << event.keysym << std::dec;
+        }
+    };
+
     KeyWitness() : connection_(xcb_connect(nullptr, nullptr)) {
         const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         window_ = xcb_generate_id(connection_);
-        const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+        const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 200, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
         xcb_map_window(connection_, window_);
@@ -159,6 +152,33 @@ public:
         std::free(mapping);
     }
     ~KeyWitness() { xcb_disconnect(connection_); }
+
+    // The key events that arrived since the last call, in order. Settle the listener first: the
+    // server has then dispatched everything the listener handed on, and a round trip of our own
+    // brings in every event it sent us before.
+    std::vector<KeyEvent> take() {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        std::vector<KeyEvent> out;
+        while (auto* event = xcb_poll_for_event(connection_)) {
+            const auto type = event->response_type & 0x7f;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
+                out.push_back({type == XCB_KEY_PRESS, keysym_of_[reinterpret_cast<xcb_key_press_event_t*>(event)->detail]});
+            std::free(event);
+        }
+        return out;
+    }
+
+    // The keysyms of the presses among them.
+    std::vector<std::uint32_t> presses() {
+        std::vector<std::uint32_t> out;
+        for (const auto& event : take()) {
+            if (event.press) out.push_back(event.keysym);
+        }
+        return out;
+    }
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t window() const { return window_; }
 
 private:
     xcb_atom_t atom(const char* name) {
@@ -198,49 +218,110 @@ private:
         EXPECT_EQ(active_window(root, active), window_) << "the window manager never activated the test window";
     }
 
-public:
-
-    // The first keysyms of the key presses that arrived, in order.
-    std::vector<std::uint32_t> presses(std::chrono::milliseconds quiet = 500ms) {
-        std::vector<std::uint32_t> out;
-        const auto deadline = std::chrono::steady_clock::now() + quiet;
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (auto* event = xcb_poll_for_event(connection_)) {
-                if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-                    out.push_back(keysym_of_[reinterpret_cast<xcb_key_press_event_t*>(event)->detail]);
-                std::free(event);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return out;
-    }
-
-private:
     xcb_connection_t* connection_;
     xcb_window_t window_ = 0;
     std::map<std::uint8_t, std::uint32_t> keysym_of_;
 };
 
+constexpr std::uint32_t kKeysymA = 'a';
 constexpr std::uint32_t kKeysymB = 'b';
+constexpr std::uint32_t kKeysymC = 'c';
 constexpr std::uint32_t kKeysymControlL = 0xffe3;
+
+TEST(InputListener, AChordTriggersItsBinding) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl keydown a keyup a keyup ctrl");
+    auto fired = wait_for<Triggered>(listener);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(fired->id, 7u);
+    // Plain "a" without Ctrl fires nothing.
+    xdotool("key a");
+    settle(listener);
+    EXPECT_FALSE(listener.try_receive());
+}
+
+TEST(InputListener, RefusesInvalidBindingsAndKeepsTheOldOnes) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 1, TriggerButton{kA}}}}));
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kA}, 2, TriggerButton{kA}}}}));
+    auto error = wait_for<ListenerError>(listener);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "目标键不能同时作为当前组合的前缀，请调整组合后重试。");
+    EXPECT_EQ(type_ctrl_a(listener), 1u);
+}
+
+TEST(InputListener, RecordingReturnsThePressedChord) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    xdotool("keydown ctrl keydown shift keydown a keyup a keyup shift keyup ctrl");
+    auto recorded = wait_for<Recorded>(listener);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->binding, (TriggerBinding{{kLShift, kLCtrl}, 0, TriggerButton{kA}}));
+    // Bindings are accepted again once the recording is over, and take effect.
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 9, TriggerButton{kA}}}}));
+    EXPECT_EQ(error_texts(settle_and_collect(listener)), std::vector<std::string>{});
+    EXPECT_EQ(type_ctrl_a(listener), 9u);
+}
+
+TEST(InputListener, EscapeCancelsARecording) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    xdotool("key Escape");
+    EXPECT_TRUE(wait_for<RecordingCancelled>(listener));
+}
+
+TEST(InputListener, RecordingKeepsEveryKeyFromTheWindowWhenAKeyHeldAtItsStartIsReleased) {
+    KeyWitness witness;
+    auto listener = start_listener();
+    // The Enter that pressed "Record" is still down when the recording starts.
+    xdotool("keydown Return");
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    (void)witness.take();
+    xdotool("keyup Return");
+    settle(listener);
+    xdotool("keydown ctrl keydown a keyup a keyup ctrl");
+    auto recorded = wait_for<Recorded>(listener);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->binding, (TriggerBinding{{kLCtrl}, 0, TriggerButton{kA}}));
+    settle(listener);
+    EXPECT_EQ(witness.take(), std::vector<KeyWitness::KeyEvent>{});
+}
+
+TEST(InputListener, StopsWithinItsBoundWhileAHiddenKeyIsDown) {
+    auto listener = start_listener();
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    xdotool("keydown ctrl keydown a");
+    ASSERT_FALSE(listener.send(QueryStatus{}));
+    auto status = wait_for<ListenerStatus>(listener);
+    ASSERT_TRUE(status);
+    // The A that completed the chord was held back; the Ctrl before it reached the window.
+    EXPECT_EQ(status->swallowed, std::vector<TriggerButton>{kA});
+    const auto begin = std::chrono::steady_clock::now();
+    listener.stop();
+    // The bound is two seconds; a wide margin keeps a loaded machine from failing the test.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    xdotool("keyup a keyup ctrl");
+}
 
 TEST(InputListener, AHeldBackTerminalThatCompletesNoChordIsHandedOn) {
     KeyWitness witness;
     auto listener = start_listener();
     // "C" with "B" held: C is grabbed in every modifier state.
-    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{Key{0x42}}, 3, TriggerButton{Key{0x43}}}}}));
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kB}, 3, TriggerButton{Key{0x43}}}}}));
     settle(listener);
-    // The lone C came to us and was handed on: under a virtual server the synthetic test press and
-    // our replay share the XTEST device, which drops a second press of a key it holds down, so the
-    // hand-over is seen as our own replay coming back rather than at the window.
+    // The lone C came to us and was handed on by the server itself, unchanged.
     xdotool("key c");
-    ASSERT_FALSE(listener.send(QueryStatus{}));
-    auto status = wait_for<ListenerStatus>(listener);
-    ASSERT_TRUE(status);
-    EXPECT_GE(status->injected_replay, 1u);
-    (void)witness.presses();
+    settle(listener);
+    EXPECT_EQ(witness.take(), (std::vector<KeyWitness::KeyEvent>{{true, kKeysymC}, {false, kKeysymC}}));
     xdotool("keydown b key c keyup b");
     EXPECT_TRUE(wait_for<Triggered>(listener));
+    settle(listener);
     // B reached the window; the C that completed the chord did not.
     EXPECT_EQ(witness.presses(), std::vector<std::uint32_t>{kKeysymB});
 }
@@ -251,16 +332,10 @@ TEST(InputListener, ABrokenPrefixReachesTheWindowInOrder) {
     ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
     settle(listener);
     xdotool("keydown ctrl key b keyup ctrl");
+    const auto settled = settle_and_collect(listener);
     EXPECT_EQ(witness.presses(), (std::vector<std::uint32_t>{kKeysymControlL, kKeysymB}));
-    settle(listener);
-    EXPECT_FALSE(listener.try_receive());
+    EXPECT_TRUE(settled.events.empty());
 }
-
-}  // namespace
-}  // namespace kestrelwire
-
-namespace kestrelwire {
-namespace {
 
 TEST(InputListener, AKeyDownAtStartBlocksChordsUntilReleased) {
     xdotool("keydown ctrl");
@@ -270,17 +345,8 @@ TEST(InputListener, AKeyDownAtStartBlocksChordsUntilReleased) {
     xdotool("key a keyup ctrl");
     settle(listener);
     EXPECT_FALSE(listener.try_receive());
-    xdotool("keydown ctrl key a keyup ctrl");
-    auto fired = wait_for<Triggered>(listener);
-    ASSERT_TRUE(fired);
-    EXPECT_EQ(fired->id, 7u);
+    EXPECT_EQ(type_ctrl_a(listener), 7u);
 }
-
-}  // namespace
-}  // namespace kestrelwire
-
-namespace kestrelwire {
-namespace {
 
 TEST(InputListener, AChordBegunInOneWindowNeverCompletesInAnother) {
     auto listener = start_listener();
@@ -296,13 +362,106 @@ TEST(InputListener, AChordBegunInOneWindowNeverCompletesInAnother) {
     EXPECT_TRUE(status->down.empty());
     xdotool("keydown ctrl key a keyup ctrl");
     // Exactly one firing: the chord that spanned the change of window fired nothing.
-    ASSERT_FALSE(listener.send(QueryStatus{}));
-    int fired = 0;
-    for (auto event = listener.receive(5s); event && !std::holds_alternative<ListenerStatus>(*event);
-         event = listener.receive(5s)) {
-        fired += std::holds_alternative<Triggered>(*event);
-    }
-    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(settle_and_collect(listener).count<Triggered>(), 1);
+}
+
+TEST(InputListener, SyntheticInputOfOtherProgramsIsCountedButNeitherMatchedNorHidden) {
+    KeyWitness witness;
+    auto listener = start_listener(ListenerOptions{});
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    // The grab for A takes the synthetic press too; it is handed on untouched.
+    xdotool("keydown ctrl key a keyup ctrl mousemove_relative 3 3");
+    const auto settled = settle_and_collect(listener);
+    EXPECT_EQ(settled.count<Triggered>(), 0);
+    EXPECT_GE(settled.status.keyboard_events, 4u);
+    EXPECT_GE(settled.status.mouse_events, 1u);
+    EXPECT_TRUE(settled.status.mouse_idle_ms);
+    EXPECT_EQ(settled.status.injected_foreign, settled.status.keyboard_events + settled.status.mouse_events);
+    EXPECT_TRUE(settled.status.down.empty());
+    EXPECT_TRUE(settled.status.swallowed.empty());
+    EXPECT_EQ(witness.presses(), (std::vector<std::uint32_t>{kKeysymControlL, kKeysymA}));
+}
+
+TEST(InputListener, SyntheticInputOfOtherProgramsIsNeverRecorded) {
+    auto listener = start_listener(ListenerOptions{});
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    settle(listener);
+    xdotool("keydown ctrl key b keyup ctrl key Escape");
+    ASSERT_FALSE(listener.send(CancelRecording{}));
+    const auto settled = settle_and_collect(listener);
+    EXPECT_EQ(settled.events.size(), 1u);
+    EXPECT_EQ(settled.count<RecordingCancelled>(), 1);
+    EXPECT_TRUE(settled.status.swallowed.empty());
+    EXPECT_EQ(settled.status.injected_foreign, 6u);
+}
+
+TEST(InputListener, ARefusedReplayPausesMatchingUntilReenabled) {
+    auto options = xtest_as_physical();
+    options.refused_synthetic_input = 0;
+    auto listener = start_listener(options);
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 7, TriggerButton{kA}}}}));
+    settle(listener);
+    // While the chord's A is held, its grab takes B, which must be handed on with synthetic input.
+    xdotool("keydown ctrl keydown a keydown b");
+    auto settled = settle_and_collect(listener);
+    EXPECT_EQ(settled.count<Triggered>(), 1);
+    EXPECT_EQ(error_texts(settled),
+              std::vector<std::string>{"输入补发失败（0/1），监听已暂停；请检查目标应用权限后重新启用"});
+    EXPECT_EQ(settled.status.replay_failures, 1u);
+    EXPECT_EQ(settled.status.swallowed, (std::vector<TriggerButton>{kA, kB}));
+
+    xdotool("keyup b keyup a keyup ctrl");
+    EXPECT_TRUE(settle_and_collect(listener).status.swallowed.empty());
+    xdotool("keydown ctrl key a keyup ctrl");
+    EXPECT_EQ(settle_and_collect(listener).count<Triggered>(), 0);
+
+    ASSERT_FALSE(listener.send(SetEnabled{true}));
+    EXPECT_EQ(type_ctrl_a(listener), 7u);
+}
+
+TEST(InputListener, ARefusedReplayReleasesWhatGotThrough) {
+    auto options = xtest_as_physical();
+    options.refused_synthetic_input = 1;  // a wheel notch's release, after its press went through
+    auto listener = start_listener(options);
+    ASSERT_FALSE(listener.send(SetBindings{{TriggerBinding{{kLCtrl}, 5, TriggerButton{MouseButton::left}}}}));
+    settle(listener);
+    // While the chord's left button is held, its grab takes the wheel notch, which must be
+    // handed on with a synthetic press and release of the wheel button.
+    xdotool("keydown ctrl mousedown 1 click 4");
+    const auto settled = settle_and_collect(listener);
+    EXPECT_EQ(settled.count<Triggered>(), 1);
+    EXPECT_EQ(error_texts(settled),
+              std::vector<std::string>{"输入补发失败（0/1），监听已暂停；请检查目标应用权限后重新启用"});
+    // The wheel button whose press got through is up again.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                             &xcb_disconnect);
+    const auto root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+        xcb_query_pointer_reply(connection.get(), xcb_query_pointer(connection.get(), root), nullptr), &std::free);
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->mask & XCB_BUTTON_MASK_4, 0);
+    xdotool("mouseup 1 keyup ctrl");
+}
+
+TEST(InputListener, NoRecordingStartsWhileAnotherProgramHoldsTheKeyboard) {
+    KeyWitness other_program;
+    auto listener = start_listener();
+    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+        xcb_grab_keyboard_reply(other_program.connection(),
+                                xcb_grab_keyboard(other_program.connection(), 0, other_program.window(),
+                                                  XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &std::free);
+    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+    ASSERT_FALSE(listener.send(StartRecording{}));
+    EXPECT_EQ(error_texts(settle_and_collect(listener)),
+              std::vector<std::string>{"键盘或鼠标已被其它程序独占，无法开始录制"});
+    xcb_ungrab_keyboard(other_program.connection(), XCB_CURRENT_TIME);
+    xcb_flush(other_program.connection());
+    // No recording is active: bindings are accepted.
+    ASSERT_FALSE(listener.send(SetBindings{{}}));
+    EXPECT_EQ(error_texts(settle_and_collect(listener)), std::vector<std::string>{});
 }
 
 }  // namespace

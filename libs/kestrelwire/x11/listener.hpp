@@ -13,9 +13,11 @@
 
 // The input listener: one thread, "kestrelwire-input", with its own X connection. It observes
 // every key and button through XInput2 raw events, feeds the chord matcher, holds back the
-// terminal inputs of bindings with passive grabs (handing them on with XTest when no chord takes
-// them), records chords on request and reports to the host through a bounded event queue that
-// never blocks the thread.
+// terminal inputs of bindings with passive grabs (handing them back to the server, or on with
+// XTest, when no chord takes them), records chords on request and reports to the host through a
+// bounded event queue that never blocks the thread. Synthetic input of other programs (the XTEST
+// devices) is counted, never matched or recorded; what one of our grabs takes of it is handed
+// back, except while we hold a device for a recording or a chord's held input.
 namespace kestrelwire {
 
 struct SetBindings {
@@ -68,6 +70,10 @@ struct ListenerOptions {
     // the XTEST device; tests set this to treat such input as physical. Our own replays are still
     // recognised and skipped.
     bool treat_xtest_as_physical = false;
+    // Tests only: the synthetic input with this index (counted from 0 over the listener's life)
+    // is refused, as by a server that denies it. X servers refuse none that we send, so the
+    // replay-failure path has no other way in.
+    std::optional<std::size_t> refused_synthetic_input;
 };
 
 class InputListener {
