@@ -99,8 +99,15 @@ core::Result<void> run_child_runner(const ChildRunner& runner) {
 core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args,
                                                    const HeavyCommands* heavy) {
     CaptureOptions options;
+    // Each option counts once: a second `--output` or `--region` would silently replace the first,
+    // and the user could not tell which one was meant.
+    std::vector<std::string_view> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (std::ranges::find(seen, arg) != seen.end()) {
+            return Error::bad_input({arg + " 不能重复指定", arg + " can't be given more than once"});
+        }
+        seen.push_back(arg);
         if (arg == "--output" || arg == "--region" || arg == "--benchmark") {
             if (i + 1 >= args.size()) return message("参数缺少值");
             const std::string& value = args[++i];

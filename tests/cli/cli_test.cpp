@@ -50,14 +50,24 @@ TEST(RunCli, RefusesMalformedAndConflictingOptions) {
         {{"--all-screens", "--output", "a.png", "--benchmark", "2"}, "多屏导出暂不支持 --benchmark"},
         {{"--region", "0,0,1,1"}, "请指定 --output 或 --benchmark"},
         {{"--pin-smoke", "--output", "a.png"}, "未知参数：--pin-smoke"},
+        {{"--output", "a.png", "--output", "b.png"}, "--output 不能重复指定"},
+        {{"--region", "0,0,1,1", "--output", "a.png", "--region", "0,0,2,2"}, "--region 不能重复指定"},
+        {{"--all-screens", "--output", "a.png", "--all-screens"}, "--all-screens 不能重复指定"},
+        {{"--benchmark", "2", "--benchmark", "2"}, "--benchmark 不能重复指定"},
+        {{"--capture", "--capture"}, "--capture 不能重复指定"},
+        // A value is no option: the same text as a path and as an option name is no repeat.
+        {{"--output", "--self-test", "--self-test"}, "--capture、--ui-smoke、--self-test 请单独运行"},
         {{"--qr-self-test"}, "未知参数：--qr-self-test"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.front());
+        SCOPED_TRACE(c.want);
         const auto result = run_cli(c.args);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.want);
     }
+    const auto repeated = run_cli({"--all-screens", "--all-screens"});
+    ASSERT_FALSE(repeated);
+    EXPECT_EQ(repeated.error().message().en, "--all-screens can't be given more than once");
 }
 
 // A quick action is resolved from the data folder before the options are checked together; every
@@ -73,6 +83,7 @@ TEST(RunCli, QuickActionsGoOnlyWithCapture) {
         {{"--action", "copy"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
         {{"--capture", "--action", "pin", "--all-screens"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
         {{"--capture", "--ui-smoke", "--action", "pin"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
+        {{"--capture", "--action", "copy", "--action", "pin"}, "--action 不能重复指定"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
