@@ -57,7 +57,11 @@ TEST(RunCli, RefusesMalformedAndConflictingOptions) {
         {{"--capture", "--capture"}, "--capture 不能重复指定"},
         // A value is no option: the same text as a path and as an option name is no repeat.
         {{"--output", "--self-test", "--self-test"}, "--capture、--ui-smoke、--self-test 请单独运行"},
-        {{"--qr-self-test"}, "未知参数：--qr-self-test"},
+        // The QR reading takes exactly one image; the message says so rather than calling the
+        // option unknown.
+        {{"--qr-self-test"}, "--qr-self-test 需单独运行，且只带一个图片路径"},
+        {{"--qr-self-test", "a.png", "b.png"}, "--qr-self-test 需单独运行，且只带一个图片路径"},
+        {{"--output", "a.png", "--qr-self-test"}, "--qr-self-test 需单独运行，且只带一个图片路径"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
