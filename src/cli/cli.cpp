@@ -210,7 +210,9 @@ core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
 }
 
 std::string usage_text() {
-    // Lines 1-33 and 34-37 of the usage; the names are the programs' fixed names.
+    // The usage lists only the commands this build runs: the hotkey self-test, the recording
+    // self-test and benchmark and the GIF conversion join it when they land. The names are the
+    // programs' fixed names.
     return "Lumetra 0.4.18\n"
            "\n"
            "  lumetra                         托盘待机，默认 Ctrl+1 截图 / Ctrl+2 剪贴板贴图（可在设置修改）\n"
@@ -228,7 +230,6 @@ std::string usage_text() {
            "  lumetra-cli --ui-smoke              打开预览，验证双屏/标注/工具栏后自动退出\n"
            "  lumetra-cli --selection-finish-smoke 验证选区圆角/阴影/边框和导出后自动退出\n"
            "  lumetra-cli --startup-probe         验证首帧、原生取消和资源回收\n"
-           "  lumetra-cli --hotkey-self-test      验证原生热键冲突、切换和清理\n"
            "  lumetra-cli --customization-smoke   验证快捷键录制及截图/贴图工具栏配置\n"
            "  lumetra-cli --self-test             验证真实 GPU 裁剪/旋转和 PNG 色彩\n"
            "  lumetra-cli --ocr-file image.png    文件 OCR，输出文字和原图视觉行／词框 JSON\n"
@@ -238,9 +239,6 @@ std::string usage_text() {
            "  lumetra-cli --detect-text-file image.png  独立 PP-OCR 文字检测，只输出框 JSON\n"
            "  lumetra-cli --ocr-self-test-ppocr   进程内 PP-OCR 后台自测\n"
            "  lumetra-cli --ocr-self-test [--ocr-provider ppocr|windows]  指定提供者后台自测\n"
-           "  lumetra-cli --record-codec-benchmark 合成画面编解码对比（不读取桌面）\n"
-           "  lumetra-cli --convert-gif input.mp4 --output result.gif [--gif-fps 15]  转为GIF并输出阶段耗时\n"
-           "  lumetra-cli --record-self-test      DXGI 录屏、暂停、MF 编码 MP4 与 GIF 转换\n"
            "  lumetra-cli --recording-ui-smoke    录屏工具栏→录制→框内预览→关闭（不抢焦点）\n"
            "  lumetra-cli --qr-self-test image.png 二维码识别\n"
            "\n"

@@ -105,7 +105,45 @@ TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
     const auto usage = usage_text();
     EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
     EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 37);
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 33);
+}
+
+core::Error stand_in_ran() { return core::Error::internal("stand-in ran"); }
+
+// Every console command the usage names is one this build runs: given alone, none is refused as
+// unknown. The heavy commands are stand-ins, and the GUI program is not beside the test program,
+// so nothing here recognises text or opens a window (unit tests run without a display).
+TEST(RunCli, UsageNamesOnlyCommandsThisBuildRuns) {
+    static constexpr HeavyCommands kStandIns{
+        [](const std::vector<std::string>&) -> core::Result<FileLaunchOutcome> { return stand_in_ran(); },
+        [](const std::vector<std::string>&) -> core::Result<void> { return stand_in_ran(); },
+        [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
+        [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
+        [](const std::string&) -> core::Result<std::uint32_t> { return stand_in_ran(); },
+    };
+    // `--ui-smoke` points the data folder below the current one for its GUI child.
+    const char* data_dir = std::getenv("BRIVANTA_DATA_DIR");
+    const std::optional<std::string> saved_data_dir =
+        data_dir != nullptr ? std::optional<std::string>(data_dir) : std::nullopt;
+    const std::string usage = usage_text();
+    std::size_t commands = 0;
+    for (std::size_t at = usage.find("lumetra-cli "); at != std::string::npos;
+         at = usage.find("lumetra-cli ", at + 1)) {
+        const std::size_t start = at + std::string_view("lumetra-cli ").size();
+        const std::string option = usage.substr(start, usage.find(' ', start) - start);
+        SCOPED_TRACE(option);
+        ++commands;
+        const auto result = run_cli({option}, &kStandIns);
+        if (!result) {
+            EXPECT_FALSE(result.error().message().zh.starts_with("未知参数")) << result.error().message().zh;
+        }
+    }
+    if (saved_data_dir) {
+        ::setenv("BRIVANTA_DATA_DIR", saved_data_dir->c_str(), 1);
+    } else {
+        ::unsetenv("BRIVANTA_DATA_DIR");
+    }
+    EXPECT_EQ(commands, 20u);
 }
 
 // Success promises that the whole report reached standard output; a full device loses it.
