@@ -7,6 +7,7 @@
 
 #include "image/image_file_loading.hpp"
 #include "platform/process.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::cli {
@@ -97,15 +98,6 @@ TEST(CaptureCliDisplay, AllScreensAndRegionsAndRefusals) {
     EXPECT_EQ(outside.error, "Lumetra：选区为空或超出显示器边界\n");
 }
 
-std::string first_bytes(const std::filesystem::path& file, std::size_t count) {
-    std::string bytes(count, '\0');
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) return {};
-    bytes.resize(std::fread(bytes.data(), 1, count, in));
-    std::fclose(in);
-    return bytes;
-}
-
 // The output path's extension picks the file format, for one monitor and for all screens alike;
 // an extension without a format is refused and nothing is written under that name.
 TEST(CaptureCliDisplay, OutputIsWrittenInTheFormatItsExtensionNames) {
@@ -122,7 +114,7 @@ TEST(CaptureCliDisplay, OutputIsWrittenInTheFormatItsExtensionNames) {
         SCOPED_TRACE(c.arguments);
         const auto run = run_in(dir.path(), c.arguments);
         ASSERT_EQ(run.status, 0) << run.error;
-        EXPECT_EQ(first_bytes(dir.path() / c.file, c.at + c.signature.size()).substr(c.at), c.signature);
+        EXPECT_EQ(testing::read_file(dir.path() / c.file).substr(c.at, c.signature.size()), c.signature);
         const auto image = image::load_image_file(dir.path() / c.file);
         ASSERT_TRUE(image) << image.error().message().en;
         EXPECT_EQ(image->width, 64u);
