@@ -12,6 +12,7 @@
 #include "grab/monitor_capture.hpp"
 #include "image/image_file_loading.hpp"
 #include "image/png_save.hpp"
+#include "image/save_by_extension.hpp"
 #include "platform/screen_grab.hpp"
 
 namespace brivanta::cli {
@@ -74,7 +75,7 @@ core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path
         const auto save_start = core::qpc_now();
         double png_ms = 0;
         if (output) {
-            BRIVANTA_TRY_VOID(image::save_owned_image_to_path(to_image(std::move(*read_back)), *output));
+            BRIVANTA_TRY_VOID(image::save_image_by_extension(to_image(std::move(*read_back)), *output));
             png_ms = core::qpc_elapsed_ms(save_start, core::qpc_now());
         }
         const std::string adapter = capture->adapter;
@@ -130,7 +131,7 @@ core::Result<void> run_all_screens_capture(const std::filesystem::path& output,
              .mebibytes("private_mib", memory.private_bytes)
              .str());
     frames.frames.clear();  // the cut-out holds everything the file needs
-    return image::save_owned_image_to_path(to_image(std::move(image)), output);
+    return image::save_image_by_extension(to_image(std::move(image)), output);
 }
 
 core::Result<void> gpu_crop_self_test(LineSink sink) {

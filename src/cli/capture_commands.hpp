@@ -12,12 +12,14 @@
 namespace brivanta::cli {
 
 // Captures the monitor under the pointer (once, or `benchmark_count` times) and reports each run
-// and a summary; with an output path the region is saved as PNG after every run.
+// and a summary; with an output path the region is saved after every run, in the format the
+// path's extension names (`image::save_image_by_extension`, which refuses any other extension).
 core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path>& output,
                                        const std::optional<image::PixelRect>& region,
                                        std::optional<std::uint32_t> benchmark_count, LineSink sink);
 
-// Captures every monitor, cuts the region (default: the whole virtual desktop) and saves it.
+// Captures every monitor, cuts the region (default: the whole virtual desktop) and saves it in
+// the format the path's extension names.
 core::Result<void> run_all_screens_capture(const std::filesystem::path& output,
                                            const std::optional<image::PixelRect>& region, LineSink sink);
 

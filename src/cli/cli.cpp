@@ -93,8 +93,15 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
                                                    const core::Environment& environment,
                                                    const HeavyCommands* heavy) {
     CaptureOptions options;
+    // Each option counts once: a second `--output` or `--region` would silently replace the first,
+    // and the user could not tell which one was meant.
+    std::vector<std::string_view> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (std::ranges::find(seen, arg) != seen.end()) {
+            return Error::bad_input({arg + " 不能重复指定", arg + " can't be given more than once"});
+        }
+        seen.push_back(arg);
         if (arg == "--output" || arg == "--region" || arg == "--benchmark") {
             if (i + 1 >= args.size()) return message("参数缺少值");
             const std::string& value = args[++i];
@@ -200,7 +207,9 @@ core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
 }
 
 std::string usage_text() {
-    // Lines 1-33 and 34-37 of the usage; the names are the programs' fixed names.
+    // The usage lists only the commands this build runs: the hotkey self-test, the recording
+    // self-test and benchmark and the GIF conversion join it when they land. The names are the
+    // programs' fixed names.
     return "Lumetra 0.4.18\n"
            "\n"
            "  lumetra                         托盘待机，默认 Ctrl+1 截图 / Ctrl+2 剪贴板贴图（可在设置修改）\n"
@@ -218,7 +227,6 @@ std::string usage_text() {
            "  lumetra-cli --ui-smoke              打开预览，验证双屏/标注/工具栏后自动退出\n"
            "  lumetra-cli --selection-finish-smoke 验证选区圆角/阴影/边框和导出后自动退出\n"
            "  lumetra-cli --startup-probe         验证首帧、原生取消和资源回收\n"
-           "  lumetra-cli --hotkey-self-test      验证原生热键冲突、切换和清理\n"
            "  lumetra-cli --customization-smoke   验证快捷键录制及截图/贴图工具栏配置\n"
            "  lumetra-cli --self-test             验证真实 GPU 裁剪/旋转和 PNG 色彩\n"
            "  lumetra-cli --ocr-file image.png    文件 OCR，输出文字和原图视觉行／词框 JSON\n"
@@ -228,9 +236,6 @@ std::string usage_text() {
            "  lumetra-cli --detect-text-file image.png  独立 PP-OCR 文字检测，只输出框 JSON\n"
            "  lumetra-cli --ocr-self-test-ppocr   进程内 PP-OCR 后台自测\n"
            "  lumetra-cli --ocr-self-test [--ocr-provider ppocr|windows]  指定提供者后台自测\n"
-           "  lumetra-cli --record-codec-benchmark 合成画面编解码对比（不读取桌面）\n"
-           "  lumetra-cli --convert-gif input.mp4 --output result.gif [--gif-fps 15]  转为GIF并输出阶段耗时\n"
-           "  lumetra-cli --record-self-test      DXGI 录屏、暂停、MF 编码 MP4 与 GIF 转换\n"
            "  lumetra-cli --recording-ui-smoke    录屏工具栏→录制→框内预览→关闭（不抢焦点）\n"
            "  lumetra-cli --qr-self-test image.png 二维码识别\n"
            "\n"
@@ -286,6 +291,10 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
         child_environment.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
     }
     if (is_qr_self_test(args)) return heavy != nullptr ? heavy->qr_self_test(args[1]) : run_sibling_program(args);
+    if (!help && std::ranges::find(args, "--qr-self-test") != args.end()) {
+        return Error::bad_input({"--qr-self-test 需单独运行，且只带一个图片路径",
+                                 "--qr-self-test runs alone, with exactly one image path"});
+    }
     if (is_drawing_self_test(args)) {
         return heavy != nullptr ? heavy->drawing_self_test(args[0]) : run_sibling_program(args);
     }

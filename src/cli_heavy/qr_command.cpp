@@ -9,7 +9,8 @@ namespace brivanta::cli_heavy {
 core::Result<void> run_qr_self_test(const std::filesystem::path& image_path) {
     BRIVANTA_TRY(image::BgraImage image, image::load_image_file(image_path));
     BRIVANTA_TRY(std::string text, barcode::recognize_qr_text(std::move(image)));
-    cli::write_stdout("二维码识别：" + text + "\n");
+    // A code carries any text its maker chose, terminal escapes included.
+    cli::write_stdout("二维码识别：" + cli::console_text(text) + "\n");
     return core::ok();
 }
 

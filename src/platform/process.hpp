@@ -20,7 +20,9 @@ struct SpawnOptions {
 };
 
 // A child process started from an argument vector. Waiting uses a pidfd, so a recycled pid can
-// never be mistaken for our child. Dropping the object does not stop the child.
+// never be mistaken for our child. Dropping the object does not stop the child, nor reap it: a
+// child that ends unwaited stays a zombie until this process ends. Start a program nobody waits
+// for with `start_detached`.
 class Process {
 public:
     static Result<Process> spawn(const SpawnOptions& options);
@@ -44,6 +46,15 @@ private:
     core::UniqueFd pidfd_;
     std::optional<int> exit_code_;
 };
+
+// Starts a program that nobody here waits for (a viewer opened from another window): it runs on
+// after we end, and it is never our child, so it can never linger as a zombie of this process
+// however long we live. A short-lived helper child starts it and exits at once, and is reaped
+// before the call returns; the program is then the child of the system's reaper. Arguments,
+// environment, standard streams, signal state and descriptors are as for `Process::spawn`, and a
+// program that cannot be started is an error here, as there. Returns the program's pid, for
+// reports only: not being our child, the number may name another process once it ends.
+Result<int> start_detached(const SpawnOptions& options);
 
 // Replaces the running program with `options.program` in the same process (same pid, standard
 // streams and folder). Returns only when that failed, with the reason.

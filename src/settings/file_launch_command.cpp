@@ -191,7 +191,10 @@ core::Result<void> launch_studio_for_file(const FileLaunchRequest& request) {
             make_absolute(r.path);
         }
     }, absolute);
-    BRIVANTA_TRY(auto process, platform::Process::spawn({program, render_file_launch_args(absolute), {}}));
+    // Nobody waits for the new viewer, so it starts detached: it can never stay a zombie of the
+    // window that opened it.
+    auto started = platform::start_detached({program, render_file_launch_args(absolute), {}});
+    if (!started) return std::unexpected(std::move(started).error());
     return core::ok();
 }
 

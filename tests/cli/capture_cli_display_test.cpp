@@ -7,6 +7,7 @@
 
 #include "image/image_file_loading.hpp"
 #include "platform/process.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::cli {
@@ -95,6 +96,37 @@ TEST(CaptureCliDisplay, AllScreensAndRegionsAndRefusals) {
     EXPECT_EQ(outside.status, 1);
     EXPECT_EQ(outside.lines.size(), 1u);  // the before_gpu line stays
     EXPECT_EQ(outside.error, "Lumetra：选区为空或超出显示器边界\n");
+}
+
+// The output path's extension picks the file format, for one monitor and for all screens alike;
+// an extension without a format is refused and nothing is written under that name.
+TEST(CaptureCliDisplay, OutputIsWrittenInTheFormatItsExtensionNames) {
+    testing::TempDataDir dir;
+    struct Case { const char* arguments; const char* file; std::string signature; std::size_t at; };
+    const Case cases[] = {
+        {"--output shot.PNG --region 0,0,64,48", "shot.PNG", "\x89PNG", 0},
+        {"--output shot.jpg --region 0,0,64,48", "shot.jpg", "\xff\xd8\xff", 0},
+        {"--output shot.jpeg --benchmark 2 --region 0,0,64,48", "shot.jpeg", "\xff\xd8\xff", 0},
+        {"--output shot.bmp --region 0,0,64,48", "shot.bmp", "BM", 0},
+        {"--all-screens --output all.webp --region 5,5,64,48", "all.webp", "WEBP", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = run_in(dir.path(), c.arguments);
+        ASSERT_EQ(run.status, 0) << run.error;
+        EXPECT_EQ(testing::read_file(dir.path() / c.file).substr(c.at, c.signature.size()), c.signature);
+        const auto image = image::load_image_file(dir.path() / c.file);
+        ASSERT_TRUE(image) << image.error().message().en;
+        EXPECT_EQ(image->width, 64u);
+        EXPECT_EQ(image->height, 48u);
+    }
+    for (const char* file : {"shot.tif", "shot"}) {
+        SCOPED_TRACE(file);
+        const auto refused = run_in(dir.path(), std::string("--output ") + file);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.error, "Lumetra：支持 PNG、JPG/JPEG、BMP 或无损 WebP，请保留正确扩展名\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / file));
+    }
 }
 
 TEST(CaptureCliDisplay, SelfTestPassesEveryRotation) {

@@ -50,14 +50,28 @@ TEST(RunCli, RefusesMalformedAndConflictingOptions) {
         {{"--all-screens", "--output", "a.png", "--benchmark", "2"}, "多屏导出暂不支持 --benchmark"},
         {{"--region", "0,0,1,1"}, "请指定 --output 或 --benchmark"},
         {{"--pin-smoke", "--output", "a.png"}, "未知参数：--pin-smoke"},
-        {{"--qr-self-test"}, "未知参数：--qr-self-test"},
+        {{"--output", "a.png", "--output", "b.png"}, "--output 不能重复指定"},
+        {{"--region", "0,0,1,1", "--output", "a.png", "--region", "0,0,2,2"}, "--region 不能重复指定"},
+        {{"--all-screens", "--output", "a.png", "--all-screens"}, "--all-screens 不能重复指定"},
+        {{"--benchmark", "2", "--benchmark", "2"}, "--benchmark 不能重复指定"},
+        {{"--capture", "--capture"}, "--capture 不能重复指定"},
+        // A value is no option: the same text as a path and as an option name is no repeat.
+        {{"--output", "--self-test", "--self-test"}, "--capture、--ui-smoke、--self-test 请单独运行"},
+        // The QR reading takes exactly one image; the message says so rather than calling the
+        // option unknown.
+        {{"--qr-self-test"}, "--qr-self-test 需单独运行，且只带一个图片路径"},
+        {{"--qr-self-test", "a.png", "b.png"}, "--qr-self-test 需单独运行，且只带一个图片路径"},
+        {{"--output", "a.png", "--qr-self-test"}, "--qr-self-test 需单独运行，且只带一个图片路径"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.front());
+        SCOPED_TRACE(c.want);
         const auto result = run_cli(c.args, {});
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message().zh, c.want);
     }
+    const auto repeated = run_cli({"--all-screens", "--all-screens"}, {});
+    ASSERT_FALSE(repeated);
+    EXPECT_EQ(repeated.error().message().en, "--all-screens can't be given more than once");
 }
 
 // A quick action is resolved from the data folder before the options are checked together; every
@@ -73,6 +87,7 @@ TEST(RunCli, QuickActionsGoOnlyWithCapture) {
         {{"--action", "copy"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
         {{"--capture", "--action", "pin", "--all-screens"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
         {{"--capture", "--ui-smoke", "--action", "pin"}, "--action 仅与 --capture 一起使用；采集来源由动作决定"},
+        {{"--capture", "--action", "copy", "--action", "pin"}, "--action 不能重复指定"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
@@ -90,7 +105,36 @@ TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
     const auto usage = usage_text();
     EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
     EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 37);
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 33);
+}
+
+core::Error stand_in_ran() { return core::Error::internal("stand-in ran"); }
+
+// Every console command the usage names is one this build runs: given alone, none is refused as
+// unknown. The heavy commands are stand-ins, and the GUI program is not beside the test program,
+// so nothing here recognises text or opens a window (unit tests run without a display).
+TEST(RunCli, UsageNamesOnlyCommandsThisBuildRuns) {
+    static constexpr HeavyCommands kStandIns{
+        [](const std::vector<std::string>&) -> core::Result<FileLaunchOutcome> { return stand_in_ran(); },
+        [](const std::vector<std::string>&, const core::Environment&) -> core::Result<void> { return stand_in_ran(); },
+        [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
+        [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
+        [](const std::string&, const core::Environment&) -> core::Result<std::uint32_t> { return stand_in_ran(); },
+    };
+    const std::string usage = usage_text();
+    std::size_t commands = 0;
+    for (std::size_t at = usage.find("lumetra-cli "); at != std::string::npos;
+         at = usage.find("lumetra-cli ", at + 1)) {
+        const std::size_t start = at + std::string_view("lumetra-cli ").size();
+        const std::string option = usage.substr(start, usage.find(' ', start) - start);
+        SCOPED_TRACE(option);
+        ++commands;
+        const auto result = run_cli({option}, {}, &kStandIns);
+        if (!result) {
+            EXPECT_FALSE(result.error().message().zh.starts_with("未知参数")) << result.error().message().zh;
+        }
+    }
+    EXPECT_EQ(commands, 20u);
 }
 
 // Success promises that the whole report reached standard output; a full device loses it.

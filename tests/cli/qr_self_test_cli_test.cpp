@@ -43,6 +43,10 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
     auto with_code = blank_image(200, 200, kWhite);
     draw_qr(with_code, "扫码 https://example.com", 40, 40, 4);
     ASSERT_TRUE(image::save_owned_image_to_path(std::move(with_code), dir.path() / "code.png"));
+    // A code may carry terminal escapes; they reach the terminal inert.
+    auto with_escape = blank_image(200, 200, kWhite);
+    draw_qr(with_escape, "a\x1b[2Jb\nc", 40, 40, 4);
+    ASSERT_TRUE(image::save_owned_image_to_path(std::move(with_escape), dir.path() / "escape.png"));
     ASSERT_TRUE(
         image::save_owned_image_to_path(blank_image(200, 200, kWhite), dir.path() / "blank.png"));
 
@@ -54,6 +58,7 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
     };
     const Case cases[] = {
         {"--qr-self-test code.png", 0, "二维码识别：扫码 https://example.com\n", ""},
+        {"--qr-self-test escape.png", 0, "二维码识别：a\\x1b[2Jb\\x0ac\n", ""},
         {"--qr-self-test blank.png", 1, "",
          "Lumetra：未识别到二维码，请扩大选区并保留二维码周围空白\n"},
         {"--qr-self-test missing.png", 1, "", "Lumetra：无法打开图片 "},

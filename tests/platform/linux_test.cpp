@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <functional>
 
 #include "platform/named_mutex.hpp"
@@ -191,6 +195,87 @@ TEST(Process, ReplacingTheProgramKeepsWhatWasAlreadyWrittenToStdout) {
                          {}},
                         out),
               "written-before");
+}
+
+// A detached program is not our child, but a pidfd still tells when it ends.
+core::UniqueFd watch_process(int pid) {
+    return core::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+bool ended_within(const core::UniqueFd& pidfd, int timeout_ms) {
+    pollfd fd{pidfd.get(), POLLIN, 0};
+    return ::poll(&fd, 1, timeout_ms) == 1;
+}
+
+bool has_children() {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+// A program nobody waits for is never a child of ours: the helper that starts it is reaped before
+// the call returns, so neither can stay a zombie of this process, and the program runs on under
+// another parent.
+TEST(Process, ADetachedProgramIsNoChildOfOursAndRunsOn) {
+    ASSERT_FALSE(has_children());
+    auto started = start_detached({"/bin/sleep", {"30"}, {}});
+    ASSERT_TRUE(started) << started.error().message().en;
+    const auto pidfd = watch_process(*started);
+    ASSERT_TRUE(pidfd);
+    EXPECT_FALSE(has_children());
+    std::ifstream stat_file("/proc/" + std::to_string(*started) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(stat_file), {}};
+    // "pid (comm) state ppid …"; the name may hold blanks, so read after its closing bracket.
+    std::istringstream after_name(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    int parent = 0;
+    after_name >> state >> parent;
+    EXPECT_NE(state, 'Z');
+    EXPECT_NE(parent, ::getpid());
+    ASSERT_EQ(::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0), 0);
+    EXPECT_TRUE(ended_within(pidfd, 10'000));
+
+    auto missing = start_detached({"/nonexistent/program", {}, {}});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind(), core::ErrorKind::io);
+    EXPECT_NE(missing.error().message().en.find("/nonexistent/program"), std::string::npos);
+    auto relative = start_detached({"sh", {}, {}});
+    ASSERT_FALSE(relative);
+    EXPECT_EQ(relative.error().kind(), core::ErrorKind::bad_input);
+    EXPECT_FALSE(has_children());
+}
+
+// A detached program starts as a spawned child does: arguments verbatim, the environment with its
+// overrides, default signal handling with nothing blocked, and only the standard streams.
+TEST(Process, ADetachedProgramStartsCleanWithItsArgumentsAndEnvironment) {
+    testing::TempDataDir temp;
+    const auto out = temp.path() / "out";
+    const int stray = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 3);
+    auto* previous_term = std::signal(SIGTERM, SIG_IGN);
+    sigset_t blocked, old_mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
+    auto started = start_detached(
+        {"/bin/sh",
+         {"-c",
+          "{ printf '%s|%s|' \"$1\" \"$LUMETRA_T\"; grep -E '^Sig(Ign|Blk)' /proc/self/status | "
+          "tr -d '\\t\\n'; test -e /proc/self/fd/$3 && printf '|leaked'; } > \"$2.part\"; "
+          "mv \"$2.part\" \"$2\"",
+          "sh", "a b;$(false)", out.string(), std::to_string(stray)},
+         {"LUMETRA_T=value"}});
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    std::signal(SIGTERM, previous_term);
+    ::close(stray);
+    ASSERT_TRUE(started) << started.error().message().en;
+    const auto pidfd = watch_process(*started);
+    // It may have ended already; then its file is complete.
+    if (pidfd) {
+        EXPECT_TRUE(ended_within(pidfd, 10'000));
+    }
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "a b;$(false)|value|SigBlk:0000000000000000SigIgn:0000000000000000");
 }
 
 TEST(X11Connection, AMissingDisplayIsAnErrorNamingIt) {

@@ -1,6 +1,9 @@
 #include "platform/process.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -114,6 +117,38 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
+// The helper child of `start_detached`, right after the fork: it starts the program as its own
+// child and exits at once, so the program loses its parent and the system's reaper adopts it.
+// Both report through `report_fd` (close-on-exec, so the program's copy closes when it starts):
+// the helper the program's pid, either of them -errno for a failed fork or exec. Only
+// async-signal-safe calls from here on: another thread of the parent may have held a lock (the
+// allocator's) at the fork, and it stays held in this copy; the vectors were built before.
+[[noreturn]] void run_detached_helper(const StartVectors& vectors, int report_fd) {
+    const auto report = [report_fd](int value) {
+        [[maybe_unused]] const auto written = ::write(report_fd, &value, sizeof value);
+    };
+    const pid_t program = ::_Fork();  // unlike fork(), runs no fork handlers: safe here
+    if (program == 0) {
+        // What `SpawnSetup` gives a spawned child: default handling of every signal, none
+        // blocked (the parent blocked all around the fork), no descriptor beyond the standard
+        // streams (marked close-on-exec, so the report pipe stays open should exec fail).
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            ::sigaction(signal_number, &default_action, nullptr);
+        }
+        ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(vectors.argv.front(), vectors.argv.data(), vectors.envp.data());
+        report(-errno);
+        ::_exit(127);
+    }
+    report(program > 0 ? program : -errno);
+    ::_exit(0);
+}
+
 }  // namespace
 
 Result<Process> Process::spawn(const SpawnOptions& options) {
@@ -187,6 +222,44 @@ Result<void> Process::kill(int signal_number) {
                                          fmt::format("Signalling the process {}", pid_)});
     }
     return core::ok();
+}
+
+Result<int> start_detached(const SpawnOptions& options) {
+    BRIVANTA_TRY(const auto vectors, start_vectors(options));
+    const std::string program = options.program.string();
+    int report_fds[2] = {-1, -1};
+    if (::pipe2(report_fds, O_CLOEXEC) != 0) return Error::from_errno(errno, starting_program(program));
+    core::UniqueFd report_read(report_fds[0]);
+    core::UniqueFd report_write(report_fds[1]);
+    // No handler of ours may run in the children before the program replaces them.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t helper = ::fork();
+    if (helper == 0) run_detached_helper(vectors, report_write.get());
+    const int fork_error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (helper < 0) return Error::from_errno(fork_error, starting_program(program));
+    report_write.reset();
+    // The reports end when both writers are gone: the helper exits at once, and the program's
+    // copy closes as it starts (or after its exec failure was written).
+    std::vector<int> reports;
+    for (;;) {
+        int value = 0;
+        const auto got = ::read(report_read.get(), &value, sizeof value);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != static_cast<ssize_t>(sizeof value)) break;
+        reports.push_back(value);
+    }
+    while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    int started = 0;
+    for (const int value : reports) {
+        if (value < 0) return Error::from_errno(-value, starting_program(program));
+        started = value;
+    }
+    if (started == 0) return Error::internal(fmt::format("启动程序“{}”的辅助进程未报告结果", program));
+    return started;
 }
 
 Error replace_process(const SpawnOptions& options) {
