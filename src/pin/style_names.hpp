@@ -25,11 +25,12 @@ std::string stored_style_name(const std::array<std::string_view, N>& names, Enum
 
 // The live value of a name, compared exactly; none for any other string.
 template <class Enum, std::size_t N>
-std::optional<Enum> style_value_named(const std::array<std::string_view, N>& names, std::string_view name) {
+std::optional<Enum> style_value_named(const std::array<std::string_view, N>& names,
+                                      std::string_view name) {
     for (std::size_t i = 0; i < N; ++i) {
         if (names[i] == name) return static_cast<Enum>(i);
     }
     return std::nullopt;
 }
 
-}  // namespace brivanta::pin
+} // namespace brivanta::pin
