@@ -6,22 +6,12 @@
 
 #include "annotation/model_error.hpp"
 #include "pin/rich_text_conversion.hpp"
+#include "pin/style_names.hpp"
 #include "annotation/text/format.hpp"
 
 namespace brivanta::pin {
 
 namespace {
-
-constexpr std::array<std::string_view, 3> kAlignmentNames{"left", "center", "right"};
-constexpr std::array<std::string_view, 3> kArrowHeadNames{"open", "triangle", "dart"};
-constexpr std::array<std::string_view, 2> kBlendNames{"alpha", "multiply"};
-constexpr std::array<std::string_view, 2> kShapeNames{"freehand", "line"};
-
-template <std::size_t N, class Enum>
-std::string name_of(const std::array<std::string_view, N>& names, Enum value) {
-    const auto index = static_cast<std::size_t>(value);
-    return std::string(names[index < N ? index : 0]);
-}
 
 std::optional<std::vector<std::array<float, 4>>> wire_regions(const annotation::SharedRegions& regions) {
     if (!regions) return std::nullopt;
@@ -82,7 +72,7 @@ WireStyle wire_style_from_annotation_style(const annotation::AnnotationStyle& st
     wire.italic = style.text.italic;
     wire.underline = style.text.underline;
     wire.strike = style.text.strike;
-    wire.alignment = name_of(kAlignmentNames, style.text.alignment);
+    wire.alignment = stored_style_name(kAlignmentNames, style.text.alignment);
     wire.outline = style.text.outline;
     wire.outline_color = style.text.outline_color;
     wire.outline_width = style.text.outline_width;
@@ -90,14 +80,14 @@ WireStyle wire_style_from_annotation_style(const annotation::AnnotationStyle& st
     wire.background_color = style.text.background_color;
     wire.background_opacity = style.text.background_opacity;
     wire.background_radius = style.text.background_radius;
-    wire.arrow_head = name_of(kArrowHeadNames, style.arrow_head);
+    wire.arrow_head = stored_style_name(kArrowHeadNames, style.arrow_head);
     wire.arrow_start = style.arrow_start;
     wire.arrow_end = style.arrow_end;
     wire.dashed = style.dashed;
     wire.pencil_smooth = style.pencil_smooth;
     wire.polyline_smooth = style.polyline_smooth;
-    wire.highlighter_blend = name_of(kBlendNames, style.highlighter_blend);
-    wire.highlighter_shape = name_of(kShapeNames, style.highlighter_shape);
+    wire.highlighter_blend = stored_style_name(kHighlighterBlendNames, style.highlighter_blend);
+    wire.highlighter_shape = stored_style_name(kHighlighterShapeNames, style.highlighter_shape);
     return wire;
 }
 

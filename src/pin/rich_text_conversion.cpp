@@ -1,12 +1,12 @@
 #include "pin/rich_text_conversion.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include <unicode/utf8.h>
 
 #include "annotation/text/format.hpp"
+#include "pin/style_names.hpp"
 
 namespace brivanta::pin {
 
@@ -16,7 +16,6 @@ using core::Error;
 
 Error refused(std::string message) { return Error::untranslated(core::ErrorKind::bad_input, std::move(message)); }
 
-constexpr std::array<std::string_view, 3> kAlignNames{"left", "center", "right"};
 constexpr std::size_t kMaxParagraphs = 8192;
 
 bool font_name_is_valid(std::string_view name) {
@@ -87,7 +86,7 @@ WireRun run_to_wire(const annotation::Run& run) {
 
 WireParagraph paragraph_to_wire(const annotation::Paragraph& p) {
     WireParagraph wire;
-    if (p.align) wire.align = std::string(kAlignNames[static_cast<std::size_t>(*p.align)]);
+    if (p.align) wire.align = stored_style_name(kAlignmentNames, *p.align);
     wire.indent = p.indent;
     wire.first_indent = p.first_indent;
     wire.space_before = p.space_before;
@@ -129,9 +128,8 @@ core::Result<annotation::RichText> rich_text_from_wire(const WireRichText& wire,
         if (stored.index < next || stored.index >= lines) return refused("文字段落序号无效");
         annotation::Paragraph& p = rich.paragraphs[stored.index];
         if (stored.align) {
-            const auto it = std::find(kAlignNames.begin(), kAlignNames.end(), *stored.align);
-            if (it == kAlignNames.end()) return refused("文字段落对齐方式无效");
-            p.align = static_cast<annotation::TextAlignment>(it - kAlignNames.begin());
+            p.align = style_value_named<annotation::TextAlignment>(kAlignmentNames, *stored.align);
+            if (!p.align) return refused("文字段落对齐方式无效");
         }
         p.indent = stored.indent;
         p.first_indent = stored.first_indent;
@@ -163,15 +161,10 @@ core::Result<void> check_wire_rich_text(const WireRichText& wire, std::string_vi
 }
 
 core::Result<void> check_wire_text_style_extras(const WireTextStyleExtras& extras) {
-    constexpr std::array<std::string_view, 3> kArrowHeads{"open", "triangle", "dart"};
-    constexpr std::array<std::string_view, 2> kBlends{"alpha", "multiply"};
-    constexpr std::array<std::string_view, 2> kShapes{"freehand", "line"};
-    const auto one_of = [](const auto& names, const std::string& value) {
-        return std::find(names.begin(), names.end(), value) != names.end();
-    };
     const bool valid = std::isfinite(extras.radius) && extras.radius >= 0.0F && extras.radius <= 65535.0F &&
-                       one_of(kArrowHeads, extras.arrow_head) && one_of(kBlends, extras.highlighter_blend) &&
-                       one_of(kShapes, extras.highlighter_shape);
+                       style_value_named<annotation::ArrowHead>(kArrowHeadNames, extras.arrow_head) &&
+                       style_value_named<annotation::HighlighterBlend>(kHighlighterBlendNames, extras.highlighter_blend) &&
+                       style_value_named<annotation::HighlighterShape>(kHighlighterShapeNames, extras.highlighter_shape);
     if (!valid) return refused("纯文字贴图的完整样式字段无效");
     return core::ok();
 }
@@ -186,7 +179,7 @@ core::Result<void> check_wire_text_object(const WireTextObject& object) {
         s.background_color <= 0xFFFFFF && within(s.width, 0, 4096) && within(s.font_size, 1, 16384) &&
         within(s.opacity, 0, 1) && within(s.outline_width, 0, 4096) && within(s.background_radius, 0, 65535) &&
         within(s.background_opacity, 0, 1) && font_name_is_valid(s.font_name) &&
-        std::find(kAlignNames.begin(), kAlignNames.end(), s.alignment) != kAlignNames.end();
+        style_value_named<annotation::TextAlignment>(kAlignmentNames, s.alignment);
     if (!valid) return refused("纯文字贴图的坐标、字体或样式无效");
     if (s.extras) BRIVANTA_TRY_VOID(check_wire_text_style_extras(*s.extras));
     if (object.rich) BRIVANTA_TRY_VOID(check_wire_rich_text(*object.rich, object.text));
