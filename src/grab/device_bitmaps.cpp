@@ -253,6 +253,7 @@ Result<DeferredDdbFreeze> compose_device_native_cache(std::vector<DeviceDdb> dev
         freeze.local_rects.push_back({device.monitor.x - bounds.x, device.monitor.y - bounds.y, device.monitor.width,
                                       device.monitor.height});
     }
+    freeze.cursor_screen = screen_index_at(freeze.monitors, cursor_x, cursor_y);
     auto& timings = freeze.cache_timings;
     auto step = core::qpc_now();
     const auto gaps = plan_cache_gaps(bounds.width, bounds.height, freeze.local_rects);
@@ -508,7 +509,9 @@ Result<FrozenScreens> read_back_single_ddb(DeferredDdbFreeze& freeze) {
     readback.readback_ms = core::qpc_elapsed_ms(readback.start_qpc, readback.finish_qpc);
     BRIVANTA_TRY(auto screens, split_readback_by_screens(freeze.bounds, freeze.monitors, pixels));
     BRIVANTA_TRY(auto frozen, build_frozen_screens(std::move(screens), freeze.cursor_x, freeze.cursor_y, freeze.capture_ms));
-    if (frozen.bounds != freeze.bounds) return plain_capture_error("DDB 读回后屏幕边界/顺序不符");
+    if (frozen.bounds != freeze.bounds || frozen.cursor_screen != freeze.cursor_screen) {
+        return plain_capture_error("DDB 读回后屏幕边界/顺序不符");
+    }
     captured.readback_completed = true;
     readback.cpu_finish_qpc = core::qpc_now();
     readback.copy_ms = core::qpc_elapsed_ms(readback.finish_qpc, readback.cpu_finish_qpc);
@@ -530,7 +533,9 @@ Result<FrozenScreens> read_back_deferred_freeze(DeferredDdbFreeze freeze) {
                                       : read_back_devices(freeze.devices, freeze.cursor_x, freeze.cursor_y,
                                                           freeze.capture_ms));
     readback.frozen.elapsed_ms = freeze.capture_ms;
-    if (readback.frozen.bounds != freeze.bounds) return plain_capture_error("设备 DDB 读回后屏幕边界/顺序不符");
+    if (readback.frozen.bounds != freeze.bounds || readback.frozen.cursor_screen != freeze.cursor_screen) {
+        return plain_capture_error("设备 DDB 读回后屏幕边界/顺序不符");
+    }
     if (freeze.trace) {
         if (freeze.dispatch) emit_device_workers_trace(freeze.dispatch->stats);
         for (std::size_t i = 0; i < freeze.devices.size(); ++i) {
@@ -611,6 +616,7 @@ Result<DeferredDdbFreeze> freeze_desktop_through_single_ddb(const CaptureSwitche
     BRIVANTA_TRY(const auto cursor, platform::cursor_position());
     freeze.cursor_x = cursor.x;
     freeze.cursor_y = cursor.y;
+    freeze.cursor_screen = screen_index_at(freeze.monitors, cursor.x, cursor.y);
     BRIVANTA_TRY(auto capture, black_union_bitmap(freeze));
     const auto step = core::qpc_now();
     BRIVANTA_TRY_VOID(capture->copy_from_screen(physical(plan.bounds), 0, 0));
@@ -666,6 +672,7 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture, cons
     if (screen_index_at(rects, freeze.cursor_x, freeze.cursor_y) != cursor_screen) {
         return plain_capture_error("DDB fixture 当前屏幕不唯一或顺序不符");
     }
+    freeze.cursor_screen = cursor_screen;
     freeze.capture_ms = core::qpc_elapsed_ms(start, core::qpc_now());
     return freeze;
 }

@@ -97,6 +97,8 @@ struct DeferredDdbFreeze {
     std::optional<DeviceFreeze> dispatch;
     std::int32_t cursor_x = 0;
     std::int32_t cursor_y = 0;
+    // The monitor holding the cursor, 0 when none does: the read-back's screens must agree.
+    std::size_t cursor_screen = 0;
     double capture_ms = 0;
     // The capture's identity in trace records: the counter value when it started.
     std::int64_t capture_id = 0;

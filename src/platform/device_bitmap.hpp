@@ -34,6 +34,8 @@ public:
     // Paints rectangles in one colour (0x00RRGGBB).
     virtual Result<void> fill(std::span<const PhysicalRect> rects, std::uint32_t colour) = 0;
     // Uploads top-down BGRA rows (`width` × `height`) to (x, y); the alpha bytes are not kept.
+    // Uploads and read-backs fail (`unavailable`) on a display whose pixels are not B, G, R, x
+    // bytes (`bgrx_format_fault`), such as a 10-bit-per-channel root, instead of mixing colours.
     virtual Result<void> upload(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height,
                                 std::int32_t x, std::int32_t y) = 0;
     // Reads a rectangle back as top-down BGRA with alpha 255.

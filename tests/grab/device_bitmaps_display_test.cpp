@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,50 @@ TEST(DeviceBitmapsDisplay, ARefusedDeviceCopyFallsBackSilentlyWithoutTheTrace) {
     ASSERT_TRUE(run.frozen);
     EXPECT_EQ(run.compose_trace, "");
     EXPECT_TRUE(records_of(run.readback_trace, "startup_ddb_readback").empty()) << run.readback_trace;
+}
+
+// Freezes of two screens with the cursor on the second, through each shape of the deferred path.
+Result<DeferredDdbFreeze> freeze_with_the_cursor_on_screen_one(const char* shape) {
+    const std::vector<core::DesktopRect> screens = {{-40, 0, 48, 32}, {8, 10, 40, 24}};
+    constexpr std::int32_t kCursorX = 20, kCursorY = 20;
+    if (std::string_view(shape) == "single bitmap") {
+        std::vector<FrozenDesktop> fixture;
+        for (const auto& rect : screens) {
+            fixture.push_back(*FrozenDesktop::create(rect, std::vector<std::uint8_t>(std::size_t{rect.width} * rect.height * 4)));
+        }
+        return freeze_fixture_through_ddb(*build_frozen_screens(std::move(fixture), kCursorX, kCursorY, 0), kTraced);
+    }
+    std::vector<DeviceDdb> devices;
+    for (const auto& rect : screens) {
+        BRIVANTA_TRY(auto device, create_fixture_device_ddb(rect));
+        devices.push_back(std::move(device));
+    }
+    return compose_device_native_cache(std::move(devices), *monitor_union_bounds(screens), kCursorX, kCursorY,
+                                       core::qpc_now(), std::string_view(shape) == "devices read early", kTraced);
+}
+
+TEST(DeviceBitmapsDisplay, AReadBackWhoseCursorScreenDisagreesWithTheFreezeIsRefused) {
+    struct Case { const char* shape; const char* error; };
+    const Case cases[] = {
+        {"single bitmap", "DDB 读回后屏幕边界/顺序不符"},
+        {"devices", "设备 DDB 读回后屏幕边界/顺序不符"},
+        {"devices read early", "设备 DDB 读回后屏幕边界/顺序不符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        auto freeze = freeze_with_the_cursor_on_screen_one(c.shape);
+        ASSERT_TRUE(freeze) << freeze.error().message().zh;
+        ASSERT_EQ(freeze->cursor_screen, 1u);
+        freeze->cursor_screen = 0;
+        ::testing::internal::CaptureStdout();
+        const auto frozen = read_back_deferred_freeze(std::move(*freeze));
+        const std::string trace = ::testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(frozen);
+        EXPECT_EQ(frozen.error().message().zh, c.error);
+        // Refused before the read-back is recorded; the single bitmap is dropped as not read back.
+        EXPECT_TRUE(records_of(trace, "startup_ddb_readback").empty()) << trace;
+        for (const auto& drop : records_of(trace, "startup_ddb_drop")) EXPECT_EQ(drop["readback_completed"], false);
+    }
 }
 
 // The single-bitmap freeze of the painted desktop, read back (or abandoned) while the trace is

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/x11/connection.hpp"
+#include "platform/x11/root_pixel_format.hpp"
 
 namespace brivanta::platform {
 
@@ -26,6 +27,16 @@ Result<void> checked(Connection& connection, xcb_void_cookie_t cookie, const cha
     auto error = own(xcb_request_check(connection.raw(), cookie));
     if (error) return bitmap_error(operation, error.get());
     return connection.check_alive();
+}
+
+// Uploads and read-backs carry pixmap bytes as they are, so they need pixels that are B, G, R, x
+// bytes; copies on the server keep the display's own format whatever it is.
+Result<void> check_bgrx_pixels(const Connection& connection) {
+    if (auto fault = bgrx_format_fault(x11::root_pixel_format(connection))) {
+        return Error::unavailable({fmt::format("设备位图的像素不是 B、G、R、x 字节：{}", *fault),
+                                   fmt::format("Device bitmap pixels are not B, G, R, x bytes: {}", *fault)});
+    }
+    return core::ok();
 }
 
 // Bitmaps live on one connection shared by every thread (XCB connections are thread-safe): a
@@ -113,6 +124,7 @@ public:
     Result<void> upload(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height,
                         std::int32_t x, std::int32_t y) override {
         BRIVANTA_TRY(auto* connection, bitmap_connection());
+        BRIVANTA_TRY_VOID(check_bgrx_pixels(*connection));
         // Strips that stay under the core request limit (256 KiB) without BIG-REQUESTS.
         const std::uint32_t rows_per_request = std::max<std::uint32_t>(1, 65536 / std::max<std::uint32_t>(width, 1));
         xcb_void_cookie_t last{};
@@ -130,6 +142,7 @@ public:
 
     Result<std::vector<std::uint8_t>> read_back(PhysicalRect rect) const override {
         BRIVANTA_TRY(auto* connection, bitmap_connection());
+        BRIVANTA_TRY_VOID(check_bgrx_pixels(*connection));
         xcb_generic_error_t* raw_error = nullptr;
         auto reply = own(xcb_get_image_reply(
             connection->raw(),

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/x11/connection.hpp"
+#include "platform/x11/root_pixel_format.hpp"
 
 namespace brivanta::platform {
 
@@ -23,18 +24,8 @@ Error grab_failed(std::string_view reason) {
     return Error::unavailable({fmt::format("屏幕截取失败：{}", reason), fmt::format("Screen capture failed: {}", reason)});
 }
 
-// Only 24-bit true colour in 32-bit pixels with the usual masks is read as B, G, R, x bytes: the
-// layout of every X server this program meets (Xorg and Xvfb at depth 24).
-Result<void> check_root_format(Connection& connection) {
-    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return grab_failed("the display is big-endian");
-    const std::uint8_t depth = connection.screen()->root_depth;
-    if (depth != 24 && depth != 32) return grab_failed(fmt::format("the root depth is {}", depth));
-    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
-        if (it.data->depth == depth && it.data->bits_per_pixel != 32) {
-            return grab_failed("the root pixels are not 32 bits wide");
-        }
-    }
+Result<void> check_root_format(const Connection& connection) {
+    if (auto fault = bgrx_format_fault(x11::root_pixel_format(connection))) return grab_failed(*fault);
     return core::ok();
 }
 
