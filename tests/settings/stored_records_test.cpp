@@ -13,17 +13,19 @@ using core::json::read_tree_value;
 
 Json parse(const char* text) { return Json::parse(text); }
 
+const std::filesystem::path kQuickDirectory = "/home/u/Pictures/Lumetra";
+
 core::json::ReadResult<CommandHotkeyFile> read_command_hotkey(const Json& value) {
     return read_tree_value<CommandHotkeyFile, CommandHotkeyCodec>(value);
 }
 
 TEST(StoredRecords, EmptyObjectsReadAsTheirRecordDefaults) {
-    auto settings = read_settings_file(Json::object());
+    auto settings = read_settings_file(Json::object(), kQuickDirectory);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->theme, "system");
     EXPECT_EQ(settings->hotkey, 5);
     EXPECT_EQ(settings->pin_hotkey_key, 50u);
-    EXPECT_EQ(settings->quick_directory, default_quick_directory());
+    EXPECT_EQ(settings->quick_directory, kQuickDirectory);
     EXPECT_FALSE(settings->translate_endpoint);
     EXPECT_FALSE(settings->service_profiles);
 
@@ -42,6 +44,26 @@ TEST(StoredRecords, EmptyObjectsReadAsTheirRecordDefaults) {
     ASSERT_TRUE(mix);
     EXPECT_EQ(mix->system, 50u);
     EXPECT_EQ(mix->microphone, 200u);
+}
+
+// The quick-save folder of new settings lies under the HOME the caller's environment holds.
+TEST(StoredRecords, DefaultQuickDirectoryFollowsTheGivenHome) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> home;
+        std::filesystem::path want;
+    };
+    const Case cases[] = {
+        {"home set", "/home/u", kQuickDirectory},
+        {"home unset", std::nullopt, "Pictures/Lumetra"},
+        {"home empty", "", "Pictures/Lumetra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Environment environment;
+        environment.home = c.home;
+        EXPECT_EQ(default_quick_directory(environment), c.want);
+    }
 }
 
 TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
@@ -67,7 +89,7 @@ TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto read = read_settings_file(parse(c.json));
+        auto read = read_settings_file(parse(c.json), kQuickDirectory);
         if (!c.want) {
             EXPECT_TRUE(read) << read.error().message;
         } else {
@@ -75,7 +97,9 @@ TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
             EXPECT_EQ(read.error().kind(), *c.want) << read.error().message;
         }
     }
-    auto read = read_settings_file(parse(R"({"Theme": "dark", "service_profiles": [], "quick_directory": ""})"));
+    auto read = read_settings_file(
+        parse(R"({"Theme": "dark", "service_profiles": [], "quick_directory": ""})"),
+        kQuickDirectory);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->theme, "system");
     EXPECT_TRUE(read->service_profiles && read->service_profiles->empty());
@@ -83,7 +107,8 @@ TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
 }
 
 TEST(StoredRecords, LaterValueOfARepeatedKeyWins) {
-    auto read = read_settings_file(parse(R"({"theme": "dark", "theme": "light"})"));
+    auto read =
+        read_settings_file(parse(R"({"theme": "dark", "theme": "light"})"), kQuickDirectory);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->theme, "light");
 }
