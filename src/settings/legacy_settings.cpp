@@ -17,20 +17,6 @@ namespace {
 
 constexpr std::string_view kBaiduKey = "baiduApiKey";
 
-// The lines of an INI text: split at line feeds, a carriage return before one dropped, a last
-// line without a line feed kept.
-template <class Visit>
-void for_each_line(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        visit(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-}
-
 struct HotkeyParts {
     std::optional<std::uint32_t> modifiers;
     std::optional<std::uint32_t> key;
@@ -65,7 +51,7 @@ settings::SettingsFile import_legacy_settings_ini(std::string_view text,
     // The values of the settings keys follow the JSON file's own read rules.
     settings::SettingsFile rules = settings::default_settings_file(places);
 
-    for_each_line(text, [&](std::string_view line) {
+    settings::for_each_ini_line(text, [&](std::string_view line) {
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) return;
         const auto key = line.substr(0, equals);
