@@ -80,10 +80,6 @@ Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs
     return cached;
 }
 
-Result<std::filesystem::path> resolve_data_dir() {
-    return resolve_data_dir(data_directory_inputs(Environment::from_process()));
-}
-
 Result<void> ensure_private_directory(const std::filesystem::path& path) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);

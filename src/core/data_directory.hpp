@@ -39,9 +39,6 @@ std::filesystem::path default_data_dir(const std::filesystem::path& base);
 // The data directory of this process: the override (used as is) when set, read again at every
 // call; else the default, computed once per process (with the one-time move above) and cached.
 Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs);
-// FIXME: the settings stores still find their folder here, reading the process environment at
-// each call; this goes once they are handed the folder the program resolved at start.
-Result<std::filesystem::path> resolve_data_dir();
 
 // Creates `path` as a private directory (0700) with any missing parents, or checks the one that
 // exists: a directory, not a link, owned by this user.

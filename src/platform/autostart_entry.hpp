@@ -21,9 +21,6 @@ struct AutostartEntry {
 
 // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart (each only when absolute).
 Result<std::filesystem::path> autostart_folder(const core::Environment& environment);
-// FIXME: the settings' autostart switch still asks here, reading the process environment; this
-// goes once it is handed the environment the program read at start.
-Result<std::filesystem::path> autostart_folder();
 
 // `<folder>/<name lower-cased>.desktop`; none when there is no such file.
 Result<std::optional<AutostartEntry>> read_autostart_entry(const std::filesystem::path& folder, std::string_view name);

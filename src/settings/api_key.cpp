@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 
-#include "core/data_directory.hpp"
 #include "platform/user_secret.hpp"
 #include "settings/text_rules.hpp"
 
@@ -34,19 +33,20 @@ int hex_value(char c) {
 
 bool is_encrypted_api_key(std::string_view stored) { return stored.starts_with(kApiKeyPrefix); }
 
-core::Result<std::string> encrypt_api_key(std::string_view plain) {
+core::Result<std::string> encrypt_api_key(std::string_view plain,
+                                          const std::filesystem::path& data_dir) {
     if (plain.empty()) return std::string();
     if (plain.size() > kMaxKeyBytes || settings::has_control_character(plain)) {
         return Error::bad_input({"API Key 过长或包含控制字符，请重新填写。",
                                  "The API key is too long or contains control characters. Enter it again."});
     }
-    const auto failed = Error::unavailable({"无法加密 API Key，设置未保存；请确认当前用户的数据目录可用后重试。",
-                                            "Could not encrypt the API key; settings were not saved. Check the "
-                                            "current user's data folder and retry."});
-    auto data_dir = core::resolve_data_dir();
-    if (!data_dir) return failed;
+    const auto failed =
+        Error::unavailable({"无法加密 API Key，设置未保存；请确认当前用户的数据目录可用后重试。",
+                            "Could not encrypt the API key; settings were not saved. Check the "
+                            "current user's data folder and retry."});
     auto sealed = platform::protect_for_user(
-        {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()}, kAssociatedData, *data_dir);
+        {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()}, kAssociatedData,
+        data_dir);
     if (!sealed) return failed;
     constexpr char kDigits[] = "0123456789abcdef";
     std::string out(kApiKeyPrefix);
@@ -57,7 +57,8 @@ core::Result<std::string> encrypt_api_key(std::string_view plain) {
     return out;
 }
 
-core::Result<std::string> decrypt_api_key(std::string_view stored) {
+core::Result<std::string> decrypt_api_key(std::string_view stored,
+                                          const std::filesystem::path& data_dir) {
     if (stored.empty()) return std::string();
     if (!is_encrypted_api_key(stored)) return unreadable_key();
     const auto hex = stored.substr(kApiKeyPrefix.size());
@@ -69,9 +70,7 @@ core::Result<std::string> decrypt_api_key(std::string_view stored) {
         if (high < 0 || low < 0) return unreadable_key();
         sealed[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
-    auto data_dir = core::resolve_data_dir();
-    if (!data_dir) return unreadable_key();
-    auto plain = platform::unprotect_for_user(sealed, kAssociatedData, *data_dir);
+    auto plain = platform::unprotect_for_user(sealed, kAssociatedData, data_dir);
     if (!plain) return unreadable_key();
     std::string key(plain->begin(), plain->end());
     OPENSSL_cleanse(plain->data(), plain->size());

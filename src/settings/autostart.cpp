@@ -62,9 +62,8 @@ core::Result<AutostartState> autostart_state(const std::filesystem::path& folder
     return AutostartState{OtherProgram{program}};
 }
 
-core::Result<AutostartState> read_autostart() {
+core::Result<AutostartState> read_autostart(const std::filesystem::path& folder) {
     BRIVANTA_TRY(auto program, autostart_program_path());
-    BRIVANTA_TRY(auto folder, platform::autostart_folder());
     return autostart_state(folder, program);
 }
 
@@ -75,9 +74,8 @@ core::Result<AutostartState> set_autostart_in(const std::filesystem::path& folde
     return autostart_state(folder, program);
 }
 
-core::Result<AutostartState> set_autostart(bool on) {
+core::Result<AutostartState> set_autostart(const std::filesystem::path& folder, bool on) {
     BRIVANTA_TRY(auto program, autostart_program_path());
-    BRIVANTA_TRY(auto folder, platform::autostart_folder());
     return set_autostart_in(folder, program, on);
 }
 

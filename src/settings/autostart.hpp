@@ -44,10 +44,13 @@ std::string program_path_from_command(std::string_view command);
 // Same path after trimming and lexical normalisation; case counts, as it does on Linux.
 bool same_program_path(std::string_view text, const std::filesystem::path& path);
 
+// The state of the entry in `folder`, the autostart folder the program entry found
+// (`platform::autostart_folder`), for `expected`, the resident program.
 core::Result<AutostartState> autostart_state(const std::filesystem::path& folder, const std::filesystem::path& expected);
-core::Result<AutostartState> read_autostart();
-core::Result<AutostartState> set_autostart(bool on);
-// The same two with the folder and program given, for callers that resolved them already.
+// The same two for the resident program beside the running one (`autostart_program_path`).
+core::Result<AutostartState> read_autostart(const std::filesystem::path& folder);
+core::Result<AutostartState> set_autostart(const std::filesystem::path& folder, bool on);
+// Switches the entry in `folder` for `program` and answers the state read back.
 core::Result<AutostartState> set_autostart_in(const std::filesystem::path& folder, const std::filesystem::path& program, bool on);
 
 }  // namespace brivanta::settings

@@ -17,20 +17,6 @@ namespace {
 
 constexpr std::string_view kBaiduKey = "baiduApiKey";
 
-// The lines of an INI text: split at line feeds, a carriage return before one dropped, a last
-// line without a line feed kept.
-template <class Visit>
-void for_each_line(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        visit(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-}
-
 struct HotkeyParts {
     std::optional<std::uint32_t> modifiers;
     std::optional<std::uint32_t> key;
@@ -54,17 +40,18 @@ const LegacyToggleName* find_legacy_toggle(std::string_view ini_name) {
 
 }  // namespace
 
-settings::SettingsFile import_legacy_settings_ini(std::string_view text) {
-    Settings settings = settings::default_settings();
+settings::SettingsFile import_legacy_settings_ini(std::string_view text,
+                                                  const SettingsPlaces& places) {
+    Settings settings = settings::default_settings(places);
     std::optional<std::string> endpoint;
     std::optional<std::string> model;
     HotkeyParts capture;
     HotkeyParts pin;
     bool pin_line_seen = false;
     // The values of the settings keys follow the JSON file's own read rules.
-    settings::SettingsFile rules = settings::default_settings_file();
+    settings::SettingsFile rules = settings::default_settings_file(places);
 
-    for_each_line(text, [&](std::string_view line) {
+    settings::for_each_ini_line(text, [&](std::string_view line) {
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) return;
         const auto key = line.substr(0, equals);
@@ -101,7 +88,7 @@ settings::SettingsFile import_legacy_settings_ini(std::string_view text) {
     });
 
     // The enumerations read exactly as the JSON keys do.
-    const Settings parsed = settings::parse_settings_file(rules);
+    const Settings parsed = settings::parse_settings_file(rules, places);
     settings.theme = parsed.theme;
     settings.ocr_profile = parsed.ocr_profile;
     settings.ocr_warmup = parsed.ocr_warmup;
@@ -116,7 +103,7 @@ settings::SettingsFile import_legacy_settings_ini(std::string_view text) {
 
     // Never write the key in the clear: encrypted, or left out when encryption is unavailable (the
     // legacy backup then keeps it, see `blank_imported_secrets`).
-    auto encrypted = settings::encrypt_api_key(settings.baidu_api_key);
+    auto encrypted = settings::encrypt_api_key(settings.baidu_api_key, places.data_dir);
     settings.baidu_api_key_encrypted = encrypted ? *encrypted : std::string();
     settings.baidu_api_key.clear();
     return settings::settings_to_file(settings);

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "core/data_directory.hpp"
 #include "settings/api_key.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/config_recovery.hpp"
@@ -52,48 +51,59 @@ Error read_failed_error() {
 }
 
 // Replaces every written key by the encryption of its plain key, where the plain key is new.
-core::Result<void> encrypt_keys(const Settings& settings, SettingsFile& file) {
+core::Result<void> encrypt_keys(const Settings& settings, SettingsFile& file,
+                                const std::filesystem::path& data_dir) {
     if (file.service_profiles) {
         auto& written = *file.service_profiles;
         for (std::size_t i = 0; i < written.size() && i < settings.service_profiles.size(); ++i) {
             const auto& profile = settings.service_profiles[i];
             if (!profile.api_key_encrypted.empty() && profile.api_key.empty()) continue;
-            BRIVANTA_TRY(written[i].api_key_encrypted, settings::encrypt_api_key(profile.api_key));
+            BRIVANTA_TRY(written[i].api_key_encrypted,
+                         settings::encrypt_api_key(profile.api_key, data_dir));
         }
     }
     if (settings.baidu_api_key_encrypted.empty() || !settings.baidu_api_key.empty()) {
-        BRIVANTA_TRY(file.baidu_api_key, settings::encrypt_api_key(settings.baidu_api_key));
+        BRIVANTA_TRY(file.baidu_api_key,
+                     settings::encrypt_api_key(settings.baidu_api_key, data_dir));
     }
     return core::ok();
 }
 
 }  // namespace
 
-Settings default_settings() {
+SettingsPlaces settings_places(const std::filesystem::path& data_dir,
+                               const core::Environment& environment) {
+    return {data_dir, settings::default_quick_directory(environment)};
+}
+
+Settings default_settings(const SettingsPlaces& places) {
     Settings settings;
-    settings.quick_directory = settings::default_quick_directory();
+    settings.quick_directory = places.default_quick_directory;
     settings.service_profiles = settings::default_service_profiles();
     return settings;
 }
 
-SettingsFile default_settings_file() {
-    SettingsFile file = settings_to_file(default_settings());
+SettingsFile default_settings_file(const SettingsPlaces& places) {
+    SettingsFile file = settings_to_file(default_settings(places));
     file.service_profiles.reset();
     return file;
 }
 
-core::StoreFileSpec<SettingsFile> settings_store_spec(const std::filesystem::path& data_dir) {
-    auto spec = core::described_store_spec<SettingsFile>(data_dir / "settings.json", kSettingsMaxBytes,
-                                                         settings::settings_file_record_default());
-    spec.defaults = default_settings_file;
-    spec.import_legacy = settings::import_legacy_settings_ini;
+core::StoreFileSpec<SettingsFile> settings_store_spec(const SettingsPlaces& places) {
+    auto spec = core::described_store_spec<SettingsFile>(
+        places.data_dir / "settings.json", kSettingsMaxBytes,
+        settings::settings_file_record_default(places.default_quick_directory));
+    spec.defaults = [places] { return default_settings_file(places); };
+    spec.import_legacy = [places](std::string_view text) {
+        return settings::import_legacy_settings_ini(text, places);
+    };
     spec.after_legacy_import = settings::blank_imported_secrets;
     spec.report_set_aside = settings::note_store_set_aside;
     return spec;
 }
 
-Settings parse_settings_file(const SettingsFile& file) {
-    Settings settings = default_settings();
+Settings parse_settings_file(const SettingsFile& file, const SettingsPlaces& places) {
+    Settings settings = default_settings(places);
     settings.theme = value_of(kThemeNames, folded(file.theme), Theme::system);
     settings.language = settings::parse_language_name(file.language);
     settings.ocr_profile = value_of(kOcrProfileNames, file.ocr_profile, OcrProfile::tiny);
@@ -109,14 +119,15 @@ Settings parse_settings_file(const SettingsFile& file) {
     const std::string baidu = trimmed(file.baidu_api_key);
     if (settings::is_encrypted_api_key(baidu)) {
         settings.baidu_api_key_encrypted = baidu;
-        if (auto plain = settings::decrypt_api_key(baidu)) settings.baidu_api_key = std::move(*plain);
+        if (auto plain = settings::decrypt_api_key(baidu, places.data_dir))
+            settings.baidu_api_key = std::move(*plain);
     } else {
         // A key stored in the clear by an older version: taken as the plain key, and encrypted by
         // the next save.
         settings.baidu_api_key = baidu;
     }
     settings::read_command_bindings(file, settings);
-    settings::read_service_profiles(file, settings);
+    settings::read_service_profiles(file, settings, places.data_dir);
     settings.read_failed = false;
     return settings;
 }
@@ -158,20 +169,21 @@ Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile)
 
 namespace {
 
-Settings failed_read_settings(const std::filesystem::path& path, const core::Error& error) {
+Settings failed_read_settings(const SettingsPlaces& places, const std::filesystem::path& path,
+                              const core::Error& error) {
     settings::note_store_recovery(path, error);
-    Settings settings = default_settings();
+    Settings settings = default_settings(places);
     settings.read_failed = true;
     return settings;
 }
 
 }  // namespace
 
-Settings load_settings(const std::filesystem::path& data_dir) {
-    const auto spec = settings_store_spec(data_dir);
+Settings load_settings(const SettingsPlaces& places) {
+    const auto spec = settings_store_spec(places);
     auto loaded = core::load_store_file(spec);
-    if (!loaded) return failed_read_settings(spec.path, loaded.error());
-    return *loaded ? parse_settings_file(**loaded) : default_settings();
+    if (!loaded) return failed_read_settings(places, spec.path, loaded.error());
+    return *loaded ? parse_settings_file(**loaded, places) : default_settings(places);
 }
 
 core::Result<void> validate_settings(const Settings& settings) {
@@ -187,12 +199,12 @@ core::Result<void> validate_settings(const Settings& settings) {
     return core::ok();
 }
 
-core::Result<void> save_settings(const std::filesystem::path& data_dir, const Settings& settings) {
+core::Result<void> save_settings(const SettingsPlaces& places, const Settings& settings) {
     if (settings.read_failed) return read_failed_error();
     BRIVANTA_TRY_VOID(validate_settings(settings));
     SettingsFile file = settings_to_file(settings);
-    BRIVANTA_TRY_VOID(encrypt_keys(settings, file));
-    const auto spec = settings_store_spec(data_dir);
+    BRIVANTA_TRY_VOID(encrypt_keys(settings, file, places.data_dir));
+    const auto spec = settings_store_spec(places);
     BRIVANTA_TRY(auto lock, core::lock_store_file(spec.path));
     BRIVANTA_TRY(const auto stored, core::load_store_value_held(spec.value_spec()));
     BRIVANTA_TRY(const auto value, core::record_over_stored(spec, file, stored));
@@ -205,18 +217,18 @@ core::Result<void> save_settings(const std::filesystem::path& data_dir, const Se
     return core::write_store_text(spec.path, *text);
 }
 
-core::Result<Settings> save_hotkey_settings(const std::filesystem::path& data_dir, const Settings& settings,
+core::Result<Settings> save_hotkey_settings(const SettingsPlaces& places, const Settings& settings,
                                             settings::AppCommand command) {
     if (settings.read_failed) {
         return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
                                  "Settings could not be read; reopen settings before saving the shortcut"});
     }
-    const auto spec = settings_store_spec(data_dir);
+    const auto spec = settings_store_spec(places);
     BRIVANTA_TRY(auto lock, core::lock_store_file(spec.path));
     BRIVANTA_TRY(const auto tree, core::load_store_value_held(spec.value_spec()));
     BRIVANTA_TRY(const auto current, spec.record_of(tree));
-    SettingsFile stored = current ? *current : default_settings_file();
-    Settings fresh = parse_settings_file(stored);
+    SettingsFile stored = current ? *current : default_settings_file(places);
+    Settings fresh = parse_settings_file(stored, places);
     settings::copy_command_binding(fresh, command, settings);
     BRIVANTA_TRY_VOID(validate_settings(fresh));
     settings::store_command_binding(stored, command, fresh);

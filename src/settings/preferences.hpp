@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/environment.hpp"
 #include "core/error.hpp"
 #include "core/store/json_file_store.hpp"
 #include "settings/app_command.hpp"
@@ -14,24 +15,38 @@ namespace brivanta::settings {
 
 inline constexpr std::uint64_t kSettingsMaxBytes = 65536;
 
-Settings default_settings();
-// The stored form of the defaults without service profiles: the values of missing keys.
-settings::SettingsFile default_settings_file();
+// The folders the settings depend on, found once by the program entry and passed to every load
+// and save: nothing here reads the process environment.
+struct SettingsPlaces {
+    // Holds settings.json, its legacy settings.ini and the per-user key file of stored API keys.
+    std::filesystem::path data_dir;
+    // The quick-save folder of default settings (`default_quick_directory`).
+    std::filesystem::path default_quick_directory;
+};
 
-// The store of settings.json in `data_dir`.
-core::StoreFileSpec<settings::SettingsFile> settings_store_spec(const std::filesystem::path& data_dir);
+// The places for `data_dir` with the default quick-save folder under the environment's HOME.
+SettingsPlaces settings_places(const std::filesystem::path& data_dir,
+                               const core::Environment& environment);
+
+Settings default_settings(const SettingsPlaces& places);
+// The stored form of the defaults without service profiles: the values of missing keys.
+settings::SettingsFile default_settings_file(const SettingsPlaces& places);
+
+// The store of settings.json in the places' data directory.
+core::StoreFileSpec<settings::SettingsFile> settings_store_spec(const SettingsPlaces& places);
 
 // Never fails: a failed read gives the defaults with `read_failed` set (and one notice).
-Settings load_settings(const std::filesystem::path& data_dir);
+Settings load_settings(const SettingsPlaces& places);
 // Writes `settings` over the stored file: keys of newer versions stay.
-core::Result<void> save_settings(const std::filesystem::path& data_dir, const Settings& settings);
+core::Result<void> save_settings(const SettingsPlaces& places, const Settings& settings);
 // Stores one command's binding from `settings` into the current file, under the lock, leaving
 // every other value as stored; returns the record read back.
-core::Result<Settings> save_hotkey_settings(const std::filesystem::path& data_dir, const Settings& settings,
+core::Result<Settings> save_hotkey_settings(const SettingsPlaces& places, const Settings& settings,
                                             settings::AppCommand command);
 core::Result<void> validate_settings(const Settings& settings);
 
-Settings parse_settings_file(const settings::SettingsFile& file);
+// Stored keys are decrypted with the key file of the places' data directory.
+Settings parse_settings_file(const settings::SettingsFile& file, const SettingsPlaces& places);
 settings::SettingsFile settings_to_file(const Settings& settings);
 Settings settings_with_ocr_profile(const Settings& settings, OcrProfile profile);
 

@@ -9,7 +9,9 @@
 #include "settings/stored_records.hpp"
 
 // selection-style.json: the selection finish (corners, shadow, border) as a chosen preset look,
-// the current style and remembered per-preset looks.
+// the current style and remembered per-preset looks. While only the legacy selection-style.ini of
+// earlier versions exists, the first load imports it (under the store's lock), writes the JSON
+// file and renames the INI file to selection-style.ini.bak.
 namespace brivanta::settings {
 
 inline constexpr std::uint64_t kSelectionStyleMaxBytes = 32768;
@@ -47,6 +49,24 @@ SelectionFinishStyle style_fields_from_look(const SelectionFinishStyle& base, co
 settings::SelectionFile selection_file_from_style(const SelectionFinishStyle& current, std::size_t preset_index,
                                                         const std::optional<PresetTable>& presets);
 
+// The preset index a stored preset name gives: exact names only, none for any other text.
+std::optional<std::size_t> selection_preset_index(std::string_view name);
+
+// The preset of a style whose stored name names none, from its switches. A style that is not
+// remembered across captures (`remember` off) is raw; otherwise shadow and border give "window",
+// the shadow alone "card", the border alone "stroke", corners alone "round", nothing "raw".
+std::size_t infer_selection_preset(const SelectionFinishStyle& style);
+
+// The legacy selection-style.ini: "[selection]" (and the lines before any header) sets the current
+// style and may name the "preset"; "[look.<name>]" starts a look of a preset other than "raw",
+// built over that preset's row of `built_in`; any other header makes the following keys ignored.
+// Keys are the camelCase names of the style's fields, booleans "true" or "false", numbers read
+// only when finite and in range, colours as stored. Lines that are empty, comments ("#", ";"),
+// unknown or unreadable are skipped, so it never fails. The record has `looks` only when a look
+// section was read; without a "preset" line the preset is inferred from the current style.
+settings::SelectionFile import_legacy_selection_style_ini(std::string_view text,
+                                                          const PresetTable& built_in);
+
 struct SelectionStyleState {
     PresetTable presets;
     SelectionFinishStyle current;
@@ -55,7 +75,8 @@ struct SelectionStyleState {
 };
 
 // The built-in preset styles belong to the selection finish; the loader applies the remembered
-// looks over the table it is given. Never fails.
+// looks over the table it is given (and the legacy import builds its looks over it). A preset name
+// that names no preset, or none at all, is inferred from the current style. Never fails.
 SelectionStyleState load_selection_style(const std::filesystem::path& data_dir, const PresetTable& built_in);
 
 }  // namespace brivanta::settings

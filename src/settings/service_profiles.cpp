@@ -87,13 +87,15 @@ bool is_deepseek_endpoint(std::string_view endpoint) {
     return host && settings::equals_ascii_case_insensitive(*host, kDeepSeekHost);
 }
 
-void read_service_profiles(const settings::SettingsFile& file, Settings& settings) {
+void read_service_profiles(const settings::SettingsFile& file, Settings& settings,
+                           const std::filesystem::path& data_dir) {
     if (file.service_profiles) {
         std::vector<ServiceProfile> stored;
         for (const auto& entry : *file.service_profiles) {
             ServiceProfile profile{trimmed(entry.id), trimmed(entry.name), trimmed(entry.endpoint),
                                    trimmed(entry.model), {}, entry.api_key_encrypted, entry.vision};
-            if (auto plain = settings::decrypt_api_key(entry.api_key_encrypted)) profile.api_key = std::move(*plain);
+            if (auto plain = settings::decrypt_api_key(entry.api_key_encrypted, data_dir))
+                profile.api_key = std::move(*plain);
             stored.push_back(std::move(profile));
         }
         settings.service_profiles = final_profile_list(std::move(stored));
@@ -104,7 +106,7 @@ void read_service_profiles(const settings::SettingsFile& file, Settings& setting
         settings.translate_profile = "index";
         settings.formula_profile = "deepseek";
         const std::string encrypted = file.translate_api_key_encrypted.value_or("");
-        auto plain = settings::decrypt_api_key(encrypted);
+        auto plain = settings::decrypt_api_key(encrypted, data_dir);
         migrate_legacy_translation(settings, file.translate_endpoint, file.translate_model.value_or(""),
                                    plain ? *plain : std::string(), encrypted);
         settings.service_profiles = final_profile_list(std::move(settings.service_profiles));
@@ -181,8 +183,9 @@ core::BilingualText service_profile_display_name(const ServiceProfile& profile) 
     return {"未命名服务", "Unnamed service"};
 }
 
-core::Result<std::optional<Settings>> delete_service_profile(const std::filesystem::path& data_dir, std::string_view id) {
-    Settings settings = settings::load_settings(data_dir);
+core::Result<std::optional<Settings>> delete_service_profile(const SettingsPlaces& places,
+                                                             std::string_view id) {
+    Settings settings = settings::load_settings(places);
     const auto* profile = find_service_profile(settings, id);
     if (!profile) return std::optional<Settings>{};
     const auto name = service_profile_display_name(*profile);
@@ -194,7 +197,7 @@ core::Result<std::optional<Settings>> delete_service_profile(const std::filesyst
                                        fmt::format("“{}” is used for {}. Choose another service above first.", name.en, use.en)});
     }
     std::erase_if(settings.service_profiles, [&](const ServiceProfile& p) { return p.id == id; });
-    auto saved = settings::save_settings(data_dir, settings);
+    auto saved = settings::save_settings(places, settings);
     if (!saved) {
         const auto& reason = saved.error().message();
         return core::Error(saved.error().kind(), {"服务未删除：" + reason.zh, "Service not deleted: " + reason.en});

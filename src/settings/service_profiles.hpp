@@ -8,6 +8,7 @@
 
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
+#include "settings/preferences.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
 
@@ -34,8 +35,10 @@ std::vector<ServiceProfile> default_service_profiles();
 bool is_deepseek_endpoint(std::string_view endpoint);
 
 // The stored profiles (or, when the file has none, its legacy single-service keys) into the final
-// list and checked selections of `settings`.
-void read_service_profiles(const settings::SettingsFile& file, Settings& settings);
+// list and checked selections of `settings`; stored keys are decrypted with the key file in
+// `data_dir`.
+void read_service_profiles(const settings::SettingsFile& file, Settings& settings,
+                           const std::filesystem::path& data_dir);
 
 // The list as stored; built-in presets store an empty endpoint.
 std::vector<settings::ServiceProfileFile> profiles_to_file(const std::vector<ServiceProfile>& profiles);
@@ -54,7 +57,8 @@ core::BilingualText service_profile_display_name(const ServiceProfile& profile);
 // Deleting a profile from the settings window: loads the settings afresh, refuses a profile that a
 // selection still uses (with the text naming the use), else removes it and saves. The result is
 // the saved record, none when no such profile exists, or the refusal or save error.
-core::Result<std::optional<Settings>> delete_service_profile(const std::filesystem::path& data_dir, std::string_view id);
+core::Result<std::optional<Settings>> delete_service_profile(const SettingsPlaces& places,
+                                                             std::string_view id);
 void copy_service_selection(Settings& target, const Settings& source);
 
 }  // namespace brivanta::settings

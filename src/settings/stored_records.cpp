@@ -1,26 +1,25 @@
 #include "settings/stored_records.hpp"
 
-#include <cstdlib>
-
 #include "settings/ui_language.hpp"
 
 namespace brivanta::settings {
 
-std::filesystem::path default_quick_directory() {
-    const char* home = std::getenv("HOME");
+std::filesystem::path default_quick_directory(const core::Environment& environment) {
     const std::filesystem::path tail = std::filesystem::path("Pictures") / "Lumetra";
-    if (home == nullptr || *home == '\0') return tail;
-    return std::filesystem::path(home) / tail;
+    const auto& home = environment.home;
+    if (!home || home->empty()) return tail;
+    return std::filesystem::path(*home) / tail;
 }
 
-SettingsFile settings_file_record_default() {
+SettingsFile settings_file_record_default(const std::filesystem::path& quick_directory) {
     SettingsFile file;
-    file.quick_directory = default_quick_directory();
+    file.quick_directory = quick_directory;
     return file;
 }
 
-core::json::ReadResult<SettingsFile> read_settings_file(const Json& value) {
-    return core::json::read_tree_value(value, settings_file_record_default());
+core::json::ReadResult<SettingsFile>
+read_settings_file(const Json& value, const std::filesystem::path& quick_directory) {
+    return core::json::read_tree_value(value, settings_file_record_default(quick_directory));
 }
 
 SaveRules default_save_rules(const std::filesystem::path& quick_directory) {

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/environment.hpp"
 #include "core/json/description.hpp"
 #include "core/json/tagged.hpp"
 #include "core/json/tree_writer.hpp"
@@ -115,7 +116,7 @@ inline constexpr LegacyToggleName kLegacyToggleNames[] = {
 };
 
 // settings.json. Member initialisers are the stored form of the default settings, except
-// `quick_directory`, whose default comes from `default_quick_directory`.
+// `quick_directory`, whose default the caller passes (`default_quick_directory`).
 struct SettingsFile : SettingsToggles {
     std::string theme = "system";
     std::string language = "system";
@@ -173,14 +174,15 @@ constexpr auto describe(core::json::Type<SettingsFile>) {
         kept("baidu_api_key", &F::baidu_api_key));
 }
 
-// The quick-save folder of new settings: ~/Pictures/Lumetra ("Pictures/Lumetra", relative, when
-// HOME is unset).
-std::filesystem::path default_quick_directory();
+// The quick-save folder of new settings: ~/Pictures/Lumetra under the environment's HOME
+// ("Pictures/Lumetra", relative, when HOME is unset or empty).
+std::filesystem::path default_quick_directory(const core::Environment& environment);
 
 // The record default of the settings reader: the stored form of the default settings without
-// service profiles.
-SettingsFile settings_file_record_default();
-core::json::ReadResult<SettingsFile> read_settings_file(const Json& value);
+// service profiles, with `quick_directory` as the default quick-save folder.
+SettingsFile settings_file_record_default(const std::filesystem::path& quick_directory);
+core::json::ReadResult<SettingsFile>
+read_settings_file(const Json& value, const std::filesystem::path& quick_directory);
 
 // quick_actions.json: the entries stay raw and are read one by one as `ActionEntry`.
 struct ActionsFile {

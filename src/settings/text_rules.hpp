@@ -28,4 +28,17 @@ std::optional<std::uint32_t> parse_u32_hex(std::string_view text);
 // Whether the text holds a control character (C0, DEL or C1), tab and line breaks included.
 bool has_control_character(std::string_view text);
 
+// Calls `visit` with each line of an INI text of earlier versions: split at line feeds, a carriage
+// return before one dropped, a last line without a line feed kept.
+template <class Visit> void for_each_ini_line(std::string_view text, Visit visit) {
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        visit(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
 }  // namespace brivanta::settings

@@ -80,7 +80,9 @@ bool resolve_ui_language(UiLanguage choice, const LanguageEnvironment& environme
 
 bool resolve_ui_language_at_start(const core::Environment& environment) {
     const auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment));
-    const UiLanguage choice = data_dir ? load_settings(*data_dir).language : default_settings().language;
+    const UiLanguage choice = data_dir
+                                  ? load_settings(settings_places(*data_dir, environment)).language
+                                  : Settings{}.language;
     return resolve_ui_language(choice, language_environment(environment));
 }
 

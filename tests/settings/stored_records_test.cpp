@@ -14,17 +14,19 @@ using core::json::read_tree_value;
 
 Json parse(const char* text) { return Json::parse(text); }
 
+const std::filesystem::path kQuickDirectory = "/home/u/Pictures/Lumetra";
+
 core::json::ReadResult<CommandHotkeyFile> read_command_hotkey(const Json& value) {
     return read_tree_value<CommandHotkeyFile, CommandHotkeyCodec>(value);
 }
 
 TEST(StoredRecords, EmptyObjectsReadAsTheirRecordDefaults) {
-    auto settings = read_settings_file(Json::object());
+    auto settings = read_settings_file(Json::object(), kQuickDirectory);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->theme, "system");
     EXPECT_EQ(settings->hotkey, 5);
     EXPECT_EQ(settings->pin_hotkey_key, 50u);
-    EXPECT_EQ(settings->quick_directory, default_quick_directory());
+    EXPECT_EQ(settings->quick_directory, kQuickDirectory);
     EXPECT_FALSE(settings->translate_endpoint);
     EXPECT_FALSE(settings->service_profiles);
 
@@ -60,6 +62,26 @@ TEST(StoredRecords, MixLevelsRefuseARepeatedKey) {
     EXPECT_EQ(document.error().en, "duplicate field `system` at line 1 column 40");
 }
 
+// The quick-save folder of new settings lies under the HOME the caller's environment holds.
+TEST(StoredRecords, DefaultQuickDirectoryFollowsTheGivenHome) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> home;
+        std::filesystem::path want;
+    };
+    const Case cases[] = {
+        {"home set", "/home/u", kQuickDirectory},
+        {"home unset", std::nullopt, "Pictures/Lumetra"},
+        {"home empty", "", "Pictures/Lumetra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Environment environment;
+        environment.home = c.home;
+        EXPECT_EQ(default_quick_directory(environment), c.want);
+    }
+}
+
 TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
     struct Case { const char* name; const char* json; std::optional<ReadErrorKind> want; };
     const Case cases[] = {
@@ -83,7 +105,7 @@ TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto read = read_settings_file(parse(c.json));
+        auto read = read_settings_file(parse(c.json), kQuickDirectory);
         if (!c.want) {
             EXPECT_TRUE(read) << read.error().message;
         } else {
@@ -91,7 +113,9 @@ TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
             EXPECT_EQ(read.error().kind(), *c.want) << read.error().message;
         }
     }
-    auto read = read_settings_file(parse(R"({"Theme": "dark", "service_profiles": [], "quick_directory": ""})"));
+    auto read = read_settings_file(
+        parse(R"({"Theme": "dark", "service_profiles": [], "quick_directory": ""})"),
+        kQuickDirectory);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->theme, "system");
     EXPECT_TRUE(read->service_profiles && read->service_profiles->empty());
@@ -99,7 +123,8 @@ TEST(StoredRecords, SettingsFileRefusesWrongKindsAndRanges) {
 }
 
 TEST(StoredRecords, LaterValueOfARepeatedKeyWins) {
-    auto read = read_settings_file(parse(R"({"theme": "dark", "theme": "light"})"));
+    auto read =
+        read_settings_file(parse(R"({"theme": "dark", "theme": "light"})"), kQuickDirectory);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->theme, "light");
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -63,8 +62,6 @@ Result<std::filesystem::path> autostart_folder(const core::Environment& environm
     return Error::unavailable({"找不到自启动目录：未设置 XDG_CONFIG_HOME 或 HOME",
                                "No autostart folder: neither XDG_CONFIG_HOME nor HOME is set"});
 }
-
-Result<std::filesystem::path> autostart_folder() { return autostart_folder(core::Environment::from_process()); }
 
 Result<std::optional<AutostartEntry>> read_autostart_entry(const std::filesystem::path& folder, std::string_view name) {
     const auto path = entry_path(folder, name);
