@@ -7,6 +7,7 @@
 
 #include "cli/capture_commands.hpp"
 #include "cli/console_output.hpp"
+#include "cli/qr_command.hpp"
 #include "cli/sibling_options.hpp"
 #include "platform/process.hpp"
 #include "settings/file_launch_command.hpp"
@@ -290,7 +291,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
         const auto folder = std::filesystem::current_path() / "target/qa/settings";
         child_environment.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
     }
-    if (is_qr_self_test(args)) return heavy != nullptr ? heavy->qr_self_test(args[1]) : run_sibling_program(args);
+    if (is_qr_self_test(args)) return run_qr_self_test(args[1]);
     if (!help && std::ranges::find(args, "--qr-self-test") != args.end()) {
         return Error::bad_input({"--qr-self-test 需单独运行，且只带一个图片路径",
                                  "--qr-self-test runs alone, with exactly one image path"});

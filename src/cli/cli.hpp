@@ -18,7 +18,7 @@ int cli_main(int argc, char** argv);
 
 enum class FileLaunchOutcome { not_a_file_command, handled };
 
-// The commands that need libraries the capture road never loads: OCR, QR reading, the scene
+// The commands that need libraries the capture road never loads: OCR, the scene
 // renderer (its text path is Qt's) and the settings store (behind quick actions and the file
 // options' texts). They live in the area cli_heavy, which only the sibling program
 // `lumetra-cli-ocr` links; it passes their table (`cli_heavy::full_console_commands`) to
@@ -28,7 +28,6 @@ struct HeavyCommands {
     core::Result<FileLaunchOutcome> (*file_launch)(const std::vector<std::string>& args);
     core::Result<void> (*ocr)(const std::vector<std::string>& args,
                               const core::Environment& environment);
-    core::Result<void> (*qr_self_test)(const std::string& image_path);
     core::Result<void> (*drawing_self_test)(const std::string& option);
     core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id,
                                                         const core::Environment& environment);

@@ -4,7 +4,6 @@
 #include "cli_heavy/drawing_self_tests.hpp"
 #include "cli_heavy/file_launch.hpp"
 #include "cli_heavy/ocr_commands.hpp"
-#include "cli_heavy/qr_command.hpp"
 #include "core/data_directory.hpp"
 #include "settings/quick_action_recipe.hpp"
 #include "settings/quick_action_store.hpp"
@@ -19,8 +18,6 @@ core::Result<void> run_ocr(const std::vector<std::string>& args, const core::Env
     cli::write_stdout(line + "\n");
     return core::ok();
 }
-
-core::Result<void> run_qr(const std::string& image_path) { return run_qr_self_test(image_path); }
 
 core::Result<void> run_drawing(const std::string& option) {
     return run_drawing_self_test(option, cli::write_stdout);
@@ -37,7 +34,7 @@ core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id,
 }  // namespace
 
 const cli::HeavyCommands& full_console_commands() {
-    static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr, run_qr,
+    static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr,
                                                   run_drawing, resolve_quick_action_code};
     return kCommands;
 }

@@ -118,7 +118,6 @@ TEST(RunCli, UsageNamesOnlyCommandsThisBuildRuns) {
         [](const std::vector<std::string>&) -> core::Result<FileLaunchOutcome> { return stand_in_ran(); },
         [](const std::vector<std::string>&, const core::Environment&) -> core::Result<void> { return stand_in_ran(); },
         [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
-        [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
         [](const std::string&, const core::Environment&) -> core::Result<std::uint32_t> { return stand_in_ran(); },
     };
     const std::string usage = usage_text();
