@@ -242,13 +242,14 @@ std::vector<TextPiece> pieces_of(const std::vector<Block>& blocks) {
     return pieces;
 }
 
-// Rows 40 pixels apart: each row's blocks given as (x, width).
+// Rows `pitch` pixels apart: each row's blocks given as (x, width).
 std::vector<TextPiece>
-rows_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& rows) {
+rows_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& rows,
+        std::uint32_t pitch = 40) {
     std::vector<Block> blocks;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (const auto& [x, width] : rows[r])
-            blocks.push_back({x, width, static_cast<std::uint32_t>(40 * r)});
+            blocks.push_back({x, width, static_cast<std::uint32_t>(pitch * r)});
     }
     return pieces_of(blocks);
 }
@@ -287,6 +288,16 @@ TEST(AlignmentGrid, RowsColumnsAndMergedCells) {
             }
         }
     }
+}
+
+TEST(AlignmentGrid, RowsWhoseTextBoxesOverlapMeetInTheOverlap) {
+    // Boxes 20 pixels high, rows 15 apart: the detector's boxes of a dense table overlap.
+    const auto pieces =
+        rows_of({{{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}}, 15);
+    const auto grid = build_alignment_grid(pieces, nullptr, PieceMode::Strict);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->row_edges, (std::vector<std::uint32_t>{0, 17, 32, 50}));
+    EXPECT_EQ(grid->column_edges.size(), 3u);
 }
 
 TEST(AlignmentGrid, SnapsEdgesToRules) {

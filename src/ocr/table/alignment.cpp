@@ -99,6 +99,25 @@ std::vector<Cluster> cluster_rows(const std::vector<Segment>& segments, std::uin
     return clusters;
 }
 
+// Row edges halfway between neighbouring rows. Detected text boxes reach well past the ink, so in
+// a dense table the boxes of neighbouring rows overlap; the edge then goes to the middle of the
+// overlap, which still lies between the two rows' centres.
+std::optional<std::vector<std::uint32_t>> row_edges_of(const std::vector<Cluster>& clusters) {
+    std::vector<std::uint32_t> edges{clusters.front().lo};
+    for (std::size_t k = 1; k < clusters.size(); ++k) {
+        const auto edge =
+            static_cast<std::uint32_t>((std::uint64_t{clusters[k - 1].hi} + clusters[k].lo) / 2);
+        if (edge <= edges.back() || edge < clusters[k - 1].centre() ||
+            edge > clusters[k].centre()) {
+            return std::nullopt;
+        }
+        edges.push_back(edge);
+    }
+    if (clusters.back().hi <= edges.back()) return std::nullopt;
+    edges.push_back(clusters.back().hi);
+    return edges;
+}
+
 struct LabelValue {
     std::uint32_t a, b, c; // left block start and end, right block start
 };
@@ -329,10 +348,7 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
     std::vector<std::uint32_t> column_edges{left};
     column_edges.insert(column_edges.end(), columns.separators.begin(), columns.separators.end());
     column_edges.push_back(right);
-    std::vector<Band> bands;
-    for (const auto& cluster : clusters)
-        bands.push_back({cluster.lo, cluster.hi});
-    auto row_edges = edges_from_bands(bands);
+    auto row_edges = row_edges_of(clusters);
     if (!row_edges) return std::nullopt;
     if (lines) snap_to_rules(*row_edges, column_edges, clusters, columns, *lines, h);
 
