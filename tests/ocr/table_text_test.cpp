@@ -300,6 +300,32 @@ TEST(AlignmentGrid, RowsWhoseTextBoxesOverlapMeetInTheOverlap) {
     EXPECT_EQ(grid->column_edges.size(), 3u);
 }
 
+TEST(AlignmentGrid, ColumnSeparatorsGoWhereNoTextCrosses) {
+    using Row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const Row body{{0, 50}, {100, 50}};
+    struct Case {
+        const char* name;
+        Row header;
+        std::vector<std::uint32_t> column_edges;
+        std::uint64_t header_span;
+    };
+    const Case cases[] = {
+        {"body rows alone", body, {0, 75, 150}, 1},
+        // The header reaches 30 pixels into the gap the body rows leave: the separator moves
+        // to the middle of what is left free.
+        {"header wider than its column", {{0, 80}, {100, 50}}, {0, 90, 150}, 1},
+        {"header over both columns", {{0, 150}}, {0, 75, 150}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto grid =
+            build_alignment_grid(rows_of({c.header, body, body, body}), nullptr, PieceMode::Strict);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->column_edges, c.column_edges);
+        EXPECT_EQ(grid->cells[0].column_span, c.header_span);
+    }
+}
+
 TEST(AlignmentGrid, SnapsEdgesToRules) {
     const auto pieces = rows_of({{{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}});
     RulingLineSet lines;

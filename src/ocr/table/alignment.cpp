@@ -238,7 +238,37 @@ struct Columns {
     std::vector<SnapWindow> windows;
 };
 
-// Column separators in the middle of gap bands that at least `support` rows agree on.
+// Where a column separator goes in the gap band [from, to) that enough rows leave free: the middle
+// of the widest part that no text of any row crosses, so that a header wider than its column's
+// body stays in its own cell. A band crossed everywhere (a heading over several columns) keeps its
+// middle.
+std::uint32_t separator_within(std::uint32_t from, std::uint32_t to,
+                               const std::vector<Cluster>& clusters) {
+    std::vector<Interval> crossing;
+    for (const auto& cluster : clusters) {
+        for (const auto& s : cluster.segments) {
+            if (s.x0 < to && s.x1 > from)
+                crossing.push_back({std::max(s.x0, from), std::min(s.x1, to)});
+        }
+    }
+    std::sort(crossing.begin(), crossing.end(),
+              [](const Interval& a, const Interval& b) { return a.x0 < b.x0; });
+    Interval widest{from, from};
+    std::uint32_t free_from = from;
+    const auto consider = [&](std::uint32_t free_to) {
+        if (free_to > free_from && free_to - free_from > widest.x1 - widest.x0)
+            widest = {free_from, free_to};
+    };
+    for (const auto& c : crossing) {
+        consider(c.x0);
+        free_from = std::max(free_from, c.x1);
+    }
+    consider(to);
+    if (widest.x1 == widest.x0) widest = {from, to};
+    return widest.x0 + (widest.x1 - widest.x0) / 2;
+}
+
+// Column separators in gap bands that at least `support` rows agree on.
 Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t join_gap,
                           std::int64_t support) {
     std::map<std::uint32_t, std::int64_t> coverage;
@@ -258,7 +288,7 @@ Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t jo
             opened = x;
         } else if (opened && sum < support) {
             if (x - *opened >= join_gap) {
-                columns.separators.push_back(*opened + (x - *opened) / 2);
+                columns.separators.push_back(separator_within(*opened, x, clusters));
                 columns.windows.push_back({*opened, x});
             }
             opened.reset();
