@@ -326,6 +326,18 @@ TEST(AlignmentGrid, ColumnSeparatorsGoWhereNoTextCrosses) {
     }
 }
 
+TEST(AlignmentGrid, RowsEndingEarlyLeaveTheirLastColumnsEmpty) {
+    // Debit and credit columns filled in turn: only the header and the two credit rows show a
+    // gap between them, which alone is too few of six rows.
+    using Row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const Row header{{0, 40}, {100, 40}, {200, 40}}, debit{{0, 40}, {100, 40}},
+        credit{{0, 40}, {200, 40}};
+    const auto grid = build_alignment_grid(rows_of({header, debit, credit, debit, credit, debit}),
+                                           nullptr, PieceMode::Strict);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->column_edges, (std::vector<std::uint32_t>{0, 70, 170, 240}));
+}
+
 TEST(AlignmentGrid, SnapsEdgesToRules) {
     const auto pieces = rows_of({{{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}});
     RulingLineSet lines;

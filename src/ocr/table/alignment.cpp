@@ -278,6 +278,9 @@ Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t jo
             coverage[intervals[i - 1].x1] += 1;
             coverage[intervals[i].x0] -= 1;
         }
+        // A row of cells that stops early has empty cells on its right (a statement's debit and
+        // credit columns, filled in turn): it leaves every column gap there free.
+        if (intervals.size() >= 2) coverage[intervals.back().x1] += 1;
     }
     Columns columns;
     std::int64_t sum = 0;
