@@ -355,6 +355,17 @@ TEST(AlignmentGrid, SnapsEdgesToRules) {
     ASSERT_TRUE(ruled);
     EXPECT_EQ(ruled->row_edges, (std::vector<std::uint32_t>{0, 35, 75, 105}));
 
+    // Rules only above and below the header and under the table keep the body rows apart.
+    const auto five_rows = rows_of({{{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}}});
+    lines.horizontal = {{0, 0, 150}, {30, 0, 150}, {185, 0, 150}};
+    const auto booktabs = build_alignment_grid(five_rows, &lines, PieceMode::Strict);
+    ASSERT_TRUE(booktabs);
+    EXPECT_EQ(booktabs->row_edges, (std::vector<std::uint32_t>{0, 30, 70, 110, 150, 185}));
+
     const auto slot = slot_of_piece(pieces[3], ruled->row_edges, ruled->column_edges);
     EXPECT_EQ(slot, (std::pair<std::size_t, std::size_t>{1, 1}));
     EXPECT_FALSE(

@@ -300,7 +300,8 @@ Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t jo
     return columns;
 }
 
-// Snaps both axes to the region's rules; a region ruled only across takes its rules as rows.
+// Snaps both axes to the region's rules; a region ruled only across, between most of its text
+// rows, takes its rules as rows.
 void snap_to_rules(std::vector<std::uint32_t>& row_edges, std::vector<std::uint32_t>& column_edges,
                    const std::vector<Cluster>& clusters, const Columns& columns,
                    const RulingLineSet& lines, std::uint32_t h) {
@@ -326,8 +327,10 @@ void snap_to_rules(std::vector<std::uint32_t>& row_edges, std::vector<std::uint3
     }
     std::sort(across.begin(), across.end());
     across.erase(std::unique(across.begin(), across.end()), across.end());
+    // Rules drawn only above and below a header and at the table's ends (a booktabs look) leave
+    // many text rows between two rules: those rows are the table's, not the rules'.
     if (across.size() >= 3 && across.size() <= 257 && across.front() <= row_edges.front() &&
-        across.back() >= row_edges.back()) {
+        across.back() >= row_edges.back() && 2 * (across.size() - 1) >= clusters.size()) {
         row_edges = std::move(across);
     }
 }
