@@ -34,7 +34,11 @@ core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, Ocr
     BRIVANTA_TRY_VOID(token.check());
     const ppocr::BgraView view{image.pixels.data(), image.pixels.size(), image.width, image.height};
     BRIVANTA_TRY(OcrResult text, ppocr::recognize_text_local(view, profile, token));
-    const std::optional<RulingLineSet> rules = build_ruling_line_set(image);
+    std::vector<OcrBox> text_boxes;
+    for (const auto& line : text.lines) {
+        if (line.box) text_boxes.push_back(*line.box);
+    }
+    const std::optional<RulingLineSet> rules = build_ruling_line_set(image, text_boxes);
     BRIVANTA_TRY_VOID(token.check());
     const RulingLineSet* lines = rules ? &*rules : nullptr;
     std::optional<TableCandidate> geometric;
