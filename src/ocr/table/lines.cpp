@@ -115,8 +115,32 @@ private:
     std::vector<const OcrBox*> active_;
 };
 
-std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2,
-                                     const std::vector<RulingLine>& v1) {
+// Rules less than 4 pixels apart are one boundary drawn twice: the borders of two neighbouring
+// cells of a table whose cells are boxed apart (HTML's default `border` look) and which the merge
+// kept apart because one of them is broken at the crossings. They move to one position between
+// them, so that the boundary counts once.
+std::vector<RulingLine> fold_double_rules(std::vector<RulingLine> lines) {
+    const auto positions = ruling_line_positions(lines);
+    std::vector<std::uint32_t> folded(positions.size());
+    for (std::size_t first = 0; first < positions.size();) {
+        std::size_t last = first;
+        while (last + 1 < positions.size() && positions[last + 1] - positions[last] < 4)
+            ++last;
+        for (std::size_t k = first; k <= last; ++k)
+            folded[k] = positions[first] + (positions[last] - positions[first]) / 2;
+        first = last + 1;
+    }
+    for (auto& line : lines) {
+        const auto at = std::lower_bound(positions.begin(), positions.end(), line.position);
+        line.position = folded[static_cast<std::size_t>(at - positions.begin())];
+    }
+    return lines;
+}
+
+std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& anchored_h,
+                                     const std::vector<RulingLine>& anchored_v) {
+    const auto h2 = fold_double_rules(anchored_h);
+    const auto v1 = fold_double_rules(anchored_v);
     const auto rows_at = ruling_line_positions(h2);
     const auto columns_at = ruling_line_positions(v1);
     if (rows_at.size() < 3 || rows_at.size() > 257 || columns_at.size() < 3 ||
