@@ -59,7 +59,8 @@ DetailPieces pieces_from_detail(const OcrResult& result, std::uint64_t line_inde
         words.push_back(&result.words[index]);
     const auto positions = reuse_line_grapheme_geometry(*line.detail, line_index, line, words);
     if (!positions) return {DetailOutcome::UseWords, {}};
-    const auto homography = checked_quad_homography(line.detail->quad);
+    const auto homography =
+        checked_quad_homography(line.detail->display_quad.value_or(line.detail->quad));
     if (!homography) return {DetailOutcome::Fallback, {}};
     DetailPieces placed{DetailOutcome::Placed, {}};
     for (const auto& position : *positions) {
