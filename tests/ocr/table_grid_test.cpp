@@ -286,6 +286,30 @@ TEST(TableLayout, GraphemeSplitsAndBandCollapsing) {
               (std::vector<std::uint32_t>{5, 105, 205}));
 }
 
+TEST(TableLayout, ALineReadUpsideDownIsSpreadOverItsBox) {
+    // The orientation step turned the second line over: its quad reads from right to left.
+    OcrResult result =
+        test_fixtures::recognition_of({{{"Tea", 10, 10, 30}}, {{"Milk", 10, 40, 40}}});
+    auto& turned = result.lines[1];
+    turned.reversed = true;
+    result.words[1].reversed = true;
+    const OcrQuad upright = *turned.quad;
+    turned.quad = OcrQuad{upright[2], upright[3], upright[0], upright[1]};
+    result.words[1].quad = turned.quad;
+    for (const auto mode : {PieceMode::Strict, PieceMode::Lenient}) {
+        const auto pieces = build_text_pieces(result, mode);
+        ASSERT_TRUE(pieces);
+        std::vector<TextPiece> of_turned;
+        for (const auto& piece : *pieces) {
+            if (piece.line == 1) of_turned.push_back(piece);
+        }
+        ASSERT_EQ(of_turned.size(), 4u);
+        EXPECT_EQ(of_turned[0].x, 10u);
+        EXPECT_EQ(of_turned[3].x + of_turned[3].width, 50u);
+        EXPECT_EQ(of_turned[0].group, 1u + 32'768);
+    }
+}
+
 TEST(TableLayout, CellTextsFromPieces) {
     using test_fixtures::recognition_of;
     using test_fixtures::single_slot_grid;
