@@ -3,16 +3,21 @@
 
 Renders a fixed set of HTML tables with headless Chromium (ruled, merged cells, zebra rows under a
 dark header, dense 12 px text, a borderless statement, right-aligned numbers, rules across only,
-CJK text, a table inside a page), each in two styles, runs `lumetra-cli-ocr --table-file` on every
-screenshot and compares the table with the one the HTML describes.
+CJK text, a table inside a page, wrapped cells, empty cells, many columns, a form, a dark theme,
+cells boxed apart, a borderless CJK table), each in four styles, runs `lumetra-cli-ocr
+--table-file` on every screenshot and compares the table with the one the HTML describes.
 
     bench/ocr_tables_quality.py build/release/lumetra-cli-ocr [--keep DIR] [--only NAME]
+        [--images DIR]
+
+`--images` measures again on the screenshots of an earlier `--keep` folder, so that two builds
+are compared on the same inputs.
 
 A table's shape is exact when its rows, columns and every cell's place and spans match; a cell is
 exact when the recognised grid holds a cell at its place with its spans and its text (white space
 collapsed). The figures printed at the end are the number of exact shapes and the share of exact
-cells over all tables. Rendering needs /usr/bin/chromium; nothing is written outside the work
-folder.
+cells over all tables. Rendering needs /usr/bin/chromium. The program runs with its data folder
+inside the work folder unless BRIVANTA_DATA_DIR names one, so nothing is written outside them.
 """
 
 import argparse
@@ -339,6 +344,8 @@ def main():
     options = parser.parse_args()
     folder = options.keep or tempfile.mkdtemp(prefix="lumetra-tables-")
     os.makedirs(folder, exist_ok=True)
+    environment = dict(os.environ)
+    environment.setdefault("BRIVANTA_DATA_DIR", os.path.join(folder, "data"))
     shapes = cells_exact = cells_total = cells_read = cells_read_exact = count = 0
     for name, rows, style, around in TABLES:
         for font in FONTS:
@@ -348,7 +355,7 @@ def main():
             png = os.path.join(options.images, full + ".png") if options.images else \
                 render(folder, full, rows, style, font, around)
             run = subprocess.run([options.program, "--table-file", png], capture_output=True,
-                                 text=True, timeout=600)
+                                 text=True, timeout=600, env=environment)
             with open(os.path.join(folder, full + ".json"), "w", encoding="utf-8") as f:
                 f.write(run.stdout)
             try:
