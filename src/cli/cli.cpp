@@ -241,7 +241,7 @@ std::string usage_text() {
            "  lumetra-cli --qr-self-test image.png 二维码识别\n"
            "\n"
            "  lumetra-cli --table-file image.png [--ocr-profile tiny|small]\n"
-           "    独立 SLANet_plus 表格识别，首次按需下载模型；输出单元格、跨度、TSV、HTML 及原文 JSON\n"
+           "    按表格线与文字对齐重建表格（此平台无表格结构模型）；输出单元格、跨度、TSV、HTML 及原文 JSON\n"
            "    仅 ppocr；未检测到可信表格时保留文字和警告，不接受 --ocr-layout\n"
            "\n";
 }

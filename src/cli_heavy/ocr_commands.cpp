@@ -309,7 +309,9 @@ core::Result<std::string> run_table(const OcrOptions& options, const core::Envir
     core::json::Writer out;
     out.begin_object();
     write_ocr_result_json(out, table.ocr, "table", OcrProvider::Ppocr);
-    out.key("model").string("slanet-plus");
+    // No table-structure model runs on this platform: the table comes from the image's rules and
+    // the text's alignment, which `source` names.
+    out.key("model").null();
     out.key("profile").string(ocr::ppocr::ocr_profile_text(profile));
     out.key("ocr_model").string(model);
     out.key("source_lines").integer(table.ocr.lines.size());

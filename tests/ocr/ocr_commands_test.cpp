@@ -185,6 +185,8 @@ TEST_F(OcrCommands, TableFileWritesCellsWithSpans) {
     ASSERT_TRUE(line) << line.error().message().zh;
     const json document = json::parse(*line);
     EXPECT_EQ(document["kind"], "table");
+    // No structure model ran; the rules of the image made the table.
+    EXPECT_TRUE(document["model"].is_null());
     EXPECT_EQ(document["source"], "lines");
     EXPECT_EQ(document["rows"], 3);
     EXPECT_EQ(document["columns"], 2);

@@ -171,6 +171,36 @@ TEST(RulingLines, RunsBridgeShortGapsBeforeTheLengthTest) {
     }
 }
 
+TEST(RulingLines, RunsInsideTextBoxesAreStrokesOfTheText) {
+    // A rule across row 40, and on row 20 a dark run of 60 pixels that passes every test of a rule
+    // but is the stroke of small text when a text box holds it.
+    auto luma = white(400, 60);
+    for (std::uint32_t x = 0; x < 400; ++x)
+        luma[40 * 400 + x] = 0;
+    for (std::uint32_t x = 100; x < 160; ++x)
+        luma[20 * 400 + x] = 0;
+    const RulingLine stroke{20, 100, 160}, rule{40, 0, 400};
+    struct Case {
+        const char* name;
+        std::vector<OcrBox> text;
+        std::vector<RulingLine> expected;
+    };
+    const Case cases[] = {
+        {"no text", {}, {stroke, rule}},
+        {"run inside a text box", {{96, 12, 68, 16}}, {rule}},
+        {"ink three pixels past both ends of the box", {{103, 12, 54, 16}}, {rule}},
+        {"ink four pixels past the box", {{104, 12, 56, 16}}, {stroke, rule}},
+        {"box above the run", {{96, 0, 68, 20}}, {stroke, rule}},
+        {"box over part of the rule", {{0, 30, 200, 20}}, {stroke, rule}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = detect_table_lines(luma, 400, 60, 12, c.text);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(*lines, c.expected);
+    }
+}
+
 TEST(RulingLines, RegionLimitsContrastAndStatus) {
     // A grey region with dark rules: `rows` full-width rows, and a closed 2 × 2 grid when `boxed`.
     const auto region = [](std::uint32_t width, std::uint32_t height, std::uint8_t ink,
@@ -254,6 +284,30 @@ TEST(TableLayout, GraphemeSplitsAndBandCollapsing) {
               (std::vector<std::uint8_t>{0, 0, 0}));
     EXPECT_EQ(collapse_flagged_bands({0, 5, 105, 205}, {1, 0, 0}),
               (std::vector<std::uint32_t>{5, 105, 205}));
+}
+
+TEST(TableLayout, ALineReadUpsideDownIsSpreadOverItsBox) {
+    // The orientation step turned the second line over: its quad reads from right to left.
+    OcrResult result =
+        test_fixtures::recognition_of({{{"Tea", 10, 10, 30}}, {{"Milk", 10, 40, 40}}});
+    auto& turned = result.lines[1];
+    turned.reversed = true;
+    result.words[1].reversed = true;
+    const OcrQuad upright = *turned.quad;
+    turned.quad = OcrQuad{upright[2], upright[3], upright[0], upright[1]};
+    result.words[1].quad = turned.quad;
+    for (const auto mode : {PieceMode::Strict, PieceMode::Lenient}) {
+        const auto pieces = build_text_pieces(result, mode);
+        ASSERT_TRUE(pieces);
+        std::vector<TextPiece> of_turned;
+        for (const auto& piece : *pieces) {
+            if (piece.line == 1) of_turned.push_back(piece);
+        }
+        ASSERT_EQ(of_turned.size(), 4u);
+        EXPECT_EQ(of_turned[0].x, 10u);
+        EXPECT_EQ(of_turned[3].x + of_turned[3].width, 50u);
+        EXPECT_EQ(of_turned[0].group, 1u + 32'768);
+    }
 }
 
 TEST(TableLayout, CellTextsFromPieces) {

@@ -70,6 +70,36 @@ TEST(TableRegionSearch, RuledGridFirstUnlessALineCrossesIt) {
     EXPECT_EQ(crossed->grid.source, TableSource::Alignment);
 }
 
+TEST(TableRegionSearch, LinesSpreadOverCellsOfAnEdgeRow) {
+    // Three rows of two columns; `line` places one piece of an OCR line in (row, column).
+    const auto piece = [](std::uint64_t line, std::uint32_t row, std::uint32_t column) {
+        return TextPiece{0, 1, 10 + 100 * column, 5 + 30 * row, 10, 20, line, line};
+    };
+    auto grid = test_fixtures::single_slot_grid({0, 30, 60, 90}, {0, 100, 200});
+    struct Case {
+        const char* name;
+        std::vector<TextPiece> pieces;
+        bool spills;
+    };
+    const Case cases[] = {
+        {"one line a cell",
+         {piece(0, 0, 0), piece(1, 0, 1), piece(2, 2, 0), piece(3, 2, 1)},
+         false},
+        {"a title over the first row", {piece(0, 0, 0), piece(0, 0, 1), piece(1, 1, 0)}, true},
+        {"a sentence under the last row", {piece(0, 1, 0), piece(1, 2, 0), piece(1, 2, 1)}, true},
+        {"a line over a middle row", {piece(0, 0, 0), piece(1, 1, 0), piece(1, 1, 1)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(spills_over_edge_rows(grid, c.pieces), c.spills);
+    }
+    // A header cell over both columns holds its line whole.
+    grid.cells.erase(grid.cells.begin() + 1);
+    grid.cells[0].column_span = 2;
+    grid.cells[0].width = 200;
+    EXPECT_FALSE(spills_over_edge_rows(grid, {piece(0, 0, 0), piece(0, 0, 1)}));
+}
+
 TEST(TableRegionSearch, SmallRules) {
     const std::vector<TextPiece> pieces{{0, 1, 10, 20, 5, 10, 0, 0}, {1, 2, 30, 5, 10, 40, 0, 0}};
     const auto box = pieces_bounding_box(7, pieces);

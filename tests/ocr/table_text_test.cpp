@@ -242,13 +242,14 @@ std::vector<TextPiece> pieces_of(const std::vector<Block>& blocks) {
     return pieces;
 }
 
-// Rows 40 pixels apart: each row's blocks given as (x, width).
+// Rows `pitch` pixels apart: each row's blocks given as (x, width).
 std::vector<TextPiece>
-rows_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& rows) {
+rows_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& rows,
+        std::uint32_t pitch = 40) {
     std::vector<Block> blocks;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (const auto& [x, width] : rows[r])
-            blocks.push_back({x, width, static_cast<std::uint32_t>(40 * r)});
+            blocks.push_back({x, width, static_cast<std::uint32_t>(pitch * r)});
     }
     return pieces_of(blocks);
 }
@@ -289,6 +290,54 @@ TEST(AlignmentGrid, RowsColumnsAndMergedCells) {
     }
 }
 
+TEST(AlignmentGrid, RowsWhoseTextBoxesOverlapMeetInTheOverlap) {
+    // Boxes 20 pixels high, rows 15 apart: the detector's boxes of a dense table overlap.
+    const auto pieces =
+        rows_of({{{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}}, 15);
+    const auto grid = build_alignment_grid(pieces, nullptr, PieceMode::Strict);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->row_edges, (std::vector<std::uint32_t>{0, 17, 32, 50}));
+    EXPECT_EQ(grid->column_edges.size(), 3u);
+}
+
+TEST(AlignmentGrid, ColumnSeparatorsGoWhereNoTextCrosses) {
+    using Row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const Row body{{0, 50}, {100, 50}};
+    struct Case {
+        const char* name;
+        Row header;
+        std::vector<std::uint32_t> column_edges;
+        std::uint64_t header_span;
+    };
+    const Case cases[] = {
+        {"body rows alone", body, {0, 75, 150}, 1},
+        // The header reaches 30 pixels into the gap the body rows leave: the separator moves
+        // to the middle of what is left free.
+        {"header wider than its column", {{0, 80}, {100, 50}}, {0, 90, 150}, 1},
+        {"header over both columns", {{0, 150}}, {0, 75, 150}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto grid =
+            build_alignment_grid(rows_of({c.header, body, body, body}), nullptr, PieceMode::Strict);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->column_edges, c.column_edges);
+        EXPECT_EQ(grid->cells[0].column_span, c.header_span);
+    }
+}
+
+TEST(AlignmentGrid, RowsEndingEarlyLeaveTheirLastColumnsEmpty) {
+    // Debit and credit columns filled in turn: only the header and the two credit rows show a
+    // gap between them, which alone is too few of six rows.
+    using Row = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const Row header{{0, 40}, {100, 40}, {200, 40}}, debit{{0, 40}, {100, 40}},
+        credit{{0, 40}, {200, 40}};
+    const auto grid = build_alignment_grid(rows_of({header, debit, credit, debit, credit, debit}),
+                                           nullptr, PieceMode::Strict);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->column_edges, (std::vector<std::uint32_t>{0, 70, 170, 240}));
+}
+
 TEST(AlignmentGrid, SnapsEdgesToRules) {
     const auto pieces = rows_of({{{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}, {{0, 50}, {100, 50}}});
     RulingLineSet lines;
@@ -305,6 +354,17 @@ TEST(AlignmentGrid, SnapsEdgesToRules) {
     const auto ruled = build_alignment_grid(pieces, &lines, PieceMode::Strict);
     ASSERT_TRUE(ruled);
     EXPECT_EQ(ruled->row_edges, (std::vector<std::uint32_t>{0, 35, 75, 105}));
+
+    // Rules only above and below the header and under the table keep the body rows apart.
+    const auto five_rows = rows_of({{{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}},
+                                    {{0, 50}, {100, 50}}});
+    lines.horizontal = {{0, 0, 150}, {30, 0, 150}, {185, 0, 150}};
+    const auto booktabs = build_alignment_grid(five_rows, &lines, PieceMode::Strict);
+    ASSERT_TRUE(booktabs);
+    EXPECT_EQ(booktabs->row_edges, (std::vector<std::uint32_t>{0, 30, 70, 110, 150, 185}));
 
     const auto slot = slot_of_piece(pieces[3], ruled->row_edges, ruled->column_edges);
     EXPECT_EQ(slot, (std::pair<std::size_t, std::size_t>{1, 1}));

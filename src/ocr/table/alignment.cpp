@@ -99,6 +99,25 @@ std::vector<Cluster> cluster_rows(const std::vector<Segment>& segments, std::uin
     return clusters;
 }
 
+// Row edges halfway between neighbouring rows. Detected text boxes reach well past the ink, so in
+// a dense table the boxes of neighbouring rows overlap; the edge then goes to the middle of the
+// overlap, which still lies between the two rows' centres.
+std::optional<std::vector<std::uint32_t>> row_edges_of(const std::vector<Cluster>& clusters) {
+    std::vector<std::uint32_t> edges{clusters.front().lo};
+    for (std::size_t k = 1; k < clusters.size(); ++k) {
+        const auto edge =
+            static_cast<std::uint32_t>((std::uint64_t{clusters[k - 1].hi} + clusters[k].lo) / 2);
+        if (edge <= edges.back() || edge < clusters[k - 1].centre() ||
+            edge > clusters[k].centre()) {
+            return std::nullopt;
+        }
+        edges.push_back(edge);
+    }
+    if (clusters.back().hi <= edges.back()) return std::nullopt;
+    edges.push_back(clusters.back().hi);
+    return edges;
+}
+
 struct LabelValue {
     std::uint32_t a, b, c; // left block start and end, right block start
 };
@@ -219,7 +238,37 @@ struct Columns {
     std::vector<SnapWindow> windows;
 };
 
-// Column separators in the middle of gap bands that at least `support` rows agree on.
+// Where a column separator goes in the gap band [from, to) that enough rows leave free: the middle
+// of the widest part that no text of any row crosses, so that a header wider than its column's
+// body stays in its own cell. A band crossed everywhere (a heading over several columns) keeps its
+// middle.
+std::uint32_t separator_within(std::uint32_t from, std::uint32_t to,
+                               const std::vector<Cluster>& clusters) {
+    std::vector<Interval> crossing;
+    for (const auto& cluster : clusters) {
+        for (const auto& s : cluster.segments) {
+            if (s.x0 < to && s.x1 > from)
+                crossing.push_back({std::max(s.x0, from), std::min(s.x1, to)});
+        }
+    }
+    std::sort(crossing.begin(), crossing.end(),
+              [](const Interval& a, const Interval& b) { return a.x0 < b.x0; });
+    Interval widest{from, from};
+    std::uint32_t free_from = from;
+    const auto consider = [&](std::uint32_t free_to) {
+        if (free_to > free_from && free_to - free_from > widest.x1 - widest.x0)
+            widest = {free_from, free_to};
+    };
+    for (const auto& c : crossing) {
+        consider(c.x0);
+        free_from = std::max(free_from, c.x1);
+    }
+    consider(to);
+    if (widest.x1 == widest.x0) widest = {from, to};
+    return widest.x0 + (widest.x1 - widest.x0) / 2;
+}
+
+// Column separators in gap bands that at least `support` rows agree on.
 Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t join_gap,
                           std::int64_t support) {
     std::map<std::uint32_t, std::int64_t> coverage;
@@ -229,6 +278,9 @@ Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t jo
             coverage[intervals[i - 1].x1] += 1;
             coverage[intervals[i].x0] -= 1;
         }
+        // A row of cells that stops early has empty cells on its right (a statement's debit and
+        // credit columns, filled in turn): it leaves every column gap there free.
+        if (intervals.size() >= 2) coverage[intervals.back().x1] += 1;
     }
     Columns columns;
     std::int64_t sum = 0;
@@ -239,7 +291,7 @@ Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t jo
             opened = x;
         } else if (opened && sum < support) {
             if (x - *opened >= join_gap) {
-                columns.separators.push_back(*opened + (x - *opened) / 2);
+                columns.separators.push_back(separator_within(*opened, x, clusters));
                 columns.windows.push_back({*opened, x});
             }
             opened.reset();
@@ -248,7 +300,8 @@ Columns column_separators(const std::vector<Cluster>& clusters, std::uint32_t jo
     return columns;
 }
 
-// Snaps both axes to the region's rules; a region ruled only across takes its rules as rows.
+// Snaps both axes to the region's rules; a region ruled only across, between most of its text
+// rows, takes its rules as rows.
 void snap_to_rules(std::vector<std::uint32_t>& row_edges, std::vector<std::uint32_t>& column_edges,
                    const std::vector<Cluster>& clusters, const Columns& columns,
                    const RulingLineSet& lines, std::uint32_t h) {
@@ -274,8 +327,10 @@ void snap_to_rules(std::vector<std::uint32_t>& row_edges, std::vector<std::uint3
     }
     std::sort(across.begin(), across.end());
     across.erase(std::unique(across.begin(), across.end()), across.end());
+    // Rules drawn only above and below a header and at the table's ends (a booktabs look) leave
+    // many text rows between two rules: those rows are the table's, not the rules'.
     if (across.size() >= 3 && across.size() <= 257 && across.front() <= row_edges.front() &&
-        across.back() >= row_edges.back()) {
+        across.back() >= row_edges.back() && 2 * (across.size() - 1) >= clusters.size()) {
         row_edges = std::move(across);
     }
 }
@@ -329,10 +384,7 @@ std::optional<TableGrid> build_alignment_grid(const std::vector<TextPiece>& piec
     std::vector<std::uint32_t> column_edges{left};
     column_edges.insert(column_edges.end(), columns.separators.begin(), columns.separators.end());
     column_edges.push_back(right);
-    std::vector<Band> bands;
-    for (const auto& cluster : clusters)
-        bands.push_back({cluster.lo, cluster.hi});
-    auto row_edges = edges_from_bands(bands);
+    auto row_edges = row_edges_of(clusters);
     if (!row_edges) return std::nullopt;
     if (lines) snap_to_rules(*row_edges, column_edges, clusters, columns, *lines, h);
 

@@ -59,7 +59,8 @@ DetailPieces pieces_from_detail(const OcrResult& result, std::uint64_t line_inde
         words.push_back(&result.words[index]);
     const auto positions = reuse_line_grapheme_geometry(*line.detail, line_index, line, words);
     if (!positions) return {DetailOutcome::UseWords, {}};
-    const auto homography = checked_quad_homography(line.detail->quad);
+    const auto homography =
+        checked_quad_homography(line.detail->display_quad.value_or(line.detail->quad));
     if (!homography) return {DetailOutcome::Fallback, {}};
     DetailPieces placed{DetailOutcome::Placed, {}};
     for (const auto& position : *positions) {
@@ -188,8 +189,12 @@ std::optional<std::vector<TextPiece>> build_text_pieces(const OcrResult& result,
                     line_pieces = split;
             }
         }
+        // A line read upside down in an upright region is almost always a short crop whose
+        // orientation was misjudged: its text is doubtful, but it still lies where its box is, so
+        // it is spread over the box as the lenient mode does instead of failing the strict build.
+        const bool spread_over_box = mode == PieceMode::Lenient || line.reversed;
         if (!line_pieces) {
-            if (mode == PieceMode::Strict) return std::nullopt;
+            if (!spread_over_box) return std::nullopt;
             line_pieces.emplace();
             if (box_usable(line.box) &&
                 !split_box_over_graphemes(*line_pieces, i, 0, line.text, *line.box,

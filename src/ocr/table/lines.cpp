@@ -13,6 +13,7 @@ constexpr std::size_t kMaxRowSegments = 49'152;
 constexpr std::size_t kMaxLines = 4'096;
 constexpr std::uint32_t kAnchorReach = 12;
 constexpr float kMinCoverage = 0.65f;
+constexpr std::uint32_t kInkReach = 3;
 
 bool by_position_then_start(const RulingLine& a, const RulingLine& b) {
     return a.position < b.position || (a.position == b.position && a.start < b.start);
@@ -83,8 +84,63 @@ std::size_t find_root(std::vector<std::size_t>& parents, std::size_t i) {
     return i;
 }
 
-std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2,
-                                     const std::vector<RulingLine>& v1) {
+// The text boxes that cover one row after another, for a scan from the top row down.
+class TextRows {
+public:
+    explicit TextRows(std::span<const OcrBox> boxes) : boxes_(boxes.begin(), boxes.end()) {
+        std::sort(boxes_.begin(), boxes_.end(),
+                  [](const OcrBox& a, const OcrBox& b) { return a.y < b.y; });
+    }
+
+    // Moves to row t; rows must come in ascending order.
+    void advance_to(std::uint32_t t) {
+        while (next_ < boxes_.size() && boxes_[next_].y <= t)
+            active_.push_back(&boxes_[next_++]);
+        std::erase_if(active_,
+                      [t](const OcrBox* box) { return std::uint64_t{box->y} + box->height <= t; });
+    }
+
+    // Whether [first, end) of the current row lies inside one text box. The detector's box can
+    // stop a pixel or two short of the ink at the ends of the text.
+    bool covers(std::uint32_t first, std::uint32_t end) const {
+        return std::any_of(active_.begin(), active_.end(), [&](const OcrBox* box) {
+            return std::uint64_t{first} + kInkReach >= box->x &&
+                   end <= std::uint64_t{box->x} + box->width + kInkReach;
+        });
+    }
+
+private:
+    std::vector<OcrBox> boxes_;
+    std::size_t next_ = 0;
+    std::vector<const OcrBox*> active_;
+};
+
+// Rules less than 4 pixels apart are one boundary drawn twice: the borders of two neighbouring
+// cells of a table whose cells are boxed apart (HTML's default `border` look) and which the merge
+// kept apart because one of them is broken at the crossings. They move to one position between
+// them, so that the boundary counts once.
+std::vector<RulingLine> fold_double_rules(std::vector<RulingLine> lines) {
+    const auto positions = ruling_line_positions(lines);
+    std::vector<std::uint32_t> folded(positions.size());
+    for (std::size_t first = 0; first < positions.size();) {
+        std::size_t last = first;
+        while (last + 1 < positions.size() && positions[last + 1] - positions[last] < 4)
+            ++last;
+        for (std::size_t k = first; k <= last; ++k)
+            folded[k] = positions[first] + (positions[last] - positions[first]) / 2;
+        first = last + 1;
+    }
+    for (auto& line : lines) {
+        const auto at = std::lower_bound(positions.begin(), positions.end(), line.position);
+        line.position = folded[static_cast<std::size_t>(at - positions.begin())];
+    }
+    return lines;
+}
+
+std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& anchored_h,
+                                     const std::vector<RulingLine>& anchored_v) {
+    const auto h2 = fold_double_rules(anchored_h);
+    const auto v1 = fold_double_rules(anchored_v);
     const auto rows_at = ruling_line_positions(h2);
     const auto columns_at = ruling_line_positions(v1);
     if (rows_at.size() < 3 || rows_at.size() > 257 || columns_at.size() < 3 ||
@@ -152,7 +208,8 @@ std::optional<TableGrid> closed_grid(const std::vector<RulingLine>& h2,
 
 std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::uint8_t> luminance,
                                                           std::uint32_t width, std::uint32_t height,
-                                                          std::int16_t contrast) {
+                                                          std::int16_t contrast,
+                                                          std::span<const OcrBox> text_boxes) {
     std::vector<RulingLine> result;
     if (height < 3) return result;
     const std::uint32_t min_run = std::max<std::uint32_t>(24, width / 8);
@@ -161,7 +218,9 @@ std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::u
     };
     std::vector<std::uint8_t> mask(width);
     std::vector<RulingLine> segments;
+    TextRows text(text_boxes);
     for (std::uint32_t t = 1; t + 1 < height; ++t) {
+        text.advance_to(t);
         std::fill(mask.begin(), mask.end(), 0);
         for (const std::uint32_t v : {1u, 3u, 6u, 12u}) {
             if (t < v || t + v >= height) continue;
@@ -188,7 +247,8 @@ std::optional<std::vector<RulingLine>> detect_table_lines(std::span<const std::u
                 ++x;
             }
             const std::uint32_t length = last - first + 1;
-            if (length >= min_run && std::uint64_t{count} * 100 >= std::uint64_t{length} * 65) {
+            if (length >= min_run && std::uint64_t{count} * 100 >= std::uint64_t{length} * 65 &&
+                !text.covers(first, last + 1)) {
                 segments.push_back({t, first, last + 1});
                 if (segments.size() > kMaxRowSegments) return std::nullopt;
             }
@@ -290,7 +350,8 @@ void union_sets(std::vector<std::size_t>& parents, std::size_t a, std::size_t b)
     parents[root_b] = root_a;
 }
 
-std::optional<RulingLineSet> build_ruling_line_set(const image::BgraImage& image) {
+std::optional<RulingLineSet> build_ruling_line_set(const image::BgraImage& image,
+                                                   std::span<const OcrBox> text_boxes) {
     const std::uint32_t w = image.width, h = image.height;
     if (w < 8 || h < 8 || w > 16'384 || h > 16'384 || std::uint64_t{w} * h > 32'000'000 ||
         !image.has_consistent_size()) {
@@ -323,12 +384,16 @@ std::optional<RulingLineSet> build_ruling_line_set(const image::BgraImage& image
         for (std::uint32_t x = 0; x < w; ++x)
             transposed[std::size_t{x} * h + y] = luma[std::size_t{y} * w + x];
     }
+    std::vector<OcrBox> transposed_boxes;
+    for (const auto& box : text_boxes)
+        transposed_boxes.push_back({box.y, box.x, box.height, box.width});
     // The rows and the transposed columns are scanned side by side; the scans never fail.
     using Scan = std::optional<std::vector<RulingLine>>;
     auto scans = core::run_tasks_in_order<Scan>(
         "brivanta-table-lines", 2, 2, [&](std::size_t direction) -> core::Result<Scan> {
-            return direction == 0 ? detect_table_lines(luma, w, h, threshold)
-                                  : detect_table_lines(transposed, h, w, threshold);
+            return direction == 0
+                       ? detect_table_lines(luma, w, h, threshold, text_boxes)
+                       : detect_table_lines(transposed, h, w, threshold, transposed_boxes);
         });
     auto& horizontal = (*scans)[0];
     auto& vertical = (*scans)[1];

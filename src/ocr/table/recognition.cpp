@@ -31,15 +31,24 @@ core::Result<TableRecognitionResult> recognize_table(image::BgraImage image, Ocr
     BRIVANTA_TRY_VOID(token.check());
     const ppocr::BgraView view{image.pixels.data(), image.pixels.size(), image.width, image.height};
     BRIVANTA_TRY(OcrResult text, ppocr::recognize_text_local(view, profile, environment, token));
-    const std::optional<RulingLineSet> rules = build_ruling_line_set(image);
+    std::vector<OcrBox> text_boxes;
+    for (const auto& line : text.lines) {
+        if (line.box) text_boxes.push_back(*line.box);
+    }
+    const std::optional<RulingLineSet> rules = build_ruling_line_set(image, text_boxes);
     BRIVANTA_TRY_VOID(token.check());
     const RulingLineSet* lines = rules ? &*rules : nullptr;
     std::optional<TableCandidate> geometric;
-    if (auto grid = build_text_table_candidate(text, lines)) {
-        geometric = TableCandidate{std::move(*grid), std::nullopt};
-    } else if (const auto pieces = build_text_pieces(text, PieceMode::Strict)) {
+    const auto pieces = build_text_pieces(text, PieceMode::Strict);
+    auto whole = build_text_table_candidate(text, lines);
+    // An aligned grid of the whole region whose first or last row holds a line spread over
+    // several cells has taken in a title or a sentence beside the table: a table block found
+    // without them is the better answer, when there is one.
+    if (pieces && (!whole || (whole->source == TableSource::Alignment &&
+                              spills_over_edge_rows(*whole, *pieces)))) {
         geometric = search_table_regions(text, *pieces, lines);
     }
+    if (!geometric && whole) geometric = TableCandidate{std::move(*whole), std::nullopt};
     BRIVANTA_TRY_VOID(token.check());
 
     const core::Error model_error = table_model_unavailable();

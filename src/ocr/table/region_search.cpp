@@ -210,6 +210,28 @@ std::optional<TableCandidate> try_item(const OcrResult& result,
 
 } // namespace
 
+bool spills_over_edge_rows(const TableGrid& grid, const std::vector<TextPiece>& pieces) {
+    if (!validate_table_grid(grid)) return false;
+    const std::size_t columns = grid.column_edges.size() - 1, last_row = grid.row_edges.size() - 2;
+    std::vector<std::size_t> cell_of_slot((last_row + 1) * columns);
+    for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+        const auto& cell = grid.cells[i];
+        for (std::uint64_t r = cell.row; r < cell.row + cell.row_span; ++r) {
+            for (std::uint64_t c = cell.column; c < cell.column + cell.column_span; ++c)
+                cell_of_slot[r * columns + c] = i;
+        }
+    }
+    std::map<std::uint64_t, std::size_t> cell_of_line;
+    for (const auto& p : pieces) {
+        const auto slot = slot_of_piece(p, grid.row_edges, grid.column_edges);
+        if (!slot || (slot->first != 0 && slot->first != last_row)) continue;
+        const std::size_t cell = cell_of_slot[slot->first * columns + slot->second];
+        const auto [known, fresh] = cell_of_line.try_emplace(p.line, cell);
+        if (!fresh && known->second != cell) return true;
+    }
+    return false;
+}
+
 bool piece_in_marked_row(const TextPiece& piece, const std::vector<std::uint32_t>& row_edges,
                          const std::vector<std::uint8_t>& marks) {
     const std::uint32_t cy = piece.y + piece.height / 2;

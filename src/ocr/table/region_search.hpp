@@ -18,6 +18,10 @@ std::optional<TableCandidate> search_table_regions(const OcrResult& result,
                                                    const std::vector<TextPiece>& pieces,
                                                    const RulingLineSet* lines);
 
+// Whether a line in the grid's first or last row spreads over several cells: a title or a
+// sentence above or below the table that the grid took in as a row.
+bool spills_over_edge_rows(const TableGrid& grid, const std::vector<TextPiece>& pieces);
+
 // One row of text bands of the region: its lines, the x spans its text covers, its extent.
 struct VisualRow {
     std::vector<std::uint64_t> lines;
