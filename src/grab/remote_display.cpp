@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/json/utf8.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::grab {
 
@@ -17,13 +18,6 @@ constexpr std::uint32_t kInjectedInputThreshold = 8;
 
 std::atomic<std::uint32_t> injected_inputs{0};
 
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (auto& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // The host part of DISPLAY ("localhost:10.0" → "localhost"); empty for a local display (":0").
 std::string display_host(const std::optional<std::string>& display) {
@@ -50,7 +44,7 @@ RemoteDisplayMode parse_remote_display_mode(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n\v\f");
     if (first == std::string_view::npos) return RemoteDisplayMode::automatic;
     text = text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
-    const std::string lower = ascii_lower(text);
+    const std::string lower = core::ascii_lower(text);
     if (lower == "on") return RemoteDisplayMode::on;
     if (lower == "off") return RemoteDisplayMode::off;
     return RemoteDisplayMode::automatic;
@@ -77,7 +71,7 @@ bool is_remote_tool_process_name(std::string_view name) {
     static constexpr const char* kTools[] = {"todesk",   "sunlogin",      "awesun",  "teamviewer", "anydesk",
                                              "rustdesk", "parsecd",       "remoting_host", "raylink",
                                              "srserver", "winvnc",        "tvnserver", "vncserver"};
-    const std::string lower = ascii_lower(name);
+    const std::string lower = core::ascii_lower(name);
     return std::any_of(std::begin(kTools), std::end(kTools),
                        [&](const char* tool) { return lower.find(tool) != std::string::npos; });
 }

@@ -6,18 +6,16 @@
 #include "core/file_io/atomic_write.hpp"
 #include "image/image_encoding.hpp"
 #include "image/png_save.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::image {
 
 namespace {
 
 std::optional<ImageFormat> format_for_extension(const std::filesystem::path& target) {
-    std::string extension = target.extension().string();
+    std::string extension = core::ascii_lower(target.extension().string());
     if (extension.empty()) return std::nullopt;
     extension.erase(0, 1);
-    for (auto& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
     if (extension == "png") return ImageFormat::Png;
     if (extension == "jpg" || extension == "jpeg") return ImageFormat::Jpeg;
     if (extension == "bmp") return ImageFormat::Bmp;

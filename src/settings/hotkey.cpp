@@ -4,6 +4,7 @@
 
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::settings {
 namespace {
@@ -111,7 +112,7 @@ std::optional<BindingError> validate_hotkey(const Hotkey& hotkey) {
 }
 
 core::Result<Hotkey> parse_hotkey_key(std::string_view raw_name, std::uint32_t modifiers) {
-    const std::string name = raw_name == " " ? std::string("space") : settings::ascii_lower(settings::trim_unicode(raw_name));
+    const std::string name = raw_name == " " ? std::string("space") : core::ascii_lower(settings::trim_unicode(raw_name));
     std::optional<std::uint32_t> key;
     if (name.size() == 1 && ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z'))) {
         key = name[0] >= 'a' ? static_cast<std::uint32_t>(name[0] - 'a' + 'A') : static_cast<std::uint32_t>(name[0]);

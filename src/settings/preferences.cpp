@@ -10,6 +10,7 @@
 #include "settings/legacy_settings.hpp"
 #include "settings/service_profiles.hpp"
 #include "settings/text_rules.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::settings {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using core::Error;
 
 std::string trimmed(std::string_view text) { return std::string(settings::trim_unicode(text)); }
-std::string folded(std::string_view text) { return settings::ascii_lower(settings::trim_unicode(text)); }
+std::string folded(std::string_view text) { return core::ascii_lower(settings::trim_unicode(text)); }
 
 // The stored names of an enumeration whose values count up from 0, in value order.
 template <class Enum, std::size_t N>

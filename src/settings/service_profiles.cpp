@@ -8,6 +8,7 @@
 #include "settings/preferences.hpp"
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::settings {
 namespace {
@@ -20,7 +21,7 @@ std::string trimmed(std::string_view text) { return std::string(settings::trim_u
 std::optional<std::string_view> url_host(std::string_view url) {
     const auto scheme_end = url.find("://");
     if (scheme_end == std::string_view::npos) return std::nullopt;
-    const std::string scheme = settings::ascii_lower(url.substr(0, scheme_end));
+    const std::string scheme = core::ascii_lower(url.substr(0, scheme_end));
     if (scheme != "https" && scheme != "http") return std::nullopt;
     auto rest = url.substr(scheme_end + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
@@ -84,7 +85,7 @@ std::vector<ServiceProfile> default_service_profiles() {
 
 bool is_deepseek_endpoint(std::string_view endpoint) {
     const auto host = url_host(settings::trim_unicode(endpoint));
-    return host && settings::equals_ascii_case_insensitive(*host, kDeepSeekHost);
+    return host && core::equals_ignoring_ascii_case(*host, kDeepSeekHost);
 }
 
 void read_service_profiles(const settings::SettingsFile& file, Settings& settings,
@@ -144,7 +145,7 @@ void migrate_legacy_translation(Settings& settings, const std::optional<std::str
                     if (profile.id == "deepseek") profile.model = model;
                 }
             }
-        } else if (settings::equals_ascii_case_insensitive(url, index.endpoint) &&
+        } else if (core::equals_ignoring_ascii_case(url, index.endpoint) &&
                    (model.empty() || model == index.default_model)) {
             target = "index";
         } else {

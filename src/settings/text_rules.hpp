@@ -12,11 +12,6 @@ namespace brivanta::settings {
 // Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
 std::string_view trim_unicode(std::string_view text);
 
-// Lower-cases A-Z and leaves every other byte unchanged.
-std::string ascii_lower(std::string_view text);
-
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b);
-
 bool is_valid_utf8(std::string_view bytes);
 
 // An unsigned decimal number with one optional leading "+": no blanks, no "-", no overflow.

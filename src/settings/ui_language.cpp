@@ -5,6 +5,7 @@
 #include "core/data_directory.hpp"
 #include "settings/preferences.hpp"
 #include "settings/text_rules.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::settings {
 namespace {
@@ -37,7 +38,7 @@ constexpr std::array<TranslationLanguage, 14> kTranslationLanguages{{
 }  // namespace
 
 UiLanguage parse_language_name(std::string_view text) {
-    const std::string name = settings::ascii_lower(settings::trim_unicode(text));
+    const std::string name = core::ascii_lower(settings::trim_unicode(text));
     if (name == "zh" || name == "zh-cn" || name == "chinese") return UiLanguage::chinese;
     if (name == "en" || name == "en-us" || name == "english") return UiLanguage::english;
     return UiLanguage::system;
@@ -56,7 +57,7 @@ UiLanguage resolve_language(UiLanguage choice, const LanguageEnvironment& enviro
         if (named != UiLanguage::system) {
             result = named;
             decided = true;
-        } else if (settings::ascii_lower(settings::trim_unicode(*environment.override_value)) ==
+        } else if (core::ascii_lower(settings::trim_unicode(*environment.override_value)) ==
                    "system") {
             follow_system = true;
             decided = true;
@@ -87,12 +88,12 @@ bool resolve_ui_language_at_start(const core::Environment& environment) {
 }
 
 std::optional<TranslationLanguage> find_translation_language(std::string_view code) {
-    std::string key = settings::ascii_lower(settings::trim_unicode(code));
+    std::string key = core::ascii_lower(settings::trim_unicode(code));
     if (key == "zh" || key == "zh-hans") key = "zh-cn";
     else if (key == "zh-hant" || key == "zh-hk") key = "zh-tw";
     else if (key == "en-us" || key == "en-gb") key = "en";
     for (const auto& entry : kTranslationLanguages) {
-        if (settings::ascii_lower(entry.code) == key) return entry;
+        if (core::ascii_lower(entry.code) == key) return entry;
     }
     return std::nullopt;
 }

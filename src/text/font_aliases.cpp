@@ -1,4 +1,5 @@
 #include "text/font_aliases.hpp"
+#include "core/ascii.hpp"
 
 #include <array>
 #include <cstddef>
@@ -69,20 +70,11 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Non-ASCII bytes (the Chinese names) compare exactly; only ASCII letters fold.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
 
 const FontAlias* find_alias(std::string_view stored_family) {
     const std::string_view name = trim(stored_family);
     for (const auto& alias : kAliases)
-        if (equal_ignoring_ascii_case(alias.windows_name, name)) return &alias;
+        if (core::equals_ignoring_ascii_case(alias.windows_name, name)) return &alias;
     return nullptr;
 }
 

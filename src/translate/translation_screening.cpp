@@ -9,6 +9,7 @@
 
 #include "ocr/graphemes.hpp"
 #include "core/utf8.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::translate {
 
@@ -55,13 +56,6 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return out;
-}
 
 std::vector<std::string_view> split_at_white_space(std::string_view text) {
     std::vector<std::string_view> tokens;
@@ -109,7 +103,7 @@ TranslationTextKind classify_text_for_translation(const TranslationBlock& block,
     const LetterCounts letters = count_letters(block.text);
     if (letters.total() == 0) return TranslationTextKind::NumbersOrSymbols;
     const std::string_view text = trim_white_space(block.text);
-    const std::string lower = ascii_lower(text);
+    const std::string lower = core::ascii_lower(text);
     if (lower.find("://") != std::string::npos || lower.starts_with("www.") ||
         text.starts_with("$ ")) {
         return TranslationTextKind::CodeOrLinks;
@@ -134,7 +128,7 @@ TranslationTextKind classify_text_for_translation(const TranslationBlock& block,
         if (characters >= 6 && 100 * symbols >= 15 * characters)
             return TranslationTextKind::CodeOrLinks;
     }
-    const std::string tag = ascii_lower(trim_white_space(target_language));
+    const std::string tag = core::ascii_lower(trim_white_space(target_language));
     const std::size_t total = letters.total();
     if (tag == "zh" || tag == "zh-cn" || tag == "zh-hans" || tag == "zh-sg" || tag == "zh-tw" ||
         tag == "zh-hk" || tag == "zh-hant") {

@@ -5,19 +5,13 @@
 #include <limits>
 
 #include "text/unicode.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::annotation {
 
 namespace {
 
 constexpr std::string_view kPreferredFamilies[] = {"Segoe UI", "Consolas", "Arial", "SimSun", "Times New Roman"};
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 struct ProcessFamilies {
     FontFamilyList list;
@@ -47,19 +41,19 @@ FontFamilyList build_font_family_list(const std::vector<EnumeratedFamily>& enume
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
     for (auto& [key, name] : sorted) {
-        if (!names.empty() && equals_ignoring_ascii_case(names.back(), name)) continue;
+        if (!names.empty() && core::equals_ignoring_ascii_case(names.back(), name)) continue;
         names.push_back(std::move(name));
     }
     result.families.emplace_back(kDefaultTextFont);
     for (const std::string_view preferred : kPreferredFamilies) {
         const auto it = std::find_if(names.begin(), names.end(),
-                                     [&](const std::string& name) { return equals_ignoring_ascii_case(name, preferred); });
+                                     [&](const std::string& name) { return core::equals_ignoring_ascii_case(name, preferred); });
         if (it == names.end()) continue;
         result.families.push_back(std::move(*it));
         names.erase(it);
     }
     for (auto& name : names) {
-        if (!equals_ignoring_ascii_case(name, kDefaultTextFont)) result.families.push_back(std::move(name));
+        if (!core::equals_ignoring_ascii_case(name, kDefaultTextFont)) result.families.push_back(std::move(name));
     }
     return result;
 }
@@ -69,7 +63,7 @@ std::span<const std::string> font_families() { return process_families().list.fa
 bool is_scalable_font_family(std::string_view name) {
     const auto& non_scalable = process_families().list.non_scalable;
     return std::none_of(non_scalable.begin(), non_scalable.end(),
-                        [&](const std::string& entry) { return equals_ignoring_ascii_case(entry, name); });
+                        [&](const std::string& entry) { return core::equals_ignoring_ascii_case(entry, name); });
 }
 
 std::string font_family_name_at(std::uint64_t index) {
@@ -81,7 +75,7 @@ std::string font_family_name_at(std::uint64_t index) {
 std::optional<std::uint64_t> find_font_family_index(std::string_view name) {
     const auto families = font_families();
     for (std::size_t i = 0; i < families.size(); ++i) {
-        if (equals_ignoring_ascii_case(families[i], name)) return i;
+        if (core::equals_ignoring_ascii_case(families[i], name)) return i;
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <unicode/utf8.h>
 
 #include "core/utf8.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::annotation {
 
@@ -28,13 +29,7 @@ bool finite_within(float value, float low, float high) {
 }
 
 bool has_ascii_prefix_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && core::equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
 bool link_is_valid(std::string_view link) {

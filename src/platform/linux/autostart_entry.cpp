@@ -10,6 +10,7 @@
 #include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
 #include "core/file_io/bounded_read.hpp"
+#include "core/ascii.hpp"
 
 namespace brivanta::platform {
 namespace {
@@ -20,11 +21,7 @@ using core::Error;
 constexpr std::uint64_t kEntryBudgetBytes = 64 * 1024;
 
 std::filesystem::path entry_path(const std::filesystem::path& folder, std::string_view name) {
-    std::string file(name);
-    for (char& c : file) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folder / (file + ".desktop");
+    return folder / (core::ascii_lower(name) + ".desktop");
 }
 
 // The desktop file's string escapes (\s \n \t \r \\).
