@@ -59,6 +59,26 @@ TEST_F(LocalEngine, ReadsTiltedAndUpsideDownLines) {
     }
 }
 
+TEST_F(LocalEngine, ReadsShortIsolatedTokensUpright) {
+    // Short crops are where the orientation model calls upright text turned: "90%" read as
+    // "%06", "9" as "6", "South" as "yanos".
+    const std::vector<std::string> tokens = {"90%",  "9",    "6",     "987",  "South",
+                                             "Ctrl+Z", "$4.99", "12%", "68",   "Undo",
+                                             "8",    "100%", "Alt+F4", "45.5", "导出 Export"};
+    test_fixtures::Drawing drawing{1200, 560, {}, {}, 26};
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        drawing.texts.push_back({60 + 230 * static_cast<int>(i % 5),
+                                 60 + 170 * static_cast<int>(i / 5), tokens[i]});
+    }
+    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    std::vector<std::string> read;
+    for (const auto& line : result->lines)
+        read.push_back(line.text);
+    EXPECT_EQ(read, tokens);
+}
+
 TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {
     image::BgraImage blank{std::vector<std::uint8_t>(300 * 200 * 4, 255), 0, 300, 200};
     auto result = ppocr::recognize_text_local(view_of(blank), OcrProfile::Tiny, token_);

@@ -258,6 +258,10 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
     return reading;
 }
 
+bool turned_reading_wins(const LineReading& upright, const LineReading& turned) {
+    return !turned.chars.empty() && (upright.chars.empty() || turned.score > upright.score);
+}
+
 std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars) {
     std::vector<WordPiece> pieces;
     bool previous_latin = false;

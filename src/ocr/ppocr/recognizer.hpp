@@ -69,6 +69,10 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
                                          const LineModelShape& shape,
                                          const core::CancelToken& token);
 
+// Whether the reading of a crop turned by 180° beats the upright one: it must have text and a
+// strictly higher line score, so a tie keeps the upright reading.
+bool turned_reading_wins(const LineReading& upright, const LineReading& turned);
+
 struct WordPiece {
     std::string text;
     std::uint64_t first_step = 0;
