@@ -23,7 +23,7 @@ protected:
 
 TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
     auto fixture = selftest::render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56,
-                                       selftest::FixtureBackground::Opaque);
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
@@ -62,13 +62,13 @@ TEST_F(LocalEngine, ReadsTiltedAndUpsideDownLines) {
 TEST_F(LocalEngine, ReadsShortIsolatedTokensUpright) {
     // Short crops are where the orientation model calls upright text turned: "90%" read as
     // "%06", "9" as "6", "South" as "yanos".
-    const std::vector<std::string> tokens = {"90%",  "9",    "6",     "987",  "South",
-                                             "Ctrl+Z", "$4.99", "12%", "68",   "Undo",
-                                             "8",    "100%", "Alt+F4", "45.5", "导出 Export"};
+    const std::vector<std::string> tokens = {"90%",    "9",     "6",      "987",  "South",
+                                             "Ctrl+Z", "$4.99", "12%",    "68",   "Undo",
+                                             "8",      "100%",  "Alt+F4", "45.5", "导出 Export"};
     test_fixtures::Drawing drawing{1200, 560, {}, {}, 26};
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        drawing.texts.push_back({60 + 230 * static_cast<int>(i % 5),
-                                 60 + 170 * static_cast<int>(i / 5), tokens[i]});
+        drawing.texts.push_back(
+            {60 + 230 * static_cast<int>(i % 5), 60 + 170 * static_cast<int>(i / 5), tokens[i]});
     }
     const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
     auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
@@ -77,6 +77,25 @@ TEST_F(LocalEngine, ReadsShortIsolatedTokensUpright) {
     for (const auto& line : result->lines)
         read.push_back(line.text);
     EXPECT_EQ(read, tokens);
+}
+
+TEST_F(LocalEngine, KeepsSpacesBetweenEnglishWordsInChineseLines) {
+    // Inside a Chinese line the model's space between two English words loses to the blank.
+    const image::BgraImage image = test_fixtures::from_qimage(
+        test_fixtures::draw({900,
+                             220,
+                             {{30, 40, "我们在下午完 code review 成了代码审查"},
+                              {30, 130, "用户可以在设 Summer Sale 置里关闭通知"}},
+                             {},
+                             24}));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    ASSERT_EQ(result->lines.size(), 2u);
+    EXPECT_NE(result->lines[0].text.find("code review"), std::string::npos)
+        << result->lines[0].text;
+    EXPECT_NE(result->lines[1].text.find("Summer Sale"), std::string::npos)
+        << result->lines[1].text;
+    EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, image.width, image.height));
 }
 
 TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {
@@ -113,7 +132,8 @@ TEST_F(LocalEngine, RefusesBadImagesBeforeLoadingAnything) {
 }
 
 TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
-    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56, selftest::FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56,
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     token_.cancel_and_drop();
     const auto result = recognize_text(*fixture, OcrProvider::Ppocr, OcrProfile::Tiny, token_);
@@ -122,7 +142,8 @@ TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
 }
 
 TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
-    auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56,
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     const auto regions = detect_text(*fixture, OcrProfile::Tiny, token_);
     ASSERT_TRUE(regions);
@@ -134,8 +155,8 @@ TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
 }
 
 TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
-    auto fixture =
-        selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Transparent);
+    auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56,
+                                                 selftest::FixtureBackground::Transparent);
     ASSERT_TRUE(fixture);
     core::CancelSource token;
     const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, token);
@@ -152,7 +173,8 @@ TEST(SystemOcr, WithoutLanguageDataGivesTheLanguagePackMessage) {
     const std::optional<std::string> saved =
         previous ? std::optional<std::string>(previous) : std::nullopt;
     ::setenv("TESSDATA_PREFIX", empty.path().c_str(), 1);
-    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56, selftest::FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56,
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     const auto result = recognize_with_windows_ocr(*fixture);
     if (saved) {
