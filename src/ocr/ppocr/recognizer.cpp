@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/utf8.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/detection.hpp"
@@ -62,35 +63,18 @@ constexpr double kWordGapOfLetterGap = 2.0;
 // variation over a column.
 constexpr float kBlankColumnContrast = 0.2f;
 
-bool is_ascii_letter_or_digit(UChar32 c) {
+bool is_ascii_letter_or_digit(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The code point that ends `text` and the one that starts it (text is a dictionary entry).
-UChar32 first_code_point(const std::string& text) {
-    UChar32 c = -1;
-    every_code_point(text, [&](UChar32 p) {
-        c = p;
-        return false;
-    });
-    return c;
-}
-
-UChar32 last_code_point(const std::string& text) {
-    UChar32 c = -1;
-    every_code_point(text, [&](UChar32 p) {
-        c = p;
-        return true;
-    });
-    return c;
-}
-
 // A seam between two characters where a word space may stand: at least one side a letter or
-// digit, neither side white space.
+// digit, neither side white space (nor empty).
 bool is_word_seam(const std::string& before, const std::string& after) {
-    if (is_white_space(before) || is_white_space(after)) return false;
-    return is_ascii_letter_or_digit(last_code_point(before)) ||
-           is_ascii_letter_or_digit(first_code_point(after));
+    if (before.empty() || after.empty() || is_white_space(before) || is_white_space(after))
+        return false;
+    const std::size_t last = core::utf8_character_start(before, before.size() - 1);
+    return is_ascii_letter_or_digit(code_point_at(before, last).value) ||
+           is_ascii_letter_or_digit(code_point_at(after, 0).value);
 }
 
 // The longest run of ink-free columns between the centres of two characters (in steps).
