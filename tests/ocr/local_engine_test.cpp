@@ -4,6 +4,7 @@
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/pipeline.hpp"
 #include "ocr/recognition.hpp"
+#include "ocr/recognition_layout.hpp"
 #include "ocr/system_ocr.hpp"
 #include "selftest/text_fixture.hpp"
 #include "support/temp_data_dir.hpp"
@@ -96,6 +97,41 @@ TEST_F(LocalEngine, KeepsSpacesBetweenEnglishWordsInChineseLines) {
     EXPECT_NE(result->lines[1].text.find("Summer Sale"), std::string::npos)
         << result->lines[1].text;
     EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, image.width, image.height));
+}
+
+TEST_F(LocalEngine, CopiesSideBySidePanesWithoutInterleavingThem) {
+    // A settings sidebar beside its page: the lines keep the detector's order by height, which
+    // alternates between the panes; the copy reads the sidebar and then the page.
+    const std::vector<std::string> sidebar = {"General", "Display", "Network", "Privacy"};
+    const std::vector<std::string> page = {
+        "Screen brightness follows the time of day", "Night light warms colours after sunset",
+        "Scale text and apps to 125 percent", "Show the battery level in the panel",
+        "Restart the display service now"};
+    test_fixtures::Drawing drawing{1100, 300, {}, {}, 22};
+    for (std::size_t i = 0; i < sidebar.size(); ++i)
+        drawing.texts.push_back({30, 24 + 66 * static_cast<int>(i), sidebar[i]});
+    for (std::size_t i = 0; i < page.size(); ++i)
+        drawing.texts.push_back({360, 40 + 48 * static_cast<int>(i), page[i]});
+    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    ASSERT_EQ(result->lines.size(), sidebar.size() + page.size()) << result->text;
+    // The lines themselves alternate between the panes.
+    EXPECT_EQ(result->lines[1].text, page[0]);
+    const auto layout = build_ocr_text_layout(*result);
+    const auto copy = clipboard_text_for_ocr_range(layout, 0, layout.text.size());
+    ASSERT_TRUE(copy);
+    std::size_t at = 0;
+    for (const auto& text : sidebar) {
+        const auto found = copy->find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << " in " << *copy;
+        at = found + text.size();
+    }
+    for (const auto& text : page) {
+        const auto found = copy->find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << " in " << *copy;
+        at = found + text.size();
+    }
 }
 
 TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {
