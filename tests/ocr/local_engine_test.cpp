@@ -134,6 +134,29 @@ TEST_F(LocalEngine, CopiesSideBySidePanesWithoutInterleavingThem) {
     }
 }
 
+TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionBands) {
+    // 640 × 1400 detects in two bands whose own rows meet at input row 704; lines sit on and
+    // around that seam, and at the top and bottom edges.
+    const std::vector<std::pair<int, std::string>> lines = {{8, "Top edge 2026"},
+                                                            {660, "Above the seam"},
+                                                            {692, "Across the seam 42"},
+                                                            {730, "Below the seam"},
+                                                            {1360, "Bottom edge 7"}};
+    test_fixtures::Drawing drawing{640, 1400, {}, {}, 26};
+    for (const auto& [y, text] : lines)
+        drawing.texts.push_back({40, y, text});
+    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    std::vector<std::string> read, want;
+    for (const auto& line : result->lines)
+        read.push_back(line.text);
+    for (const auto& [y, text] : lines)
+        want.push_back(text);
+    EXPECT_EQ(read, want);
+    EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, image.width, image.height));
+}
+
 TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {
     image::BgraImage blank{std::vector<std::uint8_t>(300 * 200 * 4, 255), 0, 300, 200};
     auto result = ppocr::recognize_text_local(view_of(blank), OcrProfile::Tiny, token_);
