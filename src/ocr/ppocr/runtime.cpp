@@ -263,11 +263,11 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
     // A memory pattern is planned and kept per input shape, and the line models see a new width on
     // almost every run; without it the arena serves each run directly. Same peak, a little faster.
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::DisableMemPattern>(table)(options.get())));
-    // Idle intra-op threads sleep instead of spinning. The line models run many short runs side
-    // by side, and spinning threads burnt about a third of a recognition's processor time (5.0 →
-    // 3.3 s on a screenshot) for no gain in wall time.
+    // Threads of a pool spin between the operators of a run, which keeps a large model such as
+    // detection fast, but stop spinning as soon as the run ends: otherwise the detection pool
+    // went on spinning while the lines were read (about 3 % of a recognition's processor time).
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::AddSessionConfigEntry>(table)(
-        options.get(), "session.intra_op.allow_spinning", "0")));
+        options.get(), "session.force_spinning_stop", "1")));
     ort::Session* raw_session = nullptr;
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSession>(table)(
         binding().env, model_path.c_str(), options.get(), &raw_session)));
