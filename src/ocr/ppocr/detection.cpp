@@ -27,8 +27,8 @@ constexpr std::uint32_t kInputBands = 32;
 // was on generated screens (64 rows read no better and cost a third more model time).
 constexpr std::uint32_t kBandMarginRows = 32;
 // The input pixels one band may hold, margins included. The detection model's working memory
-// is about 200 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen, and a quarter of
-// that in bands of 1920 × 416.
+// is about 160 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen, and about a third
+// of that in bands of at most 1920 × 416.
 constexpr std::uint64_t kBandPixelBudget = 1920 * 416;
 constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                    {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
