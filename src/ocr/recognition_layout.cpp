@@ -7,10 +7,11 @@
 #include <cmath>
 #include <span>
 
+#include "core/utf8.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/quad_homography.hpp"
-#include "core/utf8.hpp"
+#include "ocr/reading_blocks.hpp"
 
 namespace brivanta::ocr {
 
@@ -263,6 +264,83 @@ bool ends_with_any(std::string_view text, std::span<const std::string_view> endi
     return !clusters.empty() && contains(endings, clusters.back());
 }
 
+// The lines read by blocks stop being worth the work past this many; such a text copies in
+// display order.
+constexpr std::size_t kMaxOrderedLines = 2048;
+
+// The copy order of the lines, or nothing when it is the display order. Every line needs its
+// box: a line without a layout record keeps the display order for all.
+std::vector<std::size_t> copy_line_order(const std::vector<std::optional<LayoutLine>>& lines) {
+    if (lines.size() > kMaxOrderedLines) return {};
+    std::vector<OcrBox> boxes;
+    for (const auto& line : lines) {
+        if (!line) return {};
+        boxes.push_back({line->x, line->y, line->width, line->height});
+    }
+    auto order = block_reading_order(boxes);
+    if (std::is_sorted(order.begin(), order.end())) return {};
+    return order;
+}
+
+const LayoutSubstitution* substitution_at(const OcrTextLayout& layout, std::uint64_t break_start) {
+    const auto at = std::lower_bound(
+        layout.substitutions.begin(), layout.substitutions.end(), break_start,
+        [](const LayoutSubstitution& s, std::uint64_t start) { return s.start < start; });
+    return at != layout.substitutions.end() && at->start == break_start ? &*at : nullptr;
+}
+
+// Copies the whole text line by line in the layout's line order: each line's text, then the break
+// after it, replaced where a substitution says so. The text's last line has no break of its own;
+// when it is not read last it takes the break of the line read last, so the copy holds every
+// piece of the text once and no break trails it.
+OcrCopyText copy_in_line_order(const OcrTextLayout& layout, OcrCopyText copy) {
+    const auto spans = line_spans(layout.text);
+    const std::size_t count = spans.size();
+    const std::size_t read_last = layout.line_order.back();
+    const auto append = [&](std::uint64_t from, std::uint64_t to, std::string_view replacement,
+                            bool substituted) {
+        if (from >= to) return;
+        const std::uint64_t at = copy.text.size();
+        if (substituted) {
+            copy.text += replacement;
+        } else {
+            copy.text.append(layout.text, from, to - from);
+        }
+        copy.segments.push_back({from, to, at, copy.text.size(), substituted});
+    };
+    for (const std::size_t line : layout.line_order) {
+        append(spans[line].start, spans[line].end, {}, false);
+        const std::size_t owner =
+            line == count - 1 ? read_last : (line == read_last ? count - 1 : line);
+        const LineSpan& gap = spans[owner];
+        const auto substitution = substitution_at(layout, gap.break_start);
+        const bool replaced =
+            owner == line && substitution && substitution->end < layout.text.size();
+        append(gap.break_start, gap.break_end, replaced ? substitution->replacement : "", replaced);
+    }
+    return copy;
+}
+
+// Whether a substitution joins a line to the line after it in the text. Read by blocks, a line
+// may be joined to a line further on; a copy of part of the text keeps the text's order and so
+// replaces only the breaks between lines that also follow each other in the line order.
+std::vector<bool> joins_next_line_in_text(const OcrTextLayout& layout) {
+    std::vector<bool> joins(layout.substitutions.size(), true);
+    if (layout.line_order.empty()) return joins;
+    const auto spans = line_spans(layout.text);
+    std::vector<std::size_t> position(layout.line_order.size());
+    for (std::size_t k = 0; k < layout.line_order.size(); ++k)
+        position[layout.line_order[k]] = k;
+    for (std::size_t i = 0; i < layout.substitutions.size(); ++i) {
+        const auto line = std::find_if(spans.begin(), spans.end(), [&](const LineSpan& span) {
+            return span.break_start == layout.substitutions[i].start;
+        });
+        const auto m = static_cast<std::size_t>(line - spans.begin());
+        joins[i] = m + 1 < spans.size() && position[m + 1] == position[m] + 1;
+    }
+    return joins;
+}
+
 } // namespace
 
 bool is_cjk_grapheme(std::string_view grapheme) {
@@ -390,12 +468,22 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
         if (word.line_index >= spans.size()) return layout;
         words[word.line_index].push_back(&word);
     }
-    std::vector<std::optional<LayoutLine>> lines;
+    std::vector<std::optional<LayoutLine>> display_lines;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const std::string_view span_text =
             text.substr(spans[i].start, spans[i].end - spans[i].start);
         if (span_text != result.lines[i].text) return layout;
-        lines.push_back(build_layout_line(span_text, result.lines[i], words[i]));
+        display_lines.push_back(build_layout_line(span_text, result.lines[i], words[i]));
+    }
+    layout.line_order = copy_line_order(display_lines);
+    // From here on, position k is the k-th line in copy order, and the break after it is its own
+    // (the text's last line has none, so nothing joins it to the line read after it).
+    std::vector<std::optional<LayoutLine>> lines;
+    std::vector<LineSpan> ordered_spans;
+    for (std::size_t k = 0; k < display_lines.size(); ++k) {
+        const std::size_t m = layout.line_order.empty() ? k : layout.line_order[k];
+        lines.push_back(display_lines[m]);
+        ordered_spans.push_back(spans[m]);
     }
     const auto centre_y = [](const LayoutLine& l) { return l.y + l.height / 2.0; };
     const auto joins_block = [&](std::size_t m) {
@@ -403,7 +491,8 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
         const auto& b = lines[m + 1];
         if (!a || !b) return false;
         const std::string_view line_break =
-            text.substr(spans[m].break_start, spans[m].break_end - spans[m].break_start);
+            text.substr(ordered_spans[m].break_start,
+                        ordered_spans[m].break_end - ordered_spans[m].break_start);
         if (line_break != "\n" && line_break != "\r\n") return false;
         const double h = std::min(a->height, b->height);
         const double g = centre_y(*b) - centre_y(*a);
@@ -479,12 +568,16 @@ OcrTextLayout build_ocr_text_layout(const OcrResult& result) {
                 }
                 if (!breaks)
                     layout.substitutions.push_back(
-                        {replacement, spans[i].break_start, spans[i].break_end});
+                        {replacement, ordered_spans[i].break_start, ordered_spans[i].break_end});
                 starts_paragraph = breaks;
             }
         }
         first = last + 1;
     }
+    // Substitutions are kept in text order, as copying walks them.
+    std::sort(
+        layout.substitutions.begin(), layout.substitutions.end(),
+        [](const LayoutSubstitution& a, const LayoutSubstitution& b) { return a.start < b.start; });
     return layout;
 }
 
@@ -505,10 +598,15 @@ core::Result<OcrCopyText> copy_text_for_ocr_range(const OcrTextLayout& layout, s
         copy.text.append(layout.text, from, to - from);
         copy.segments.push_back({from, to, at, copy.text.size(), false});
     };
+    // The whole text reads by blocks; a part of it is a stretch of the text as shown.
+    if (join_paragraphs && !layout.line_order.empty() && start == 0 && end == layout.text.size())
+        return copy_in_line_order(layout, std::move(copy));
     std::uint64_t position = start;
     if (join_paragraphs) {
-        for (const auto& substitution : layout.substitutions) {
-            if (!(start < substitution.start && substitution.end < end)) continue;
+        const auto joins = joins_next_line_in_text(layout);
+        for (std::size_t i = 0; i < layout.substitutions.size(); ++i) {
+            const auto& substitution = layout.substitutions[i];
+            if (!joins[i] || !(start < substitution.start && substitution.end < end)) continue;
             copy_as_is(position, substitution.start);
             const std::uint64_t at = copy.text.size();
             copy.text += substitution.replacement;

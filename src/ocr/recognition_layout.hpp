@@ -37,10 +37,15 @@ struct LayoutSubstitution {
 
 // The copy layout of one result: the text as shown, where selections may end, and the line breaks
 // that copying replaces because they only wrap a paragraph.
+//
+// Copying reads the lines in `line_order`: side-by-side blocks one after the other instead of
+// interleaved by height (see block_reading_order). Empty when that is the display order. A
+// substitution then replaces the break after a line where the next line in that order follows.
 struct OcrTextLayout {
     std::string text;
     std::vector<std::uint64_t> boundaries;
     std::vector<LayoutSubstitution> substitutions;
+    std::vector<std::size_t> line_order;
 };
 
 struct OcrCopySegment {

@@ -4,6 +4,7 @@
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/pipeline.hpp"
 #include "ocr/recognition.hpp"
+#include "ocr/recognition_layout.hpp"
 #include "ocr/system_ocr.hpp"
 #include "selftest/text_fixture.hpp"
 #include "support/temp_data_dir.hpp"
@@ -23,7 +24,7 @@ protected:
 
 TEST_F(LocalEngine, ReadsEnglishAndChineseLines) {
     auto fixture = selftest::render_text_fixture("Brivanta 2026\n中文测试 第二行", 800, 260, 56,
-                                       selftest::FixtureBackground::Opaque);
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     auto result = ppocr::recognize_text_local(view_of(*fixture), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
@@ -57,6 +58,103 @@ TEST_F(LocalEngine, ReadsTiltedAndUpsideDownLines) {
             EXPECT_GT(result->words.front().box.x, result->words.back().box.x);
         }
     }
+}
+
+TEST_F(LocalEngine, ReadsShortIsolatedTokensUpright) {
+    // Short crops are where the orientation model calls upright text turned: "90%" read as
+    // "%06", "9" as "6", "South" as "yanos".
+    const std::vector<std::string> tokens = {"90%",    "9",     "6",      "987",  "South",
+                                             "Ctrl+Z", "$4.99", "12%",    "68",   "Undo",
+                                             "8",      "100%",  "Alt+F4", "45.5", "导出 Export"};
+    test_fixtures::Drawing drawing{1200, 560, {}, {}, 26};
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        drawing.texts.push_back(
+            {60 + 230 * static_cast<int>(i % 5), 60 + 170 * static_cast<int>(i / 5), tokens[i]});
+    }
+    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    std::vector<std::string> read;
+    for (const auto& line : result->lines)
+        read.push_back(line.text);
+    EXPECT_EQ(read, tokens);
+}
+
+TEST_F(LocalEngine, KeepsSpacesBetweenEnglishWordsInChineseLines) {
+    // Inside a Chinese line the model's space between two English words loses to the blank.
+    const image::BgraImage image = test_fixtures::from_qimage(
+        test_fixtures::draw({900,
+                             220,
+                             {{30, 40, "我们在下午完 code review 成了代码审查"},
+                              {30, 130, "用户可以在设 Summer Sale 置里关闭通知"}},
+                             {},
+                             24}));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    ASSERT_EQ(result->lines.size(), 2u);
+    EXPECT_NE(result->lines[0].text.find("code review"), std::string::npos)
+        << result->lines[0].text;
+    EXPECT_NE(result->lines[1].text.find("Summer Sale"), std::string::npos)
+        << result->lines[1].text;
+    EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, image.width, image.height));
+}
+
+TEST_F(LocalEngine, CopiesSideBySidePanesWithoutInterleavingThem) {
+    // A settings sidebar beside its page: the lines keep the detector's order by height, which
+    // alternates between the panes; the copy reads the sidebar and then the page.
+    const std::vector<std::string> sidebar = {"General", "Display", "Network", "Privacy"};
+    const std::vector<std::string> page = {
+        "Screen brightness follows the time of day", "Night light warms colours after sunset",
+        "Scale text and apps to 125 percent", "Show the battery level in the panel",
+        "Restart the display service now"};
+    test_fixtures::Drawing drawing{1100, 300, {}, {}, 22};
+    for (std::size_t i = 0; i < sidebar.size(); ++i)
+        drawing.texts.push_back({30, 24 + 66 * static_cast<int>(i), sidebar[i]});
+    for (std::size_t i = 0; i < page.size(); ++i)
+        drawing.texts.push_back({360, 40 + 48 * static_cast<int>(i), page[i]});
+    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    ASSERT_EQ(result->lines.size(), sidebar.size() + page.size()) << result->text;
+    // The lines themselves alternate between the panes.
+    EXPECT_EQ(result->lines[1].text, page[0]);
+    const auto layout = build_ocr_text_layout(*result);
+    const auto copy = clipboard_text_for_ocr_range(layout, 0, layout.text.size());
+    ASSERT_TRUE(copy);
+    std::size_t at = 0;
+    for (const auto& text : sidebar) {
+        const auto found = copy->find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << " in " << *copy;
+        at = found + text.size();
+    }
+    for (const auto& text : page) {
+        const auto found = copy->find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << " in " << *copy;
+        at = found + text.size();
+    }
+}
+
+TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionBands) {
+    // 640 × 1400 detects in two bands whose own rows meet at input row 704; lines sit on and
+    // around that seam, and at the top and bottom edges.
+    const std::vector<std::pair<int, std::string>> lines = {{8, "Top edge 2026"},
+                                                            {660, "Above the seam"},
+                                                            {692, "Across the seam 42"},
+                                                            {730, "Below the seam"},
+                                                            {1360, "Bottom edge 7"}};
+    test_fixtures::Drawing drawing{640, 1400, {}, {}, 26};
+    for (const auto& [y, text] : lines)
+        drawing.texts.push_back({40, y, text});
+    const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    std::vector<std::string> read, want;
+    for (const auto& line : result->lines)
+        read.push_back(line.text);
+    for (const auto& [y, text] : lines)
+        want.push_back(text);
+    EXPECT_EQ(read, want);
+    EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, image.width, image.height));
 }
 
 TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {
@@ -93,7 +191,8 @@ TEST_F(LocalEngine, RefusesBadImagesBeforeLoadingAnything) {
 }
 
 TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
-    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56, selftest::FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56,
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     token_.cancel_and_drop();
     const auto result = recognize_text(*fixture, OcrProvider::Ppocr, OcrProfile::Tiny, environment_, token_);
@@ -102,7 +201,8 @@ TEST_F(LocalEngine, CancelledTokenEndsTheCall) {
 }
 
 TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
-    auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56,
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     const auto regions = detect_text(*fixture, OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(regions);
@@ -114,8 +214,8 @@ TEST_F(LocalEngine, DetectionOnlyBoxesAreTighter) {
 }
 
 TEST(SystemOcr, ReadsEnglishWithTheInstalledLanguageData) {
-    auto fixture =
-        selftest::render_text_fixture("Brivanta 2026", 800, 160, 56, selftest::FixtureBackground::Transparent);
+    auto fixture = selftest::render_text_fixture("Brivanta 2026", 800, 160, 56,
+                                                 selftest::FixtureBackground::Transparent);
     ASSERT_TRUE(fixture);
     core::CancelSource token;
     const auto result = recognize_text(*fixture, OcrProvider::Windows, OcrProfile::Tiny, {}, token);
@@ -132,7 +232,8 @@ TEST(SystemOcr, WithoutLanguageDataGivesTheLanguagePackMessage) {
     const std::optional<std::string> saved =
         previous ? std::optional<std::string>(previous) : std::nullopt;
     ::setenv("TESSDATA_PREFIX", empty.path().c_str(), 1);
-    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56, selftest::FixtureBackground::Opaque);
+    auto fixture = selftest::render_text_fixture("Brivanta", 400, 120, 56,
+                                                 selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(fixture);
     const auto result = recognize_with_windows_ocr(*fixture);
     if (saved) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ocr/recognition_layout.hpp"
 
 namespace brivanta::ocr {
@@ -96,6 +98,51 @@ TEST(OcrTextLayout, JoinRules) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(copy_all(result_of(c.lines)), c.copied);
     }
+}
+
+TEST(OcrTextLayout, CopiesSideBySidePanesOneAfterTheOther) {
+    // A sidebar beside a page: by height the lines interleave, and the page's first paragraph
+    // wraps across a sidebar line.
+    const auto result = result_of({{"Hello there, this is a long line", {400, 40, 640, 20}},
+                                   {"General", {20, 50, 120, 20}},
+                                   {"of text", {400, 64, 140, 20}},
+                                   {"Display", {20, 108, 120, 20}},
+                                   {"Another paragraph here.", {400, 130, 460, 20}},
+                                   {"Network", {20, 166, 120, 20}}});
+    const auto layout = build_ocr_text_layout(result);
+    EXPECT_EQ(layout.text, result.text);
+    const auto copy = copy_text_for_ocr_range(layout, 0, layout.text.size(), true);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text, "General\nDisplay\nNetwork\nHello there, this is a long line of "
+                          "text\nAnother paragraph here.");
+    // The segments hold every piece of the text once: sorted by display position they tile it,
+    // and in copy order they tile the copy.
+    auto segments = copy->segments;
+    std::uint64_t copied = 0;
+    for (const auto& segment : segments) {
+        EXPECT_EQ(segment.copy_start, copied);
+        copied = segment.copy_end;
+        if (!segment.substituted) {
+            EXPECT_EQ(copy->text.substr(segment.copy_start, segment.copy_end - segment.copy_start),
+                      layout.text.substr(segment.display_start,
+                                         segment.display_end - segment.display_start));
+        }
+    }
+    EXPECT_EQ(copied, copy->text.size());
+    std::sort(segments.begin(), segments.end(),
+              [](const auto& a, const auto& b) { return a.display_start < b.display_start; });
+    std::uint64_t shown = 0;
+    for (const auto& segment : segments) {
+        EXPECT_EQ(segment.display_start, shown);
+        shown = segment.display_end;
+    }
+    EXPECT_EQ(shown, layout.text.size());
+    // Part of the text is a stretch of it as shown: it keeps the text's order, and a break
+    // joined only in block order stays a break.
+    const std::uint64_t third_line_end = result.lines[0].text.size() + 1 + 7 + 1 + 7;
+    EXPECT_EQ(copy_text_for_ocr_range(layout, 0, third_line_end, true)->text,
+              "Hello there, this is a long line\nGeneral\nof text");
+    EXPECT_EQ(copy_all(result, false), result.text);
 }
 
 TEST(OcrTextLayout, RangesAndMismatchedResults) {

@@ -53,6 +53,48 @@ TEST(CtcDecoding, TrimsOuterSpacesOnly) {
     EXPECT_EQ(empty.score, 0.0f);
 }
 
+TEST(CtcDecoding, KeepsAWordSpaceTheModelGaveWhereTheInkShowsAGap) {
+    // Two characters over 8 steps (steps 0-1 and 6-7), blank in between with some space
+    // probability at step 3; 32 input columns, 4 a step, at a model height of 20 rows (a word gap
+    // is then at least 3 columns).
+    struct Case {
+        const char* name;
+        std::uint64_t left, right;        // classes
+        float space;                      // space probability in the blank steps
+        std::uint64_t gap_first, gap_end; // the ink-free columns between them
+        const char* text;
+    };
+    const Case cases[] = {
+        {"space given, word gap", 1, 2, 0.2f, 10, 22, "a b"},
+        {"space given, letter gap", 1, 2, 0.2f, 14, 16, "ab"},
+        {"no space given, word gap", 1, 2, 0.01f, 10, 22, "ab"},
+        {"chinese then latin", 4, 3, 0.2f, 10, 22, "中 x"},
+        {"two chinese characters", 4, 4, 0.2f, 10, 22, "中中"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> values(8 * 6, 0.0f);
+        for (std::uint64_t t = 0; t < 8; ++t) {
+            float* row = values.data() + t * 6;
+            if (t < 2 || t >= 6) {
+                row[t < 2 ? c.left : c.right] = 0.9f;
+            } else {
+                row[0] = 1.0f - (t == 3 ? c.space : 0.0f);
+                row[5] = t == 3 ? c.space : 0.0f;
+            }
+        }
+        InkColumns ink{std::vector<bool>(32, false), 32, 20};
+        for (std::uint64_t j = c.gap_first; j < c.gap_end; ++j)
+            ink.blank[j] = true;
+        const LineReading reading = decode_ctc(values.data(), 8, 6, kDictionary, &ink);
+        EXPECT_EQ(reading.text, c.text);
+        // A space put back is not a character the model chose: the score stays its own.
+        EXPECT_FLOAT_EQ(reading.score, 0.9f);
+        ASSERT_TRUE(reading.spans);
+        EXPECT_EQ(reading.spans->size(), reading.chars.size());
+    }
+}
+
 TEST(WordSplitting, LatinRunsStayTogetherOtherCharactersStandAlone) {
     struct Case {
         const char* name;

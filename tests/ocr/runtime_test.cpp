@@ -135,6 +135,22 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     EXPECT_FALSE(*read_model_metadata(*good, "character"));
 }
 
+TEST(OcrRuntime, ARunThatReleasesItsArenaGivesTheSameOutput) {
+    bind_real_runtime();
+    testing::TempDataDir folder;
+    auto session = create_ocr_session(generate_constant_model(folder.path(), 5, 3), 1);
+    ASSERT_TRUE(session) << session.error().message().zh;
+    core::CancelSource token;
+    auto options = OcrRunOptions::create(token);
+    ASSERT_TRUE(options);
+    const OcrTensor input{{1, 3, 48, 8}, std::vector<float>(3 * 48 * 8, 0.5f)};
+    const auto kept = run_ocr_model(*options, *session, input, ArenaAfterRun::Keep);
+    const auto released = run_ocr_model(*options, *session, input, ArenaAfterRun::Release);
+    ASSERT_TRUE(kept && released);
+    EXPECT_EQ(kept->shape, released->shape);
+    EXPECT_EQ(kept->data, released->data);
+}
+
 TEST(OcrRuntime, ThreadCountFollowsTheProcessorsThisThreadMayUse) {
     cpu_set_t allowed;
     ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);

@@ -20,6 +20,16 @@ constexpr std::uint64_t kMaxOutputElements = 64'000'000;
 constexpr std::uint32_t kMaxMapSide = 4096;
 // Bands of rows the detection input is filled in; more bands than threads even out their loads.
 constexpr std::uint32_t kInputBands = 32;
+// Model input rows above and below a band's own rows: a map pixel depends on the input within
+// about a line height or two of it, and every band keeps the model's 32-row grid.
+// Model input rows above and below a band's own rows. A map pixel depends mostly on the input
+// within a line height or two of it; 32 rows keep the band seams as accurate as the whole input
+// was on generated screens (64 rows read no better and cost a third more model time).
+constexpr std::uint32_t kBandMarginRows = 32;
+// The input pixels one band may hold, margins included. The detection model's working memory
+// is about 160 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen, and about a third
+// of that in bands of at most 1920 × 416.
+constexpr std::uint64_t kBandPixelBudget = 1920 * 416;
 constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                    {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
@@ -162,7 +172,158 @@ std::vector<OcrPoint> trace_outer_boundary(const std::vector<std::uint8_t>& bitm
     return {};
 }
 
+// The map of a model output whose shape is right, its values not yet checked.
+core::Result<ProbabilityMap> unchecked_probability_map(OcrTensor output) {
+    BRIVANTA_TRY_VOID(check_model_output(output));
+    const auto& shape = output.shape;
+    const bool three = shape.size() == 3 && shape[0] == 1;
+    const bool four = shape.size() == 4 && shape[0] == 1 && shape[1] == 1;
+    if (!three && !four) {
+        std::string dims = "[";
+        for (std::size_t i = 0; i < shape.size(); ++i)
+            dims += (i ? ", " : "") + std::to_string(shape[i]);
+        return ocr_error(ErrorKind::bad_input, "OCR 检测输出应为 [1,1,H,W]，实际 " + dims + "]");
+    }
+    const std::uint64_t h = shape[shape.size() - 2], w = shape[shape.size() - 1];
+    if (h > kMaxMapSide || w > kMaxMapSide)
+        return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+    return ProbabilityMap{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                          std::move(output.data)};
+}
+
+core::Result<void> check_probabilities(std::span<const float> values) {
+    for (const float value : values) {
+        if (value < 0 || value > 1) return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+    }
+    return core::ok();
+}
+
+// The model input of one image: where each input cell samples the working image.
+struct DetectionInput {
+    const OcrRgbImage& image;
+    const DetectionParams& params;
+    const DetectionNormalisation& normalisation;
+    DetectionInputSize size;
+};
+
+// Rows [first, end) of the model input, as a tensor of their own: every cell is computed exactly
+// as in the whole input.
+core::Result<OcrTensor> fill_input_rows(const DetectionInput& grid, std::uint32_t first,
+                                        std::uint32_t end, const core::CancelToken& token,
+                                        int threads) {
+    const auto& [image, params, normalisation, size] = grid;
+    const std::uint32_t rows = end - first;
+    const std::size_t plane = std::size_t{size.width} * rows;
+    OcrTensor input{{1, 3, rows, size.width}, std::vector<float>(plane * 3)};
+    float scale[3], offset[3], blank[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        scale[k] = 1.0f / (255.0f * normalisation.std[k]);
+        offset[k] = -normalisation.mean[k] / normalisation.std[k];
+        blank[k] = 255.0f * scale[k] + offset[k];
+    }
+    const double m = static_cast<double>(image.width) + 2.0 * params.padding;
+    const double n = static_cast<double>(image.height) + 2.0 * params.padding;
+    // Every row samples the same source columns; a column outside the image keeps the padding.
+    std::vector<std::optional<float>> source_x(size.width);
+    for (std::uint32_t c = 0; c < size.width; ++c) {
+        const double x = (c + 0.5) * m / size.width - 0.5 - params.padding;
+        if (x >= 0 && x < image.width) source_x[c] = static_cast<float>(x);
+    }
+    // Rows are independent, so bands of them are filled side by side.
+    const std::uint32_t bands = std::min<std::uint32_t>(rows, kInputBands);
+    const auto fill_band = [&](std::size_t band) -> core::Result<void> {
+        const auto band_first = static_cast<std::uint32_t>(band * rows / bands);
+        const auto band_end = static_cast<std::uint32_t>((band + 1) * rows / bands);
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::fill(input.data.begin() + static_cast<std::ptrdiff_t>(
+                                               plane * k + std::size_t{band_first} * size.width),
+                      input.data.begin() + static_cast<std::ptrdiff_t>(
+                                               plane * k + std::size_t{band_end} * size.width),
+                      blank[k]);
+        }
+        for (std::uint32_t r = band_first; r < band_end; ++r) {
+            BRIVANTA_TRY_VOID(token.check());
+            const double y = (first + r + 0.5) * n / size.height - 0.5 - params.padding;
+            if (y < 0 || y >= image.height) continue;
+            for (std::uint32_t c = 0; c < size.width; ++c) {
+                if (!source_x[c]) continue;
+                const Rgb rgb = sample_bilinear(image, *source_x[c], static_cast<float>(y));
+                const std::size_t at = std::size_t{r} * size.width + c;
+                input.data[at] = rgb.b * scale[0] + offset[0];
+                input.data[plane + at] = rgb.g * scale[1] + offset[1];
+                input.data[2 * plane + at] = rgb.r * scale[2] + offset[2];
+            }
+        }
+        return core::ok();
+    };
+    BRIVANTA_TRY_VOID(
+        core::run_tasks_in_order<void>("brivanta-ocr-detect", bands, threads, fill_band));
+    return input;
+}
+
+// The probability map of the whole input, put together from the runs of detection_bands. A map
+// pixel depends mostly on the input around it, so a band's own rows come out close to what the
+// whole input gives; not exactly, since the model also pools over its whole input. On generated
+// screenshots the recognised text was as good as from the whole input (character error 0.21 %
+// against 0.23 %), a few word spaces and boxes moving by a pixel.
+core::Result<ProbabilityMap> detect_in_bands(const OcrSession& session,
+                                             const OcrRunOptions& options,
+                                             const DetectionInput& grid,
+                                             const core::CancelToken& token, int threads) {
+    const auto [width, height] = grid.size;
+    const auto bands = detection_bands(grid.size);
+    // The arena of the last run gives back its memory: recognition, which comes next, does not
+    // need the detection model's working memory.
+    if (bands.size() == 1) {
+        BRIVANTA_TRY(OcrTensor input, fill_input_rows(grid, 0, height, token, threads));
+        BRIVANTA_TRY(OcrTensor output,
+                     run_ocr_model(options, session, std::move(input), ArenaAfterRun::Release));
+        return probability_map_from_output(std::move(output));
+    }
+    ProbabilityMap map{width, height, std::vector<float>(std::size_t{width} * height)};
+    for (const DetectionBand& band : bands) {
+        BRIVANTA_TRY(OcrTensor input, fill_input_rows(grid, band.first, band.end, token, threads));
+        const ArenaAfterRun after =
+            &band == &bands.back() ? ArenaAfterRun::Release : ArenaAfterRun::Keep;
+        BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input), after));
+        BRIVANTA_TRY(ProbabilityMap part, unchecked_probability_map(std::move(output)));
+        // A model whose map has another scale than its input cannot be put together in bands.
+        if (part.width != width || part.height != band.end - band.first)
+            return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+        // Only the rows the map keeps are held to the probability rule; the margins are context.
+        const std::span<const float> kept(part.values.data() +
+                                              std::size_t{band.core_first - band.first} * width,
+                                          std::size_t{band.core_end - band.core_first} * width);
+        BRIVANTA_TRY_VOID(check_probabilities(kept));
+        std::copy(kept.begin(), kept.end(),
+                  map.values.begin() +
+                      static_cast<std::ptrdiff_t>(std::size_t{band.core_first} * width));
+    }
+    return map;
+}
+
 } // namespace
+
+std::vector<DetectionBand> detection_bands(DetectionInputSize size) {
+    const auto [width, height] = size;
+    if (std::uint64_t{width} * height <= kBandPixelBudget) return {{0, 0, height, height}};
+    // The height is shared evenly among as few bands as fit the budget, each band's own rows
+    // rounded up to a multiple of 32 so that every band starts on the model's 32-row grid.
+    const std::uint64_t rows = kBandPixelBudget / width;
+    const std::uint64_t most =
+        std::max<std::uint64_t>(32, rows > 2 * kBandMarginRows ? rows - 2 * kBandMarginRows : 0);
+    const std::uint64_t count = (height + most - 1) / most;
+    const std::uint64_t own = ((height + count - 1) / count + 31) / 32 * 32;
+    std::vector<DetectionBand> bands;
+    for (std::uint64_t core_first = 0; core_first < height; core_first += own) {
+        const auto first = static_cast<std::uint32_t>(core_first);
+        const auto core_end =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(height, core_first + own));
+        bands.push_back({first > kBandMarginRows ? first - kBandMarginRows : 0, first, core_end,
+                         std::min(height, core_end + kBandMarginRows)});
+    }
+    return bands;
+}
 
 DetectionParams first_pass_params(std::uint32_t width, std::uint32_t height) {
     DetectionParams params;
@@ -207,24 +368,9 @@ core::Result<void> check_model_output(const OcrTensor& output) {
 }
 
 core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output) {
-    BRIVANTA_TRY_VOID(check_model_output(output));
-    const auto& shape = output.shape;
-    const bool three = shape.size() == 3 && shape[0] == 1;
-    const bool four = shape.size() == 4 && shape[0] == 1 && shape[1] == 1;
-    if (!three && !four) {
-        std::string dims = "[";
-        for (std::size_t i = 0; i < shape.size(); ++i)
-            dims += (i ? ", " : "") + std::to_string(shape[i]);
-        return ocr_error(ErrorKind::bad_input, "OCR 检测输出应为 [1,1,H,W]，实际 " + dims + "]");
-    }
-    const std::uint64_t h = shape[shape.size() - 2], w = shape[shape.size() - 1];
-    if (h > kMaxMapSide || w > kMaxMapSide)
-        return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
-    for (const float value : output.data) {
-        if (value < 0 || value > 1) return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
-    }
-    return ProbabilityMap{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                          std::move(output.data)};
+    BRIVANTA_TRY(ProbabilityMap map, unchecked_probability_map(std::move(output)));
+    BRIVANTA_TRY_VOID(check_probabilities(map.values));
+    return map;
 }
 
 std::vector<std::vector<OcrPoint>> trace_region_contours(const std::vector<std::uint8_t>& bitmap,
@@ -444,53 +590,8 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
                        params.unclip_ratio >= 0 && params.unclip_ratio <= 10;
     if (!valid) return ocr_error(ErrorKind::bad_input, "OCR 检测参数无效");
     const auto size = detection_input_size(image.width, image.height, params);
-    const std::size_t plane = std::size_t{size.width} * size.height;
-    OcrTensor input{{1, 3, size.height, size.width}, std::vector<float>(plane * 3)};
-    float scale[3], offset[3], blank[3];
-    for (std::size_t k = 0; k < 3; ++k) {
-        scale[k] = 1.0f / (255.0f * normalisation.std[k]);
-        offset[k] = -normalisation.mean[k] / normalisation.std[k];
-        blank[k] = 255.0f * scale[k] + offset[k];
-    }
-    const double m = static_cast<double>(image.width) + 2.0 * params.padding;
-    const double n = static_cast<double>(image.height) + 2.0 * params.padding;
-    // Every row samples the same source columns; a column outside the image keeps the padding.
-    std::vector<std::optional<float>> source_x(size.width);
-    for (std::uint32_t c = 0; c < size.width; ++c) {
-        const double x = (c + 0.5) * m / size.width - 0.5 - params.padding;
-        if (x >= 0 && x < image.width) source_x[c] = static_cast<float>(x);
-    }
-    // Rows are independent, so bands of them are filled side by side.
-    const std::uint32_t bands = std::min<std::uint32_t>(size.height, kInputBands);
-    const auto fill_band = [&](std::size_t band) -> core::Result<void> {
-        const auto first = static_cast<std::uint32_t>(band * size.height / bands);
-        const auto end = static_cast<std::uint32_t>((band + 1) * size.height / bands);
-        for (std::size_t k = 0; k < 3; ++k) {
-            std::fill(input.data.begin() +
-                          static_cast<std::ptrdiff_t>(plane * k + std::size_t{first} * size.width),
-                      input.data.begin() +
-                          static_cast<std::ptrdiff_t>(plane * k + std::size_t{end} * size.width),
-                      blank[k]);
-        }
-        for (std::uint32_t r = first; r < end; ++r) {
-            BRIVANTA_TRY_VOID(token.check());
-            const double y = (r + 0.5) * n / size.height - 0.5 - params.padding;
-            if (y < 0 || y >= image.height) continue;
-            for (std::uint32_t c = 0; c < size.width; ++c) {
-                if (!source_x[c]) continue;
-                const Rgb rgb = sample_bilinear(image, *source_x[c], static_cast<float>(y));
-                const std::size_t at = std::size_t{r} * size.width + c;
-                input.data[at] = rgb.b * scale[0] + offset[0];
-                input.data[plane + at] = rgb.g * scale[1] + offset[1];
-                input.data[2 * plane + at] = rgb.r * scale[2] + offset[2];
-            }
-        }
-        return core::ok();
-    };
-    BRIVANTA_TRY_VOID(
-        core::run_tasks_in_order<void>("brivanta-ocr-detect", bands, threads, fill_band));
-    BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input)));
-    BRIVANTA_TRY(ProbabilityMap map, probability_map_from_output(std::move(output)));
+    const DetectionInput grid{image, params, normalisation, size};
+    BRIVANTA_TRY(ProbabilityMap map, detect_in_bands(session, options, grid, token, threads));
     return boxes_from_probability_map(map, image.width, image.height, params, token);
 }
 

@@ -44,6 +44,19 @@ struct DetectionInputSize {
 DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height,
                                         const DetectionParams& params);
 
+// One run of the detection model over rows [first, end) of its input, of which rows
+// [core_first, core_end) go into the probability map and the rest are context.
+struct DetectionBand {
+    std::uint32_t first;
+    std::uint32_t core_first;
+    std::uint32_t core_end;
+    std::uint32_t end;
+};
+// The runs that make up the map of an input of this size. The model's working memory grows with
+// its input, so an input past the band budget is run in bands of full rows that overlap by a
+// margin, the rows of their own tiling the height; a smaller input is one run.
+std::vector<DetectionBand> detection_bands(DetectionInputSize size);
+
 // A probability map as the model returned it.
 struct ProbabilityMap {
     std::uint32_t width = 0;

@@ -26,6 +26,7 @@ constexpr std::uint64_t kMaxPixels = 32'000'000;
 // The recognition dictionary is a few hundred KiB of characters, one a line; its size was checked
 // against the manifest already, so this only bounds what a read can take.
 constexpr std::uint64_t kDictionaryBudgetBytes = 16 * 1024 * 1024;
+constexpr int kLineModelThreads = 1;
 
 struct RecognitionPart {
     OcrSession classification;
@@ -126,8 +127,7 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
             return t.kernel_100ns + t.user_100ns;
         };
         // 100-ns units to milliseconds.
-        timing.environment_cpu_ms =
-            static_cast<double>(busy(*cpu_after) - busy(*cpu_before)) / 1e4;
+        timing.environment_cpu_ms = static_cast<double>(busy(*cpu_after) - busy(*cpu_before)) / 1e4;
     }
     BRIVANTA_TRY_VOID(token.check());
     step = OcrClock::now();
@@ -155,7 +155,7 @@ core::Result<std::string> read_text_file(const std::filesystem::path& path) {
 }
 
 // Builds what the recognition part of a slot holds, without touching the slot.
-core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int threads,
+core::Result<RecognitionPart> build_recognition_part(OcrProfile profile,
                                                      const AssetLocations& locations,
                                                      const core::CancelToken& token,
                                                      OcrTiming& timing) {
@@ -174,6 +174,12 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
     const auto& contract = assets.manifest.models.contract;
     BRIVANTA_TRY_VOID(check_ocr_dictionary(profile, dictionary, contract.dictionary_entries));
     BRIVANTA_TRY_VOID(token.check());
+    // The line models run with one intra-op thread each: the lines are read side by side, as many
+    // at once as the engine's thread count, and one line's operators are small. Shared out among
+    // a pool, every operator woke the pool's threads, which then spun or slept between operators:
+    // on generated 1080p pages one thread a line took an eighth less processor time (3.65 → 3.19
+    // s a page) for a tenth more wall time (0.91 → 1.00 s).
+    //
     // Creating a session (reading, optimising and pre-packing the model) is mostly serial work, so
     // the two line models load side by side. Each checks its own names, so the first failure in
     // the usual order (orientation before recognition) is the one reported.
@@ -184,14 +190,16 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile, int thr
         const char* role;
     };
     const LineModel models[] = {
-        {&assets.classification, &contract.classification_input, &contract.classification_output, "方向分类"},
+        {&assets.classification, &contract.classification_input, &contract.classification_output,
+         "方向分类"},
         {&assets.recognition, &contract.recognition_input, &contract.recognition_output, "识别"},
     };
     BRIVANTA_TRY(auto sessions,
                  core::run_tasks_in_order<OcrSession>(
                      "brivanta-ocr-session", 2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
                          const LineModel& model = models[i];
-                         BRIVANTA_TRY(OcrSession session, create_ocr_session(*model.path, threads));
+                         BRIVANTA_TRY(OcrSession session,
+                                      create_ocr_session(*model.path, kLineModelThreads));
                          BRIVANTA_TRY_VOID(
                              check_session_names(session, *model.input, *model.output, model.role));
                          return session;
@@ -206,8 +214,7 @@ core::Result<void> ensure_recognition_engine(EngineSlot& slot, OcrProfile profil
                                              const core::CancelToken& token, OcrTiming& timing) {
     BRIVANTA_TRY_VOID(token.check());
     if (slot.recognition) return core::ok();
-    BRIVANTA_TRY(slot.recognition,
-                 build_recognition_part(profile, slot.threads, locations, token, timing));
+    BRIVANTA_TRY(slot.recognition, build_recognition_part(profile, locations, token, timing));
     return core::ok();
 }
 
@@ -235,8 +242,7 @@ core::Result<EngineSlot*> ensure_complete_engine(OcrProfile profile,
             if (half == 0) {
                 BRIVANTA_TRY(slot, ensure_detection_engine(profile, locations, token, timing));
             } else {
-                BRIVANTA_TRY(
-                    part, build_recognition_part(profile, threads, locations, token, part_timing));
+                BRIVANTA_TRY(part, build_recognition_part(profile, locations, token, part_timing));
             }
             return core::ok();
         });
@@ -319,15 +325,15 @@ core::Result<OcrResult> recognize_text_local(const BgraView& image, OcrProfile p
         BRIVANTA_TRY(OcrRunOptions options, OcrRunOptions::create(token));
         if (!slot->recognition) return ocr_error(ErrorKind::internal, "OCR 识别模型未初始化");
         const auto& contract = slot->manifest.models.contract;
-        const LocalModels models{&*slot->detection,
-                                 normalisation_of(contract),
-                                 {&slot->recognition->classification,
-                                  &slot->recognition->recognition,
-                                  {contract.classification_height, contract.classification_width,
-                                   contract.recognition_height, contract.recognition_classes,
-                                   profile},
-                                  slot->threads},
-                                 slot->threads};
+        const LocalModels models{
+            &*slot->detection,
+            normalisation_of(contract),
+            {&slot->recognition->classification,
+             &slot->recognition->recognition,
+             {contract.classification_height, contract.classification_width,
+              contract.recognition_height, contract.recognition_classes, profile},
+             slot->threads},
+            slot->threads};
         const auto run_start = OcrClock::now();
         BRIVANTA_TRY(
             OcrResult recognised,

@@ -80,6 +80,8 @@ enum class Slot : std::size_t {
     SessionGetModelMetadata = 111,
     ModelMetadataLookupCustomMetadataMap = 116,
     ReleaseModelMetadata = 118,
+    AddSessionConfigEntry = 130,
+    AddRunConfigEntry = 165,
 };
 
 // The signature of each slot we call.
@@ -97,6 +99,9 @@ BRIVANTA_ORT_SLOT(Run,
 BRIVANTA_ORT_SLOT(CreateSessionOptions, Status* (*)(SessionOptions**) noexcept);
 BRIVANTA_ORT_SLOT(SetSessionExecutionMode, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(DisableMemPattern, Status* (*)(SessionOptions*) noexcept);
+BRIVANTA_ORT_SLOT(AddSessionConfigEntry,
+                  Status* (*)(SessionOptions*, const char*, const char*) noexcept);
+BRIVANTA_ORT_SLOT(AddRunConfigEntry, Status* (*)(RunOptions*, const char*, const char*) noexcept);
 BRIVANTA_ORT_SLOT(SetSessionGraphOptimizationLevel, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(SetIntraOpNumThreads, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(SetInterOpNumThreads, Status* (*)(SessionOptions*, int) noexcept);

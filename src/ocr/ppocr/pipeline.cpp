@@ -86,10 +86,24 @@ core::Result<BoxReading> read_box(const LineModels& models, const OcrRunOptions&
     BRIVANTA_TRY_VOID(token.check());
     auto crop = build_line_crop(box.quad);
     if (!crop) return BoxReading{};
-    BRIVANTA_TRY(crop->flipped, classify_line_orientation(*models.classification, options, image,
-                                                          *crop, models.shape, token));
+    BRIVANTA_TRY(const bool turned, classify_line_orientation(*models.classification, options,
+                                                              image, *crop, models.shape, token));
     BRIVANTA_TRY(LineReading reading, recognize_line(*models.recognition, options, image, *crop,
                                                      dictionary, models.shape, token));
+    // The orientation model we have (the mobile v2 classifier) calls short upright crops such as
+    // "90%" or "South" turned with high confidence, and screenshots almost never hold upside-down
+    // text. So a crop called turned is read both ways, and the turned reading is kept only when
+    // the recogniser is surer of it.
+    if (turned) {
+        LineCrop flipped = *crop;
+        flipped.flipped = true;
+        BRIVANTA_TRY(LineReading other, recognize_line(*models.recognition, options, image, flipped,
+                                                       dictionary, models.shape, token));
+        if (turned_reading_wins(reading, other)) {
+            crop = flipped;
+            reading = std::move(other);
+        }
+    }
     BRIVANTA_TRY_VOID(token.check());
     return BoxReading{std::move(*crop), std::move(reading)};
 }
@@ -181,8 +195,7 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
         return ocr_error(ErrorKind::bad_input, "OCR 词表为空或含空项");
     }
     BRIVANTA_TRY_VOID(check_image(view));
-    const OcrRgbImage image =
-        make_rgb_image(view.pixels, view.width, view.height, models.threads);
+    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height, models.threads);
     BRIVANTA_TRY_VOID(token.check());
     // One clean line skips the detection model, but only a confident, sound reading is kept;
     // anything else (an error included, unless it is a cancellation) takes the full road.

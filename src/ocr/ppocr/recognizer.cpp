@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/utf8.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/detection.hpp"
@@ -43,6 +44,87 @@ bool is_latin_text(const std::string& text) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '\'' || c == 0x2019 || c == '-';
     });
+}
+
+// The recognition model was trained mostly on Chinese text, and between a Chinese character and
+// an English word, or between two English words inside a Chinese line, the space class often
+// loses to the blank while still standing out from every other class: "code review" comes out as
+// "codereview". Such a space is kept when the model gave it at least this probability somewhere
+// in the blank steps between the two characters...
+constexpr float kSpaceSignal = 0.02f;
+// ... and the ink confirms a word gap: a run of ink-free input columns at least this share of the
+// model height (a space of a proportional font is about a quarter of the font size, the gap
+// between two letters a tenth)...
+constexpr double kWordGapOfHeight = 0.15;
+// ... and at least twice the usual gap between two letters of the same line that the model saw
+// no space between, which keeps the wide letter gaps of a monospaced font from reading as spaces.
+constexpr double kWordGapOfLetterGap = 2.0;
+// A column is ink-free when its brightness varies by less than this share of the line's largest
+// variation over a column.
+constexpr float kBlankColumnContrast = 0.2f;
+
+bool is_ascii_letter_or_digit(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A seam between two characters where a word space may stand: at least one side a letter or
+// digit, neither side white space (nor empty).
+bool is_word_seam(const std::string& before, const std::string& after) {
+    if (before.empty() || after.empty() || is_white_space(before) || is_white_space(after))
+        return false;
+    const std::size_t last = core::utf8_character_start(before, before.size() - 1);
+    return is_ascii_letter_or_digit(code_point_at(before, last).value) ||
+           is_ascii_letter_or_digit(code_point_at(after, 0).value);
+}
+
+// The longest run of ink-free columns between the centres of two characters (in steps).
+std::uint64_t blank_run_between(const InkColumns& ink, std::uint64_t steps, const CtcChar& left,
+                                const CtcChar& right) {
+    const auto column = [&](std::uint64_t doubled_centre) {
+        return std::min<std::uint64_t>(doubled_centre * ink.padded_width / (2 * steps),
+                                       ink.blank.size());
+    };
+    std::uint64_t longest = 0, run = 0;
+    for (std::uint64_t j = column(left.first_step + left.end_step);
+         j < column(right.first_step + right.end_step); ++j) {
+        run = ink.blank[j] ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// Puts back the spaces of the seams whose blank steps carried a space signal (`signals[i]` is the
+// strongest space probability between characters i − 1 and i) where the ink shows a word gap.
+void restore_word_spaces(std::vector<CtcChar>& chars, const std::vector<float>& signals,
+                         const InkColumns& ink, std::uint64_t steps) {
+    if (ink.blank.empty() || steps == 0) return;
+    std::vector<std::uint64_t> letter_gaps;
+    for (std::size_t i = 1; i < chars.size(); ++i) {
+        if (signals[i] < kSpaceSignal && is_latin_text(chars[i - 1].text) &&
+            is_latin_text(chars[i].text)) {
+            letter_gaps.push_back(blank_run_between(ink, steps, chars[i - 1], chars[i]));
+        }
+    }
+    double usual_gap = 0;
+    if (!letter_gaps.empty()) {
+        const auto middle =
+            letter_gaps.begin() + static_cast<std::ptrdiff_t>(letter_gaps.size() / 2);
+        std::nth_element(letter_gaps.begin(), middle, letter_gaps.end());
+        usual_gap = static_cast<double>(*middle);
+    }
+    const double word_gap =
+        std::max(kWordGapOfHeight * ink.height, kWordGapOfLetterGap * usual_gap);
+    std::vector<CtcChar> restored;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (i > 0 && signals[i] >= kSpaceSignal && is_word_seam(chars[i - 1].text, chars[i].text) &&
+            chars[i - 1].end_step < chars[i].first_step &&
+            static_cast<double>(blank_run_between(ink, steps, chars[i - 1], chars[i])) >=
+                word_gap) {
+            restored.push_back({" ", chars[i - 1].end_step, chars[i].first_step, signals[i], true});
+        }
+        restored.push_back(chars[i]);
+    }
+    chars = std::move(restored);
 }
 
 // Fills a model input plane set at (row, column) from one sample.
@@ -127,11 +209,37 @@ core::Result<bool> classify_line_orientation(const OcrSession& session,
                                   static_cast<float>(turned_sum / pieces.count));
 }
 
+InkColumns ink_columns_of_input(const std::vector<float>& input, std::uint32_t height,
+                                std::uint64_t width, std::uint64_t padded_width) {
+    const std::size_t plane = std::size_t{height} * padded_width;
+    std::vector<float> ranges(width);
+    float largest = 0;
+    for (std::uint64_t j = 0; j < width; ++j) {
+        float low = INFINITY, high = -INFINITY;
+        for (std::size_t r = 0; r < height; ++r) {
+            const std::size_t at = r * padded_width + j;
+            const float value = input[at] + input[plane + at] + input[2 * plane + at];
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        ranges[j] = high - low;
+        largest = std::max(largest, ranges[j]);
+    }
+    InkColumns ink{std::vector<bool>(width), padded_width, height};
+    for (std::uint64_t j = 0; j < width; ++j)
+        ink.blank[j] = ranges[j] < kBlankColumnContrast * largest;
+    return ink;
+}
+
 LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t classes,
-                       const std::vector<std::string>& dictionary) {
+                       const std::vector<std::string>& dictionary, const InkColumns* ink) {
     LineReading reading;
     reading.steps = steps;
     std::uint64_t previous = 0;
+    const std::uint64_t space_class = dictionary.size() + 1;
+    // The strongest space probability in the blank steps before each character.
+    std::vector<float> space_signals;
+    float signal = 0;
     for (std::uint64_t t = 0; t < steps; ++t) {
         const float* row = values + t * classes;
         std::uint64_t best = 0;
@@ -153,14 +261,23 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
                 reading.chars.back().probability =
                     std::max(reading.chars.back().probability, probability);
             } else {
-                const std::string text = best == dictionary.size() + 1 ? std::string(" ")
-                                         : best <= dictionary.size()   ? dictionary[best - 1]
-                                                                       : std::string();
+                const std::string text = best == space_class         ? std::string(" ")
+                                         : best <= dictionary.size() ? dictionary[best - 1]
+                                                                     : std::string();
                 reading.chars.push_back({text, t, t + 1, probability});
+                space_signals.push_back(signal);
+                signal = 0;
             }
+        } else if (space_class < classes) {
+            // Read as the class's share of the step, like the character probabilities.
+            const float space = probabilities
+                                    ? row[space_class]
+                                    : probability * std::exp(row[space_class] - row[best]);
+            signal = std::max(signal, space);
         }
         previous = best;
     }
+    if (ink) restore_word_spaces(reading.chars, space_signals, *ink, steps);
     // Spaces at the ends carry no text.
     while (!reading.chars.empty() && is_white_space(reading.chars.back().text))
         reading.chars.pop_back();
@@ -199,15 +316,18 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
             reading.chars[i].first_step = static_cast<std::uint64_t>(std::floor(middle));
         }
     }
+    // Restored spaces are our reading of a gap, not characters the model chose: the line score
+    // stays the mean of the model's own characters.
     double probability_sum = 0;
+    std::size_t scored = 0;
     for (const auto& c : reading.chars) {
         reading.text += c.text;
+        if (c.restored) continue;
         probability_sum += c.probability;
+        ++scored;
     }
     reading.score =
-        reading.chars.empty()
-            ? 0.0f
-            : static_cast<float>(probability_sum / static_cast<double>(reading.chars.size()));
+        scored == 0 ? 0.0f : static_cast<float>(probability_sum / static_cast<double>(scored));
     return reading;
 }
 
@@ -229,6 +349,8 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
             put_sample(input.data, plane, r * width.padded + j, sample_bilinear(image, p.x, p.y));
         }
     }
+    const InkColumns ink =
+        ink_columns_of_input(input.data, shape.recognition_height, width.width, width.padded);
     BRIVANTA_TRY_VOID(token.check());
     // The scores are decoded where the runtime left them: a copy would be megabytes per line.
     LineReading reading;
@@ -248,7 +370,8 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
                              "OCR 模型类别数 " + std::to_string(output.shape[2]) + " 与词表 " +
                                  std::to_string(dictionary.size()) + " 不匹配");
         }
-        reading = decode_ctc(output.data.data(), output.shape[1], output.shape[2], dictionary);
+        reading =
+            decode_ctc(output.data.data(), output.shape[1], output.shape[2], dictionary, &ink);
         return core::ok();
     };
     BRIVANTA_TRY_VOID(run_ocr_model_reading(options, session, std::move(input), decode));
@@ -256,6 +379,10 @@ core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRun
     reading.padded_width = width.padded;
     BRIVANTA_TRY_VOID(token.check());
     return reading;
+}
+
+bool turned_reading_wins(const LineReading& upright, const LineReading& turned) {
+    return !turned.chars.empty() && (upright.chars.empty() || turned.score > upright.score);
 }
 
 std::vector<WordPiece> split_line_words(const std::vector<CtcChar>& chars) {

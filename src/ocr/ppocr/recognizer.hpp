@@ -46,6 +46,7 @@ struct CtcChar {
     std::uint64_t first_step = 0;
     std::uint64_t end_step = 0; // exclusive
     float probability = 0;
+    bool restored = false; // a word space put back from the ink, not chosen by the model
 };
 
 struct LineReading {
@@ -58,16 +59,31 @@ struct LineReading {
     float score = 0;
 };
 
+// Which of the R columns of a line's recognition input hold no ink, on the model's scale (its
+// height in rows, its padded width P).
+struct InkColumns {
+    std::vector<bool> blank;
+    std::uint64_t padded_width = 0;
+    std::uint32_t height = 0;
+};
+InkColumns ink_columns_of_input(const std::vector<float>& input, std::uint32_t height,
+                                std::uint64_t width, std::uint64_t padded_width);
+
 // Greedy CTC decoding of [T, C] class scores; class 0 is the blank, class k is dictionary entry
-// k − 1 and class N + 1 is a space.
+// k − 1 and class N + 1 is a space. With the input's ink columns, a space the model gave between
+// a letter or digit and its neighbour but lost to the blank is kept where the ink shows a word gap.
 LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t classes,
-                       const std::vector<std::string>& dictionary);
+                       const std::vector<std::string>& dictionary, const InkColumns* ink = nullptr);
 
 core::Result<LineReading> recognize_line(const OcrSession& session, const OcrRunOptions& options,
                                          const OcrRgbImage& image, const LineCrop& crop,
                                          const std::vector<std::string>& dictionary,
                                          const LineModelShape& shape,
                                          const core::CancelToken& token);
+
+// Whether the reading of a crop turned by 180° beats the upright one: it must have text and a
+// strictly higher line score, so a tie keeps the upright reading.
+bool turned_reading_wins(const LineReading& upright, const LineReading& turned);
 
 struct WordPiece {
     std::string text;

@@ -262,8 +262,12 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
         options.get(), ort::kGraphOptimizationAll)));
     // A memory pattern is planned and kept per input shape, and the line models see a new width on
     // almost every run; without it the arena serves each run directly. Same peak, a little faster.
-    BRIVANTA_TRY_VOID(
-        check_status(ort::entry<ort::Slot::DisableMemPattern>(table)(options.get())));
+    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::DisableMemPattern>(table)(options.get())));
+    // Threads of a pool spin between the operators of a run, which keeps a large model such as
+    // detection fast, but stop spinning as soon as the run ends: otherwise the detection pool
+    // went on spinning while the lines were read (about 3 % of a recognition's processor time).
+    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::AddSessionConfigEntry>(table)(
+        options.get(), "session.force_spinning_stop", "1")));
     ort::Session* raw_session = nullptr;
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSession>(table)(
         binding().env, model_path.c_str(), options.get(), &raw_session)));
@@ -286,21 +290,30 @@ struct OcrRunOptions::HookState {
 core::Result<OcrRunOptions> OcrRunOptions::create(const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
     if (!api()) return not_initialised();
-    ort::RunOptions* raw = nullptr;
-    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateRunOptions>(api())(&raw)));
-    std::shared_ptr<ort::RunOptions> options(
-        raw, [](ort::RunOptions* o) { ort::entry<ort::Slot::ReleaseRunOptions>(api())(o); });
+    const auto make = []() -> core::Result<std::shared_ptr<ort::RunOptions>> {
+        ort::RunOptions* raw = nullptr;
+        BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateRunOptions>(api())(&raw)));
+        return std::shared_ptr<ort::RunOptions>(
+            raw, [](ort::RunOptions* o) { ort::entry<ort::Slot::ReleaseRunOptions>(api())(o); });
+    };
+    BRIVANTA_TRY(auto options, make());
+    BRIVANTA_TRY(auto releasing, make());
+    BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::AddRunConfigEntry>(api())(
+        releasing.get(), "memory.enable_memory_arena_shrinkage", "cpu:0")));
     auto state = std::make_shared<HookState>();
     auto hook = std::make_shared<std::function<core::Result<void>()>>(
-        [options, state]() -> core::Result<void> {
+        [options, releasing, state]() -> core::Result<void> {
             std::lock_guard guard(state->lock);
             if (state->terminated) return core::ok();
             state->terminated = true;
+            BRIVANTA_TRY_VOID(
+                check_status(ort::entry<ort::Slot::RunOptionsSetTerminate>(api())(options.get())));
             return check_status(
-                ort::entry<ort::Slot::RunOptionsSetTerminate>(api())(options.get()));
+                ort::entry<ort::Slot::RunOptionsSetTerminate>(api())(releasing.get()));
         });
     BRIVANTA_TRY_VOID(token.register_hook(hook));
-    return OcrRunOptions(std::move(options), std::move(state), std::move(hook), token);
+    return OcrRunOptions(std::move(options), std::move(releasing), std::move(state),
+                         std::move(hook), token);
 }
 
 OcrRunOptions::~OcrRunOptions() {
@@ -316,7 +329,8 @@ namespace {
 
 // Runs the session on one input; the outputs stay in the runtime's own buffers.
 core::Result<std::vector<ValuePtr>> run_session(const OcrRunOptions& options,
-                                                const OcrSession& session, const OcrTensor& input) {
+                                                const OcrSession& session, const OcrTensor& input,
+                                                ArenaAfterRun after = ArenaAfterRun::Keep) {
     BRIVANTA_TRY_VOID(options.token().check());
     auto count = ocr_tensor_element_count(input.shape);
     if (!count || *count != input.data.size()) {
@@ -341,7 +355,7 @@ core::Result<std::vector<ValuePtr>> run_session(const OcrRunOptions& options,
     std::vector<ort::Value*> outputs(output_names.size(), nullptr);
     const ort::Value* inputs[] = {input_value.get()};
     ort::Status* status = ort::entry<ort::Slot::Run>(table)(
-        session.handle.get(), options.handle(), &input_name, inputs, 1, output_names.data(),
+        session.handle.get(), options.handle(after), &input_name, inputs, 1, output_names.data(),
         output_names.size(), outputs.data());
     std::vector<ValuePtr> owned;
     for (auto* value : outputs)
@@ -377,8 +391,8 @@ core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& 
 }
 
 core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSession& session,
-                                      OcrTensor input) {
-    BRIVANTA_TRY(auto owned, run_session(options, session, input));
+                                      OcrTensor input, ArenaAfterRun after) {
+    BRIVANTA_TRY(auto owned, run_session(options, session, input, after));
     input = {};
     return copy_output(owned.front().get());
 }

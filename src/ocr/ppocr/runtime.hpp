@@ -49,6 +49,10 @@ struct OcrSession {
 // Threads must be 1, 2 or 4: sessions run sequentially with one inter-op thread.
 core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads);
 
+// What a run leaves in its session's memory arena: the arena keeps what the run used for the next
+// run, or gives what it no longer uses back to the system when the run ends.
+enum class ArenaAfterRun { Keep, Release };
+
 // Run options of one request, tied to its cancel token: cancelling the token terminates the run.
 class OcrRunOptions {
 public:
@@ -57,18 +61,22 @@ public:
     OcrRunOptions& operator=(OcrRunOptions&&) noexcept = default;
     ~OcrRunOptions();
 
-    ort::RunOptions* handle() const { return options_.get(); }
+    ort::RunOptions* handle(ArenaAfterRun after = ArenaAfterRun::Keep) const {
+        return after == ArenaAfterRun::Keep ? options_.get() : releasing_.get();
+    }
     const core::CancelToken& token() const { return token_; }
     bool hook_fired() const;
 
 private:
     struct HookState;
-    OcrRunOptions(std::shared_ptr<ort::RunOptions> options, std::shared_ptr<HookState> state,
+    OcrRunOptions(std::shared_ptr<ort::RunOptions> options,
+                  std::shared_ptr<ort::RunOptions> releasing, std::shared_ptr<HookState> state,
                   core::CancelHook hook, core::CancelToken token)
-        : options_(std::move(options)), state_(std::move(state)), hook_(std::move(hook)),
-          token_(std::move(token)) {}
+        : options_(std::move(options)), releasing_(std::move(releasing)), state_(std::move(state)),
+          hook_(std::move(hook)), token_(std::move(token)) {}
 
     std::shared_ptr<ort::RunOptions> options_;
+    std::shared_ptr<ort::RunOptions> releasing_;
     std::shared_ptr<HookState> state_;
     core::CancelHook hook_;
     core::CancelToken token_;
@@ -82,7 +90,7 @@ core::Result<std::vector<OcrTensor>> run_ocr_model_outputs(const OcrRunOptions& 
 // taken so that its buffer is freed as soon as the run ends, before the output is copied out: on a
 // full screen the detection input alone is 25 MB.
 core::Result<OcrTensor> run_ocr_model(const OcrRunOptions& options, const OcrSession& session,
-                                      OcrTensor input);
+                                      OcrTensor input, ArenaAfterRun after = ArenaAfterRun::Keep);
 
 // The first output of a run, left where the runtime keeps it: valid only inside the reader that
 // it is given to.
