@@ -72,7 +72,7 @@ TEST_F(LocalEngine, ReadsShortIsolatedTokensUpright) {
             {60 + 230 * static_cast<int>(i % 5), 60 + 170 * static_cast<int>(i / 5), tokens[i]});
     }
     const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
-    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
     std::vector<std::string> read;
     for (const auto& line : result->lines)
@@ -89,7 +89,7 @@ TEST_F(LocalEngine, KeepsSpacesBetweenEnglishWordsInChineseLines) {
                               {30, 130, "用户可以在设 Summer Sale 置里关闭通知"}},
                              {},
                              24}));
-    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
     ASSERT_EQ(result->lines.size(), 2u);
     EXPECT_NE(result->lines[0].text.find("code review"), std::string::npos)
@@ -113,7 +113,7 @@ TEST_F(LocalEngine, CopiesSideBySidePanesWithoutInterleavingThem) {
     for (std::size_t i = 0; i < page.size(); ++i)
         drawing.texts.push_back({360, 40 + 48 * static_cast<int>(i), page[i]});
     const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
-    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
     ASSERT_EQ(result->lines.size(), sidebar.size() + page.size()) << result->text;
     // The lines themselves alternate between the panes.
@@ -146,7 +146,7 @@ TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionBands) {
     for (const auto& [y, text] : lines)
         drawing.texts.push_back({40, y, text});
     const image::BgraImage image = test_fixtures::from_qimage(test_fixtures::draw(drawing));
-    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, token_);
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, environment_, token_);
     ASSERT_TRUE(result) << result.error().message().zh;
     std::vector<std::string> read, want;
     for (const auto& line : result->lines)
