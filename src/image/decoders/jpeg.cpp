@@ -62,18 +62,6 @@ std::uint64_t coefficient_buffer_bytes(jpeg_decompress_struct& info) {
     return bytes;
 }
 
-// The budget counts 4-byte BGRA pixels; the coefficient arrays are charged at the same rate, and
-// refused with their own text when they and the pixels would not fit together.
-core::Result<void> charge_coefficient_buffers(std::uint64_t bytes, std::uint64_t pixels, core::Budget& decoded_pixels) {
-    if (bytes == 0) return {};
-    const std::uint64_t as_pixels = (bytes + 3) / 4;
-    if (as_pixels + pixels > decoded_pixels.remaining()) {
-        return core::Error::budget({"JPEG 解码系数缓冲与像素超过 1GiB 预算",
-                                    "JPEG: the coefficient buffers and decoded pixels exceed the 1 GiB budget"});
-    }
-    return decoded_pixels.consume(as_pixels);
-}
-
 // The functions below keep only plain C state between setjmp and the calls that may jump: the
 // owner, the image and the token belong to the caller.
 
@@ -103,16 +91,18 @@ RowsRead read_rows(JpegDecompressState& jpeg, BgraImage& image, const core::Canc
     return RowsRead::Done;
 }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget& decoded_pixels,
+SourceColorType color_type_of(const jpeg_decompress_struct& info) {
+    return info.num_components == 1 ? SourceColorType::L8 : SourceColorType::Rgb8;
+}
+
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
     JpegDecompressState jpeg;
     jpeg.errors.base.emit_message = end_at_premature_end;
     std::uint64_t coefficient_bytes = 0;
     if (!read_header(jpeg, bytes, coefficient_bytes)) return failure(jpeg);
-    const std::uint32_t width = jpeg.info.image_width;
-    const std::uint32_t height = jpeg.info.image_height;
-    BRIVANTA_TRY_VOID(charge_coefficient_buffers(coefficient_bytes, std::uint64_t{width} * height, decoded_pixels));
-    BRIVANTA_TRY(auto image, allocate_decoded_image(width, height, kFormat, decoded_pixels));
+    const DecoderHeader header{jpeg.info.image_width, jpeg.info.image_height, color_type_of(jpeg.info), coefficient_bytes};
+    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     switch (read_rows(jpeg, image, cancel)) {
     case RowsRead::Done: return image;
     case RowsRead::Cancelled: return image_reading_cancelled();
@@ -123,6 +113,6 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget
 
 }  // namespace
 
-constinit const DecoderEntry kJpegDecoder{kFormat, sniff, decode};
+constinit const DecoderEntry kJpegDecoder{kFormat, ImageSourceFormat::Jpeg, sniff, decode};
 
 }  // namespace brivanta::image
