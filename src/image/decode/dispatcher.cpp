@@ -4,12 +4,15 @@
 
 #include "core/checked_math.hpp"
 #include "image/decode/bmff_recognition.hpp"
+#include "image/decode/icon_payload.hpp"
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decode/output_budget.hpp"
 #include "image/decode/workspace_checks.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/decoder_table.hpp"
+#include "image/decoders/ico.hpp"
+#include "image/decoders/png.hpp"
 
 namespace brivanta::image {
 
@@ -211,6 +214,33 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
     return result;
 }
 
+bool is_icon_or_cursor(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
+}
+
+// An icon or cursor file: the best entry of its directory goes back through the payload entries,
+// in the own mode or the shared one as the caller's decode is. The record names ICO whatever the
+// payload was.
+core::Result<DecodedImage> decode_icon_file(const DecodeRequest& request, const core::CancelToken& cancel) {
+    BRIVANTA_TRY(const auto entries, read_icon_directory(request.bytes));
+    const IconEntry& best = pick_best_icon_entry(entries);
+    const auto payload = request.bytes.subspan(best.offset, best.size);
+    const bool own = request.mode == DecodeBudgetMode::Own;
+    core::Result<DecodedImage> decoded = [&]() -> core::Result<DecodedImage> {
+        if (kPngDecoder.sniff(payload)) {
+            const IconPayload png{payload, payload.size(), request.output_budget};
+            return own ? decode_icon_png_payload(png, cancel) : decode_icon_png_payload_shared(png, cancel);
+        }
+        const auto wrapped = wrap_icon_dib(payload);
+        const IconPayload dib{wrapped, wrapped.capacity(), request.output_budget};
+        return own ? decode_icon_dib_payload(dib, cancel) : decode_icon_dib_payload_shared(dib, cancel);
+    }();
+    if (!decoded) return decoded;
+    decoded->source_format = ImageSourceFormat::Ico;
+    decoded->encoded_size = request.bytes.size();
+    return decoded;
+}
+
 }  // namespace
 
 core::Result<DecodedImage> decode_image_source(const DecodeRequest& request, const core::CancelToken& cancel) {
@@ -235,6 +265,9 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request, con
     }
     if (terms.source_total > kWorkingCeiling) {
         return Error::budget({"图片来源与元数据预检超过256MiB预算", "Image source and metadata preflight exceed the 256 MiB budget"});
+    }
+    if (request.kind == IconPayloadKind::WholeFile && is_icon_or_cursor(request.bytes)) {
+        return decode_icon_file(request, cancel);
     }
     BRIVANTA_TRY(terms.workspace, check_format_workspace(request.bytes, request.mode, terms.source_total, cancel));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));

@@ -4,6 +4,7 @@
 #include "image/decoders/dds.hpp"
 #include "image/decoders/farbfeld.hpp"
 #include "image/decoders/gif.hpp"
+#include "image/decoders/ico.hpp"
 #include "image/decoders/jpeg.hpp"
 #include "image/decoders/png.hpp"
 #include "image/decoders/pnm.hpp"
@@ -20,7 +21,7 @@ namespace {
 // (BMP's two bytes, PNM's three) stay last so that a longer, surer signature is asked first.
 constinit const DecoderEntry* const kDecoders[] = {
     &kPngDecoder,      &kJpegDecoder, &kWebpDecoder,     &kGifDecoder, &kTiffDecoder, &kQoiDecoder,
-    &kFarbfeldDecoder, &kDdsDecoder, &kRadianceDecoder, &kPnmDecoder, &kBmpDecoder,
+    &kFarbfeldDecoder, &kDdsDecoder, &kRadianceDecoder, &kIcoDecoder, &kPnmDecoder, &kBmpDecoder,
 };
 
 }  // namespace
