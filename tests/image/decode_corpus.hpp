@@ -24,6 +24,14 @@
 
 namespace brivanta::image::testing {
 
+inline void put_le16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+    out.insert(out.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+}
+
+inline void put_be16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+    out.insert(out.end(), {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+}
+
 inline void put_be32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }

@@ -13,15 +13,11 @@ namespace brivanta::image {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::put_be16;
+using testing::put_be32;
+using testing::put_le16;
+using testing::put_le32;
 
-void put_le16(Bytes& out, std::uint16_t value) { out.insert(out.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}); }
-void put_le32(Bytes& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-void put_be16(Bytes& out, std::uint16_t value) { out.insert(out.end(), {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}); }
-void put_be32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 // A little-endian TIFF directory of one grey strip declaring `width` × `height`, with 16 bytes of
 // strip data.

@@ -12,11 +12,8 @@ namespace brivanta::image {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void put_le16(Bytes& out, std::uint16_t value) { out.insert(out.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}); }
-void put_le32(Bytes& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+using testing::put_le16;
+using testing::put_le32;
 
 Bytes info_header(std::uint32_t header_size, std::int32_t width, std::int32_t doubled_height, std::uint16_t bits) {
     Bytes bytes;
