@@ -80,13 +80,18 @@ core::Result<std::uint64_t> check_decoded_dimensions(std::uint32_t width, std::u
     return pixels;
 }
 
-core::Result<void> check_shared_budget_sum(std::initializer_list<std::uint64_t> terms) {
+bool sum_fits(std::initializer_list<std::uint64_t> terms, std::uint64_t ceiling) {
     std::uint64_t total = 0;
     for (const std::uint64_t term : terms) {
         const auto sum = core::checked_add(total, term);
-        if (!sum || *sum > kDecodeCeiling) return shared_budget_error();
+        if (!sum || *sum > ceiling) return false;
         total = *sum;
     }
+    return true;
+}
+
+core::Result<void> check_shared_budget_sum(std::initializer_list<std::uint64_t> terms) {
+    if (!sum_fits(terms, kDecodeCeiling)) return shared_budget_error();
     return {};
 }
 

@@ -94,6 +94,9 @@ inline constexpr std::uint64_t kMaxDecodedPixels = 32'000'000;
 core::Result<std::uint64_t> check_decoded_dimensions(std::uint32_t width, std::uint32_t height,
                                                      std::uint64_t decoded_bytes);
 
+// True when the terms add up to at most `ceiling` without overflowing.
+bool sum_fits(std::initializer_list<std::uint64_t> terms, std::uint64_t ceiling);
+
 // Adds the terms in order; an overflow or a total above 256 MiB is the shared-budget error.
 core::Result<void> check_shared_budget_sum(std::initializer_list<std::uint64_t> terms);
 

@@ -24,16 +24,7 @@ Error budget_error() {
     return Error::budget({"GIF首图超过共享驻留预算", "GIF first image exceeds the shared resident budget"});
 }
 
-// True when the terms add up to at most 256 MiB without overflowing.
-bool fits(std::initializer_list<std::uint64_t> terms) {
-    std::uint64_t total = 0;
-    for (const std::uint64_t term : terms) {
-        const auto sum = core::checked_add(total, term);
-        if (!sum || *sum > kDecodeCeiling) return false;
-        total = *sum;
-    }
-    return true;
-}
+bool fits(std::initializer_list<std::uint64_t> terms) { return sum_fits(terms, kDecodeCeiling); }
 
 // The growth of one metadata buffer the decoder keeps: its length and the capacity it doubles to.
 struct GrowingBuffer {

@@ -14,17 +14,6 @@ constexpr std::uint64_t kMaxPixelProduct = (std::uint64_t{1} << 62) - 1;
 // The colour transform keeps the 588-byte built-in sRGB profile beside the source profile.
 constexpr std::uint64_t kTransformCeiling = kWorkingCeiling - 588;
 
-// True when the terms add up to at most `ceiling` without overflowing.
-bool fits(std::initializer_list<std::uint64_t> terms, std::uint64_t ceiling) {
-    std::uint64_t total = 0;
-    for (const std::uint64_t term : terms) {
-        const auto sum = checked_add(total, term);
-        if (!sum || *sum > ceiling) return false;
-        total = *sum;
-    }
-    return true;
-}
-
 std::uint64_t pixel_count(const OutputTerms& terms) { return std::uint64_t{terms.width} * terms.height; }
 
 }  // namespace
@@ -32,11 +21,11 @@ std::uint64_t pixel_count(const OutputTerms& terms) { return std::uint64_t{terms
 core::Result<void> check_bgra_output_budget(const OutputTerms& t) {
     const std::uint64_t pixels = pixel_count(t);
     if (pixels > kMaxPixelProduct || t.output_budget < 4 * pixels) return shared_budget_error();
-    if (!fits({t.source_total, t.view_bytes, t.decoded_bytes}, kWorkingCeiling)) return shared_budget_error();
-    if (is_quarter_turn(t.orientation) && !fits({t.source_total, t.decoded_bytes, t.decoded_bytes}, kWorkingCeiling)) {
+    if (!sum_fits({t.source_total, t.view_bytes, t.decoded_bytes}, kWorkingCeiling)) return shared_budget_error();
+    if (is_quarter_turn(t.orientation) && !sum_fits({t.source_total, t.decoded_bytes, t.decoded_bytes}, kWorkingCeiling)) {
         return shared_budget_error();
     }
-    if (t.color_type != SourceColorType::Rgba8 && !fits({t.source_total, t.decoded_bytes, 4 * pixels}, kWorkingCeiling)) {
+    if (t.color_type != SourceColorType::Rgba8 && !sum_fits({t.source_total, t.decoded_bytes, 4 * pixels}, kWorkingCeiling)) {
         return shared_budget_error();
     }
     return {};
@@ -44,11 +33,11 @@ core::Result<void> check_bgra_output_budget(const OutputTerms& t) {
 
 core::Result<void> check_color_transform_budget(std::uint32_t width, std::uint32_t height, std::uint64_t pixel_bytes,
                                                 std::uint64_t source_total, std::uint64_t profile_bytes) {
-    if (!fits({source_total, pixel_bytes}, kWorkingCeiling)) return shared_budget_error();
+    if (!sum_fits({source_total, pixel_bytes}, kWorkingCeiling)) return shared_budget_error();
     if (profile_bytes == 0) return {};
     const std::uint64_t pixels = std::uint64_t{width} * height;
     if (pixels > kMaxPixelProduct) return shared_budget_error();
-    if (!fits({source_total, pixel_bytes, 4 * pixels, 6 * std::uint64_t{width}, profile_bytes}, kTransformCeiling)) {
+    if (!sum_fits({source_total, pixel_bytes, 4 * pixels, 6 * std::uint64_t{width}, profile_bytes}, kTransformCeiling)) {
         return shared_budget_error();
     }
     return {};
@@ -62,7 +51,7 @@ core::Result<void> check_gray16_budget(const OutputTerms& t) {
     BRIVANTA_TRY_VOID(check_decoded_dimensions(t.width, t.height, t.decoded_bytes));
     const std::uint64_t pixels = pixel_count(t);
     if (pixels > kMaxPixelProduct || t.output_budget < 4 * pixels || t.decoded_bytes < pixels * sample_bytes ||
-        !fits({t.source_total, t.decoded_bytes, t.view_bytes}, kWorkingCeiling)) {
+        !sum_fits({t.source_total, t.decoded_bytes, t.view_bytes}, kWorkingCeiling)) {
         return shared_budget_error();
     }
     if (is_quarter_turn(t.orientation)) {
@@ -84,10 +73,10 @@ core::Result<void> check_high_precision_budget(const OutputTerms& t) {
     if (!checked_add(t.source_total, t.decoded_bytes)) {
         return Error::budget({"高精度缓冲容量溢出", "High-precision buffer capacity overflow"});
     }
-    if (!fits({t.source_total, t.decoded_bytes, t.view_bytes}, kDecodeCeiling)) {
+    if (!sum_fits({t.source_total, t.decoded_bytes, t.view_bytes}, kDecodeCeiling)) {
         return Error::budget({"高精度解码超过256MiB可见缓冲预算", "High-precision decoding exceeds the 256 MiB visible-buffer budget"});
     }
-    if (is_quarter_turn(t.orientation) && !fits({t.source_total, t.decoded_bytes, t.decoded_bytes}, kDecodeCeiling)) {
+    if (is_quarter_turn(t.orientation) && !sum_fits({t.source_total, t.decoded_bytes, t.decoded_bytes}, kDecodeCeiling)) {
         return Error::budget({"高精度方向转换超过256MiB可见缓冲预算",
                               "High-precision orientation exceeds the 256 MiB visible-buffer budget"});
     }

@@ -2,6 +2,7 @@
 
 #include "image/decode/gif_workspace.hpp"
 #include "image/decode/simple_format_workspace.hpp"
+#include "image/decode/text_image_workspace.hpp"
 #include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
@@ -17,16 +18,18 @@ core::Result<std::optional<FormatWorkspace>> check_format_workspace(std::span<co
                                                                     std::uint64_t accounted_source,
                                                                     const core::CancelToken& cancel) {
     if (mode != DecodeBudgetMode::Shared && mode != DecodeBudgetMode::SharedExtended) return std::optional<FormatWorkspace>{};
-    // FIXME: the TIFF and WebP checks (both shared modes) and the OpenEXR, PNM and Radiance checks
-    // (the extended mode) are not built yet. Until they are, `Shared` refuses TIFF and WebP (none
-    // of PNG, JPEG, BMP) and `SharedExtended` decodes those formats under the decode limits and
-    // the sums around the decoder alone.
+    // FIXME: the TIFF and WebP checks (both shared modes) and the OpenEXR check (the extended
+    // mode) are not built yet. Until they are, `Shared` refuses TIFF and WebP (none of PNG, JPEG,
+    // BMP) and `SharedExtended` decodes them under the decode limits and the sums around the
+    // decoder alone.
     if (is_gif(bytes)) {
         BRIVANTA_TRY(const FormatWorkspace gif, check_gif_first_image(bytes, accounted_source, cancel));
         return std::optional<FormatWorkspace>(gif);
     }
     if (mode != DecodeBudgetMode::SharedExtended) return std::optional<FormatWorkspace>{};
-    return check_format_workspace_header(bytes, accounted_source, cancel);
+    BRIVANTA_TRY(const auto simple, check_format_workspace_header(bytes, accounted_source, cancel));
+    if (simple) return simple;
+    return check_text_image_workspace(bytes, accounted_source, cancel);
 }
 
 }  // namespace brivanta::image
