@@ -18,6 +18,7 @@ namespace {
 struct LibjpegFile {
     bool progressive = false;
     bool subsampled = false;  // true: libjpeg's default 4:2:0, luma sampled 2 × 2
+    bool cmyk = false;        // true: the four bytes of each pixel are C, M, Y, K samples
 };
 
 // Keeps only plain C state between setjmp and the calls that may jump.
@@ -29,7 +30,7 @@ bool compress(JpegCompressState& jpeg, const BgraImage& image, LibjpegFile file,
     jpeg.info.image_width = image.width;
     jpeg.info.image_height = image.height;
     jpeg.info.input_components = 4;
-    jpeg.info.in_color_space = JCS_EXT_BGRA;
+    jpeg.info.in_color_space = file.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_set_defaults(&jpeg.info);
     if (!file.subsampled) jpeg.info.comp_info[0].h_samp_factor = jpeg.info.comp_info[0].v_samp_factor = 1;
     if (file.progressive) jpeg_simple_progression(&jpeg.info);
@@ -122,6 +123,23 @@ TEST(JpegDecoder, RefusesImageDataThatEndsEarly) {
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
         EXPECT_EQ(refused.error().message().en, "JPEG decoding failed: the image data ends early");
         EXPECT_EQ(refused.error().message().zh, "JPEG 解码失败：图像数据提前结束");
+    }
+}
+
+// libjpeg writes CMYK with Adobe's marker, which says the samples are stored inverted (as
+// Photoshop writes them): a stored (C 200, M 100, Y 50, K 255) is red 200, green 100, blue 50.
+TEST(JpegDecoder, ConvertsAdobeCmykToBgra) {
+    BgraImage samples{std::vector<std::uint8_t>(16 * 16 * 4), 0, 16, 16};
+    for (std::size_t i = 0; i < samples.pixels.size(); i += 4) {
+        samples.pixels[i] = 200, samples.pixels[i + 1] = 100, samples.pixels[i + 2] = 50, samples.pixels[i + 3] = 255;
+    }
+    const auto decoded = testing::decode_pixels(libjpeg_file(samples, {.cmyk = true}));
+    ASSERT_TRUE(decoded) << decoded.error().message().en;
+    for (std::size_t i = 0; i < decoded->pixels.size(); i += 4) {
+        ASSERT_NEAR(decoded->pixels[i], 50, 3) << i;
+        ASSERT_NEAR(decoded->pixels[i + 1], 100, 3) << i;
+        ASSERT_NEAR(decoded->pixels[i + 2], 200, 3) << i;
+        ASSERT_EQ(decoded->pixels[i + 3], 255) << i;
     }
 }
 

@@ -62,6 +62,26 @@ std::uint64_t coefficient_buffer_bytes(jpeg_decompress_struct& info) {
     return bytes;
 }
 
+bool is_cmyk(const jpeg_decompress_struct& info) {
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// CMYK samples to BGRA: red is (1 − C)(1 − K), and so on. Adobe's writers store the samples
+// inverted (an APP14 marker says so), so there the stored values are already 1 − C and 1 − K.
+void cmyk_row_to_bgra(std::uint8_t* row, std::uint32_t width, bool inverted) {
+    for (std::uint32_t x = 0; x < width; ++x, row += 4) {
+        unsigned ink[4] = {row[0], row[1], row[2], row[3]};
+        if (!inverted) {
+            for (unsigned& value : ink) value = 255 - value;
+        }
+        const unsigned k = ink[3];
+        row[0] = static_cast<std::uint8_t>((ink[2] * k + 127) / 255);
+        row[1] = static_cast<std::uint8_t>((ink[1] * k + 127) / 255);
+        row[2] = static_cast<std::uint8_t>((ink[0] * k + 127) / 255);
+        row[3] = 255;
+    }
+}
+
 // The functions below keep only plain C state between setjmp and the calls that may jump: the
 // owner, the image and the token belong to the caller.
 
@@ -70,7 +90,9 @@ bool read_header(JpegDecompressState& jpeg, std::span<const std::uint8_t> bytes,
     jpeg_create_decompress(&jpeg.info);
     jpeg_mem_src(&jpeg.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&jpeg.info, TRUE);
-    jpeg.info.out_color_space = JCS_EXT_BGRA;
+    // libjpeg converts CMYK to nothing but CMYK: those rows come out as 4 bytes a pixel too and
+    // are turned into BGRA in place.
+    jpeg.info.out_color_space = is_cmyk(jpeg.info) ? JCS_CMYK : JCS_EXT_BGRA;
     coefficient_bytes = coefficient_buffer_bytes(jpeg.info);
     return true;
 }
@@ -86,6 +108,7 @@ RowsRead read_rows(JpegDecompressState& jpeg, BgraImage& image, const core::Canc
         if (cancel.is_cancelled()) return RowsRead::Cancelled;
         JSAMPROW row = image.pixels.data() + info.output_scanline * stride;
         jpeg_read_scanlines(&info, &row, 1);
+        if (info.out_color_space == JCS_CMYK) cmyk_row_to_bgra(row, image.width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     return RowsRead::Done;
