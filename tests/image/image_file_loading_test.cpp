@@ -81,7 +81,7 @@ TEST(LoadImageFile, FailuresNameTheFile) {
     struct Case { const char* name; fs::path path; std::string want_en; };
     const Case cases[] = {
         {"missing", dir.path() / "a.png", "Can't open image a.png: reading the image file failed: No such file or directory"},
-        {"not an image", dir.path() / "note.png", "Can't open image note.png: Unrecognised image format"},
+        {"not an image", dir.path() / "note.png", "Can't open image note.png: Unknown image file header"},
         {"link", dir.path() / "link.png", "Can't open image link.png: Image source is not a regular file"},
         {"link behind a folder link", dir.path() / "linked" / "link.png",
          "Can't open image link.png: Image source is not a regular file"},

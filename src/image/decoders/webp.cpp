@@ -21,12 +21,15 @@ struct DecoderDelete {
     void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
 };
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget& decoded_pixels,
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
-    int width = 0, height = 0;
-    if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return decoding_failed(kFormat, "header");
-    BRIVANTA_TRY(auto image, allocate_decoded_image(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                                                    kFormat, decoded_pixels));
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return decoding_failed(kFormat, "header");
+    if (features.has_animation) return decoding_failed(kFormat, "an animated WebP has no still image to decode");
+    const int width = features.width;
+    const DecoderHeader header{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(features.height),
+                               features.has_alpha ? SourceColorType::Rgba8 : SourceColorType::Rgb8};
+    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     // The decoder writes into our buffer; it allocates only its own working state.
     const std::unique_ptr<WebPIDecoder, DecoderDelete> decoder(
         WebPINewRGB(MODE_BGRA, image.pixels.data(), image.pixels.size(), width * 4));
@@ -45,6 +48,6 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget
 
 }  // namespace
 
-constinit const DecoderEntry kWebpDecoder{kFormat, sniff, decode};
+constinit const DecoderEntry kWebpDecoder{kFormat, ImageSourceFormat::Webp, sniff, decode};
 
 }  // namespace brivanta::image
