@@ -2,9 +2,10 @@
 // both read and write through the store API at random: whole records of one store, and single
 // command bindings of settings.json, each writer owning one command, so the two meet on the lock
 // file. Before a write a writer says which value it is writing and after it returns success that
-// it did, over a pipe. The parent kills the child's process group after 0 to 5 ms, and then every
-// file must hold, whole and readable, the last value reported written or the one in flight, for
-// every owner; and neither the writers' reads nor the parent's next read may set a file aside.
+// it did, over a pipe. The parent kills the child's process group at a random point of its first
+// 20 ms, and then every file must hold, whole and readable, the last value reported written or the
+// one in flight, for every owner; and neither the writers' reads nor the parent's next read may
+// set a file aside.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -48,6 +50,10 @@ namespace fs = std::filesystem;
 
 constexpr int kTrials = 1000;
 constexpr std::uint64_t kTrialMaxBytes = 65536;
+// A save takes about 10 ms in the sanitizer build (read, repair, encode, write, rename), so the
+// kill falls anywhere in the first two or three operations of a trial; the files carry over from
+// trial to trial, so successes build on each other.
+constexpr std::uint32_t kKillWindowMicros = 20'000;
 
 std::string payload_of(std::uint64_t sequence) {
     return std::string(sequence * 7919 % 30000, static_cast<char>('a' + sequence % 26));
@@ -66,13 +72,14 @@ Hotkey hotkey_of(std::size_t writer, std::uint64_t sequence) {
     return {kAlt, kWriters[writer].first_key + static_cast<std::uint32_t>(sequence % 10)};
 }
 
-enum class Kind : std::uint8_t { writing, written, refused, read_failed };
+enum class Kind : std::uint8_t { ready, writing, written, refused, read_failed };
 
 // One report; far below PIPE_BUF, so the reports of both writers never interleave.
 struct Report {
     Kind kind;
     std::uint8_t owner;  // a writer's index, or kRecordOwner
     std::uint64_t sequence;
+    std::uint32_t micros;  // how long a write took that returned
 };
 
 // The last value each owner reported written (0: none, the defaults), which the next trial's
@@ -92,11 +99,16 @@ public:
         std::minstd_rand random(seed * 2 + writer);
         Sequences next = written;
         const Settings base = default_settings(places_);
+        auto started = std::chrono::steady_clock::now();
+        const auto say = [&](Kind kind, std::uint8_t owner, std::uint64_t sequence) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started).count();
+            const Report report{kind, owner, sequence, static_cast<std::uint32_t>(micros)};
+            if (::write(pipe_fd, &report, sizeof report) != sizeof report) ::_exit(1);
+            started = now;
+        };
+        say(Kind::ready, static_cast<std::uint8_t>(writer), 0);
         for (;;) {
-            const auto say = [&](Kind kind, std::uint8_t owner, std::uint64_t sequence) {
-                const Report report{kind, owner, sequence};
-                if (::write(pipe_fd, &report, sizeof report) != sizeof report) ::_exit(1);
-            };
             switch (random() % 4) {
             case 0:
             case 1: {
@@ -201,11 +213,17 @@ void kill_writers(pid_t group) {
 
 TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    testing::TempDataDir dir;
+    // A killed process leaves the page cache as it was, so files in memory (when /dev/shm is
+    // there) end up as they would on disk, without the cost of the syncs.
+    const fs::path memory = "/dev/shm";
+    testing::TempDataDir dir(fs::is_directory(memory) ? memory : fs::temp_directory_path());
     Trial trial(dir.path());
     std::minstd_rand random(20261218);
     Sequences written{};
     int kills_during_writes = 0;
+    int writes = 0;
+    int refusals = 0;
+    std::uint64_t write_micros = 0;
     for (int round = 0; round < kTrials; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -219,7 +237,11 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
         }
         ::setpgid(child, child);
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 5001));
+        // The time runs from the first writer's start, so that the kill lands among the store's
+        // operations rather than in the fork.
+        Report ready{};
+        ASSERT_EQ(::read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (kKillWindowMicros + 1)));
         kill_writers(child);
         const auto reports = read_reports(fds[0]);
         ::close(fds[0]);
@@ -228,7 +250,12 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
         for (const auto& report : reports) {
             ASSERT_NE(report.kind, Kind::read_failed) << "trial " << round << ": a writer's read failed";
             if (report.kind == Kind::writing) in_flight[report.owner] = report.sequence;
-            if (report.kind == Kind::written) written[report.owner] = report.sequence;
+            if (report.kind == Kind::written) {
+                written[report.owner] = report.sequence;
+                ++writes;
+                write_micros += report.micros;
+            }
+            refusals += report.kind == Kind::refused;
             if (report.kind != Kind::writing) in_flight[report.owner] = 0;
         }
         for (const auto sequence : in_flight) kills_during_writes += sequence != 0;
@@ -237,9 +264,11 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
         ASSERT_FALSE(any_set_aside(dir.path())) << "trial " << round << ": a healthy file was set aside";
         written = *stored;
     }
-    std::cout << kTrials << " trials, " << kills_during_writes << " writes cut by the kill, last values "
-              << written[0] << ", " << written[1] << ", " << written[kRecordOwner] << "\n";
+    std::cout << kTrials << " trials: " << writes << " writes returned success (" << write_micros / static_cast<std::uint64_t>(std::max(writes, 1))
+              << " us on average), " << refusals << " were refused, " << kills_during_writes
+              << " were cut by the kill\n";
     EXPECT_GT(kills_during_writes, 0);
+    EXPECT_GT(writes, 0);
 }
 
 }  // namespace
