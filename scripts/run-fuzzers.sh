@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz with clang-19 into build/fuzz, replays every kept
+# Builds the libFuzzer targets of tests/fuzz with clang-19 into build/fuzz (or FUZZ_BUILD, so that
+# a long run keeps its programs while the targets are rebuilt), replays every kept
 # regression input (tests/fuzz/regressions/<target>/), then runs each target from its saved
 # corpus (tests/fuzz/corpus/<target>/) for FUZZ_SECONDS (default 20), FUZZ_JOBS targets at a time
 # (default: half the processors). Fails on any crash, sanitizer report, leak or time-out; the
-# input that caused it stays in build/fuzz/crashes/. At the end it prints each target's
-# executions and coverage.
+# inputs that caused them stay in build/fuzz/crashes/ until the next run. At the end it prints
+# each target's executions and coverage. A long run goes on after a failure and fails at the end.
 #
 #   scripts/run-fuzzers.sh                  the CI run (the ctest label `fuzz`)
 #   scripts/run-fuzzers.sh --hours 2        a long run: each target fuzzes for two hours
 #   scripts/run-fuzzers.sh --hours 1 --total   one hour in all, shared among the targets
 #   scripts/run-fuzzers.sh pin_records      only the targets named (`<name>` or `<name>_fuzz`)
 set -euo pipefail
+# One group, read whole before it runs: a long run is not thrown off when this file is edited.
+{
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build/fuzz"
+build="${FUZZ_BUILD:-$root/build/fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 processors=$(nproc)
 jobs="${FUZZ_JOBS:-$(( processors > 1 ? processors / 2 : 1 ))}"
@@ -53,13 +56,22 @@ fi
 # The options of every run: a slow input (10 s) or more than 2 GiB counts as a failure, and so
 # does a leak (AddressSanitizer's leak check is on by default).
 options=(-rss_limit_mb=2048 -timeout=10 -print_final_stats=1)
-mkdir -p "$build/crashes" "$build/tmp"
+if [[ -n "$hours" ]]; then
+    # A long run goes on past a failure, in a forked worker, and keeps every failing input.
+    options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+fi
+# The failing inputs of this run only.
+rm -rf "$build/crashes"
+mkdir -p "$build/crashes"
+# The targets that read files write them in memory when they can: a store's writes sync.
+scratch=$(mktemp -d "$( [[ -d /dev/shm ]] && echo /dev/shm || echo "$build")/lumetra-fuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
 # Replays a target's kept regression inputs, then fuzzes it from its saved corpus. Each target has
-# its own temporary folder, removed afterwards, for the targets that write the files they read.
+# its own temporary folder for the targets that write the files they read.
 run_target() {
     local name=$1 log="$build/$1.log" status=0
-    local work="$build/corpus/$name" tmp="$build/tmp/$name"
+    local work="$build/corpus/$name" tmp="$scratch/$name"
     local regressions="$root/tests/fuzz/regressions/$name" seeds="$root/tests/fuzz/corpus/$name"
     mkdir -p "$work" "$tmp"
     : >"$log"
@@ -95,15 +107,20 @@ while (( running > 0 )); do
     running=$(( running - 1 ))
 done
 
-# Executions from libFuzzer's final statistics; coverage (edges) and features from its last
-# status line; the corpus the run ended with.
-printf '%-22s %14s %8s %8s %8s\n' target executions edges features corpus
+# Executions, coverage (edges) and features, and the corpus size from libFuzzer's last status
+# line ("#<executions> ... cov: ft: corp:"); the failing inputs kept.
+printf '%-22s %14s %8s %8s %8s %8s\n' target executions edges features corpus failures
 for name in "${targets[@]}"; do
     log="$build/$name.log"
-    runs=$(awk '/stat::number_of_executed_units/ { n = $2 } END { print n + 0 }' "$log")
+    runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
     edges=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | awk '{ print $2 + 0 }')
     features=$(grep -oE 'ft: [0-9]+' "$log" | tail -n 1 | awk '{ print $2 + 0 }')
     corpus=$(grep -oE 'corp: [0-9]+' "$log" | tail -n 1 | awk '{ print $2 + 0 }')
-    printf '%-22s %14s %8s %8s %8s\n' "$name" "$runs" "${edges:-0}" "${features:-0}" "${corpus:-0}"
+    failures=$(find "$build/crashes" -name "$name-*" | wc -l)
+    printf '%-22s %14s %8s %8s %8s %8s\n' "$name" "${runs:-0}" "${edges:-0}" "${features:-0}" "${corpus:-0}" \
+        "$failures"
 done
+(( failures_total = $(find "$build/crashes" -type f | wc -l) )) || true
+(( failures_total == 0 )) || status=1
 exit "$status"
+}
