@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture/first_surface_input.hpp"
@@ -116,6 +117,9 @@ struct FirstSurfaceLaunch {
     // Releases the capture session early when the user cancels on the first surface; returns
     // whether it did (false once the capture window has claimed the session). May be empty.
     std::function<bool()> close_startup_signal;
+    // Writes a capture-failure record (stage label, display text); the capture run wires it to its
+    // failure records. May be empty.
+    std::function<void(std::string_view stage_label, std::string_view text)> record_failure;
     FirstSurfaceSwitches switches;
 };
 

@@ -105,6 +105,10 @@ std::int64_t make_lparam(std::int32_t x, std::int32_t y);
 bool is_key_message(std::uint32_t id);
 bool is_pointer_message(std::uint32_t id);
 bool is_key_repeat(const NativeInputEvent& event);
+// A plain Enter key-down: no modifier, not a repeat.
+bool is_plain_enter(const NativeInputEvent& event);
+// value − origin, saturating at the 32-bit limits.
+std::int32_t saturating_offset(std::int32_t value, std::int32_t origin);
 
 // The capture window's input event for a replayed record: positions in logical pixels
 // (divided by the capture window's scale), wheel deltas in notches of 120.
