@@ -18,6 +18,11 @@
 // atomics written by one side and read by the other, with the wake message as the only signal.
 namespace brivanta::capture {
 
+// The surface window's title and the property that names its identity (a stamp taken when the
+// window was made, never 0).
+inline constexpr std::string_view kFirstSurfaceTitle = "Lumetra · 快速框选";
+inline constexpr std::string_view kFirstSurfaceTokenProperty = "Brivanta.StartupSurface.Token";
+
 struct FirstSurfaceReadyInfo {
     double ready_ms = 0;                    // capture request → ready
     std::uint64_t request_to_ready_present = 0;
@@ -49,17 +54,7 @@ public:
     std::atomic<bool> handover_accepted{false};
     std::atomic<bool> handover_ready{false};
     std::atomic<bool> closed{false};
-    // A window the standby's warm thread created, placed over the desktop and proved before any
-// request, unmapped (the design's cloak); the window thread paints and maps it.
-struct WarmWindow {
-    std::unique_ptr<platform::SurfaceWindow> window;
-    std::uint64_t token = 0;
-    bool compositor_prewarmed = false;
-    bool readback_proven = false;
-    std::optional<std::string> fallback_error;
-};
-
-// The window thread's body ended by an exception (the design's panic).
+    // The window thread's body ended by an exception (the design's panic).
     std::atomic<bool> panicked{false};
 
     double before_surface_start_ms = 0;

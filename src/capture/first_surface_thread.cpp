@@ -26,8 +26,6 @@ namespace {
 using platform::SurfaceWindow;
 using Stage = FirstSurfaceStage;
 
-constexpr std::string_view kTitle = "Lumetra · 快速框选";
-constexpr std::string_view kTokenProperty = "Brivanta.StartupSurface.Token";
 constexpr std::string_view kReadyProperty = "Brivanta.StartupSurface.Ready";
 constexpr std::string_view kRequestQpcProperty = "Brivanta.StartupSurface.RequestQpc";
 constexpr std::string_view kReadyQpcProperty = "Brivanta.StartupSurface.ReadyQpc";
@@ -91,10 +89,10 @@ Result<void> SurfaceRun::prepare() {
     const auto& d = start_.desktop;
     const platform::PhysicalRect bounds{d.x, d.y, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)};
     if (!(window_->bounds() == bounds)) BRIVANTA_TRY_VOID(window_->place(bounds));
-    BRIVANTA_TRY(token_, platform::window_system().get_window_property(window_->id(), kTokenProperty));
+    BRIVANTA_TRY(token_, platform::window_system().get_window_property(window_->id(), kFirstSurfaceTokenProperty));
     if (token_ == 0) {
         token_ = static_cast<std::uint64_t>(core::qpc_now());
-        BRIVANTA_TRY_VOID(set_property(kTokenProperty, token_));
+        BRIVANTA_TRY_VOID(set_property(kFirstSurfaceTokenProperty, token_));
     }
     shared_.window.store(window_->id());
 
@@ -361,7 +359,7 @@ void run_first_surface_thread(FirstSurfaceStart start, std::optional<WarmWindow>
             if (prewarmed) {
                 window = std::move(warm->window);
             } else {
-                auto created = SurfaceWindow::create(bounds, kTitle);
+                auto created = SurfaceWindow::create(bounds, kFirstSurfaceTitle);
                 if (created) window = std::move(*created);
                 else result = std::move(created).error();
             }

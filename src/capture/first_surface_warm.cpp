@@ -11,8 +11,6 @@ namespace brivanta::capture {
 
 namespace {
 
-constexpr std::string_view kTitle = "Lumetra · 快速框选";
-constexpr std::string_view kTokenProperty = "Brivanta.StartupSurface.Token";
 constexpr std::string_view kPrewarmedProperty = "Brivanta.StartupSurface.Prewarmed";
 constexpr std::string_view kWarmReadyQpcProperty = "Brivanta.StartupSurface.WarmReadyQpc";
 
@@ -58,10 +56,10 @@ Result<void> prove_canvas(platform::SurfaceCanvas& canvas) {
 
 Result<WarmWindow> prepare_warm_window(WarmSurfaceShared& shared) {
     BRIVANTA_TRY(auto bounds, virtual_desktop());
-    BRIVANTA_TRY(auto window, platform::SurfaceWindow::create(bounds, kTitle));
+    BRIVANTA_TRY(auto window, platform::SurfaceWindow::create(bounds, kFirstSurfaceTitle));
     WarmWindow warm;
     warm.token = static_cast<std::uint64_t>(core::qpc_now());
-    BRIVANTA_TRY_VOID(platform::window_system().set_window_property(window->id(), kTokenProperty, warm.token));
+    BRIVANTA_TRY_VOID(platform::window_system().set_window_property(window->id(), kFirstSurfaceTokenProperty, warm.token));
     if (shared.stop_requested.load()) return core::Error::internal("快速首屏预热已停止");
     auto proof = prove_canvas(window->canvas());
     warm.readback_proven = proof.has_value();
@@ -113,7 +111,7 @@ bool check_warm_first_surface(const WarmSurfaceShared& shared) {
     if (shared.stop_requested.load() || shared.retired.load() || shared.token.load() == 0) return false;
     const auto window = shared.window.load();
     if (window == 0) return false;
-    const auto token = platform::window_system().get_window_property(window, kTokenProperty);
+    const auto token = platform::window_system().get_window_property(window, kFirstSurfaceTokenProperty);
     return token && *token == shared.token.load();
 }
 
