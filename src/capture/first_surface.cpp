@@ -1,6 +1,7 @@
 #include "capture/first_surface.hpp"
 
 #include <cmath>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -178,6 +179,21 @@ FirstSurfaceHandle::~FirstSurfaceHandle() {
 FirstSurfaceStage FirstSurfaceHandle::stage() const { return state_->shared->current_stage(); }
 platform::NativeWindow FirstSurfaceHandle::window() const { return state_->shared->window.load(); }
 bool FirstSurfaceHandle::closed() const { return state_->shared->closed.load(); }
+
+EarlySelection FirstSurfaceHandle::snapshot() const {
+    std::lock_guard lock(state_->shared->selection_mutex);
+    return state_->shared->selection;
+}
+
+bool FirstSurfaceHandle::wait_closed(std::optional<std::chrono::milliseconds> limit) const {
+    // The thread's end is a flag, not an event: a short poll costs nothing beside a human's input.
+    const auto deadline = limit ? std::optional(std::chrono::steady_clock::now() + *limit) : std::nullopt;
+    while (!closed()) {
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 Result<std::shared_ptr<FirstSurfaceHandle>> first_surface_worker(FirstSurfaceLaunch launch) {
     const std::int64_t enter_qpc = core::qpc_now();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -137,6 +138,11 @@ public:
     // The first-surface window; 0 until the window thread has it and again after it ended.
     platform::NativeWindow window() const;
     bool closed() const;
+    // A copy of the early selection as the window thread last published it.
+    EarlySelection snapshot() const;
+    // Waits until the window thread ended by itself (the user cancelled on the surface) or
+    // `limit` passed (none: no limit); true when it ended.
+    bool wait_closed(std::optional<std::chrono::milliseconds> limit) const;
 
     struct Private;
     explicit FirstSurfaceHandle(std::unique_ptr<Private> state);

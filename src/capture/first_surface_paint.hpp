@@ -54,7 +54,7 @@ OverlayPlan plan_frame_overlay(std::uint32_t width, std::uint32_t height, const 
 // Where the frozen desktop comes from: the native bitmap, or the screens' CPU images already
 // uploaded once into a canvas of the desktop's size (`planes`), so a repaint never uploads again.
 struct FrameSource {
-    std::shared_ptr<grab::StartupBitmap> bitmap;
+    grab::StartupBitmap* bitmap = nullptr;
     platform::NativeWindow planes = 0;
 };
 

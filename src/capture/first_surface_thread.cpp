@@ -108,7 +108,7 @@ Result<void> SurfaceRun::prepare() {
     }
     state_.emplace(std::move(inputs));
 
-    source_.bitmap = start_.startup_bitmap;
+    source_.bitmap = start_.startup_bitmap.get();
     if (!source_.bitmap) {
         BRIVANTA_TRY(planes_, upload_planes(d, start_.screens, start_.plane_images));
         source_.planes = planes_->drawable();

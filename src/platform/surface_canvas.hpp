@@ -42,4 +42,8 @@ public:
     virtual Result<std::vector<std::uint8_t>> read_back(const PhysicalRect& rect) = 0;
 };
 
+// How many resources (windows, pixmaps, pictures, graphics contexts, …) the calling thread's X
+// client holds, as the X-Resource extension counts them: the stand-in for the GDI object count.
+Result<std::uint32_t> thread_client_resource_count();
+
 }  // namespace brivanta::platform

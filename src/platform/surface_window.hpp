@@ -123,4 +123,8 @@ struct WindowPlacement {
 };
 Result<WindowPlacement> query_window_placement(NativeWindow window);
 
+// Any window's pixels as the server shows them (GetImage), top-down BGRA with alpha 255: how a
+// second client proves what a surface presents.
+Result<std::vector<std::uint8_t>> read_window_pixels(NativeWindow window, const PhysicalRect& rect);
+
 }  // namespace brivanta::platform

@@ -235,8 +235,8 @@ TEST(FirstSurfaceDisplay, EscCancelsAndLeavesNoWindowOrPixmap) {
     client.key(true, escape);
     client.key(false, escape);
     client.sync();
-    for (int i = 0; i < 300 && !(*surface)->closed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE((*surface)->closed());
+    ASSERT_TRUE((*surface)->wait_closed(std::chrono::seconds(3)));
+    EXPECT_TRUE((*surface)->snapshot().cancelled);
     EXPECT_EQ(released.load(), 1);
     auto handover = request_first_surface_handover(**surface, client.stand_in());
     ASSERT_TRUE(handover);
@@ -314,6 +314,44 @@ TEST(FirstSurfaceDisplay, HandOverRefusesAWindowOnePixelNarrower) {
     ASSERT_FALSE(bad_scale);
     EXPECT_EQ(bad_scale.error().message().zh, "快速首屏交接缩放无效");
     xcb_disconnect(connection);
+}
+
+TEST(FirstSurfaceDisplay, AWarmSurfaceIsUsedOnceAndALostTokenStartsCold) {
+    auto warmed = start_first_surface({});
+    ASSERT_TRUE(warmed) << warmed.error().message().zh;
+    ASSERT_TRUE(*warmed);
+    auto first = first_surface_worker(launch_over_pattern());
+    ASSERT_TRUE(first) << first.error().message().zh;
+    const auto warm_window = (*first)->window();
+    EXPECT_EQ(platform::window_system().get_window_property(warm_window, "Brivanta.StartupSurface.Prewarmed").value_or(0), 1u);
+    first->reset();
+
+    // A second warm surface whose token was changed behind its back fails its identity check; the
+    // launch still succeeds through a cold thread with a window of its own.
+    ASSERT_TRUE(start_first_surface({}));
+    TestClient client;
+    std::optional<platform::NativeWindow> parked;
+    {
+        // The parked window is the only one with the Prewarmed property.
+        auto connection = xcb_connect(nullptr, nullptr);
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root), nullptr);
+        const auto* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            if (platform::window_system().get_window_property(children[i], "Brivanta.StartupSurface.Prewarmed").value_or(0) == 1) parked = children[i];
+        }
+        free(tree);
+        xcb_disconnect(connection);
+    }
+    ASSERT_TRUE(parked);
+    ASSERT_TRUE(platform::window_system().set_window_property(*parked, "Brivanta.StartupSurface.Token", 7));
+    auto second = first_surface_worker(launch_over_pattern());
+    ASSERT_TRUE(second) << second.error().message().zh;
+    // X reuses a closed client's ids, so the cold window is told apart by its missing mark.
+    EXPECT_EQ(platform::window_system().get_window_property((*second)->window(), "Brivanta.StartupSurface.Prewarmed").value_or(0), 0u);
+    second->reset();
+    shutdown_first_surface();
+    client.sync();
+    EXPECT_FALSE(client.window_exists(*parked));
 }
 
 }  // namespace

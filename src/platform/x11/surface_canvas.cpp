@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <xcb/render.h>
+#include <xcb/res.h>
 
 #include "platform/x11/connection.hpp"
 #include "platform/x11/root_pixel_format.hpp"
@@ -160,6 +161,22 @@ Result<std::unique_ptr<SurfaceCanvas>> SurfaceCanvas::create(std::uint32_t width
     auto canvas = std::make_unique<X11SurfaceCanvas>(*connection, width, height);
     BRIVANTA_TRY_VOID(canvas->build());
     return std::unique_ptr<SurfaceCanvas>(std::move(canvas));
+}
+
+Result<std::uint32_t> thread_client_resource_count() {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    xcb_connection_t* c = connection->raw();
+    const std::uint32_t base = xcb_get_setup(c)->resource_id_base;
+    auto reply = own(xcb_res_query_client_resources_reply(c, xcb_res_query_client_resources(c, base), nullptr));
+    if (!reply) {
+        BRIVANTA_TRY_VOID(connection->check_alive());
+        return Error::unavailable({"X 服务器不提供资源计数", "The X server does not count client resources"});
+    }
+    std::uint32_t total = 0;
+    for (auto it = xcb_res_query_client_resources_types_iterator(reply.get()); it.rem > 0; xcb_res_type_next(&it)) {
+        total += it.data->count;
+    }
+    return total;
 }
 
 }  // namespace brivanta::platform

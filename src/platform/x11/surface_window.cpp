@@ -456,6 +456,11 @@ Result<void> warp_pointer(std::int32_t root_x, std::int32_t root_y) {
                    "移动鼠标失败", "Moving the pointer failed");
 }
 
+Result<std::vector<std::uint8_t>> read_window_pixels(NativeWindow window, const PhysicalRect& rect) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    return x11::read_drawable(*connection, window, rect);
+}
+
 Result<WindowPlacement> query_window_placement(NativeWindow window) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     BRIVANTA_TRY(auto rect, X11SurfaceWindow::root_rect_of(*connection, window));
