@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/time.hpp"
+#include "grab/screen_layout.hpp"
 #include "platform/window_system.hpp"
 
 namespace brivanta::capture {
@@ -26,19 +27,15 @@ std::optional<WarmFirstSurface>& slot() {
 // The virtual desktop as the monitors span it.
 Result<platform::PhysicalRect> virtual_desktop() {
     BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
-    if (monitors.empty()) return core::Error::internal("快速首屏待命桌面范围无效");
-    std::int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    std::vector<core::DesktopRect> rects;
     for (const auto& m : monitors) {
-        left = std::min<std::int64_t>(left, m.rect.x);
-        top = std::min<std::int64_t>(top, m.rect.y);
-        right = std::max<std::int64_t>(right, std::int64_t{m.rect.x} + m.rect.width);
-        bottom = std::max<std::int64_t>(bottom, std::int64_t{m.rect.y} + m.rect.height);
+        rects.push_back({m.rect.x, m.rect.y, static_cast<std::uint32_t>(m.rect.width), static_cast<std::uint32_t>(m.rect.height)});
     }
-    if (right - left < 1 || right - left > 16384 || bottom - top < 1 || bottom - top > 16384) {
+    const auto bounds = grab::monitor_union_bounds(rects);
+    if (!bounds || bounds->width < 1 || bounds->width > 16384 || bounds->height < 1 || bounds->height > 16384) {
         return core::Error::internal("快速首屏待命桌面范围无效");
     }
-    return platform::PhysicalRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                                  static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
+    return platform::PhysicalRect{bounds->x, bounds->y, static_cast<std::int32_t>(bounds->width), static_cast<std::int32_t>(bounds->height)};
 }
 
 // Paints the whole canvas black and reads it back: the server path the first frame takes is

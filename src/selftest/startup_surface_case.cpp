@@ -7,6 +7,7 @@
 
 #include "core/time.hpp"
 #include "grab/capture_switches.hpp"
+#include "grab/screen_layout.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/surface_window.hpp"
@@ -24,21 +25,17 @@ core::Error case_error(const char* text) { return core::Error::internal(text); }
 // The display's monitors as one desktop rectangle, with each monitor relative to it.
 Result<std::pair<core::DesktopRect, std::vector<image::PixelRect>>> display_desktop() {
     BRIVANTA_TRY(auto monitors, platform::window_system().monitors());
-    if (monitors.empty()) return case_error("快速首屏专项没有显示器");
-    std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    std::vector<core::DesktopRect> rects;
     for (const auto& m : monitors) {
-        left = std::min(left, m.rect.x);
-        top = std::min(top, m.rect.y);
-        right = std::max(right, m.rect.x + m.rect.width);
-        bottom = std::max(bottom, m.rect.y + m.rect.height);
+        rects.push_back({m.rect.x, m.rect.y, static_cast<std::uint32_t>(m.rect.width), static_cast<std::uint32_t>(m.rect.height)});
     }
-    const core::DesktopRect desktop{left, top, static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+    const auto desktop = grab::monitor_union_bounds(rects);
+    if (!desktop) return case_error("快速首屏专项没有显示器");
     std::vector<image::PixelRect> screens;
-    for (const auto& m : monitors) {
-        screens.push_back({static_cast<std::uint32_t>(m.rect.x - left), static_cast<std::uint32_t>(m.rect.y - top),
-                           static_cast<std::uint32_t>(m.rect.width), static_cast<std::uint32_t>(m.rect.height)});
+    for (const auto& r : rects) {
+        screens.push_back({static_cast<std::uint32_t>(r.x - desktop->x), static_cast<std::uint32_t>(r.y - desktop->y), r.width, r.height});
     }
-    return std::pair{desktop, screens};
+    return std::pair{*desktop, screens};
 }
 
 // The read-back fixture's pattern cut for one screen, so each plane is recognisably its own.
