@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -310,10 +311,35 @@ TEST(FirstSurfaceDisplay, HandOverRefusesAWindowOnePixelNarrower) {
     const auto early = check_first_surface_handover(**surface, 1.0f);
     ASSERT_FALSE(early);
     EXPECT_EQ(early.error().message().zh, "快速首屏尚未完成稳定交接");
-    const auto bad_scale = check_first_surface_handover(**surface, 0.0f);
-    ASSERT_FALSE(bad_scale);
-    EXPECT_EQ(bad_scale.error().message().zh, "快速首屏交接缩放无效");
+    for (const float scale : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        const auto bad_scale = check_first_surface_handover(**surface, scale);
+        ASSERT_FALSE(bad_scale);
+        EXPECT_EQ(bad_scale.error().message().zh, "快速首屏交接缩放无效");
+    }
+    EXPECT_FALSE((*surface)->closed());  // every refusal left the surface running
+    close_first_surface(**surface);
+    const auto after_close = request_first_surface_handover(**surface, narrow);
+    ASSERT_FALSE(after_close);
+    EXPECT_EQ(after_close.error().message().zh, "快速首屏已关闭");
     xcb_disconnect(connection);
+}
+
+TEST(FirstSurfaceDisplay, WritesItsStartupTraceRecordsWhenAsked) {
+    auto launch = launch_over_pattern();
+    launch.switches.trace_records = true;
+    launch.switches.request_qpc = static_cast<std::uint64_t>(launch.request_started_qpc);
+    ::testing::internal::CaptureStdout();
+    auto surface = first_surface_worker(std::move(launch));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(surface) << surface.error().message().zh;
+    const auto compositor = out.find("{\"phase\":\"startup_compositor_prewarm\"");
+    const auto ready = out.find("{\"phase\":\"startup_surface_ready\"");
+    ASSERT_NE(compositor, std::string::npos) << out;
+    ASSERT_NE(ready, std::string::npos) << out;
+    EXPECT_LT(compositor, ready);
+    EXPECT_NE(out.find("\"paint_method\":\"stretch-dibits\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("\"request_to_ready_ms\":null"), std::string::npos) << out;
+    EXPECT_GT(platform::window_system().get_window_property((*surface)->window(), "Brivanta.StartupSurface.RequestQpc").value_or(0), 0u);
 }
 
 TEST(FirstSurfaceDisplay, AWarmSurfaceIsUsedOnceAndALostTokenStartsCold) {
