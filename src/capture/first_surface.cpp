@@ -8,6 +8,7 @@
 #include "capture/first_surface_shared.hpp"
 #include "capture/first_surface_warm.hpp"
 #include "core/time.hpp"
+#include "grab/fast_capture.hpp"
 #include "grab/startup_bitmap.hpp"
 #include "platform/window_system.hpp"
 
@@ -193,6 +194,19 @@ bool FirstSurfaceHandle::wait_closed(std::optional<std::chrono::milliseconds> li
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+FirstSurfaceLaunch launch_from_frozen_screens(const grab::FrozenScreens& frozen) {
+    FirstSurfaceLaunch launch;
+    launch.desktop = frozen.bounds;
+    for (std::size_t i = 0; i < frozen.screens.size(); ++i) {
+        const auto rect = grab::screen_rect_in_desktop(frozen, i);
+        launch.screens.push_back({static_cast<std::uint32_t>(std::max(rect.x, 0)), static_cast<std::uint32_t>(std::max(rect.y, 0)),
+                                  rect.width, rect.height});
+        launch.plane_images.push_back(frozen.screens[i].shared_image());
+    }
+    launch.current_screen = frozen.cursor_screen;
+    return launch;
 }
 
 Result<std::shared_ptr<FirstSurfaceHandle>> first_surface_worker(FirstSurfaceLaunch launch) {

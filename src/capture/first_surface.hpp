@@ -21,6 +21,7 @@
 
 namespace brivanta::grab {
 class StartupBitmap;
+struct FrozenScreens;
 }
 
 // The first surface: a native override-redirect window, run by a thread of its own
@@ -123,6 +124,10 @@ struct FirstSurfaceLaunch {
     std::function<void(std::string_view stage_label, std::string_view text)> record_failure;
     FirstSurfaceSwitches switches;
 };
+
+// The planes form of a freeze: every frozen screen with its rectangle in the desktop and its
+// pixels, the cursor's screen current. The caller adds the rest (selection, windows, switches).
+FirstSurfaceLaunch launch_from_frozen_screens(const grab::FrozenScreens& frozen);
 
 class FirstSurfaceShared;
 

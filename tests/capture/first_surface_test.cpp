@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/environment.hpp"
+#include "grab/fast_capture.hpp"
 
 namespace brivanta::capture {
 namespace {
@@ -54,6 +55,25 @@ TEST(FirstSurfaceLaunch, RefusesBadInputBeforeAnyThreadStarts) {
         c.change(launch);
         EXPECT_EQ(launch_failure(std::move(launch)), c.want);
     }
+}
+
+TEST(FirstSurfaceLaunch, TakesAFreezeAsPlanesRelativeToTheDesktop) {
+    std::vector<grab::FrozenDesktop> screens;
+    for (const core::DesktopRect rect : {core::DesktopRect{-40, 10, 4, 3}, core::DesktopRect{0, 0, 6, 5}}) {
+        auto screen = grab::FrozenDesktop::create(rect, std::vector<std::uint8_t>(std::size_t{rect.width} * rect.height * 4, 9));
+        ASSERT_TRUE(screen);
+        screens.push_back(std::move(*screen));
+    }
+    auto frozen = grab::build_frozen_screens(std::move(screens), 2, 2, 0);
+    ASSERT_TRUE(frozen);
+    const auto launch = launch_from_frozen_screens(*frozen);
+    EXPECT_EQ(launch.desktop, (core::DesktopRect{-40, 0, 46, 13}));
+    ASSERT_EQ(launch.screens.size(), 2u);
+    EXPECT_EQ(launch.screens[0], (image::PixelRect{0, 10, 4, 3}));
+    EXPECT_EQ(launch.screens[1], (image::PixelRect{40, 0, 6, 5}));
+    EXPECT_EQ(launch.current_screen, 1u);
+    ASSERT_EQ(launch.plane_images.size(), 2u);
+    EXPECT_EQ(launch.plane_images[1]->width, 6u);
 }
 
 TEST(FirstSurfaceLaunch, FailuresAreRecognisedByTypeNotText) {
