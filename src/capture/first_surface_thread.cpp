@@ -56,6 +56,13 @@ public:
 
 private:
     void set_stage(Stage stage) { shared_.stage.store(static_cast<std::uint32_t>(stage)); }
+    // Stage durations are measured only with the fine timing on (BRIVANTA_STARTUP_TRACE=1).
+    std::optional<std::int64_t> stage_start() const {
+        return start_.switches.timing ? std::optional(core::qpc_now()) : std::nullopt;
+    }
+    void record_stage(std::string_view name, std::optional<std::int64_t> began) {
+        if (began) stages_.emplace_back(name, core::qpc_elapsed_ms(*began, core::qpc_now()));
+    }
     bool close_requested() const { return shared_.close_requested.load(); }
     Result<void> set_property(std::string_view name, std::uint64_t value) {
         return platform::window_system().set_window_property(window_->id(), name, value);
@@ -83,6 +90,8 @@ private:
     std::uint64_t present_serial_ = 0;
     std::uint64_t token_ = 0;
     bool done_ = false;
+    // The stage list of the start-up trace: (name, milliseconds) in the order the stages ran.
+    std::vector<std::pair<std::string_view, double>> stages_;
 };
 
 Result<void> SurfaceRun::prepare() {
@@ -125,27 +134,40 @@ Result<void> SurfaceRun::show() {
     const auto& d = start_.desktop;
     // The first frame goes into the canvas, which is the window's background, while the window is
     // still unmapped: the moment it appears it shows the frozen desktop and nothing else.
+    auto began = stage_start();
     BRIVANTA_TRY_VOID(paint_frame());
     BRIVANTA_TRY_VOID(window_->round_trip());
+    record_stage("native_paint", began);
     if (close_requested()) return core::ok();
     set_stage(Stage::Enabling);
     recorder_.set_input_blocked(false);
     set_stage(Stage::Uncloaking);
+    began = stage_start();
     BRIVANTA_TRY_VOID(window_->map_raised());
     BRIVANTA_TRY_VOID(window_->present({0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)}));
     BRIVANTA_TRY_VOID(window_->round_trip());
+    record_stage("native_uncloak", began);
+    began = stage_start();
     BRIVANTA_TRY(auto placed, window_->query_root_rect());
     if (!(placed == window_->bounds())) {
         return surface_failure("快速首屏窗口与本次物理桌面不一致", Stage::Uncloaking, NativeFailureKind::Other);
     }
+    record_stage("native_show_final_geometry", began);
     set_stage(Stage::Foreground);
+    began = stage_start();
     BRIVANTA_TRY_VOID(verify_focus(Stage::Foreground));
     BRIVANTA_TRY_VOID(window_->set_cursor(platform::SurfaceCursor::Cross));
+    record_stage("native_foreground", began);
     set_stage(Stage::DwmReady);
     // The design's compositor flush: every request processed, then the focus read again.
+    began = stage_start();
     BRIVANTA_TRY_VOID(window_->round_trip());
+    record_stage("native_dwm_flush", began);
     if (!window_->mapped()) return surface_failure("快速首屏仍被 DWM cloak，不得报告 Ready", Stage::DwmReady, NativeFailureKind::Other);
-    return verify_focus(Stage::DwmReady);
+    began = stage_start();
+    BRIVANTA_TRY_VOID(verify_focus(Stage::DwmReady));
+    record_stage("native_final_focus", began);
+    return core::ok();
 }
 
 // A window manager may keep the focus for itself; three attempts 4 ms apart, then the surface
@@ -176,10 +198,12 @@ Result<void> SurfaceRun::publish() {
 }
 
 Result<void> SurfaceRun::report_ready(std::int64_t entry_qpc) {
+    const auto began = stage_start();
     BRIVANTA_TRY_VOID(set_property(kReadyProperty, 1));
     if (start_.switches.request_qpc) BRIVANTA_TRY_VOID(set_property(kRequestQpcProperty, *start_.switches.request_qpc));
     const std::int64_t ready_qpc = core::qpc_now();
     BRIVANTA_TRY_VOID(set_property(kReadyQpcProperty, static_cast<std::uint64_t>(ready_qpc)));
+    record_stage("native_ready_properties", began);
     present_serial_ = 1;
     BRIVANTA_TRY_VOID(set_property(platform::kSurfacePresentSerialProperty, present_serial_));
     // The resident program learns here that the first surface is shown; no resident, no notice.
@@ -223,6 +247,10 @@ void SurfaceRun::write_trace_records(std::uint64_t token, const FirstSurfaceRead
     compositor["window_has_original_frozen_content_before_uncloak"] = true;
     compositor["own_gpu_device_created"] = false;
     grab::emit_startup_trace_line(compositor);
+    for (const auto& [stage, milliseconds] : stages_) {
+        grab::emit_startup_trace_text(
+            fmt::format(R"({{"phase":"startup_stage","stage":"{}","pid":{},"hwnd":{},"duration_ms":{}}})", stage, ::getpid(), window_->id(), milliseconds));
+    }
     const auto milliseconds = [](double value) { return fmt::format("{:.3f}", value); };
     const std::string request = info.request_to_ready_present ? milliseconds(info.request_to_ready_ms) : "null";
     grab::emit_startup_trace_text(fmt::format(
@@ -318,7 +346,10 @@ Result<void> SurfaceRun::handover_tail() {
 
 Result<void> SurfaceRun::run(std::int64_t entry_qpc) {
     set_stage(Stage::Preparing);
+    if (start_.switches.timing && start_.wheel.wait_ms) stages_.emplace_back("native_wheel_settings", *start_.wheel.wait_ms);
+    const auto began = stage_start();
     BRIVANTA_TRY_VOID(prepare());
+    record_stage("native_resources", began);
     if (close_requested()) return core::ok();
     set_stage(Stage::Painting);
     BRIVANTA_TRY_VOID(show());

@@ -327,6 +327,7 @@ TEST(FirstSurfaceDisplay, HandOverRefusesAWindowOnePixelNarrower) {
 TEST(FirstSurfaceDisplay, WritesItsStartupTraceRecordsWhenAsked) {
     auto launch = launch_over_pattern();
     launch.switches.trace_records = true;
+    launch.switches.timing = true;
     launch.switches.request_qpc = static_cast<std::uint64_t>(launch.request_started_qpc);
     ::testing::internal::CaptureStdout();
     auto surface = first_surface_worker(std::move(launch));
@@ -338,6 +339,14 @@ TEST(FirstSurfaceDisplay, WritesItsStartupTraceRecordsWhenAsked) {
     ASSERT_NE(ready, std::string::npos) << out;
     EXPECT_LT(compositor, ready);
     EXPECT_NE(out.find("\"paint_method\":\"stretch-dibits\""), std::string::npos) << out;
+    // With the fine timing on, the stages come between the two, in the order they ran.
+    const auto paint = out.find("\"stage\":\"native_paint\"");
+    const auto uncloak = out.find("\"stage\":\"native_uncloak\"");
+    ASSERT_NE(paint, std::string::npos) << out;
+    ASSERT_NE(uncloak, std::string::npos) << out;
+    EXPECT_LT(compositor, paint);
+    EXPECT_LT(paint, uncloak);
+    EXPECT_LT(uncloak, ready);
     EXPECT_EQ(out.find("\"request_to_ready_ms\":null"), std::string::npos) << out;
     EXPECT_GT(platform::window_system().get_window_property((*surface)->window(), "Brivanta.StartupSurface.RequestQpc").value_or(0), 0u);
 }
