@@ -1,0 +1,187 @@
+#include "capture/first_surface_selection.hpp"
+
+#include <gtest/gtest.h>
+
+namespace brivanta::capture {
+namespace {
+
+// Two screens side by side; one window on the left screen, one maximised over both.
+EarlySelectionInputs two_screens() {
+    EarlySelectionInputs inputs;
+    inputs.width = 1600;
+    inputs.height = 600;
+    inputs.screens = {{0, 0, 800, 600}, {800, 0, 800, 600}};
+    inputs.windows = {{100, 50, 300, 200}, {0, 0, 1600, 600}};
+    inputs.pointer = core::Point<std::int32_t>{10, 10};
+    return inputs;
+}
+
+NativeInputEvent pointer(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint64_t wparam = 0) {
+    NativeInputEvent e;
+    e.message = id;
+    e.wparam = wparam;
+    e.lparam = make_lparam(x, y);
+    e.bounds = {0, 0, 1600, 600};
+    e.move_box = {x, y, x, y};
+    e.buttons = id == message::kMouseMove ? ((wparam & kMkLButton) ? 1 : 0) : 2;
+    return e;
+}
+
+NativeInputEvent key(std::uint32_t id, std::uint16_t vk, InputModifiers modifiers = {}) {
+    NativeInputEvent e;
+    e.message = id;
+    e.wparam = vk;
+    e.modifiers = modifiers;
+    return e;
+}
+
+void drag(EarlySelectionState& state, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, x0, y0, kMkLButton)));
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, (x0 + x1) / 2, (y0 + y1) / 2, kMkLButton)));
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, x1, y1, kMkLButton)));
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonUp, x1, y1)));
+}
+
+TEST(EarlySelection, CropPropertiesEncodeBothCorners) {
+    const auto crop = crop_properties(image::PixelRect{10, 20, 30, 40}, true);
+    EXPECT_EQ(crop.crop_lt, 655381u);
+    EXPECT_EQ(crop.crop_rb, 2621501u);
+    EXPECT_EQ(crop.dragging, 1u);
+    EXPECT_EQ(crop_properties(std::nullopt, false).crop_lt, 0u);
+}
+
+TEST(EarlySelection, ADragMakesTheRectangleInAnyDirection) {
+    EarlySelectionState state(two_screens());
+    drag(state, 500, 400, 200, 150);  // up and to the left
+    ASSERT_TRUE(state.selection());
+    EXPECT_EQ(*state.selection(), (image::PixelRect{200, 150, 300, 250}));
+    EXPECT_FALSE(state.snapshot().dragging);
+    // Dragging from inside moves it, clamped to the canvas.
+    drag(state, 300, 200, 2000, 200);
+    EXPECT_EQ(*state.selection(), (image::PixelRect{1300, 150, 300, 250}));
+    // The top-left handle resizes; the opposite corner stays.
+    drag(state, 1300, 150, 1350, 170);
+    EXPECT_EQ(*state.selection(), (image::PixelRect{1350, 170, 250, 230}));
+}
+
+TEST(EarlySelection, AClickWithinTheSlopSelectsTheWindowUnderIt) {
+    struct Case {
+        const char* name;
+        std::int32_t dx, dy;
+        bool selects;
+    };
+    const Case cases[] = {{"2 pixels apart", 2, 2, true}, {"3 pixels in x", 3, 0, false}, {"3 pixels in y", 0, -3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EarlySelectionState state(two_screens());
+        ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, 200, 100, kMkLButton)));
+        ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 200 + c.dx, 100 + c.dy, kMkLButton)));
+        ASSERT_TRUE(state.handle(pointer(message::kLButtonUp, 200 + c.dx, 100 + c.dy)));
+        if (c.selects) {
+            ASSERT_TRUE(state.selection());
+            EXPECT_EQ(*state.selection(), (image::PixelRect{100, 50, 300, 200}));
+        } else {
+            EXPECT_NE(state.selection(), std::optional<image::PixelRect>(image::PixelRect{100, 50, 300, 200}));
+        }
+    }
+}
+
+TEST(EarlySelection, AWindowOverTwoScreensSnapsToTheScreenUnderThePointer) {
+    EarlySelectionState state(two_screens());
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 1000, 500)));
+    EXPECT_EQ(state.snapshot().hover_target, (image::PixelRect{800, 0, 800, 600}));
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, 1000, 500, kMkLButton)));
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonUp, 1000, 500)));
+    EXPECT_EQ(state.selection(), (image::PixelRect{800, 0, 800, 600}));
+}
+
+TEST(EarlySelection, RightButtonClearsThenCancelsAndEscCancelsAtOnce) {
+    EarlySelectionState state(two_screens());
+    drag(state, 10, 10, 110, 110);
+    auto outcome = state.handle(pointer(message::kRButtonDown, 50, 50, kMkRButton));
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->done);
+    EXPECT_FALSE(state.selection());
+    outcome = state.handle(pointer(message::kRButtonDown, 50, 50, kMkRButton));
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->done);
+    EXPECT_TRUE(state.cancelled());
+
+    EarlySelectionState other(two_screens());
+    drag(other, 10, 10, 110, 110);
+    outcome = other.handle(key(message::kKeyDown, 0x1B));
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->done);
+    EXPECT_TRUE(other.cancelled());
+}
+
+TEST(EarlySelection, KeysAreQueuedInOrderUpToThirtyTwo) {
+    EarlySelectionState state(two_screens());
+    for (int i = 0; i < 32; ++i) {
+        ASSERT_TRUE(state.handle(key(i % 2 == 0 ? message::kKeyDown : message::kKeyUp, static_cast<std::uint16_t>(0x41 + i / 2))));
+    }
+    const auto refused = state.handle(key(message::kKeyDown, 0x5A));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "快速首屏按键队列已满，需要切换到完整界面");
+    const auto replay = state.take_replay();
+    ASSERT_EQ(replay.size(), 32u);
+    EXPECT_EQ(replay.front().wparam, 0x41u);
+    EXPECT_EQ(replay.back().wparam, 0x41u + 15);
+}
+
+TEST(EarlySelection, WheelBeforeASelectionIsQueuedAndOverOneResizesIt) {
+    EarlySelectionState state(two_screens());
+    auto wheel = pointer(message::kMouseWheel, 300, 300);
+    wheel.wparam = static_cast<std::uint64_t>(static_cast<std::uint16_t>(std::int16_t{240})) << 16;
+    ASSERT_TRUE(state.handle(wheel));
+    // A move while a pointer-dependent wheel waits is queued once, merged with later moves.
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 310, 300)));
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 320, 300)));
+    drag(state, 100, 100, 300, 300);
+    const auto selection = *state.selection();
+    ASSERT_TRUE(state.handle(wheel));
+    EXPECT_EQ(state.selection()->width, selection.width + 4);
+    EXPECT_TRUE(state.take_replay().empty());  // the press dropped the pointer-dependent input
+}
+
+TEST(EarlySelection, HandOverWaitsForTheReleaseAndChecksThePlacement) {
+    EarlySelectionState state(two_screens());
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, 10, 10, kMkLButton)));
+    auto answer = state.answer_handover(true, false);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(*answer);  // a press held: not yet
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 60, 70, kMkLButton)));
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonUp, 60, 70)));
+    const auto refused = state.answer_handover(false, false);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "完整截图窗口与快速首屏的物理坐标不一致");
+    answer = state.answer_handover(true, false);
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ((*answer)->selection, (image::PixelRect{10, 10, 50, 60}));
+
+    // After the answer, input is kept for the capture window, after what was queued before.
+    ASSERT_TRUE(state.handle(key(message::kKeyDown, 0x58)));
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 1, 1)));
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 2, 2)));
+    const auto replay = state.take_replay();
+    ASSERT_EQ(replay.size(), 2u);
+    EXPECT_EQ(replay[0].wparam, 0x58u);
+    EXPECT_EQ(replay[1].move_box.max_x, 2);
+}
+
+TEST(EarlySelection, CtrlAChoosesTheScreenThenTheWholeCanvas) {
+    EarlySelectionState state(two_screens());
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 1000, 100)));
+    ASSERT_TRUE(state.handle(key(message::kKeyDown, 0x41, {.control = true})));
+    EXPECT_EQ(state.snapshot().chosen_target, (image::PixelRect{800, 0, 800, 600}));
+    ASSERT_TRUE(state.handle(key(message::kKeyUp, 0x41, {.control = true})));
+    ASSERT_TRUE(state.handle(key(message::kKeyDown, 0x41, {.control = true})));
+    EXPECT_EQ(state.snapshot().chosen_target, (image::PixelRect{0, 0, 1600, 600}));
+    // A click on the target selects it.
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, 500, 300, kMkLButton)));
+    ASSERT_TRUE(state.handle(pointer(message::kLButtonUp, 502, 301)));
+    EXPECT_EQ(state.selection(), (image::PixelRect{0, 0, 1600, 600}));
+}
+
+}  // namespace
+}  // namespace brivanta::capture
