@@ -7,8 +7,19 @@
 
 #include "core/error.hpp"
 #include "core/file_io/file_lock.hpp"
+#include "core/file_io/unique_fd.hpp"
 
 namespace brivanta::pin {
+
+// An exclusive flock on a file that already exists, taken without creating anything and never
+// through a link: absent (nothing there), held (locked elsewhere, or it could not be opened), or
+// locked here with the open descriptor. Every remover of shared files takes this before unlinking.
+struct ExistingFileLock {
+    enum class State : std::uint8_t { absent, held, locked };
+    State state = State::absent;
+    core::UniqueFd fd;
+};
+ExistingFileLock lock_existing_file(const std::filesystem::path& path);
 
 // ".runtime/<pin id>.lease" under the root; the id is checked first.
 core::Result<std::filesystem::path> pin_lease_path(const std::filesystem::path& root, std::string_view pin_id);
@@ -32,8 +43,8 @@ public:
     static std::optional<PinRemovalGuard> acquire(const std::filesystem::path& root, std::string_view pin_id);
 
 private:
-    explicit PinRemovalGuard(std::optional<core::FileLock> lease) : lease_(std::move(lease)) {}
-    std::optional<core::FileLock> lease_;
+    explicit PinRemovalGuard(core::UniqueFd lease) : lease_(std::move(lease)) {}
+    core::UniqueFd lease_;  // not open when the lease file is missing
 };
 
 }  // namespace brivanta::pin
