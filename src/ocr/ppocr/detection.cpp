@@ -198,9 +198,10 @@ core::Result<void> check_probabilities(std::span<const float> values) {
     return core::ok();
 }
 
-// The model input of one image: where each input cell samples the working image.
-struct DetectionInput {
-    const OcrRgbImage& image;
+// The model input of one image: where each input cell samples the working image (built, or read
+// from its BGRA bytes).
+template <class Image> struct DetectionInput {
+    const Image& image;
     const DetectionParams& params;
     const DetectionNormalisation& normalisation;
     DetectionInputSize size;
@@ -208,7 +209,8 @@ struct DetectionInput {
 
 // Rows [first, end) of the model input, as a tensor of their own: every cell is computed exactly
 // as in the whole input.
-core::Result<OcrTensor> fill_input_rows(const DetectionInput& grid, std::uint32_t first,
+template <class Image>
+core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::uint32_t first,
                                         std::uint32_t end, const core::CancelToken& token,
                                         int threads) {
     const auto& [image, params, normalisation, size] = grid;
@@ -266,9 +268,10 @@ core::Result<OcrTensor> fill_input_rows(const DetectionInput& grid, std::uint32_
 // whole input gives; not exactly, since the model also pools over its whole input. On generated
 // screenshots the recognised text was as good as from the whole input (character error 0.21 %
 // against 0.23 %), a few word spaces and boxes moving by a pixel.
+template <class Image>
 core::Result<ProbabilityMap> detect_in_bands(const OcrSession& session,
                                              const OcrRunOptions& options,
-                                             const DetectionInput& grid,
+                                             const DetectionInput<Image>& grid,
                                              const core::CancelToken& token, int threads) {
     const auto [width, height] = grid.size;
     const auto bands = detection_bands(grid.size);
@@ -577,10 +580,13 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
     return boxes;
 }
 
+namespace {
+
+template <class Image>
 core::Result<std::vector<DetectedBox>>
-detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
-                  const DetectionParams& params, const DetectionNormalisation& normalisation,
-                  const core::CancelToken& token, int threads) {
+detect_boxes_in(const OcrSession& session, const OcrRunOptions& options, const Image& image,
+                const DetectionParams& params, const DetectionNormalisation& normalisation,
+                const core::CancelToken& token, int threads) {
     const bool valid = params.limit_side >= 32 && params.limit_side <= 4096 &&
                        params.padding <= 256 && params.max_candidates >= 1 &&
                        params.max_candidates <= 10'000 && std::isfinite(params.threshold) &&
@@ -590,9 +596,25 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
                        params.unclip_ratio >= 0 && params.unclip_ratio <= 10;
     if (!valid) return ocr_error(ErrorKind::bad_input, "OCR 检测参数无效");
     const auto size = detection_input_size(image.width, image.height, params);
-    const DetectionInput grid{image, params, normalisation, size};
+    const DetectionInput<Image> grid{image, params, normalisation, size};
     BRIVANTA_TRY(ProbabilityMap map, detect_in_bands(session, options, grid, token, threads));
     return boxes_from_probability_map(map, image.width, image.height, params, token);
+}
+
+} // namespace
+
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const core::CancelToken& token, int threads) {
+    return detect_boxes_in(session, options, image, params, normalisation, token, threads);
+}
+
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const BgraPixels& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const core::CancelToken& token, int threads) {
+    return detect_boxes_in(session, options, image, params, normalisation, token, threads);
 }
 
 } // namespace brivanta::ocr::ppocr
