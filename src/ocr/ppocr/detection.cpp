@@ -20,16 +20,17 @@ constexpr std::uint64_t kMaxOutputElements = 64'000'000;
 constexpr std::uint32_t kMaxMapSide = 4096;
 // Bands of rows the detection input is filled in; more bands than threads even out their loads.
 constexpr std::uint32_t kInputBands = 32;
-// Model input rows above and below a band's own rows: a map pixel depends on the input within
-// about a line height or two of it, and every band keeps the model's 32-row grid.
 // Model input rows above and below a band's own rows. A map pixel depends mostly on the input
 // within a line height or two of it; 32 rows keep the band seams as accurate as the whole input
 // was on generated screens (64 rows read no better and cost a third more model time).
 constexpr std::uint32_t kBandMarginRows = 32;
 // The input pixels one band may hold, margins included. The detection model's working memory
-// is about 160 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen, and about a third
-// of that in bands of at most 1920 × 416.
-constexpr std::uint64_t kBandPixelBudget = 1920 * 416;
+// is about 160 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen. The runtime's
+// arena grows in powers of two, so what a band costs goes in steps: bands of 1920 × 352 rows
+// (a budget of 416 rows) held 128 MiB, bands of 1920 × 224 about half of that, which brings a
+// 1080p recognition to within twice Tesseract's peak memory. The price is more margin rows
+// (1472 model rows for a 1088-row screen instead of 1280).
+constexpr std::uint64_t kBandPixelBudget = 1920 * 224;
 constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                    {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
@@ -313,8 +314,10 @@ std::vector<DetectionBand> detection_bands(DetectionInputSize size) {
     // The height is shared evenly among as few bands as fit the budget, each band's own rows
     // rounded up to a multiple of 32 so that every band starts on the model's 32-row grid.
     const std::uint64_t rows = kBandPixelBudget / width;
-    const std::uint64_t most =
-        std::max<std::uint64_t>(32, rows > 2 * kBandMarginRows ? rows - 2 * kBandMarginRows : 0);
+    // At most this many own rows, a multiple of 32 so that rounding a band up to the grid keeps it
+    // within the budget.
+    const std::uint64_t most = std::max<std::uint64_t>(
+        32, rows > 2 * kBandMarginRows ? (rows - 2 * kBandMarginRows) / 32 * 32 : 0);
     const std::uint64_t count = (height + most - 1) / most;
     const std::uint64_t own = ((height + count - 1) / count + 31) / 32 * 32;
     std::vector<DetectionBand> bands;
