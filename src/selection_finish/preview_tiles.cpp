@@ -21,10 +21,6 @@ void cut_band(std::vector<TileRect>& tiles, const TileRect& band) {
     }
 }
 
-std::uint8_t coverage_alpha(double coverage, std::uint8_t alpha) {
-    return static_cast<std::uint8_t>(std::clamp(std::round(coverage * alpha), 0.0, 255.0));
-}
-
 }  // namespace
 
 std::vector<TileRect> split_finish_frame_bands(std::uint32_t width, std::uint32_t height, std::uint32_t thickness) {
@@ -63,7 +59,7 @@ Result<std::vector<std::uint8_t>> render_finish_content_tile(SelectionFinishStyl
         const double c = rounded_corner_coverage(plan.shape, rect.x + column - plan.content.x + 0.5,
                                                  rect.y + row - plan.content.y + 0.5);
         const std::uint8_t* s = source.data() + n * 4;
-        const std::uint32_t colour = std::uint32_t{coverage_alpha(c, s[3])} << 24 | std::uint32_t{s[2]} << 16 |
+        const std::uint32_t colour = std::uint32_t{round_alpha(c * s[3])} << 24 | std::uint32_t{s[2]} << 16 |
                                      std::uint32_t{s[1]} << 8 | s[0];
         blend_pixel_over(layer.pixels.data() + n * 4, colour);
     }

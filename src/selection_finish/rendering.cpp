@@ -22,14 +22,6 @@ Result<void> check_finish_size(std::uint32_t width, std::uint32_t height) {
     return core::ok();
 }
 
-std::uint8_t alpha_of(double value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0)); }
-
-std::uint32_t ceil_saturated(double value) {
-    const double up = std::ceil(value);
-    if (!(up > 0)) return 0;
-    return up >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(up);
-}
-
 // Calls `visit(x, y)` (output coordinates) for the pixels of `rectangle` that may lie within
 // `reach` of the content edge: whole rows near the top and bottom edges (corners included), and
 // near the left and right edges in the rows between.
@@ -74,7 +66,7 @@ void mask_corners(image::BgraImage& image, const RoundedContentShape& shape) {
                 // Each pixel once, also where two mirrored positions coincide.
                 if (std::find(corners, corners + k, corners[k]) != corners + k) continue;
                 std::uint8_t* p = image.pixels.data() + (std::uint64_t{corners[k].second} * w + corners[k].first) * 4;
-                const std::uint8_t alpha = alpha_of(p[3] * c);
+                const std::uint8_t alpha = round_alpha(p[3] * c);
                 if (alpha == 0) std::memset(p, 0, 4);
                 else p[3] = alpha;
             }
@@ -115,6 +107,8 @@ void copy_content(image::BgraImage& output, const image::BgraImage& input, const
 }
 
 }  // namespace
+
+std::uint8_t round_alpha(double value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0)); }
 
 void composite_straight_over(std::uint8_t* destination, const std::uint8_t* source) {
     const std::uint32_t a = source[3];
@@ -175,7 +169,7 @@ void paint_selection_finish_shadow(image::BgraImage& target, const SelectionFini
     for_each_edge_pixel(plan, rectangle, reach, [&](std::uint64_t x, std::uint64_t y) {
         const double d = rounded_rect_signed_distance(plan.shape, static_cast<double>(x) + 0.5 - plan.content.x,
                                                       static_cast<double>(y) + 0.5 - plan.content.y);
-        const std::uint8_t alpha = alpha_of(selection_finish_shadow_falloff(clamped, d) * colour_alpha * opacity);
+        const std::uint8_t alpha = round_alpha(selection_finish_shadow_falloff(clamped, d) * colour_alpha * opacity);
         if (alpha == 0) return;
         std::uint8_t* p = pixel_at(target, rectangle, x, y);
         p[0] = blue;
@@ -193,7 +187,7 @@ void paint_selection_finish_border(image::BgraImage& target, const SelectionFini
     for_each_edge_pixel(plan, rectangle, thickness + 1.25, [&](std::uint64_t x, std::uint64_t y) {
         const double c = rounded_band_coverage(plan.shape, static_cast<double>(x) + 0.5 - plan.content.x,
                                                static_cast<double>(y) + 0.5 - plan.content.y, inside, thickness, 1, 1);
-        const std::uint8_t alpha = alpha_of(c * colour_alpha);
+        const std::uint8_t alpha = round_alpha(c * colour_alpha);
         if (alpha == 0) return;
         const std::uint8_t source[4] = {static_cast<std::uint8_t>(clamped.border_color),
                                         static_cast<std::uint8_t>(clamped.border_color >> 8),

@@ -58,6 +58,9 @@ void paint_selection_finish_shadow(image::BgraImage& target, const SelectionFini
 void paint_selection_finish_border(image::BgraImage& target, const SelectionFinishPlan& plan, const Region& rectangle,
                                    const SelectionFinishStyle& clamped);
 
+// An alpha from a coverage product: rounded half away from zero, limited to 0 … 255.
+std::uint8_t round_alpha(double value);
+
 // The straight-alpha over rule in integers: `source` (B, G, R, A) laid over `destination`.
 void composite_straight_over(std::uint8_t* destination, const std::uint8_t* source);
 

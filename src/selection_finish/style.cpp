@@ -22,13 +22,13 @@ constexpr SelectionLookTable kPresets = [] {
     return table;
 }();
 
+}  // namespace
+
 std::uint32_t ceil_saturated(double value) {
     const double up = std::ceil(value);
     if (!(up > 0)) return 0;
     return up >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(up);
 }
-
-}  // namespace
 
 SelectionFinishStyle copy_clamped_selection_finish_style(SelectionFinishStyle& style) {
     clamp_selection_finish_style(style);

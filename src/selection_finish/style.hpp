@@ -65,6 +65,10 @@ void sanitize_selection_finish_style(SelectionLookTable& table, SelectionFinishP
 // The preset a style's switches name when none is stored (Raw unless it is remembered).
 SelectionFinishPreset infer_selection_finish_preset(const SelectionFinishStyle& style);
 
+// The ceiling of a pixel extent as u32, saturated at both ends (NaN and negatives give 0): how
+// margins and corner bands round.
+std::uint32_t ceil_saturated(double value);
+
 // Visibility after clamping.
 bool shadow_is_visible(const SelectionFinishStyle& clamped);
 bool border_is_visible(const SelectionFinishStyle& clamped);
