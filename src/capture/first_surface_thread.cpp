@@ -131,7 +131,6 @@ Result<void> SurfaceRun::paint_frame() {
 }
 
 Result<void> SurfaceRun::show() {
-    const auto& d = start_.desktop;
     // The first frame goes into the canvas, which is the window's background, while the window is
     // still unmapped: the moment it appears it shows the frozen desktop and nothing else.
     auto began = stage_start();
@@ -143,8 +142,8 @@ Result<void> SurfaceRun::show() {
     recorder_.set_input_blocked(false);
     set_stage(Stage::Uncloaking);
     began = stage_start();
+    // Mapping paints the window from its background, the canvas: no copy of its own is needed.
     BRIVANTA_TRY_VOID(window_->map_raised());
-    BRIVANTA_TRY_VOID(window_->present({0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)}));
     BRIVANTA_TRY_VOID(window_->round_trip());
     record_stage("native_uncloak", began);
     began = stage_start();
