@@ -183,5 +183,43 @@ TEST(EarlySelection, CtrlAChoosesTheScreenThenTheWholeCanvas) {
     EXPECT_EQ(state.selection(), (image::PixelRect{0, 0, 1600, 600}));
 }
 
+TEST(EarlySelection, RecordsEarlyFinishingActionsForTheCaptureWindow) {
+    using Kind = EarlyAction::Kind;
+    // Enter on a hovered window confirms it; its key-up is not replayed, the key-down is, marked.
+    EarlySelectionState hover(two_screens());
+    ASSERT_TRUE(hover.handle(pointer(message::kMouseMove, 200, 100)));
+    ASSERT_TRUE(hover.handle(key(message::kKeyDown, 0x0D)));
+    EXPECT_EQ(hover.snapshot().early_action.kind, Kind::Confirm);
+    EXPECT_EQ(hover.snapshot().early_action.rect, (image::PixelRect{100, 50, 300, 200}));
+    ASSERT_TRUE(hover.handle(key(message::kKeyUp, 0x0D)));
+    EXPECT_EQ(hover.snapshot().early_action.kind, Kind::Confirm);
+    auto replay = hover.take_replay();
+    ASSERT_EQ(replay.size(), 1u);
+    EXPECT_TRUE(replay[0].taken_over);
+
+    // R with a selection is variant 3; a later drag changes the area and ends the action.
+    EarlySelectionState gesture(two_screens());
+    drag(gesture, 10, 10, 110, 110);
+    ASSERT_TRUE(gesture.handle(key(message::kKeyDown, 0x52)));
+    EXPECT_EQ(gesture.snapshot().early_action.kind, Kind::KeyGesture);
+    EXPECT_EQ(gesture.snapshot().early_action.variant, 3);
+    drag(gesture, 300, 300, 400, 400);
+    EXPECT_EQ(gesture.snapshot().early_action.kind, Kind::None);
+
+    // A middle click acts on the selection, else on the hovered window; a double click inside the
+    // selection is its own action and presses nothing.
+    EarlySelectionState middle(two_screens());
+    ASSERT_TRUE(middle.handle(pointer(message::kMouseMove, 200, 100)));
+    ASSERT_TRUE(middle.handle(pointer(message::kMButtonDown, 200, 100, kMkMButton)));
+    EXPECT_EQ(middle.snapshot().early_action.kind, Kind::MiddleOnWindow);
+    drag(middle, 10, 10, 110, 110);
+    ASSERT_TRUE(middle.handle(pointer(message::kLButtonDblClk, 50, 50, kMkLButton)));
+    EXPECT_EQ(middle.snapshot().early_action.kind, Kind::SelectionAction);
+    EXPECT_EQ(middle.snapshot().early_action.variant, 1);
+    EXPECT_FALSE(middle.snapshot().dragging);
+    ASSERT_TRUE(middle.handle(key(message::kKeyDown, 0x58)));
+    EXPECT_EQ(middle.snapshot().early_action.kind, Kind::None);  // any other key ends it
+}
+
 }  // namespace
 }  // namespace brivanta::capture
