@@ -471,8 +471,31 @@ bool EarlySelectionState::swallow_taken_over_key(const NativeInputEvent& event) 
     return false;
 }
 
+namespace {
+
+// Arrow keys and W, A, S, D, plain or with Shift only: (dx, dy) of one nudge, none for any other
+// key. One pixel per key press, ten with Shift.
+std::optional<core::Point<std::int32_t>> nudge_step(const NativeInputEvent& event) {
+    const auto& m = event.modifiers;
+    if (!is_key_message(event.message) || m.control || m.alt || m.platform || m.function) return std::nullopt;
+    const std::int32_t step = m.shift ? 10 : 1;
+    switch (virtual_key(event)) {
+    case 0x25: case 0x41: return core::Point<std::int32_t>{-step, 0};  // left, A
+    case 0x26: case 0x57: return core::Point<std::int32_t>{0, -step};  // up, W
+    case 0x27: case 0x44: return core::Point<std::int32_t>{step, 0};   // right, D
+    case 0x28: case 0x53: return core::Point<std::int32_t>{0, step};   // down, S
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 core::Result<EventOutcome> EarlySelectionState::handle(NativeInputEvent event) {
-    if (early_.cancelled) return EventOutcome{.done = true};
+    if (early_.cancelled) {
+        EventOutcome ended;
+        ended.done = true;
+        return ended;
+    }
     const auto before_selection = early_.selection;
     const auto before_hover = early_.hover_target;
     auto outcome = handed_over_ ? handle_after_answer(event) : handle_before_answer(event);
@@ -512,10 +535,11 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
         early_.pointer = clamp_point(point.x, point.y);
         pointer_known_ = true;
     }
-    const bool ends_action = id == message::kLButtonDown || id == message::kRButtonDown || id == message::kRButtonDblClk ||
+    const bool nudge_key = nudge_step(event).has_value();
+    const bool ends_action = !nudge_key && (id == message::kLButtonDown || id == message::kRButtonDown || id == message::kRButtonDblClk ||
                              id == message::kMouseWheel || id == message::kMouseHWheel || id == message::kClose ||
                              (is_key_message(id) && !is_modifier_virtual_key(virtual_key(event)) &&
-                              std::find(held_taken_over_.begin(), held_taken_over_.end(), virtual_key(event)) == held_taken_over_.end());
+                              std::find(held_taken_over_.begin(), held_taken_over_.end(), virtual_key(event)) == held_taken_over_.end()));
     if (ends_action) early_.early_action = {};
     switch (id) {
     case message::kMouseMove:
@@ -571,6 +595,11 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
         return outcome;
     }
     if (swallow_taken_over_key(event)) return outcome;
+    if (const auto step = nudge_step(event); step && !select_all_latched_) {
+        // The nudge moves the real pointer; key-ups only end the key.
+        if (is_key_down(event)) outcome.nudge = step;
+        return outcome;
+    }
     if (is_ctrl_a(event)) select_all(event, outcome);
     if (is_key_down(event) && !is_key_repeat(event) && (virtual_key(event) == kVkReturn || virtual_key(event) == kVkC ||
                                                         virtual_key(event) == kVkR)) {

@@ -38,6 +38,9 @@ struct EventOutcome {
     bool grab_pointer = false;
     bool release_pointer = false;
     platform::SurfaceCursor cursor = platform::SurfaceCursor::Cross;
+    // A keyboard nudge of the real pointer, in physical pixels (arrow keys or W, A, S, D; ten
+    // pixels with Shift): the window thread moves the pointer and the move arrives as input.
+    std::optional<core::Point<std::int32_t>> nudge;
 };
 
 // The three window properties written after every event.

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <fmt/format.h>
@@ -75,6 +77,7 @@ private:
     Result<void> publish();
     Result<bool> loop_pass();
     Result<bool> handle(NativeInputEvent event);
+    void nudge_pointer(core::Point<std::int32_t> step);
     void answer_commands();
     Result<void> handover_tail();
     void write_trace_records(std::uint64_t token, const FirstSurfaceReadyInfo& info);
@@ -265,6 +268,7 @@ Result<bool> SurfaceRun::handle(NativeInputEvent event) {
         return false;
     }
     BRIVANTA_TRY(auto outcome, state_->handle(std::move(event)));
+    if (outcome.nudge) nudge_pointer(*outcome.nudge);
     if (outcome.grab_pointer && !window_->pointer_grabbed()) (void)window_->grab_pointer();
     if (outcome.release_pointer) window_->release_pointer();
     if (!state_->handed_over()) {
@@ -277,6 +281,33 @@ Result<bool> SurfaceRun::handle(NativeInputEvent event) {
         BRIVANTA_TRY_VOID(window_->set_cursor(outcome.cursor));
     }
     return outcome.done;
+}
+
+// Moves the real pointer by a keyboard nudge when the surface has the keyboard and the pointer
+// lies on it; the move then arrives as ordinary pointer input. A refused or failed step is
+// abandoned with one line on standard error and nothing is replayed for it.
+void SurfaceRun::nudge_pointer(core::Point<std::int32_t> step) {
+    const auto refuse = [](std::string_view prefix, std::string_view why) { std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(why.size()), why.data()); };
+    const auto bounds = window_->bounds();
+    const auto qualify = [&]() -> Result<core::Point<std::int32_t>> {
+        BRIVANTA_TRY(const auto focused, window_->has_focus());
+        if (!focused) return core::Error::internal("快速首屏没有键盘焦点");
+        BRIVANTA_TRY(const auto at, platform::query_pointer());
+        if (at.x < bounds.x || at.y < bounds.y || at.x >= bounds.x + bounds.width || at.y >= bounds.y + bounds.height) {
+            return core::Error::internal("鼠标不在快速首屏上");
+        }
+        return at;
+    };
+    auto first = qualify();
+    if (!first) return refuse("原生鼠标微调资格失败，本次不移动：", first.error().message().zh);
+    const std::int32_t x = std::clamp(first->x + step.x, bounds.x, bounds.x + bounds.width - 1);
+    const std::int32_t y = std::clamp(first->y + step.y, bounds.y, bounds.y + bounds.height - 1);
+    auto last = qualify();
+    if (!last) return refuse("原生鼠标微调最终资格失败，本次不移动：", last.error().message().zh);
+    if (auto moved = platform::warp_pointer(x, y); !moved) {
+        return refuse("原生鼠标微调失败，本次已尝试且不重放：", moved.error().message().zh);
+    }
+    if (auto read = platform::query_pointer(); !read) refuse("原生预览微调读回失败，不补位移也不重放：", read.error().message().zh);
 }
 
 // One pass: up to 256 events, each recorded, queued and handled in order; then the commands.

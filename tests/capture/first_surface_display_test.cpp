@@ -295,6 +295,30 @@ TEST(FirstSurfaceDisplay, EarlyInputIsReplayedInOrderIntoTheHandOver) {
     EXPECT_TRUE((*surface)->closed());
 }
 
+TEST(FirstSurfaceDisplay, ArrowKeysNudgeTheRealPointer) {
+    auto surface = first_surface_worker(launch_over_pattern());
+    ASSERT_TRUE(surface) << surface.error().message().zh;
+    TestClient client;
+    client.motion(500, 400);
+    const auto left = client.keycode_of(0xff51), down = client.keycode_of(0xff54);
+    ASSERT_NE(left, 0);
+    for (const auto code : {left, left, down}) {
+        client.key(true, code);
+        client.key(false, code);
+    }
+    client.sync();
+    std::optional<core::Point<std::int32_t>> at;
+    for (int i = 0; i < 300; ++i) {
+        auto pointer = platform::query_pointer();
+        if (pointer && pointer->x == 498 && pointer->y == 401) {
+            at = *pointer;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(at) << "the pointer did not move by the three nudges";
+}
+
 TEST(FirstSurfaceDisplay, HandOverRefusesAWindowOnePixelNarrower) {
     auto surface = first_surface_worker(launch_over_pattern());
     ASSERT_TRUE(surface) << surface.error().message().zh;
