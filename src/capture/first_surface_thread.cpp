@@ -224,7 +224,10 @@ Result<void> SurfaceRun::report_ready(std::int64_t entry_qpc) {
         std::lock_guard lock(shared_.present_mutex);
         shared_.present_info = info;
     }
-    if (start_.switches.trace_records) write_trace_records(token_, info);
+    if (start_.switches.trace_records) {
+        write_dispatch_trace(shared_.dispatch, window_->id(), prewarmed_, ready_qpc);
+        write_trace_records(token_, info);
+    }
     set_stage(Stage::Ready);
     (void)start_.ready.send(core::ok());
     return core::ok();
@@ -405,6 +408,38 @@ Result<void> SurfaceRun::run(std::int64_t entry_qpc) {
 
 }  // namespace
 
+void write_dispatch_trace(const FirstSurfaceDispatchTrace& trace, platform::NativeWindow window, bool prewarmed, std::int64_t ready_qpc) {
+    if (!trace.enabled) return;
+    const auto ms = [](std::int64_t earlier, std::int64_t later) {
+        return earlier == 0 || earlier > later ? nlohmann::ordered_json() : nlohmann::ordered_json(core::qpc_elapsed_ms(earlier, later));
+    };
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_surface_dispatch";
+    record["pid"] = ::getpid();
+    // The warm thread waits on its setup channel; the channel's condition variable is its wake.
+    record["wake_mechanism"] = "setup-channel";
+    record["hwnd"] = window;
+    record["prewarmed"] = prewarmed;
+    record["qpc_frequency"] = core::kQpcFrequency;
+    record["before_surface_start_ms"] = trace.before_surface_start_ms;
+    const std::pair<const char*, const std::atomic<std::int64_t>*> stamps[] = {
+        {"start_enter_qpc", &trace.start_enter_qpc},       {"planes_validated_qpc", &trace.planes_validated_qpc},
+        {"slot_begin_qpc", &trace.slot_begin_qpc},         {"slot_taken_qpc", &trace.slot_taken_qpc},
+        {"warm_validated_qpc", &trace.warm_validated_qpc}, {"setup_send_begin_qpc", &trace.setup_send_begin_qpc},
+        {"setup_sent_qpc", &trace.setup_sent_qpc},         {"setup_received_qpc", &trace.setup_received_qpc},
+        {"run_native_enter_qpc", &trace.run_native_enter_qpc},
+    };
+    for (const auto& [key, value] : stamps) record[key] = value->load();
+    record["ready_qpc"] = ready_qpc;
+    record["start_to_slot_ms"] = ms(trace.start_enter_qpc.load(), trace.slot_begin_qpc.load());
+    record["slot_lock_ms"] = ms(trace.slot_begin_qpc.load(), trace.slot_taken_qpc.load());
+    record["setup_send_to_receive_ms"] = ms(trace.setup_sent_qpc.load(), trace.setup_received_qpc.load());
+    record["surface_start_to_run_native_ms"] = ms(trace.start_enter_qpc.load(), trace.run_native_enter_qpc.load());
+    record["run_native_to_ready_ms"] = ms(trace.run_native_enter_qpc.load(), ready_qpc);
+    record["sender_trace_complete"] = !prewarmed || trace.setup_sent_qpc.load() != 0;
+    grab::emit_startup_trace_line(record);
+}
+
 void run_first_surface_thread(FirstSurfaceStart start, std::optional<WarmWindow> warm) {
     auto shared = start.shared;
     auto ready = start.ready;
@@ -412,6 +447,8 @@ void run_first_surface_thread(FirstSurfaceStart start, std::optional<WarmWindow>
     try {
         const std::int64_t entry_qpc = core::qpc_now();
         shared->stage.store(static_cast<std::uint32_t>(Stage::Creating));
+        if (warm) shared->dispatch.stamp(shared->dispatch.setup_received_qpc);
+        shared->dispatch.stamp(shared->dispatch.run_native_enter_qpc);
         if (!shared->close_requested.load()) {
             std::unique_ptr<SurfaceWindow> window;
             const auto& d = start.desktop;

@@ -363,6 +363,12 @@ TEST(FirstSurfaceDisplay, WritesItsStartupTraceRecordsWhenAsked) {
     ASSERT_NE(ready, std::string::npos) << out;
     EXPECT_LT(compositor, ready);
     EXPECT_NE(out.find("\"paint_method\":\"stretch-dibits\""), std::string::npos) << out;
+    // A cold start's dispatch record: no warm stamps, so no send-to-receive time.
+    const auto dispatch = out.find("{\"phase\":\"startup_surface_dispatch\"");
+    ASSERT_NE(dispatch, std::string::npos) << out;
+    EXPECT_LT(dispatch, compositor);
+    EXPECT_NE(out.find("\"prewarmed\":false"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"setup_send_to_receive_ms\":null"), std::string::npos) << out;
     // With the fine timing on, the stages come between the two, in the order they ran.
     const auto paint = out.find("\"stage\":\"native_paint\"");
     const auto uncloak = out.find("\"stage\":\"native_uncloak\"");
