@@ -290,7 +290,9 @@ Result<bool> SurfaceRun::handle(NativeInputEvent event) {
 // lies on it; the move then arrives as ordinary pointer input. A refused or failed step is
 // abandoned with one line on standard error and nothing is replayed for it.
 void SurfaceRun::nudge_pointer(core::Point<std::int32_t> step) {
-    const auto refuse = [](std::string_view prefix, std::string_view why) { std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(why.size()), why.data()); };
+    const auto refuse = [](std::string_view prefix, const std::string& why) {
+        std::fprintf(stderr, "%.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), why.c_str());
+    };
     const auto bounds = window_->bounds();
     const auto qualify = [&]() -> Result<core::Point<std::int32_t>> {
         BRIVANTA_TRY(const auto focused, window_->has_focus());
@@ -313,23 +315,35 @@ void SurfaceRun::nudge_pointer(core::Point<std::int32_t> step) {
     if (auto read = platform::query_pointer(); !read) refuse("原生预览微调读回失败，不补位移也不重放：", read.error().message().zh);
 }
 
-// One pass: up to 256 events, each recorded, queued and handled in order; then the commands.
+// One pass: up to 256 events. What is waiting is recorded into the queue first (so a burst of
+// pointer moves merges into one move and one repaint), then handled in order; then the commands.
 Result<bool> SurfaceRun::loop_pass() {
+    // Half the queue: a burst of keys, which never merge, cannot overflow it.
+    constexpr std::size_t kDrainBatch = NativeInputQueue::kCapacity / 2;
     NativeInputQueue queue;
-    BRIVANTA_TRY(auto first, window_->next_event(std::chrono::milliseconds(1000)));
-    int taken = 0;
-    for (auto event = std::move(first); event && taken < kBatchLimit; ++taken) {
-        if (auto recorded = recorder_.record(*event, core::qpc_now())) {
-            if (!queue.push(std::move(*recorded))) return surface_failure("快速首屏原生输入队列已满", shared_.current_stage(), NativeFailureKind::Other);
-        }
+    const auto drain = [&]() -> Result<bool> {
         while (auto next = queue.pop()) {
             BRIVANTA_TRY(auto done, handle(std::move(*next)));
             BRIVANTA_TRY_VOID(publish());
             if (done) return true;
         }
-        if (close_requested()) break;
+        return false;
+    };
+    BRIVANTA_TRY(auto event, window_->next_event(std::chrono::milliseconds(1000)));
+    for (int taken = 0; event; ++taken) {
+        if (auto recorded = recorder_.record(*event, core::qpc_now()); recorded && !queue.push(std::move(*recorded))) {
+            return surface_failure("快速首屏原生输入队列已满", shared_.current_stage(), NativeFailureKind::Other);
+        }
+        if (taken + 1 >= kBatchLimit) break;
+        if (queue.size() >= kDrainBatch) {
+            BRIVANTA_TRY(auto done, drain());
+            if (done) return true;
+            if (close_requested()) break;
+        }
         BRIVANTA_TRY(event, window_->next_event(std::nullopt));
     }
+    BRIVANTA_TRY(auto done, drain());
+    if (done) return true;
     answer_commands();
     return false;
 }
