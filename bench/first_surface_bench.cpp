@@ -13,12 +13,14 @@
 #include "capture/first_surface.hpp"
 #include "core/environment.hpp"
 #include "core/time.hpp"
+#include "grab/startup_bitmap.hpp"
 
 // Capture request → first surface visible, as a second X client sees it: a watcher on its own
 // connection waits for the surface window to appear on the root and for its present serial
 // property to be written, and stamps that moment. Cold: the window thread and window are made at
 // request time; warm: the standby's parked surface is released. Planes form (the frozen desktop
-// as CPU pixels, uploaded once), as the capture run's freeze hands it over.
+// as CPU pixels, uploaded at request time), as the capture run's freeze hands it over, or native
+// form (the frozen desktop already in a server bitmap, as a device-bitmap freeze leaves it).
 namespace {
 
 using namespace brivanta;
@@ -43,7 +45,14 @@ public:
         free(reply);
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection_);
+        // A warm surface's window exists before the request: watch the windows already there too.
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        const std::uint32_t property_mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_change_window_attributes(connection_, xcb_query_tree_children(tree)[i], XCB_CW_EVENT_MASK, &property_mask);
+        }
+        free(tree);
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
     ~PresentWatcher() { xcb_disconnect(connection_); }
 
@@ -92,7 +101,17 @@ void BM_FirstSurfaceVisible(benchmark::State& state) {
     }
     const auto width = static_cast<std::uint32_t>(state.range(0)), height = static_cast<std::uint32_t>(state.range(1));
     const bool warm = state.range(2) != 0;
+    const bool native = state.range(3) != 0;
     const auto image = frozen(width, height);
+    std::shared_ptr<grab::StartupBitmap> bitmap;
+    if (native) {
+        auto made = grab::StartupBitmap::from_pixels({0, 0, width, height}, {{0, 0, width, height}}, image->pixels, grab::CaptureSwitches{});
+        if (!made) {
+            state.SkipWithError(made.error().message().en.c_str());
+            return;
+        }
+        bitmap = std::move(*made);
+    }
     std::vector<double> samples;
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,7 +125,11 @@ void BM_FirstSurfaceVisible(benchmark::State& state) {
         capture::FirstSurfaceLaunch launch;
         launch.desktop = {0, 0, width, height};
         launch.screens = {{0, 0, width, height}};
-        launch.plane_images = {image};
+        if (native) {
+            launch.startup_bitmap = bitmap;
+        } else {
+            launch.plane_images = {image};
+        }
         state.ResumeTiming();
         launch.request_started_qpc = core::qpc_now();
         const std::int64_t requested = launch.request_started_qpc;
@@ -125,11 +148,13 @@ void BM_FirstSurfaceVisible(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstSurfaceVisible)
-    ->ArgNames({"width", "height", "warm"})
-    ->Args({1920, 1080, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({3840, 2160, 0})
-    ->Args({3840, 2160, 1})
+    ->ArgNames({"width", "height", "warm", "native"})
+    ->Args({1920, 1080, 0, 0})
+    ->Args({1920, 1080, 1, 0})
+    ->Args({1920, 1080, 1, 1})
+    ->Args({3840, 2160, 0, 0})
+    ->Args({3840, 2160, 1, 0})
+    ->Args({3840, 2160, 1, 1})
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 

@@ -215,7 +215,11 @@ Result<std::shared_ptr<FirstSurfaceHandle>> first_surface_worker(FirstSurfaceLau
 
     auto shared = std::make_shared<FirstSurfaceShared>();
     shared->selection = initial_early_selection(launch);
-    shared->before_surface_start_ms = core::qpc_elapsed_ms(launch.request_started_qpc, enter_qpc);
+    auto& dispatch = shared->dispatch;
+    dispatch.enabled = launch.switches.trace_records;
+    dispatch.before_surface_start_ms = core::qpc_elapsed_ms(launch.request_started_qpc, enter_qpc);
+    if (dispatch.enabled) dispatch.start_enter_qpc.store(enter_qpc);
+    dispatch.stamp(dispatch.planes_validated_qpc);
     shared->close_startup_signal = std::move(launch.close_startup_signal);
     shared->record_failure = launch.record_failure;
 
@@ -240,9 +244,14 @@ Result<std::shared_ptr<FirstSurfaceHandle>> first_surface_worker(FirstSurfaceLau
     auto state = std::make_unique<FirstSurfaceHandle::Private>();
     state->commands = std::move(command_sender);
     state->shared = shared;
+    dispatch.stamp(dispatch.slot_begin_qpc);
     auto warm = take_warm_first_surface();
+    dispatch.stamp(dispatch.slot_taken_qpc);
     if (warm) {
+        dispatch.stamp(dispatch.warm_validated_qpc);
+        dispatch.stamp(dispatch.setup_send_begin_qpc);
         auto thread = release_warm_first_surface(std::move(*warm), start);
+        dispatch.stamp(dispatch.setup_sent_qpc);
         if (thread) state->thread.emplace(std::move(*thread));  // else the instance is dropped: start cold
     }
     if (!state->thread) {

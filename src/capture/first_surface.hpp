@@ -67,6 +67,25 @@ struct NativeSurfaceFailure {
 };
 std::optional<NativeSurfaceFailure> as_native_surface_failure(const core::Error& error);
 
+// A finishing action the user already asked for on the first surface (a middle click on the
+// selection or a window, a double click in the selection, Enter on a window, Shift+C or R); the
+// capture window carries it out on the same target after the hand-over.
+struct EarlyAction {
+    enum class Kind : std::uint32_t {
+        SelectionAction = 0,  // variant 0: middle button, 1: double click
+        MiddleOnWindow = 2,
+        MiddleOnTarget = 3,   // the Ctrl+A target
+        Confirm = 4,          // Enter on the hovered window or the Ctrl+A target
+        KeyGesture = 5,       // variant 2 (Shift+C) or 3 (R with a selection)
+        None = 6,
+    };
+    Kind kind = Kind::None;
+    image::PixelRect rect;
+    core::Point<std::int32_t> point;
+    std::uint8_t variant = 0;
+    friend bool operator==(const EarlyAction&, const EarlyAction&) = default;
+};
+
 // The early selection as the window thread last published it. Rectangles are in surface pixels:
 // physical pixels with the origin at the desktop's top-left corner.
 struct EarlySelection {
@@ -86,6 +105,7 @@ struct EarlySelection {
     std::optional<image::PixelRect> hover_target;
     std::optional<image::PixelRect> chosen_target;
     bool dragging = false;
+    EarlyAction early_action;
     // The user ended the capture on the first surface (Esc, right button with nothing to clear,
     // close); set once, never cleared.
     bool cancelled = false;

@@ -15,6 +15,9 @@ namespace {
 constexpr std::uint16_t kVkEscape = 0x1B;
 constexpr std::uint16_t kVkF4 = 0x73;
 constexpr std::uint16_t kVkA = 0x41;
+constexpr std::uint16_t kVkReturn = 0x0D;
+constexpr std::uint16_t kVkC = 0x43;
+constexpr std::uint16_t kVkR = 0x52;
 constexpr std::int32_t kClickSlop = 2;
 
 std::uint16_t virtual_key(const NativeInputEvent& event) { return static_cast<std::uint16_t>(event.wparam & 0xFFFF); }
@@ -406,13 +409,99 @@ bool EarlySelectionState::cancel(bool right_button, EventOutcome& outcome) {
     return true;
 }
 
+bool EarlySelectionState::arm_middle(const NativeInputEvent& event, core::Point<std::int32_t> point) {
+    const bool busy = press_.held || (event.wparam & (kMkLButton | kMkRButton)) != 0 || has_pending_key() || gesture_ != Gesture::None;
+    if (busy) return false;
+    using Kind = EarlyAction::Kind;
+    if (early_.selection) {
+        early_.early_action = {Kind::SelectionAction, *early_.selection, point, 0};
+    } else if (early_.chosen_target) {
+        early_.early_action = {Kind::MiddleOnTarget, *early_.chosen_target, point, 0};
+    } else if (early_.hover_target) {
+        early_.early_action = {Kind::MiddleOnWindow, *early_.hover_target, point, 0};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool EarlySelectionState::arm_double_click(const NativeInputEvent& event, core::Point<std::int32_t> point) {
+    const auto& m = event.modifiers;
+    const bool plain = !m.control && !m.alt && !m.shift && !m.platform && (event.wparam & (kMkShift | kMkControl)) == 0;
+    if (!plain || !early_.selection || !contains(*early_.selection, point.x, point.y) || has_pending_key()) return false;
+    early_.early_action = {EarlyAction::Kind::SelectionAction, *early_.selection, point, 1};
+    return true;
+}
+
+// Enter on a window and the key gestures Shift+C and R: recorded for the capture window, and the
+// key marked as taken over so its replay does not act a second time.
+void EarlySelectionState::arm_key(NativeInputEvent& event) {
+    using Kind = EarlyAction::Kind;
+    const auto vk = virtual_key(event);
+    const bool busy = press_.held || has_pending_key() || gesture_ != Gesture::None;
+    const auto target = early_.chosen_target ? early_.chosen_target : early_.hover_target;
+    if (is_plain_enter(event)) {
+        early_.early_action = {};
+        if (busy || early_.selection || !target) return;
+        early_.early_action = {Kind::Confirm, *target, early_.pointer, 1};
+        event.taken_over = true;
+    } else {
+        NativeInputEvent probe = event;
+        mark_key_gesture(probe);
+        if (!probe.taken_over || (vk != kVkC && vk != kVkR)) return;
+        early_.early_action = {};
+        const auto rect = early_.selection ? early_.selection : target;
+        if (busy || !rect) return;
+        const auto variant = static_cast<std::uint8_t>(vk == kVkR && early_.selection ? 3 : 2);
+        early_.early_action = {Kind::KeyGesture, *rect, early_.pointer, variant};
+        event.taken_over = true;
+    }
+    held_taken_over_.push_back(vk);
+}
+
+bool EarlySelectionState::swallow_taken_over_key(const NativeInputEvent& event) {
+    const auto vk = virtual_key(event);
+    const auto held = std::find(held_taken_over_.begin(), held_taken_over_.end(), vk);
+    if (held == held_taken_over_.end()) return false;
+    if (is_key_down(event) && is_key_repeat(event)) return true;
+    if (event.message == message::kKeyUp || event.message == message::kSysKeyUp) {
+        held_taken_over_.erase(held);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Arrow keys and W, A, S, D, plain or with Shift only: (dx, dy) of one nudge, none for any other
+// key. One pixel per key press, ten with Shift.
+std::optional<core::Point<std::int32_t>> nudge_step(const NativeInputEvent& event) {
+    const auto& m = event.modifiers;
+    if (!is_key_message(event.message) || m.control || m.alt || m.platform || m.function) return std::nullopt;
+    const std::int32_t step = m.shift ? 10 : 1;
+    switch (virtual_key(event)) {
+    case 0x25: case 0x41: return core::Point<std::int32_t>{-step, 0};  // left, A
+    case 0x26: case 0x57: return core::Point<std::int32_t>{0, -step};  // up, W
+    case 0x27: case 0x44: return core::Point<std::int32_t>{step, 0};   // right, D
+    case 0x28: case 0x53: return core::Point<std::int32_t>{0, step};   // down, S
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 core::Result<EventOutcome> EarlySelectionState::handle(NativeInputEvent event) {
-    if (early_.cancelled) return EventOutcome{.done = true};
+    if (early_.cancelled) {
+        EventOutcome ended;
+        ended.done = true;
+        return ended;
+    }
     const auto before_selection = early_.selection;
     const auto before_hover = early_.hover_target;
     auto outcome = handed_over_ ? handle_after_answer(event) : handle_before_answer(event);
     if (!outcome) return outcome;
     if (!handed_over_) {
+        if (early_.selection != before_selection) early_.early_action = {};
         recompute_hover();
         if (early_.selection != before_selection || early_.hover_target != before_hover) outcome->repaint = true;
         outcome->cursor = cursor_at(early_.pointer);
@@ -446,6 +535,12 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
         early_.pointer = clamp_point(point.x, point.y);
         pointer_known_ = true;
     }
+    const bool nudge_key = nudge_step(event).has_value();
+    const bool ends_action = !nudge_key && (id == message::kLButtonDown || id == message::kRButtonDown || id == message::kRButtonDblClk ||
+                             id == message::kMouseWheel || id == message::kMouseHWheel || id == message::kClose ||
+                             (is_key_message(id) && !is_modifier_virtual_key(virtual_key(event)) &&
+                              std::find(held_taken_over_.begin(), held_taken_over_.end(), virtual_key(event)) == held_taken_over_.end()));
+    if (ends_action) early_.early_action = {};
     switch (id) {
     case message::kMouseMove:
         if (press_.held) {
@@ -454,9 +549,18 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
             BRIVANTA_TRY_VOID(queue_pointer_move(event));
         }
         return outcome;
-    case message::kLButtonDown:
     case message::kLButtonDblClk:
+        if (arm_double_click(event, point)) return outcome;
+        early_.early_action = {};
         press(event, point, outcome);
+        return outcome;
+    case message::kLButtonDown:
+        press(event, point, outcome);
+        return outcome;
+    case message::kMButtonDown:
+    case message::kMButtonDblClk:
+        early_.early_action = {};
+        arm_middle(event, point);
         return outcome;
     case message::kLButtonUp:
         if (press_.held) release(point, outcome);
@@ -490,7 +594,17 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
         if (is_key_down(event) && !is_key_repeat(event)) outcome.done = cancel(false, outcome);
         return outcome;
     }
+    if (swallow_taken_over_key(event)) return outcome;
+    if (const auto step = nudge_step(event); step && !select_all_latched_) {
+        // The nudge moves the real pointer; key-ups only end the key.
+        if (is_key_down(event)) outcome.nudge = step;
+        return outcome;
+    }
     if (is_ctrl_a(event)) select_all(event, outcome);
+    if (is_key_down(event) && !is_key_repeat(event) && (virtual_key(event) == kVkReturn || virtual_key(event) == kVkC ||
+                                                        virtual_key(event) == kVkR)) {
+        arm_key(event);
+    }
     BRIVANTA_TRY_VOID(queue_key(std::move(event)));
     return outcome;
 }

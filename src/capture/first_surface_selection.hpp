@@ -38,6 +38,9 @@ struct EventOutcome {
     bool grab_pointer = false;
     bool release_pointer = false;
     platform::SurfaceCursor cursor = platform::SurfaceCursor::Cross;
+    // A keyboard nudge of the real pointer, in physical pixels (arrow keys or W, A, S, D; ten
+    // pixels with Shift): the window thread moves the pointer and the move arrives as input.
+    std::optional<core::Point<std::int32_t>> nudge;
 };
 
 // The three window properties written after every event.
@@ -94,6 +97,11 @@ private:
     void move(const NativeInputEvent& event, core::Point<std::int32_t> point);
     void release(core::Point<std::int32_t> point, EventOutcome& outcome);
     void select_all(NativeInputEvent& event, EventOutcome& outcome);
+    // Early finishing actions; each returns whether it recorded one.
+    bool arm_middle(const NativeInputEvent& event, core::Point<std::int32_t> point);
+    bool arm_double_click(const NativeInputEvent& event, core::Point<std::int32_t> point);
+    void arm_key(NativeInputEvent& event);
+    bool swallow_taken_over_key(const NativeInputEvent& event);
     bool cancel(bool right_button, EventOutcome& outcome);
     void begin_gesture(core::Point<std::int32_t> point);
     void update_gesture(core::Point<std::int32_t> point);
@@ -115,6 +123,9 @@ private:
     bool pointer_known_ = false;
     bool select_all_latched_ = false;
     bool handed_over_ = false;
+    // Virtual keys whose key-down an early action took over: their repeats and key-up are not
+    // replayed.
+    std::vector<std::uint16_t> held_taken_over_;
     std::vector<NativeInputEvent> pending_replay_;
     std::deque<NativeInputEvent> handover_queue_;
 };

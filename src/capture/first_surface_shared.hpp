@@ -11,6 +11,7 @@
 #include "capture/first_surface.hpp"
 #include "core/channel.hpp"
 #include "core/named_thread.hpp"
+#include "core/time.hpp"
 #include "platform/surface_window.hpp"
 
 // What the controller side and the window thread of one first surface share. Every structured
@@ -29,6 +30,23 @@ struct FirstSurfaceReadyInfo {
     double request_to_ready_ms = 0;         // the resident's request stamp → ready
     double start_surface_to_ready_ms = 0;   // window thread entry → ready
 };
+
+// How the launch reached the window thread, for the start-up trace's dispatch record. Stamps are
+// `qpc_now` values, 0 while not taken; they are taken only when the trace is on. Written by the
+// launch and read by the window thread after the wake, so plain atomics suffice.
+struct FirstSurfaceDispatchTrace {
+    bool enabled = false;
+    double before_surface_start_ms = 0;
+    std::atomic<std::int64_t> start_enter_qpc{0}, planes_validated_qpc{0}, slot_begin_qpc{0}, slot_taken_qpc{0},
+        warm_validated_qpc{0}, setup_send_begin_qpc{0}, setup_sent_qpc{0}, setup_received_qpc{0}, run_native_enter_qpc{0};
+
+    void stamp(std::atomic<std::int64_t>& field) {
+        if (enabled) field.store(core::qpc_now());
+    }
+};
+
+// Writes the dispatch record ("startup_surface_dispatch") when the trace is on.
+void write_dispatch_trace(const FirstSurfaceDispatchTrace& trace, platform::NativeWindow window, bool prewarmed, std::int64_t ready_qpc);
 
 class FirstSurfaceShared {
 public:
@@ -57,7 +75,7 @@ public:
     // The window thread's body ended by an exception (the design's panic).
     std::atomic<bool> panicked{false};
 
-    double before_surface_start_ms = 0;
+    FirstSurfaceDispatchTrace dispatch;
     std::function<bool()> close_startup_signal;
     std::function<void(std::string_view stage_label, std::string_view text)> record_failure;
 

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <fmt/format.h>
@@ -75,6 +77,7 @@ private:
     Result<void> publish();
     Result<bool> loop_pass();
     Result<bool> handle(NativeInputEvent event);
+    void nudge_pointer(core::Point<std::int32_t> step);
     void answer_commands();
     Result<void> handover_tail();
     void write_trace_records(std::uint64_t token, const FirstSurfaceReadyInfo& info);
@@ -131,7 +134,6 @@ Result<void> SurfaceRun::paint_frame() {
 }
 
 Result<void> SurfaceRun::show() {
-    const auto& d = start_.desktop;
     // The first frame goes into the canvas, which is the window's background, while the window is
     // still unmapped: the moment it appears it shows the frozen desktop and nothing else.
     auto began = stage_start();
@@ -143,8 +145,8 @@ Result<void> SurfaceRun::show() {
     recorder_.set_input_blocked(false);
     set_stage(Stage::Uncloaking);
     began = stage_start();
+    // Mapping paints the window from its background, the canvas: no copy of its own is needed.
     BRIVANTA_TRY_VOID(window_->map_raised());
-    BRIVANTA_TRY_VOID(window_->present({0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)}));
     BRIVANTA_TRY_VOID(window_->round_trip());
     record_stage("native_uncloak", began);
     began = stage_start();
@@ -222,7 +224,10 @@ Result<void> SurfaceRun::report_ready(std::int64_t entry_qpc) {
         std::lock_guard lock(shared_.present_mutex);
         shared_.present_info = info;
     }
-    if (start_.switches.trace_records) write_trace_records(token_, info);
+    if (start_.switches.trace_records) {
+        write_dispatch_trace(shared_.dispatch, window_->id(), prewarmed_, ready_qpc);
+        write_trace_records(token_, info);
+    }
     set_stage(Stage::Ready);
     (void)start_.ready.send(core::ok());
     return core::ok();
@@ -266,6 +271,7 @@ Result<bool> SurfaceRun::handle(NativeInputEvent event) {
         return false;
     }
     BRIVANTA_TRY(auto outcome, state_->handle(std::move(event)));
+    if (outcome.nudge) nudge_pointer(*outcome.nudge);
     if (outcome.grab_pointer && !window_->pointer_grabbed()) (void)window_->grab_pointer();
     if (outcome.release_pointer) window_->release_pointer();
     if (!state_->handed_over()) {
@@ -280,23 +286,64 @@ Result<bool> SurfaceRun::handle(NativeInputEvent event) {
     return outcome.done;
 }
 
-// One pass: up to 256 events, each recorded, queued and handled in order; then the commands.
-Result<bool> SurfaceRun::loop_pass() {
-    NativeInputQueue queue;
-    BRIVANTA_TRY(auto first, window_->next_event(std::chrono::milliseconds(1000)));
-    int taken = 0;
-    for (auto event = std::move(first); event && taken < kBatchLimit; ++taken) {
-        if (auto recorded = recorder_.record(*event, core::qpc_now())) {
-            if (!queue.push(std::move(*recorded))) return surface_failure("快速首屏原生输入队列已满", shared_.current_stage(), NativeFailureKind::Other);
+// Moves the real pointer by a keyboard nudge when the surface has the keyboard and the pointer
+// lies on it; the move then arrives as ordinary pointer input. A refused or failed step is
+// abandoned with one line on standard error and nothing is replayed for it.
+void SurfaceRun::nudge_pointer(core::Point<std::int32_t> step) {
+    const auto refuse = [](std::string_view prefix, const std::string& why) {
+        std::fprintf(stderr, "%.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), why.c_str());
+    };
+    const auto bounds = window_->bounds();
+    const auto qualify = [&]() -> Result<core::Point<std::int32_t>> {
+        BRIVANTA_TRY(const auto focused, window_->has_focus());
+        if (!focused) return core::Error::internal("快速首屏没有键盘焦点");
+        BRIVANTA_TRY(const auto at, platform::query_pointer());
+        if (at.x < bounds.x || at.y < bounds.y || at.x >= bounds.x + bounds.width || at.y >= bounds.y + bounds.height) {
+            return core::Error::internal("鼠标不在快速首屏上");
         }
+        return at;
+    };
+    auto first = qualify();
+    if (!first) return refuse("原生鼠标微调资格失败，本次不移动：", first.error().message().zh);
+    const std::int32_t x = std::clamp(first->x + step.x, bounds.x, bounds.x + bounds.width - 1);
+    const std::int32_t y = std::clamp(first->y + step.y, bounds.y, bounds.y + bounds.height - 1);
+    auto last = qualify();
+    if (!last) return refuse("原生鼠标微调最终资格失败，本次不移动：", last.error().message().zh);
+    if (auto moved = platform::warp_pointer(x, y); !moved) {
+        return refuse("原生鼠标微调失败，本次已尝试且不重放：", moved.error().message().zh);
+    }
+    if (auto read = platform::query_pointer(); !read) refuse("原生预览微调读回失败，不补位移也不重放：", read.error().message().zh);
+}
+
+// One pass: up to 256 events. What is waiting is recorded into the queue first (so a burst of
+// pointer moves merges into one move and one repaint), then handled in order; then the commands.
+Result<bool> SurfaceRun::loop_pass() {
+    // Half the queue: a burst of keys, which never merge, cannot overflow it.
+    constexpr std::size_t kDrainBatch = NativeInputQueue::kCapacity / 2;
+    NativeInputQueue queue;
+    const auto drain = [&]() -> Result<bool> {
         while (auto next = queue.pop()) {
             BRIVANTA_TRY(auto done, handle(std::move(*next)));
             BRIVANTA_TRY_VOID(publish());
             if (done) return true;
         }
-        if (close_requested()) break;
+        return false;
+    };
+    BRIVANTA_TRY(auto event, window_->next_event(std::chrono::milliseconds(1000)));
+    for (int taken = 0; event; ++taken) {
+        if (auto recorded = recorder_.record(*event, core::qpc_now()); recorded && !queue.push(std::move(*recorded))) {
+            return surface_failure("快速首屏原生输入队列已满", shared_.current_stage(), NativeFailureKind::Other);
+        }
+        if (taken + 1 >= kBatchLimit) break;
+        if (queue.size() >= kDrainBatch) {
+            BRIVANTA_TRY(auto done, drain());
+            if (done) return true;
+            if (close_requested()) break;
+        }
         BRIVANTA_TRY(event, window_->next_event(std::nullopt));
     }
+    BRIVANTA_TRY(auto done, drain());
+    if (done) return true;
     answer_commands();
     return false;
 }
@@ -375,6 +422,38 @@ Result<void> SurfaceRun::run(std::int64_t entry_qpc) {
 
 }  // namespace
 
+void write_dispatch_trace(const FirstSurfaceDispatchTrace& trace, platform::NativeWindow window, bool prewarmed, std::int64_t ready_qpc) {
+    if (!trace.enabled) return;
+    const auto ms = [](std::int64_t earlier, std::int64_t later) {
+        return earlier == 0 || earlier > later ? nlohmann::ordered_json() : nlohmann::ordered_json(core::qpc_elapsed_ms(earlier, later));
+    };
+    nlohmann::ordered_json record;
+    record["phase"] = "startup_surface_dispatch";
+    record["pid"] = ::getpid();
+    // The warm thread waits on its setup channel; the channel's condition variable is its wake.
+    record["wake_mechanism"] = "setup-channel";
+    record["hwnd"] = window;
+    record["prewarmed"] = prewarmed;
+    record["qpc_frequency"] = core::kQpcFrequency;
+    record["before_surface_start_ms"] = trace.before_surface_start_ms;
+    const std::pair<const char*, const std::atomic<std::int64_t>*> stamps[] = {
+        {"start_enter_qpc", &trace.start_enter_qpc},       {"planes_validated_qpc", &trace.planes_validated_qpc},
+        {"slot_begin_qpc", &trace.slot_begin_qpc},         {"slot_taken_qpc", &trace.slot_taken_qpc},
+        {"warm_validated_qpc", &trace.warm_validated_qpc}, {"setup_send_begin_qpc", &trace.setup_send_begin_qpc},
+        {"setup_sent_qpc", &trace.setup_sent_qpc},         {"setup_received_qpc", &trace.setup_received_qpc},
+        {"run_native_enter_qpc", &trace.run_native_enter_qpc},
+    };
+    for (const auto& [key, value] : stamps) record[key] = value->load();
+    record["ready_qpc"] = ready_qpc;
+    record["start_to_slot_ms"] = ms(trace.start_enter_qpc.load(), trace.slot_begin_qpc.load());
+    record["slot_lock_ms"] = ms(trace.slot_begin_qpc.load(), trace.slot_taken_qpc.load());
+    record["setup_send_to_receive_ms"] = ms(trace.setup_sent_qpc.load(), trace.setup_received_qpc.load());
+    record["surface_start_to_run_native_ms"] = ms(trace.start_enter_qpc.load(), trace.run_native_enter_qpc.load());
+    record["run_native_to_ready_ms"] = ms(trace.run_native_enter_qpc.load(), ready_qpc);
+    record["sender_trace_complete"] = !prewarmed || trace.setup_sent_qpc.load() != 0;
+    grab::emit_startup_trace_line(record);
+}
+
 void run_first_surface_thread(FirstSurfaceStart start, std::optional<WarmWindow> warm) {
     auto shared = start.shared;
     auto ready = start.ready;
@@ -382,6 +461,8 @@ void run_first_surface_thread(FirstSurfaceStart start, std::optional<WarmWindow>
     try {
         const std::int64_t entry_qpc = core::qpc_now();
         shared->stage.store(static_cast<std::uint32_t>(Stage::Creating));
+        if (warm) shared->dispatch.stamp(shared->dispatch.setup_received_qpc);
+        shared->dispatch.stamp(shared->dispatch.run_native_enter_qpc);
         if (!shared->close_requested.load()) {
             std::unique_ptr<SurfaceWindow> window;
             const auto& d = start.desktop;

@@ -295,6 +295,30 @@ TEST(FirstSurfaceDisplay, EarlyInputIsReplayedInOrderIntoTheHandOver) {
     EXPECT_TRUE((*surface)->closed());
 }
 
+TEST(FirstSurfaceDisplay, ArrowKeysNudgeTheRealPointer) {
+    auto surface = first_surface_worker(launch_over_pattern());
+    ASSERT_TRUE(surface) << surface.error().message().zh;
+    TestClient client;
+    client.motion(500, 400);
+    const auto left = client.keycode_of(0xff51), down = client.keycode_of(0xff54);
+    ASSERT_NE(left, 0);
+    for (const auto code : {left, left, down}) {
+        client.key(true, code);
+        client.key(false, code);
+    }
+    client.sync();
+    std::optional<core::Point<std::int32_t>> at;
+    for (int i = 0; i < 300; ++i) {
+        auto pointer = platform::query_pointer();
+        if (pointer && pointer->x == 498 && pointer->y == 401) {
+            at = *pointer;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(at) << "the pointer did not move by the three nudges";
+}
+
 TEST(FirstSurfaceDisplay, HandOverRefusesAWindowOnePixelNarrower) {
     auto surface = first_surface_worker(launch_over_pattern());
     ASSERT_TRUE(surface) << surface.error().message().zh;
@@ -339,6 +363,12 @@ TEST(FirstSurfaceDisplay, WritesItsStartupTraceRecordsWhenAsked) {
     ASSERT_NE(ready, std::string::npos) << out;
     EXPECT_LT(compositor, ready);
     EXPECT_NE(out.find("\"paint_method\":\"stretch-dibits\""), std::string::npos) << out;
+    // A cold start's dispatch record: no warm stamps, so no send-to-receive time.
+    const auto dispatch = out.find("{\"phase\":\"startup_surface_dispatch\"");
+    ASSERT_NE(dispatch, std::string::npos) << out;
+    EXPECT_LT(dispatch, compositor);
+    EXPECT_NE(out.find("\"prewarmed\":false"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"setup_send_to_receive_ms\":null"), std::string::npos) << out;
     // With the fine timing on, the stages come between the two, in the order they ran.
     const auto paint = out.find("\"stage\":\"native_paint\"");
     const auto uncloak = out.find("\"stage\":\"native_uncloak\"");

@@ -118,15 +118,15 @@ TEST(EarlySelection, RightButtonClearsThenCancelsAndEscCancelsAtOnce) {
 TEST(EarlySelection, KeysAreQueuedInOrderUpToThirtyTwo) {
     EarlySelectionState state(two_screens());
     for (int i = 0; i < 32; ++i) {
-        ASSERT_TRUE(state.handle(key(i % 2 == 0 ? message::kKeyDown : message::kKeyUp, static_cast<std::uint16_t>(0x41 + i / 2))));
+        ASSERT_TRUE(state.handle(key(i % 2 == 0 ? message::kKeyDown : message::kKeyUp, static_cast<std::uint16_t>(0x70 + i / 2))));
     }
     const auto refused = state.handle(key(message::kKeyDown, 0x5A));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().zh, "快速首屏按键队列已满，需要切换到完整界面");
     const auto replay = state.take_replay();
     ASSERT_EQ(replay.size(), 32u);
-    EXPECT_EQ(replay.front().wparam, 0x41u);
-    EXPECT_EQ(replay.back().wparam, 0x41u + 15);
+    EXPECT_EQ(replay.front().wparam, 0x70u);
+    EXPECT_EQ(replay.back().wparam, 0x70u + 15);
 }
 
 TEST(EarlySelection, WheelBeforeASelectionIsQueuedAndOverOneResizesIt) {
@@ -181,6 +181,69 @@ TEST(EarlySelection, CtrlAChoosesTheScreenThenTheWholeCanvas) {
     ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, 500, 300, kMkLButton)));
     ASSERT_TRUE(state.handle(pointer(message::kLButtonUp, 502, 301)));
     EXPECT_EQ(state.selection(), (image::PixelRect{0, 0, 1600, 600}));
+}
+
+TEST(EarlySelection, ArrowsAndWasdNudgeThePointerInsteadOfBeingReplayed) {
+    struct Case {
+        const char* name;
+        std::uint16_t vk;
+        InputModifiers modifiers;
+        std::optional<core::Point<std::int32_t>> want;
+    };
+    const Case cases[] = {
+        {"left", 0x25, {}, core::Point<std::int32_t>{-1, 0}},
+        {"S", 0x53, {}, core::Point<std::int32_t>{0, 1}},
+        {"Shift+up", 0x26, {.shift = true}, core::Point<std::int32_t>{0, -10}},
+        {"Ctrl+D is no nudge", 0x44, {.control = true}, std::nullopt},
+        {"X is no nudge", 0x58, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EarlySelectionState state(two_screens());
+        const auto outcome = state.handle(key(message::kKeyDown, c.vk, c.modifiers));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->nudge, c.want);
+        ASSERT_TRUE(state.handle(key(message::kKeyUp, c.vk, c.modifiers)));
+        EXPECT_EQ(state.take_replay().empty(), c.want.has_value());
+    }
+}
+
+TEST(EarlySelection, RecordsEarlyFinishingActionsForTheCaptureWindow) {
+    using Kind = EarlyAction::Kind;
+    // Enter on a hovered window confirms it; its key-up is not replayed, the key-down is, marked.
+    EarlySelectionState hover(two_screens());
+    ASSERT_TRUE(hover.handle(pointer(message::kMouseMove, 200, 100)));
+    ASSERT_TRUE(hover.handle(key(message::kKeyDown, 0x0D)));
+    EXPECT_EQ(hover.snapshot().early_action.kind, Kind::Confirm);
+    EXPECT_EQ(hover.snapshot().early_action.rect, (image::PixelRect{100, 50, 300, 200}));
+    ASSERT_TRUE(hover.handle(key(message::kKeyUp, 0x0D)));
+    EXPECT_EQ(hover.snapshot().early_action.kind, Kind::Confirm);
+    auto replay = hover.take_replay();
+    ASSERT_EQ(replay.size(), 1u);
+    EXPECT_TRUE(replay[0].taken_over);
+
+    // R with a selection is variant 3; a later drag changes the area and ends the action.
+    EarlySelectionState gesture(two_screens());
+    drag(gesture, 10, 10, 110, 110);
+    ASSERT_TRUE(gesture.handle(key(message::kKeyDown, 0x52)));
+    EXPECT_EQ(gesture.snapshot().early_action.kind, Kind::KeyGesture);
+    EXPECT_EQ(gesture.snapshot().early_action.variant, 3);
+    drag(gesture, 300, 300, 400, 400);
+    EXPECT_EQ(gesture.snapshot().early_action.kind, Kind::None);
+
+    // A middle click acts on the selection, else on the hovered window; a double click inside the
+    // selection is its own action and presses nothing.
+    EarlySelectionState middle(two_screens());
+    ASSERT_TRUE(middle.handle(pointer(message::kMouseMove, 200, 100)));
+    ASSERT_TRUE(middle.handle(pointer(message::kMButtonDown, 200, 100, kMkMButton)));
+    EXPECT_EQ(middle.snapshot().early_action.kind, Kind::MiddleOnWindow);
+    drag(middle, 10, 10, 110, 110);
+    ASSERT_TRUE(middle.handle(pointer(message::kLButtonDblClk, 50, 50, kMkLButton)));
+    EXPECT_EQ(middle.snapshot().early_action.kind, Kind::SelectionAction);
+    EXPECT_EQ(middle.snapshot().early_action.variant, 1);
+    EXPECT_FALSE(middle.snapshot().dragging);
+    ASSERT_TRUE(middle.handle(key(message::kKeyDown, 0x58)));
+    EXPECT_EQ(middle.snapshot().early_action.kind, Kind::None);  // any other key ends it
 }
 
 }  // namespace
