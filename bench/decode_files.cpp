@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,8 +124,9 @@ void paint_tiff(const std::string& path, const std::vector<std::uint8_t>& rgb) {
 }
 
 int decode(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const auto decoded = brivanta::image::decode_image_bytes(bytes);
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().message().en.c_str());
