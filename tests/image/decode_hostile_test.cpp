@@ -103,6 +103,8 @@ TEST(DecodeHostileHeaders, AreRefusedBeforeAnythingLargeIsAllocated) {
         {"TIFF 8000 × 4001", tiff_header_only(8000, 4001), Own, kPixels},
         {"TIFF 65,536 wide", tiff_header_only(65'536, 1), Own, kSide},
         {"WebP 16384 × 16384", webp_lossless_header(16'384, 16'384), Own, kPixels},
+        {"WebP 16384 × 16384, shared", webp_lossless_header(16'384, 16'384), Shared,
+         "WebP decode workspace exceeds the available budget"},
         {"QOI 20000 × 20000", qoi_header(20'000, 20'000), Own, kPixels},
         {"QOI 20000 × 20000, extended", qoi_header(20'000, 20'000), SharedExtended, kPixels},
         {"farbfeld 4000 × 4000 without pixels", farbfeld_header(4000, 4000), SharedExtended, kWorkspaceHeader},
