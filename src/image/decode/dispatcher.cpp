@@ -180,7 +180,8 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
         BRIVANTA_TRY_VOID(check_shared_budget_sum(
             {terms.source_total, terms.view_bytes, kResidentReserve, terms.workspace->header_workspace}));
     }
-    if (shared && !checked_add(terms.source_total, terms.view_bytes + kResidentReserve).has_value()) {
+    // The decoder's allocation limit has the source, the view and the reserve taken out first.
+    if (shared && !sum_fits({terms.source_total, terms.view_bytes, kResidentReserve}, kDecodeCeiling)) {
         return decoder_limit_error();
     }
     DispatchAllowance allowance(terms);
