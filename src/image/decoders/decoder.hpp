@@ -64,6 +64,13 @@ constexpr std::uint8_t narrow_sample_16(std::uint32_t sample) {
     return static_cast<std::uint8_t>((sample * 255 + 32'767) / 65'535);
 }
 
+// A linear float sample clipped to 0..1 and scaled to 8 bits, as every float result is shown.
+constexpr std::uint8_t float_to_byte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+}
+
 // Little- and big-endian fields of a header, read from bytes the caller has checked are there.
 constexpr std::uint16_t read_le16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));

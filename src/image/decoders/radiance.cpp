@@ -83,12 +83,6 @@ bool read_scanline(std::span<const std::uint8_t> bytes, std::size_t& position, s
     return true;
 }
 
-std::uint8_t to_byte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
-    return static_cast<std::uint8_t>(std::lround(value * 255.0f));
-}
-
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
     LineReader lines(bytes);
@@ -114,9 +108,9 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
         for (std::uint32_t x = 0; x < width; ++x, out += 4) {
             const std::uint8_t* p = &rgbe[std::size_t{x} * 4];
             const float scale = p[3] == 0 ? 0.0f : std::ldexp(1.0f, p[3] - (128 + 8));
-            out[0] = to_byte(p[2] * scale);
-            out[1] = to_byte(p[1] * scale);
-            out[2] = to_byte(p[0] * scale);
+            out[0] = float_to_byte(p[2] * scale);
+            out[1] = float_to_byte(p[1] * scale);
+            out[2] = float_to_byte(p[0] * scale);
             out[3] = 255;
         }
     }
