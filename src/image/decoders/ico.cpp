@@ -155,7 +155,7 @@ core::Result<std::vector<IconEntry>> read_icon_directory(std::span<const std::ui
 }
 
 const IconEntry& pick_best_icon_entry(std::span<const IconEntry> entries) {
-    const auto rank = [](const IconEntry& e) { return std::pair{std::uint64_t{e.width} * e.height, e.bit_count}; };
+    const auto rank = [](const IconEntry& e) { return std::pair{e.bit_count, std::uint64_t{e.width} * e.height}; };
     return *std::max_element(entries.begin(), entries.end(),
                              [&](const IconEntry& a, const IconEntry& b) { return rank(a) < rank(b); });
 }

@@ -21,7 +21,7 @@ struct IconEntry {
 // The directory of an icon (type 1) or cursor (type 2) file, each entry's bytes inside the file.
 core::Result<std::vector<IconEntry>> read_icon_directory(std::span<const std::uint8_t> bytes);
 
-// The entry to show: the largest, and among equals the deepest colour, the first of those.
+// The entry to show: the deepest colour, among those the largest, and the first of equals.
 const IconEntry& pick_best_icon_entry(std::span<const IconEntry> entries);
 
 // ICO files: the best entry, a PNG payload through the PNG decoder or a device-independent bitmap
