@@ -48,10 +48,9 @@ TEST(ImageInput, RefusesWhatIsNotARegularFile) {
     brivanta::testing::TempDataDir dir;
     const auto real = file_of_size(dir.path() / "a.png", 4);
     fs::create_symlink(real, dir.path() / "link.png");
-    for (const auto& path : {dir.path(), dir.path() / "link.png"}) {
-        SCOPED_TRACE(path.string());
-        EXPECT_EQ(read_image_file_bounded(path, {}).error().message().en, "Image source is not a regular file");
-    }
+    EXPECT_EQ(read_image_file_bounded(dir.path(), {}).error().message().en, "Unexpected path type");
+    EXPECT_EQ(read_image_file_bounded(dir.path() / "link.png", {}).error().message().en,
+              "Skipped a link or a file/folder not downloaded");
     const auto missing = read_image_file_bounded(dir.path() / "none.png", {});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind(), core::ErrorKind::io);

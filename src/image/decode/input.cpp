@@ -6,6 +6,7 @@
 #include "core/checked_math.hpp"
 #include "core/file_io/bounded_read.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "image/decode/image_collection.hpp"
 #include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
@@ -27,10 +28,10 @@ Error changed_while_reading() {
 
 Error not_regular_file() { return Error::bad_input({"图片来源不是普通文件", "Image source is not a regular file"}); }
 
-// A link at the path itself is refused like a folder or a device: the caller named the link, not
-// what it points at. Folder links on the way are followed as the system resolves them (a linked
-// home or data folder is an ordinary layout on Linux).
+// The local path check first (a link at the path itself, or anything but a file, is refused by
+// name); the open refuses again what changed in between.
 core::Result<core::RegularFile> open_image_file(const std::filesystem::path& path, const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_local_file_path(path));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     auto opened = core::open_regular_file_if_present(path, {"打开图片文件", "opening the image file"});
     if (!opened) return opened.error().kind() == core::ErrorKind::bad_input ? not_regular_file() : opened.error();
