@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/webp_lossless_model.hpp"
@@ -197,6 +198,54 @@ TEST(WebpWorkspace, RefusesBrokenContainers) {
                                                      100u << 20, {});
     ASSERT_FALSE(crowded);
     EXPECT_EQ(crowded.error().message().en, kBudget);
+}
+
+}  // namespace
+}  // namespace brivanta::image
+
+namespace brivanta::image {
+namespace {
+
+// Two frames through libwebp's animation encoder: a red one, then a blue one.
+Bytes animated_webp() {
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(8, 6, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (const std::uint32_t argb : {0xffff0000u, 0xff0000ffu}) {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = 8;
+        picture.height = 6;
+        WebPPictureAlloc(&picture);
+        for (int i = 0; i < 8 * 6; ++i) picture.argb[i] = argb;
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder, &data);
+    Bytes bytes(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return bytes;
+}
+
+// An animation decodes as its first frame, in the own mode and after the check in the shared one.
+TEST(WebpDecoder, AnimationShowsItsFirstFrame) {
+    const auto bytes = animated_webp();
+    for (const auto mode : {DecodeBudgetMode::Own, DecodeBudgetMode::Shared}) {
+        const auto decoded = decode_image_source({.bytes = bytes, .capacity = bytes.size(), .mode = mode}, {});
+        ASSERT_TRUE(decoded) << decoded.error().message().en;
+        EXPECT_EQ(decoded->width, 8u);
+        EXPECT_EQ((Bytes(decoded->pixels.pixels.begin(), decoded->pixels.pixels.begin() + 4)), (Bytes{0, 0, 255, 255}));
+    }
 }
 
 }  // namespace
