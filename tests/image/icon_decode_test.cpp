@@ -15,7 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::put_le16;
 using testing::put_le32;
 
-Bytes info_header(std::uint32_t header_size, std::int32_t width, std::int32_t doubled_height, std::uint16_t bits) {
+Bytes info_header(std::uint32_t header_size, std::int32_t width, std::int32_t doubled_height,
+                  std::uint16_t bits) {
     Bytes bytes;
     put_le32(bytes, header_size);
     put_le32(bytes, static_cast<std::uint32_t>(width));
@@ -31,10 +32,11 @@ Bytes info_header(std::uint32_t header_size, std::int32_t width, std::int32_t do
 Bytes four_bit_dib() {
     Bytes dib = info_header(40, 2, 4, 4);
     Bytes palette(16 * 4, 0);
-    palette[0] = 10, palette[1] = 20, palette[2] = 30, palette[4] = 40, palette[5] = 50, palette[6] = 60;
+    palette[0] = 10, palette[1] = 20, palette[2] = 30, palette[4] = 40, palette[5] = 50,
+    palette[6] = 60;
     dib.insert(dib.end(), palette.begin(), palette.end());
-    dib.insert(dib.end(), {0x10, 0, 0, 0, 0x01, 0, 0, 0});  // colour rows: bottom, then top
-    dib.insert(dib.end(), {0x00, 0, 0, 0, 0x40, 0, 0, 0});  // AND mask rows: bottom, then top
+    dib.insert(dib.end(), {0x10, 0, 0, 0, 0x01, 0, 0, 0}); // colour rows: bottom, then top
+    dib.insert(dib.end(), {0x00, 0, 0, 0, 0x40, 0, 0, 0}); // AND mask rows: bottom, then top
     return dib;
 }
 
@@ -61,7 +63,8 @@ Bytes icon_file(std::uint16_t type, const std::vector<IconImage>& images) {
         put_le32(bytes, offset);
         offset += static_cast<std::uint32_t>(payload.size());
     }
-    for (const auto& image : images) bytes.insert(bytes.end(), image.payload.begin(), image.payload.end());
+    for (const auto& image : images)
+        bytes.insert(bytes.end(), image.payload.begin(), image.payload.end());
     return bytes;
 }
 
@@ -74,7 +77,8 @@ TEST(IconDecode, PicksTheDeepestThenLargestEntryOfEitherKind) {
     EXPECT_EQ(decoded->pixels.pixels, large.pixels);
 
     // The deeper entry wins over the larger one.
-    const auto deeper = decode_image_bytes(icon_file(1, {{32, 8, testing::png_file(large)}, {2, 32, four_bit_dib()}}));
+    const auto deeper = decode_image_bytes(
+        icon_file(1, {{32, 8, testing::png_file(large)}, {2, 32, four_bit_dib()}}));
     ASSERT_TRUE(deeper) << deeper.error().message().en;
     EXPECT_EQ(deeper->pixels.pixels, kFourBitPixels);
 
@@ -82,7 +86,8 @@ TEST(IconDecode, PicksTheDeepestThenLargestEntryOfEitherKind) {
     ASSERT_TRUE(bitmap_only) << bitmap_only.error().message().en;
     EXPECT_EQ(bitmap_only->source_format, ImageSourceFormat::Ico);
     EXPECT_EQ(bitmap_only->pixels.pixels, kFourBitPixels);
-    EXPECT_TRUE(decode_image_source({.bytes = file, .capacity = file.size(), .mode = DecodeBudgetMode::Shared}, {}));
+    EXPECT_TRUE(decode_image_source(
+        {.bytes = file, .capacity = file.size(), .mode = DecodeBudgetMode::Shared}, {}));
 }
 
 // A 32-bit bitmap with alpha of its own ignores the AND mask.
@@ -99,7 +104,8 @@ TEST(IconPayload, EntriesCheckTheirPayloads) {
     const Bytes seven = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a};
     const Bytes bitmap_file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
     for (const Bytes& payload : {seven, bitmap_file}) {
-        EXPECT_EQ(decode_icon_png_payload({payload, payload.size()}, {}).error().message().en, "Icon payload is not PNG");
+        EXPECT_EQ(decode_icon_png_payload({payload, payload.size()}, {}).error().message().en,
+                  "Icon payload is not PNG");
     }
     const auto wrapped = wrap_icon_dib(four_bit_dib());
     const auto shared = decode_icon_dib_payload_shared({wrapped, wrapped.size()}, {});
@@ -112,7 +118,8 @@ TEST(IconPayload, EntriesCheckTheirPayloads) {
     auto os2 = wrapped;
     os2[22] = 64;
     for (const Bytes& payload : {moved, os2}) {
-        EXPECT_EQ(decode_icon_dib_payload({payload, payload.size()}, {}).error().message().en, "Invalid internal icon DIB payload");
+        EXPECT_EQ(decode_icon_dib_payload({payload, payload.size()}, {}).error().message().en,
+                  "Invalid internal icon DIB payload");
     }
     const auto png = testing::png_file(testing::pattern_image(3, 2));
     const auto decoded_png = decode_icon_png_payload_shared({png, png.size()}, {});
@@ -120,5 +127,5 @@ TEST(IconPayload, EntriesCheckTheirPayloads) {
     EXPECT_EQ(decoded_png->orientation, ImageOrientation::Unchanged);
 }
 
-}  // namespace
-}  // namespace brivanta::image
+} // namespace
+} // namespace brivanta::image

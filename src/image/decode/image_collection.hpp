@@ -40,8 +40,9 @@ int compare_file_names_natural(std::string_view a, std::string_view b);
 // ("Image folder scan canceled"), a path that cannot be made absolute and a refused opened file
 // fail the scan; a folder that cannot be listed, is a cloud folder or has more than 20,000 entries
 // gives the opened file alone with a notice.
-core::Result<ImageCollection> scan_image_folder(const std::filesystem::path& path, const core::CancelToken& cancel);
+core::Result<ImageCollection> scan_image_folder(const std::filesystem::path& path,
+                                                const core::CancelToken& cancel);
 
 const std::filesystem::path& current_collection_path(const ImageCollection& collection);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

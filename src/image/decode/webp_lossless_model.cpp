@@ -20,21 +20,24 @@ constexpr std::uint64_t kSubimageFixed = 35'328;
 constexpr std::uint64_t kMainRowAllowance = 8192;
 constexpr std::uint64_t kSubimageParse = 262'144;
 constexpr std::uint32_t kCancelStride = 1024;
-constexpr std::array<std::size_t, 19> kCodeLengthOrder = {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr std::array<std::size_t, 19> kCodeLengthOrder = {17, 18, 0, 1,  2,  3,  4,  5,  16, 6,
+                                                          7,  8,  9, 10, 11, 12, 13, 14, 15};
 
 // The 120 short distances of the lossless format as (x, y) offsets (RFC 9649, section 3.6.2.2.3),
 // ordered by code.
 constexpr std::array<std::pair<std::int8_t, std::int8_t>, 120> kDistanceMap = {{
-    {0, 1},  {1, 0},  {1, 1},  {-1, 1}, {0, 2},  {2, 0},  {1, 2},  {-1, 2}, {2, 1},  {-2, 1}, {2, 2},  {-2, 2},
-    {0, 3},  {3, 0},  {1, 3},  {-1, 3}, {3, 1},  {-3, 1}, {2, 3},  {-2, 3}, {3, 2},  {-3, 2}, {0, 4},  {4, 0},
-    {1, 4},  {-1, 4}, {4, 1},  {-4, 1}, {3, 3},  {-3, 3}, {2, 4},  {-2, 4}, {4, 2},  {-4, 2}, {0, 5},  {3, 4},
-    {-3, 4}, {4, 3},  {-4, 3}, {5, 0},  {1, 5},  {-1, 5}, {5, 1},  {-5, 1}, {2, 5},  {-2, 5}, {5, 2},  {-5, 2},
-    {4, 4},  {-4, 4}, {3, 5},  {-3, 5}, {5, 3},  {-5, 3}, {0, 6},  {6, 0},  {1, 6},  {-1, 6}, {6, 1},  {-6, 1},
-    {2, 6},  {-2, 6}, {6, 2},  {-6, 2}, {4, 5},  {-4, 5}, {5, 4},  {-5, 4}, {3, 6},  {-3, 6}, {6, 3},  {-6, 3},
-    {0, 7},  {7, 0},  {1, 7},  {-1, 7}, {5, 5},  {-5, 5}, {7, 1},  {-7, 1}, {4, 6},  {-4, 6}, {6, 4},  {-6, 4},
-    {2, 7},  {-2, 7}, {7, 2},  {-7, 2}, {3, 7},  {-3, 7}, {7, 3},  {-7, 3}, {5, 6},  {-5, 6}, {6, 5},  {-6, 5},
-    {8, 0},  {4, 7},  {-4, 7}, {7, 4},  {-7, 4}, {8, 1},  {8, 2},  {6, 6},  {-6, 6}, {8, 3},  {5, 7},  {-5, 7},
-    {7, 5},  {-7, 5}, {8, 4},  {6, 7},  {-6, 7}, {7, 6},  {-7, 6}, {8, 5},  {7, 7},  {-7, 7}, {8, 6},  {8, 7},
+    {0, 1},  {1, 0},  {1, 1},  {-1, 1}, {0, 2},  {2, 0},  {1, 2},  {-1, 2}, {2, 1},  {-2, 1},
+    {2, 2},  {-2, 2}, {0, 3},  {3, 0},  {1, 3},  {-1, 3}, {3, 1},  {-3, 1}, {2, 3},  {-2, 3},
+    {3, 2},  {-3, 2}, {0, 4},  {4, 0},  {1, 4},  {-1, 4}, {4, 1},  {-4, 1}, {3, 3},  {-3, 3},
+    {2, 4},  {-2, 4}, {4, 2},  {-4, 2}, {0, 5},  {3, 4},  {-3, 4}, {4, 3},  {-4, 3}, {5, 0},
+    {1, 5},  {-1, 5}, {5, 1},  {-5, 1}, {2, 5},  {-2, 5}, {5, 2},  {-5, 2}, {4, 4},  {-4, 4},
+    {3, 5},  {-3, 5}, {5, 3},  {-5, 3}, {0, 6},  {6, 0},  {1, 6},  {-1, 6}, {6, 1},  {-6, 1},
+    {2, 6},  {-2, 6}, {6, 2},  {-6, 2}, {4, 5},  {-4, 5}, {5, 4},  {-5, 4}, {3, 6},  {-3, 6},
+    {6, 3},  {-6, 3}, {0, 7},  {7, 0},  {1, 7},  {-1, 7}, {5, 5},  {-5, 5}, {7, 1},  {-7, 1},
+    {4, 6},  {-4, 6}, {6, 4},  {-6, 4}, {2, 7},  {-2, 7}, {7, 2},  {-7, 2}, {3, 7},  {-3, 7},
+    {7, 3},  {-7, 3}, {5, 6},  {-5, 6}, {6, 5},  {-6, 5}, {8, 0},  {4, 7},  {-4, 7}, {7, 4},
+    {-7, 4}, {8, 1},  {8, 2},  {6, 6},  {-6, 6}, {8, 3},  {5, 7},  {-5, 7}, {7, 5},  {-7, 5},
+    {8, 4},  {6, 7},  {-6, 7}, {7, 6},  {-7, 6}, {8, 5},  {7, 7},  {-7, 7}, {8, 6},  {8, 7},
 }};
 
 core::Result<std::uint64_t> add(std::uint64_t a, std::uint64_t b) {
@@ -50,7 +53,8 @@ core::Result<std::uint64_t> multiply(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint32_t ceil_shift(std::uint32_t value, std::uint32_t bits) {
-    return static_cast<std::uint32_t>((std::uint64_t{value} + (std::uint64_t{1} << bits) - 1) >> bits);
+    return static_cast<std::uint32_t>((std::uint64_t{value} + (std::uint64_t{1} << bits) - 1) >>
+                                      bits);
 }
 
 // Bits least significant first from successive bytes, at most 24 at a time.
@@ -94,12 +98,14 @@ class PrefixCode {
 public:
     using Kind = std::variant<SingleSymbol, TwoSymbols, Canonical>;
 
-    PrefixCode(Kind kind, std::uint64_t table_bytes) : kind_(std::move(kind)), table_bytes_(table_bytes) {}
+    PrefixCode(Kind kind, std::uint64_t table_bytes)
+        : kind_(std::move(kind)), table_bytes_(table_bytes) {}
 
     std::uint64_t table_bytes() const { return table_bytes_; }
 
     core::Result<std::uint32_t> read_symbol(BitReader& bits) const {
-        if (const auto* single = std::get_if<SingleSymbol>(&kind_)) return std::uint32_t{single->symbol};
+        if (const auto* single = std::get_if<SingleSymbol>(&kind_))
+            return std::uint32_t{single->symbol};
         if (const auto* two = std::get_if<TwoSymbols>(&kind_)) {
             BRIVANTA_TRY(const std::uint32_t bit, bits.read(1));
             return std::uint32_t{bit == 0 ? two->first : two->second};
@@ -151,13 +157,16 @@ core::Result<PrefixCode> build_code(const std::vector<std::uint8_t>& lengths) {
     canonical.symbols.reserve(used);
     for (int length = 1; length <= kMaxCodeLength; ++length) {
         for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
-            if (lengths[symbol] == length) canonical.symbols.push_back(static_cast<std::uint16_t>(symbol));
+            if (lengths[symbol] == length)
+                canonical.symbols.push_back(static_cast<std::uint16_t>(symbol));
         }
     }
     const int table_bits = std::min(longest, 10);
     std::uint64_t long_symbols = 0;
-    for (int length = table_bits + 1; length <= kMaxCodeLength; ++length) long_symbols += canonical.counts[static_cast<std::size_t>(length)];
-    return PrefixCode(std::move(canonical), 4 * (std::uint64_t{1} << table_bits) + 64 * long_symbols);
+    for (int length = table_bits + 1; length <= kMaxCodeLength; ++length)
+        long_symbols += canonical.counts[static_cast<std::size_t>(length)];
+    return PrefixCode(std::move(canonical),
+                      4 * (std::uint64_t{1} << table_bits) + 64 * long_symbols);
 }
 
 core::Result<PrefixCode> read_simple_code(BitReader& bits, std::size_t alphabet) {
@@ -168,7 +177,8 @@ core::Result<PrefixCode> read_simple_code(BitReader& bits, std::size_t alphabet)
     if (two == 0) return PrefixCode(SingleSymbol{static_cast<std::uint16_t>(first)}, 0);
     BRIVANTA_TRY(const std::uint32_t second, bits.read(8));
     if (second >= alphabet) return webp_invalid_data();
-    return PrefixCode(TwoSymbols{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)}, 104);
+    return PrefixCode(
+        TwoSymbols{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)}, 104);
 }
 
 core::Result<PrefixCode> read_normal_code(BitReader& bits, std::size_t alphabet) {
@@ -232,7 +242,9 @@ core::Result<std::uint32_t> read_cache_bits(BitReader& bits) {
     return cache_bits;
 }
 
-std::uint64_t cache_bytes(std::uint32_t cache_bits) { return cache_bits == 0 ? 0 : 4 * (std::uint64_t{1} << cache_bits); }
+std::uint64_t cache_bytes(std::uint32_t cache_bits) {
+    return cache_bits == 0 ? 0 : 4 * (std::uint64_t{1} << cache_bits);
+}
 
 std::array<std::size_t, 5> group_alphabets(std::uint32_t cache_bits) {
     return {280 + (cache_bits == 0 ? 0 : (std::size_t{1} << cache_bits)), 256, 256, 256, 40};
@@ -259,8 +271,8 @@ struct Subimage {
     std::uint64_t workspace = 0;
 };
 
-core::Result<Subimage> decode_vp8l_subimage(BitReader& bits, std::uint32_t width, std::uint32_t height,
-                                            const WebpBudget& budget) {
+core::Result<Subimage> decode_vp8l_subimage(BitReader& bits, std::uint32_t width,
+                                            std::uint32_t height, const WebpBudget& budget) {
     if (width < 1 || height < 1 || width > kMaxDecodedSide || height > kMaxDecodedSide ||
         std::uint64_t{width} * height > kMaxDecodedPixels) {
         return webp_over_budget();
@@ -269,7 +281,8 @@ core::Result<Subimage> decode_vp8l_subimage(BitReader& bits, std::uint32_t width
     BRIVANTA_TRY_VOID(check_webp_total(budget, 4 * count + kSubimageParse));
     Subimage sub;
     sub.pixels.reserve(count);
-    BRIVANTA_TRY_VOID(check_webp_total(budget, 4 * std::uint64_t{sub.pixels.capacity()} + kSubimageParse));
+    BRIVANTA_TRY_VOID(
+        check_webp_total(budget, 4 * std::uint64_t{sub.pixels.capacity()} + kSubimageParse));
     BRIVANTA_TRY(const std::uint32_t cache_bits, read_cache_bits(bits));
     std::vector<PrefixCode> codes;
     std::uint64_t tables = 0;
@@ -284,7 +297,8 @@ core::Result<Subimage> decode_vp8l_subimage(BitReader& bits, std::uint32_t width
         if (cache_bits != 0) cache[(argb * 0x1E35A7BDu) >> (32 - cache_bits)] = argb;
     };
     while (sub.pixels.size() < count) {
-        if (sub.pixels.size() % kCancelStride == 0) BRIVANTA_TRY_VOID(check_image_read_cancelled(budget.cancel));
+        if (sub.pixels.size() % kCancelStride == 0)
+            BRIVANTA_TRY_VOID(check_image_read_cancelled(budget.cancel));
         BRIVANTA_TRY(const std::uint32_t green, codes[0].read_symbol(bits));
         if (green < 256) {
             BRIVANTA_TRY(const std::uint32_t red, codes[1].read_symbol(bits));
@@ -298,7 +312,8 @@ core::Result<Subimage> decode_vp8l_subimage(BitReader& bits, std::uint32_t width
             BRIVANTA_TRY(const std::uint32_t distance_symbol, codes[4].read_symbol(bits));
             BRIVANTA_TRY(const std::uint32_t distance_code, prefix_value(bits, distance_symbol));
             const std::uint64_t distance = plane_distance(distance_code, width);
-            if (distance > sub.pixels.size() || length > count - sub.pixels.size()) return webp_invalid_data();
+            if (distance > sub.pixels.size() || length > count - sub.pixels.size())
+                return webp_invalid_data();
             for (std::uint32_t i = 0; i < length; ++i) {
                 const std::uint32_t argb = sub.pixels[sub.pixels.size() - distance];
                 sub.pixels.push_back(argb);
@@ -324,12 +339,17 @@ std::uint32_t packing_bits(std::uint32_t colours) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-core::Error webp_invalid_data() { return core::Error::bad_input({"WebP数据或代码表无效", "Invalid WebP data or code table"}); }
-core::Error webp_overflow() { return core::Error::budget({"WebP工作区容量溢出", "WebP workspace capacity overflow"}); }
+core::Error webp_invalid_data() {
+    return core::Error::bad_input({"WebP数据或代码表无效", "Invalid WebP data or code table"});
+}
+core::Error webp_overflow() {
+    return core::Error::budget({"WebP工作区容量溢出", "WebP workspace capacity overflow"});
+}
 core::Error webp_over_budget() {
-    return core::Error::budget({"WebP解码工作区超过可用预算", "WebP decode workspace exceeds the available budget"});
+    return core::Error::budget(
+        {"WebP解码工作区超过可用预算", "WebP decode workspace exceeds the available budget"});
 }
 
 core::Result<void> check_webp_total(const WebpBudget& budget, std::uint64_t bytes) {
@@ -338,8 +358,9 @@ core::Result<void> check_webp_total(const WebpBudget& budget, std::uint64_t byte
     return {};
 }
 
-core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bitstream, std::uint32_t width,
-                                               std::uint32_t height, const WebpBudget& budget) {
+core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bitstream,
+                                               std::uint32_t width, std::uint32_t height,
+                                               const WebpBudget& budget) {
     BitReader bits(bitstream);
     std::uint32_t xsize = width;
     std::uint64_t peak = 0, transform_data = 0;
@@ -361,7 +382,7 @@ core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bit
             colours = size_field + 1;
             sub_width = colours;
         } else {
-            continue;  // subtract green carries no data
+            continue; // subtract green carries no data
         }
         BRIVANTA_TRY(const Subimage sub, decode_vp8l_subimage(bits, sub_width, sub_height, budget));
         BRIVANTA_TRY(const std::uint64_t held, add(sub.workspace, transform_data));
@@ -375,13 +396,15 @@ core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bit
     BRIVANTA_TRY(const std::uint32_t meta, bits.read(1));
     if (meta != 0) {
         BRIVANTA_TRY(const std::uint32_t size_bits, bits.read(3));
-        BRIVANTA_TRY(const Subimage entropy, decode_vp8l_subimage(bits, ceil_shift(xsize, size_bits + 2),
-                                                                  ceil_shift(height, size_bits + 2), budget));
+        BRIVANTA_TRY(const Subimage entropy,
+                     decode_vp8l_subimage(bits, ceil_shift(xsize, size_bits + 2),
+                                          ceil_shift(height, size_bits + 2), budget));
         BRIVANTA_TRY(const std::uint64_t with_entropy, add(entropy.workspace, with_cache));
         peak = std::max(peak, with_entropy);
         std::uint32_t largest = 0;
         for (std::size_t i = 0; i < entropy.pixels.size(); ++i) {
-            if (i % kCancelStride == 0) BRIVANTA_TRY_VOID(check_image_read_cancelled(budget.cancel));
+            if (i % kCancelStride == 0)
+                BRIVANTA_TRY_VOID(check_image_read_cancelled(budget.cancel));
             largest = std::max(largest, (entropy.pixels[i] >> 8) & 0xffff);
         }
         groups = std::uint64_t{largest} + 1;
@@ -389,7 +412,8 @@ core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bit
         peak = std::max(peak, with_cache + 6 * entropy_pixels);
         held_before_codes = with_cache + 2 * entropy_pixels;
     }
-    BRIVANTA_TRY(const std::uint64_t records, multiply(std::max<std::uint64_t>(groups, 4), kGroupRecord));
+    BRIVANTA_TRY(const std::uint64_t records,
+                 multiply(std::max<std::uint64_t>(groups, 4), kGroupRecord));
     const std::uint64_t group_records = records + kMainFixed;
     std::uint64_t tables = 0;
     for (std::uint64_t group = 0; group < groups; ++group) {
@@ -403,8 +427,9 @@ core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bit
             peak = std::max(peak, moment);
         }
     }
-    BRIVANTA_TRY(const std::uint64_t rows, add(std::uint64_t{width} + kMainRowAllowance, transform_data));
+    BRIVANTA_TRY(const std::uint64_t rows,
+                 add(std::uint64_t{width} + kMainRowAllowance, transform_data));
     return LosslessWorkspace{std::max(peak, rows), transform_data};
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -32,7 +32,8 @@ struct LosslessWorkspace {
     std::uint64_t workspace = 0;
     std::uint64_t transform_data = 0;
 };
-core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bitstream, std::uint32_t width,
-                                               std::uint32_t height, const WebpBudget& budget);
+core::Result<LosslessWorkspace> vp8l_workspace(std::span<const std::uint8_t> bitstream,
+                                               std::uint32_t width, std::uint32_t height,
+                                               const WebpBudget& budget);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -26,13 +26,15 @@ struct Chunk {
 };
 
 std::uint32_t read_le24(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16);
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
+           (std::uint32_t{b[at + 2]} << 16);
 }
 
 // The chunks of an area, one at a time; each must fit the area with its pad byte.
 class ChunkWalk {
 public:
-    ChunkWalk(std::span<const std::uint8_t> area, const core::CancelToken& cancel) : area_(area), cancel_(cancel) {}
+    ChunkWalk(std::span<const std::uint8_t> area, const core::CancelToken& cancel)
+        : area_(area), cancel_(cancel) {}
 
     core::Result<std::optional<Chunk>> next() {
         BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel_));
@@ -61,7 +63,8 @@ struct Size {
 };
 
 core::Result<void> check_canvas(Size size) {
-    if (size.width < 1 || size.height < 1 || size.width > kMaxDecodedSide || size.height > kMaxDecodedSide ||
+    if (size.width < 1 || size.height < 1 || size.width > kMaxDecodedSide ||
+        size.height > kMaxDecodedSide ||
         std::uint64_t{size.width} * size.height > kMaxDecodedPixels) {
         return webp_over_budget();
     }
@@ -69,11 +72,13 @@ core::Result<void> check_canvas(Size size) {
 }
 
 core::Result<Size> read_vp8_header(std::span<const std::uint8_t> payload) {
-    if (payload.size() < 10 || (payload[0] & 1) != 0 || payload[3] != 0x9d || payload[4] != 0x01 || payload[5] != 0x2a) {
+    if (payload.size() < 10 || (payload[0] & 1) != 0 || payload[3] != 0x9d || payload[4] != 0x01 ||
+        payload[5] != 0x2a) {
         return webp_invalid_data();
     }
     const Size size{read_le16(payload, 6) & 0x3fffu, read_le16(payload, 8) & 0x3fffu};
-    if (size.width == 0 || size.height == 0 || std::uint64_t{size.width} * size.height > kMaxDecodedPixels) {
+    if (size.width == 0 || size.height == 0 ||
+        std::uint64_t{size.width} * size.height > kMaxDecodedPixels) {
         return webp_over_budget();
     }
     if ((read_le24(payload, 0) >> 5) > payload.size() - 10) return webp_invalid_data();
@@ -90,7 +95,8 @@ core::Result<Vp8lHeader> read_vp8l_header(std::span<const std::uint8_t> payload)
     const std::uint32_t v = read_le32(payload, 1);
     if ((v >> 29) != 0) return webp_invalid_data();
     const Vp8lHeader header{{(v & 0x3fff) + 1, ((v >> 14) & 0x3fff) + 1}, ((v >> 28) & 1) != 0};
-    if (std::uint64_t{header.size.width} * header.size.height > kMaxDecodedPixels) return webp_over_budget();
+    if (std::uint64_t{header.size.width} * header.size.height > kMaxDecodedPixels)
+        return webp_over_budget();
     return header;
 }
 
@@ -115,11 +121,13 @@ void keep_first(std::optional<std::span<const std::uint8_t>>& slot, const Chunk&
     if (!slot) slot = chunk.payload;
 }
 
-core::Result<void> read_first_frame(const Chunk& frame_chunk, Layout& layout, const core::CancelToken& cancel) {
+core::Result<void> read_first_frame(const Chunk& frame_chunk, Layout& layout,
+                                    const core::CancelToken& cancel) {
     const auto payload = frame_chunk.payload;
     const std::uint64_t x = read_le24(payload, 0), y = read_le24(payload, 3);
     layout.frame = {read_le24(payload, 6) + 1, read_le24(payload, 9) + 1};
-    if (payload[15] > 3 || 2 * x + layout.frame.width > layout.canvas.width || 2 * y + layout.frame.height > layout.canvas.height) {
+    if (payload[15] > 3 || 2 * x + layout.frame.width > layout.canvas.width ||
+        2 * y + layout.frame.height > layout.canvas.height) {
         return webp_invalid_data();
     }
     ChunkWalk frame_walk(payload.subspan(16), cancel);
@@ -140,9 +148,11 @@ core::Result<void> read_first_frame(const Chunk& frame_chunk, Layout& layout, co
     return walk_rest(frame_walk);
 }
 
-core::Result<Layout> read_extended(const Chunk& vp8x, ChunkWalk& walk, const core::CancelToken& cancel) {
+core::Result<Layout> read_extended(const Chunk& vp8x, ChunkWalk& walk,
+                                   const core::CancelToken& cancel) {
     const auto header = vp8x.payload;
-    if (header.size() != 10 || (header[0] & 0xc1) != 0 || header[1] != 0 || header[2] != 0 || header[3] != 0) {
+    if (header.size() != 10 || (header[0] & 0xc1) != 0 || header[1] != 0 || header[2] != 0 ||
+        header[3] != 0) {
         return webp_invalid_data();
     }
     Layout layout;
@@ -180,8 +190,10 @@ core::Result<Layout> read_extended(const Chunk& vp8x, ChunkWalk& walk, const cor
     return layout;
 }
 
-core::Result<Layout> read_layout(std::span<const std::uint8_t> bytes, const core::CancelToken& cancel) {
-    if (bytes.size() < 12 || !starts_with(bytes, "RIFF") || std::memcmp(bytes.data() + 8, "WEBP", 4) != 0 ||
+core::Result<Layout> read_layout(std::span<const std::uint8_t> bytes,
+                                 const core::CancelToken& cancel) {
+    if (bytes.size() < 12 || !starts_with(bytes, "RIFF") ||
+        std::memcmp(bytes.data() + 8, "WEBP", 4) != 0 ||
         std::uint64_t{read_le32(bytes, 4)} + 8 != bytes.size()) {
         return webp_invalid_data();
     }
@@ -214,7 +226,8 @@ core::Result<std::uint64_t> add(std::uint64_t a, std::uint64_t b) {
 }
 
 // The alpha plane's workspace A: uncompressed, or a lossless bitstream after the header byte.
-core::Result<std::uint64_t> alpha_workspace(std::span<const std::uint8_t> alpha, Size frame, const WebpBudget& budget) {
+core::Result<std::uint64_t> alpha_workspace(std::span<const std::uint8_t> alpha, Size frame,
+                                            const WebpBudget& budget) {
     const std::uint64_t n = std::uint64_t{frame.width} * frame.height;
     if (alpha.empty() || alpha[0] >= 32) return webp_invalid_data();
     switch (alpha[0] & 3) {
@@ -222,10 +235,12 @@ core::Result<std::uint64_t> alpha_workspace(std::span<const std::uint8_t> alpha,
         if (alpha.size() != n + 1) return webp_invalid_data();
         return n;
     case 1: {
-        BRIVANTA_TRY(const LosslessWorkspace model, vp8l_workspace(alpha.subspan(1), frame.width, frame.height, budget));
+        BRIVANTA_TRY(const LosslessWorkspace model,
+                     vp8l_workspace(alpha.subspan(1), frame.width, frame.height, budget));
         return std::max(model.workspace + 4 * n, model.transform_data + 5 * n);
     }
-    default: return webp_invalid_data();
+    default:
+        return webp_invalid_data();
     }
 }
 
@@ -233,7 +248,8 @@ core::Result<std::uint64_t> lossless_estimate(const Layout& layout, const WebpBu
     BRIVANTA_TRY(const Vp8lHeader header, read_vp8l_header(*layout.lossless));
     if (header.size != layout.frame) return webp_invalid_data();
     BRIVANTA_TRY(const LosslessWorkspace model,
-                 vp8l_workspace(layout.lossless->subspan(5), layout.frame.width, layout.frame.height, budget));
+                 vp8l_workspace(layout.lossless->subspan(5), layout.frame.width,
+                                layout.frame.height, budget));
     const std::uint64_t n = std::uint64_t{layout.frame.width} * layout.frame.height;
     const std::uint64_t nc = std::uint64_t{layout.canvas.width} * layout.canvas.height;
     if (layout.animated) return std::max(model.workspace + 4 * n, 4 * n + 4 * nc);
@@ -243,9 +259,11 @@ core::Result<std::uint64_t> lossless_estimate(const Layout& layout, const WebpBu
 core::Result<std::uint64_t> lossy_estimate(const Layout& layout, const WebpBudget& budget) {
     BRIVANTA_TRY(const Size size, read_vp8_header(*layout.lossy));
     if (size != layout.frame) return webp_invalid_data();
-    const std::uint64_t mbw = (std::uint64_t{size.width} + 15) / 16, mbh = (std::uint64_t{size.height} + 15) / 16;
+    const std::uint64_t mbw = (std::uint64_t{size.width} + 15) / 16,
+                        mbh = (std::uint64_t{size.height} + 15) / 16;
     const std::uint64_t f = (16 * mbw * 16 * mbh * 3) / 2;
-    const std::uint64_t v = f + 192 * mbw * mbh + 64 * mbw + 3 * layout.lossy->size() + 2 * std::uint64_t{size.width} + kVp8Fixed;
+    const std::uint64_t v = f + 192 * mbw * mbh + 64 * mbw + 3 * layout.lossy->size() +
+                            2 * std::uint64_t{size.width} + kVp8Fixed;
     const std::uint64_t n = std::uint64_t{size.width} * size.height;
     const std::uint64_t nc = std::uint64_t{layout.canvas.width} * layout.canvas.height;
     const bool alpha_used = layout.alpha && (layout.alpha_flag || layout.animated);
@@ -258,13 +276,15 @@ core::Result<std::uint64_t> lossy_estimate(const Layout& layout, const WebpBudge
     return std::max({a, v + n, f + 5 * n, 4 * n + 4 * nc});
 }
 
-}  // namespace
+} // namespace
 
 core::Result<FormatWorkspace> check_webp_workspace_within(std::span<const std::uint8_t> bytes,
-                                                          std::uint64_t resident_bytes, std::uint64_t limit_bytes,
+                                                          std::uint64_t resident_bytes,
+                                                          std::uint64_t limit_bytes,
                                                           const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
-    if (resident_bytes < bytes.size() || limit_bytes == 0 || limit_bytes > kDecodeCeiling) return webp_over_budget();
+    if (resident_bytes < bytes.size() || limit_bytes == 0 || limit_bytes > kDecodeCeiling)
+        return webp_over_budget();
     BRIVANTA_TRY(const std::uint64_t resident, add(resident_bytes, kDecodeCeiling - limit_bytes));
     const WebpBudget budget{cancel, resident};
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
@@ -273,20 +293,22 @@ core::Result<FormatWorkspace> check_webp_workspace_within(std::span<const std::u
     BRIVANTA_TRY(const Layout layout, read_layout(bytes, cancel));
     BRIVANTA_TRY_VOID(check_canvas(layout.canvas));
     BRIVANTA_TRY_VOID(check_canvas(layout.frame));
-    BRIVANTA_TRY(const std::uint64_t estimate,
-                 layout.lossless ? lossless_estimate(layout, budget) : lossy_estimate(layout, budget));
+    BRIVANTA_TRY(const std::uint64_t estimate, layout.lossless ? lossless_estimate(layout, budget)
+                                                               : lossy_estimate(layout, budget));
     BRIVANTA_TRY(const std::uint64_t decode_workspace, add(estimate, kDecodeAllowance));
     const std::uint64_t decoded = 4 * std::uint64_t{layout.canvas.width} * layout.canvas.height;
     BRIVANTA_TRY_VOID(check_webp_total(budget, kDecodeAllowance));
     BRIVANTA_TRY(const std::uint64_t total, add(decoded, decode_workspace));
     BRIVANTA_TRY_VOID(check_webp_total(budget, total));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
-    return FormatWorkspace{layout.canvas.width, layout.canvas.height, decoded, kDecodeAllowance, decode_workspace, 0};
+    return FormatWorkspace{layout.canvas.width, layout.canvas.height, decoded,
+                           kDecodeAllowance,    decode_workspace,     0};
 }
 
-core::Result<FormatWorkspace> check_webp_workspace(std::span<const std::uint8_t> bytes, std::uint64_t accounted_source,
+core::Result<FormatWorkspace> check_webp_workspace(std::span<const std::uint8_t> bytes,
+                                                   std::uint64_t accounted_source,
                                                    const core::CancelToken& cancel) {
     return check_webp_workspace_within(bytes, accounted_source, kDecodeCeiling, cancel);
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

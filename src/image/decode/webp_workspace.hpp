@@ -16,11 +16,13 @@ namespace brivanta::image {
 // whose estimate does not fit beside `resident_bytes`. A caller granting less than 256 MiB passes
 // its `limit_bytes`: what it does not grant counts as held.
 core::Result<FormatWorkspace> check_webp_workspace_within(std::span<const std::uint8_t> bytes,
-                                                          std::uint64_t resident_bytes, std::uint64_t limit_bytes,
+                                                          std::uint64_t resident_bytes,
+                                                          std::uint64_t limit_bytes,
                                                           const core::CancelToken& cancel);
 
 // The dispatcher's entry: the limit is 256 MiB and the resident bytes its S.
-core::Result<FormatWorkspace> check_webp_workspace(std::span<const std::uint8_t> bytes, std::uint64_t accounted_source,
+core::Result<FormatWorkspace> check_webp_workspace(std::span<const std::uint8_t> bytes,
+                                                   std::uint64_t accounted_source,
                                                    const core::CancelToken& cancel);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -21,8 +21,9 @@ namespace {
 // A new format adds its entry here. Signatures do not overlap, but short ones
 // (BMP's two bytes, PNM's three) stay last so that a longer, surer signature is asked first.
 constinit const DecoderEntry* const kDecoders[] = {
-    &kPngDecoder,      &kJpegDecoder, &kWebpDecoder,     &kGifDecoder, &kTiffDecoder, &kOpenExrDecoder, &kQoiDecoder,
-    &kFarbfeldDecoder, &kDdsDecoder, &kRadianceDecoder, &kIcoDecoder, &kPnmDecoder, &kBmpDecoder,
+    &kPngDecoder,     &kJpegDecoder, &kWebpDecoder,     &kGifDecoder, &kTiffDecoder,
+    &kOpenExrDecoder, &kQoiDecoder,  &kFarbfeldDecoder, &kDdsDecoder, &kRadianceDecoder,
+    &kIcoDecoder,     &kPnmDecoder,  &kBmpDecoder,
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace brivanta::image {
 struct IconEntry {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint16_t bit_count = 0;  // icons only; a cursor keeps its hot spot there
+    std::uint16_t bit_count = 0; // icons only; a cursor keeps its hot spot there
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
 };
@@ -29,4 +29,4 @@ const IconEntry& pick_best_icon_entry(std::span<const IconEntry> entries);
 // bitmap has no alpha of its own). `cancel` is looked at between rows.
 extern const DecoderEntry kIcoDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -11,4 +11,4 @@ namespace brivanta::image {
 // bands and before every read the library makes.
 extern const DecoderEntry kOpenExrDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image
