@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,9 @@ std::vector<std::uint8_t> painted_rgb() {
 }
 
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 void paint_png(const std::string& path, const std::vector<std::uint8_t>& rgb) {
@@ -90,7 +91,10 @@ int append(GifFileType* gif, const GifByteType* data, int length) {
 // 6 × 6 × 6 colour cube, each pixel its nearest entry.
 void paint_gif(const std::string& path, const std::vector<std::uint8_t>& rgb) {
     std::vector<GifColorType> colours(256);
-    for (int i = 0; i < 216; ++i) colours[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51), static_cast<GifByteType>(i % 6 * 51)};
+    for (int i = 0; i < 216; ++i)
+        colours[i] = {static_cast<GifByteType>(i / 36 * 51),
+                      static_cast<GifByteType>(i / 6 % 6 * 51),
+                      static_cast<GifByteType>(i % 6 * 51)};
     std::vector<std::uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, append, &error);
@@ -101,7 +105,8 @@ void paint_gif(const std::string& path, const std::vector<std::uint8_t>& rgb) {
     for (std::uint32_t y = 0; y < kHeight; ++y) {
         for (std::uint32_t x = 0; x < kWidth; ++x) {
             const std::uint8_t* p = &rgb[(std::size_t{y} * kWidth + x) * 3];
-            line[x] = static_cast<GifPixelType>((p[0] + 25) / 51 * 36 + (p[1] + 25) / 51 * 6 + (p[2] + 25) / 51);
+            line[x] = static_cast<GifPixelType>((p[0] + 25) / 51 * 36 + (p[1] + 25) / 51 * 6 +
+                                                (p[2] + 25) / 51);
         }
         EGifPutLine(gif, line.data(), kWidth);
     }
@@ -120,13 +125,16 @@ void paint_tiff(const std::string& path, const std::vector<std::uint8_t>& rgb) {
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-    for (std::uint32_t y = 0; y < kHeight; ++y) TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(&rgb[std::size_t{y} * kWidth * 3]), y, 0);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(&rgb[std::size_t{y} * kWidth * 3]), y, 0);
     TIFFClose(tiff);
 }
 
 int decode(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()),
+                     static_cast<std::streamsize>(bytes.size()));
     const auto decoded = brivanta::image::decode_image_bytes(bytes);
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().message().en.c_str());
@@ -137,7 +145,7 @@ int decode(const char* path) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";

@@ -5,8 +5,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer's runtime exports this; g++ ships no header that declares it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                        void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace brivanta::image::testing {
@@ -54,7 +55,8 @@ private:
     }
     static void on_free(const volatile void*) {}
     static void install() {
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+        static const bool installed =
+            __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
         (void)installed;
     }
 #else
@@ -62,4 +64,4 @@ private:
 #endif
 };
 
-}  // namespace brivanta::image::testing
+} // namespace brivanta::image::testing

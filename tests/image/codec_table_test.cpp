@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "image/byte_writer.hpp"
+#include "image/decode_support.hpp"
 #include "image/decoders/bmp.hpp"
 #include "image/decoders/decoder_table.hpp"
 #include "image/decoders/jpeg.hpp"
@@ -16,7 +17,6 @@
 #include "image/encoders/png.hpp"
 #include "image/encoders/webp_lossless.hpp"
 #include "image/encoders/webp_lossy.hpp"
-#include "image/decode_support.hpp"
 #include "image/failing_writer.hpp"
 
 namespace brivanta::image {
@@ -127,8 +127,10 @@ TEST(DecoderTable, EveryDecoderRefusesAnImagePastTheOutputBudget) {
     for (const auto& codec : kCodecs) {
         SCOPED_TRACE(codec.name);
         const auto bytes = encoded(codec, image);
-        EXPECT_TRUE(decode_image_source({.bytes = bytes, .capacity = bytes.size(), .output_budget = 23 * 11 * 4}, {}));
-        const auto refused = decode_image_source({.bytes = bytes, .capacity = bytes.size(), .output_budget = 23 * 11 * 4 - 1}, {});
+        EXPECT_TRUE(decode_image_source(
+            {.bytes = bytes, .capacity = bytes.size(), .output_budget = 23 * 11 * 4}, {}));
+        const auto refused = decode_image_source(
+            {.bytes = bytes, .capacity = bytes.size(), .output_budget = 23 * 11 * 4 - 1}, {});
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
         EXPECT_EQ(refused.error().message().en, "Image exceeds the current output budget");
@@ -139,7 +141,8 @@ TEST(DecoderTable, BufferSmallerThanItsDataIsRefusedBeforeDetection) {
     const std::vector<std::uint8_t> not_an_image(100, 7);
     const auto refused = decode_image_source({.bytes = not_an_image, .capacity = 99}, {});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message().en, "Image source buffer exceeds its budget or is smaller than its data");
+    EXPECT_EQ(refused.error().message().en,
+              "Image source buffer exceeds its budget or is smaller than its data");
     EXPECT_EQ(decode_image_bytes(not_an_image).error().message().en, "Unknown image file header");
 }
 
@@ -163,7 +166,8 @@ TEST(DecoderTable, EveryDecoderStopsWhenCancelled) {
     for (const auto& codec : kCodecs) {
         SCOPED_TRACE(codec.name);
         testing::RecordingAllowance allowance;
-        const auto stopped = codec.decoder->decode(encoded(codec, image), allowance, cancelled_token());
+        const auto stopped =
+            codec.decoder->decode(encoded(codec, image), allowance, cancelled_token());
         ASSERT_FALSE(stopped);
         EXPECT_EQ(stopped.error().kind(), core::ErrorKind::cancelled);
     }

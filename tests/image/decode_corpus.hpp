@@ -25,19 +25,23 @@
 namespace brivanta::image::testing {
 
 inline void put_le16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.insert(out.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+    out.insert(out.end(),
+               {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
 }
 
 inline void put_be16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.insert(out.end(), {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+    out.insert(out.end(),
+               {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
 }
 
 inline void put_be32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 inline void put_le32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 inline std::vector<std::uint8_t> write_png(png_image& info, const void* pixels) {
@@ -80,7 +84,8 @@ inline std::vector<std::uint8_t> png_file(const BgraImage& image) {
     return write_png(info, image.pixels.data());
 }
 
-inline std::vector<std::uint8_t> png_grey16_file(std::uint32_t width, std::uint32_t height, const std::vector<std::uint16_t>& grey16) {
+inline std::vector<std::uint8_t> png_grey16_file(std::uint32_t width, std::uint32_t height,
+                                                 const std::vector<std::uint16_t>& grey16) {
     png_image info{};
     info.version = PNG_IMAGE_VERSION;
     info.width = width;
@@ -109,23 +114,27 @@ inline std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint3
 
 // A GIF of the image's colours (at most 256) through giflib; `transparent` marks the first pixel's
 // colour transparent.
-inline std::vector<std::uint8_t> gif_file(const BgraImage& image, bool interlaced, bool transparent) {
+inline std::vector<std::uint8_t> gif_file(const BgraImage& image, bool interlaced,
+                                          bool transparent) {
     std::map<std::uint32_t, int> indices;
     std::vector<GifColorType> colours;
     std::vector<GifPixelType> raster;
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        const std::uint32_t key = image.pixels[i] | (std::uint32_t{image.pixels[i + 1]} << 8) | (std::uint32_t{image.pixels[i + 2]} << 16);
+        const std::uint32_t key = image.pixels[i] | (std::uint32_t{image.pixels[i + 1]} << 8) |
+                                  (std::uint32_t{image.pixels[i + 2]} << 16);
         auto [at, added] = indices.try_emplace(key, static_cast<int>(colours.size()));
         if (added) colours.push_back({image.pixels[i + 2], image.pixels[i + 1], image.pixels[i]});
         raster.push_back(static_cast<GifPixelType>(at->second));
     }
-    while (colours.size() < 256) colours.push_back({0, 0, 0});
+    while (colours.size() < 256)
+        colours.push_back({0, 0, 0});
     std::vector<std::uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, write_to_vector, &error);
     ColorMapObject* map = GifMakeMapObject(256, colours.data());
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, static_cast<int>(image.width), static_cast<int>(image.height), 8, 0, map);
+    EGifPutScreenDesc(gif, static_cast<int>(image.width), static_cast<int>(image.height), 8, 0,
+                      map);
     if (transparent) {
         GraphicsControlBlock control{};
         control.TransparentColor = raster[0];
@@ -133,17 +142,21 @@ inline std::vector<std::uint8_t> gif_file(const BgraImage& image, bool interlace
         const std::size_t length = EGifGCBToExtension(&control, block);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block);
     }
-    EGifPutImageDesc(gif, 0, 0, static_cast<int>(image.width), static_cast<int>(image.height), interlaced, nullptr);
+    EGifPutImageDesc(gif, 0, 0, static_cast<int>(image.width), static_cast<int>(image.height),
+                     interlaced, nullptr);
     // An interlaced image is written in pass order, as a decoder reads it.
     std::vector<std::uint32_t> rows;
     if (interlaced) {
         for (auto [start, step] : {std::pair{0u, 8u}, {4u, 8u}, {2u, 4u}, {1u, 2u}}) {
-            for (std::uint32_t y = start; y < image.height; y += step) rows.push_back(y);
+            for (std::uint32_t y = start; y < image.height; y += step)
+                rows.push_back(y);
         }
     } else {
-        for (std::uint32_t y = 0; y < image.height; ++y) rows.push_back(y);
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            rows.push_back(y);
     }
-    for (const std::uint32_t y : rows) EGifPutLine(gif, &raster[std::size_t{y} * image.width], static_cast<int>(image.width));
+    for (const std::uint32_t y : rows)
+        EGifPutLine(gif, &raster[std::size_t{y} * image.width], static_cast<int>(image.width));
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     return out;
@@ -152,17 +165,23 @@ inline std::vector<std::uint8_t> gif_file(const BgraImage& image, bool interlace
 // A GIF whose screen and one image declare `width` × `height`, with no image data.
 inline std::vector<std::uint8_t> gif_screen_only(std::uint16_t width, std::uint16_t height) {
     std::vector<std::uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a'};
-    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 0x80, 0, 0});
-    bytes.insert(bytes.end(), 6, 0);  // a two-colour global table
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                  static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 0x80,
+                  0, 0});
+    bytes.insert(bytes.end(), 6, 0); // a two-colour global table
     // One image descriptor covering the screen, and a one-byte code stream that ends at once.
-    bytes.insert(bytes.end(), {0x2c, 0, 0, 0, 0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 0, 2, 0, 0x3b});
+    bytes.insert(bytes.end(),
+                 {0x2c, 0, 0, 0, 0, static_cast<std::uint8_t>(width),
+                  static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(height),
+                  static_cast<std::uint8_t>(height >> 8), 0, 2, 0, 0x3b});
     return bytes;
 }
 
-// An LZW TIFF of the image (8-bit RGBA, unassociated alpha) through libtiff with an orientation tag.
-inline std::vector<std::uint8_t> tiff_file(const BgraImage& image, std::uint16_t orientation, std::uint32_t rows_per_strip) {
+// An LZW TIFF of the image (8-bit RGBA, unassociated alpha) through libtiff with an orientation
+// tag.
+inline std::vector<std::uint8_t> tiff_file(const BgraImage& image, std::uint16_t orientation,
+                                           std::uint32_t rows_per_strip) {
     brivanta::testing::TempDataDir dir;
     const auto path = dir.path() / "a.tif";
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
@@ -200,7 +219,8 @@ inline std::vector<std::uint8_t> qoi_file(const BgraImage& image) {
     bytes.insert(bytes.end(), {4, 0});
     // Every pixel as QOI_OP_RGBA, then a run of the last pixel, which the decoder must repeat.
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        bytes.insert(bytes.end(), {0xff, image.pixels[i + 2], image.pixels[i + 1], image.pixels[i], image.pixels[i + 3]});
+        bytes.insert(bytes.end(), {0xff, image.pixels[i + 2], image.pixels[i + 1], image.pixels[i],
+                                   image.pixels[i + 3]});
     }
     bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0, 0, 1});
     return bytes;
@@ -220,7 +240,8 @@ inline std::vector<std::uint8_t> farbfeld_file(const BgraImage& image) {
     return bytes;
 }
 
-inline std::vector<std::uint8_t> text_header_file(const std::string& header, const std::vector<std::uint8_t>& binary_samples) {
+inline std::vector<std::uint8_t> text_header_file(const std::string& header,
+                                                  const std::vector<std::uint8_t>& binary_samples) {
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
     bytes.insert(bytes.end(), binary_samples.begin(), binary_samples.end());
     return bytes;
@@ -228,8 +249,9 @@ inline std::vector<std::uint8_t> text_header_file(const std::string& header, con
 
 // A DDS header for `code` ("DXT1", "DXT5", "DX10" naming `dxgi_format`) and `width` × `height`,
 // followed by `data_bytes` zero bytes.
-inline std::vector<std::uint8_t> dds_file(const char* code, std::uint32_t width, std::uint32_t height, std::size_t data_bytes,
-                                   std::uint32_t dxgi_format = 71) {
+inline std::vector<std::uint8_t> dds_file(const char* code, std::uint32_t width,
+                                          std::uint32_t height, std::size_t data_bytes,
+                                          std::uint32_t dxgi_format = 71) {
     std::vector<std::uint8_t> bytes = {'D', 'D', 'S', ' '};
     put_le32(bytes, 124);
     put_le32(bytes, 0x1007);
@@ -251,4 +273,4 @@ inline std::vector<std::uint8_t> dds_file(const char* code, std::uint32_t width,
     return bytes;
 }
 
-}  // namespace brivanta::image::testing
+} // namespace brivanta::image::testing

@@ -15,7 +15,7 @@ struct DimensionCase {
     const char* name;
     std::uint32_t width, height;
     std::uint64_t decoded_bytes;
-    const char* refusal;  // null: accepted
+    const char* refusal; // null: accepted
 };
 
 const DimensionCase kDimensionCases[] = {
@@ -24,7 +24,8 @@ const DimensionCase kDimensionCases[] = {
     {"past the pixel cap", 8000, 4001, 8000ull * 4001 * 4, "Image exceeds the 32-megapixel limit"},
     {"empty before anything else", 0, 10, 1ull << 40, "Image dimensions are empty"},
     {"16-bit RGBA within the decode limit", 6000, 5000, 240'000'000, nullptr},
-    {"decoder reports one byte too many", 6000, 5000, 268'435'457, "Image exceeds the 256 MiB decode limit"},
+    {"decoder reports one byte too many", 6000, 5000, 268'435'457,
+     "Image exceeds the 256 MiB decode limit"},
 };
 
 TEST(DecodeLimits, DimensionsAreCheckedInOrder) {
@@ -69,8 +70,13 @@ TEST(DecodeLimits, ExifOrientationsMapOntoTheStoredCodes) {
 // read back against the layouts drawn by hand (rows top to bottom).
 TEST(ApplyOrientation, EachTransformMovesEveryPixelWhereDrawn) {
     BgraImage image{std::vector<std::uint8_t>(3 * 2 * 4), 0, 3, 2};
-    for (std::size_t i = 0; i < 6; ++i) image.pixels[i * 4] = static_cast<std::uint8_t>(i);
-    struct Case { ImageOrientation orientation; std::uint32_t width, height; std::vector<int> order; };
+    for (std::size_t i = 0; i < 6; ++i)
+        image.pixels[i * 4] = static_cast<std::uint8_t>(i);
+    struct Case {
+        ImageOrientation orientation;
+        std::uint32_t width, height;
+        std::vector<int> order;
+    };
     const Case cases[] = {
         // 0 1 2
         // 3 4 5
@@ -89,14 +95,18 @@ TEST(ApplyOrientation, EachTransformMovesEveryPixelWhereDrawn) {
         ASSERT_EQ(turned.width, c.width);
         ASSERT_EQ(turned.height, c.height);
         ASSERT_TRUE(turned.has_consistent_size());
-        for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(turned.pixels[i * 4], c.order[i]) << "pixel " << i;
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(turned.pixels[i * 4], c.order[i]) << "pixel " << i;
     }
 }
 
 TEST(OutputBudget, ChecksFollowTheWorkedCases) {
     // 6000 × 5000 with T = 100,000,000: RGBA8 needs no conversion copy; RGB8 does, and with it
     // 310,000,000 bytes pass 240 MiB.
-    OutputTerms rgba{.width = 6000, .height = 5000, .color_type = SourceColorType::Rgba8, .decoded_bytes = 120'000'000,
+    OutputTerms rgba{.width = 6000,
+                     .height = 5000,
+                     .color_type = SourceColorType::Rgba8,
+                     .decoded_bytes = 120'000'000,
                      .source_total = 100'000'000};
     EXPECT_TRUE(check_bgra_output_budget(rgba));
     OutputTerms rgb = rgba;
@@ -104,16 +114,21 @@ TEST(OutputBudget, ChecksFollowTheWorkedCases) {
     rgb.decoded_bytes = 90'000'000;
     EXPECT_FALSE(check_bgra_output_budget(rgb));
     // 4000 × 4000 RGB16 (96,000,000 bytes) beside T = 100,000,000: turning it needs a second copy.
-    OutputTerms wide{.width = 4000, .height = 4000, .color_type = SourceColorType::Rgb16, .decoded_bytes = 96'000'000,
+    OutputTerms wide{.width = 4000,
+                     .height = 4000,
+                     .color_type = SourceColorType::Rgb16,
+                     .decoded_bytes = 96'000'000,
                      .source_total = 100'000'000};
     EXPECT_TRUE(check_high_precision_budget(wide));
     wide.orientation = ImageOrientation::Rotate90Clockwise;
     const auto turned = check_high_precision_budget(wide);
     ASSERT_FALSE(turned);
-    EXPECT_EQ(turned.error().message().en, "High-precision orientation exceeds the 256 MiB visible-buffer budget");
-    OutputTerms grey{.width = 10, .height = 10, .color_type = SourceColorType::Rgb8, .decoded_bytes = 300};
+    EXPECT_EQ(turned.error().message().en,
+              "High-precision orientation exceeds the 256 MiB visible-buffer budget");
+    OutputTerms grey{
+        .width = 10, .height = 10, .color_type = SourceColorType::Rgb8, .decoded_bytes = 300};
     EXPECT_EQ(check_gray16_budget(grey).error().message().en, "Invalid 16-bit grayscale type");
 }
 
-}  // namespace
-}  // namespace brivanta::image
+} // namespace
+} // namespace brivanta::image

@@ -35,4 +35,4 @@ private:
     bool admit_all_;
 };
 
-}  // namespace brivanta::image::testing
+} // namespace brivanta::image::testing

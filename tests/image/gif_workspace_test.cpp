@@ -30,14 +30,18 @@ Bytes gif_of(const Frame& frame, bool global_table = true, const Bytes& extensio
     if (global_table) bytes.insert(bytes.end(), 6, 0);
     bytes.insert(bytes.end(), extensions.begin(), extensions.end());
     bytes.push_back(0x2c);
-    for (const std::uint16_t value : {frame.left, frame.top, frame.width, frame.height}) put_le16(bytes, value);
-    bytes.push_back(static_cast<std::uint8_t>((frame.local_table ? 0x80 : 0) | (frame.interlaced ? 0x40 : 0)));
+    for (const std::uint16_t value : {frame.left, frame.top, frame.width, frame.height})
+        put_le16(bytes, value);
+    bytes.push_back(
+        static_cast<std::uint8_t>((frame.local_table ? 0x80 : 0) | (frame.interlaced ? 0x40 : 0)));
     if (frame.local_table) bytes.insert(bytes.end(), 6, 0);
     bytes.insert(bytes.end(), {frame.code_size, 0, 0x3b});
     return bytes;
 }
 
-core::Result<FormatWorkspace> check(const Bytes& bytes) { return check_gif_first_image(bytes, bytes.size(), {}); }
+core::Result<FormatWorkspace> check(const Bytes& bytes) {
+    return check_gif_first_image(bytes, bytes.size(), {});
+}
 
 TEST(GifWorkspace, ModelsTheFirstFrame) {
     const auto full = check(gif_of({}));
@@ -77,7 +81,11 @@ TEST(GifWorkspace, RefusesWhatItCannotFollow) {
     unknown_label.insert(unknown_label.begin() + 19, {0x21, 0xfa, 0});
     Bytes cut = gif_of({});
     cut.resize(22);
-    struct Case { const char* name; Bytes bytes; const char* refusal; };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* refusal;
+    };
     const Case cases[] = {
         {"trailer before any image", trailer_first, kStructure},
         {"extension label 0xFA", unknown_label, kStructure},
@@ -85,7 +93,8 @@ TEST(GifWorkspace, RefusesWhatItCannotFollow) {
         {"LZW code size 0", gif_of({.code_size = 0}), kStructure},
         {"LZW code size 12", gif_of({.code_size = 12}), kStructure},
         {"cut inside the descriptor", cut, kStructure},
-        {"screen of 0", testing::gif_screen_only(0, 10), "GIF first image exceeds the shared resident budget"},
+        {"screen of 0", testing::gif_screen_only(0, 10),
+         "GIF first image exceeds the shared resident budget"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,10 +109,11 @@ TEST(GifWorkspace, RefusesWhatItCannotFollow) {
 TEST(GifWorkspace, SharedModeDecodesAfterTheCheck) {
     const auto opaque = testing::pattern_image(23, 11, true);
     const auto bytes = testing::gif_file(opaque, true, false);
-    const auto decoded = decode_image_source({.bytes = bytes, .capacity = bytes.size(), .mode = DecodeBudgetMode::Shared}, {});
+    const auto decoded = decode_image_source(
+        {.bytes = bytes, .capacity = bytes.size(), .mode = DecodeBudgetMode::Shared}, {});
     ASSERT_TRUE(decoded) << decoded.error().message().en;
     EXPECT_EQ(decoded->pixels.pixels, opaque.pixels);
 }
 
-}  // namespace
-}  // namespace brivanta::image
+} // namespace
+} // namespace brivanta::image

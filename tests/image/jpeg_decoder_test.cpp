@@ -131,7 +131,8 @@ TEST(JpegDecoder, RefusesImageDataThatEndsEarly) {
 TEST(JpegDecoder, ConvertsAdobeCmykToBgra) {
     BgraImage samples{std::vector<std::uint8_t>(16 * 16 * 4), 0, 16, 16};
     for (std::size_t i = 0; i < samples.pixels.size(); i += 4) {
-        samples.pixels[i] = 200, samples.pixels[i + 1] = 100, samples.pixels[i + 2] = 50, samples.pixels[i + 3] = 255;
+        samples.pixels[i] = 200, samples.pixels[i + 1] = 100, samples.pixels[i + 2] = 50,
+        samples.pixels[i + 3] = 255;
     }
     const auto decoded = testing::decode_pixels(libjpeg_file(samples, {.cmyk = true}));
     ASSERT_TRUE(decoded) << decoded.error().message().en;
@@ -143,15 +144,19 @@ TEST(JpegDecoder, ConvertsAdobeCmykToBgra) {
     }
 }
 
-// A file of several scans needs whole-image coefficient arrays, 128 bytes per 8 × 8 block, which the
-// decoder declares as its workspace before it allocates them. For 23 × 11 pixels, worked out by
+// A file of several scans needs whole-image coefficient arrays, 128 bytes per 8 × 8 block, which
+// the decoder declares as its workspace before it allocates them. For 23 × 11 pixels, worked out by
 // hand:
 // - 4:4:4: 3 × 2 blocks per component, 18 blocks, 2304 bytes;
 // - 4:2:0: luma 3 × 2 blocks padded to its 2 × 2 sampling unit, 4 × 2; each chroma 2 × 1; 12
 //   blocks, 1536 bytes.
 // A baseline file decodes row by row and declares none.
 TEST(JpegDecoder, DeclaresTheCoefficientBuffersOfAFileOfSeveralScans) {
-    struct Case { const char* name; LibjpegFile file; std::uint64_t coefficient_bytes; };
+    struct Case {
+        const char* name;
+        LibjpegFile file;
+        std::uint64_t coefficient_bytes;
+    };
     const Case cases[] = {
         {"progressive 4:4:4", {.progressive = true}, 2304},
         {"progressive 4:2:0", {.progressive = true, .subsampled = true}, 1536},
@@ -176,8 +181,9 @@ TEST(JpegDecoder, RefusesATinyProgressiveFileDeclaringAHugeImage) {
     auto bytes = libjpeg_file(noise_image(8, 8), {.progressive = true});
     const auto frame = marker_offsets(bytes, 0xc2);
     ASSERT_EQ(frame.size(), 1u);
-    const std::pair<std::size_t, std::uint16_t> sides[] = {{frame[0] + 5, 6000}, {frame[0] + 7, 5000}};
-    for (const auto& [at, side] : sides) {  // height, then width, big-endian
+    const std::pair<std::size_t, std::uint16_t> sides[] = {{frame[0] + 5, 6000},
+                                                           {frame[0] + 7, 5000}};
+    for (const auto& [at, side] : sides) { // height, then width, big-endian
         bytes[at] = static_cast<std::uint8_t>(side >> 8);
         bytes[at + 1] = static_cast<std::uint8_t>(side & 0xff);
     }

@@ -23,13 +23,17 @@ TEST(SimpleFormatWorkspace, RefusesDamagedOrUnsupportedHeaders) {
     constexpr char kInvalid[] = "Invalid or truncated image workspace header";
     constexpr char kUnsupported[] = "DDS encoding is unsupported by the current decoder";
     Bytes uncompressed = testing::dds_file("DXT1", 4, 4, 8);
-    uncompressed[80] = 0x40;  // an RGB pixel format, no four-character code
+    uncompressed[80] = 0x40; // an RGB pixel format, no four-character code
     Bytes farbfeld_2x2 = {'f', 'a', 'r', 'b', 'f', 'e', 'l', 'd', 0, 0, 0, 2, 0, 0, 0, 2};
     farbfeld_2x2.resize(48, 0);
     const Bytes farbfeld_short(farbfeld_2x2.begin(), farbfeld_2x2.end() - 1);
     Bytes qoi_short = qoi_header(4);
     qoi_short.pop_back();
-    struct Case { const char* name; Bytes bytes; const char* refusal; };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* refusal;
+    };
     const Case cases[] = {
         {"QOI with 5 channels", qoi_header(5), kInvalid},
         {"QOI of 13 bytes", qoi_short, kInvalid},
@@ -72,8 +76,9 @@ TEST(SimpleFormatWorkspace, PassesOtherInputOnAndChecksTheSharedSum) {
     EXPECT_EQ(crowded.error().message().en, "Image reading exceeds the shared resident budget");
     const auto under = check_format_workspace_header(qoi, qoi.size() - 1, {});
     ASSERT_FALSE(under);
-    EXPECT_EQ(under.error().message().en, "Image decode workspace exceeds the shared resident budget");
+    EXPECT_EQ(under.error().message().en,
+              "Image decode workspace exceeds the shared resident budget");
 }
 
-}  // namespace
-}  // namespace brivanta::image
+} // namespace
+} // namespace brivanta::image

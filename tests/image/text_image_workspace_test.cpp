@@ -34,7 +34,8 @@ TEST(TextImageWorkspace, DeclaresNetpbmAndRadianceWorkspaces) {
         {"P6", "P6 640 480 255\n", 640, 480, 921'600, 65'536, 65'536},
         {"comment inside a number", "P5\n2# a comment\n0 1 255\n", 20, 1, 20, 65'536, 65'536},
         {"P2 with a 16-bit maximum", "P2 3 2 65535\n", 3, 2, 12, 65'536, 65'536},
-        {"PAM", "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", 2, 2, 16, 65'600, 65'536},
+        {"PAM", "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", 2, 2,
+         16, 65'600, 65'536},
         {"Radiance", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 3\n", 3, 2, 72, 65'782, 65'762},
     };
     for (const auto& c : cases) {
@@ -53,16 +54,25 @@ TEST(TextImageWorkspace, DeclaresNetpbmAndRadianceWorkspaces) {
 TEST(TextImageWorkspace, RefusesHeadersOutsideItsGrammar) {
     constexpr char kInvalid[] = "Invalid or truncated PNM or HDR image header";
     constexpr char kUnsupported[] = "PNM or HDR header type is unsupported by the current decoder";
-    struct Case { const char* name; std::string header; const char* refusal; };
+    struct Case {
+        const char* name;
+        std::string header;
+        const char* refusal;
+    };
     const Case cases[] = {
         {"P2 maximum 0", "P2 3 2 0\n", kInvalid},
         {"P2 maximum 65536", "P2 3 2 65536\n", kInvalid},
-        {"PAM width twice", "P7\nWIDTH 2\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nENDHDR\n", kInvalid},
+        {"PAM width twice", "P7\nWIDTH 2\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nENDHDR\n",
+         kInvalid},
         {"PAM empty line", "P7\nWIDTH 2\n\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nENDHDR\n", kInvalid},
-        {"PAM line starting with spaces", "P7\n  WIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nENDHDR\n", kInvalid},
-        {"PAM two RGB tuple types", "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nTUPLTYPE RGB\nENDHDR\n", kUnsupported},
+        {"PAM line starting with spaces", "P7\n  WIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nENDHDR\n",
+         kInvalid},
+        {"PAM two RGB tuple types",
+         "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nTUPLTYPE RGB\nENDHDR\n",
+         kUnsupported},
         {"PAM without MAXVAL", "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nENDHDR\n", kInvalid},
-        {"PAM magic then CR LF", "P7\r\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nENDHDR\n", kInvalid},
+        {"PAM magic then CR LF", "P7\r\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nENDHDR\n",
+         kInvalid},
         {"Radiance +Y", "#?RADIANCE\n\n+Y 2 +X 3\n", kUnsupported},
         {"Radiance -X", "#?RADIANCE\n\n-Y 2 -X 3\n", kUnsupported},
         {"Radiance three tokens", "#?RADIANCE\n\n-Y 2 +X\n", kInvalid},
@@ -94,5 +104,5 @@ TEST(TextImageWorkspace, CancelWinsEvenOverInputItDoesNotKnow) {
     EXPECT_EQ(crowded.error().message().en, "Image reading exceeds the shared resident budget");
 }
 
-}  // namespace
-}  // namespace brivanta::image
+} // namespace
+} // namespace brivanta::image

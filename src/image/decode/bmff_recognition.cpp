@@ -26,7 +26,8 @@ bool is_avif_brand(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 bool is_heif_brand(std::span<const std::uint8_t> bytes, std::size_t at) {
     constexpr std::string_view kBrands[] = {"mif1", "msf1", "heic", "heix", "hevc", "hevx"};
-    return std::ranges::any_of(kBrands, [&](std::string_view brand) { return brand_is(bytes, at, brand); });
+    return std::ranges::any_of(kBrands,
+                               [&](std::string_view brand) { return brand_is(bytes, at, brand); });
 }
 
 // An input of 5 to 7 bytes: a type field cut short that still reads as the start of "ftyp" is a
@@ -39,7 +40,7 @@ core::Result<BmffImageKind> short_input(std::span<const std::uint8_t> bytes) {
     return BmffImageKind::NotBmff;
 }
 
-}  // namespace
+} // namespace
 
 core::Result<BmffImageKind> detect_image_format(std::span<const std::uint8_t> bytes) {
     if (find_decoder(bytes) != nullptr) return BmffImageKind::NotBmff;
@@ -49,16 +50,20 @@ core::Result<BmffImageKind> detect_image_format(std::span<const std::uint8_t> by
     std::uint64_t size = read_be32(bytes, 0);
     std::size_t header = 8;
     if (size == 1) {
-        if (bytes.size() < 16) return Error::bad_input({"图片ftyp扩展头被截断", "Truncated extended image ftyp header"});
+        if (bytes.size() < 16)
+            return Error::bad_input(
+                {"图片ftyp扩展头被截断", "Truncated extended image ftyp header"});
         size = (std::uint64_t{read_be32(bytes, 8)} << 32) | read_be32(bytes, 12);
         header = 16;
     }
     // A size of 0 ("to the end of the file") is refused here too: a brand list has a length.
-    if (size % 4 != 0 || size < header + 8) return Error::bad_input({"图片ftyp长度无效", "Invalid image ftyp length"});
+    if (size % 4 != 0 || size < header + 8)
+        return Error::bad_input({"图片ftyp长度无效", "Invalid image ftyp length"});
     if (size > kMaxFtypBytes) {
         return Error::bad_input({"图片ftyp品牌表超过4KiB", "Image ftyp brand table exceeds 4 KiB"});
     }
-    if (size > bytes.size()) return Error::bad_input({"图片ftyp品牌表被截断", "Truncated image ftyp brand table"});
+    if (size > bytes.size())
+        return Error::bad_input({"图片ftyp品牌表被截断", "Truncated image ftyp brand table"});
     bool avif = is_avif_brand(bytes, header);
     bool heif = is_heif_brand(bytes, header);
     // The minor version follows the major brand; the compatible brands run to the end of the box.
@@ -71,4 +76,4 @@ core::Result<BmffImageKind> detect_image_format(std::span<const std::uint8_t> by
     return BmffImageKind::NotBmff;
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

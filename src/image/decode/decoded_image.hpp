@@ -14,8 +14,25 @@ namespace brivanta::image {
 // The source format of a decoded image. The numbers are the stored one-byte codes: 0 to 15 follow
 // the raster codec list in its own order, 16 to 18 are the program's own routes. Append only.
 enum class ImageSourceFormat : std::uint8_t {
-    Png = 0, Jpeg = 1, Gif = 2, Webp = 3, Pnm = 4, Tiff = 5, Tga = 6, Dds = 7, Bmp = 8, Ico = 9,
-    Hdr = 10, OpenExr = 11, Farbfeld = 12, Avif = 13, Qoi = 14, Unknown = 15, Svg = 16, Heif = 17, Psd = 18,
+    Png = 0,
+    Jpeg = 1,
+    Gif = 2,
+    Webp = 3,
+    Pnm = 4,
+    Tiff = 5,
+    Tga = 6,
+    Dds = 7,
+    Bmp = 8,
+    Ico = 9,
+    Hdr = 10,
+    OpenExr = 11,
+    Farbfeld = 12,
+    Avif = 13,
+    Qoi = 14,
+    Unknown = 15,
+    Svg = 16,
+    Heif = 17,
+    Psd = 18,
 };
 
 // The name the compare tool shows for a format ("PNG", "OpenEXR", "未知" / "Unknown").
@@ -30,8 +47,8 @@ enum class ImageOrientation : std::uint8_t {
     Rotate90CounterClockwise = 3,
     MirrorHorizontal = 4,
     MirrorVertical = 5,
-    Transpose = 6,   // 90° clockwise, then mirrored horizontally
-    Transverse = 7,  // 90° counterclockwise, then mirrored horizontally
+    Transpose = 6,  // 90° clockwise, then mirrored horizontally
+    Transverse = 7, // 90° counterclockwise, then mirrored horizontally
     NotRead = 8,
 };
 
@@ -43,28 +60,38 @@ bool is_quarter_turn(ImageOrientation orientation);
 
 // The sample layout a decoder produced before conversion to BGRA (stored one byte: append only).
 enum class SourceColorType : std::uint8_t {
-    L8 = 0, La8 = 1, Rgb8 = 2, Rgba8 = 3, L16 = 4, La16 = 5, Rgb16 = 6, Rgba16 = 7, Rgb32F = 8, Rgba32F = 9,
-    None = 10,  // produced by a system decoder
+    L8 = 0,
+    La8 = 1,
+    Rgb8 = 2,
+    Rgba8 = 3,
+    L16 = 4,
+    La16 = 5,
+    Rgb16 = 6,
+    Rgba16 = 7,
+    Rgb32F = 8,
+    Rgba32F = 9,
+    None = 10, // produced by a system decoder
 };
 
 std::uint64_t bytes_per_pixel(SourceColorType type);
 
 // How one decode shares memory with what its caller already holds.
 enum class DecodeBudgetMode : std::uint8_t {
-    Own = 0,              // the decode limits and the caller's output budget only
-    Shared = 1,           // resident bytes counted; JPEG, TIFF, WebP and GIF checked before decoding
-    SharedExtended = 2,   // as Shared, with workspace checks for every format that has one
-    SharedStreaming = 3,  // streamed input; PNG, BMP and JPEG only, strict JPEG preflight
+    Own = 0,             // the decode limits and the caller's output budget only
+    Shared = 1,          // resident bytes counted; JPEG, TIFF, WebP and GIF checked before decoding
+    SharedExtended = 2,  // as Shared, with workspace checks for every format that has one
+    SharedStreaming = 3, // streamed input; PNG, BMP and JPEG only, strict JPEG preflight
 };
 
 // What a format's workspace check declares before any decoder runs.
 struct FormatWorkspace {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint64_t decoded_maximum = 0;    // the most decoded bytes the decoder may report
-    std::uint64_t header_workspace = 0;   // bytes the decoder needs to read its header
-    std::uint64_t decode_workspace = 0;   // bytes it needs besides its output while decoding
-    std::uint64_t allocation_floor = 0;   // the least allocation room that must stay once all is reserved
+    std::uint64_t decoded_maximum = 0;  // the most decoded bytes the decoder may report
+    std::uint64_t header_workspace = 0; // bytes the decoder needs to read its header
+    std::uint64_t decode_workspace = 0; // bytes it needs besides its output while decoding
+    std::uint64_t allocation_floor =
+        0; // the least allocation room that must stay once all is reserved
 };
 
 // The result of a successful decode. `width` and `height` are those of `pixels`, after the
@@ -83,9 +110,12 @@ struct DecodedImage {
 };
 
 // The fixed limits of every decode.
-inline constexpr std::uint64_t kDecodeCeiling = 268'435'456;       // 256 MiB: input, decoded bytes, shared budget
-inline constexpr std::uint64_t kResidentReserve = 16'777'216;      // 16 MiB counted beside every shared sum
-inline constexpr std::uint64_t kWorkingCeiling = 251'658'240;      // 240 MiB: the ceiling less the reserve
+inline constexpr std::uint64_t kDecodeCeiling =
+    268'435'456; // 256 MiB: input, decoded bytes, shared budget
+inline constexpr std::uint64_t kResidentReserve =
+    16'777'216; // 16 MiB counted beside every shared sum
+inline constexpr std::uint64_t kWorkingCeiling =
+    251'658'240; // 240 MiB: the ceiling less the reserve
 inline constexpr std::uint32_t kMaxDecodedSide = 65'535;
 inline constexpr std::uint64_t kMaxDecodedPixels = 32'000'000;
 
@@ -115,4 +145,4 @@ core::Result<void> check_image_read_cancelled(const core::CancelToken& cancel);
 // Refuses an input longer than 256 MiB.
 core::Result<void> check_input_file_size(std::uint64_t size);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

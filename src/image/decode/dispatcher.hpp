@@ -11,9 +11,9 @@ namespace brivanta::image {
 
 // What the bytes of one decode are.
 enum class IconPayloadKind : std::uint8_t {
-    WholeFile = 0,  // a file or a free-standing buffer
-    IconPng = 1,    // the PNG payload of an icon entry
-    IconDib = 2,    // a bitmap payload of an icon entry, wrapped as a one-entry icon file
+    WholeFile = 0, // a file or a free-standing buffer
+    IconPng = 1,   // the PNG payload of an icon entry
+    IconDib = 2,   // a bitmap payload of an icon entry, wrapped as a one-entry icon file
 };
 
 struct DecodeRequest {
@@ -33,6 +33,7 @@ struct DecodeRequest {
 // declared sizes pass the decode limits and (in the shared modes) every budget sum before its
 // pixel buffer exists, and the orientation the source declares is applied. A cancel seen at any
 // probe, also one set during the last step, ends the decode as "Image reading canceled".
-core::Result<DecodedImage> decode_image_source(const DecodeRequest& request, const core::CancelToken& cancel);
+core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
+                                               const core::CancelToken& cancel);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -19,9 +19,11 @@ namespace brivanta::image {
 // Blocking, never cancelled, 256 MiB output budget, own budget (the history page, self-tests).
 core::Result<DecodedImage> decode_image_file_blocking(const std::filesystem::path& path);
 // The same with the caller's output budget (tool thumbnails).
-core::Result<DecodedImage> decode_image_file_with_budget(const std::filesystem::path& path, std::uint64_t output_budget);
+core::Result<DecodedImage> decode_image_file_with_budget(const std::filesystem::path& path,
+                                                         std::uint64_t output_budget);
 // Cancellable, own budget (collage and PDF windows, the tool source strip, batch retries).
-core::Result<DecodedImage> read_and_decode_image_file(const std::filesystem::path& path, std::uint64_t output_budget,
+core::Result<DecodedImage> read_and_decode_image_file(const std::filesystem::path& path,
+                                                      std::uint64_t output_budget,
                                                       const core::CancelToken& cancel);
 
 struct SharedDecode {
@@ -46,7 +48,9 @@ core::Result<DecodedImage> read_and_decode_image_file_streaming(const std::files
 // Bytes already in memory (the caller keeps them): own budget, never cancelled (pins).
 core::Result<DecodedImage> decode_image_bytes(std::span<const std::uint8_t> bytes);
 // Bytes in a buffer of `capacity` with every workspace check (encoded-result previews, the viewer).
-core::Result<DecodedImage> decode_image_bytes_shared(std::span<const std::uint8_t> bytes, std::uint64_t capacity,
-                                                     const SharedDecode& shared, const core::CancelToken& cancel);
+core::Result<DecodedImage> decode_image_bytes_shared(std::span<const std::uint8_t> bytes,
+                                                     std::uint64_t capacity,
+                                                     const SharedDecode& shared,
+                                                     const core::CancelToken& cancel);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

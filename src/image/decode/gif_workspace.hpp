@@ -14,7 +14,8 @@ namespace brivanta::image {
 // extensions and the first frame's index and composite buffers, and refuses a structure it
 // cannot follow or a first image that does not fit beside `accounted_source` (the dispatcher's
 // S). Allocates nothing.
-core::Result<FormatWorkspace> check_gif_first_image(std::span<const std::uint8_t> bytes, std::uint64_t accounted_source,
+core::Result<FormatWorkspace> check_gif_first_image(std::span<const std::uint8_t> bytes,
+                                                    std::uint64_t accounted_source,
                                                     const core::CancelToken& cancel);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

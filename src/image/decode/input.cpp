@@ -6,6 +6,7 @@
 #include "core/checked_math.hpp"
 #include "core/file_io/bounded_read.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "image/decode/image_collection.hpp"
 #include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
@@ -18,22 +19,29 @@ constexpr std::uint64_t kReadChunk = 65'536;
 constexpr std::uint64_t kStreamCeiling = kWorkingCeiling - kReadChunk;
 
 Error read_workspace_exceeded() {
-    return Error::budget({"图片来源与读取工作区超过256MiB预算", "Image source and read workspace exceed the 256 MiB budget"});
+    return Error::budget({"图片来源与读取工作区超过256MiB预算",
+                          "Image source and read workspace exceed the 256 MiB budget"});
 }
 
 Error changed_while_reading() {
     return Error::io({"图片来源在读取时发生变化", "Image source changed while reading"});
 }
 
-Error not_regular_file() { return Error::bad_input({"图片来源不是普通文件", "Image source is not a regular file"}); }
+Error not_regular_file() {
+    return Error::bad_input({"图片来源不是普通文件", "Image source is not a regular file"});
+}
 
-// A link at the path itself is refused like a folder or a device: the caller named the link, not
-// what it points at. Folder links on the way are followed as the system resolves them (a linked
-// home or data folder is an ordinary layout on Linux).
-core::Result<core::RegularFile> open_image_file(const std::filesystem::path& path, const core::CancelToken& cancel) {
+// The local path check first (a link at the path itself, or anything but a file, is refused by
+// name); the open refuses again what changed in between.
+core::Result<core::RegularFile> open_image_file(const std::filesystem::path& path,
+                                                const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_local_file_path(path));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
-    auto opened = core::open_regular_file_if_present(path, {"打开图片文件", "opening the image file"});
-    if (!opened) return opened.error().kind() == core::ErrorKind::bad_input ? not_regular_file() : opened.error();
+    auto opened =
+        core::open_regular_file_if_present(path, {"打开图片文件", "opening the image file"});
+    if (!opened)
+        return opened.error().kind() == core::ErrorKind::bad_input ? not_regular_file()
+                                                                   : opened.error();
     if (!*opened) return Error::from_errno(ENOENT, {"读取图片文件", "reading the image file"});
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     return std::move(**opened);
@@ -41,9 +49,10 @@ core::Result<core::RegularFile> open_image_file(const std::filesystem::path& pat
 
 // Reads exactly the `size` bytes the open file reported. The core's read stops one byte past its
 // budget, so a file that grew is refused there and one that shrank comes back short.
-core::Result<std::vector<std::uint8_t>> read_exact(const core::RegularFile& file, std::uint64_t size,
-                                                   const core::CancelToken& cancel) {
-    auto bytes = core::read_to_end(file, {size, {"读取图片文件", "reading the image file"}, cancel});
+core::Result<std::vector<std::uint8_t>>
+read_exact(const core::RegularFile& file, std::uint64_t size, const core::CancelToken& cancel) {
+    auto bytes =
+        core::read_to_end(file, {size, {"读取图片文件", "reading the image file"}, cancel});
     if (!bytes) {
         if (bytes.error().kind() == core::ErrorKind::budget) return changed_while_reading();
         if (core::is_cancelled_error(bytes.error())) return image_reading_cancelled();
@@ -58,7 +67,7 @@ std::uint64_t size_of(const core::RegularFile& file) {
     return static_cast<std::uint64_t>(std::max<off_t>(file.status.st_size, 0));
 }
 
-}  // namespace
+} // namespace
 
 core::Result<std::vector<std::uint8_t>> read_image_file_within(const std::filesystem::path& path,
                                                                const core::CancelToken& cancel,
@@ -88,8 +97,9 @@ core::Result<std::vector<std::uint8_t>> read_image_stream_shared(const std::file
     BRIVANTA_TRY(const auto file, open_image_file(path, cancel));
     const std::uint64_t size = size_of(file);
     BRIVANTA_TRY_VOID(check_input_file_size(size));
-    BRIVANTA_TRY_VOID(check_shared_budget_sum({resident_bytes, kResidentReserve, kReadChunk, size}));
+    BRIVANTA_TRY_VOID(
+        check_shared_budget_sum({resident_bytes, kResidentReserve, kReadChunk, size}));
     return read_exact(file, size, cancel);
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -34,4 +34,4 @@ core::Result<std::vector<std::uint8_t>> read_image_stream_shared(const std::file
                                                                  const core::CancelToken& cancel,
                                                                  std::uint64_t resident_bytes);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

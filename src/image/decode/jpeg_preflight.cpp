@@ -20,7 +20,8 @@ constexpr std::uint64_t kBlockBytes = 128;
 constexpr std::uint64_t kFixedWorkspace = 4'194'304;
 
 Error outside_support() {
-    return Error::bad_input({"JPEG结构不符合有界读取范围", "JPEG structure is outside bounded reading support"});
+    return Error::bad_input(
+        {"JPEG结构不符合有界读取范围", "JPEG structure is outside bounded reading support"});
 }
 
 struct Component {
@@ -31,7 +32,8 @@ struct Component {
 
 class Walk {
 public:
-    Walk(std::span<const std::uint8_t> bytes, const core::CancelToken& cancel, JpegPreflightStrength strength)
+    Walk(std::span<const std::uint8_t> bytes, const core::CancelToken& cancel,
+         JpegPreflightStrength strength)
         : bytes_(bytes), cancel_(cancel), strict_(strength == JpegPreflightStrength::Strict) {}
 
     core::Result<JpegPreflight> run() {
@@ -41,7 +43,9 @@ public:
             BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel_));
             BRIVANTA_TRY(const std::uint8_t marker, next_marker());
             // Stuffed zero bytes, restart markers and TEM belong to the entropy-coded data.
-            if (in_scan_ && (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))) continue;
+            if (in_scan_ &&
+                (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)))
+                continue;
             in_scan_ = false;
             if (marker == 0x00 || (marker >= 0xd0 && marker <= 0xd8)) return outside_support();
             if (marker == 0x01) continue;
@@ -54,12 +58,14 @@ private:
     // Skips entropy-coded data in a scan, then the run of FF fill bytes; answers the marker byte.
     core::Result<std::uint8_t> next_marker() {
         if (in_scan_) {
-            while (position_ < bytes_.size() && bytes_[position_] != 0xff) BRIVANTA_TRY_VOID(advance());
+            while (position_ < bytes_.size() && bytes_[position_] != 0xff)
+                BRIVANTA_TRY_VOID(advance());
             if (position_ >= bytes_.size()) return outside_support();
         } else if (position_ >= bytes_.size() || bytes_[position_] != 0xff) {
             return outside_support();
         }
-        while (position_ < bytes_.size() && bytes_[position_] == 0xff) BRIVANTA_TRY_VOID(advance());
+        while (position_ < bytes_.size() && bytes_[position_] == 0xff)
+            BRIVANTA_TRY_VOID(advance());
         if (position_ >= bytes_.size()) return outside_support();
         return bytes_[position_++];
     }
@@ -81,41 +87,64 @@ private:
         switch (marker) {
         case 0xc0:
         case 0xc1:
-        case 0xc2: return frame(payload);
-        case 0xc3: case 0xc5: case 0xc6: case 0xc7: case 0xc9: case 0xca: case 0xcb:
-        case 0xcd: case 0xce: case 0xcf: case 0xdc: case 0xde: case 0xdf: return outside_support();
-        case 0xda: return scan(payload);
+        case 0xc2:
+            return frame(payload);
+        case 0xc3:
+        case 0xc5:
+        case 0xc6:
+        case 0xc7:
+        case 0xc9:
+        case 0xca:
+        case 0xcb:
+        case 0xcd:
+        case 0xce:
+        case 0xcf:
+        case 0xdc:
+        case 0xde:
+        case 0xdf:
+            return outside_support();
+        case 0xda:
+            return scan(payload);
         case 0xe0:
-        case 0xee: return strict_ && scans_ > 0 ? core::Result<void>(outside_support()) : core::ok();
-        default: return {};
+        case 0xee:
+            return strict_ && scans_ > 0 ? core::Result<void>(outside_support()) : core::ok();
+        default:
+            return {};
         }
     }
 
-    bool sampling_allowed(std::uint8_t horizontal, std::uint8_t vertical, std::size_t component_count) const {
+    bool sampling_allowed(std::uint8_t horizontal, std::uint8_t vertical,
+                          std::size_t component_count) const {
         if (strict_) {
             if (component_count == 1) return horizontal == 1 && vertical == 1;
             return (horizontal == 1 || horizontal == 2) && (vertical == 1 || vertical == 2);
         }
-        return (horizontal == 1 || horizontal == 2 || horizontal == 4) && vertical >= 1 && vertical <= 4;
+        return (horizontal == 1 || horizontal == 2 || horizontal == 4) && vertical >= 1 &&
+               vertical <= 4;
     }
 
     core::Result<void> frame(std::span<const std::uint8_t> payload) {
         if (frame_seen_ || payload.size() <= 5 || payload[0] != 8) return outside_support();
         const std::size_t count = payload[5];
-        if ((count != 1 && count != 3 && count != 4) || payload.size() != 3 * count + 6) return outside_support();
+        if ((count != 1 && count != 3 && count != 4) || payload.size() != 3 * count + 6)
+            return outside_support();
         height_ = read_be16(payload, 1);
         width_ = read_be16(payload, 3);
-        BRIVANTA_TRY_VOID(check_decoded_dimensions(width_, height_, std::uint64_t{width_} * height_ * 4));
+        BRIVANTA_TRY_VOID(
+            check_decoded_dimensions(width_, height_, std::uint64_t{width_} * height_ * 4));
         std::uint8_t max_h = 1, max_v = 1;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t id = payload[6 + 3 * i];
             const std::uint8_t sampling = payload[7 + 3 * i];
-            const Component component{id, static_cast<std::uint8_t>(sampling >> 4), static_cast<std::uint8_t>(sampling & 15)};
-            if (std::any_of(components_.begin(), components_.begin() + static_cast<std::ptrdiff_t>(i),
+            const Component component{id, static_cast<std::uint8_t>(sampling >> 4),
+                                      static_cast<std::uint8_t>(sampling & 15)};
+            if (std::any_of(components_.begin(),
+                            components_.begin() + static_cast<std::ptrdiff_t>(i),
                             [&](const Component& c) { return c.id == id; })) {
                 return outside_support();
             }
-            if (payload[8 + 3 * i] > 3 || !sampling_allowed(component.horizontal, component.vertical, count)) {
+            if (payload[8 + 3 * i] > 3 ||
+                !sampling_allowed(component.horizontal, component.vertical, count)) {
                 return outside_support();
             }
             components_[i] = component;
@@ -134,7 +163,8 @@ private:
         const std::uint64_t mcus = mcu_columns * mcu_rows;
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < component_count_; ++i) {
-            const auto blocks = core::checked_mul(mcus, std::uint64_t{components_[i].horizontal} * components_[i].vertical);
+            const auto blocks = core::checked_mul(mcus, std::uint64_t{components_[i].horizontal} *
+                                                            components_[i].vertical);
             if (!blocks || *blocks > kMaxBlocks) return shared_budget_error();
             const auto added = core::checked_add(sum, *blocks * kBlockBytes);
             if (!added) return shared_budget_error();
@@ -144,7 +174,8 @@ private:
         const std::uint64_t row_factor = (max_h >= 3 || max_v >= 3) ? 4096 : 1024;
         const auto rows = core::checked_mul(std::uint64_t{width_} + base, row_factor);
         const auto with_rows = rows ? core::checked_add(sum, *rows) : std::nullopt;
-        const auto total = with_rows ? core::checked_add(*with_rows, kFixedWorkspace) : std::nullopt;
+        const auto total =
+            with_rows ? core::checked_add(*with_rows, kFixedWorkspace) : std::nullopt;
         if (!total) return shared_budget_error();
         return *total;
     }
@@ -152,11 +183,14 @@ private:
     core::Result<void> scan(std::span<const std::uint8_t> payload) {
         if (!frame_seen_ || payload.empty()) return outside_support();
         const std::size_t count = payload[0];
-        if (count < 1 || count > component_count_ || payload.size() != 2 * count + 4) return outside_support();
+        if (count < 1 || count > component_count_ || payload.size() != 2 * count + 4)
+            return outside_support();
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t id = payload[1 + 2 * i];
-            const auto frame_end = components_.begin() + static_cast<std::ptrdiff_t>(component_count_);
-            if (std::none_of(components_.begin(), frame_end, [&](const Component& c) { return c.id == id; })) {
+            const auto frame_end =
+                components_.begin() + static_cast<std::ptrdiff_t>(component_count_);
+            if (std::none_of(components_.begin(), frame_end,
+                             [&](const Component& c) { return c.id == id; })) {
                 return outside_support();
             }
             for (std::size_t j = 0; j < i; ++j) {
@@ -190,7 +224,7 @@ private:
     std::uint64_t workspace_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 core::Result<JpegPreflight> preflight_jpeg_structure(std::span<const std::uint8_t> bytes,
                                                      const core::CancelToken& cancel,
@@ -198,4 +232,4 @@ core::Result<JpegPreflight> preflight_jpeg_structure(std::span<const std::uint8_
     return Walk(bytes, cancel, strength).run();
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

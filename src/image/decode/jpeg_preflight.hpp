@@ -17,8 +17,9 @@ struct JpegPreflight {
 };
 
 enum class JpegPreflightStrength : std::uint8_t {
-    Lenient,  // the shared modes
-    Strict,   // the streaming mode: at most 4096 segments, common sampling only, nothing after the end
+    Lenient, // the shared modes
+    Strict,  // the streaming mode: at most 4096 segments, common sampling only, nothing after the
+             // end
 };
 
 // Walks a JPEG marker by marker before any decoder sees it, accepting one 8-bit Huffman frame
@@ -28,4 +29,4 @@ core::Result<JpegPreflight> preflight_jpeg_structure(std::span<const std::uint8_
                                                      const core::CancelToken& cancel,
                                                      JpegPreflightStrength strength);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

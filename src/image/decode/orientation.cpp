@@ -12,23 +12,31 @@ struct SourcePoint {
     std::uint32_t x, y;
 };
 
-SourcePoint source_of(ImageOrientation orientation, std::uint32_t x, std::uint32_t y, std::uint32_t width,
-                      std::uint32_t height) {
+SourcePoint source_of(ImageOrientation orientation, std::uint32_t x, std::uint32_t y,
+                      std::uint32_t width, std::uint32_t height) {
     switch (orientation) {
-    case ImageOrientation::Rotate90Clockwise: return {y, height - 1 - x};
-    case ImageOrientation::Rotate180: return {width - 1 - x, height - 1 - y};
-    case ImageOrientation::Rotate90CounterClockwise: return {width - 1 - y, x};
-    case ImageOrientation::MirrorHorizontal: return {width - 1 - x, y};
-    case ImageOrientation::MirrorVertical: return {x, height - 1 - y};
-    case ImageOrientation::Transpose: return {y, x};
-    case ImageOrientation::Transverse: return {width - 1 - y, height - 1 - x};
+    case ImageOrientation::Rotate90Clockwise:
+        return {y, height - 1 - x};
+    case ImageOrientation::Rotate180:
+        return {width - 1 - x, height - 1 - y};
+    case ImageOrientation::Rotate90CounterClockwise:
+        return {width - 1 - y, x};
+    case ImageOrientation::MirrorHorizontal:
+        return {width - 1 - x, y};
+    case ImageOrientation::MirrorVertical:
+        return {x, height - 1 - y};
+    case ImageOrientation::Transpose:
+        return {y, x};
+    case ImageOrientation::Transverse:
+        return {width - 1 - y, height - 1 - x};
     case ImageOrientation::Unchanged:
-    case ImageOrientation::NotRead: break;
+    case ImageOrientation::NotRead:
+        break;
     }
     return {x, y};
 }
 
-}  // namespace
+} // namespace
 
 BgraImage apply_orientation(const BgraImage& image, ImageOrientation orientation) {
     BgraImage out;
@@ -49,4 +57,4 @@ BgraImage apply_orientation(const BgraImage& image, ImageOrientation orientation
     return out;
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

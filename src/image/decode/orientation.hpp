@@ -9,4 +9,4 @@ namespace brivanta::image {
 // was; quarter turns swap width and height). `Unchanged` and `NotRead` return a copy.
 BgraImage apply_orientation(const BgraImage& image, ImageOrientation orientation);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -27,8 +27,10 @@ struct OutputTerms {
 core::Result<void> check_bgra_output_budget(const OutputTerms& terms);
 
 // The colour management copy of an 8-bit image of `pixel_bytes` fits beside the source.
-core::Result<void> check_color_transform_budget(std::uint32_t width, std::uint32_t height, std::uint64_t pixel_bytes,
-                                                std::uint64_t source_total, std::uint64_t profile_bytes);
+core::Result<void> check_color_transform_budget(std::uint32_t width, std::uint32_t height,
+                                                std::uint64_t pixel_bytes,
+                                                std::uint64_t source_total,
+                                                std::uint64_t profile_bytes);
 
 // A 16-bit grey result (L16 or La16) and its BGRA conversion fit.
 core::Result<void> check_gray16_budget(const OutputTerms& terms);
@@ -36,4 +38,4 @@ core::Result<void> check_gray16_budget(const OutputTerms& terms);
 // A 16-bit colour result (Rgb16 or Rgba16) and its orientation copy fit the visible-buffer budget.
 core::Result<void> check_high_precision_budget(const OutputTerms& terms);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -14,8 +14,8 @@ namespace brivanta::image {
 // none of them; otherwise the header is read, the size checked against the decode limits, and
 // the source, decoded bytes and decode workspace checked against the shared budget, before any
 // decoder runs. `accounted_source` is the dispatcher's S. Allocates nothing.
-core::Result<std::optional<FormatWorkspace>> check_format_workspace_header(std::span<const std::uint8_t> bytes,
-                                                                           std::uint64_t accounted_source,
-                                                                           const core::CancelToken& cancel);
+core::Result<std::optional<FormatWorkspace>>
+check_format_workspace_header(std::span<const std::uint8_t> bytes, std::uint64_t accounted_source,
+                              const core::CancelToken& cancel);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

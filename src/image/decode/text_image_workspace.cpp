@@ -24,16 +24,21 @@ constexpr std::uint64_t kAttributeRecord = 48;
 constexpr std::string_view kRadianceMagic = "#?RADIANCE";
 
 Error text_workspace_error() {
-    return Error::budget({"文本图片解码工作区超过共享驻留预算", "Text image decode workspace exceeds the shared resident budget"});
+    return Error::budget({"文本图片解码工作区超过共享驻留预算",
+                          "Text image decode workspace exceeds the shared resident budget"});
 }
 Error invalid_header() {
-    return Error::bad_input({"PNM或HDR图片头无效或被截断", "Invalid or truncated PNM or HDR image header"});
+    return Error::bad_input(
+        {"PNM或HDR图片头无效或被截断", "Invalid or truncated PNM or HDR image header"});
 }
 Error unsupported_type() {
-    return Error::bad_input({"PNM或HDR头类型不受当前解码器支持", "PNM or HDR header type is unsupported by the current decoder"});
+    return Error::bad_input({"PNM或HDR头类型不受当前解码器支持",
+                             "PNM or HDR header type is unsupported by the current decoder"});
 }
 
-bool is_space(std::uint8_t c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
+bool is_space(std::uint8_t c) {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
 
 core::Result<std::uint64_t> add(std::uint64_t a, std::uint64_t b) {
     const auto sum = checked_add(a, b);
@@ -70,7 +75,8 @@ public:
         return {};
     }
 
-    core::Result<void> grow_by_doubling(ModelBuffer& buffer, std::uint64_t needed, std::uint64_t first, std::uint64_t extra) {
+    core::Result<void> grow_by_doubling(ModelBuffer& buffer, std::uint64_t needed,
+                                        std::uint64_t first, std::uint64_t extra) {
         while (buffer.capacity < needed) {
             if (buffer.capacity >= (std::uint64_t{1} << 63)) return text_workspace_error();
             const std::uint64_t grown = std::max(2 * buffer.capacity, first);
@@ -85,8 +91,8 @@ public:
         return charge(held);
     }
 
-    core::Result<void> reserve(ModelBuffer& buffer, std::uint64_t additional, std::uint64_t first, std::uint64_t record,
-                               std::uint64_t extra) {
+    core::Result<void> reserve(ModelBuffer& buffer, std::uint64_t additional, std::uint64_t first,
+                               std::uint64_t record, std::uint64_t extra) {
         BRIVANTA_TRY(const std::uint64_t needed, add(buffer.length, additional));
         if (buffer.capacity < needed) {
             BRIVANTA_TRY(const std::uint64_t doubled, multiply(buffer.capacity, 2));
@@ -119,15 +125,18 @@ private:
 // Reads the header text, probing the cancel flag whenever the position passes a multiple of 4096.
 class HeaderText {
 public:
-    HeaderText(std::span<const std::uint8_t> bytes, std::size_t position, const core::CancelToken& cancel)
+    HeaderText(std::span<const std::uint8_t> bytes, std::size_t position,
+               const core::CancelToken& cancel)
         : bytes_(bytes), position_(position), cancel_(cancel) {}
 
     // The bytes up to the next line feed (consumed, not part of the line); none at the end.
     core::Result<std::optional<std::string_view>> line() {
         if (position_ >= bytes_.size()) return std::optional<std::string_view>{};
         const std::size_t start = position_;
-        while (position_ < bytes_.size() && bytes_[position_] != '\n') BRIVANTA_TRY_VOID(step());
-        const std::string_view text(reinterpret_cast<const char*>(bytes_.data()) + start, position_ - start);
+        while (position_ < bytes_.size() && bytes_[position_] != '\n')
+            BRIVANTA_TRY_VOID(step());
+        const std::string_view text(reinterpret_cast<const char*>(bytes_.data()) + start,
+                                    position_ - start);
         if (position_ < bytes_.size()) BRIVANTA_TRY_VOID(step());
         return std::optional<std::string_view>(text);
     }
@@ -168,16 +177,20 @@ private:
     }
 
     core::Result<void> skip_comment() {
-        while (position_ < bytes_.size() && bytes_[position_] != '\n' && bytes_[position_] != '\r') BRIVANTA_TRY_VOID(step());
+        while (position_ < bytes_.size() && bytes_[position_] != '\n' && bytes_[position_] != '\r')
+            BRIVANTA_TRY_VOID(step());
         if (position_ < bytes_.size()) BRIVANTA_TRY_VOID(step());
         return {};
     }
 
     core::Result<void> skip_space_and_comments() {
         while (position_ < bytes_.size()) {
-            if (bytes_[position_] == '#') BRIVANTA_TRY_VOID(skip_comment());
-            else if (is_space(bytes_[position_])) BRIVANTA_TRY_VOID(step());
-            else break;
+            if (bytes_[position_] == '#')
+                BRIVANTA_TRY_VOID(skip_comment());
+            else if (is_space(bytes_[position_]))
+                BRIVANTA_TRY_VOID(step());
+            else
+                break;
         }
         return {};
     }
@@ -188,8 +201,10 @@ private:
 };
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(static_cast<std::uint8_t>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && is_space(static_cast<std::uint8_t>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && is_space(static_cast<std::uint8_t>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(static_cast<std::uint8_t>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -227,13 +242,17 @@ Utf8Length lossy_utf8_length(std::string_view text) {
         }
         std::size_t width = 0;
         std::uint8_t low = 0x80, high = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf) width = 2;
-        else if (lead >= 0xe0 && lead <= 0xef) width = 3, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
-        else if (lead >= 0xf0 && lead <= 0xf4) width = 4, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            width = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            width = 3, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
+        else if (lead >= 0xf0 && lead <= 0xf4)
+            width = 4, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
         std::size_t taken = 1;
         while (width != 0 && taken < width && i + taken < text.size()) {
             const std::uint8_t next = s[i + taken];
-            const bool fits = taken == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xbf);
+            const bool fits =
+                taken == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xbf);
             if (!fits) break;
             ++taken;
         }
@@ -251,7 +270,7 @@ Utf8Length lossy_utf8_length(std::string_view text) {
 struct Declared {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint64_t sample_bytes = 0;  // a pixel's decoded bytes
+    std::uint64_t sample_bytes = 0; // a pixel's decoded bytes
     std::uint64_t header_workspace = kAllowance;
     std::uint64_t decode_workspace = kAllowance;
 };
@@ -285,7 +304,8 @@ core::Result<std::uint64_t> pam_sample_bytes(const PamFields& fields) {
     }
     if (fields.tuple_types.size() != 1) return unsupported_type();
     const std::string_view type = fields.tuple_types.front();
-    const auto sized = [&](std::uint32_t want_depth, std::uint64_t bytes) -> core::Result<std::uint64_t> {
+    const auto sized = [&](std::uint32_t want_depth,
+                           std::uint64_t bytes) -> core::Result<std::uint64_t> {
         if (depth != want_depth || maximum >= 65'536) return unsupported_type();
         return maximum < 256 ? bytes : 2 * bytes;
     };
@@ -308,7 +328,8 @@ core::Result<void> set_once(std::optional<std::uint32_t>& field, std::string_vie
     return {};
 }
 
-core::Result<Declared> read_pam(std::span<const std::uint8_t> bytes, HeaderText& text, Ledger& ledger) {
+core::Result<Declared> read_pam(std::span<const std::uint8_t> bytes, HeaderText& text,
+                                Ledger& ledger) {
     if (bytes.size() < 3 || bytes[2] != '\n') return invalid_header();
     PamFields fields;
     ModelBuffer tuple_text;
@@ -318,22 +339,29 @@ core::Result<Declared> read_pam(std::span<const std::uint8_t> bytes, HeaderText&
         if (!line) return invalid_header();
         ModelBuffer line_buffer;
         BRIVANTA_TRY(const std::uint64_t extra, add(previous_line_capacity, tuple_text.capacity));
-        BRIVANTA_TRY_VOID(ledger.grow_by_doubling(line_buffer, line->size(), kPamFirstCapacity, extra));
+        BRIVANTA_TRY_VOID(
+            ledger.grow_by_doubling(line_buffer, line->size(), kPamFirstCapacity, extra));
         previous_line_capacity = line_buffer.capacity;
         if (line->empty() || lossy_utf8_length(*line).invalid) return invalid_header();
         if (line->front() == '#') continue;
         if (is_space(static_cast<std::uint8_t>(line->front())) ||
-            std::any_of(line->begin(), line->end(), [](char c) { return static_cast<std::uint8_t>(c) >= 128; })) {
+            std::any_of(line->begin(), line->end(),
+                        [](char c) { return static_cast<std::uint8_t>(c) >= 128; })) {
             return invalid_header();
         }
         std::size_t split = 0;
-        while (split < line->size() && !is_space(static_cast<std::uint8_t>((*line)[split]))) ++split;
+        while (split < line->size() && !is_space(static_cast<std::uint8_t>((*line)[split])))
+            ++split;
         const std::string_view key = line->substr(0, split);
         const std::string_view value = line->substr(split);
-        if (key == "WIDTH") BRIVANTA_TRY_VOID(set_once(fields.width, value));
-        else if (key == "HEIGHT") BRIVANTA_TRY_VOID(set_once(fields.height, value));
-        else if (key == "DEPTH") BRIVANTA_TRY_VOID(set_once(fields.depth, value));
-        else if (key == "MAXVAL") BRIVANTA_TRY_VOID(set_once(fields.maximum, value));
+        if (key == "WIDTH")
+            BRIVANTA_TRY_VOID(set_once(fields.width, value));
+        else if (key == "HEIGHT")
+            BRIVANTA_TRY_VOID(set_once(fields.height, value));
+        else if (key == "DEPTH")
+            BRIVANTA_TRY_VOID(set_once(fields.depth, value));
+        else if (key == "MAXVAL")
+            BRIVANTA_TRY_VOID(set_once(fields.maximum, value));
         else if (key == "TUPLTYPE") {
             const std::string_view type = trim(value);
             if (fields.tuple_types.empty()) {
@@ -341,8 +369,10 @@ core::Result<Declared> read_pam(std::span<const std::uint8_t> bytes, HeaderText&
                 BRIVANTA_TRY(const std::uint64_t held, add(line_buffer.capacity, type.size()));
                 BRIVANTA_TRY_VOID(ledger.charge(held));
             } else {
-                BRIVANTA_TRY_VOID(ledger.reserve(tuple_text, 1, kPamFirstCapacity, 1, line_buffer.capacity));
-                BRIVANTA_TRY_VOID(ledger.reserve(tuple_text, type.size(), kPamFirstCapacity, 1, line_buffer.capacity));
+                BRIVANTA_TRY_VOID(
+                    ledger.reserve(tuple_text, 1, kPamFirstCapacity, 1, line_buffer.capacity));
+                BRIVANTA_TRY_VOID(ledger.reserve(tuple_text, type.size(), kPamFirstCapacity, 1,
+                                                 line_buffer.capacity));
             }
             fields.tuple_types.push_back(type);
         } else if (key == "ENDHDR") {
@@ -351,7 +381,8 @@ core::Result<Declared> read_pam(std::span<const std::uint8_t> bytes, HeaderText&
             return invalid_header();
         }
     }
-    if (!fields.width || !fields.height || !fields.depth || !fields.maximum || *fields.maximum == 0) return invalid_header();
+    if (!fields.width || !fields.height || !fields.depth || !fields.maximum || *fields.maximum == 0)
+        return invalid_header();
     BRIVANTA_TRY(const std::uint64_t sample_bytes, pam_sample_bytes(fields));
     return Declared{*fields.width, *fields.height, sample_bytes, ledger.peak(), kAllowance};
 }
@@ -362,9 +393,11 @@ core::Result<void> read_resolution(std::string_view line, Declared& declared) {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && is_space(static_cast<std::uint8_t>(line[i]))) ++i;
+        while (i < line.size() && is_space(static_cast<std::uint8_t>(line[i])))
+            ++i;
         const std::size_t start = i;
-        while (i < line.size() && !is_space(static_cast<std::uint8_t>(line[i]))) ++i;
+        while (i < line.size() && !is_space(static_cast<std::uint8_t>(line[i])))
+            ++i;
         if (i > start) tokens.push_back(line.substr(start, i - start));
         if (tokens.size() > 4) return invalid_header();
     }
@@ -375,17 +408,20 @@ core::Result<void> read_resolution(std::string_view line, Declared& declared) {
     return {};
 }
 
-core::Result<Declared> read_radiance(std::uint64_t accounted_source, HeaderText& text, Ledger& ledger) {
+core::Result<Declared> read_radiance(std::uint64_t accounted_source, HeaderText& text,
+                                     Ledger& ledger) {
     BRIVANTA_TRY(const auto first, text.line());
     if (!first) return invalid_header();
-    if (accounted_source > kDecodeCeiling - kAllowance - kLineFirstCapacity) return shared_budget_error();
+    if (accounted_source > kDecodeCeiling - kAllowance - kLineFirstCapacity)
+        return shared_budget_error();
     ledger.raise_peak(kAllowance + kLineFirstCapacity);
     ModelBuffer first_line{0, kLineFirstCapacity};
     BRIVANTA_TRY_VOID(ledger.grow_by_doubling(first_line, first->size(), kLineFirstCapacity, 0));
     ModelBuffer attributes;
     std::uint64_t attribute_text = 0;
     while (true) {
-        BRIVANTA_TRY(const std::uint64_t list_bytes, multiply(attributes.capacity, kAttributeRecord));
+        BRIVANTA_TRY(const std::uint64_t list_bytes,
+                     multiply(attributes.capacity, kAttributeRecord));
         BRIVANTA_TRY(const std::uint64_t extra, add(list_bytes, attribute_text));
         BRIVANTA_TRY(const auto line, text.line());
         if (!line) return invalid_header();
@@ -404,13 +440,15 @@ core::Result<Declared> read_radiance(std::uint64_t accounted_source, HeaderText&
         BRIVANTA_TRY(attribute_text, add(attribute_text, utf8.length));
         BRIVANTA_TRY(const std::uint64_t held, add(line_buffer.capacity, attribute_text));
         BRIVANTA_TRY(const std::uint64_t reserve_extra, add(held, owned_text));
-        BRIVANTA_TRY_VOID(ledger.reserve(attributes, 1, kAttributeFirstCapacity, kAttributeRecord, reserve_extra));
+        BRIVANTA_TRY_VOID(ledger.reserve(attributes, 1, kAttributeFirstCapacity, kAttributeRecord,
+                                         reserve_extra));
     }
     BRIVANTA_TRY(const std::uint64_t list_bytes, multiply(attributes.capacity, kAttributeRecord));
     BRIVANTA_TRY(const std::uint64_t attribute_bytes, add(list_bytes, attribute_text));
     BRIVANTA_TRY(const auto resolution, text.line());
     if (!resolution) return invalid_header();
-    BRIVANTA_TRY(const ModelBuffer ignored, ledger.read_fresh_line(resolution->size(), attribute_bytes));
+    BRIVANTA_TRY(const ModelBuffer ignored,
+                 ledger.read_fresh_line(resolution->size(), attribute_bytes));
     (void)ignored;
     Declared declared;
     BRIVANTA_TRY_VOID(read_resolution(*resolution, declared));
@@ -422,7 +460,8 @@ core::Result<Declared> read_radiance(std::uint64_t accounted_source, HeaderText&
     return declared;
 }
 
-core::Result<std::optional<FormatWorkspace>> check(std::span<const std::uint8_t> bytes, std::uint64_t accounted_source,
+core::Result<std::optional<FormatWorkspace>> check(std::span<const std::uint8_t> bytes,
+                                                   std::uint64_t accounted_source,
                                                    const core::CancelToken& cancel) {
     const bool netpbm = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7';
     const bool radiance = !netpbm && starts_with(bytes, kRadianceMagic);
@@ -442,18 +481,24 @@ core::Result<std::optional<FormatWorkspace>> check(std::span<const std::uint8_t>
     BRIVANTA_TRY(const std::uint64_t pixels, multiply(declared->width, declared->height));
     BRIVANTA_TRY(const std::uint64_t decoded, multiply(pixels, declared->sample_bytes));
     BRIVANTA_TRY_VOID(check_decoded_dimensions(declared->width, declared->height, decoded));
-    BRIVANTA_TRY(const std::uint64_t header_total, add(accounted_source, declared->header_workspace));
+    BRIVANTA_TRY(const std::uint64_t header_total,
+                 add(accounted_source, declared->header_workspace));
     if (header_total > kDecodeCeiling) return shared_budget_error();
-    BRIVANTA_TRY_VOID(check_shared_budget_sum({accounted_source, decoded, declared->decode_workspace}));
-    return FormatWorkspace{declared->width, declared->height, decoded, declared->header_workspace,
-                           declared->decode_workspace, 0};
+    BRIVANTA_TRY_VOID(
+        check_shared_budget_sum({accounted_source, decoded, declared->decode_workspace}));
+    return FormatWorkspace{declared->width,
+                           declared->height,
+                           decoded,
+                           declared->header_workspace,
+                           declared->decode_workspace,
+                           0};
 }
 
-}  // namespace
+} // namespace
 
-core::Result<std::optional<FormatWorkspace>> check_text_image_workspace(std::span<const std::uint8_t> bytes,
-                                                                        std::uint64_t accounted_source,
-                                                                        const core::CancelToken& cancel) {
+core::Result<std::optional<FormatWorkspace>>
+check_text_image_workspace(std::span<const std::uint8_t> bytes, std::uint64_t accounted_source,
+                           const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     auto result = check(bytes, accounted_source, cancel);
     // A cancel during the check wins over whatever it found, also over "not recognised".
@@ -461,4 +506,4 @@ core::Result<std::optional<FormatWorkspace>> check_text_image_workspace(std::spa
     return result;
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -15,8 +15,8 @@ namespace brivanta::image {
 // from their first capacity, the Radiance attribute list) and needs to decode, against the shared
 // budget beside `accounted_source` (the dispatcher's S). None for any other source. Allocates
 // nothing; the cancel flag is probed every 4096 bytes of header.
-core::Result<std::optional<FormatWorkspace>> check_text_image_workspace(std::span<const std::uint8_t> bytes,
-                                                                        std::uint64_t accounted_source,
-                                                                        const core::CancelToken& cancel);
+core::Result<std::optional<FormatWorkspace>>
+check_text_image_workspace(std::span<const std::uint8_t> bytes, std::uint64_t accounted_source,
+                           const core::CancelToken& cancel);
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

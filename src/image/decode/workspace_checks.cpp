@@ -3,27 +3,40 @@
 #include "image/decode/gif_workspace.hpp"
 #include "image/decode/simple_format_workspace.hpp"
 #include "image/decode/text_image_workspace.hpp"
+#include "image/decode/webp_workspace.hpp"
 #include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
 
 namespace {
 
-bool is_gif(std::span<const std::uint8_t> bytes) { return starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a"); }
+bool is_webp(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 12 && starts_with(bytes, "RIFF") &&
+           starts_with(bytes.subspan(8), "WEBP");
+}
 
-}  // namespace
+bool is_gif(std::span<const std::uint8_t> bytes) {
+    return starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a");
+}
 
-core::Result<std::optional<FormatWorkspace>> check_format_workspace(std::span<const std::uint8_t> bytes,
-                                                                    DecodeBudgetMode mode,
-                                                                    std::uint64_t accounted_source,
-                                                                    const core::CancelToken& cancel) {
-    if (mode != DecodeBudgetMode::Shared && mode != DecodeBudgetMode::SharedExtended) return std::optional<FormatWorkspace>{};
-    // FIXME: the TIFF and WebP checks (both shared modes) and the OpenEXR check (the extended
-    // mode) are not built yet. Until they are, `Shared` refuses TIFF and WebP (none of PNG, JPEG,
-    // BMP) and `SharedExtended` decodes them under the decode limits and the sums around the
-    // decoder alone.
+} // namespace
+
+core::Result<std::optional<FormatWorkspace>>
+check_format_workspace(std::span<const std::uint8_t> bytes, DecodeBudgetMode mode,
+                       std::uint64_t accounted_source, const core::CancelToken& cancel) {
+    if (mode != DecodeBudgetMode::Shared && mode != DecodeBudgetMode::SharedExtended)
+        return std::optional<FormatWorkspace>{};
+    // FIXME: the TIFF check (both shared modes) and the OpenEXR check (the extended mode) are not
+    // built yet. Until they are, `Shared` refuses TIFF (none of PNG, JPEG, BMP) and
+    // `SharedExtended` decodes TIFF under the decode limits and the sums around the decoder alone.
+    if (is_webp(bytes)) {
+        BRIVANTA_TRY(const FormatWorkspace webp,
+                     check_webp_workspace(bytes, accounted_source, cancel));
+        return std::optional<FormatWorkspace>(webp);
+    }
     if (is_gif(bytes)) {
-        BRIVANTA_TRY(const FormatWorkspace gif, check_gif_first_image(bytes, accounted_source, cancel));
+        BRIVANTA_TRY(const FormatWorkspace gif,
+                     check_gif_first_image(bytes, accounted_source, cancel));
         return std::optional<FormatWorkspace>(gif);
     }
     if (mode != DecodeBudgetMode::SharedExtended) return std::optional<FormatWorkspace>{};
@@ -32,4 +45,4 @@ core::Result<std::optional<FormatWorkspace>> check_format_workspace(std::span<co
     return check_text_image_workspace(bytes, accounted_source, cancel);
 }
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

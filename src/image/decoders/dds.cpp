@@ -15,7 +15,8 @@ constexpr std::uint64_t kHeaderBytes = 128;
 constexpr std::uint64_t kDx10HeaderBytes = 148;
 
 Error unsupported() {
-    return Error::bad_input({"DDS编码不受当前解码器支持", "DDS encoding is unsupported by the current decoder"});
+    return Error::bad_input(
+        {"DDS编码不受当前解码器支持", "DDS encoding is unsupported by the current decoder"});
 }
 
 bool sniff(std::span<const std::uint8_t> bytes) { return starts_with(bytes, "DDS "); }
@@ -28,8 +29,9 @@ core::Result<DdsLayout> read_dx10(std::span<const std::uint8_t> bytes) {
     const std::uint32_t array_size = read_le32(bytes, 140);
     const std::uint32_t misc2 = read_le32(bytes, 144);
     // Only the cube-map bit may be set in the misc flags; a 3D resource has one slice.
-    const bool valid = format <= 132 && dimension >= 2 && dimension <= 4 && (misc & ~std::uint32_t{4}) == 0 &&
-                       (dimension != 4 || array_size == 1) && misc2 <= 4;
+    const bool valid = format <= 132 && dimension >= 2 && dimension <= 4 &&
+                       (misc & ~std::uint32_t{4}) == 0 && (dimension != 4 || array_size == 1) &&
+                       misc2 <= 4;
     if (!valid) return invalid_workspace_header_error();
     if (format >= 70 && format <= 72) return DdsLayout{DdsCompression::Bc1, kDx10HeaderBytes};
     if (format >= 73 && format <= 75) return DdsLayout{DdsCompression::Bc2, kDx10HeaderBytes};
@@ -40,11 +42,12 @@ core::Result<DdsLayout> read_dx10(std::span<const std::uint8_t> bytes) {
 core::Result<DdsLayout> read_compression(std::span<const std::uint8_t> bytes) {
     // Caps, height, width and pixel format must be set; only pitch, mipmap count, linear size
     // and depth may be set besides.
-    if (bytes.size() < kHeaderBytes || read_le32(bytes, 4) != 124 || (read_le32(bytes, 8) & 0xFF75FFF7u) != 0x1007 ||
-        read_le32(bytes, 76) != 32) {
+    if (bytes.size() < kHeaderBytes || read_le32(bytes, 4) != 124 ||
+        (read_le32(bytes, 8) & 0xFF75FFF7u) != 0x1007 || read_le32(bytes, 76) != 32) {
         return invalid_workspace_header_error();
     }
-    if ((read_le32(bytes, 80) & 4) == 0 || bytes[84] != 'D' || bytes[85] != 'X') return unsupported();
+    if ((read_le32(bytes, 80) & 4) == 0 || bytes[84] != 'D' || bytes[85] != 'X')
+        return unsupported();
     const auto code = bytes.subspan(84, 4);
     if (starts_with(code, "DXT1")) return DdsLayout{DdsCompression::Bc1};
     if (starts_with(code, "DXT3")) return DdsLayout{DdsCompression::Bc2};
@@ -59,7 +62,8 @@ struct Colour {
 
 Colour from_565(std::uint16_t value) {
     const unsigned r = (value >> 11) & 31, g = (value >> 5) & 63, b = value & 31;
-    return {static_cast<std::uint8_t>((b * 255 + 15) / 31), static_cast<std::uint8_t>((g * 255 + 31) / 63),
+    return {static_cast<std::uint8_t>((b * 255 + 15) / 31),
+            static_cast<std::uint8_t>((g * 255 + 31) / 63),
             static_cast<std::uint8_t>((r * 255 + 15) / 31), 255};
 }
 
@@ -68,7 +72,8 @@ std::uint8_t mix(unsigned a, unsigned b, unsigned weight_a, unsigned weight_b) {
 }
 
 Colour mix(const Colour& a, const Colour& b, unsigned weight_a, unsigned weight_b) {
-    return {mix(a.b, b.b, weight_a, weight_b), mix(a.g, b.g, weight_a, weight_b), mix(a.r, b.r, weight_a, weight_b), 255};
+    return {mix(a.b, b.b, weight_a, weight_b), mix(a.g, b.g, weight_a, weight_b),
+            mix(a.r, b.r, weight_a, weight_b), 255};
 }
 
 // The 16 colours of a BC1 colour block. `punch_through` allows BC1's three-colour mode, whose
@@ -87,7 +92,8 @@ std::array<Colour, 16> decode_colours(const std::uint8_t* block, bool punch_thro
     const std::uint32_t indices = std::uint32_t{block[4]} | (std::uint32_t{block[5]} << 8) |
                                   (std::uint32_t{block[6]} << 16) | (std::uint32_t{block[7]} << 24);
     std::array<Colour, 16> out;
-    for (std::size_t i = 0; i < 16; ++i) out[i] = palette[(indices >> (2 * i)) & 3];
+    for (std::size_t i = 0; i < 16; ++i)
+        out[i] = palette[(indices >> (2 * i)) & 3];
     return out;
 }
 
@@ -102,24 +108,31 @@ void apply_explicit_alpha(const std::uint8_t* block, std::array<Colour, 16>& col
 // BC3: two end points and sixteen 3-bit indices into eight interpolated alphas.
 void apply_interpolated_alpha(const std::uint8_t* block, std::array<Colour, 16>& colours) {
     const unsigned a0 = block[0], a1 = block[1];
-    std::array<std::uint8_t, 8> alphas{static_cast<std::uint8_t>(a0), static_cast<std::uint8_t>(a1)};
+    std::array<std::uint8_t, 8> alphas{static_cast<std::uint8_t>(a0),
+                                       static_cast<std::uint8_t>(a1)};
     if (a0 > a1) {
-        for (unsigned i = 1; i < 7; ++i) alphas[i + 1] = mix(a0, a1, 7 - i, i);
+        for (unsigned i = 1; i < 7; ++i)
+            alphas[i + 1] = mix(a0, a1, 7 - i, i);
     } else {
-        for (unsigned i = 1; i < 5; ++i) alphas[i + 1] = mix(a0, a1, 5 - i, i);
+        for (unsigned i = 1; i < 5; ++i)
+            alphas[i + 1] = mix(a0, a1, 5 - i, i);
         alphas[6] = 0;
         alphas[7] = 255;
     }
     std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < 6; ++i) bits |= std::uint64_t{block[2 + i]} << (8 * i);
-    for (std::size_t i = 0; i < 16; ++i) colours[i].a = alphas[(bits >> (3 * i)) & 7];
+    for (std::size_t i = 0; i < 6; ++i)
+        bits |= std::uint64_t{block[2 + i]} << (8 * i);
+    for (std::size_t i = 0; i < 16; ++i)
+        colours[i].a = alphas[(bits >> (3 * i)) & 7];
 }
 
 std::array<Colour, 16> decode_block(const std::uint8_t* block, DdsCompression compression) {
     if (compression == DdsCompression::Bc1) return decode_colours(block, true);
     auto colours = decode_colours(block + 8, false);
-    if (compression == DdsCompression::Bc2) apply_explicit_alpha(block, colours);
-    else apply_interpolated_alpha(block, colours);
+    if (compression == DdsCompression::Bc2)
+        apply_explicit_alpha(block, colours);
+    else
+        apply_interpolated_alpha(block, colours);
     return colours;
 }
 
@@ -127,7 +140,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
                                const core::CancelToken& cancel) {
     BRIVANTA_TRY(const DdsLayout layout, read_dds_layout(bytes));
     const bool bc1 = layout.compression == DdsCompression::Bc1;
-    const DecoderHeader header{layout.width, layout.height, bc1 ? SourceColorType::Rgb8 : SourceColorType::Rgba8};
+    const DecoderHeader header{layout.width, layout.height,
+                               bc1 ? SourceColorType::Rgb8 : SourceColorType::Rgba8};
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     const std::size_t block_bytes = bc1 ? 8 : 16;
     const std::uint8_t* block = bytes.data() + layout.header_bytes;
@@ -136,7 +150,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
         for (std::uint32_t bx = 0; bx < image.width; bx += 4, block += block_bytes) {
             const auto colours = decode_block(block, layout.compression);
             for (std::uint32_t i = 0; i < 16; ++i) {
-                std::uint8_t* p = image.pixels.data() + ((std::size_t{by} + i / 4) * image.width + bx + i % 4) * 4;
+                std::uint8_t* p = image.pixels.data() +
+                                  ((std::size_t{by} + i / 4) * image.width + bx + i % 4) * 4;
                 p[0] = colours[i].b;
                 p[1] = colours[i].g;
                 p[2] = colours[i].r;
@@ -147,7 +162,7 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     return image;
 }
 
-}  // namespace
+} // namespace
 
 core::Result<DdsLayout> read_dds_layout(std::span<const std::uint8_t> bytes) {
     BRIVANTA_TRY(DdsLayout layout, read_compression(bytes));
@@ -155,7 +170,8 @@ core::Result<DdsLayout> read_dds_layout(std::span<const std::uint8_t> bytes) {
     layout.width = read_le32(bytes, 16);
     if (layout.width % 4 != 0 || layout.height % 4 != 0) return invalid_workspace_header_error();
     // 8 bytes a block for BC1, 16 for BC2 and BC3.
-    layout.block_row_bytes = (layout.compression == DdsCompression::Bc1 ? 2 : 4) * std::uint64_t{layout.width};
+    layout.block_row_bytes =
+        (layout.compression == DdsCompression::Bc1 ? 2 : 4) * std::uint64_t{layout.width};
     const auto data = core::checked_mul(layout.block_row_bytes, std::uint64_t{layout.height / 4});
     const auto needed = data ? core::checked_add(layout.header_bytes, *data) : std::nullopt;
     if (!needed) return decode_workspace_error();
@@ -165,4 +181,4 @@ core::Result<DdsLayout> read_dds_layout(std::span<const std::uint8_t> bytes) {
 
 constinit const DecoderEntry kDdsDecoder{kFormat, ImageSourceFormat::Dds, sniff, decode};
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -31,4 +31,4 @@ core::Result<DdsLayout> read_dds_layout(std::span<const std::uint8_t> bytes);
 // `cancel` is looked at between block rows.
 extern const DecoderEntry kDdsDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

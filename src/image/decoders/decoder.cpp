@@ -9,7 +9,8 @@ namespace brivanta::image {
 
 using core::Error;
 
-core::Result<BgraImage> allocate_decoded_image(const DecoderHeader& header, DecodeAllowance& allowance) {
+core::Result<BgraImage> allocate_decoded_image(const DecoderHeader& header,
+                                               DecodeAllowance& allowance) {
     BRIVANTA_TRY_VOID(allowance.admit(header));
     // An admitted header is within 65535 a side, so its byte size cannot wrap.
     const auto bytes = core::checked_image_bytes(header.width, header.height, 4);
@@ -32,7 +33,8 @@ Error image_reading_cancelled() {
 }
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+    return bytes.size() >= prefix.size() &&
+           std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
 }  // namespace brivanta::image

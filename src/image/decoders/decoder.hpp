@@ -46,12 +46,13 @@ struct DecoderEntry {
     const char* name;
     ImageSourceFormat format;
     bool (*sniff)(std::span<const std::uint8_t> bytes);
-    core::Result<BgraImage> (*decode)(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
-                                      const core::CancelToken& cancel);
+    core::Result<BgraImage> (*decode)(std::span<const std::uint8_t> bytes,
+                                      DecodeAllowance& allowance, const core::CancelToken& cancel);
 };
 
 // A zeroed BGRA image of the header's size, once `allowance` has admitted the header.
-core::Result<BgraImage> allocate_decoded_image(const DecoderHeader& header, DecodeAllowance& allowance);
+core::Result<BgraImage> allocate_decoded_image(const DecoderHeader& header,
+                                               DecodeAllowance& allowance);
 
 // "<format> decoding failed: <reason>", the reason often in the library's words.
 core::Error decoding_failed(std::string_view format, std::string_view reason);
@@ -64,20 +65,27 @@ constexpr std::uint8_t narrow_sample_16(std::uint32_t sample) {
     return static_cast<std::uint8_t>((sample * 255 + 32'767) / 65'535);
 }
 
+// A linear float sample clipped to 0..1 and scaled to 8 bits, as every float result is shown.
+constexpr std::uint8_t float_to_byte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+}
+
 // Little- and big-endian fields of a header, read from bytes the caller has checked are there.
 constexpr std::uint16_t read_le16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 constexpr std::uint32_t read_le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-           (std::uint32_t{b[at + 3]} << 24);
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
+           (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 constexpr std::uint16_t read_be16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
 }
 constexpr std::uint32_t read_be32(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
-           std::uint32_t{b[at + 3]};
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
 }
 
 // Whether `bytes` begin with `prefix` (false for a shorter input).

@@ -6,6 +6,7 @@
 #include "image/decoders/gif.hpp"
 #include "image/decoders/ico.hpp"
 #include "image/decoders/jpeg.hpp"
+#include "image/decoders/openexr.hpp"
 #include "image/decoders/png.hpp"
 #include "image/decoders/pnm.hpp"
 #include "image/decoders/qoi.hpp"
@@ -20,8 +21,9 @@ namespace {
 // A new format adds its entry here. Signatures do not overlap, but short ones
 // (BMP's two bytes, PNM's three) stay last so that a longer, surer signature is asked first.
 constinit const DecoderEntry* const kDecoders[] = {
-    &kPngDecoder,      &kJpegDecoder, &kWebpDecoder,     &kGifDecoder, &kTiffDecoder, &kQoiDecoder,
-    &kFarbfeldDecoder, &kDdsDecoder, &kRadianceDecoder, &kIcoDecoder, &kPnmDecoder, &kBmpDecoder,
+    &kPngDecoder,     &kJpegDecoder, &kWebpDecoder,     &kGifDecoder, &kTiffDecoder,
+    &kOpenExrDecoder, &kQoiDecoder,  &kFarbfeldDecoder, &kDdsDecoder, &kRadianceDecoder,
+    &kIcoDecoder,     &kPnmDecoder,  &kBmpDecoder,
 };
 
 }  // namespace

@@ -24,7 +24,9 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     for (std::uint32_t y = 0; y < image.height; ++y) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
         for (std::uint32_t x = 0; x < image.width; ++x, in += 8, out += 4) {
-            const auto sample = [in](int channel) { return narrow_sample_16((in[2 * channel] << 8) | in[2 * channel + 1]); };
+            const auto sample = [in](int channel) {
+                return narrow_sample_16((in[2 * channel] << 8) | in[2 * channel + 1]);
+            };
             out[0] = sample(2);
             out[1] = sample(1);
             out[2] = sample(0);
@@ -34,8 +36,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     return image;
 }
 
-}  // namespace
+} // namespace
 
 constinit const DecoderEntry kFarbfeldDecoder{kFormat, ImageSourceFormat::Farbfeld, sniff, decode};
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -8,4 +8,4 @@ namespace brivanta::image {
 // is looked at between rows.
 extern const DecoderEntry kFarbfeldDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

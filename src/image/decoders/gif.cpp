@@ -13,7 +13,9 @@ namespace {
 
 constexpr char kFormat[] = "GIF";
 
-bool sniff(std::span<const std::uint8_t> bytes) { return starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a"); }
+bool sniff(std::span<const std::uint8_t> bytes) {
+    return starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a");
+}
 
 // giflib reads through a callback; the source is the caller's buffer, read in place.
 struct MemorySource {
@@ -51,14 +53,16 @@ core::Result<int> skip_to_first_image(GifFileType* gif) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) return gif_failure(gif->Error);
         if (record == IMAGE_DESC_RECORD_TYPE) return transparent;
-        if (record == TERMINATE_RECORD_TYPE) return decoding_failed(kFormat, "the file holds no image");
+        if (record == TERMINATE_RECORD_TYPE)
+            return decoding_failed(kFormat, "the file holds no image");
         if (record != EXTENSION_RECORD_TYPE) return decoding_failed(kFormat, "unknown block");
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return gif_failure(gif->Error);
         if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
             GraphicsControlBlock control{};
-            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                transparent = control.TransparentColor;
         }
         while (block != nullptr) {
             if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return gif_failure(gif->Error);
@@ -72,13 +76,15 @@ std::vector<int> row_order(int height, bool interlaced) {
     std::vector<int> rows;
     rows.reserve(static_cast<std::size_t>(height));
     if (!interlaced) {
-        for (int y = 0; y < height; ++y) rows.push_back(y);
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
         return rows;
     }
     constexpr int kStart[] = {0, 4, 2, 1};
     constexpr int kStep[] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass) {
-        for (int y = kStart[pass]; y < height; y += kStep[pass]) rows.push_back(y);
+        for (int y = kStart[pass]; y < height; y += kStep[pass])
+            rows.push_back(y);
     }
     return rows;
 }
@@ -98,20 +104,25 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
         return decoding_failed(kFormat, "image descriptor");
     }
     // The logical screen is the image's size; a screen of 0 takes the first image's extent.
-    const auto screen_width = static_cast<std::uint32_t>(gif->SWidth > 0 ? gif->SWidth : frame.Left + frame.Width);
-    const auto screen_height = static_cast<std::uint32_t>(gif->SHeight > 0 ? gif->SHeight : frame.Top + frame.Height);
-    BRIVANTA_TRY(auto image, allocate_decoded_image({screen_width, screen_height, SourceColorType::Rgba8}, allowance));
+    const auto screen_width =
+        static_cast<std::uint32_t>(gif->SWidth > 0 ? gif->SWidth : frame.Left + frame.Width);
+    const auto screen_height =
+        static_cast<std::uint32_t>(gif->SHeight > 0 ? gif->SHeight : frame.Top + frame.Height);
+    BRIVANTA_TRY(auto image, allocate_decoded_image(
+                                 {screen_width, screen_height, SourceColorType::Rgba8}, allowance));
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     for (const int y : row_order(frame.Height, frame.Interlace)) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
-        if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return gif_failure(gif->Error);
+        if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
+            return gif_failure(gif->Error);
         const auto row = static_cast<std::uint32_t>(frame.Top + y);
         if (row >= screen_height) continue;
         std::uint8_t* out = image.pixels.data() + std::size_t{row} * screen_width * 4;
         for (int x = 0; x < frame.Width; ++x) {
             const auto column = static_cast<std::uint32_t>(frame.Left + x);
             const int index = line[static_cast<std::size_t>(x)];
-            if (column >= screen_width || index == transparent || index >= palette->ColorCount) continue;
+            if (column >= screen_width || index == transparent || index >= palette->ColorCount)
+                continue;
             const GifColorType& colour = palette->Colors[index];
             std::uint8_t* p = out + std::size_t{column} * 4;
             p[0] = colour.Blue;
@@ -123,8 +134,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     return image;
 }
 
-}  // namespace
+} // namespace
 
 constinit const DecoderEntry kGifDecoder{kFormat, ImageSourceFormat::Gif, sniff, decode};
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -9,4 +9,4 @@ namespace brivanta::image {
 // row at a time so that `cancel` is looked at between rows.
 extern const DecoderEntry kGifDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

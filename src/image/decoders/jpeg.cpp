@@ -72,7 +72,8 @@ void cmyk_row_to_bgra(std::uint8_t* row, std::uint32_t width, bool inverted) {
     for (std::uint32_t x = 0; x < width; ++x, row += 4) {
         unsigned ink[4] = {row[0], row[1], row[2], row[3]};
         if (!inverted) {
-            for (unsigned& value : ink) value = 255 - value;
+            for (unsigned& value : ink)
+                value = 255 - value;
         }
         const unsigned k = ink[3];
         row[0] = static_cast<std::uint8_t>((ink[2] * k + 127) / 255);
@@ -108,7 +109,8 @@ RowsRead read_rows(JpegDecompressState& jpeg, BgraImage& image, const core::Canc
         if (cancel.is_cancelled()) return RowsRead::Cancelled;
         JSAMPROW row = image.pixels.data() + info.output_scanline * stride;
         jpeg_read_scanlines(&info, &row, 1);
-        if (info.out_color_space == JCS_CMYK) cmyk_row_to_bgra(row, image.width, info.saw_Adobe_marker);
+        if (info.out_color_space == JCS_CMYK)
+            cmyk_row_to_bgra(row, image.width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     return RowsRead::Done;
@@ -124,7 +126,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     jpeg.errors.base.emit_message = end_at_premature_end;
     std::uint64_t coefficient_bytes = 0;
     if (!read_header(jpeg, bytes, coefficient_bytes)) return failure(jpeg);
-    const DecoderHeader header{jpeg.info.image_width, jpeg.info.image_height, color_type_of(jpeg.info), coefficient_bytes};
+    const DecoderHeader header{jpeg.info.image_width, jpeg.info.image_height,
+                               color_type_of(jpeg.info), coefficient_bytes};
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     switch (read_rows(jpeg, image, cancel)) {
     case RowsRead::Done: return image;

@@ -22,7 +22,6 @@ bool sniff(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof kSignature && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
-
 // The file's own samples, from the format libpng reports before any transform is asked for.
 SourceColorType color_type_of(png_uint_32 format) {
     const bool colour = (format & PNG_FORMAT_FLAG_COLOR) != 0;

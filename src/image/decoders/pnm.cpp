@@ -13,7 +13,8 @@ constexpr char kFormat[] = "PNM";
 constexpr std::uint64_t kMaxHeaderNumber = 0xffff'ffff;
 
 bool sniff(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7' && std::isspace(bytes[2]);
+    return bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7' &&
+           std::isspace(bytes[2]);
 }
 
 core::Error bad_header() { return decoding_failed(kFormat, "header"); }
@@ -23,7 +24,8 @@ core::Error data_ends_early() { return decoding_failed(kFormat, "the pixel data 
 // comments from "#" to the end of the line.
 class TextReader {
 public:
-    TextReader(std::span<const std::uint8_t> bytes, std::size_t position) : bytes_(bytes), position_(position) {}
+    TextReader(std::span<const std::uint8_t> bytes, std::size_t position)
+        : bytes_(bytes), position_(position) {}
 
     std::optional<std::uint64_t> number() {
         skip_space();
@@ -40,14 +42,16 @@ public:
     // A plain bitmap's sample: one digit, with or without space between.
     std::optional<std::uint64_t> bit() {
         skip_space();
-        if (position_ >= bytes_.size() || (bytes_[position_] != '0' && bytes_[position_] != '1')) return std::nullopt;
+        if (position_ >= bytes_.size() || (bytes_[position_] != '0' && bytes_[position_] != '1'))
+            return std::nullopt;
         return bytes_[position_++] - '0';
     }
 
     std::string_view word() {
         skip_space();
         const std::size_t start = position_;
-        while (position_ < bytes_.size() && !std::isspace(bytes_[position_])) ++position_;
+        while (position_ < bytes_.size() && !std::isspace(bytes_[position_]))
+            ++position_;
         return {reinterpret_cast<const char*>(bytes_.data()) + start, position_ - start};
     }
 
@@ -61,7 +65,8 @@ private:
     void skip_space() {
         while (position_ < bytes_.size()) {
             if (bytes_[position_] == '#') {
-                while (position_ < bytes_.size() && bytes_[position_] != '\n') ++position_;
+                while (position_ < bytes_.size() && bytes_[position_] != '\n')
+                    ++position_;
             } else if (std::isspace(bytes_[position_])) {
                 ++position_;
             } else {
@@ -78,7 +83,8 @@ struct PnmHeader {
     char kind = '1';
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t depth = 1;  // samples a pixel: 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
+    std::uint32_t depth =
+        1; // samples a pixel: 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
     std::uint32_t maximum = 1;
 };
 
@@ -95,13 +101,19 @@ core::Result<PnmHeader> read_pam_header(TextReader& reader, PnmHeader header) {
         const auto value = reader.number();
         if (!value) return bad_header();
         const auto v = static_cast<std::uint32_t>(*value);
-        if (key == "WIDTH") header.width = v, width = true;
-        else if (key == "HEIGHT") header.height = v, height = true;
-        else if (key == "DEPTH") header.depth = v, depth = true;
-        else if (key == "MAXVAL") header.maximum = v, maximum = true;
-        else return bad_header();
+        if (key == "WIDTH")
+            header.width = v, width = true;
+        else if (key == "HEIGHT")
+            header.height = v, height = true;
+        else if (key == "DEPTH")
+            header.depth = v, depth = true;
+        else if (key == "MAXVAL")
+            header.maximum = v, maximum = true;
+        else
+            return bad_header();
     }
-    if (!width || !height || !depth || !maximum || header.depth < 1 || header.depth > 4) return bad_header();
+    if (!width || !height || !depth || !maximum || header.depth < 1 || header.depth > 4)
+        return bad_header();
     return header;
 }
 
@@ -129,10 +141,14 @@ core::Result<PnmHeader> read_header(TextReader& reader, char kind) {
 SourceColorType color_type_of(const PnmHeader& header) {
     const bool wide = header.maximum > 255;
     switch (header.depth) {
-    case 1: return wide ? SourceColorType::L16 : SourceColorType::L8;
-    case 2: return wide ? SourceColorType::La16 : SourceColorType::La8;
-    case 3: return wide ? SourceColorType::Rgb16 : SourceColorType::Rgb8;
-    default: return wide ? SourceColorType::Rgba16 : SourceColorType::Rgba8;
+    case 1:
+        return wide ? SourceColorType::L16 : SourceColorType::L8;
+    case 2:
+        return wide ? SourceColorType::La16 : SourceColorType::La8;
+    case 3:
+        return wide ? SourceColorType::Rgb16 : SourceColorType::Rgb8;
+    default:
+        return wide ? SourceColorType::Rgba16 : SourceColorType::Rgba8;
     }
 }
 
@@ -162,7 +178,8 @@ core::Result<void> read_plain(TextReader& reader, const PnmHeader& header, BgraI
             for (std::uint32_t s = 0; s < header.depth; ++s) {
                 const auto value = header.kind == '1' ? reader.bit() : reader.number();
                 if (!value) return data_ends_early();
-                samples[s] = header.kind == '1' ? 1 - static_cast<std::uint32_t>(*value) : static_cast<std::uint32_t>(*value);
+                samples[s] = header.kind == '1' ? 1 - static_cast<std::uint32_t>(*value)
+                                                : static_cast<std::uint32_t>(*value);
             }
             put_pixel(out, samples, header);
         }
@@ -172,11 +189,12 @@ core::Result<void> read_plain(TextReader& reader, const PnmHeader& header, BgraI
 
 // Raw formats: P4 packs 8 pixels a byte, rows padded to whole bytes (1 is black); the others hold
 // one byte a sample, or two big-endian bytes above a maximum of 255.
-core::Result<void> read_raw(std::span<const std::uint8_t> raster, const PnmHeader& header, BgraImage& image,
-                            const core::CancelToken& cancel) {
+core::Result<void> read_raw(std::span<const std::uint8_t> raster, const PnmHeader& header,
+                            BgraImage& image, const core::CancelToken& cancel) {
     const std::uint64_t sample_bytes = header.maximum > 255 ? 2 : 1;
-    const std::uint64_t row_bytes = header.kind == '4' ? (std::uint64_t{image.width} + 7) / 8
-                                                       : std::uint64_t{image.width} * header.depth * sample_bytes;
+    const std::uint64_t row_bytes = header.kind == '4'
+                                        ? (std::uint64_t{image.width} + 7) / 8
+                                        : std::uint64_t{image.width} * header.depth * sample_bytes;
     if (raster.size() / row_bytes < image.height) return data_ends_early();
     std::uint8_t* out = image.pixels.data();
     for (std::uint32_t y = 0; y < image.height; ++y) {
@@ -211,14 +229,17 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
         if (!start) return bad_header();
         raster = *start;
     }
-    BRIVANTA_TRY(auto image, allocate_decoded_image({header.width, header.height, color_type_of(header)}, allowance));
-    if (plain) BRIVANTA_TRY_VOID(read_plain(reader, header, image, cancel));
-    else BRIVANTA_TRY_VOID(read_raw(bytes.subspan(raster), header, image, cancel));
+    BRIVANTA_TRY(auto image, allocate_decoded_image(
+                                 {header.width, header.height, color_type_of(header)}, allowance));
+    if (plain)
+        BRIVANTA_TRY_VOID(read_plain(reader, header, image, cancel));
+    else
+        BRIVANTA_TRY_VOID(read_raw(bytes.subspan(raster), header, image, cancel));
     return image;
 }
 
-}  // namespace
+} // namespace
 
 constinit const DecoderEntry kPnmDecoder{kFormat, ImageSourceFormat::Pnm, sniff, decode};
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -8,4 +8,4 @@ namespace brivanta::image {
 // with maximum values up to 65535 scaled to 8 bits; `cancel` is looked at between rows.
 extern const DecoderEntry kPnmDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

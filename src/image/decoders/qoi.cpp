@@ -40,7 +40,9 @@ public:
             position_ += count;
         } else {
             switch (op >> 6) {
-            case 0: previous_ = index_[op & 63]; break;
+            case 0:
+                previous_ = index_[op & 63];
+                break;
             case 1:
                 previous_.r = static_cast<std::uint8_t>(previous_.r + ((op >> 4) & 3) - 2);
                 previous_.g = static_cast<std::uint8_t>(previous_.g + ((op >> 2) & 3) - 2);
@@ -50,12 +52,15 @@ public:
                 if (position_ >= data_.size()) return false;
                 const int green = (op & 63) - 32;
                 const std::uint8_t second = data_[position_++];
-                previous_.r = static_cast<std::uint8_t>(previous_.r + green + ((second >> 4) & 15) - 8);
+                previous_.r =
+                    static_cast<std::uint8_t>(previous_.r + green + ((second >> 4) & 15) - 8);
                 previous_.g = static_cast<std::uint8_t>(previous_.g + green);
                 previous_.b = static_cast<std::uint8_t>(previous_.b + green + (second & 15) - 8);
                 break;
             }
-            default: run_ = op & 63; break;  // a run of 1 to 62: this pixel and `run_` more
+            default:
+                run_ = op & 63;
+                break; // a run of 1 to 62: this pixel and `run_` more
             }
         }
         index_[hash_of(previous_)] = previous_;
@@ -75,7 +80,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
                                const core::CancelToken& cancel) {
     if (bytes.size() < kHeaderBytes) return decoding_failed(kFormat, "header truncated");
     const std::uint8_t channels = bytes[12];
-    if ((channels != 3 && channels != 4) || bytes[13] > 1) return decoding_failed(kFormat, "header");
+    if ((channels != 3 && channels != 4) || bytes[13] > 1)
+        return decoding_failed(kFormat, "header");
     const DecoderHeader header{read_be32(bytes, 4), read_be32(bytes, 8),
                                channels == 4 ? SourceColorType::Rgba8 : SourceColorType::Rgb8};
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
@@ -95,8 +101,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     return image;
 }
 
-}  // namespace
+} // namespace
 
 constinit const DecoderEntry kQoiDecoder{kFormat, ImageSourceFormat::Qoi, sniff, decode};
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -8,4 +8,4 @@ namespace brivanta::image {
 // between rows. Data that ends before the last pixel is refused.
 extern const DecoderEntry kQoiDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -12,7 +12,9 @@ constexpr char kFormat[] = "HDR";
 // Header lines past this length are refused, so a file without line ends is not scanned whole.
 constexpr std::size_t kMaxHeaderLine = 4096;
 
-bool sniff(std::span<const std::uint8_t> bytes) { return starts_with(bytes, "#?RADIANCE") || starts_with(bytes, "#?RGBE"); }
+bool sniff(std::span<const std::uint8_t> bytes) {
+    return starts_with(bytes, "#?RADIANCE") || starts_with(bytes, "#?RGBE");
+}
 
 core::Error bad_header() { return decoding_failed(kFormat, "header"); }
 core::Error data_ends_early() { return decoding_failed(kFormat, "the pixel data ends early"); }
@@ -28,7 +30,8 @@ public:
             ++position_;
         }
         if (position_ >= bytes_.size()) return std::nullopt;
-        return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + start, position_++ - start);
+        return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + start,
+                                position_++ - start);
     }
 
     std::size_t position() const { return position_; }
@@ -53,11 +56,13 @@ bool parse_resolution(std::string_view line, std::uint32_t& width, std::uint32_t
 // One scanline into `rgbe` (4 bytes a pixel): new-style run-length channels, or flat pixels.
 bool read_scanline(std::span<const std::uint8_t> bytes, std::size_t& position, std::uint32_t width,
                    std::vector<std::uint8_t>& rgbe) {
-    const bool encoded = width >= 8 && width < 32'768 && bytes.size() - position >= 4 && bytes[position] == 2 &&
-                         bytes[position + 1] == 2 && (bytes[position + 2] & 0x80) == 0;
+    const bool encoded = width >= 8 && width < 32'768 && bytes.size() - position >= 4 &&
+                         bytes[position] == 2 && bytes[position + 1] == 2 &&
+                         (bytes[position + 2] & 0x80) == 0;
     if (!encoded) {
         if ((bytes.size() - position) / 4 < width) return false;
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(position), std::size_t{width} * 4, rgbe.begin());
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(position), std::size_t{width} * 4,
+                    rgbe.begin());
         position += std::size_t{width} * 4;
         return true;
     }
@@ -73,20 +78,16 @@ bool read_scanline(std::span<const std::uint8_t> bytes, std::size_t& position, s
             if (run) {
                 if (position >= bytes.size()) return false;
                 const std::uint8_t value = bytes[position++];
-                for (std::uint32_t i = 0; i < count; ++i) rgbe[(x++) * 4 + channel] = value;
+                for (std::uint32_t i = 0; i < count; ++i)
+                    rgbe[(x++) * 4 + channel] = value;
             } else {
                 if (bytes.size() - position < count) return false;
-                for (std::uint32_t i = 0; i < count; ++i) rgbe[(x++) * 4 + channel] = bytes[position++];
+                for (std::uint32_t i = 0; i < count; ++i)
+                    rgbe[(x++) * 4 + channel] = bytes[position++];
             }
         }
     }
     return true;
-}
-
-std::uint8_t to_byte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
-    return static_cast<std::uint8_t>(std::lround(value * 255.0f));
 }
 
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
@@ -114,17 +115,17 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
         for (std::uint32_t x = 0; x < width; ++x, out += 4) {
             const std::uint8_t* p = &rgbe[std::size_t{x} * 4];
             const float scale = p[3] == 0 ? 0.0f : std::ldexp(1.0f, p[3] - (128 + 8));
-            out[0] = to_byte(p[2] * scale);
-            out[1] = to_byte(p[1] * scale);
-            out[2] = to_byte(p[0] * scale);
+            out[0] = float_to_byte(p[2] * scale);
+            out[1] = float_to_byte(p[1] * scale);
+            out[2] = float_to_byte(p[0] * scale);
             out[3] = 255;
         }
     }
     return image;
 }
 
-}  // namespace
+} // namespace
 
 constinit const DecoderEntry kRadianceDecoder{kFormat, ImageSourceFormat::Hdr, sniff, decode};
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

@@ -9,4 +9,4 @@ namespace brivanta::image {
 // looked at between scanlines.
 extern const DecoderEntry kRadianceDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image

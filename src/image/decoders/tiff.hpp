@@ -10,4 +10,4 @@ namespace brivanta::image {
 // tag is reported, not applied: the dispatcher turns the image.
 extern const DecoderEntry kTiffDecoder;
 
-}  // namespace brivanta::image
+} // namespace brivanta::image
