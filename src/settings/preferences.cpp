@@ -218,25 +218,35 @@ core::Result<void> save_settings(const SettingsPlaces& places, const Settings& s
     return core::write_store_text(spec.path, *text);
 }
 
-core::Result<Settings> save_hotkey_settings(const SettingsPlaces& places, const Settings& settings,
-                                            settings::AppCommand command) {
-    if (settings.read_failed) {
-        return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
-                                 "Settings could not be read; reopen settings before saving the shortcut"});
-    }
+core::Result<Settings> update_stored_settings(const SettingsPlaces& places,
+                                              const std::function<void(Settings&)>& change,
+                                              const std::function<void(SettingsFile&, const Settings&)>& store) {
     const auto spec = settings_store_spec(places);
     BRIVANTA_TRY(auto lock, core::lock_store_file(spec.path));
     BRIVANTA_TRY(const auto tree, core::load_store_value_held(spec.value_spec()));
     BRIVANTA_TRY(const auto current, spec.record_of(tree));
     SettingsFile stored = current ? *current : default_settings_file(places);
     Settings fresh = parse_settings_file(stored, places);
-    settings::copy_command_binding(fresh, command, settings);
+    change(fresh);
     BRIVANTA_TRY_VOID(validate_settings(fresh));
-    settings::store_command_binding(stored, command, fresh);
+    store(stored, fresh);
     BRIVANTA_TRY(const auto value, core::record_over_stored(spec, stored, tree));
     BRIVANTA_TRY(auto text, core::encode_store_value(spec.value_spec(), value));
     BRIVANTA_TRY_VOID(core::write_store_text(spec.path, text));
     return fresh;
+}
+
+core::Result<Settings> save_hotkey_settings(const SettingsPlaces& places, const Settings& settings,
+                                            settings::AppCommand command) {
+    if (settings.read_failed) {
+        return Error::bad_input({"上次读取设置失败，请重新打开设置后再保存快捷键",
+                                 "Settings could not be read; reopen settings before saving the shortcut"});
+    }
+    return update_stored_settings(
+        places, [&](Settings& fresh) { settings::copy_command_binding(fresh, command, settings); },
+        [&](SettingsFile& stored, const Settings& fresh) {
+            settings::store_command_binding(stored, command, fresh);
+        });
 }
 
 }  // namespace brivanta::settings

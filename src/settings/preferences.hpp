@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "core/environment.hpp"
 #include "core/error.hpp"
@@ -39,6 +40,12 @@ core::StoreFileSpec<settings::SettingsFile> settings_store_spec(const SettingsPl
 Settings load_settings(const SettingsPlaces& places);
 // Writes `settings` over the stored file: keys of newer versions stay.
 core::Result<void> save_settings(const SettingsPlaces& places, const Settings& settings);
+// A read-modify-write of the stored file under its lock: the stored record is read afresh, `change`
+// edits its parsed form, and `store` copies what changed into the stored form, so every value
+// another process stored in the meantime stays. Returns the record read back.
+core::Result<Settings> update_stored_settings(const SettingsPlaces& places,
+                                              const std::function<void(Settings&)>& change,
+                                              const std::function<void(SettingsFile&, const Settings&)>& store);
 // Stores one command's binding from `settings` into the current file, under the lock, leaving
 // every other value as stored; returns the record read back.
 core::Result<Settings> save_hotkey_settings(const SettingsPlaces& places, const Settings& settings,
