@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "image/byte_order.hpp"
+
 namespace brivanta::clipboard {
 
 namespace {
@@ -34,11 +36,6 @@ std::string float_text(float value) {
     auto text = fmt::format("{}", value);
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
-}
-
-std::uint32_t big_endian_32(const std::uint8_t* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
 template <class T>
@@ -143,10 +140,10 @@ std::optional<PlacedImage> read_placement_record(std::span<const std::uint8_t> r
     const auto bound = png.first(static_cast<std::size_t>(*png_bytes));
     if (parsed["png_sha256"].get<std::string>() != sha256_hex(bound)) return std::nullopt;
     // The signature, then IHDR's length (13) and type, then its width and height.
-    if (std::memcmp(bound.data(), kPngSignature, 8) != 0 || big_endian_32(bound.data() + 8) != 13 ||
+    if (std::memcmp(bound.data(), kPngSignature, 8) != 0 || image::load_be32(bound, 8) != 13 ||
         std::memcmp(bound.data() + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    if (big_endian_32(bound.data() + 16) != *width || big_endian_32(bound.data() + 20) != *height)
+    if (image::load_be32(bound, 16) != *width || image::load_be32(bound, 20) != *height)
         return std::nullopt;
     auto placement = layout_of(parsed);
     if (!placement) return std::nullopt;
