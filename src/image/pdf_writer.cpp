@@ -122,6 +122,13 @@ Result<void> append_samples(PdfOutput& out, const BgraImage& image, const core::
         bytes.resize(at + std::size_t{image.width} * 3);
         std::uint8_t* rgb = bytes.data() + at;
         for (std::uint32_t x = 0; x < image.width; ++x, row += 4, rgb += 3) {
+            // Most captures are opaque: no compositing to do.
+            if (row[3] == 255) {
+                rgb[0] = row[2];
+                rgb[1] = row[1];
+                rgb[2] = row[0];
+                continue;
+            }
             rgb[0] = flatten_channel(row[2], row[3]);
             rgb[1] = flatten_channel(row[1], row[3]);
             rgb[2] = flatten_channel(row[0], row[3]);

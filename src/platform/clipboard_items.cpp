@@ -10,11 +10,22 @@ constexpr char kMagic[8] = {'B', 'R', 'V', 'C', 'L', 'I', 'P', '1'};
 constexpr std::uint32_t kMaxItems = 16;
 constexpr std::uint32_t kMaxMimeBytes = 255;
 
-template <class T>
-void append_value(std::vector<std::uint8_t>& out, T value) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof value);
-}
+// Writes into a buffer sized beforehand (inserting into a growing vector trips GCC 12's bogus
+// overflow warnings at -O3).
+class Filler {
+public:
+    explicit Filler(std::vector<std::uint8_t>& out) : out_(out) {}
+    void bytes(const void* data, std::size_t size) {
+        if (size != 0) std::memcpy(out_.data() + at_, data, size);
+        at_ += size;
+    }
+    template <class T>
+    void value(T v) { bytes(&v, sizeof v); }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::size_t at_ = 0;
+};
 
 core::Error malformed() {
     return core::Error::untranslated(core::ErrorKind::bad_input, "剪贴板交接数据格式错误");
@@ -44,15 +55,15 @@ bool plain_mime_type(std::string_view text) {
 std::vector<std::uint8_t> encode_clipboard_items(std::span<const ClipboardItem> items) {
     std::size_t total = sizeof kMagic + 4;
     for (const auto& item : items) total += 4 + item.mime_type.size() + 8 + item.bytes.size();
-    std::vector<std::uint8_t> out;
-    out.reserve(total);
-    out.insert(out.end(), kMagic, kMagic + sizeof kMagic);
-    append_value(out, static_cast<std::uint32_t>(items.size()));
+    std::vector<std::uint8_t> out(total);
+    Filler fill(out);
+    fill.bytes(kMagic, sizeof kMagic);
+    fill.value(static_cast<std::uint32_t>(items.size()));
     for (const auto& item : items) {
-        append_value(out, static_cast<std::uint32_t>(item.mime_type.size()));
-        out.insert(out.end(), item.mime_type.begin(), item.mime_type.end());
-        append_value(out, static_cast<std::uint64_t>(item.bytes.size()));
-        out.insert(out.end(), item.bytes.begin(), item.bytes.end());
+        fill.value(static_cast<std::uint32_t>(item.mime_type.size()));
+        fill.bytes(item.mime_type.data(), item.mime_type.size());
+        fill.value(static_cast<std::uint64_t>(item.bytes.size()));
+        fill.bytes(item.bytes.data(), item.bytes.size());
     }
     return out;
 }

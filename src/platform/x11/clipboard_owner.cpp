@@ -205,7 +205,8 @@ private:
         // Obsolete readers name no property: the target serves as one.
         const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
         const bool too_early = request.time != XCB_CURRENT_TIME && request.time < owned_since_;
-        const bool served = request.selection == clipboard_ && !too_early &&
+        // Once another client owns the selection, its requests are that client's to answer.
+        const bool served = request.selection == clipboard_ && !too_early && !lost_ &&
                             offer(request.requestor, property, request.target);
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
