@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "clipboard/payloads.hpp"
@@ -60,6 +61,9 @@ Result<void> write_clipboard_payloads(ClipboardPayloads payloads, const Clipboar
 Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
                                        const ClipboardPlacement& placement);
 Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper);
+// With a point: the image stood there at scale 1.
+Result<void> copy_image_at_point_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
+                                              std::optional<std::pair<std::int32_t, std::int32_t>> point);
 
 Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper& keeper);
 

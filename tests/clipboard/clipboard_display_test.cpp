@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "clipboard/clipboard_write.hpp"
 #include "clipboard/placement.hpp"
 #include "platform/clipboard_sequence.hpp"
 #include "platform/process.hpp"
@@ -120,6 +121,27 @@ TEST(ClipboardDisplay, AnotherOwnerReplacesTheCopy) {
     }
     EXPECT_GT(after, *before);
     EXPECT_EQ(paste("UTF8_STRING"), "other text");
+}
+
+// A copy at a point carries an exact placement with scale 1; a text copy answers the text targets.
+TEST(ClipboardDisplay, CopiesAtAPointAndText) {
+    const ClipboardKeeper keeper{.resident = nullptr,
+                                 .owner = {testing::test_peer_path("clipboard_copier"),
+                                           {std::string(platform::kClipboardOwnerArgument)}}};
+    image::BgraImage image;
+    image.width = 3;
+    image.height = 2;
+    image.pixels.assign(24, 90);
+    ASSERT_TRUE(copy_image_at_point_to_clipboard(image, keeper, std::pair{7, -3}));
+    const std::string png = paste("image/png");
+    const auto placed = read_placement_record(bytes_of(paste("application/x-brivanta-pin-placement")), bytes_of(png));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(std::get<ExactPlacement>(placed->placement), (ExactPlacement{7, -3, 1.0F}));
+
+    ASSERT_TRUE(copy_text_to_clipboard("剪贴板 text", keeper));
+    EXPECT_EQ(paste("UTF8_STRING"), "剪贴板 text");
+    EXPECT_EQ(paste("text/plain"), "剪贴板 text");
+    EXPECT_EQ(paste("TARGETS").find("image/png"), std::string::npos);
 }
 
 }  // namespace
