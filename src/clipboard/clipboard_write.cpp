@@ -51,8 +51,15 @@ Result<void> write_clipboard_payloads(ClipboardPayloads payloads, const Clipboar
 
 Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
                                        const ClipboardPlacement& placement) {
+    if (keeper.resident) {
+        BRIVANTA_TRY(auto payloads, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
+        return write_clipboard_payloads(std::move(payloads), keeper);
+    }
+    // The owner starts while the PNG is encoded: the time until a paste works is the longer of
+    // the two, not their sum. A failed build closes the launch and the owner ends unseen.
+    BRIVANTA_TRY(auto launch, platform::ClipboardOwnerLaunch::start(keeper.owner));
     BRIVANTA_TRY(auto payloads, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
-    return write_clipboard_payloads(std::move(payloads), keeper);
+    return launch.hand_over(image_items(std::move(payloads)));
 }
 
 Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper) {

@@ -10,11 +10,10 @@ constexpr char kMagic[8] = {'B', 'R', 'V', 'C', 'L', 'I', 'P', '1'};
 constexpr std::uint32_t kMaxItems = 16;
 constexpr std::uint32_t kMaxMimeBytes = 255;
 
-// Writes into a buffer sized beforehand (inserting into a growing vector trips GCC 12's bogus
-// overflow warnings at -O3).
+// Writes into memory sized beforehand (the hand-over file's mapping, or a buffer).
 class Filler {
 public:
-    explicit Filler(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit Filler(std::span<std::uint8_t> out) : out_(out) {}
     void bytes(const void* data, std::size_t size) {
         if (size != 0) std::memcpy(out_.data() + at_, data, size);
         at_ += size;
@@ -23,7 +22,7 @@ public:
     void value(T v) { bytes(&v, sizeof v); }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    std::span<std::uint8_t> out_;
     std::size_t at_ = 0;
 };
 
@@ -52,10 +51,13 @@ bool plain_mime_type(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_clipboard_items(std::span<const ClipboardItem> items) {
+std::size_t encoded_clipboard_items_size(std::span<const ClipboardItem> items) {
     std::size_t total = sizeof kMagic + 4;
     for (const auto& item : items) total += 4 + item.mime_type.size() + 8 + item.bytes.size();
-    std::vector<std::uint8_t> out(total);
+    return total;
+}
+
+void encode_clipboard_items_into(std::span<const ClipboardItem> items, std::span<std::uint8_t> out) {
     Filler fill(out);
     fill.bytes(kMagic, sizeof kMagic);
     fill.value(static_cast<std::uint32_t>(items.size()));
@@ -65,6 +67,11 @@ std::vector<std::uint8_t> encode_clipboard_items(std::span<const ClipboardItem> 
         fill.value(static_cast<std::uint64_t>(item.bytes.size()));
         fill.bytes(item.bytes.data(), item.bytes.size());
     }
+}
+
+std::vector<std::uint8_t> encode_clipboard_items(std::span<const ClipboardItem> items) {
+    std::vector<std::uint8_t> out(encoded_clipboard_items_size(items));
+    encode_clipboard_items_into(items, out);
     return out;
 }
 

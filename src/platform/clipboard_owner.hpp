@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/file_io/unique_fd.hpp"
 
 namespace brivanta::platform {
 
@@ -33,6 +34,20 @@ inline constexpr std::string_view kClipboardOwnerArgument = "--brivanta-clipboar
 // The running program in its owner mode.
 Result<ClipboardOwnerProgram> own_clipboard_owner_program();
 
+// A background owner started before the content is ready, so that its start (exec, X connection)
+// overlaps the encoding of the payloads. Dropping it before `hand_over` lets the owner end quietly.
+class ClipboardOwnerLaunch {
+public:
+    static Result<ClipboardOwnerLaunch> start(const ClipboardOwnerProgram& owner);
+    // Hands the items over (a sealed memfd sent over the launch's socket) and returns once the
+    // owner holds the selection. Once only.
+    Result<void> hand_over(std::span<const ClipboardItem> items);
+
+private:
+    explicit ClipboardOwnerLaunch(core::UniqueFd socket) : socket_(std::move(socket)) {}
+    core::UniqueFd socket_;
+};
+
 // The content of an X selection lives only as long as the client that owns it, and a capture
 // process exits right after copying. This starts a small background owner (not a child: it
 // outlives this process and is never its zombie), hands it the items, and returns once the owner
@@ -43,7 +58,7 @@ Result<void> start_clipboard_owner(std::span<const ClipboardItem> items,
                                    const ClipboardOwnerProgram& owner);
 
 // The owner mode, for the program entry: with `kClipboardOwnerArgument` as the first argument it
-// serves the items read from standard input, reports on standard output once it owns the
+// serves the items handed over on its standard input, reports on standard output once it owns the
 // selection, and answers the exit code; otherwise nullopt and the program goes on as usual.
 std::optional<int> clipboard_owner_mode(int argc, char** argv);
 
@@ -54,6 +69,9 @@ struct ClipboardItemView {
     std::span<const std::uint8_t> bytes;
 };
 std::vector<std::uint8_t> encode_clipboard_items(std::span<const ClipboardItem> items);
+// The same into memory of exactly `encoded_clipboard_items_size` bytes.
+std::size_t encoded_clipboard_items_size(std::span<const ClipboardItem> items);
+void encode_clipboard_items_into(std::span<const ClipboardItem> items, std::span<std::uint8_t> out);
 // Views into `bytes`, which must outlive them.
 Result<std::vector<ClipboardItemView>> decode_clipboard_items(std::span<const std::uint8_t> bytes);
 

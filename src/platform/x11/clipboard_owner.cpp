@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,19 +41,18 @@ core::Error owner_failed() {
 Result<core::UniqueFd> content_file(std::span<const ClipboardItem> items) {
     core::UniqueFd fd(::memfd_create("brivanta-clipboard", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!fd) return core::Error::from_errno(errno, {"创建剪贴板交接文件", "creating the clipboard hand-over file"});
-    const auto bytes = encode_clipboard_items(items);
-    std::span<const std::uint8_t> rest(bytes);
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd.get(), rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0)
-            return core::Error::from_errno(errno, {"写入剪贴板交接文件", "writing the clipboard hand-over file"});
-        rest = rest.subspan(static_cast<std::size_t>(written));
-    }
+    // Encoded straight into the file's pages: no buffer of the whole content on the way.
+    const std::size_t size = encoded_clipboard_items_size(items);
+    if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0)
+        return core::Error::from_errno(errno, {"写入剪贴板交接文件", "writing the clipboard hand-over file"});
+    void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (mapping == MAP_FAILED)
+        return core::Error::from_errno(errno, {"写入剪贴板交接文件", "writing the clipboard hand-over file"});
+    encode_clipboard_items_into(items, {static_cast<std::uint8_t*>(mapping), size});
+    // Unmapped before sealing: a writable shared mapping would make the write seal fail.
+    ::munmap(mapping, size);
     // Sealed, so the owner reads exactly what was copied whatever else holds the descriptor.
     ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
-    if (::lseek(fd.get(), 0, SEEK_SET) != 0)
-        return core::Error::from_errno(errno, {"读取剪贴板交接文件", "reading the clipboard hand-over file"});
     return fd;
 }
 
@@ -97,11 +97,10 @@ struct Transfer {
 
 class SelectionOwner {
 public:
-    SelectionOwner(Connection& connection, std::vector<OfferedItem> items)
-        : connection_(connection), c_(connection.raw()), items_(std::move(items)) {}
+    explicit SelectionOwner(Connection& connection) : connection_(connection), c_(connection.raw()) {}
 
-    // Creates the window, reads a server timestamp and takes CLIPBOARD; true when it holds it.
-    bool take() {
+    // The window and the atoms, made while the copying process is still encoding.
+    bool prepare() {
         const auto clipboard = connection_.atom("CLIPBOARD");
         const auto targets = connection_.atom("TARGETS");
         const auto timestamp = connection_.atom("TIMESTAMP");
@@ -116,14 +115,23 @@ public:
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        stamp_ = *stamp;
+        xcb_flush(c_);
+        return xcb_connection_has_error(c_) == 0;
+    }
+
+    // Reads a server timestamp and takes CLIPBOARD for `items`; true when it holds it. The time is
+    // read now, not while preparing: a newer owner set meanwhile would make an older time fail.
+    bool take(std::vector<OfferedItem> items) {
+        items_ = std::move(items);
         // ICCCM wants a real time for the ownership: appending nothing to a property of our
         // window makes the server send one with the PropertyNotify.
-        xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, *stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
+        xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, stamp_, XCB_ATOM_INTEGER, 32, 0, nullptr);
         xcb_flush(c_);
         while (auto event = x11::own(xcb_wait_for_event(c_))) {
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (notify->window != window_ || notify->atom != *stamp) continue;
+            if (notify->window != window_ || notify->atom != stamp_) continue;
             owned_since_ = notify->time;
             break;
         }
@@ -237,6 +245,7 @@ private:
     std::vector<OfferedItem> items_;
     xcb_window_t window_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, timestamp_ = XCB_NONE, incr_ = XCB_NONE;
+    xcb_atom_t stamp_ = XCB_NONE;
     xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
     std::size_t piece_ = kIncrementalPiece;
     std::list<Transfer> transfers_;
@@ -249,7 +258,43 @@ void report_ready(int fd) {
     }
 }
 
-// Standard input and output were the hand-over file and the report pipe; the owner keeps neither.
+// One byte with room for one descriptor (SCM_RIGHTS), the hand-over file's carrier both ways.
+struct DescriptorMessage {
+    DescriptorMessage() {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+};
+
+// The hand-over file the copying process sends over the socket that is our standard input, once
+// its payloads are ready; none when it closed the socket instead (its copy failed).
+core::UniqueFd receive_content(int socket) {
+    DescriptorMessage carrier;
+    msghdr& message = carrier.message;
+    ssize_t got = -1;
+    do {
+        got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) return {};
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
+        header->cmsg_len != CMSG_LEN(sizeof(int)))
+        return {};
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+    return core::UniqueFd(fd);
+}
+
+// Standard input and output were the hand-over socket; the owner keeps neither.
 void detach_standard_streams() {
     const core::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (!null) return;
@@ -261,20 +306,24 @@ int run_owner() {
     // Its own session: a terminal's hang-up or interrupt meant for the copying program does not
     // end the content the user just copied.
     ::setsid();
-    std::optional<MappedContent> content = MappedContent::map(STDIN_FILENO);
+    // Connecting and preparing overlap the copying process's encoding.
+    auto connection = Connection::open();
+    if (!connection) return 3;
+    SelectionOwner owner(*connection);
+    if (!owner.prepare()) return 3;
+    const auto file = receive_content(STDIN_FILENO);
+    if (!file) return 2;
+    std::optional<MappedContent> content = MappedContent::map(file.get());
     if (!content) return 2;
     const auto items = decode_clipboard_items(content->bytes());
     if (!items) return 2;
-    auto connection = Connection::open();
-    if (!connection) return 3;
     std::vector<OfferedItem> offered;
     for (const auto& item : *items) {
         const auto atom = connection->atom(item.mime_type);
         if (!atom) return 3;
         offered.push_back({*atom, item.bytes});
     }
-    SelectionOwner owner(*connection, std::move(offered));
-    if (!owner.take()) return 4;
+    if (!owner.take(std::move(offered))) return 4;
     report_ready(STDOUT_FILENO);
     detach_standard_streams();
     owner.serve();
@@ -290,36 +339,59 @@ Result<ClipboardOwnerProgram> own_clipboard_owner_program() {
     return ClipboardOwnerProgram{std::move(self), {std::string(kClipboardOwnerArgument)}};
 }
 
-Result<void> start_clipboard_owner(std::span<const ClipboardItem> items,
-                                   const ClipboardOwnerProgram& owner) {
-    BRIVANTA_TRY(auto content, content_file(items));
-    int report[2] = {-1, -1};
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return core::Error::from_errno(errno, {"创建剪贴板交接管道", "creating the clipboard hand-over pipe"});
-    const core::UniqueFd report_read(report[0]);
-    core::UniqueFd report_write(report[1]);
+Result<ClipboardOwnerLaunch> ClipboardOwnerLaunch::start(const ClipboardOwnerProgram& owner) {
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return core::Error::from_errno(errno, {"创建剪贴板交接通道", "creating the clipboard hand-over channel"});
+    core::UniqueFd ours(ends[0]);
+    const core::UniqueFd theirs(ends[1]);
     BRIVANTA_TRY_VOID(start_detached({.program = owner.program,
                                       .arguments = owner.arguments,
                                       .environment_overrides = {},
-                                      .standard_input = content.get(),
-                                      .standard_output = report_write.get()}));
-    report_write.reset();
+                                      .standard_input = theirs.get(),
+                                      .standard_output = theirs.get()}));
+    return ClipboardOwnerLaunch(std::move(ours));
+}
+
+Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> items) {
+    BRIVANTA_TRY(const auto content, content_file(items));
+    const core::UniqueFd channel = std::move(socket_);
+    if (!channel) return owner_failed();
+    DescriptorMessage carrier;
+    msghdr& message = carrier.message;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    const int fd = content.get();
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    ssize_t sent = -1;
+    do {
+        sent = ::sendmsg(channel.get(), &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != 1) return owner_failed();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOwnerStartMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return owner_failed();
-        pollfd wait{report_read.get(), POLLIN, 0};
+        pollfd wait{channel.get(), POLLIN, 0};
         const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return owner_failed();
         char answer = 0;
-        const ssize_t got = ::read(report_read.get(), &answer, 1);
+        const ssize_t got = ::read(channel.get(), &answer, 1);
         if (got < 0 && errno == EINTR) continue;
         // The owner's end closes without a report when it could not take the selection.
         if (got == 1 && answer == kReady) return core::ok();
         return owner_failed();
     }
+}
+
+Result<void> start_clipboard_owner(std::span<const ClipboardItem> items,
+                                   const ClipboardOwnerProgram& owner) {
+    BRIVANTA_TRY(auto launch, ClipboardOwnerLaunch::start(owner));
+    return launch.hand_over(items);
 }
 
 std::optional<int> clipboard_owner_mode(int argc, char** argv) {
