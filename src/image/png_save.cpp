@@ -50,7 +50,7 @@ Result<void> save_png_file(std::uint32_t width, std::uint32_t height, std::span<
     BRIVANTA_TRY_VOID(write_png_stream(width, height, bgra, writer, PngPreset::UltraFast));
     // Flushed to the disk before the move: a crash right after the rename must not leave a
     // target whose blocks never reached the disk.
-    BRIVANTA_TRY_VOID(temp.sync_and_close());
+    BRIVANTA_TRY_VOID(temp.sync());
     BRIVANTA_TRY(bool moved, core::move_temp_into_place(std::move(temp), target, core::ReplaceExisting::Allow, {}));
     if (!moved) return core::Error::internal("未取消的保存报告了取消");
     return core::ok();

@@ -17,6 +17,10 @@ struct SpawnOptions {
     std::filesystem::path program;          // an absolute path; no PATH search, no shell
     std::vector<std::string> arguments;     // argv[1…]
     std::vector<std::string> environment_overrides;  // "NAME=value", on top of ours
+    // Descriptors the child gets as its standard input and output (-1 keeps ours), for a child
+    // that is handed data or reports back through a pipe.
+    int standard_input = -1;
+    int standard_output = -1;
 };
 
 // A child process started from an argument vector. Waiting uses a pidfd, so a recycled pid can

@@ -104,13 +104,44 @@ TEST(AtomicWrite, CancelledWritesLeaveNothing) {
     auto temp = create_save_temp_file(dir.path() / "b.png");
     ASSERT_TRUE(temp);
     ASSERT_TRUE(temp->write_all(bytes_of("new")));
-    ASSERT_TRUE(temp->sync_and_close());
+    ASSERT_TRUE(temp->sync());
     late.cancel_and_drop();
     auto moved = move_temp_into_place(std::move(*temp), dir.path() / "b.png", ReplaceExisting::Allow, late.token());
     ASSERT_TRUE(moved);
     EXPECT_FALSE(*moved);
     EXPECT_EQ(read_file(dir.path() / "b.png"), "old");
     EXPECT_TRUE(entries_except(dir.path(), "b.png").empty());
+}
+
+// A process that swaps the temporary name for a link after its exclusive creation redirects
+// nothing: the bytes go into the file that was created, the file the link points at keeps its
+// bytes, and the move refuses to put the link (or what it points at) in the target's place.
+TEST(AtomicWrite, TemporaryNameSwappedForALinkRedirectsNothing) {
+    struct Case { const char* name; bool swap_before_write; };
+    const Case cases[] = {{"swapped before the write", true}, {"swapped before the move", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDataDir dir;
+        write_file(dir.path() / "victim.txt", "precious");
+        write_file(dir.path() / "a.png", "old");
+        auto temp = create_save_temp_file(dir.path() / "a.png");
+        ASSERT_TRUE(temp);
+        const auto swap = [&] {
+            ASSERT_EQ(::unlink(temp->path().c_str()), 0);
+            fs::create_symlink(dir.path() / "victim.txt", temp->path());
+        };
+        if (c.swap_before_write) swap();
+        ASSERT_TRUE(temp->write_all(bytes_of("new")));
+        ASSERT_TRUE(temp->sync());
+        if (!c.swap_before_write) swap();
+        const auto moved = move_temp_into_place(std::move(*temp), dir.path() / "a.png", ReplaceExisting::Allow, {});
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().message().en,
+                  "The temporary file was replaced while it was written; nothing was saved");
+        EXPECT_EQ(read_file(dir.path() / "victim.txt"), "precious");
+        EXPECT_EQ(read_file(dir.path() / "a.png"), "old");
+        EXPECT_FALSE(fs::is_symlink(dir.path() / "a.png"));
+    }
 }
 
 // Once the rename has happened the save is complete: a folder flush that cannot even open the
@@ -121,7 +152,7 @@ TEST(AtomicWrite, MoveThatHappenedIsNotReportedAsFailure) {
     auto temp = create_save_temp_file(dir.path() / "a.png");
     ASSERT_TRUE(temp);
     ASSERT_TRUE(temp->write_all(bytes_of("new")));
-    ASSERT_TRUE(temp->sync_and_close());
+    ASSERT_TRUE(temp->sync());
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);

@@ -144,14 +144,25 @@ Result<void> SaveTempFile::write_all(std::span<const std::uint8_t> bytes) {
     return ok();
 }
 
-Result<void> SaveTempFile::sync_and_close() {
+Result<void> SaveTempFile::sync() {
     if (!descriptor_) return Error::internal("临时文件已关闭");
     // Without this flush a power loss after the rename can leave a target of zero length.
-    const int sync_result = ::fsync(descriptor_.get());
-    const int saved = errno;
-    descriptor_.reset();
-    if (sync_result != 0)
-        return Error::from_errno(saved, {"刷新临时文件", "flushing the temporary file"});
+    if (::fsync(descriptor_.get()) != 0)
+        return Error::from_errno(errno, {"刷新临时文件", "flushing the temporary file"});
+    return ok();
+}
+
+Result<void> SaveTempFile::check_still_named() const {
+    if (!descriptor_) return Error::internal("临时文件已关闭");
+    struct stat own {};
+    struct stat named {};
+    if (::fstat(descriptor_.get(), &own) != 0)
+        return Error::from_errno(errno, {"检查临时文件", "checking the temporary file"});
+    if (::lstat(path_.c_str(), &named) != 0)
+        return Error::from_errno(errno, {"检查临时文件", "checking the temporary file"});
+    if (own.st_dev != named.st_dev || own.st_ino != named.st_ino) {
+        return Error::io({"临时文件在写入期间被替换，未保存", "The temporary file was replaced while it was written; nothing was saved"});
+    }
     return ok();
 }
 
@@ -179,11 +190,9 @@ Result<SaveTempFile> create_save_temp_file(const std::filesystem::path& target,
 
 Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path& target,
                                   ReplaceExisting replace, const CancelToken& cancel) {
+    // The temporary name itself is moved: resolving it would follow a link put in its place.
+    BRIVANTA_TRY_VOID(temp.check_still_named());
     std::error_code error;
-    const auto source = std::filesystem::canonical(temp.path(), error);
-    if (error)
-        return Error::from_errno(error.value(),
-                                 {"解析临时文件路径", "resolving the temporary file"});
     if (target.empty()) return invalid_file_name();
     const auto named = ordinary_file_name(std::filesystem::absolute(target, error));
     if (error)
@@ -198,7 +207,7 @@ Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path
     const auto destination = folder / named->filename();
     if (cancel.is_cancelled()) return false;
     BRIVANTA_TRY_VOID(
-        move_file(source, destination, replace, {"移动到保存目标", "moving onto the save target"}));
+        move_file(temp.path(), destination, replace, {"移动到保存目标", "moving onto the save target"}));
     sync_folder(folder);
     return true;
 }
@@ -215,7 +224,7 @@ Result<bool> write_file_atomically(std::span<const std::uint8_t> bytes,
         BRIVANTA_TRY_VOID(temp.write_all(slice));
         bytes = bytes.subspan(slice.size());
     }
-    BRIVANTA_TRY_VOID(temp.sync_and_close());
+    BRIVANTA_TRY_VOID(temp.sync());
     return move_temp_into_place(std::move(temp), target, options.replace, cancel);
 }
 

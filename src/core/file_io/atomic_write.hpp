@@ -29,8 +29,9 @@ struct TempFileOptions {
 
 // One private temporary file beside a target. Dropping it deletes the file (a failed deletion is
 // ignored: after a successful move there is nothing left). It keeps the descriptor it was created
-// with, so the bytes go into the very file that was created exclusively and not into whatever a
-// racing process put at that name later.
+// with until it is dropped, so the bytes go into the very file that was created exclusively and
+// not into whatever a racing process put at that name later, and the move can tell whether the
+// name still holds that file (an open file's inode cannot be reused meanwhile).
 class SaveTempFile {
 public:
     SaveTempFile(SaveTempFile&& other) noexcept;
@@ -39,14 +40,18 @@ public:
     ~SaveTempFile();
 
     const std::filesystem::path& path() const { return path_; }
-    // -1 once closed (or moved from).
+    // -1 once moved from.
     int descriptor() const { return descriptor_.get(); }
 
     // Writes all of `bytes` at the current position, retrying interrupted and partial writes.
     Result<void> write_all(std::span<const std::uint8_t> bytes);
 
-    // Flushes the data to the disk and closes the descriptor; the path stays until the move.
-    Result<void> sync_and_close();
+    // Flushes the data to the disk. The descriptor stays open until the file is dropped.
+    Result<void> sync();
+
+    // Fails unless the temporary name still holds the file this object created (not a link or
+    // another file put there since).
+    Result<void> check_still_named() const;
 
 private:
     friend Result<SaveTempFile> create_save_temp_file(const std::filesystem::path& target,
@@ -66,10 +71,12 @@ private:
 Result<SaveTempFile> create_save_temp_file(const std::filesystem::path& target,
                                            const TempFileOptions& options = {});
 
-// Moves a finished (closed, synced) temporary file onto the target: true when moved, false when
-// `cancel` had fired. Without replacing, the move is renameat2(RENAME_NOREPLACE) (link + unlink
-// where the file system refuses that flag). The folder is flushed after the move. The temporary
-// file is dropped in every case.
+// Moves a finished (synced) temporary file onto the target: true when moved, false when `cancel`
+// had fired. The name that is moved is the temporary name itself, never what a link there points
+// at, and it must still hold the file this process created: anything else put in its place is
+// refused, and the target stays as it was. Without replacing, the move is renameat2(RENAME_NOREPLACE) (link +
+// unlink where the file system refuses that flag). The folder is flushed after the move. The
+// temporary file is dropped in every case.
 Result<bool> move_temp_into_place(SaveTempFile temp, const std::filesystem::path& target,
                                   ReplaceExisting replace, const CancelToken& cancel);
 

@@ -78,7 +78,7 @@ core::Result<void> publish_staging_file(StagingFile& staging, const fs::path& fi
     BRIVANTA_TRY_VOID(token.check());
     if (staging.descriptor() < 0) return staging_closed();
     StagingFile taken = std::move(staging);
-    BRIVANTA_TRY_VOID(taken.sync_and_close());
+    BRIVANTA_TRY_VOID(taken.sync());
     BRIVANTA_TRY_VOID(token.check());
     // Never replacing: a file already there is checked instead, and the staging name goes with
     // `taken` whatever happens.

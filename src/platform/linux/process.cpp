@@ -91,7 +91,7 @@ BilingualText starting_program(const std::string& program) {
 // streams, since any fd a library opened without O_CLOEXEC would otherwise reach it.
 class SpawnSetup {
 public:
-    SpawnSetup() {
+    explicit SpawnSetup(const SpawnOptions& options) {
         ::posix_spawnattr_init(&attributes_);
         sigset_t signals;
         sigemptyset(&signals);
@@ -100,6 +100,10 @@ public:
         ::posix_spawnattr_setsigdefault(&attributes_, &signals);
         ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         ::posix_spawn_file_actions_init(&actions_);
+        if (options.standard_input >= 0)
+            ::posix_spawn_file_actions_adddup2(&actions_, options.standard_input, STDIN_FILENO);
+        if (options.standard_output >= 0)
+            ::posix_spawn_file_actions_adddup2(&actions_, options.standard_output, STDOUT_FILENO);
         ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
     }
     SpawnSetup(const SpawnSetup&) = delete;
@@ -123,7 +127,8 @@ private:
 // the helper the program's pid, either of them -errno for a failed fork or exec. Only
 // async-signal-safe calls from here on: another thread of the parent may have held a lock (the
 // allocator's) at the fork, and it stays held in this copy; the vectors were built before.
-[[noreturn]] void run_detached_helper(const StartVectors& vectors, int report_fd) {
+[[noreturn]] void run_detached_helper(const StartVectors& vectors, const SpawnOptions& options,
+                                      int report_fd) {
     const auto report = [report_fd](int value) {
         [[maybe_unused]] const auto written = ::write(report_fd, &value, sizeof value);
     };
@@ -138,6 +143,9 @@ private:
             ::sigaction(signal_number, &default_action, nullptr);
         }
         ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+        // dup2 leaves the copies without close-on-exec, so they survive the exec.
+        if (options.standard_input >= 0) ::dup2(options.standard_input, STDIN_FILENO);
+        if (options.standard_output >= 0) ::dup2(options.standard_output, STDOUT_FILENO);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -154,7 +162,7 @@ private:
 Result<Process> Process::spawn(const SpawnOptions& options) {
     BRIVANTA_TRY(auto vectors, start_vectors(options));
     const std::string program = options.program.string();
-    const SpawnSetup setup;
+    const SpawnSetup setup(options);
     pid_t pid = -1;
     const int status = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
                                      vectors.argv.data(), vectors.envp.data());
@@ -236,7 +244,7 @@ Result<int> start_detached(const SpawnOptions& options) {
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t helper = ::fork();
-    if (helper == 0) run_detached_helper(vectors, report_write.get());
+    if (helper == 0) run_detached_helper(vectors, options, report_write.get());
     const int fork_error = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (helper < 0) return Error::from_errno(fork_error, starting_program(program));

@@ -1,0 +1,80 @@
+#include "clipboard/clipboard_write.hpp"
+
+namespace brivanta::clipboard {
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+std::vector<platform::ClipboardItem> image_items(ClipboardPayloads payloads) {
+    std::vector<platform::ClipboardItem> items;
+    items.push_back({std::string(kPngType), std::move(payloads.png)});
+    items.push_back({std::string(kBmpType), std::move(payloads.bmp)});
+    if (payloads.placement) items.push_back({std::string(kPlacementType), bytes_of(*payloads.placement)});
+    return items;
+}
+
+Result<std::vector<platform::ClipboardItem>> text_items(std::string_view text,
+                                                        std::optional<std::string_view> html) {
+    if (text.find('\0') != std::string_view::npos || (html && html->find('\0') != std::string_view::npos))
+        return core::Error::untranslated(core::ErrorKind::bad_input, "文字包含剪贴板无法表示的空字符");
+    std::vector<platform::ClipboardItem> items;
+    // X programs ask for UTF8_STRING or one of the text/plain forms; all carry the same UTF-8.
+    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"})
+        items.push_back({type, bytes_of(text)});
+    if (html) items.push_back({std::string(kHtmlType), bytes_of(*html)});
+    return items;
+}
+
+Result<void> write_clipboard_items(std::vector<platform::ClipboardItem> items, const ClipboardKeeper& keeper,
+                                   std::optional<ExpectedClipboard> expected) {
+    if (expected && expected->watch) {
+        BRIVANTA_TRY(const auto now, expected->watch->current());
+        if (now != expected->seen) {
+            return core::Error::busy({"剪贴板内容已更新，未覆盖新内容；请重新复制当前帧",
+                                      "Clipboard changed; copy the frame again"});
+        }
+    }
+    if (keeper.resident) {
+        BRIVANTA_TRY(const bool taken, keeper.resident->take_clipboard(items));
+        if (taken) return core::ok();
+    }
+    return platform::start_clipboard_owner(items, keeper.owner);
+}
+
+Result<void> write_clipboard_payloads(ClipboardPayloads payloads, const ClipboardKeeper& keeper,
+                                      std::optional<ExpectedClipboard> expected) {
+    return write_clipboard_items(image_items(std::move(payloads)), keeper, expected);
+}
+
+Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
+                                       const ClipboardPlacement& placement) {
+    if (keeper.resident) {
+        BRIVANTA_TRY(auto payloads, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
+        return write_clipboard_payloads(std::move(payloads), keeper);
+    }
+    // The owner starts while the PNG is encoded: the time until a paste works is the longer of
+    // the two, not their sum. A failed build closes the launch and the owner ends unseen.
+    BRIVANTA_TRY(auto launch, platform::ClipboardOwnerLaunch::start(keeper.owner));
+    BRIVANTA_TRY(auto payloads, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
+    return launch.hand_over(image_items(std::move(payloads)));
+}
+
+Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper) {
+    return copy_capture_to_clipboard(image, keeper, std::monostate{});
+}
+
+Result<void> copy_image_at_point_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
+                                              std::optional<std::pair<std::int32_t, std::int32_t>> point) {
+    if (!point) return copy_image_to_clipboard(image, keeper);
+    return copy_capture_to_clipboard(image, keeper, ExactPlacement{point->first, point->second, 1.0F});
+}
+
+Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper& keeper) {
+    BRIVANTA_TRY(auto items, text_items(text));
+    return write_clipboard_items(std::move(items), keeper);
+}
+
+}  // namespace brivanta::clipboard

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "clipboard/payloads.hpp"
+#include "platform/clipboard_owner.hpp"
+#include "platform/clipboard_sequence.hpp"
+
+namespace brivanta::clipboard {
+
+// The MIME types of the selection.
+inline constexpr std::string_view kPngType = "image/png";
+inline constexpr std::string_view kBmpType = "image/bmp";
+inline constexpr std::string_view kPlacementType = "application/x-brivanta-pin-placement";
+inline constexpr std::string_view kHtmlType = "text/html";
+
+// The resident program, when one runs, keeps copied content for the copying process, which may
+// end right after the copy. Answers true when it took the content; false (or no resident) sends
+// the content to a background owner instead.
+class ResidentClipboard {
+public:
+    virtual ~ResidentClipboard() = default;
+    virtual Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) = 0;
+};
+
+// Who keeps a copy's content once the copying process is gone.
+struct ClipboardKeeper {
+    ResidentClipboard* resident = nullptr;
+    platform::ClipboardOwnerProgram owner;
+};
+
+// A copy prepared while the clipboard may change: written only when the watch has seen no change
+// since `seen` was read from it.
+struct ExpectedClipboard {
+    platform::ClipboardSequence* watch = nullptr;
+    std::uint64_t seen = 0;
+};
+
+// The selection's items for a set of image payloads, in offering order: PNG, bitmap, record.
+std::vector<platform::ClipboardItem> image_items(ClipboardPayloads payloads);
+
+// The items of a text copy: UTF-8 text under the usual text targets, and `html` when given.
+// Text with a NUL character is refused, since the other side reads text up to it.
+Result<std::vector<platform::ClipboardItem>> text_items(std::string_view text,
+                                                        std::optional<std::string_view> html = {});
+
+// Puts `items` on the clipboard through the resident or a background owner; with an expectation,
+// a clipboard that changed since is left as it is.
+Result<void> write_clipboard_items(std::vector<platform::ClipboardItem> items, const ClipboardKeeper& keeper,
+                                   std::optional<ExpectedClipboard> expected = {});
+
+Result<void> write_clipboard_payloads(ClipboardPayloads payloads, const ClipboardKeeper& keeper,
+                                      std::optional<ExpectedClipboard> expected = {});
+
+// An image copy, with where it stood on the screen when given.
+Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
+                                       const ClipboardPlacement& placement);
+Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper);
+// With a point: the image stood there at scale 1.
+Result<void> copy_image_at_point_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
+                                              std::optional<std::pair<std::int32_t, std::int32_t>> point);
+
+Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper& keeper);
+
+}  // namespace brivanta::clipboard

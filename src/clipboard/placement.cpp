@@ -1,0 +1,153 @@
+#include "clipboard/placement.hpp"
+
+#include <cmath>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "image/byte_order.hpp"
+
+namespace brivanta::clipboard {
+
+namespace {
+
+constexpr std::size_t kMaxRecordBytes = 4096;
+constexpr std::uint64_t kMaxPngBytes = 256ULL << 20;
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned i = 0; i < length; ++i) fmt::format_to(std::back_inserter(text), "{:02x}", digest[i]);
+    return text;
+}
+
+bool valid_scale(float scale) { return std::isfinite(scale) && scale > 0.0F && scale <= 1.0F; }
+
+// The shortest text that reads back as the same float, always with a fraction or exponent.
+std::string float_text(float value) {
+    auto text = fmt::format("{}", value);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+template <class T>
+std::optional<T> integer_of(const nlohmann::json& value) {
+    if (!value.is_number_integer()) return std::nullopt;
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+        return static_cast<T>(number);
+    }
+    const auto number = value.get<std::int64_t>();
+    if (number < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+        (number > 0 && static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+        return std::nullopt;
+    return static_cast<T>(number);
+}
+
+template <std::size_t N>
+std::optional<std::array<std::int32_t, N>> int32_array(const nlohmann::json& value) {
+    if (!value.is_array() || value.size() != N) return std::nullopt;
+    std::array<std::int32_t, N> numbers{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto number = integer_of<std::int32_t>(value[i]);
+        if (!number) return std::nullopt;
+        numbers[i] = *number;
+    }
+    return numbers;
+}
+
+std::optional<ClipboardPlacement> layout_of(const nlohmann::json& record) {
+    const auto& layout = record.at("layout");
+    if (layout == "exact") {
+        if (record.size() != 8 || !record.contains("origin") || !record.contains("scale")) return std::nullopt;
+        const auto origin = int32_array<2>(record["origin"]);
+        if (!origin || !record["scale"].is_number()) return std::nullopt;
+        const double scale = record["scale"].get<double>();
+        if (!(scale > 0.0 && scale <= 1.0)) return std::nullopt;
+        return ExactPlacement{(*origin)[0], (*origin)[1], static_cast<float>(scale)};
+    }
+    if (layout == "scroll") {
+        if (record.size() != 8 || !record.contains("axis") || !record.contains("region")) return std::nullopt;
+        const auto& axis = record["axis"];
+        const auto region = int32_array<4>(record["region"]);
+        if (!region || (*region)[2] < 1 || (*region)[3] < 1) return std::nullopt;
+        if (axis != "vertical" && axis != "horizontal") return std::nullopt;
+        return ScrollPlacement{axis == "vertical" ? ScrollAxis::Vertical : ScrollAxis::Horizontal,
+                               (*region)[0], (*region)[1], (*region)[2], (*region)[3]};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<void> validate_placement(const ClipboardPlacement& placement) {
+    const bool valid = std::visit(
+        [](const auto& p) {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, ExactPlacement>) return valid_scale(p.scale);
+            else if constexpr (std::is_same_v<P, ScrollPlacement>) return p.width >= 1 && p.height >= 1;
+            else return true;
+        },
+        placement);
+    if (!valid) return core::Error::untranslated(core::ErrorKind::bad_input, "贴图落点无效");
+    return core::ok();
+}
+
+std::string placement_record(const ClipboardPlacement& placement, std::span<const std::uint8_t> png,
+                             std::uint32_t width, std::uint32_t height) {
+    std::string record;
+    record.reserve(128);
+    fmt::format_to(std::back_inserter(record),
+                   R"({{"version":2,"png_bytes":{},"png_sha256":"{}","width":{},"height":{},)",
+                   png.size(), sha256_hex(png), width, height);
+    if (const auto* exact = std::get_if<ExactPlacement>(&placement)) {
+        fmt::format_to(std::back_inserter(record), R"("layout":"exact","origin":[{},{}],"scale":{}}})",
+                       exact->x, exact->y, float_text(exact->scale));
+    } else if (const auto* scroll = std::get_if<ScrollPlacement>(&placement)) {
+        fmt::format_to(std::back_inserter(record), R"("layout":"scroll","axis":"{}","region":[{},{},{},{}]}})",
+                       scroll->axis == ScrollAxis::Vertical ? "vertical" : "horizontal", scroll->left,
+                       scroll->top, scroll->width, scroll->height);
+    }
+    return record;
+}
+
+std::optional<PlacedImage> read_placement_record(std::span<const std::uint8_t> record,
+                                                 std::span<const std::uint8_t> png) {
+    if (png.empty() || png.size() > kMaxPngBytes) return std::nullopt;
+    if (record.empty() || record.size() > kMaxRecordBytes) return std::nullopt;
+    const auto* start = reinterpret_cast<const char*>(record.data());
+    const std::string_view text(start, ::strnlen(start, record.size()));
+    const auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    for (const char* key : {"version", "png_bytes", "png_sha256", "width", "height", "layout"}) {
+        if (!parsed.contains(key)) return std::nullopt;
+    }
+    const auto version = integer_of<std::uint32_t>(parsed["version"]);
+    const auto png_bytes = integer_of<std::uint64_t>(parsed["png_bytes"]);
+    const auto width = integer_of<std::uint32_t>(parsed["width"]);
+    const auto height = integer_of<std::uint32_t>(parsed["height"]);
+    if (!version || *version != 2 || !png_bytes || !width || !height) return std::nullopt;
+    if (*png_bytes < 24 || *png_bytes > png.size() || !parsed["png_sha256"].is_string()) return std::nullopt;
+    const auto bound = png.first(static_cast<std::size_t>(*png_bytes));
+    if (parsed["png_sha256"].get<std::string>() != sha256_hex(bound)) return std::nullopt;
+    // The signature, then IHDR's length (13) and type, then its width and height.
+    if (std::memcmp(bound.data(), kPngSignature, 8) != 0 || image::load_be32(bound, 8) != 13 ||
+        std::memcmp(bound.data() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    if (image::load_be32(bound, 16) != *width || image::load_be32(bound, 20) != *height)
+        return std::nullopt;
+    auto placement = layout_of(parsed);
+    if (!placement) return std::nullopt;
+    return PlacedImage{std::move(*placement), *png_bytes};
+}
+
+}  // namespace brivanta::clipboard

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/file_io/unique_fd.hpp"
+
+namespace brivanta::platform {
+
+using core::Result;
+
+// One rendering of the clipboard content under its MIME type.
+struct ClipboardItem {
+    std::string mime_type;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The program that serves the clipboard once the copying process is gone: by default the running
+// program itself, started again with `kClipboardOwnerArgument` (its entry hands that argument to
+// `clipboard_owner_mode` before anything else).
+struct ClipboardOwnerProgram {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+
+inline constexpr std::string_view kClipboardOwnerArgument = "--brivanta-clipboard-owner";
+
+// The running program in its owner mode.
+Result<ClipboardOwnerProgram> own_clipboard_owner_program();
+
+// A background owner started before the content is ready, so that its start (exec, X connection)
+// overlaps the encoding of the payloads. Dropping it before `hand_over` lets the owner end quietly.
+class ClipboardOwnerLaunch {
+public:
+    static Result<ClipboardOwnerLaunch> start(const ClipboardOwnerProgram& owner);
+    // Hands the items over (a sealed memfd sent over the launch's socket) and returns once the
+    // owner holds the selection. Once only.
+    Result<void> hand_over(std::span<const ClipboardItem> items);
+
+private:
+    explicit ClipboardOwnerLaunch(core::UniqueFd socket) : socket_(std::move(socket)) {}
+    core::UniqueFd socket_;
+};
+
+// The content of an X selection lives only as long as the client that owns it, and a capture
+// process exits right after copying. This starts a small background owner (not a child: it
+// outlives this process and is never its zombie), hands it the items, and returns once the owner
+// holds the CLIPBOARD selection, so a paste right after the return already reads the new content.
+// The owner serves TARGETS, TIMESTAMP and the items (large ones incrementally) and ends when
+// another program takes the selection or the display goes away.
+Result<void> start_clipboard_owner(std::span<const ClipboardItem> items,
+                                   const ClipboardOwnerProgram& owner);
+
+// The owner mode, for the program entry: with `kClipboardOwnerArgument` as the first argument it
+// serves the items handed over on its standard input, reports on standard output once it owns the
+// selection, and answers the exit code; otherwise nullopt and the program goes on as usual.
+std::optional<int> clipboard_owner_mode(int argc, char** argv);
+
+// The wire form of the items between the copying process and the owner (both ours, but the owner
+// still refuses anything malformed rather than trusting it).
+struct ClipboardItemView {
+    std::string_view mime_type;
+    std::span<const std::uint8_t> bytes;
+};
+std::vector<std::uint8_t> encode_clipboard_items(std::span<const ClipboardItem> items);
+// The same into memory of exactly `encoded_clipboard_items_size` bytes.
+std::size_t encoded_clipboard_items_size(std::span<const ClipboardItem> items);
+void encode_clipboard_items_into(std::span<const ClipboardItem> items, std::span<std::uint8_t> out);
+// Views into `bytes`, which must outlive them.
+Result<std::vector<ClipboardItemView>> decode_clipboard_items(std::span<const std::uint8_t> bytes);
+
+}  // namespace brivanta::platform

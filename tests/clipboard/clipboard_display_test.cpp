@@ -1,0 +1,148 @@
+#include <signal.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "clipboard/clipboard_write.hpp"
+#include "clipboard/placement.hpp"
+#include "platform/clipboard_sequence.hpp"
+#include "platform/process.hpp"
+#include "support/file_text.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::clipboard {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 65536> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
+    ::pclose(pipe);
+    return out;
+}
+
+std::string paste(const std::string& target) {
+    return command_output("xclip -selection clipboard -t '" + target + "' -o 2>/dev/null");
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+platform::Process start_copier(const fs::path& png, bool hold) {
+    std::vector<std::string> arguments = {png.string()};
+    if (hold) arguments.emplace_back("hold");
+    platform::SpawnOptions options;
+    options.program = testing::test_peer_path("clipboard_copier");
+    options.arguments = arguments;
+    auto copier = platform::Process::spawn(options);
+    EXPECT_TRUE(copier);
+    return std::move(*copier);
+}
+
+// The copying process exits right after the copy; the content stays on the clipboard, listed under
+// every format, and a paste returns the very PNG that was copied with its placement record.
+TEST(ClipboardDisplay, ContentOutlivesTheCopyingProcess) {
+    testing::TempDataDir dir;
+    auto watch = platform::ClipboardSequence::watch();
+    ASSERT_TRUE(watch) << watch.error().message().en;
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        const auto png_path = dir.path() / ("copy" + std::to_string(run) + ".png");
+        auto copier = start_copier(png_path, false);
+        const auto exit = copier.wait(30'000);
+        ASSERT_TRUE(exit && *exit);
+        ASSERT_EQ(**exit, 0);
+        const std::string targets = paste("TARGETS");
+        for (const char* type : {"TARGETS", "TIMESTAMP", "image/png", "image/bmp",
+                                 "application/x-brivanta-pin-placement"}) {
+            EXPECT_NE(targets.find(type), std::string::npos) << type << " in " << targets;
+        }
+        const std::string copied = testing::read_file(png_path);
+        ASSERT_FALSE(copied.empty());
+        EXPECT_TRUE(paste("image/png") == copied);
+        const std::string bmp = paste("image/bmp");
+        EXPECT_EQ(bmp.size(), 14u + 124u + 320u * 200u * 4u);
+        const auto placed = read_placement_record(bytes_of(paste("application/x-brivanta-pin-placement")),
+                                                  bytes_of(copied));
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(std::get<ExactPlacement>(placed->placement), (ExactPlacement{100, 200, 1.0F}));
+        // Every copy took the selection once more.
+        const auto changes = watch->current();
+        ASSERT_TRUE(changes);
+        EXPECT_GE(*changes, static_cast<std::uint64_t>(run + 1));
+    }
+}
+
+// kill -9 of the copying process right after its copy loses nothing: the owner is not its child.
+TEST(ClipboardDisplay, KillingTheCopierKeepsThePaste) {
+    testing::TempDataDir dir;
+    const auto png_path = dir.path() / "held.png";
+    auto copier = start_copier(png_path, true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(png_path.string() + ".copied") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(png_path.string() + ".copied"));
+    ASSERT_TRUE(copier.kill(SIGKILL));
+    const auto exit = copier.wait(10'000);
+    ASSERT_TRUE(exit && *exit);
+    EXPECT_EQ(**exit, 128 + SIGKILL);
+    EXPECT_TRUE(paste("image/png") == testing::read_file(png_path));
+}
+
+// Another program taking the selection is counted, and the owner gives way to it.
+TEST(ClipboardDisplay, AnotherOwnerReplacesTheCopy) {
+    testing::TempDataDir dir;
+    auto copier = start_copier(dir.path() / "a.png", false);
+    ASSERT_TRUE(copier.wait(30'000));
+    auto watch = platform::ClipboardSequence::watch();
+    ASSERT_TRUE(watch);
+    const auto before = watch->current();
+    ASSERT_TRUE(before);
+    // xclip stays behind as the new owner: its output goes nowhere, or reading it would never end.
+    command_output("printf 'other text' | xclip -selection clipboard -i >/dev/null 2>&1");
+    // xclip takes the selection from its background child, after the command has returned.
+    std::uint64_t after = *before;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (after == *before && std::chrono::steady_clock::now() < deadline) {
+        const auto now = watch->current();
+        ASSERT_TRUE(now);
+        after = *now;
+        if (after == *before) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(after, *before);
+    EXPECT_EQ(paste("UTF8_STRING"), "other text");
+}
+
+// A copy at a point carries an exact placement with scale 1; a text copy answers the text targets.
+TEST(ClipboardDisplay, CopiesAtAPointAndText) {
+    const ClipboardKeeper keeper{.resident = nullptr,
+                                 .owner = {testing::test_peer_path("clipboard_copier"),
+                                           {std::string(platform::kClipboardOwnerArgument)}}};
+    image::BgraImage image;
+    image.width = 3;
+    image.height = 2;
+    image.pixels.assign(24, 90);
+    ASSERT_TRUE(copy_image_at_point_to_clipboard(image, keeper, std::pair{7, -3}));
+    const std::string png = paste("image/png");
+    const auto placed = read_placement_record(bytes_of(paste("application/x-brivanta-pin-placement")), bytes_of(png));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(std::get<ExactPlacement>(placed->placement), (ExactPlacement{7, -3, 1.0F}));
+
+    ASSERT_TRUE(copy_text_to_clipboard("剪贴板 text", keeper));
+    EXPECT_EQ(paste("UTF8_STRING"), "剪贴板 text");
+    EXPECT_EQ(paste("text/plain"), "剪贴板 text");
+    EXPECT_EQ(paste("TARGETS").find("image/png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivanta::clipboard
