@@ -30,6 +30,10 @@
 #include "settings/preferences.hpp"
 #include "support/temp_data_dir.hpp"
 
+// A thousand trials fork twice each: a small allocation quarantine keeps every fork of this
+// sanitized process cheap.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
+
 namespace brivanta::settings {
 
 // The whole record of the harness's own store: its payload's length and letters follow from the
@@ -90,6 +94,7 @@ class Trial {
 public:
     explicit Trial(const fs::path& dir)
         : places_(settings_places(dir, core::Environment{})),
+          defaults_(default_settings(places_)),
           spec_(core::described_store_spec<TrialRecord>(dir / "trial.json", kTrialMaxBytes)) {}
 
     // The child: starts the second writer, then both write and read until killed.
@@ -98,7 +103,6 @@ public:
         if (::fork() == 0) writer = 1;
         std::minstd_rand random(seed * 2 + writer);
         Sequences next = written;
-        const Settings base = default_settings(places_);
         auto started = std::chrono::steady_clock::now();
         const auto say = [&](Kind kind, std::uint8_t owner, std::uint64_t sequence) {
             const auto now = std::chrono::steady_clock::now();
@@ -114,7 +118,7 @@ public:
             case 1: {
                 const auto sequence = next[writer] + 1;
                 say(Kind::writing, static_cast<std::uint8_t>(writer), sequence);
-                const auto mine = settings_with_command_binding(base, kWriters[writer].command, hotkey_of(writer, sequence));
+                const auto mine = settings_with_command_binding(defaults_, kWriters[writer].command, hotkey_of(writer, sequence));
                 const bool saved = save_hotkey_settings(places_, mine, kWriters[writer].command).has_value();
                 if (saved) next[writer] = sequence;
                 say(saved ? Kind::written : Kind::refused, static_cast<std::uint8_t>(writer), sequence);
@@ -146,11 +150,10 @@ public:
         }
         const Settings settings = load_settings(places_);
         if (settings.read_failed) return std::nullopt;
-        const Settings defaults = default_settings(places_);
         for (std::size_t writer = 0; writer < std::size(kWriters); ++writer) {
             const auto now = effective_command_hotkey(settings, kWriters[writer].command);
             const auto value = [&](std::uint64_t sequence) {
-                return sequence == 0 ? effective_command_hotkey(defaults, kWriters[writer].command)
+                return sequence == 0 ? effective_command_hotkey(defaults_, kWriters[writer].command)
                                      : std::optional(hotkey_of(writer, sequence));
             };
             if (now == value(written[writer])) {
@@ -181,6 +184,7 @@ private:
     }
 
     SettingsPlaces places_;
+    Settings defaults_;
     core::StoreFileSpec<TrialRecord> spec_;
 };
 
