@@ -56,8 +56,15 @@ constexpr int kTrials = 1000;
 constexpr std::uint64_t kTrialMaxBytes = 65536;
 // A save takes about 10 ms in the sanitizer build (read, repair, encode, write, rename), so the
 // kill falls anywhere in the first two or three operations of a trial; the files carry over from
-// trial to trial, so successes build on each other.
+// trial to trial, so successes build on each other. On a loaded machine saves take longer: after
+// every 25 trials in a row without one that returned, the window doubles, up to 160 ms.
 constexpr std::uint32_t kKillWindowMicros = 20'000;
+constexpr int kTrialsBeforeWidening = 25;
+constexpr int kMaxWidenings = 3;
+
+std::uint32_t kill_window_micros(int trials_without_success) {
+    return kKillWindowMicros << std::min(trials_without_success / kTrialsBeforeWidening, kMaxWidenings);
+}
 
 std::string payload_of(std::uint64_t sequence) {
     return std::string(sequence * 7919 % 30000, static_cast<char>('a' + sequence % 26));
@@ -227,6 +234,7 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
     int kills_during_writes = 0;
     int writes = 0;
     int refusals = 0;
+    int trials_without_success = 0;
     std::uint64_t write_micros = 0;
     for (int round = 0; round < kTrials; ++round) {
         int fds[2];
@@ -245,7 +253,7 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
         // operations rather than in the fork.
         Report ready{};
         ASSERT_EQ(::read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % (kKillWindowMicros + 1)));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (kill_window_micros(trials_without_success) + 1)));
         kill_writers(child);
         const auto reports = read_reports(fds[0]);
         ::close(fds[0]);
@@ -263,6 +271,9 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
             if (report.kind != Kind::writing) in_flight[report.owner] = 0;
         }
         for (const auto sequence : in_flight) kills_during_writes += sequence != 0;
+        const bool any_written =
+            std::ranges::any_of(reports, [](const Report& report) { return report.kind == Kind::written; });
+        trials_without_success = any_written ? 0 : trials_without_success + 1;
         const auto stored = trial.stored(written, in_flight);
         ASSERT_TRUE(stored) << "trial " << round << ": a file holds neither the last written value nor the one in flight";
         ASSERT_FALSE(any_set_aside(dir.path())) << "trial " << round << ": a healthy file was set aside";
