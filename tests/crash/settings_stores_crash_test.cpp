@@ -30,6 +30,10 @@
 #include "settings/preferences.hpp"
 #include "support/temp_data_dir.hpp"
 
+// A thousand trials fork twice each: a small allocation quarantine keeps every fork of this
+// sanitized process cheap.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
+
 namespace brivanta::settings {
 
 // The whole record of the harness's own store: its payload's length and letters follow from the
@@ -52,8 +56,15 @@ constexpr int kTrials = 1000;
 constexpr std::uint64_t kTrialMaxBytes = 65536;
 // A save takes about 10 ms in the sanitizer build (read, repair, encode, write, rename), so the
 // kill falls anywhere in the first two or three operations of a trial; the files carry over from
-// trial to trial, so successes build on each other.
+// trial to trial, so successes build on each other. On a loaded machine saves take longer: after
+// every 25 trials in a row without one that returned, the window doubles, up to 160 ms.
 constexpr std::uint32_t kKillWindowMicros = 20'000;
+constexpr int kTrialsBeforeWidening = 25;
+constexpr int kMaxWidenings = 3;
+
+std::uint32_t kill_window_micros(int trials_without_success) {
+    return kKillWindowMicros << std::min(trials_without_success / kTrialsBeforeWidening, kMaxWidenings);
+}
 
 std::string payload_of(std::uint64_t sequence) {
     return std::string(sequence * 7919 % 30000, static_cast<char>('a' + sequence % 26));
@@ -90,6 +101,7 @@ class Trial {
 public:
     explicit Trial(const fs::path& dir)
         : places_(settings_places(dir, core::Environment{})),
+          defaults_(default_settings(places_)),
           spec_(core::described_store_spec<TrialRecord>(dir / "trial.json", kTrialMaxBytes)) {}
 
     // The child: starts the second writer, then both write and read until killed.
@@ -98,7 +110,6 @@ public:
         if (::fork() == 0) writer = 1;
         std::minstd_rand random(seed * 2 + writer);
         Sequences next = written;
-        const Settings base = default_settings(places_);
         auto started = std::chrono::steady_clock::now();
         const auto say = [&](Kind kind, std::uint8_t owner, std::uint64_t sequence) {
             const auto now = std::chrono::steady_clock::now();
@@ -114,7 +125,7 @@ public:
             case 1: {
                 const auto sequence = next[writer] + 1;
                 say(Kind::writing, static_cast<std::uint8_t>(writer), sequence);
-                const auto mine = settings_with_command_binding(base, kWriters[writer].command, hotkey_of(writer, sequence));
+                const auto mine = settings_with_command_binding(defaults_, kWriters[writer].command, hotkey_of(writer, sequence));
                 const bool saved = save_hotkey_settings(places_, mine, kWriters[writer].command).has_value();
                 if (saved) next[writer] = sequence;
                 say(saved ? Kind::written : Kind::refused, static_cast<std::uint8_t>(writer), sequence);
@@ -146,11 +157,10 @@ public:
         }
         const Settings settings = load_settings(places_);
         if (settings.read_failed) return std::nullopt;
-        const Settings defaults = default_settings(places_);
         for (std::size_t writer = 0; writer < std::size(kWriters); ++writer) {
             const auto now = effective_command_hotkey(settings, kWriters[writer].command);
             const auto value = [&](std::uint64_t sequence) {
-                return sequence == 0 ? effective_command_hotkey(defaults, kWriters[writer].command)
+                return sequence == 0 ? effective_command_hotkey(defaults_, kWriters[writer].command)
                                      : std::optional(hotkey_of(writer, sequence));
             };
             if (now == value(written[writer])) {
@@ -181,6 +191,7 @@ private:
     }
 
     SettingsPlaces places_;
+    Settings defaults_;
     core::StoreFileSpec<TrialRecord> spec_;
 };
 
@@ -223,6 +234,7 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
     int kills_during_writes = 0;
     int writes = 0;
     int refusals = 0;
+    int trials_without_success = 0;
     std::uint64_t write_micros = 0;
     for (int round = 0; round < kTrials; ++round) {
         int fds[2];
@@ -241,7 +253,7 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
         // operations rather than in the fork.
         Report ready{};
         ASSERT_EQ(::read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % (kKillWindowMicros + 1)));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (kill_window_micros(trials_without_success) + 1)));
         kill_writers(child);
         const auto reports = read_reports(fds[0]);
         ::close(fds[0]);
@@ -259,6 +271,9 @@ TEST(SettingsStoresCrash, EveryFileKeepsTheLastWrittenValueOrTheOneInFlight) {
             if (report.kind != Kind::writing) in_flight[report.owner] = 0;
         }
         for (const auto sequence : in_flight) kills_during_writes += sequence != 0;
+        const bool any_written =
+            std::ranges::any_of(reports, [](const Report& report) { return report.kind == Kind::written; });
+        trials_without_success = any_written ? 0 : trials_without_success + 1;
         const auto stored = trial.stored(written, in_flight);
         ASSERT_TRUE(stored) << "trial " << round << ": a file holds neither the last written value nor the one in flight";
         ASSERT_FALSE(any_set_aside(dir.path())) << "trial " << round << ": a healthy file was set aside";

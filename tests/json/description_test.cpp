@@ -136,6 +136,14 @@ TEST(RecordDescription, ArrayFormFollowsTheKeyOrder) {
     EXPECT_EQ(tree.error().message, "invalid type: sequence, expected struct Policies");
 }
 
+// Text input is not checked for UTF-8, so a stored cell may bring other bytes into a tree: the
+// refusal that quotes such a string shows them replaced instead of failing to be written.
+TEST(RecordDescription, TreeRefusalQuotesAStringThatIsNotUtf8) {
+    auto tree = read_tree_value<Policies>(tree_of("{\"required\":\"a\x8e\x8b\"}"));
+    ASSERT_FALSE(tree);
+    EXPECT_EQ(tree.error().message, "invalid type: string \"a\xEF\xBF\xBD\xEF\xBF\xBD\", expected u32");
+}
+
 enum class Shape : std::uint8_t { square, circle };
 constexpr std::string_view kShapeNames[] = {"square", "circle"};
 

@@ -95,6 +95,21 @@ TEST(OcrManifest, RefusesEveryBadField) {
     json missing = base;
     missing["models"].erase("detection");
     EXPECT_EQ(failure_of(missing).rfind("OCR 清单 JSON 无效", 0), 0u);
+    // Numbers that are not whole or do not fit their field are refused, never converted.
+    const std::pair<const char*, json> bad_numbers[] = {
+        {"/runtime_api", 4.8e30},
+        {"/runtime_api", -1},
+        {"/runtime_api", 24.5},
+        {"/models/detection/bytes", -4745517},
+        {"/models/contract/recognition_height", 4294967344ULL},
+        {"/models/contract/detection_mean/0", 1e300},
+    };
+    for (const auto& [field, value] : bad_numbers) {
+        SCOPED_TRACE(field);
+        json manifest = base;
+        manifest[json::json_pointer(field)] = value;
+        EXPECT_EQ(failure_of(manifest).rfind("OCR 清单 JSON 无效", 0), 0u);
+    }
     json upper = base;
     upper["models"]["detection"]["sha256"] =
         "30A86F5731181461D08021402766601E4302A9B9B9666BE8AFF402696339CDFF";

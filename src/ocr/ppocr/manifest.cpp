@@ -1,5 +1,10 @@
 #include "ocr/ppocr/manifest.hpp"
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "ocr/ocr_error.hpp"
@@ -24,8 +29,15 @@ core::Error manifest_error(const std::string& text) {
 std::string text_at(const json& object, const char* key) {
     return object.at(key).get<std::string>();
 }
-std::uint64_t unsigned_at(const json& object, const char* key) {
-    return object.at(key).get<std::uint64_t>();
+// Whole numbers only, within the field's type: the library's own conversion would wrap a negative
+// number and turn a fraction or an out-of-range one into an undefined value.
+template <class T = std::uint64_t>
+T unsigned_at(const json& object, const char* key) {
+    const auto& value = object.at(key);
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > std::numeric_limits<T>::max()) {
+        throw std::out_of_range(std::string(key) + " must be a whole number in range");
+    }
+    return static_cast<T>(value.get<std::uint64_t>());
 }
 
 ManifestAsset read_asset(const json& object) {
@@ -44,9 +56,18 @@ ManifestAsset read_asset(const json& object) {
 }
 
 std::array<float, 3> triple_at(const json& object, const char* key) {
-    const auto values = object.at(key).get<std::vector<float>>();
-    if (values.size() != 3) throw std::out_of_range(std::string(key) + " must hold three values");
-    return {values[0], values[1], values[2]};
+    const auto& values = object.at(key);
+    if (!values.is_array() || values.size() != 3) throw std::out_of_range(std::string(key) + " must hold three values");
+    std::array<float, 3> triple{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        // A number past the float range has no float value; the conversion would be undefined.
+        const double value = values[i].get<double>();
+        if (!(std::abs(value) <= std::numeric_limits<float>::max())) {
+            throw std::out_of_range(std::string(key) + " must hold numbers in range");
+        }
+        triple[i] = static_cast<float>(value);
+    }
+    return triple;
 }
 
 ModelContract read_contract(const json& object) {
@@ -57,11 +78,11 @@ ModelContract read_contract(const json& object) {
     contract.detection_std = triple_at(object, "detection_std");
     contract.classification_input = text_at(object, "classification_input");
     contract.classification_output = text_at(object, "classification_output");
-    contract.classification_height = object.at("classification_height").get<std::uint32_t>();
-    contract.classification_width = object.at("classification_width").get<std::uint32_t>();
+    contract.classification_height = unsigned_at<std::uint32_t>(object, "classification_height");
+    contract.classification_width = unsigned_at<std::uint32_t>(object, "classification_width");
     contract.recognition_input = text_at(object, "recognition_input");
     contract.recognition_output = text_at(object, "recognition_output");
-    contract.recognition_height = object.at("recognition_height").get<std::uint32_t>();
+    contract.recognition_height = unsigned_at<std::uint32_t>(object, "recognition_height");
     contract.recognition_classes = unsigned_at(object, "recognition_classes");
     contract.dictionary_entries = unsigned_at(object, "dictionary_entries");
     return contract;
