@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/decode/entries.hpp"
 #include "image/decoders/decoder_table.hpp"
 #include "image/metadata/icc_profile.hpp"
 #include "support/file_text.hpp"
@@ -123,7 +124,7 @@ TEST(ExportMetadata, ExiftoolReadsWhatEachPolicyAttached) {
             EXPECT_EQ(has(json, "\"ExifImageWidth\": 40,"), with_exif) << json;
             EXPECT_EQ(has(json, "\"Orientation\": 1,"), with_exif) << json;
             EXPECT_FALSE(has(json, "\"Warning\"")) << json;
-            const auto decoded = decode_image(*file, {}, {});
+            const auto decoded = decode_image_bytes(*file);
             ASSERT_TRUE(decoded) << decoded.error().message().en;
             EXPECT_EQ(decoded->width, 40u);
         }

@@ -36,7 +36,7 @@ core::Result<core::SaveTempFile> write_snapshot_temp_png(const std::filesystem::
     naming.prefix = ".pin-snapshot-";
     BRIVANTA_TRY(auto temp, core::create_save_temp_file(folder / "snapshot.png", naming));
     BRIVANTA_TRY_VOID(temp.write_all(bytes));
-    BRIVANTA_TRY_VOID(temp.sync_and_close());
+    BRIVANTA_TRY_VOID(temp.sync());
     return temp;
 }
 
