@@ -5,9 +5,8 @@
 //   pin_workspace_crash <kills> [seed]
 #include <csignal>
 #include <cstdio>
-#include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -29,7 +28,10 @@ namespace {
 using namespace brivanta;
 using namespace brivanta::pin;
 
-// One line per operation that returned success, flushed before the next operation starts.
+// Lines flushed to disk in the order of the operations: an intent before an operation that may
+// take something away ("publishing", "closing", "deleting"), and "published" once it returned
+// success. A kill may land between an operation's success and its line, so an intent alone means
+// "either outcome".
 void journal(int fd, const std::string& line) {
     const std::string text = line + "\n";
     if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::fsync(fd) != 0) ::_exit(3);
@@ -60,6 +62,7 @@ image::BgraImage shaded(std::uint32_t shade) {
                 if (open_ids.size() > 30) break;
                 auto registered = register_pin_record(root, state, placement, WindowSizing::general);
                 if (!registered) break;
+                journal(journal_fd, "publishing " + registered->record.id);
                 auto published = publish_pin_bitmap_snapshot(root, registered->record.id, shaded(step),
                                                              {.state = state, .placement = placement});
                 if (published) journal(journal_fd, "published " + registered->record.id + " " + published->image_file);
@@ -68,6 +71,7 @@ image::BgraImage shaded(std::uint32_t shade) {
             }
             case 1: {  // annotate-save: a new snapshot of an existing pin
                 const std::string id = pick();
+                journal(journal_fd, "publishing " + id);
                 auto published = publish_pin_bitmap_snapshot(root, id, shaded(step), {.state = state, .placement = placement});
                 if (published) journal(journal_fd, "published " + id + " " + published->image_file);
                 break;
@@ -79,23 +83,24 @@ image::BgraImage shaded(std::uint32_t shade) {
             }
             case 3: {  // close it (closed pins may later be trimmed)
                 const std::string id = pick();
-                if (publish_pin_bitmap_snapshot(root, id, shaded(step), {.state = state, .placement = placement, .closed = true}))
-                    journal(journal_fd, "closed " + id);
+                journal(journal_fd, "closing " + id);
+                (void)publish_pin_bitmap_snapshot(root, id, shaded(step), {.state = state, .placement = placement, .closed = true});
                 break;
             }
             default: {
                 const std::string id = pick();
-                if (delete_pin_record(root, id, DeleteBy::other)) journal(journal_fd, "deleted " + id);
+                journal(journal_fd, "deleting " + id);
+                (void)delete_pin_record(root, id, DeleteBy::other);
                 break;
             }
         }
     }
 }
 
-// What the journal promises: the last image of every pin that was published and neither closed
-// nor deleted since.
-std::map<std::string, std::string> promised(const std::filesystem::path& journal_path) {
-    std::map<std::string, std::string> pins;
+// What the journal promises: every pin published and not meant to be closed or deleted since,
+// with its last snapshot when no newer publication may have landed unrecorded.
+std::map<std::string, std::optional<std::string>> promised(const std::filesystem::path& journal_path) {
+    std::map<std::string, std::optional<std::string>> pins;
     std::ifstream in(journal_path);
     std::string line;
     while (std::getline(in, line)) {
@@ -103,7 +108,8 @@ std::map<std::string, std::string> promised(const std::filesystem::path& journal
         std::string what, id, name;
         words >> what >> id >> name;
         if (what == "published") pins[id] = name;
-        if (what == "closed" || what == "deleted") pins.erase(id);
+        if (what == "publishing" && pins.contains(id)) pins[id].reset();
+        if (what == "closing" || what == "deleting") pins.erase(id);
     }
     return pins;
 }
@@ -114,7 +120,7 @@ std::string check(const std::filesystem::path& root, const std::filesystem::path
     for (const auto& [id, name] : promised(journal_path)) {
         const PinRecord* record = find_pin_record(*workspace, id);
         if (!record) return "a published pin is missing: " + id;
-        if (record->image_file != name) return "a pin lost its last snapshot: " + id;
+        if (name && record->image_file != *name) return "a pin lost its last snapshot: " + id;
     }
     for (const auto& record : workspace->pins) {
         if (!record.image_file) continue;
@@ -154,8 +160,9 @@ int main(int argc, char** argv) {
         }
     }
     std::ifstream lines(journal_path);
-    const auto operations = std::count(std::istreambuf_iterator<char>(lines), {}, '\n');
-    std::printf("%d kills, %ld operations seen to succeed, every promised pin intact (seed %u)\n", kills,
-                static_cast<long>(operations), seed);
+    std::size_t operations = 0;
+    for (std::string line; std::getline(lines, line);) if (line.starts_with("published")) ++operations;
+    std::printf("%d kills, %zu publications seen to succeed, every promised pin intact (seed %u)\n", kills,
+                operations, seed);
     return 0;
 }
