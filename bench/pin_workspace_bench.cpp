@@ -97,10 +97,12 @@ image::BgraImage noise_image(std::uint32_t width, std::uint32_t height) {
 void BM_Adjust4KPin(benchmark::State& state) {
     const auto base = noise_image(3840, 2160);
     const WireAdjustments adjustments{.turns = 1, .flip_x = true, .flip_y = false, .grayscale = false, .invert = true, .brightness = 20};
-    const int workers = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    // Argument 0: every core; 1: one worker, the cost of the pass itself.
+    const int all = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const int workers = state.range(0) == 0 ? all : static_cast<int>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(adjust_pin_pixels(base, adjustments, workers));
 }
-BENCHMARK(BM_Adjust4KPin)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Adjust4KPin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_Resample4KTo1080p(benchmark::State& state) {
     const auto base = noise_image(3840, 2160);
