@@ -108,8 +108,12 @@ void BM_Resample4KTo1080p(benchmark::State& state) {
     const auto base = noise_image(3840, 2160);
     const PlaneSource source{{{base.pixels, 0, 0, 3840, 2160}}, {0, 0, 3840, 2160}, std::nullopt, std::nullopt};
     const render::OutputProjection projection{{0, 0, 3840, 2160}, 0.0f, 0.0f, 1920, 1080, 0.5f, 0.5f};
-    for (auto _ : state) benchmark::DoNotOptimize(resample_plane_source(source, projection));
+    // Argument 0: the worker count the resampler picks; 1: one worker.
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(state.range(0) == 0 ? resample_plane_source(source, projection)
+                                                     : resample_plane_source(source, projection, 1));
+    }
 }
-BENCHMARK(BM_Resample4KTo1080p)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Resample4KTo1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace

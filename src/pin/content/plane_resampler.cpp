@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -93,12 +94,26 @@ public:
     }
 
 private:
-    void write_plane(CachedRow& entry, const SourcePlane& plane, std::vector<std::uint8_t>& bytes) const {
+    void write_plane(CachedRow& entry, const SourcePlane& plane) {
         const std::uint32_t row = entry.row;
         if (row < plane.y || row - plane.y >= plane.height) return;
         const std::uint64_t begin = std::max<std::uint64_t>(plane.x, first_column_);
         const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{plane.x} + plane.width,
                                                           std::uint64_t{first_column_} + columns_);
+        if (begin >= end) return;
+        // The common case in one copy: the plane's bytes reach the end of the overlap and no
+        // column of it has failed before.
+        const std::uint64_t first_index = std::uint64_t{row - plane.y} * plane.width + (begin - plane.x);
+        const std::uint64_t last_index = first_index + (end - begin) - 1;
+        const auto first_column = static_cast<std::size_t>(begin - first_column_);
+        const auto count = static_cast<std::size_t>(end - begin);
+        const auto states = std::span(entry.state).subspan(first_column, count);
+        if (last_index < kIndexLimit && last_index * 4 + 4 <= plane.pixels.size() &&
+            std::ranges::all_of(states, [](std::uint8_t state) { return state <= kMissing; })) {
+            std::copy_n(plane.pixels.data() + first_index * 4, count * 4, bytes_.data() + first_column * 4);
+            std::ranges::fill(states, std::uint8_t{kPresent});
+            return;
+        }
         for (std::uint64_t x = begin; x < end; ++x) {
             const std::size_t column = static_cast<std::size_t>(x - first_column_);
             if (entry.state[column] > kMissing) continue;
@@ -108,36 +123,37 @@ private:
             } else if (index * 4 + 4 > plane.pixels.size()) {
                 entry.state[column] = kIncomplete;
             } else {
-                std::copy_n(plane.pixels.data() + index * 4, 4, bytes.data() + column * 4);
+                std::copy_n(plane.pixels.data() + index * 4, 4, bytes_.data() + column * 4);
                 entry.state[column] = kPresent;
             }
         }
     }
 
-    void fill(CachedRow& entry, std::uint32_t row) const {
+    void fill(CachedRow& entry, std::uint32_t row) {
         entry.row = row;
         entry.state.assign(columns_, kMissing);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(columns_) * 4, 0);
-        for (const auto& plane : source_.planes) write_plane(entry, plane, bytes);
-        if (source_.overlay) write_plane(entry, *source_.overlay, bytes);
+        bytes_.assign(static_cast<std::size_t>(columns_) * 4, 0);
+        for (const auto& plane : source_.planes) write_plane(entry, plane);
+        if (source_.overlay) write_plane(entry, *source_.overlay);
         if (source_.fill) {
             const std::uint32_t word = *source_.fill;
             for (std::size_t column = 0; column < columns_; ++column) {
                 if (entry.state[column] != kMissing) continue;
                 for (int channel = 0; channel < 4; ++channel)
-                    bytes[column * 4 + static_cast<std::size_t>(channel)] = static_cast<std::uint8_t>(word >> (8 * channel));
+                    bytes_[column * 4 + static_cast<std::size_t>(channel)] = static_cast<std::uint8_t>(word >> (8 * channel));
                 entry.state[column] = kPresent;
             }
         }
         entry.complete = std::ranges::all_of(entry.state, [](std::uint8_t state) { return state == kPresent; });
         entry.pixels.clear();
-        premultiply_pixels_f64(bytes, entry.pixels);
+        premultiply_pixels_f64(bytes_, entry.pixels);
     }
 
     const PlaneSource& source_;
     std::uint32_t first_column_;
     std::uint32_t columns_;
     std::vector<CachedRow> entries_;
+    std::vector<std::uint8_t> bytes_;  // the row being filled, before premultiplying
 };
 
 std::uint8_t channel(double value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0)); }
@@ -162,18 +178,18 @@ core::Result<void> render_rows(const PlaneSource& source, const Taps& taps, std:
         std::uint8_t* target = out + static_cast<std::size_t>(y) * width * 4;
         for (std::size_t x = 0; x < width; ++x, target += 4) {
             const AxisTap& tx = taps.columns[x];
-            const std::array<std::pair<const CachedRow*, std::uint32_t>, 4> corners{
-                {{&upper, tx.i0}, {&upper, tx.i1}, {&lower, tx.i0}, {&lower, tx.i1}}};
-            const std::array<double, 4> weights{(1 - ty.fraction) * (1 - tx.fraction), (1 - ty.fraction) * tx.fraction,
-                                                (1 - tx.fraction) * ty.fraction, tx.fraction * ty.fraction};
+            const double weights[4] = {(1 - ty.fraction) * (1 - tx.fraction), (1 - ty.fraction) * tx.fraction,
+                                       (1 - tx.fraction) * ty.fraction, tx.fraction * ty.fraction};
+            const CachedRow* rows[4] = {&upper, &upper, &lower, &lower};
+            const std::uint32_t columns[4] = {tx.i0, tx.i1, tx.i0, tx.i1};
             double sum[4] = {0, 0, 0, 0};
             for (std::size_t c = 0; c < 4; ++c) {
                 const double weight = weights[c];
                 if (weight == 0.0) continue;
-                const auto& [row, column] = corners[c];
-                const std::size_t at = column - taps.first_column;
-                if (!row->complete && row->state[at] != kPresent) return std::unexpected(state_error(row->state[at]));
-                const double* p = &row->pixels[at * 4];
+                const CachedRow& row = *rows[c];
+                const std::size_t at = columns[c] - taps.first_column;
+                if (!row.complete && row.state[at] != kPresent) return std::unexpected(state_error(row.state[at]));
+                const double* p = &row.pixels[at * 4];
                 sum[0] += p[0] * weight;
                 sum[1] += p[1] * weight;
                 sum[2] += p[2] * weight;
