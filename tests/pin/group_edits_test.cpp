@@ -60,9 +60,12 @@ TEST(PinGroupEdits, AnEditAlreadyInEffectSavesNothing) {
     auto again = apply_pin_group_edit(fixture.root, ClosePin{ids[0]});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->revision, revision);
-    auto reopened = apply_pin_group_edit(fixture.root, ReopenPin{ids[0]});
+    auto claimed = claim_pin_record(fixture.root, ids[0]);
+    ASSERT_TRUE(claimed);
+    ASSERT_TRUE(reopen_leased_pin_record(claimed->lease));
+    auto reopened = open_and_load_pin_workspace(fixture.root);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->revision, revision + 1);
+    EXPECT_EQ(reopened->revision, revision + 2);  // the claim's control number, then the reopen
     EXPECT_EQ(reopened->pins.back().id, ids[0]);  // keeps its place
     EXPECT_EQ(message_of(apply_pin_group_edit(fixture.root, SetPinTitle{"pin-00000000000000000000000000000000-00000000-0000000000000009", "x"})),
               "贴图记录不存在");
