@@ -13,6 +13,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,7 +144,12 @@ int main(int argc, char** argv) {
     for (int kill = 0; kill < kills; ++kill) {
         const std::uint32_t child_seed = static_cast<std::uint32_t>(random());
         const pid_t child = ::fork();
-        if (child == 0) run_child(root, journal_fd, child_seed);
+        if (child == 0) {
+            // A child outlives no driver: it would go on editing forever.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() == 1) ::_exit(5);
+            run_child(root, journal_fd, child_seed);
+        }
         // Up to 250 ms: a sanitizer build under load needs ~100 ms per durable operation, so the
         // child finishes some operations and is caught inside others.
         ::usleep(static_cast<useconds_t>(random() % 250'000));
