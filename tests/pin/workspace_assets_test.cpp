@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/record_updates.hpp"
 #include "pin/workspace/file_sweep.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/pin_records.hpp"
@@ -210,6 +211,47 @@ TEST(PinTrimming, TheSpaceBudgetRecordsWhatItRemovesAndSaysSo) {
     std::string line;
     ASSERT_TRUE(std::getline(log, line));
     EXPECT_NE(line.find(closed_id), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivanta::pin
+
+namespace brivanta::pin {
+namespace {
+
+constexpr std::string_view kOwner = "pin-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000001";
+const std::string kLegacyAsset = std::string(kOwner) + "-asset-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000009.png";
+
+std::string legacy_workspace(std::string_view image_file) {
+    return std::string(R"({"version":2,"groups":[{"id":"0","name":"默认"}],"currentGroup":"0","restoreOnStartup":true,)")
+           + R"("pins":[{"id":")" + std::string(kOwner) +
+           R"(","groupId":"0","title":"","status":"active","hidden":false,"placement":{"x":0,"y":0,"width":10,)"
+           R"("height":10},"state":{"zoom":1,"opacity":255,"locked":false,"topmost":true,"thumbnail":false,)"
+           R"("normalZoom":1,"turns":0,"flipX":false,"flipY":false,"grayscale":false,"invert":false,"brightness":0},)"
+           R"("imageFile":")" + std::string(image_file) + R"(","updatedMs":1}],"revision":3})";
+}
+
+TEST(PinLayoutMigration, LegacyAssetsMoveIntoPinsWithoutReplacingAnything) {
+    WorkspaceFixture fixture;
+    std::filesystem::create_directories(fixture.root);
+    std::ofstream(fixture.root / "workspace.json") << legacy_workspace(kLegacyAsset);
+    std::ofstream(fixture.root / kLegacyAsset) << "legacy pixels";
+    std::ofstream(fixture.root / "workspace.lock") << "";
+    ASSERT_TRUE(open_and_load_pin_workspace(fixture.root));
+
+    // Any locked operation migrates: the record gets a current-layout name in `pins`.
+    ASSERT_TRUE(save_pin_placement(fixture.root, std::string(kOwner), {}, {.x = 5, .y = 0, .width = 10, .height = 10},
+                                   SizingChoice::keep));
+    auto workspace = open_and_load_pin_workspace(fixture.root);
+    ASSERT_TRUE(workspace);
+    const auto& name = workspace->pins.at(0).image_file;
+    ASSERT_TRUE(name && parse_pin_asset_name(*name));
+    std::ifstream moved(fixture.root / "pins" / *name);
+    std::string text;
+    std::getline(moved, text);
+    EXPECT_EQ(text, "legacy pixels");
+    EXPECT_FALSE(std::filesystem::exists(fixture.root / kLegacyAsset));
+    EXPECT_FALSE(std::filesystem::exists(fixture.root / "workspace.lock"));
 }
 
 }  // namespace

@@ -10,39 +10,53 @@ namespace {
 
 // Rows per task: enough work per task to pay for handing it out, few enough to balance.
 constexpr std::uint32_t kRowsPerTask = 64;
+constexpr std::uint32_t kTileColumns = 64;
 
 std::uint8_t grey(const std::uint8_t* pixel) {
     return static_cast<std::uint8_t>((29 * pixel[0] + 150 * pixel[1] + 77 * pixel[2] + 128) >> 8);
 }
 
+// The base pixel that output pixel (x'', y'') shows (flips already undone), by the turns.
+std::int64_t source_index(const AdjustmentPass& pass, std::int64_t xx, std::int64_t yy) {
+    const std::int64_t w = pass.base.width;
+    const std::int64_t h = pass.base.height;
+    switch (pass.turns) {
+        case 1: return (h - 1 - xx) * w + yy;
+        case 2: return (h - 1 - yy) * w + (w - 1 - xx);
+        case 3: return xx * w + (w - 1 - yy);
+        default: return yy * w + xx;
+    }
+}
+
 void adjust_rows(const AdjustmentPass& pass, const std::uint8_t* base, std::uint8_t* out, std::uint32_t first_row,
                  std::uint32_t end_row) {
-    const std::uint64_t w = pass.base.width;
-    const std::uint64_t h = pass.base.height;
     const PixelSize output = adjusted_size(pass.base, pass.turns);
-    for (std::uint32_t y_out = first_row; y_out < end_row; ++y_out) {
-        const std::uint64_t yy = pass.flip_y ? output.height - 1 - y_out : y_out;
-        std::uint8_t* target = out + static_cast<std::uint64_t>(y_out) * output.width * 4;
-        for (std::uint32_t x_out = 0; x_out < output.width; ++x_out, target += 4) {
-            const std::uint64_t xx = pass.flip_x ? output.width - 1 - x_out : x_out;
-            std::uint64_t sx = xx;
-            std::uint64_t sy = yy;
-            switch (pass.turns) {
-                case 1: sx = yy, sy = h - 1 - xx; break;
-                case 2: sx = w - 1 - xx, sy = h - 1 - yy; break;
-                case 3: sx = w - 1 - yy, sy = xx; break;
-                default: break;
+    // Along an output row the base index moves by a fixed step: the row walk of the formulas
+    // without their per-pixel arithmetic.
+    const std::int64_t w = pass.base.width;
+    const std::int64_t along[4] = {1, -w, -1, w};
+    const std::int64_t step = pass.flip_x ? -along[pass.turns] : along[pass.turns];
+    // Tiles of 64 columns by the task's rows: a quarter turn reads the base down its columns, and
+    // a tile keeps those reads within a small block of the base.
+    for (std::uint32_t x_begin = 0; x_begin < output.width; x_begin += kTileColumns) {
+        const std::uint32_t x_end = std::min(output.width, x_begin + kTileColumns);
+        for (std::uint32_t y_out = first_row; y_out < end_row; ++y_out) {
+            const std::int64_t yy = pass.flip_y ? std::int64_t{output.height} - 1 - y_out : y_out;
+            const std::int64_t first_xx = pass.flip_x ? std::int64_t{output.width} - 1 - x_begin : x_begin;
+            std::int64_t index = source_index(pass, first_xx, yy);
+            std::uint8_t* target = out + (static_cast<std::uint64_t>(y_out) * output.width + x_begin) * 4;
+            for (std::uint32_t x_out = x_begin; x_out < x_end; ++x_out, target += 4, index += step) {
+                const std::uint8_t* source = base + index * 4;
+                if (pass.grayscale) {
+                    const std::uint8_t value = pass.table[grey(source)];
+                    target[0] = target[1] = target[2] = value;
+                } else {
+                    target[0] = pass.table[source[0]];
+                    target[1] = pass.table[source[1]];
+                    target[2] = pass.table[source[2]];
+                }
+                target[3] = source[3];
             }
-            const std::uint8_t* source = base + (sy * w + sx) * 4;
-            if (pass.grayscale) {
-                const std::uint8_t value = pass.table[grey(source)];
-                target[0] = target[1] = target[2] = value;
-            } else {
-                target[0] = pass.table[source[0]];
-                target[1] = pass.table[source[1]];
-                target[2] = pass.table[source[2]];
-            }
-            target[3] = source[3];
         }
     }
 }

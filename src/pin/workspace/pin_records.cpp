@@ -8,6 +8,7 @@
 
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/file_sweep.hpp"
+#include "pin/workspace/group_edits.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/validation.hpp"
@@ -194,6 +195,11 @@ core::Result<void> save_pin_placement(const std::filesystem::path& root, std::st
     if (sizing != SizingChoice::keep) record->window_sizing = static_cast<WindowSizing>(sizing);
     record->updated_ms = now_unix_ms();
     BRIVANTA_TRY_VOID(commit_pin_workspace(root, workspace, keeping(id)));
+    return {};
+}
+
+core::Result<void> reopen_leased_pin_record(const PinLease& lease) {
+    BRIVANTA_TRY_VOID(apply_pin_group_edit(lease.root, ReopenPin{lease.record_id}));
     return {};
 }
 

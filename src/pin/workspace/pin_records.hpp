@@ -62,6 +62,9 @@ core::Result<void> delete_pin_record(const std::filesystem::path& root, std::str
 core::Result<void> save_pin_placement(const std::filesystem::path& root, std::string_view id, const WireState& state,
                                       const WirePlacement& placement, SizingChoice sizing);
 
+// A window that shows a closed record makes it active again (the reopen edit on its own record).
+core::Result<void> reopen_leased_pin_record(const PinLease& lease);
+
 // The lease holder's locked and click-through flags.
 core::Result<void> save_pin_interactive_state(const PinLease& lease, bool locked, bool click_through);
 

@@ -4,7 +4,10 @@
 #include <system_error>
 #include <thread>
 
+#include <cstdio>
+
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/layout_migration.hpp"
 
 namespace brivanta::pin {
 namespace {
@@ -24,11 +27,17 @@ core::Result<std::filesystem::path> ensure_runtime_folder(const std::filesystem:
     return folder;
 }
 
-core::Result<core::FileLock> lock_pin_workspace(const std::filesystem::path& root) {
+core::Result<core::FileLock> lock_pin_workspace(const std::filesystem::path& root, MigrateLayout migrate) {
     BRIVANTA_TRY(const auto folder, ensure_runtime_folder(root));
     const core::BilingualText what{"锁定贴图工作区", "locking the pin workspace"};
     for (int attempt = 1;; ++attempt) {
         auto lock = core::FileLock::try_lock(folder / "workspace.lock", what);
+        if (lock && migrate == MigrateLayout::yes) {
+            // A failed migration never blocks the workspace: the legacy files stay and the
+            // migration runs again under the next lock.
+            if (auto migrated = migrate_pin_workspace_layout(root); !migrated)
+                std::fprintf(stderr, "Pin workspace layout migration failed: %s\n", migrated.error().message().en.c_str());
+        }
         if (lock || lock.error().kind() != core::ErrorKind::busy) return lock;
         if (attempt == kLockAttempts) break;
         std::this_thread::sleep_for(kLockRetryWait);

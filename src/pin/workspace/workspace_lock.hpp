@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "core/error.hpp"
@@ -14,6 +15,10 @@ core::Result<std::filesystem::path> ensure_runtime_folder(const std::filesystem:
 // on ".runtime/workspace.lock", tried 20 times 15 ms apart (the ~300 ms the database's busy wait
 // matches), then the busy message. Dropping the lock releases it. Database transactions always
 // nest inside it, never the other way round.
-core::Result<core::FileLock> lock_pin_workspace(const std::filesystem::path& root);
+// With `MigrateLayout::yes`, a legacy flat layout found in the root is moved into the current
+// one under the fresh lock (its failure is reported on standard error and never blocks the lock).
+enum class MigrateLayout : std::uint8_t { no, yes };
+core::Result<core::FileLock> lock_pin_workspace(const std::filesystem::path& root,
+                                                MigrateLayout migrate = MigrateLayout::yes);
 
 }  // namespace brivanta::pin
