@@ -239,7 +239,8 @@ core::Result<void> ensure_ocr_environment() {
     return core::ok();
 }
 
-core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads) {
+core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads,
+                                            const std::filesystem::path* save_optimised_to) {
     if (threads != 1 && threads != 2 && threads != 4) {
         return ocr_error(ErrorKind::bad_input, "OCR CPU 线程数仅支持 1、2 或 4");
     }
@@ -268,6 +269,14 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
     // went on spinning while the lines were read (about 3 % of a recognition's processor time).
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::AddSessionConfigEntry>(table)(
         options.get(), "session.force_spinning_stop", "1")));
+    if (save_optimised_to) {
+        BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetOptimizedModelFilePath>(table)(
+            options.get(), save_optimised_to->c_str())));
+        // The runtime warns that a graph optimised at the highest level suits this processor only;
+        // the saved file's name is tied to the processor's vector width for that reason.
+        BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetSessionLogSeverityLevel>(table)(
+            options.get(), ort::kLoggingLevelError)));
+    }
     ort::Session* raw_session = nullptr;
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSession>(table)(
         binding().env, model_path.c_str(), options.get(), &raw_session)));
