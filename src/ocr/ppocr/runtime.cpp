@@ -264,11 +264,13 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
     // A memory pattern is planned and kept per input shape, and the line models see a new width on
     // almost every run; without it the arena serves each run directly. Same peak, a little faster.
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::DisableMemPattern>(table)(options.get())));
-    // Threads of a pool spin between the operators of a run, which keeps a large model such as
-    // detection fast, but stop spinning as soon as the run ends: otherwise the detection pool
-    // went on spinning while the lines were read (about 3 % of a recognition's processor time).
+    // Idle threads of a pool sleep instead of spinning between the operators of a run. Spinning
+    // bought the detection model a little wall time on an idle machine, but on a busy one the
+    // spinning threads took processor time from everything else: on generated 1080p pages, with
+    // other builds running, a page took 10.3 s of processor time spinning and 8.0 s sleeping, in
+    // the same wall time.
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::AddSessionConfigEntry>(table)(
-        options.get(), "session.force_spinning_stop", "1")));
+        options.get(), "session.intra_op.allow_spinning", "0")));
     if (save_optimised_to) {
         BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetOptimizedModelFilePath>(table)(
             options.get(), save_optimised_to->c_str())));
