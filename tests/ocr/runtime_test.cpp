@@ -2,12 +2,14 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
 #include "fixtures.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/engine.hpp"
+#include "ocr/ppocr/optimised_models.hpp"
 #include "ocr/ppocr/recognizer.hpp"
 #include "ocr/ppocr/runtime.hpp"
 #include "support/temp_data_dir.hpp"
@@ -149,6 +151,79 @@ TEST(OcrRuntime, ARunThatReleasesItsArenaGivesTheSameOutput) {
     ASSERT_TRUE(kept && released);
     EXPECT_EQ(kept->shape, released->shape);
     EXPECT_EQ(kept->data, released->data);
+}
+
+// The files in a folder, by name.
+std::vector<std::string> file_names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(OcrRuntime, AModelKeepsItsOptimisedFormForTheNextStart) {
+    bind_real_runtime();
+    const auto locations = default_asset_locations(test_fixtures::engine_environment());
+    ASSERT_TRUE(locations);
+    core::CancelSource token;
+    const auto assets = prepare_ocr_assets(OcrProfile::Tiny, *locations, token);
+    ASSERT_TRUE(assets) << assets.error().message().zh;
+    const auto& model = assets->manifest.models.classification;
+    testing::TempDataDir folder;
+    const OptimisedModelPlace place =
+        optimised_model_place(folder.path() / "optimised", model.name, model.sha256, "1.24.3");
+    EXPECT_FALSE(find_optimised_model(place, token));
+
+    // The first session saves the optimised model under its digest, and leaves nothing else.
+    auto first = create_session_keeping_optimised(assets->classification, place, 1, token);
+    ASSERT_TRUE(first) << first.error().message().zh;
+    const auto saved = find_optimised_model(place, token);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(file_names(place.folder), std::vector<std::string>{saved->filename().string()});
+    const auto hashed = hash_regular_file(*saved, token);
+    ASSERT_TRUE(hashed);
+    EXPECT_EQ(saved->filename().string(), place.prefix + hashed->second + ".onnx");
+
+    // The next session, from the saved form, reads like the model itself.
+    auto second = create_session_keeping_optimised(assets->classification, place, 1, token);
+    auto plain = create_ocr_session(assets->classification, 1);
+    ASSERT_TRUE(second && plain);
+    auto options = OcrRunOptions::create(token);
+    ASSERT_TRUE(options);
+    OcrTensor input{{1, 3, 48, 192}, std::vector<float>(3 * 48 * 192)};
+    for (std::size_t i = 0; i < input.data.size(); ++i)
+        input.data[i] = static_cast<float>(i % 97) / 48.0f - 1.0f;
+    const auto from_saved = run_ocr_model(*options, *second, input);
+    const auto from_model = run_ocr_model(*options, *plain, input);
+    ASSERT_TRUE(from_saved && from_model);
+    EXPECT_EQ(from_saved->data, from_model->data);
+
+    // A saved form that no longer hashes to its name is never loaded and never overwritten: the
+    // session comes from the model, whose optimised form is saved again (the runtime's output
+    // differs from run to run, so usually under another name).
+    {
+        std::fstream file(*saved, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(100);
+        file.put('\x5a');
+    }
+    const auto tampered = hash_regular_file(*saved, token);
+    EXPECT_FALSE(find_optimised_model(place, token));
+    auto third = create_session_keeping_optimised(assets->classification, place, 1, token);
+    ASSERT_TRUE(third) << third.error().message().zh;
+    EXPECT_EQ(hash_regular_file(*saved, token)->second, tampered->second);
+    const auto fresh = find_optimised_model(place, token);
+    if (fresh) {
+        EXPECT_NE(*fresh, *saved);
+    }
+    for (const auto& name : file_names(place.folder))
+        EXPECT_TRUE(name.starts_with(place.prefix) && name.ends_with(".onnx")) << name;
+
+    // Another model digest or runtime version has a place of its own.
+    EXPECT_NE(optimised_model_place(place.folder, model.name, std::string(64, '0'), "1.24.3").prefix,
+              place.prefix);
+    EXPECT_NE(optimised_model_place(place.folder, model.name, model.sha256, "1.24.4").prefix,
+              place.prefix);
 }
 
 TEST(OcrRuntime, ThreadCountFollowsTheProcessorsThisThreadMayUse) {

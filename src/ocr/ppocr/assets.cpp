@@ -241,6 +241,12 @@ core::Result<FileCheck> verify_existing_file(const fs::path& path, std::uint64_t
     return FileCheck::Verified;
 }
 
+core::Result<std::pair<std::uint64_t, std::string>> hash_regular_file(const fs::path& path,
+                                                                      const core::CancelToken& token) {
+    BRIVANTA_TRY(FilePtr in, open_for_hashing(path));
+    return hash_stream(in.get(), UINT64_MAX, token);
+}
+
 core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Manifest& manifest,
                                                    const std::optional<Manifest>& tiny,
                                                    const fs::path& root) {

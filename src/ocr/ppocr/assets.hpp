@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/cancel_token.hpp"
 #include "core/environment.hpp"
@@ -51,6 +52,10 @@ enum class FileCheck { Absent, Verified };
 core::Result<FileCheck> verify_existing_file(const std::filesystem::path& path, std::uint64_t bytes,
                                              const std::string& sha256,
                                              const core::CancelToken& token);
+
+// The size and lower-case SHA-256 of a regular file (not followed through a link).
+core::Result<std::pair<std::uint64_t, std::string>> hash_regular_file(const std::filesystem::path& path,
+                                                                      const core::CancelToken& token);
 
 core::Result<OcrAssetPlan> resolve_ocr_asset_paths(OcrProfile profile, const Manifest& manifest,
                                                    const std::optional<Manifest>& tiny,

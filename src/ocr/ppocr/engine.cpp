@@ -13,6 +13,7 @@
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/assets.hpp"
 #include "ocr/ppocr/manifest.hpp"
+#include "ocr/ppocr/optimised_models.hpp"
 #include "platform/process_stats.hpp"
 #include "platform/thread_cpu.hpp"
 
@@ -92,6 +93,14 @@ core::Result<void> check_session_names(const OcrSession& session, const std::str
     return core::ok();
 }
 
+// The optimised forms of the models are kept beside the OCR folder, since nothing but the
+// verified assets lives inside it.
+OptimisedModelPlace optimised_place_of(const AssetLocations& locations, const Manifest& manifest,
+                                       const ManifestAsset& model) {
+    return optimised_model_place(locations.ocr_root.parent_path() / "ocr-optimised", model.name,
+                                 model.sha256, manifest.runtime.version);
+}
+
 EngineSlot& slot_of(OcrProfile profile) { return engine().slots[static_cast<int>(profile)]; }
 
 // A slot whose detection session was built for the current thread count is kept as it is.
@@ -131,7 +140,11 @@ core::Result<EngineSlot*> ensure_detection_engine(OcrProfile profile,
     }
     BRIVANTA_TRY_VOID(token.check());
     step = OcrClock::now();
-    BRIVANTA_TRY(OcrSession detection, create_ocr_session(assets.detection, threads));
+    BRIVANTA_TRY(OcrSession detection,
+                 create_session_keeping_optimised(
+                     assets.detection,
+                     optimised_place_of(locations, assets.manifest, assets.manifest.models.detection),
+                     threads, token));
     timing.detection_ms = elapsed_ms(step);
     const auto& contract = assets.manifest.models.contract;
     BRIVANTA_TRY_VOID(check_session_names(detection, contract.detection_input,
@@ -185,21 +198,27 @@ core::Result<RecognitionPart> build_recognition_part(OcrProfile profile,
     // the usual order (orientation before recognition) is the one reported.
     struct LineModel {
         const std::filesystem::path* path;
+        const ManifestAsset* asset;
         const std::string* input;
         const std::string* output;
         const char* role;
     };
     const LineModel models[] = {
-        {&assets.classification, &contract.classification_input, &contract.classification_output,
-         "方向分类"},
-        {&assets.recognition, &contract.recognition_input, &contract.recognition_output, "识别"},
+        {&assets.classification, &assets.manifest.models.classification,
+         &contract.classification_input, &contract.classification_output, "方向分类"},
+        {&assets.recognition, &assets.manifest.models.recognition, &contract.recognition_input,
+         &contract.recognition_output, "识别"},
     };
     BRIVANTA_TRY(auto sessions,
                  core::run_tasks_in_order<OcrSession>(
                      "brivanta-ocr-session", 2, 2, [&](std::size_t i) -> core::Result<OcrSession> {
                          const LineModel& model = models[i];
                          BRIVANTA_TRY(OcrSession session,
-                                      create_ocr_session(*model.path, kLineModelThreads));
+                                      create_session_keeping_optimised(
+                                          *model.path,
+                                          optimised_place_of(locations, assets.manifest,
+                                                             *model.asset),
+                                          kLineModelThreads, token));
                          BRIVANTA_TRY_VOID(
                              check_session_names(session, *model.input, *model.output, model.role));
                          return session;

@@ -30,6 +30,7 @@ inline constexpr int kErrorFail = 1;
 inline constexpr int kLastPublishedErrorCode = 11;
 
 inline constexpr int kLoggingLevelWarning = 2;
+inline constexpr int kLoggingLevelError = 3;
 inline constexpr int kExecutionModeSequential = 0;
 inline constexpr int kGraphOptimizationAll = 99;
 inline constexpr int kAllocatorDevice = 0;
@@ -49,8 +50,10 @@ enum class Slot : std::size_t {
     CreateSession = 7,
     Run = 9,
     CreateSessionOptions = 10,
+    SetOptimizedModelFilePath = 11,
     SetSessionExecutionMode = 13,
     DisableMemPattern = 17,
+    SetSessionLogSeverityLevel = 22,
     SetSessionGraphOptimizationLevel = 23,
     SetIntraOpNumThreads = 24,
     SetInterOpNumThreads = 25,
@@ -97,6 +100,8 @@ BRIVANTA_ORT_SLOT(Run,
                   Status* (*)(Session*, const RunOptions*, const char* const*, const Value* const*,
                               std::size_t, const char* const*, std::size_t, Value**) noexcept);
 BRIVANTA_ORT_SLOT(CreateSessionOptions, Status* (*)(SessionOptions**) noexcept);
+BRIVANTA_ORT_SLOT(SetOptimizedModelFilePath, Status* (*)(SessionOptions*, const char*) noexcept);
+BRIVANTA_ORT_SLOT(SetSessionLogSeverityLevel, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(SetSessionExecutionMode, Status* (*)(SessionOptions*, int) noexcept);
 BRIVANTA_ORT_SLOT(DisableMemPattern, Status* (*)(SessionOptions*) noexcept);
 BRIVANTA_ORT_SLOT(AddSessionConfigEntry,

@@ -239,7 +239,8 @@ core::Result<void> ensure_ocr_environment() {
     return core::ok();
 }
 
-core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads) {
+core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads,
+                                            const std::filesystem::path* save_optimised_to) {
     if (threads != 1 && threads != 2 && threads != 4) {
         return ocr_error(ErrorKind::bad_input, "OCR CPU 线程数仅支持 1、2 或 4");
     }
@@ -263,11 +264,21 @@ core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_p
     // A memory pattern is planned and kept per input shape, and the line models see a new width on
     // almost every run; without it the arena serves each run directly. Same peak, a little faster.
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::DisableMemPattern>(table)(options.get())));
-    // Threads of a pool spin between the operators of a run, which keeps a large model such as
-    // detection fast, but stop spinning as soon as the run ends: otherwise the detection pool
-    // went on spinning while the lines were read (about 3 % of a recognition's processor time).
+    // Idle threads of a pool sleep instead of spinning between the operators of a run. Spinning
+    // bought the detection model a little wall time on an idle machine, but on a busy one the
+    // spinning threads took processor time from everything else: on generated 1080p pages, with
+    // other builds running, a page took 10.3 s of processor time spinning and 8.0 s sleeping, in
+    // the same wall time.
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::AddSessionConfigEntry>(table)(
-        options.get(), "session.force_spinning_stop", "1")));
+        options.get(), "session.intra_op.allow_spinning", "0")));
+    if (save_optimised_to) {
+        BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetOptimizedModelFilePath>(table)(
+            options.get(), save_optimised_to->c_str())));
+        // The runtime warns that a graph optimised at the highest level suits this processor only;
+        // the saved file's name is tied to the processor's vector width for that reason.
+        BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::SetSessionLogSeverityLevel>(table)(
+            options.get(), ort::kLoggingLevelError)));
+    }
     ort::Session* raw_session = nullptr;
     BRIVANTA_TRY_VOID(check_status(ort::entry<ort::Slot::CreateSession>(table)(
         binding().env, model_path.c_str(), options.get(), &raw_session)));

@@ -46,8 +46,10 @@ struct OcrSession {
     std::vector<std::string> output_names;
 };
 
-// Threads must be 1, 2 or 4: sessions run sequentially with one inter-op thread.
-core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads);
+// Threads must be 1, 2 or 4: sessions run sequentially with one inter-op thread. With
+// `save_optimised_to`, the runtime also writes the model as it optimised it to that file.
+core::Result<OcrSession> create_ocr_session(const std::filesystem::path& model_path, int threads,
+                                            const std::filesystem::path* save_optimised_to = nullptr);
 
 // What a run leaves in its session's memory arena: the arena keeps what the run used for the next
 // run, or gives what it no longer uses back to the system when the run ends.
