@@ -128,14 +128,14 @@ core::Result<ElementChildren> read_element_children(HitTestWalk& walk,
     BRIVANTA_TRY_VOID(check_probe_cancel(walk.budget));
     if (const auto* cached = walk.cache.find(element.element->key()))
         return ElementChildren{cached->children, cached->complete};
-    BRIVANTA_TRY_VOID(check_probe_budget(walk.budget));
     if (walk.cache.entry_count() >= ElementChildrenCache::kMaxEntries ||
         walk.cache.child_count() >= ElementChildrenCache::kMaxChildren)
         return std::unexpected(walk_error(kChildrenCacheFullText));
 
     const std::size_t room = ElementChildrenCache::kMaxChildren - walk.cache.child_count();
-    BRIVANTA_TRY(auto family, walk.accessibility.read_family(element.element, room));
-    BRIVANTA_TRY_VOID(check_probe_budget(walk.budget));
+    BRIVANTA_TRY(auto family, budgeted_call(walk.budget, [&] {
+                     return walk.accessibility.read_family(element.element, room);
+                 }));
 
     if (family.self.process_id == walk.own_process) return std::unexpected(walk_error(kOwnOverlayText));
     if (family.self.process_id != element.process_id || (depth > 0 && family.self.extents != element.extents))

@@ -39,11 +39,11 @@ public:
         return key;
     }
 
-    core::Result<platform::AccessibleInfo> window_element(platform::NativeWindow, std::uint32_t process_id,
+    // The root of every window is `root_key`, whatever process asks: the caller checks it.
+    core::Result<platform::AccessibleInfo> window_element(platform::NativeWindow, std::uint32_t,
                                                           const platform::PhysicalRect&) override {
         ++root_reads;
-        const auto found = nodes.find(root_key);
-        if (found == nodes.end() || found->second.process_id != process_id)
+        if (!nodes.contains(root_key))
             return std::unexpected(platform::accessibility_error("ElementFromWindow", "no frame"));
         return info(root_key, false);
     }
