@@ -134,7 +134,8 @@ core::Result<ElementChildren> read_element_children(HitTestWalk& walk,
 
     const std::size_t room = ElementChildrenCache::kMaxChildren - walk.cache.child_count();
     BRIVANTA_TRY(auto family, budgeted_call(walk.budget, [&] {
-                     return walk.accessibility.read_family(element.element, room);
+                     return walk.accessibility.read_family(element.element, room,
+                                                           walk.budget.start + walk.budget.time_limit);
                  }));
 
     if (family.self.process_id == walk.own_process) return std::unexpected(walk_error(kOwnOverlayText));

@@ -83,7 +83,7 @@ struct AccessibleInfo {
 
 // An element read afresh with its direct children (the design's BuildUpdatedCache of the element
 // and its children). `child_count` is how many the element has; `children` holds at most the
-// number asked for.
+// number asked for, and stops short once `deadline` passes (each child costs calls of its own).
 struct AccessibleFamily {
     AccessibleInfo self;
     std::int64_t child_count = 0;
@@ -100,8 +100,8 @@ public:
     virtual core::Result<AccessibleInfo> window_element(NativeWindow window, std::uint32_t process_id,
                                                         const PhysicalRect& frame) = 0;
 
-    virtual core::Result<AccessibleFamily> read_family(const AccessibleRef& element,
-                                                       std::size_t max_children) = 0;
+    virtual core::Result<AccessibleFamily> read_family(const AccessibleRef& element, std::size_t max_children,
+                                                       std::chrono::steady_clock::time_point deadline) = 0;
 
     // The element's whole text: its editable or displayed text, else its value, else nothing.
     // A password field yields nothing.

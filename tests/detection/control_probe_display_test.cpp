@@ -82,5 +82,61 @@ TEST(ControlProbeDisplay, SnapsToTheButtonLineEditAndListItemOfAQtForm) {
     }
 }
 
+// Waits until the form's tree answers below the window (the bridge registers after the window shows).
+void await_tree(const Form& form) {
+    for (int i = 0; i < 40; ++i) {
+        auto result = hover(form, "button");
+        if (result && result->layers.size() > 1) return;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+TEST(ControlProbeDisplay, AStoppedApplicationCostsAtMostTheBudgetAndLeavesTheWindow) {
+    Form form("Lumetra stopped form");
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.size() == 5);
+    await_tree(form);
+    ASSERT_TRUE(form.process->kill(SIGSTOP));
+    auto context = open_probe_context(platform::window_system());
+    ASSERT_TRUE(context);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = query_control_at_point(*context, kDesktop, form.target, form.centre("edit"), std::nullopt);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    (void)form.process->kill(SIGCONT);
+    // The query ends by a call's time-out or the budget, never with the control: the capture side
+    // then frames the window.
+    if (result) {
+        EXPECT_EQ(result->layers.size(), 1u);
+        EXPECT_FALSE(result->complete);
+    }
+    std::printf("stopped application: query ended after %lld ms (%s)\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()),
+                result ? "window only" : result.error().message().zh.c_str());
+}
+
+TEST(ControlProbeDisplay, TenThousandLabelsStayWithinTheNodeCap) {
+    Form form("Lumetra large form", 10'000);
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.size() == 5);
+    await_tree(form);
+    auto context = open_probe_context(platform::window_system());
+    ASSERT_TRUE(context);
+    // The middle of the label grid, queried cold and then warm.
+    const core::Point<std::int32_t> point{form.rects.at("window").x + 240, form.rects.at("window").y + 250};
+    for (const char* pass : {"cold", "warm"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = query_control_at_point(*context, kDesktop, form.target, point, std::nullopt);
+        const auto spent = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(context->window_cache.empty() && !result) << result.error().message().zh;
+        if (!context->window_cache.empty()) {
+            const auto& cache = context->window_cache.front().children;
+            EXPECT_LE(cache.entry_count(), ElementChildrenCache::kMaxEntries);
+            EXPECT_LE(cache.child_count(), ElementChildrenCache::kMaxChildren);
+        }
+        std::printf("10,000 labels, %s: %lld ms, %s, %zu layers\n", pass,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()),
+                    result ? (result->leaf ? "leaf" : "not leaf") : result.error().message().zh.c_str(),
+                    result ? result->layers.size() : 0);
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::detection

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,7 +50,8 @@ public:
     }
 
     core::Result<platform::AccessibleFamily> read_family(const platform::AccessibleRef& element,
-                                                         std::size_t max_children) override {
+                                                         std::size_t max_children,
+                                                         std::chrono::steady_clock::time_point) override {
         ++family_reads;
         const Node& node = nodes.at(element->key());
         platform::AccessibleFamily family;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -140,16 +141,20 @@ ControlType control_type_of(AtspiRole role) {
 }
 
 // One read of an element: role, states, process and screen extents. Locked by the caller.
-core::Result<AccessibleInfo> read_info(AtspiAccessible* accessible) {
+core::Result<AccessibleInfo> read_info(AtspiAccessible* accessible, std::optional<std::uint32_t> known_process) {
     AccessibleInfo info;
     GErrorHolder error;
     const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
     if (error.failed()) return std::unexpected(error.as_error("GetRole"));
     info.type = control_type_of(role);
     info.password = role == ATSPI_ROLE_PASSWORD_TEXT;
-    const guint pid = atspi_accessible_get_process_id(accessible, error.out());
-    if (error.failed()) return std::unexpected(error.as_error("GetProcessId"));
-    info.process_id = pid;
+    if (known_process) {
+        info.process_id = *known_process;
+    } else {
+        const guint pid = atspi_accessible_get_process_id(accessible, error.out());
+        if (error.failed()) return std::unexpected(error.as_error("GetProcessId"));
+        info.process_id = pid;
+    }
     GObjectHolder<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
     info.offscreen = !states.object || !atspi_state_set_contains(states.object, ATSPI_STATE_SHOWING);
     info.selected = states.object && atspi_state_set_contains(states.object, ATSPI_STATE_SELECTED);
@@ -199,6 +204,7 @@ public:
         // and the window among its frames by where it lies.
         std::optional<AccessibleInfo> best;
         std::int64_t best_overlap = 0;
+        std::optional<core::Error> failure;
         for (gint a = 0; a < applications; ++a) {
             GErrorHolder app_error;
             GObjectHolder<AtspiAccessible> app(
@@ -213,8 +219,11 @@ public:
                 GObjectHolder<AtspiAccessible> candidate(
                     atspi_accessible_get_child_at_index(app.object, f, frame_error.out()));
                 if (frame_error.failed() || !candidate.object) continue;
-                auto info = read_info(candidate.object);
-                if (!info) continue;
+                auto info = read_info(candidate.object, pid);
+                if (!info) {
+                    failure = std::move(info.error());
+                    continue;
+                }
                 const std::int64_t shared = overlap(info->extents, frame);
                 if (shared > best_overlap) {
                     best_overlap = shared;
@@ -222,29 +231,36 @@ public:
                 }
             }
         }
-        if (!best) return std::unexpected(accessibility_error("ElementFromWindow", "no frame"));
+        if (!best) {
+            // A frame that did not answer (a hung application) says more than "none matched".
+            if (failure) return std::unexpected(std::move(*failure));
+            return std::unexpected(accessibility_error("ElementFromWindow", "no frame"));
+        }
         return std::move(*best);
     }
 
-    core::Result<AccessibleFamily> read_family(const AccessibleRef& element,
-                                               std::size_t max_children) override {
+    core::Result<AccessibleFamily> read_family(const AccessibleRef& element, std::size_t max_children,
+                                               std::chrono::steady_clock::time_point deadline) override {
         std::lock_guard lock(atspi_lock());
         atspi_set_timeout(timeout_ms_, timeout_ms_);
         AtspiAccessible* accessible = accessible_of(element);
         AccessibleFamily family;
-        BRIVANTA_TRY(family.self, read_info(accessible));
+        BRIVANTA_TRY(family.self, read_info(accessible, std::nullopt));
         GErrorHolder error;
         family.child_count = atspi_accessible_get_child_count(accessible, error.out());
         if (error.failed()) return std::unexpected(error.as_error("GetChildCount"));
         const auto n = std::min<std::int64_t>(std::max<std::int64_t>(family.child_count, 0),
                                               static_cast<std::int64_t>(max_children));
         family.children.reserve(static_cast<std::size_t>(n));
-        for (gint i = 0; i < n; ++i) {
+        for (gint i = 0; i < n && std::chrono::steady_clock::now() < deadline; ++i) {
             GObjectHolder<AtspiAccessible> child(
                 atspi_accessible_get_child_at_index(accessible, i, error.out()));
             if (error.failed()) return std::unexpected(error.as_error("GetChildAtIndex"));
             if (!child.object) return std::unexpected(accessibility_error("GetChildAtIndex", "null"));
-            BRIVANTA_TRY(auto info, read_info(child.object));
+            // A child of the same application lives in the same process: no need to ask.
+            BRIVANTA_TRY(auto info, read_info(child.object, ATSPI_OBJECT(child.object)->app == ATSPI_OBJECT(accessible)->app
+                                                                ? std::optional(family.self.process_id)
+                                                                : std::nullopt));
             family.children.push_back(std::move(info));
         }
         return family;
