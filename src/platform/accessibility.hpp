@@ -103,9 +103,10 @@ public:
     virtual core::Result<AccessibleFamily> read_family(const AccessibleRef& element, std::size_t max_children,
                                                        std::chrono::steady_clock::time_point deadline) = 0;
 
-    // The element's whole text: its editable or displayed text, else its value, else nothing.
-    // A password field yields nothing.
-    virtual core::Result<std::optional<std::string>> element_text(const AccessibleRef& element) = 0;
+    // The element's whole text, at most `max_characters` of it: its editable or displayed text
+    // unless that is blank, else its value, else nothing. A password field yields nothing.
+    virtual core::Result<std::optional<std::string>> element_text(const AccessibleRef& element,
+                                                                  std::size_t max_characters) = 0;
 };
 
 // The text of a failed accessibility call: "AT-SPI <call> 失败（<library code>）".

@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "detection/control_text.hpp"
 #include "detection/hover_query.hpp"
 #include "detection/selection_assist.hpp"
 #include "platform/accessibility.hpp"
@@ -80,6 +81,23 @@ TEST(ControlProbeDisplay, SnapsToTheButtonLineEditAndListItemOfAQtForm) {
         EXPECT_EQ(result->source, ControlSource::UiaControlView) << control;
         EXPECT_EQ(result->layers.back().rect, form.target.rect) << control;
     }
+}
+
+TEST(ControlProbeDisplay, TheLineEditGivesItsTextAndThePasswordFieldNothing) {
+    Form form("Lumetra text form");
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.size() == 5);
+    const std::vector<WindowTarget> targets{form.target};
+    core::Result<std::optional<std::string>> text = std::nullopt;
+    for (int i = 0; i < 40; ++i) {
+        text = read_selection_control_text(kDesktop, targets, form.rects.at("edit"));
+        if (text && text->has_value()) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(text) << text.error().message().zh;
+    EXPECT_EQ(text->value_or("<nothing>"), "hello lumetra");
+    const auto password = read_selection_control_text(kDesktop, targets, form.rects.at("password"));
+    ASSERT_TRUE(password) << password.error().message().zh;
+    EXPECT_FALSE(password->has_value());
 }
 
 // Waits until the form's tree answers below the window (the bridge registers after the window shows).

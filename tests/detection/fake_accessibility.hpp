@@ -64,10 +64,11 @@ public:
         return family;
     }
 
-    core::Result<std::optional<std::string>> element_text(const platform::AccessibleRef& element) override {
+    core::Result<std::optional<std::string>> element_text(const platform::AccessibleRef& element,
+                                                          std::size_t max_characters) override {
         const Node& node = nodes.at(element->key());
-        if (node.password) return std::nullopt;
-        return node.text;
+        if (node.password || !node.text) return std::nullopt;
+        return node.text->substr(0, max_characters);  // the tests' texts are ASCII
     }
 
 private:

@@ -182,6 +182,10 @@ std::int64_t overlap(const PhysicalRect& a, const PhysicalRect& b) {
     return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
 }
 
+bool is_blank(const std::string& text) {
+    return std::ranges::all_of(text, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
 AtspiAccessible* accessible_of(const AccessibleRef& element) {
     return static_cast<const AtspiElement&>(*element).accessible();
 }
@@ -266,7 +270,8 @@ public:
         return family;
     }
 
-    core::Result<std::optional<std::string>> element_text(const AccessibleRef& element) override {
+    core::Result<std::optional<std::string>> element_text(const AccessibleRef& element,
+                                                          std::size_t max_characters) override {
         std::lock_guard lock(atspi_lock());
         atspi_set_timeout(timeout_ms_, timeout_ms_);
         AtspiAccessible* accessible = accessible_of(element);
@@ -279,23 +284,22 @@ public:
         if (text.object) {
             const gint count = atspi_text_get_character_count(text.object, error.out());
             if (error.failed()) return std::unexpected(error.as_error("GetCharacterCount"));
-            gchar* content = atspi_text_get_text(text.object, 0, count, error.out());
+            const auto end = static_cast<gint>(
+                std::min<std::int64_t>(std::max(count, 0), static_cast<std::int64_t>(max_characters)));
+            gchar* content = atspi_text_get_text(text.object, 0, end, error.out());
             if (error.failed()) return std::unexpected(error.as_error("GetText"));
             std::string result = content ? content : "";
             g_free(content);
-            return result;
+            if (!is_blank(result)) return result;
         }
         GObjectHolder<AtspiValue> value(atspi_accessible_get_value_iface(accessible));
-        if (value.object) {
-            gchar* content = atspi_value_get_text(value.object, error.out());
-            if (!error.failed() && content) {
-                std::string result = content;
-                g_free(content);
-                return result;
-            }
-            g_free(content);
-        }
-        return std::nullopt;
+        if (!value.object) return std::nullopt;
+        gchar* content = atspi_value_get_text(value.object, error.out());
+        if (error.failed()) return std::unexpected(error.as_error("GetValueText"));
+        std::optional<std::string> result;
+        if (content) result = content;
+        g_free(content);
+        return result;
     }
 
 private:
