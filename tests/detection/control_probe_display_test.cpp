@@ -100,6 +100,61 @@ TEST(ControlProbeDisplay, TheLineEditGivesItsTextAndThePasswordFieldNothing) {
     EXPECT_FALSE(password->has_value());
 }
 
+// The first element of `type` in the window's tree, breadth first, in screen pixels.
+std::optional<platform::PhysicalRect> find_control(platform::Accessibility& accessibility, const WindowTarget& target,
+                                                   platform::ControlType type) {
+    const auto& f = target.window_rect;
+    auto root = accessibility.window_element(target.window, target.process_id,
+                                             {f.left, f.top, f.right - f.left, f.bottom - f.top});
+    if (!root) return std::nullopt;
+    std::vector<platform::AccessibleRef> level{root->element};
+    for (int depth = 0; depth < 20 && !level.empty(); ++depth) {
+        std::vector<platform::AccessibleRef> next;
+        for (const auto& element : level) {
+            auto family = accessibility.read_family(element, 256, std::chrono::steady_clock::now() + 5s);
+            if (!family) continue;
+            for (const auto& child : family->children) {
+                if (child.type == type && !child.offscreen) return child.extents;
+                next.push_back(child.element);
+            }
+        }
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
+TEST(ControlProbeDisplay, SnapsToTheButtonAndEntryOfAGtkDialog) {
+    std::optional<Process> dialog;
+    auto spawned = Process::spawn({"/usr/bin/zenity", {"--entry", "--title=Lumetra GTK", "--entry-text=hello gtk"}, {}});
+    ASSERT_TRUE(spawned);
+    dialog.emplace(std::move(*spawned));
+    WindowTarget target;
+    for (int i = 0; i < 200 && target.window == 0; ++i) {
+        for (const auto& t : list_window_targets(platform::window_system(), kDesktop))
+            if (t.title == "Lumetra GTK") target = t;
+        std::this_thread::sleep_for(25ms);
+    }
+    ASSERT_NE(target.window, 0u);
+    auto accessibility = platform::open_accessibility(1000ms);
+    ASSERT_TRUE(accessibility);
+    for (const auto type : {platform::ControlType::button, platform::ControlType::edit}) {
+        std::optional<platform::PhysicalRect> control;
+        for (int i = 0; i < 40 && !control; ++i) {
+            control = find_control(**accessibility, target, type);
+            if (!control) std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(control) << static_cast<int>(type);
+        const core::Point<std::int32_t> centre{control->x + control->width / 2, control->y + control->height / 2};
+        const auto result = query_control_at_point_once(platform::window_system(), kDesktop, target, centre);
+        ASSERT_TRUE(result) << result.error().message().zh;
+        EXPECT_EQ(result->layers.front().rect,
+                  (core::Rect<std::int32_t>{control->x, control->y, control->width, control->height}));
+        EXPECT_TRUE(result->leaf);
+    }
+    (void)dialog->kill(SIGKILL);
+    (void)dialog->wait(5000);
+}
+
 // Waits until the form's tree answers below the window (the bridge registers after the window shows).
 void await_tree(const Form& form) {
     for (int i = 0; i < 40; ++i) {
