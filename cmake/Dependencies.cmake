@@ -53,7 +53,7 @@ lumetra_pkg_library(glu glu)
 lumetra_pkg_library(ffmpeg libavformat libavcodec libavutil libswscale libswresample)
 lumetra_pkg_library(pulse libpulse libpulse-simple)
 # accessibility and system OCR
-lumetra_pkg_library(atspi atspi-2)
+lumetra_pkg_library(atspi atspi-2 gobject-2.0)
 lumetra_pkg_library(tesseract tesseract)
 
 # giflib ships no pkg-config file.

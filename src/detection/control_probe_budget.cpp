@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/accessibility.hpp"
+
 namespace brivanta::detection {
 namespace {
 
@@ -85,8 +87,7 @@ core::Result<void> check_probe_budget(const ProbeBudget& budget) {
 }
 
 core::Error format_accessibility_error(std::string_view call, std::string_view code) {
-    return core::Error::untranslated(core::ErrorKind::io, "AT-SPI " + std::string(call) + " 失败（" +
-                                                              std::string(code) + "）");
+    return platform::accessibility_error(call, code);
 }
 
 std::vector<ControlLayer> build_control_layers(const WindowTarget& target,

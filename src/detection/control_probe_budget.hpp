@@ -62,6 +62,17 @@ struct ProbeBudget {
 core::Result<void> check_probe_cancel(const ProbeBudget& budget);
 core::Result<void> check_probe_budget(const ProbeBudget& budget);
 
+// A call into another program fenced by the budget on both sides: nothing starts once the budget
+// is spent, and an answer that arrives after it is dropped.
+template <class Call>
+auto budgeted_call(const ProbeBudget& budget, Call&& call) -> decltype(call()) {
+    BRIVANTA_TRY_VOID(check_probe_budget(budget));
+    auto result = call();
+    if (!result) return result;
+    BRIVANTA_TRY_VOID(check_probe_budget(budget));
+    return result;
+}
+
 // The internal text of a failed accessibility call: "AT-SPI <call> 失败（<library code>）".
 core::Error format_accessibility_error(std::string_view call, std::string_view code);
 

@@ -27,18 +27,18 @@ std::pair<std::size_t, std::size_t> character_extent(unsigned char lead) {
 constexpr std::int64_t kMinEdge = INT32_MIN;
 constexpr std::int64_t kMaxEdge = INT32_MAX;
 
-ScreenEdges edges_of(const platform::PhysicalRect& rect) {
-    // 64-bit sums: a hostile property must not wrap an edge.
-    const auto right = std::clamp<std::int64_t>(std::int64_t{rect.x} + rect.width, kMinEdge, kMaxEdge);
-    const auto bottom = std::clamp<std::int64_t>(std::int64_t{rect.y} + rect.height, kMinEdge, kMaxEdge);
-    return {rect.x, rect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
-}
-
 bool is_empty(const ScreenEdges& edges) {
     return edges.right <= edges.left || edges.bottom <= edges.top;
 }
 
 }  // namespace
+
+ScreenEdges screen_edges(const platform::PhysicalRect& rect) {
+    // 64-bit sums: a hostile property must not wrap an edge.
+    const auto right = std::clamp<std::int64_t>(std::int64_t{rect.x} + rect.width, kMinEdge, kMaxEdge);
+    const auto bottom = std::clamp<std::int64_t>(std::int64_t{rect.y} + rect.height, kMinEdge, kMaxEdge);
+    return {rect.x, rect.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+}
 
 std::string window_caption(std::string_view raw) {
     const std::string text = core::display_text(raw);
@@ -61,8 +61,22 @@ std::string window_caption(std::string_view raw) {
 
 ScreenEdges visible_frame_bounds_or(const platform::TopLevelWindow& window, ScreenEdges fallback) {
     if (!window.visible_frame) return fallback;
-    const ScreenEdges frame = edges_of(*window.visible_frame);
+    const ScreenEdges frame = screen_edges(*window.visible_frame);
     return is_empty(frame) ? fallback : frame;
+}
+
+std::optional<core::Rect<std::int32_t>> window_rect_on_canvas(const core::DesktopRect& desktop,
+                                                              const ScreenEdges& edges) {
+    const std::int64_t desktop_right = std::int64_t{desktop.x} + desktop.width;
+    const std::int64_t desktop_bottom = std::int64_t{desktop.y} + desktop.height;
+    const std::int64_t left = std::max(edges.left, desktop.x);
+    const std::int64_t top = std::max(edges.top, desktop.y);
+    const std::int64_t right = std::min<std::int64_t>(desktop_right, edges.right);
+    const std::int64_t bottom = std::min<std::int64_t>(desktop_bottom, edges.bottom);
+    if (right - left <= 0 || bottom - top <= 0) return std::nullopt;
+    return core::Rect<std::int32_t>{
+        static_cast<std::int32_t>(left - desktop.x), static_cast<std::int32_t>(top - desktop.y),
+        static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
 }
 
 void read_window_target(const platform::TopLevelWindow& window, const core::DesktopRect& desktop,
@@ -70,21 +84,13 @@ void read_window_target(const platform::TopLevelWindow& window, const core::Desk
     if (!window.visible || window.click_through || window.on_other_desktop) return;
     const auto process = static_cast<std::uint32_t>(window.pid);
     if (window.pid <= 0 || process == own_process || window.client_id == 0) return;
-    const ScreenEdges raw = edges_of(window.outer_rect);
+    const ScreenEdges raw = screen_edges(window.outer_rect);
     if (is_empty(raw)) return;
     const ScreenEdges frame = visible_frame_bounds_or(window, raw);
 
-    const std::int64_t desktop_right = std::int64_t{desktop.x} + desktop.width;
-    const std::int64_t desktop_bottom = std::int64_t{desktop.y} + desktop.height;
-    const std::int64_t left = std::max(frame.left, desktop.x);
-    const std::int64_t top = std::max(frame.top, desktop.y);
-    const std::int64_t right = std::min<std::int64_t>(desktop_right, frame.right);
-    const std::int64_t bottom = std::min<std::int64_t>(desktop_bottom, frame.bottom);
-    if (right - left <= 0 || bottom - top <= 0) return;
-
-    list.push_back({window_caption(window.title),
-                    {static_cast<std::int32_t>(left - desktop.x), static_cast<std::int32_t>(top - desktop.y),
-                     static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)},
+    const auto on_canvas = window_rect_on_canvas(desktop, frame);
+    if (!on_canvas) return;
+    list.push_back({window_caption(window.title), *on_canvas,
                     raw,
                     window.id,
                     process,

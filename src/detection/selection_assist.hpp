@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct WindowTarget {
     std::uint32_t thread_id = 0;
 };
 
+// A rectangle as edges; edges beyond the 32-bit range stop at it.
+ScreenEdges screen_edges(const platform::PhysicalRect& rect);
+
 // A caption as the list keeps it: ill-formed UTF-8 replaced by U+FFFD, cut after 255 UTF-16 units
 // (a character that would straddle the cut leaves U+FFFD, as a lone surrogate would), and the
 // interface language's "窗口" / "Window" when nothing is left.
@@ -46,6 +50,10 @@ std::string window_caption(std::string_view raw);
 // The window's visible frame: the client area less a client-side shadow when the window declares
 // one and it is not empty; otherwise `fallback` unchanged.
 ScreenEdges visible_frame_bounds_or(const platform::TopLevelWindow& window, ScreenEdges fallback);
+
+// Screen edges cut to the desktop and made desktop-relative; none when nothing is left.
+std::optional<core::Rect<std::int32_t>> window_rect_on_canvas(const core::DesktopRect& desktop,
+                                                              const ScreenEdges& edges);
 
 // The per-window step: appends the window's target to `list` when it passes every filter (shown,
 // not click-through, on the visible desktop, owned by another live process, on the desktop).

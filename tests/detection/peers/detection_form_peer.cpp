@@ -1,0 +1,83 @@
+// A Qt Widgets form for the detection display tests: real toolkit controls in another process's
+// accessibility tree. `detection_form_peer TITLE LAYOUT_FILE [LABELS]` shows a button, a line edit,
+// a password field and a list at fixed places, and, with LABELS, that many more labels in panels
+// of 100 (a large tree). Once shown it writes each control's screen rectangle to LAYOUT_FILE as
+// "name x y width height" lines and runs until killed.
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void write_rect(std::ofstream& out, const char* name, const QWidget& widget) {
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    out << name << ' ' << origin.x() << ' ' << origin.y() << ' ' << widget.width() << ' '
+        << widget.height() << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: detection_form_peer TITLE LAYOUT_FILE [LABELS]\n");
+        return 2;
+    }
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const std::string layout_file = argv[2];
+    const int labels = argc > 3 ? std::atoi(argv[3]) : 0;
+
+    QWidget window;
+    window.setWindowTitle(QString::fromUtf8(argv[1]));
+    window.setGeometry(200, 150, 480, 360);
+    auto* button = new QPushButton("Press", &window);
+    button->setGeometry(20, 20, 120, 32);
+    auto* edit = new QLineEdit("hello lumetra", &window);
+    edit->setGeometry(20, 70, 200, 28);
+    auto* password = new QLineEdit("secret words", &window);
+    password->setEchoMode(QLineEdit::Password);
+    password->setGeometry(20, 110, 200, 28);
+    auto* list = new QListWidget(&window);
+    list->addItems({"first item", "second item", "third item"});
+    list->setGeometry(250, 20, 200, 120);
+    // Many labels in panels of 100, each panel a container, the whole a tree of `labels` leaves.
+    auto* grid = new QWidget(&window);
+    grid->setGeometry(20, 160, 440, 180);
+    auto* grid_layout = new QGridLayout(grid);
+    grid_layout->setSpacing(0);
+    for (int panel = 0; panel * 100 < labels; ++panel) {
+        auto* holder = new QWidget(grid);
+        auto* holder_layout = new QGridLayout(holder);
+        holder_layout->setSpacing(0);
+        holder_layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < 100 && panel * 100 + i < labels; ++i)
+            holder_layout->addWidget(new QLabel(".", holder), i / 10, i % 10);
+        grid_layout->addWidget(holder, panel / 10, panel % 10);
+    }
+    window.show();
+
+    QTimer::singleShot(300, [&] {
+        std::ofstream out(layout_file + ".part");
+        write_rect(out, "window", window);
+        write_rect(out, "button", *button);
+        write_rect(out, "edit", *edit);
+        write_rect(out, "password", *password);
+        const QRect item = list->visualItemRect(list->item(1));
+        const QPoint item_origin = list->viewport()->mapToGlobal(item.topLeft());
+        out << "item " << item_origin.x() << ' ' << item_origin.y() << ' ' << item.width() << ' '
+            << item.height() << '\n';
+        out.close();
+        std::rename((layout_file + ".part").c_str(), layout_file.c_str());
+    });
+    return QApplication::exec();
+}
