@@ -18,15 +18,6 @@ Result<void> check_cancel(const core::CancelToken& cancel) {
     return {};
 }
 
-std::uint64_t read_uint(std::span<const std::uint8_t> bytes, std::size_t width, bool big_endian) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        const std::uint64_t byte = bytes[big_endian ? i : width - 1 - i];
-        value = (value << 8) | byte;
-    }
-    return value;
-}
-
 // The `length` bytes at `offset`, or nothing when they leave the source.
 std::optional<std::span<const std::uint8_t>> source_range(std::span<const std::uint8_t> source,
                                                           std::uint64_t offset,
@@ -98,9 +89,9 @@ Result<std::vector<TiffTagEntry>> read_directory_entries(TiffWalkState& state,
         const auto raw = state.source.subspan(
             static_cast<std::size_t>(offset + count_size + i * entry_size), entry_size);
         TiffTagEntry entry;
-        entry.tag = static_cast<std::uint16_t>(read_uint(raw, 2, state.big_endian));
-        entry.type = static_cast<std::uint16_t>(read_uint(raw.subspan(2), 2, state.big_endian));
-        entry.count = read_uint(raw.subspan(4), state.big_tiff ? 8 : 4, state.big_endian);
+        entry.tag = static_cast<std::uint16_t>(read_tiff_uint(raw, 2, state.big_endian));
+        entry.type = static_cast<std::uint16_t>(read_tiff_uint(raw.subspan(2), 2, state.big_endian));
+        entry.count = read_tiff_uint(raw.subspan(4), state.big_tiff ? 8 : 4, state.big_endian);
         if (find_entry(entries, entry.tag) != nullptr)
             return Error::bad_input({"TIFF目录含重复标签", "Duplicate TIFF directory tag"});
         const std::uint64_t element = tiff_type_size(entry.type);
@@ -115,7 +106,7 @@ Result<std::vector<TiffTagEntry>> read_directory_entries(TiffWalkState& state,
             state.external_metadata_bytes += entry.byte_length;
             if (state.external_metadata_bytes > kTiffMaxExternalMetadata)
                 return budget_error("TIFF外置元数据超过1MiB上限", "TIFF external metadata exceeds the 1 MiB limit");
-            const std::uint64_t value_offset = read_uint(field, inline_size, state.big_endian);
+            const std::uint64_t value_offset = read_tiff_uint(field, inline_size, state.big_endian);
             const auto value = source_range(state.source, value_offset, entry.byte_length);
             if (value_offset < header_size || !value) return make_tiff_directory_error();
             entry.value = *value;
@@ -228,6 +219,15 @@ Error tiff_cancelled_error() {
     return Error(core::ErrorKind::cancelled, {"TIFF读取已取消", "TIFF reading canceled"});
 }
 
+std::uint64_t read_tiff_uint(std::span<const std::uint8_t> bytes, std::size_t width, bool big_endian) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        const std::uint64_t byte = bytes[big_endian ? i : width - 1 - i];
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
 std::uint64_t tiff_type_size(std::uint16_t type) {
     switch (type) {
     case 1: case 2: case 6: case 7: return 1;
@@ -244,15 +244,15 @@ Result<TiffHeader> parse_tiff_header(std::span<const std::uint8_t> source) {
         return make_tiff_directory_error();
     TiffHeader header;
     header.big_endian = source[0] == 'M';
-    const std::uint64_t magic = read_uint(source.subspan(2), 2, header.big_endian);
+    const std::uint64_t magic = read_tiff_uint(source.subspan(2), 2, header.big_endian);
     if (magic == 42) {
-        header.first_ifd = read_uint(source.subspan(4), 4, header.big_endian);
+        header.first_ifd = read_tiff_uint(source.subspan(4), 4, header.big_endian);
     } else if (magic == 43 && source.size() >= 16) {
-        if (read_uint(source.subspan(4), 2, header.big_endian) != 8 ||
-            read_uint(source.subspan(6), 2, header.big_endian) != 0)
+        if (read_tiff_uint(source.subspan(4), 2, header.big_endian) != 8 ||
+            read_tiff_uint(source.subspan(6), 2, header.big_endian) != 0)
             return make_tiff_directory_error();
         header.big_tiff = true;
-        header.first_ifd = read_uint(source.subspan(8), 8, header.big_endian);
+        header.first_ifd = read_tiff_uint(source.subspan(8), 8, header.big_endian);
     } else {
         return make_tiff_directory_error();
     }
@@ -275,7 +275,7 @@ Result<std::uint64_t> read_tiff_value_array(const TiffTagEntry& entry, bool big_
         return Error::bad_input({"TIFF数组索引越界", "TIFF array index is out of range"});
     const auto position = core::checked_mul<std::uint64_t>(index, width);
     if (!position || *position + width > entry.value.size()) return make_tiff_directory_error();
-    return read_uint(entry.value.subspan(static_cast<std::size_t>(*position)), width, big_endian);
+    return read_tiff_uint(entry.value.subspan(static_cast<std::size_t>(*position)), width, big_endian);
 }
 
 Result<std::uint64_t> read_tiff_single_value(std::span<const TiffTagEntry> entries, bool big_endian,
@@ -359,7 +359,7 @@ Result<void> walk_tiff_directories(TiffWalkState& state, std::uint64_t offset) {
     const std::size_t next_size = state.big_tiff ? 8 : 4;
     const auto count_field = source_range(state.source, offset, count_size);
     if (offset < header_size || !count_field) return make_tiff_directory_error();
-    const std::uint64_t count = read_uint(*count_field, count_size, state.big_endian);
+    const std::uint64_t count = read_tiff_uint(*count_field, count_size, state.big_endian);
     if (count > kTiffMaxTags)
         return budget_error("TIFF每个IFD最多256个标签", "TIFF IFD exceeds the 256-tag limit");
     const std::uint64_t directory_length = count_size + count * entry_size + next_size;
@@ -374,7 +374,7 @@ Result<void> walk_tiff_directories(TiffWalkState& state, std::uint64_t offset) {
                  read_tiff_single_value(entries, state.big_endian, kCompression, 1));
     if (compression == 7) BRIVANTA_TRY_VOID(preflight_tiff_jpeg(state, entries));
 
-    const std::uint64_t next = read_uint(directory->subspan(directory->size() - next_size), next_size,
+    const std::uint64_t next = read_tiff_uint(directory->subspan(directory->size() - next_size), next_size,
                                          state.big_endian);
     BRIVANTA_TRY_VOID(walk_tiff_directories(state, next));
     for (const TiffTagEntry& entry : entries) {

@@ -89,6 +89,9 @@ core::Result<void> preflight_tiff_jpeg(TiffWalkState& state, std::span<const Tif
 core::Error make_tiff_directory_error();
 core::Error tiff_cancelled_error();
 
+// The unsigned number in the first `width` bytes (1 to 8) in the file's byte order.
+std::uint64_t read_tiff_uint(std::span<const std::uint8_t> bytes, std::size_t width, bool big_endian);
+
 // Element size of a TIFF type, 0 for a type that is not accepted.
 std::uint64_t tiff_type_size(std::uint16_t type);
 
