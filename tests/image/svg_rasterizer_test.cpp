@@ -93,6 +93,16 @@ TEST(SvgRasterizer, DrawsReferencesGradientsAndClipPaths) {
     EXPECT_EQ(pixel(*image, 30, 25), kClear) << "outside the clip path";
 }
 
+TEST(SvgRasterizer, StyleSheetsStyleBelowStyleAttributes) {
+    const auto image = rasterize(svg(R"~(<style>rect { fill: red } .b { fill: blue }</style>
+        <rect width="10" height="10"/><rect class="b" x="10" width="10" height="10" fill="red"/>
+        <rect class="b" x="20" width="10" height="10" style="fill: red"/>)~"));
+    ASSERT_TRUE(image) << english(image);
+    EXPECT_EQ(pixel(*image, 5, 5), kRed);
+    EXPECT_EQ(pixel(*image, 15, 5), kBlue) << "a class rule beats the tag rule and the attribute";
+    EXPECT_EQ(pixel(*image, 25, 5), kRed) << "the style attribute beats the sheet";
+}
+
 TEST(SvgRasterizer, RefusesHostileTextWithTheMessages) {
     const std::string invalid = "Invalid SVG structure, reference, or dimensions";
     const std::string unsupported =

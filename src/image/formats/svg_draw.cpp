@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/formats/svg_paint.hpp"
 #include "image/formats/svg_path_data.hpp"
@@ -30,20 +31,95 @@ std::optional<std::string> attribute(const xmlNode* node, const char* name) {
     return text;
 }
 
-// A property from the style attribute, else from the presentation attribute.
-std::optional<std::string> property(const xmlNode* node, std::string_view name) {
-    if (const auto style = attribute(node, "style")) {
-        std::string_view rest = *style;
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find(';'), rest.size());
-            const std::string_view declaration = rest.substr(0, end);
-            rest = end < rest.size() ? rest.substr(end + 1) : std::string_view{};
-            const std::size_t colon = declaration.find(':');
-            if (colon == std::string_view::npos) continue;
-            if (trim_svg_space(declaration.substr(0, colon)) == name)
-                return std::string(trim_svg_space(declaration.substr(colon + 1)));
+// The rules of the document's style sheets for the simple selectors: a tag, ".class", "#id" and
+// "tag.class", in comma lists. A later rule of equal or higher specificity wins.
+class StyleSheet {
+public:
+    explicit StyleSheet(const SvgCheckedDocument& document) {
+        for (const SvgGraphNode& element : document.elements) {
+            if (name_of(element.node) != "style") continue;
+            for (const xmlNode* child = element.node->children; child != nullptr; child = child->next)
+                if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content != nullptr)
+                    parse(reinterpret_cast<const char*>(child->content));
         }
     }
+
+    std::optional<std::string> lookup(const xmlNode* node, std::string_view name) const {
+        std::optional<std::string> found;
+        int best = -1;
+        for (const Rule& rule : rules_) {
+            const int specificity = matches(rule.selector, node);
+            if (specificity < 0 || specificity < best) continue;
+            if (const auto value = declaration(rule.declarations, name)) {
+                found = std::string(*value);
+                best = specificity;
+            }
+        }
+        return found;
+    }
+
+    static std::optional<std::string_view> declaration(std::string_view declarations, std::string_view name) {
+        std::optional<std::string_view> found;
+        while (!declarations.empty()) {
+            const std::size_t end = std::min(declarations.find(';'), declarations.size());
+            const std::string_view item = declarations.substr(0, end);
+            declarations = end < declarations.size() ? declarations.substr(end + 1) : std::string_view{};
+            const std::size_t colon = item.find(':');
+            if (colon != std::string_view::npos && trim_svg_space(item.substr(0, colon)) == name)
+                found = trim_svg_space(item.substr(colon + 1));
+        }
+        return found;
+    }
+
+private:
+    struct Rule {
+        std::string selector;
+        std::string declarations;
+    };
+
+    void parse(std::string_view sheet) {
+        while (true) {
+            const std::size_t open = sheet.find('{');
+            const std::size_t close = sheet.find('}', open);
+            if (open == std::string_view::npos || close == std::string_view::npos) return;
+            std::string_view selectors = sheet.substr(0, open);
+            const std::string declarations(sheet.substr(open + 1, close - open - 1));
+            while (!selectors.empty()) {
+                const std::size_t comma = std::min(selectors.find(','), selectors.size());
+                const std::string_view selector = trim_svg_space(selectors.substr(0, comma));
+                if (!selector.empty()) rules_.push_back({std::string(selector), declarations});
+                selectors = comma < selectors.size() ? selectors.substr(comma + 1) : std::string_view{};
+            }
+            sheet = sheet.substr(close + 1);
+        }
+    }
+
+    // The selector's specificity when it matches the element, else −1.
+    static int matches(std::string_view selector, const xmlNode* node) {
+        if (selector.starts_with('#')) return attribute(node, "id") == selector.substr(1) ? 100 : -1;
+        const std::size_t dot = selector.find('.');
+        const std::string_view tag = selector.substr(0, dot);
+        if (!tag.empty() && tag != "*" && tag != name_of(node)) return -1;
+        if (dot == std::string_view::npos) return tag == "*" ? 0 : 1;
+        const std::string_view wanted = selector.substr(dot + 1);
+        const std::string classes = attribute(node, "class").value_or("");
+        std::string_view rest = classes;
+        while (!rest.empty()) {
+            const std::size_t space = std::min(rest.find(' '), rest.size());
+            if (rest.substr(0, space) == wanted) return tag.empty() ? 10 : 11;
+            rest = space < rest.size() ? rest.substr(space + 1) : std::string_view{};
+        }
+        return -1;
+    }
+
+    std::vector<Rule> rules_;
+};
+
+// A property from the style attribute, else the style sheets, else the presentation attribute.
+std::optional<std::string> property(const StyleSheet& sheet, const xmlNode* node, std::string_view name) {
+    if (const auto style = attribute(node, "style"))
+        if (const auto value = StyleSheet::declaration(*style, name)) return std::string(*value);
+    if (auto value = sheet.lookup(node, name)) return value;
     return attribute(node, std::string(name).c_str());
 }
 
@@ -68,19 +144,19 @@ double opacity_value(const std::string& text) {
     return std::clamp(std::isfinite(value) ? value : 1.0, 0.0, 1.0);
 }
 
-Style inherit_style(const xmlNode* node, Style style) {
-    if (auto v = property(node, "fill")) style.fill = *v;
-    if (auto v = property(node, "stroke")) style.stroke = *v;
-    if (auto v = property(node, "color")) style.color = *v;
-    if (auto v = property(node, "fill-opacity")) style.fill_opacity = opacity_value(*v);
-    if (auto v = property(node, "stroke-opacity")) style.stroke_opacity = opacity_value(*v);
-    if (auto v = property(node, "stroke-width")) style.stroke_width = parse_svg_length(*v).value_or(style.stroke_width);
-    if (auto v = property(node, "stroke-miterlimit")) style.miter_limit = std::strtod(v->c_str(), nullptr);
-    if (auto v = property(node, "fill-rule")) style.even_odd = *v == "evenodd";
-    if (auto v = property(node, "visibility")) style.visible = *v != "hidden" && *v != "collapse";
-    if (auto v = property(node, "stroke-linecap"))
+Style inherit_style(const StyleSheet& sheet, const xmlNode* node, Style style) {
+    if (auto v = property(sheet, node, "fill")) style.fill = *v;
+    if (auto v = property(sheet, node, "stroke")) style.stroke = *v;
+    if (auto v = property(sheet, node, "color")) style.color = *v;
+    if (auto v = property(sheet, node, "fill-opacity")) style.fill_opacity = opacity_value(*v);
+    if (auto v = property(sheet, node, "stroke-opacity")) style.stroke_opacity = opacity_value(*v);
+    if (auto v = property(sheet, node, "stroke-width")) style.stroke_width = parse_svg_length(*v).value_or(style.stroke_width);
+    if (auto v = property(sheet, node, "stroke-miterlimit")) style.miter_limit = std::strtod(v->c_str(), nullptr);
+    if (auto v = property(sheet, node, "fill-rule")) style.even_odd = *v == "evenodd";
+    if (auto v = property(sheet, node, "visibility")) style.visible = *v != "hidden" && *v != "collapse";
+    if (auto v = property(sheet, node, "stroke-linecap"))
         style.cap = *v == "round" ? CAIRO_LINE_CAP_ROUND : *v == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
-    if (auto v = property(node, "stroke-linejoin"))
+    if (auto v = property(sheet, node, "stroke-linejoin"))
         style.join = *v == "round" ? CAIRO_LINE_JOIN_ROUND : *v == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
     return style;
 }
@@ -136,8 +212,8 @@ struct PatternFree {
 
 class Drawer {
 public:
-    Drawer(const SvgCheckedDocument& document, cairo_t* cr, const core::CancelToken& cancel)
-        : document_(document), cr_(cr), cancel_(cancel) {}
+    Drawer(const SvgCheckedDocument& document, const StyleSheet& sheet, cairo_t* cr, const core::CancelToken& cancel)
+        : document_(document), sheet_(sheet), cr_(cr), cancel_(cancel) {}
 
     Result<void> draw_children(const xmlNode* node, const Style& style) {
         for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
@@ -167,9 +243,9 @@ private:
             name == "radialGradient" || name == "style" || name == "title" || name == "desc" || name == "metadata" ||
             name == "stop")
             return {};
-        if (property(node, "display") == "none") return {};
-        const Style style = inherit_style(node, inherited);
-        const double opacity = opacity_value(property(node, "opacity").value_or("1"));
+        if (property(sheet_, node, "display") == "none") return {};
+        const Style style = inherit_style(sheet_, node, inherited);
+        const double opacity = opacity_value(property(sheet_, node, "opacity").value_or("1"));
         cairo_save(cr_);
         apply_transform(cr_, attribute(node, "transform"));
         apply_clip(node);
@@ -194,7 +270,7 @@ private:
             const xmlNode* target = href ? referenced(node, *href) : nullptr;
             if (target == nullptr) return {};
             cairo_translate(cr_, number_or(node, "x", 0), number_or(node, "y", 0));
-            if (name_of(target) == "symbol") return draw_children(target, inherit_style(target, style));
+            if (name_of(target) == "symbol") return draw_children(target, inherit_style(sheet_, target, style));
             return draw_element(target, style);
         }
         cairo_new_path(cr_);
@@ -334,8 +410,8 @@ private:
             if (offset_text.find('%') != std::string::npos) offset /= 100.0;
             offset = std::max(last_offset, std::clamp(offset, 0.0, 1.0));
             last_offset = offset;
-            const SvgColor colour = parse_svg_color(property(c, "stop-color").value_or("black")).value_or(SvgColor{});
-            const double alpha = opacity_value(property(c, "stop-opacity").value_or("1")) * opacity;
+            const SvgColor colour = parse_svg_color(property(sheet_, c, "stop-color").value_or("black")).value_or(SvgColor{});
+            const double alpha = opacity_value(property(sheet_, c, "stop-opacity").value_or("1")) * opacity;
             cairo_pattern_add_color_stop_rgba(pattern.get(), offset, colour.r, colour.g, colour.b, alpha);
         }
         const auto spread = attribute(gradient, "spreadMethod");
@@ -364,7 +440,7 @@ private:
 
     // Clips to the shapes of the element's clip path, in the element's user space.
     void apply_clip(const xmlNode* node) {
-        const auto clip = property(node, "clip-path");
+        const auto clip = property(sheet_, node, "clip-path");
         if (!clip || trim_svg_space(*clip) == "none") return;
         const xmlNode* clip_path = referenced(node, *clip);
         if (clip_path == nullptr || name_of(clip_path) != "clipPath") return;
@@ -377,7 +453,7 @@ private:
             cairo_save(cr_);
             apply_transform(cr_, attribute(c, "transform"));
             append_shape(c, name_of(c));
-            even_odd = even_odd || property(c, "clip-rule") == "evenodd";
+            even_odd = even_odd || property(sheet_, c, "clip-rule") == "evenodd";
             cairo_restore(cr_);
         }
         cairo_restore(cr_);
@@ -386,6 +462,7 @@ private:
     }
 
     const SvgCheckedDocument& document_;
+    const StyleSheet& sheet_;
     cairo_t* cr_;
     const core::CancelToken& cancel_;
 };
@@ -441,8 +518,9 @@ Result<void> draw_svg_document(const SvgCheckedDocument& document, const SvgDocu
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -size.view_x, -size.view_y);
     }
-    Drawer drawer(document, cr, cancel);
-    const Style style = inherit_style(root, Style{});
+    const StyleSheet sheet(document);
+    Drawer drawer(document, sheet, cr, cancel);
+    const Style style = inherit_style(sheet, root, Style{});
     Result<void> drawn = drawer.draw_children(root, style);
     cairo_restore(cr);
     return drawn;
