@@ -25,6 +25,12 @@ struct Environment {
     // Set by the console for the GUI program it starts; the resident program's notifications
     // read it.
     std::optional<std::string> no_resident_notify{};    // BRIVANTA_QA_NO_RESIDENT_NOTIFY
+    // The capture run's switches and the request stamp the starter of a capture passes.
+    std::optional<std::string> startup_request_qpc{};   // BRIVANTA_STARTUP_REQUEST_QPC
+    std::optional<std::string> startup_serial{};        // BRIVANTA_STARTUP_SERIAL
+    std::optional<std::string> startup_surface{};       // BRIVANTA_STARTUP_SURFACE
+    std::optional<std::string> capture_backend{};       // BRIVANTA_CAPTURE_BACKEND
+    std::optional<std::string> tray_dispatch_trace{};   // BRIVANTA_TRAY_DISPATCH_TRACE
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

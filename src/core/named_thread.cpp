@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -36,14 +37,22 @@ void forget_current_thread() {
     reg.names.erase(current_tid());
 }
 
+std::atomic<EscapedExceptionObserver> escaped_exception_observer{nullptr};
+
+void tell_escaped_exception(const std::string& name, std::optional<std::string_view> message) {
+    if (auto observer = escaped_exception_observer.load()) observer(name, message);
+}
+
 void run_body(const std::string& name, const NamedThread::Body& body, CancelToken token) {
     set_current_thread_name(name);
     try {
         auto result = body(std::move(token));
         if (!result) record_failure(name, result.error());
     } catch (const std::exception& e) {
+        tell_escaped_exception(name, e.what());
         record_failure(name, Error::internal(fmt::format("线程“{}”中出现未处理的异常：{}", name, e.what())));
     } catch (...) {
+        tell_escaped_exception(name, std::nullopt);
         record_failure(name, Error::internal(fmt::format("线程“{}”中出现未知异常", name)));
     }
     forget_current_thread();
@@ -77,15 +86,22 @@ void NamedThread::detach() {
     if (thread_.joinable()) thread_.detach();
 }
 
-std::string current_thread_name() {
+void set_escaped_exception_observer(EscapedExceptionObserver observer) { escaped_exception_observer.store(observer); }
+
+std::optional<std::string> registered_thread_name() {
     const pid_t tid = current_tid();
     {
         auto& reg = registry();
         std::lock_guard lock(reg.mutex);
         if (auto it = reg.names.find(tid); it != reg.names.end()) return it->second;
     }
-    if (tid == getpid()) return "main";
-    return fmt::format("thread-{}", tid);
+    if (tid == getpid()) return std::string("main");
+    return std::nullopt;
+}
+
+std::string current_thread_name() {
+    if (auto name = registered_thread_name()) return *name;
+    return fmt::format("thread-{}", current_tid());
 }
 
 void set_current_thread_name(std::string_view name) {

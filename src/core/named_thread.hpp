@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,6 +42,15 @@ private:
 // The calling thread's full design name; "main" for the first thread, "thread-<tid>" for threads
 // not started through NamedThread or `set_current_thread_name`.
 std::string current_thread_name();
+
+// The calling thread's design name when it has one ("main" for the first thread), else nullopt.
+std::optional<std::string> registered_thread_name();
+
+// Called on a thread whose body let an exception escape, with the thread's name and the
+// exception's text (nullopt when it carried none), before the failure is recorded: the capture's
+// panic hook writes its record from here, while the thread's stack is still the failing one.
+using EscapedExceptionObserver = void (*)(std::string_view thread, std::optional<std::string_view> message);
+void set_escaped_exception_observer(EscapedExceptionObserver observer);
 
 // Names the calling thread (registry and kernel), for threads that other libraries start.
 void set_current_thread_name(std::string_view name);
