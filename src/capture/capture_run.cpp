@@ -47,12 +47,12 @@ private:
 };
 
 // Closes the first surface the user already ended the capture on; its result is the run's.
-core::Result<void> end_on_first_surface(const std::shared_ptr<FirstSurfaceHandle>& surface) { return surface->close(); }
+core::Result<void> end_on_first_surface(const std::shared_ptr<FirstSurfaceControl>& surface) { return surface->close(); }
 
-bool cancelled_on(const std::shared_ptr<FirstSurfaceHandle>& surface) {
+bool cancelled_on(const std::shared_ptr<FirstSurfaceControl>& surface) {
     if (!surface) return false;
-    const auto early = surface->snapshot_early_selection();
-    return early.cancelled || early.finished;
+    const auto ending = surface->ending();
+    return ending.cancelled || ending.finished;
 }
 
 // Until the capture window exists, the first surface is the capture's whole interface: the run
@@ -122,7 +122,7 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
 
     std::optional<PreparedCapture> prepared;
     PreparationTask task;
-    std::shared_ptr<FirstSurfaceHandle> surface;
+    std::shared_ptr<FirstSurfaceControl> surface;
     if (context.startup_serial == "1") {
         BRIVANTA_TRY(auto ready, freeze_desktop_for_capture(freeze, services, std::nullopt));
         prepared = std::move(ready);

@@ -147,8 +147,21 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
     prepared.initial_selection = initial_selection_for_request(request, *prepared.frozen, prepared.current_screen);
 
     if (with_surface) {
-        FirstSurfaceStart start{prepared.frozen->bounds, prepared.frozen, prepared.initial_selection, request.session,
-                                request.start_qpc, request.trace};
+        FirstSurfaceStart start;
+        start.desktop = prepared.frozen->bounds;
+        start.frozen = prepared.frozen;
+        start.current_screen = prepared.current_screen;
+        start.initial_selection = prepared.initial_selection;
+        for (const auto& window : prepared.window_targets) {
+            start.windows.push_back({window.rect.x, window.rect.y, static_cast<std::uint32_t>(window.rect.width),
+                                     static_cast<std::uint32_t>(window.rect.height)});
+        }
+        start.close_startup_signal = [session = request.session] {
+            const auto held = session.lock();
+            return held && held->release_early();
+        };
+        start.start_qpc = request.start_qpc;
+        start.trace = request.trace;
         auto surface = services.launch_first_surface(start);
         if (surface) {
             prepared.first_surface = *surface;

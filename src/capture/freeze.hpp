@@ -42,7 +42,7 @@ struct FreezeServices {
 
 // The gate of the capture run: the first surface, handed to the waiting UI thread the moment it
 // is on screen; dropping the sending side without a message releases the UI thread too.
-using SurfaceGate = core::Channel<std::shared_ptr<FirstSurfaceHandle>>;
+using SurfaceGate = core::Channel<std::shared_ptr<FirstSurfaceControl>>;
 
 // `surface_mode`: a plain capture, the start-up probe or the start-up surface self-test, unless
 // BRIVANTA_STARTUP_SURFACE is exactly "0".

@@ -28,7 +28,7 @@ struct PreparedCapture {
     // Top-level windows of other programs taken before anything of ours covered the screen.
     std::vector<platform::TopLevelWindow> window_targets;
     std::optional<core::DesktopRect> initial_selection;
-    std::shared_ptr<FirstSurfaceHandle> first_surface;
+    std::shared_ptr<FirstSurfaceControl> first_surface;
     // "gdi" or "dxgi": which freeze produced the pixels.
     std::string backend;
     double freeze_ms = 0;

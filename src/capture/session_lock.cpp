@@ -14,10 +14,12 @@ void CaptureSessionLock::release() {
     drop_mutex();
 }
 
-void CaptureSessionLock::release_early() {
+bool CaptureSessionLock::release_early() {
     released_.store(true);
     std::uint8_t expected = Held;
-    if (state_.compare_exchange_strong(expected, Released)) drop_mutex();
+    if (!state_.compare_exchange_strong(expected, Released)) return false;
+    drop_mutex();
+    return true;
 }
 
 void CaptureSessionLock::drop_mutex() {

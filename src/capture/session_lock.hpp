@@ -31,8 +31,8 @@ public:
     // Sets released, state 2, and lets the mutex go. Idempotent.
     void release();
     // The first surface's early release: always marks released, but lets the mutex go only while
-    // nobody claimed the session.
-    void release_early();
+    // nobody claimed the session; true when it let it go.
+    bool release_early();
 
     std::uint8_t state() const { return state_.load(); }
     bool released() const { return released_.load(); }

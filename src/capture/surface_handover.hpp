@@ -20,36 +20,36 @@ namespace brivanta::capture {
 
 class CaptureSessionLock;
 
-// What the first surface publishes after every input event.
-struct EarlySelection {
-    // The user cancelled the capture on the first surface (Esc, right click).
+// Whether the user already ended the capture on the first surface (its early selection's
+// `cancelled`, or an early finishing action), as the run asks before it goes on.
+struct FirstSurfaceEnding {
     bool cancelled = false;
-    // An early finishing action ended the capture on the first surface.
     bool finished = false;
-    // The region dragged so far, in physical desktop pixels.
-    std::optional<core::DesktopRect> selection;
 };
 
 // What the freeze hands the first surface when it starts it (the planes form: each screen's
-// rectangle and its frozen pixels).
+// rectangle and its frozen pixels); the launcher turns it into the surface's own launch record.
 struct FirstSurfaceStart {
     core::DesktopRect desktop;
     std::shared_ptr<const grab::FrozenScreens> frozen;
+    std::size_t current_screen = 0;
     std::optional<core::DesktopRect> initial_selection;
-    // The run's session; the surface gives it back early when the user cancels on it and the
-    // capture window has not claimed it (`CaptureSessionLock::release_early`).
-    std::weak_ptr<CaptureSessionLock> startup_signal;
+    // Top-level windows taken before the freeze, front to back, in desktop pixels.
+    std::vector<core::DesktopRect> windows;
+    // Gives the session back early when the user cancels on the surface; false once the capture
+    // window claimed it (`CaptureSessionLock::release_early`).
+    std::function<bool()> close_startup_signal;
     // The request's start, for the surface's timing records.
     std::int64_t start_qpc = 0;
     bool trace = false;
 };
 
-// The running first surface, as the capture run and the capture window hold it.
-class FirstSurfaceHandle {
+// The running first surface, as the capture run holds it: an adapter over the surface's own
+// handle.
+class FirstSurfaceControl {
 public:
-    virtual ~FirstSurfaceHandle() = default;
-    // A copy of the early selection as last published.
-    virtual EarlySelection snapshot_early_selection() const = 0;
+    virtual ~FirstSurfaceControl() = default;
+    virtual FirstSurfaceEnding ending() const = 0;
     // Waits until the surface ended by itself (a cancel or a finishing action on it) or `limit`
     // passed (none: no limit); true when it ended.
     virtual bool wait_ended(std::optional<std::chrono::milliseconds> limit) = 0;
@@ -60,6 +60,6 @@ public:
 
 // Starts a first surface and waits (at most 3 seconds) until it reports that it is on screen.
 using FirstSurfaceLauncher =
-    std::function<core::Result<std::shared_ptr<FirstSurfaceHandle>>(const FirstSurfaceStart&)>;
+    std::function<core::Result<std::shared_ptr<FirstSurfaceControl>>(const FirstSurfaceStart&)>;
 
 }  // namespace brivanta::capture

@@ -24,7 +24,7 @@ TEST(CaptureSessionLock, EarlyReleaseOnlyBeforeTheWindowClaims) {
     auto claimed = acquire_capture_session(runtime.path());
     ASSERT_TRUE(claimed && *claimed);
     EXPECT_TRUE((*claimed)->try_claim());
-    (*claimed)->release_early();  // the first surface after a cancel: the window keeps the mutex
+    EXPECT_FALSE((*claimed)->release_early());  // the first surface after a cancel: the window keeps the mutex
     EXPECT_TRUE((*claimed)->released());
     EXPECT_EQ((*claimed)->state(), CaptureSessionLock::Claimed);
     EXPECT_EQ(*acquire_capture_session(runtime.path()), nullptr);
@@ -33,7 +33,7 @@ TEST(CaptureSessionLock, EarlyReleaseOnlyBeforeTheWindowClaims) {
 
     auto unclaimed = acquire_capture_session(runtime.path());
     ASSERT_TRUE(unclaimed && *unclaimed);
-    (*unclaimed)->release_early();
+    EXPECT_TRUE((*unclaimed)->release_early());
     EXPECT_EQ((*unclaimed)->state(), CaptureSessionLock::Released);
     EXPECT_FALSE((*unclaimed)->try_claim());
     EXPECT_NE(*acquire_capture_session(runtime.path()), nullptr);
