@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -43,7 +44,27 @@ void tell_escaped_exception(const std::string& name, std::optional<std::string_v
     if (auto observer = escaped_exception_observer.load()) observer(name, message);
 }
 
-void run_body(const std::string& name, const NamedThread::Body& body, CancelToken token) {
+}  // namespace
+
+// Set when the body has returned, for joins that must not wait for ever.
+struct NamedThread::End {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+};
+
+namespace {
+
+void run_body(const std::string& name, const NamedThread::Body& body, CancelToken token,
+              const std::shared_ptr<NamedThread::End>& end) {
+    struct MarkEnded {
+        const std::shared_ptr<NamedThread::End>& end;
+        ~MarkEnded() {
+            std::lock_guard lock(end->mutex);
+            end->ended = true;
+            end->changed.notify_all();
+        }
+    } mark_ended{end};
     set_current_thread_name(name);
     try {
         auto result = body(std::move(token));
@@ -60,8 +81,8 @@ void run_body(const std::string& name, const NamedThread::Body& body, CancelToke
 
 }  // namespace
 
-NamedThread::NamedThread(std::string name, Body body) : name_(std::move(name)) {
-    thread_ = std::thread(run_body, name_, std::move(body), cancel_.token());
+NamedThread::NamedThread(std::string name, Body body) : name_(std::move(name)), end_(std::make_shared<End>()) {
+    thread_ = std::thread(run_body, name_, std::move(body), cancel_.token(), end_);
 }
 
 NamedThread& NamedThread::operator=(NamedThread&& other) noexcept {
@@ -70,6 +91,7 @@ NamedThread& NamedThread::operator=(NamedThread&& other) noexcept {
         name_ = std::move(other.name_);
         cancel_ = std::move(other.cancel_);
         thread_ = std::move(other.thread_);
+        end_ = std::move(other.end_);
     }
     return *this;
 }
@@ -80,6 +102,22 @@ void NamedThread::join() {
     if (!thread_.joinable()) return;
     cancel_.cancel_and_drop();
     thread_.join();
+}
+
+bool NamedThread::join_within(std::chrono::milliseconds limit) {
+    if (!thread_.joinable()) return true;
+    cancel_.cancel_and_drop();
+    bool ended = false;
+    {
+        std::unique_lock lock(end_->mutex);
+        ended = end_->changed.wait_for(lock, limit, [this] { return end_->ended; });
+    }
+    if (!ended) {
+        thread_.detach();
+        return false;
+    }
+    thread_.join();
+    return true;
 }
 
 void NamedThread::detach() {

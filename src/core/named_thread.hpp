@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,14 +31,21 @@ public:
     bool joinable() const { return thread_.joinable(); }
     void request_cancel() { cancel_.cancel_and_drop(); }
     void join();
+    // Cancels and joins when the body ends within `limit`: true. Otherwise lets the thread run on
+    // alone (detached, as below) and returns false, so a stuck thread never stalls its joiner.
+    bool join_within(std::chrono::milliseconds limit);
     // Lets the thread run on alone, for work its starter may stop waiting for (a host lookup that
     // can hang in the resolver). Its token then never fires; it still records its failures.
     void detach();
+
+    // The body's end, shared with the thread (defined in the implementation only).
+    struct End;
 
 private:
     std::string name_;
     CancelSource cancel_;
     std::thread thread_;
+    std::shared_ptr<End> end_;
 };
 
 // The calling thread's full design name; "main" for the first thread, "thread-<tid>" for threads

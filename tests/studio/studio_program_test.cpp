@@ -23,11 +23,13 @@ struct Run {
     double seconds = 0;
 };
 
-// Runs lumetra-studio without a display, its data and runtime folders in `folder`.
-Run run_studio(const std::filesystem::path& folder, const std::string& arguments) {
+// Runs lumetra-studio without a display, its data and runtime folders in `folder`; `output` is
+// the stream the run keeps ("2>&1 >/dev/null": standard error; "2>/dev/null": standard output).
+Run run_studio(const std::filesystem::path& folder, const std::string& arguments,
+               const std::string& environment = "", const std::string& output = "2>&1 >/dev/null") {
     const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY BRIVANTA_DATA_DIR='" +
-                                folder.string() + "' XDG_RUNTIME_DIR='" + folder.string() + "' '" +
-                                studio_program().string() + "' " + arguments + " 2>&1 >/dev/null";
+                                folder.string() + "' XDG_RUNTIME_DIR='" + folder.string() + "' " + environment +
+                                " '" + studio_program().string() + "' " + arguments + " " + output;
     const auto start = std::chrono::steady_clock::now();
     std::FILE* pipe = ::popen(command.c_str(), "r");
     Run run;
@@ -67,6 +69,20 @@ TEST(StudioProgram, StandbyArgumentErrorsUseTheModeLabel) {
     EXPECT_EQ(run.error, "Lumetra 快速截图进程：待命参数实例标识无效\n");
     const auto short_run = run_studio(folder.path(), "--capture-standby 1 2 3");
     EXPECT_EQ(short_run.error, "Lumetra 快速截图进程：缺少托盘实例标识\n");
+}
+
+// With the start-up trace on (any value, even empty), the entry writes its record first.
+TEST(StudioProgram, StartupTraceEntryRecord) {
+    testing::TempDataDir folder;
+    const auto unusable = run_studio(folder.path(), "--qr-smoke",
+                                     "BRIVANTA_STARTUP_TRACE= BRIVANTA_STARTUP_REQUEST_QPC=abc", "2>/dev/null");
+    EXPECT_TRUE(unusable.error.starts_with("{\"phase\":\"startup_entry\",\"pid\":")) << unusable.error;
+    EXPECT_NE(unusable.error.find("\"request_to_entry_ms\":null}\n"), std::string::npos) << unusable.error;
+    const auto stamped = run_studio(folder.path(), "--qr-smoke", "BRIVANTA_STARTUP_TRACE=1 BRIVANTA_STARTUP_REQUEST_QPC=+1",
+                                    "2>/dev/null");
+    EXPECT_EQ(stamped.error.find("null"), std::string::npos) << stamped.error;
+    const auto off = run_studio(folder.path(), "--qr-smoke", "", "2>/dev/null");
+    EXPECT_EQ(off.error, "");
 }
 
 // While another capture holds the session, a plain capture ends at once with success.
