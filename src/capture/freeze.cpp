@@ -166,6 +166,7 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
         if (surface) {
             prepared.first_surface = *surface;
             if (gate) (void)gate->send(prepared.first_surface);
+            if (services.standby != nullptr) services.standby->flush_wake_timing();
         } else if (request.mode == CaptureRunMode::StartupSurfaceSmoke || is_standby_cancelled(surface.error())) {
             return surface.error();
         } else {

@@ -22,6 +22,9 @@ public:
     virtual core::Result<void> ensure_active() = 0;
     // The pre-created cursor copy worker, taken once (nullptr afterwards or without one).
     virtual grab::CursorWorkerSlot* take_cursor_worker() = 0;
+    // Writes the "standby_request_wait" trace record of the request's wake-up, once, when the
+    // standby collected its timing (BRIVANTA_STARTUP_TRACE or BRIVANTA_TRAY_DISPATCH_TRACE).
+    virtual void flush_wake_timing() = 0;
 };
 
 }  // namespace brivanta::capture

@@ -8,6 +8,9 @@
 #include <mutex>
 
 #include "capture/capture_failure.hpp"
+#include "capture/standby_wake_timing.hpp"
+#include "core/time.hpp"
+#include "grab/startup_trace.hpp"
 #include "grab/device_workers.hpp"
 #include "settings/quick_action_recipe.hpp"
 
@@ -37,6 +40,8 @@ class StandbyInstance final : public StandbyHooks {
 public:
     StandbyIdentity identity;
     grab::CaptureSwitches switches;
+    // BRIVANTA_STARTUP_TRACE or BRIVANTA_TRAY_DISPATCH_TRACE: the wake-up's record is written.
+    bool collect_timing = false;
     std::unique_ptr<StandbyController> controller;
     std::optional<platform::ProcessWatch> resident;
     std::optional<StandbyChannel> channel;
@@ -45,7 +50,15 @@ public:
     bool cursor_taken = false;
     bool notice_sent = false;
     bool consumed = false;
+    WakeTiming timing;
     std::mutex mutex;
+
+    void flush_wake_timing() override {
+        std::lock_guard lock(mutex);
+        if (!timing.pending) return;
+        timing.pending = false;
+        grab::emit_startup_trace_line(wake_timing_record(timing, ready.transport));
+    }
 
     // Stopped: the resident ended, the controller stopped, or the block says stop.
     core::Result<bool> stopped() {
@@ -75,7 +88,11 @@ public:
 
     core::Result<void> wait_foreground_complete() override {
         BRIVANTA_TRY_VOID(ensure_active());
-        if (ready.transport == StandbyTransport::WindowOnlyFallback || !channel) return core::ok();
+        {
+            std::lock_guard lock(mutex);
+            timing.foreground_gate_begin_qpc = core::qpc_now();
+        }
+        if (ready.transport == StandbyTransport::WindowOnlyFallback || !channel) return pass_gate(0);
         platform::NamedEvent* events[] = {&channel->foreground_complete};
         BRIVANTA_TRY(auto woke, platform::wait_for_events(events, resident ? resident->fd() : -1));
         BRIVANTA_TRY_VOID(ensure_active());
@@ -85,6 +102,15 @@ public:
         }
         const auto grant = std::atomic_ref<std::uint32_t>(channel->block().foreground_grant).load();
         if (grant != 1 && grant != 2) return standby_error("前台完成事件未发布 ASFW 结果");
+        return pass_gate(grant);
+    }
+
+    core::Result<void> pass_gate(std::uint32_t foreground_state) {
+        {
+            std::lock_guard lock(mutex);
+            timing.foreground_state = foreground_state;
+            timing.foreground_gate_end_qpc = core::qpc_now();
+        }
         return ensure_active();
     }
 
@@ -134,26 +160,36 @@ core::Result<std::optional<StandbyRequest>> run_standby_process(StandbyInstance&
     BRIVANTA_TRY(bool stop, instance.stopped());
     if (stop) return stopped_outcome;
     const int resident_fd = instance.resident ? instance.resident->fd() : -1;
+    auto& timing = instance.timing;
+    timing.wait_begin_qpc = core::qpc_now();
     std::optional<StandbyRequestValues> request;
     if (instance.channel) {
         platform::NamedEvent* events[] = {&instance.channel->request};
         BRIVANTA_TRY(auto woke, platform::wait_for_events(events, resident_fd));
+        timing.wait_return_qpc = core::qpc_now();
+        timing.wake_kind = woke.event ? 1 : 0;
         BRIVANTA_TRY(stop, instance.stopped());
         if (stop || woke.process_ended) return stopped_outcome;
+        timing.metadata_decode_begin_qpc = core::qpc_now();
         if (!check_standby_block(instance.channel->block(), instance.identity, ready.standby_window)) {
             return standby_error("待命 IPC 消费时绑定失效");
         }
         BRIVANTA_TRY(request, consume_standby_request(instance.channel->block()));
         if (!request) return stopped_outcome;
+        timing.metadata_decode_end_qpc = core::qpc_now();
     } else {
         pollfd fds[2] = {{instance.controller->fallback_wake().fd(), POLLIN, 0}, {resident_fd, POLLIN, 0}};
         while (::poll(fds, resident_fd >= 0 ? 2 : 1, -1) < 0) {
             if (errno != EINTR) return core::Error::from_errno(errno, {"待命等待请求", "Waiting for the standby request"});
         }
+        timing.wait_return_qpc = core::qpc_now();
+        timing.wake_kind = 1;
         BRIVANTA_TRY(stop, instance.stopped());
         if (stop) return stopped_outcome;
+        timing.metadata_decode_begin_qpc = core::qpc_now();
         request = instance.controller->take_fallback_request();
         if (!request) return standby_error("兼容请求 wake 没有唯一完整标量");
+        timing.metadata_decode_end_qpc = core::qpc_now();
     }
     if (request->request_mode >= 3 || request->request_qpc <= 0) return standby_error("待命消费的 mode/QPC 无效");
     BRIVANTA_TRY(auto recipe, settings::decode_quick_action_code(request->quick_action_code));
@@ -163,16 +199,21 @@ core::Result<std::optional<StandbyRequest>> run_standby_process(StandbyInstance&
         return standby_error("待命控制线程命令通道已关闭");
     }
     instance.consumed = true;
+    timing.request_environment_begin_qpc = core::qpc_now();
     // The request's stamp goes to the failure records as a value; the environment stays as the
     // process started, since other threads may read it at any time.
     set_capture_request_qpc(request->request_qpc);
+    timing.request_environment_end_qpc = timing.warm_retain_begin_qpc = core::qpc_now();
+    timing.warm_retain_end_qpc = timing.return_to_mode_qpc = core::qpc_now();
+    timing.request_qpc = request->request_qpc;
+    timing.request_mode = request->request_mode;
+    timing.pending = instance.collect_timing;
     return std::optional<StandbyRequest>(StandbyRequest{request->request_mode == 1, request->request_mode == 2,
                                                         request->quick_action_code, request->request_qpc});
 }
 
 core::Result<void> run_capture_standby(std::span<const std::string> args, CaptureRunContext context,
                                        const core::Environment& environment) {
-    (void)environment;
     const auto outcome = [&]() -> core::Result<void> {
         BRIVANTA_TRY(auto parsed, parse_standby_arguments(args));
         // Objects a crashed standby process left behind are removed before ours are made.
@@ -180,6 +221,7 @@ core::Result<void> run_capture_standby(std::span<const std::string> args, Captur
         if (!verify_resident_window(parsed.resident_window, parsed.resident_instance_token)) return core::ok();
         StandbyInstance instance;
         instance.switches = context.switches;
+        instance.collect_timing = environment.startup_trace.has_value() || environment.tray_dispatch_trace.has_value();
         instance.identity = {parsed.resident_instance_token, static_cast<std::uint64_t>(parsed.standby_token),
                              parsed.resident_window, parsed.resident_pid, static_cast<std::uint32_t>(::getpid())};
         auto resident = platform::ProcessWatch::open(static_cast<int>(parsed.resident_pid));
