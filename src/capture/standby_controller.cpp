@@ -70,6 +70,10 @@ public:
 
 private:
     core::Result<void> initialise() {
+        // The window must live on this thread, never on the main thread whose loop runs the capture.
+        if (static_cast<std::uint64_t>(::gettid()) == options_.main_thread_id) {
+            return controller_error("待命控制窗口不能归截图主线程");
+        }
         auto& windows = platform::window_system();
         BRIVANTA_TRY(auto window, platform::MessageWindow::create({kStandbyWindowClass, kStandbyWindowClass}));
         window_.emplace(std::move(window));
@@ -82,6 +86,8 @@ private:
             {"Brivanta.Standby.ParentToken", identity.resident_instance_token},
             {"Brivanta.Standby.TransportVersion", kStandbyVersion},
             {"Brivanta.Standby.MetadataBytes", kStandbyBlockBytes},
+            {"Brivanta.Standby.MainThreadId", options_.main_thread_id},
+            {"Brivanta.Standby.ControllerThreadId", static_cast<std::uint64_t>(::gettid())},
         };
         for (const auto& [name, value] : properties) {
             if (value != 0) BRIVANTA_TRY_VOID(windows.set_window_property(id, name, value));
@@ -281,6 +287,7 @@ bool verify_resident_window(std::uint64_t window, std::uint64_t resident_instanc
 core::Result<std::unique_ptr<StandbyController>> StandbyController::spawn(StandbyControllerOptions options) {
     BRIVANTA_TRY(auto command_event, platform::WakeEvent::create());
     BRIVANTA_TRY(auto fallback_wake, platform::WakeEvent::create());
+    if (options.main_thread_id == 0) options.main_thread_id = static_cast<std::uint64_t>(::gettid());
     std::unique_ptr<StandbyController> controller(new StandbyController());
     controller->shared_ = std::make_shared<Shared>(std::move(command_event));
     controller->stop_flag_ = std::make_shared<std::atomic<bool>>(false);

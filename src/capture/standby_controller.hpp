@@ -59,6 +59,8 @@ struct StandbyControllerOptions {
     std::filesystem::path runtime_dir;
     // False forces the fallback transport (the named objects are not even tried).
     bool named_channel = true;
+    // The thread that runs the capture (0: the thread that spawns the controller).
+    std::uint64_t main_thread_id = 0;
 };
 
 // The shared state of one standby instance, between the main thread, the capture's threads and

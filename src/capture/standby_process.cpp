@@ -232,7 +232,7 @@ core::Result<void> run_capture_standby(std::span<const std::string> args, Captur
         BRIVANTA_TRY(bool ended, resident->ended());
         if (ended || !verify_resident_window(parsed.resident_window, parsed.resident_instance_token)) return core::ok();
         instance.resident.emplace(std::move(*resident));
-        BRIVANTA_TRY(auto controller, StandbyController::spawn({instance.identity, context.runtime_dir, true}));
+        BRIVANTA_TRY(auto controller, StandbyController::spawn({instance.identity, context.runtime_dir, true, 0}));
         instance.controller = std::move(controller);
 
         auto waited = run_standby_process(instance);

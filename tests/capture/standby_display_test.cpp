@@ -80,9 +80,13 @@ TEST(StandbyHarness, ReadyRequestAndCaptureStarted) {
                                    static_cast<std::uint32_t>(::getpid()), static_cast<std::uint32_t>(standby.pid())};
     EXPECT_EQ(ready->wparam, static_cast<std::uint64_t>(standby.pid()));
     const std::uint64_t standby_window = ready->lparam;
-    EXPECT_EQ(*platform::window_system().get_window_property(static_cast<platform::NativeWindow>(standby_window),
-                                                              "Brivanta.Standby.Transport"),
-              1u);
+    const auto standby_native = static_cast<platform::NativeWindow>(standby_window);
+    auto& windows = platform::window_system();
+    EXPECT_EQ(*windows.get_window_property(standby_native, "Brivanta.Standby.Transport"), 1u);
+    EXPECT_EQ(*windows.get_window_property(standby_native, "Brivanta.Standby.Token"), static_cast<std::uint64_t>(kStandbyToken));
+    EXPECT_EQ(*windows.get_window_property(standby_native, "Brivanta.Standby.Ready"), 1u);
+    EXPECT_EQ(*windows.get_window_property(standby_native, "Brivanta.Standby.MainThreadId"),
+              static_cast<std::uint64_t>(standby.pid()));
 
     if (can_run_as_another_user()) {
         const int refused = run_as_nobody(testing::test_peer_path("standby_requester"),
@@ -134,7 +138,7 @@ TEST(StandbyFallback, RequestAcceptedOnlyFromOurUserOnceReady) {
     std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
     const StandbyIdentity identity{kInstanceToken, 99, resident.window.id(), static_cast<std::uint32_t>(::getpid()),
                                    static_cast<std::uint32_t>(::getpid())};
-    auto controller = StandbyController::spawn({identity, folder.path(), false});
+    auto controller = StandbyController::spawn({identity, folder.path(), false, 0});
     ASSERT_TRUE(controller);
     auto ready = (*controller)->wait_ready();
     ASSERT_TRUE(ready);
