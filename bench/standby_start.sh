@@ -13,7 +13,6 @@ build="$root/build/release"
     { echo "build the release programs first (cmake --build --preset release)" >&2; exit 2; }
 
 for size in 1920x1080 3840x2160; do
-    exec 3<> <(:)
     work=$(mktemp -d)
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 3>"$work/display" &
     xvfb=$!

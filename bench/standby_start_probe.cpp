@@ -53,6 +53,11 @@ long status_kib(int pid, const char* field) {
     return -1;
 }
 
+int fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    return 1;
+}
+
 void report(const char* name, const std::vector<Sample>& samples) {
     std::vector<double> notice, ended;
     for (const auto& sample : samples) {
@@ -71,7 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s STUDIO RUNS\n", argv[0]);
         return 2;
     }
-    const std::filesystem::path studio = argv[1];
+    const std::filesystem::path studio = std::filesystem::absolute(argv[1]);
     const int runs = std::stoi(argv[2]);
     char pattern[] = "/tmp/lumetra-standby-bench-XXXXXX";
     const std::filesystem::path folder = ::mkdtemp(pattern);
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         const auto start = core::qpc_now();
         auto child = platform::Process::spawn({studio, {}, environment});
-        if (!child || !wait_for(*resident, capture::kCaptureStartedMessage)) return 1;
+        if (!child || !wait_for(*resident, capture::kCaptureStartedMessage)) return fail("cold start: no capture-started notice");
         const auto notice = core::qpc_now();
         (void)child->wait(std::nullopt);
         cold.push_back({core::qpc_elapsed_ms(start, notice), core::qpc_elapsed_ms(start, core::qpc_now())});
@@ -100,9 +105,9 @@ int main(int argc, char** argv) {
                                                   std::to_string(resident->id()), std::to_string(token),
                                                   std::to_string(kInstanceToken)},
                                                  environment});
-        if (!standby) return 1;
+        if (!standby) return fail("the standby did not start");
         const auto ready = wait_for(*resident, capture::kStandbyReadyMessage);
-        if (!ready) return 1;
+        if (!ready) return fail("the standby never reported ready");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         rss.push_back(status_kib(standby->pid(), "VmRSS:"));
         peak.push_back(status_kib(standby->pid(), "VmHWM:"));
@@ -110,10 +115,12 @@ int main(int argc, char** argv) {
                                                 static_cast<std::uint32_t>(::getpid()),
                                                 static_cast<std::uint32_t>(standby->pid())};
         auto channel = capture::open_standby_channel(identity);
-        if (!channel) return 1;
+        if (!channel) return fail("the standby channel cannot be opened");
         const auto request = core::qpc_now();
-        if (!capture::publish_standby_request(*channel, identity, ready->lparam, {0, 0, request}, true)) return 1;
-        if (!wait_for(*resident, capture::kCaptureStartedMessage)) return 1;
+        if (!capture::publish_standby_request(*channel, identity, ready->lparam, {0, 0, request}, true)) {
+            return fail("the request was not published");
+        }
+        if (!wait_for(*resident, capture::kCaptureStartedMessage)) return fail("warm: no capture-started notice");
         const auto started = core::qpc_now();
         (void)standby->wait(std::nullopt);
         warm.push_back({core::qpc_elapsed_ms(request, started), core::qpc_elapsed_ms(request, core::qpc_now())});

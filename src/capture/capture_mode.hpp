@@ -27,6 +27,13 @@ enum class CaptureRunMode : std::uint8_t {
 inline constexpr int kStandbyCancelledDetail = 0x5354;  // "ST"
 
 core::Error standby_cancelled();
+
+// The detail that marks a job this build cannot do yet because a later part of the program is
+// missing (the capture window): the entry says so and exits with its own status, with no box and
+// no failure record, since nothing failed.
+inline constexpr int kNotBuiltDetail = 0x4E42;  // "NB"
+core::Error not_built_error(core::BilingualText text);
+bool is_not_built(const core::Error& error);
 bool is_standby_cancelled(const core::Error& error);
 
 // `StandbyCancelled` when `stopped`, else an error with the text (how a stopped freeze reports).

@@ -59,8 +59,8 @@ bool cancelled_on(const std::shared_ptr<FirstSurfaceControl>& surface) {
 // waits for the user to end it there.
 core::Result<void> run_without_capture_window(const PreparedCapture& prepared) {
     if (!prepared.first_surface) {
-        return core::Error::unavailable({"截图窗口尚未构建：本程序只能显示快速首屏",
-                                         "The capture window is not built yet: this program shows only the first surface"});
+        return not_built_error({"截图窗口尚未构建：本程序只能显示快速首屏",
+                                "The capture window is not built yet: this program shows only the first surface"});
     }
     (void)prepared.first_surface->wait_ended(std::nullopt);
     return core::ok();

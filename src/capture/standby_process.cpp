@@ -246,7 +246,7 @@ core::Result<void> run_capture_standby(std::span<const std::string> args, Captur
         auto captured = run_capture_session({request.fullscreen, request.all_screens, CaptureRunMode::Normal,
                                              request.quick_action_code},
                                             context);
-        if (!captured && !is_standby_cancelled(captured.error())) {
+        if (!captured && !is_standby_cancelled(captured.error()) && !is_not_built(captured.error())) {
             record_capture_failure("standby_capture", captured.error().message().zh);
         }
         auto finished = instance.controller->finish();
@@ -256,7 +256,7 @@ core::Result<void> run_capture_standby(std::span<const std::string> args, Captur
     }();
     grab::reclaim_device_worker();
     if (!outcome && !is_standby_cancelled(outcome.error())) {
-        record_capture_failure("standby_session", outcome.error().message().zh);
+        if (!is_not_built(outcome.error())) record_capture_failure("standby_session", outcome.error().message().zh);
         return outcome;
     }
     return core::ok();

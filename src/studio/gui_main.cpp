@@ -28,9 +28,15 @@ struct JobError {
 };
 
 JobError not_built(std::string_view what) {
-    return {core::Error::unavailable({fmt::format("“{}”所需的功能尚未构建", what),
+    return {capture::not_built_error({fmt::format("“{}”所需的功能尚未构建", what),
                                       fmt::format("\"{}\" needs a part of the program that is not built yet", what)}),
             kExitNotBuilt};
+}
+
+// A job's error, with the status its kind calls for.
+JobError job_error(core::Error error) {
+    const int status = capture::is_not_built(error) ? kExitNotBuilt : kExitFailed;
+    return {std::move(error), status};
 }
 
 void write_error_line(std::string_view label, const core::Error& error) {
@@ -62,7 +68,7 @@ capture::CaptureRunContext capture_context(const core::Environment& environment,
 core::Result<void> run_default_capture(const capture::CaptureRunContext& context, const capture::CaptureRunRequest& request,
                                        bool self_test) {
     auto ran = capture::run_capture_session(request, context);
-    if (!ran && !self_test && !capture::is_standby_cancelled(ran.error())) {
+    if (!ran && !self_test && !capture::is_standby_cancelled(ran.error()) && !capture::is_not_built(ran.error())) {
         capture::record_capture_failure(capture::kCaptureSessionStage, ran.error().message().zh);
     }
     return ran;
@@ -102,8 +108,9 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
             ran = capture::run_capture_standby(args.subspan(1), context, environment);
         }
         if (ran) return kExitOk;
-        write_error_line(mode->label, ran.error());
-        return kExitFailed;
+        const auto failed = job_error(ran.error());
+        write_error_line(mode->label, failed.error);
+        return failed.status;
     }
 
     const bool self_test = has_self_test_option(args);
@@ -126,7 +133,7 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
                                              *code};
     if (self_test) return report(environment, self_test, not_built("--smoke"));
     auto ran = run_default_capture(context, request, self_test);
-    if (!ran) return report(environment, self_test, {ran.error()});
+    if (!ran) return report(environment, self_test, job_error(ran.error()));
     return kExitOk;
 }
 

@@ -107,6 +107,20 @@ TEST(StandbyHarness, ReadyRequestAndCaptureStarted) {
     ASSERT_TRUE(ended && *ended);
 }
 
+// A capture started directly tells the resident program itself.
+TEST(StandbyHarness, DirectCaptureTellsTheResident) {
+    testing::TempDataDir folder;
+    auto resident = Resident::make();
+    auto capture = platform::Process::spawn({studio_program(), {}, folder_environment(folder)});
+    ASSERT_TRUE(capture);
+    const auto started = resident.wait_for(kCaptureStartedMessage);
+    ASSERT_TRUE(started) << "no capture-started notice";
+    EXPECT_EQ(started->wparam, static_cast<std::uint64_t>(capture->pid()));
+    auto ended = capture->wait(30'000);
+    ASSERT_TRUE(ended && *ended);
+    EXPECT_EQ(**ended, 2) << "without a capture window or first surface the capture says it is not built";
+}
+
 // Killing the resident ends a waiting standby quietly, with status 0.
 TEST(StandbyHarness, ResidentEndingStopsTheStandbyWithSuccess) {
     testing::TempDataDir folder;
