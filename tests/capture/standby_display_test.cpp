@@ -12,6 +12,7 @@
 #include "platform/message_window.hpp"
 #include "platform/peer_socket.hpp"
 #include "platform/process.hpp"
+#include "platform/shared_block.hpp"
 #include "platform/window_system.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -105,6 +106,27 @@ TEST(StandbyHarness, ReadyRequestAndCaptureStarted) {
     EXPECT_TRUE(resident.wait_for(kCaptureStartedMessage)) << "no capture-started notice";
     auto ended = standby.wait(30'000);
     ASSERT_TRUE(ended && *ended);
+    // The instance's named objects went with it.
+    for (const char* kind : {"metadata", "request", "foreground-complete"}) {
+        const auto name = platform::shared_object_name(standby_object_name(identity, kind));
+        EXPECT_FALSE(std::filesystem::exists("/dev/shm" + name)) << name;
+    }
+}
+
+// WM_CLOSE to the standby window before any request: the waiting main thread wakes, sees the stop
+// and the process ends quietly.
+TEST(StandbyHarness, CloseBeforeTheRequestEndsQuietly) {
+    testing::TempDataDir folder;
+    auto resident = Resident::make();
+    auto standby = start_standby(folder, ::getpid(), resident.window.id());
+    const auto ready = resident.wait_for(kStandbyReadyMessage);
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(platform::window_system().post_window_message(static_cast<platform::NativeWindow>(ready->lparam),
+                                                              platform::kWmClose, 0, 0));
+    auto status = standby.wait(10'000);
+    ASSERT_TRUE(status && *status) << "the standby did not end";
+    EXPECT_EQ(**status, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "diagnostics")) << "a stop is no failure";
 }
 
 // A capture started directly tells the resident program itself.
