@@ -65,6 +65,15 @@ std::vector<platform::TopLevelWindow> list_window_targets(platform::WindowSystem
 
 }  // namespace
 
+std::optional<core::Error> triage_first_surface_failure(std::optional<core::Error> failure, bool strict) {
+    if (!failure) return std::nullopt;
+    if (strict || is_standby_cancelled(*failure)) return failure;
+    // Every error that reaches here came from the first surface's launch: said, then dropped.
+    const std::string line = "快速选区首屏不可用，截图窗口将使用同一冻结图像打开：" + failure->message().zh + "\n";
+    std::fputs(line.c_str(), stderr);
+    return std::nullopt;
+}
+
 bool surface_mode_for(CaptureRunMode mode, const std::optional<std::string>& startup_surface) {
     const bool surface_run = mode == CaptureRunMode::Normal || mode == CaptureRunMode::StartupProbe ||
                              mode == CaptureRunMode::StartupSurfaceSmoke;
@@ -167,11 +176,9 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
             prepared.first_surface = *surface;
             if (gate) (void)gate->send(prepared.first_surface);
             if (services.standby != nullptr) services.standby->flush_wake_timing();
-        } else if (request.mode == CaptureRunMode::StartupSurfaceSmoke || is_standby_cancelled(surface.error())) {
-            return surface.error();
-        } else {
-            // A failed first surface is not fatal: the capture window comes up without it.
-            std::fprintf(stderr, "快速首屏启动失败，继续普通截图：%s\n", surface.error().message().zh.c_str());
+        } else if (auto fatal = triage_first_surface_failure(surface.error(),
+                                                              request.mode == CaptureRunMode::StartupSurfaceSmoke)) {
+            return *fatal;
         }
     }
     return prepared;

@@ -54,6 +54,11 @@ std::optional<core::DesktopRect> initial_selection_for_request(const FreezeReque
                                                                const grab::FrozenScreens& frozen,
                                                                std::size_t current_screen);
 
+// After a first surface failed to start: the error that ends the run (in the start-up surface
+// self-test, `strict`, or a stop of the standby instance), or none, after one notice on standard
+// error, when the capture goes on without the surface.
+std::optional<core::Error> triage_first_surface_failure(std::optional<core::Error> failure, bool strict);
+
 // Freezes the desktop for one capture: the cursor copy beside the freeze, the screen copy (or
 // the live-capture path, also as the fall-back of a screen copy that may retry), the window list
 // before anything of ours covers the screen, and the first surface handed through `gate` as
