@@ -70,10 +70,6 @@ public:
 // The process's window system: X11 on the display named by DISPLAY.
 WindowSystem& window_system();
 
-// Windows of this display whose WM_CLASS class is `class_name`, mapped or not, among the root's
-// children (where unmapped message windows such as the resident's live).
-Result<std::vector<NativeWindow>> find_windows_by_class(std::string_view class_name);
-
 // The class part of a window's WM_CLASS ("" when it has none).
 Result<std::string> window_class_name(NativeWindow window);
 

@@ -2,14 +2,15 @@
 
 #include <unistd.h>
 
+#include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
 
 namespace brivanta::studio {
 
 void notify_resident_capture_started() {
-    auto windows = platform::find_windows_by_class(kResidentWindowClass);
-    if (!windows || windows->empty()) return;
-    (void)platform::window_system().post_window_message(windows->front(), kCaptureStartedMessage,
+    auto resident = platform::find_window_by_class(kResidentWindowClass);
+    if (!resident || !*resident) return;
+    (void)platform::window_system().post_window_message(**resident, kCaptureStartedMessage,
                                                         static_cast<std::uint64_t>(::getpid()), 0);
 }
 

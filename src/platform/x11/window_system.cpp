@@ -299,26 +299,6 @@ Result<void> X11WindowSystem::post_window_message(NativeWindow window, std::uint
 
 }  // namespace
 
-Result<std::vector<NativeWindow>> find_windows_by_class(std::string_view class_name) {
-    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
-    xcb_connection_t* c = connection->raw();
-    auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, connection->root()), nullptr));
-    if (!tree) return lost_or(*connection, Error::io({"无法列出窗口", "Cannot list the windows"}));
-    const auto* children = xcb_query_tree_children(tree.get());
-    const auto count = static_cast<std::size_t>(xcb_query_tree_children_length(tree.get()));
-    // Every request goes out before any reply is read: one round trip for the whole list.
-    std::vector<xcb_get_property_cookie_t> cookies(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        cookies[i] = xcb_get_property(c, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
-    }
-    std::vector<NativeWindow> found;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto reply = own(xcb_get_property_reply(c, cookies[i], nullptr));
-        if (reply && wm_class_name(reply.get()) == class_name) found.push_back(children[i]);
-    }
-    return found;
-}
-
 Result<std::string> window_class_name(NativeWindow window) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     xcb_connection_t* c = connection->raw();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/error.hpp"
+#include "platform/types.hpp"
+
+namespace brivanta::platform {
+
+// The first child of the root, mapped or not, whose WM_CLASS class part is `class_name` (the
+// design's FindWindow by class): how a process finds the resident program's message window.
+core::Result<std::optional<NativeWindow>> find_window_by_class(std::string_view class_name);
+
+}  // namespace brivanta::platform
