@@ -129,6 +129,24 @@ TEST(StandbyHarness, CloseBeforeTheRequestEndsQuietly) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "diagnostics")) << "a stop is no failure";
 }
 
+// A window that is not the resident's (another class, or a resident that is closing) ends the
+// standby at once with success, and nothing is recorded.
+TEST(StandbyHarness, NotTheResidentWindowEndsQuietly) {
+    testing::TempDataDir folder;
+    auto other = platform::MessageWindow::create({"Some.Other.Window", "other"});
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(platform::window_system().set_window_property(other->id(), kResidentTokenProperty, kInstanceToken));
+    auto closing = Resident::make();
+    ASSERT_TRUE(platform::window_system().set_window_property(closing.window.id(), kResidentClosingProperty, 1));
+    for (const auto window : {other->id(), closing.window.id()}) {
+        auto standby = start_standby(folder, ::getpid(), window);
+        auto status = standby.wait(10'000);
+        ASSERT_TRUE(status && *status);
+        EXPECT_EQ(**status, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "diagnostics"));
+}
+
 // A capture started directly tells the resident program itself.
 TEST(StandbyHarness, DirectCaptureTellsTheResident) {
     testing::TempDataDir folder;

@@ -69,6 +69,9 @@ TEST(StudioProgram, StandbyArgumentErrorsUseTheModeLabel) {
     EXPECT_EQ(run.error, "Lumetra 快速截图进程：待命参数实例标识无效\n");
     const auto short_run = run_studio(folder.path(), "--capture-standby 1 2 3");
     EXPECT_EQ(short_run.error, "Lumetra 快速截图进程：缺少托盘实例标识\n");
+    const auto negative = run_studio(folder.path(), "--capture-standby -1 2 3 4");
+    EXPECT_EQ(negative.status, 1);
+    EXPECT_NE(negative.error.find("-1"), std::string::npos) << negative.error;
 }
 
 // With the start-up trace on (any value, even empty), the entry writes its record first.
