@@ -56,13 +56,17 @@ bool cancelled_on(const std::shared_ptr<FirstSurfaceControl>& surface) {
 }
 
 // Until the capture window exists, the first surface is the capture's whole interface: the run
-// waits for the user to end it there.
-core::Result<void> run_without_capture_window(const PreparedCapture& prepared) {
+// waits for the user to end it there, or for the standby instance to be stopped (the resident
+// program ended), which closes it.
+core::Result<void> run_without_capture_window(const PreparedCapture& prepared, StandbyHooks* standby) {
     if (!prepared.first_surface) {
         return not_built_error({"截图窗口尚未构建：本程序只能显示快速首屏",
                                 "The capture window is not built yet: this program shows only the first surface"});
     }
-    (void)prepared.first_surface->wait_ended(std::nullopt);
+    constexpr auto kStopCheck = std::chrono::milliseconds(200);
+    while (!prepared.first_surface->wait_ended(standby != nullptr ? std::optional(kStopCheck) : std::nullopt)) {
+        if (auto active = standby->ensure_active(); !active) return active;
+    }
     return core::ok();
 }
 
@@ -193,7 +197,7 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
         prepared.reset();
         ran = context.window_host->run(std::move(input));
     } else {
-        ran = run_without_capture_window(*prepared);
+        ran = run_without_capture_window(*prepared, standby);
     }
     if (surface) BRIVANTA_TRY_VOID(surface->close());
     if (!ran) return ran;

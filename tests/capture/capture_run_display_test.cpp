@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "capture/capture_run.hpp"
 #include "capture/session_lock.hpp"
@@ -13,9 +14,13 @@ namespace {
 // A first surface that is "on screen" at once and ends as the test says.
 class StandInSurface final : public FirstSurfaceControl {
 public:
-    explicit StandInSurface(FirstSurfaceEnding ending) : ending_(ending) {}
+    explicit StandInSurface(FirstSurfaceEnding ending, bool ends_by_itself = true)
+        : ending_(ending), ends_by_itself_(ends_by_itself) {}
     FirstSurfaceEnding ending() const override { return ending_; }
-    bool wait_ended(std::optional<std::chrono::milliseconds>) override { return true; }
+    bool wait_ended(std::optional<std::chrono::milliseconds> limit) override {
+        if (!ends_by_itself_) std::this_thread::sleep_for(limit.value_or(std::chrono::milliseconds(10)));
+        return ends_by_itself_;
+    }
     core::Result<void> close() override {
         ++closes;
         return core::ok();
@@ -24,6 +29,22 @@ public:
 
 private:
     FirstSurfaceEnding ending_;
+    bool ends_by_itself_;
+};
+
+// A standby instance that is stopped once the capture has started.
+class StoppingStandby final : public StandbyHooks {
+public:
+    core::Result<bool> notify_capture_started() override { return true; }
+    core::Result<void> wait_foreground_complete() override { return core::ok(); }
+    core::Result<void> ensure_active() override {
+        if (++checks > 3) return standby_cancelled();
+        return core::ok();
+    }
+    grab::CursorWorkerSlot* take_cursor_worker() override { return nullptr; }
+    void flush_wake_timing() override { ++flushes; }
+    int checks = 0;
+    int flushes = 0;
 };
 
 // A capture window that records what it was handed and may leave an error text.
@@ -123,6 +144,22 @@ TEST(CaptureRun, HeldSessionSucceedsQuietlyButFailsASelfTest) {
     EXPECT_EQ(self_test.error().message().zh, kSessionBusyText);
     EXPECT_FALSE(fixture.window.ran);
     EXPECT_FALSE(fixture.started);
+}
+
+// Without a capture window the first surface is the capture; a stop of the standby instance
+// (its resident ended) closes it instead of leaving the process behind.
+TEST(CaptureRun, StandbyStopEndsACaptureHeldOnlyByTheFirstSurface) {
+    Fixture fixture;
+    fixture.surface = std::make_shared<StandInSurface>(FirstSurfaceEnding{}, false);
+    StoppingStandby standby;
+    auto context = fixture.context();
+    context.window_host = nullptr;
+    context.services.standby = &standby;
+    auto ran = run_capture_session({}, context);
+    ASSERT_FALSE(ran);
+    EXPECT_TRUE(is_standby_cancelled(ran.error()));
+    EXPECT_EQ(fixture.surface->closes.load(), 1);
+    EXPECT_EQ(standby.flushes, 1) << "the wake-up record is written once the surface is up";
 }
 
 TEST(CaptureRun, SurfaceOffMeansNoFirstSurface) {
