@@ -18,7 +18,7 @@ endfunction()
 # X11 protocol: deps::xcb and one target per extension (deps::xcb_randr, …).
 lumetra_pkg_library(xcb xcb)
 foreach(extension randr res shm xfixes xinput xtest composite damage shape screensaver icccm ewmh
-        image)
+        image render xkb)
     lumetra_pkg_library(xcb_${extension} xcb-${extension})
 endforeach()
 lumetra_pkg_library(xkbcommon xkbcommon xkbcommon-x11)

@@ -49,25 +49,34 @@ private:
 // Closes the first surface the user already ended the capture on; its result is the run's.
 core::Result<void> end_on_first_surface(const std::shared_ptr<FirstSurfaceControl>& surface) { return surface->close(); }
 
-bool cancelled_on(const std::shared_ptr<FirstSurfaceControl>& surface) {
-    if (!surface) return false;
-    const auto ending = surface->ending();
-    return ending.cancelled || ending.finished;
+// An early finishing action is not an end: the capture window carries it out.
+bool cancelled_on(const std::shared_ptr<FirstSurfaceControl>& surface) { return surface && surface->ending().cancelled; }
+
+core::Error capture_window_not_built() {
+    return not_built_error({"截图窗口尚未构建：本程序只能显示快速首屏",
+                            "The capture window is not built yet: this program shows only the first surface"});
 }
 
 // Until the capture window exists, the first surface is the capture's whole interface: the run
 // waits for the user to end it there, or for the standby instance to be stopped (the resident
-// program ended), which closes it.
-core::Result<void> run_without_capture_window(const PreparedCapture& prepared, StandbyHooks* standby) {
-    if (!prepared.first_surface) {
-        return not_built_error({"截图窗口尚未构建：本程序只能显示快速首屏",
-                                "The capture window is not built yet: this program shows only the first surface"});
+// program ended), which closes it. A cancel ends the capture; a finishing action is the point of
+// the hand-over, which this program cannot pass: the surface is closed and the run says so.
+core::Result<void> run_without_capture_window(const PreparedCapture& prepared, CaptureRunMode mode,
+                                              StandbyHooks* standby) {
+    if (!prepared.first_surface) return capture_window_not_built();
+    // A self-test has no user to end the surface: it reached the hand-over, which is as far as it
+    // goes here.
+    if (mode != CaptureRunMode::Normal) {
+        BRIVANTA_TRY_VOID(prepared.first_surface->close());
+        return capture_window_not_built();
     }
     constexpr auto kStopCheck = std::chrono::milliseconds(200);
     while (!prepared.first_surface->wait_ended(standby != nullptr ? std::optional(kStopCheck) : std::nullopt)) {
         if (auto active = standby->ensure_active(); !active) return active;
     }
-    return core::ok();
+    if (prepared.first_surface->ending().cancelled) return core::ok();
+    BRIVANTA_TRY_VOID(prepared.first_surface->close());
+    return capture_window_not_built();
 }
 
 // The quick action the capture window runs: the decoded recipe unchanged; in a plain capture
@@ -197,7 +206,7 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
         prepared.reset();
         ran = context.window_host->run(std::move(input));
     } else {
-        ran = run_without_capture_window(*prepared, standby);
+        ran = run_without_capture_window(*prepared, request.mode, standby);
     }
     if (surface) BRIVANTA_TRY_VOID(surface->close());
     if (!ran) return ran;

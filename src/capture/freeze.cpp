@@ -1,5 +1,6 @@
 #include "capture/freeze.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "capture/session_lock.hpp"
@@ -64,6 +65,18 @@ std::vector<platform::TopLevelWindow> list_window_targets(platform::WindowSystem
 }
 
 }  // namespace
+
+std::optional<image::PixelRect> surface_rect(const core::DesktopRect& desktop, const core::DesktopRect& rect) {
+    // 64-bit edges: a window far outside the desktop must not wrap.
+    const std::int64_t left = std::max<std::int64_t>(rect.x, desktop.x);
+    const std::int64_t top = std::max<std::int64_t>(rect.y, desktop.y);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.x} + rect.width, std::int64_t{desktop.x} + desktop.width);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t{rect.y} + rect.height, std::int64_t{desktop.y} + desktop.height);
+    if (right <= left || bottom <= top) return std::nullopt;
+    return image::PixelRect{static_cast<std::uint32_t>(left - desktop.x), static_cast<std::uint32_t>(top - desktop.y),
+                            static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+}
 
 std::optional<core::Error> triage_first_surface_failure(std::optional<core::Error> failure, bool strict) {
     if (!failure) return std::nullopt;
@@ -156,22 +169,20 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
     prepared.initial_selection = initial_selection_for_request(request, *prepared.frozen, prepared.current_screen);
 
     if (with_surface) {
-        FirstSurfaceStart start;
-        start.desktop = prepared.frozen->bounds;
-        start.frozen = prepared.frozen;
-        start.current_screen = prepared.current_screen;
-        start.initial_selection = prepared.initial_selection;
+        auto launch = launch_from_frozen_screens(*prepared.frozen);
+        const auto& desktop = prepared.frozen->bounds;
+        if (prepared.initial_selection) launch.initial_selection = surface_rect(desktop, *prepared.initial_selection);
         for (const auto& window : prepared.window_targets) {
-            start.windows.push_back({window.rect.x, window.rect.y, static_cast<std::uint32_t>(window.rect.width),
-                                     static_cast<std::uint32_t>(window.rect.height)});
+            const core::DesktopRect rect{window.rect.x, window.rect.y, static_cast<std::uint32_t>(window.rect.width),
+                                         static_cast<std::uint32_t>(window.rect.height)};
+            if (auto inside = surface_rect(desktop, rect)) launch.windows.push_back(*inside);
         }
-        start.close_startup_signal = [session = request.session] {
+        launch.close_startup_signal = [session = request.session] {
             const auto held = session.lock();
             return held && held->release_early();
         };
-        start.start_qpc = request.start_qpc;
-        start.trace = request.trace;
-        auto surface = services.launch_first_surface(start);
+        launch.request_started_qpc = request.start_qpc;
+        auto surface = services.launch_first_surface(std::move(launch));
         if (surface) {
             prepared.first_surface = *surface;
             if (gate) (void)gate->send(prepared.first_surface);

@@ -15,6 +15,8 @@
 
 namespace brivanta::capture {
 
+class CaptureSessionLock;
+
 // One capture request as the freeze sees it.
 struct FreezeRequest {
     bool fullscreen = false;
@@ -53,6 +55,10 @@ bool surface_mode_for(CaptureRunMode mode, const std::optional<std::string>& sta
 std::optional<core::DesktopRect> initial_selection_for_request(const FreezeRequest& request,
                                                                const grab::FrozenScreens& frozen,
                                                                std::size_t current_screen);
+
+// A desktop rectangle in surface pixels (relative to the desktop's top-left corner), cut to the
+// desktop; none when nothing of it lies on the desktop.
+std::optional<image::PixelRect> surface_rect(const core::DesktopRect& desktop, const core::DesktopRect& rect);
 
 // After a first surface failed to start: the error that ends the run (in the start-up surface
 // self-test, `strict`, or a stop of the standby instance), or none, after one notice on standard

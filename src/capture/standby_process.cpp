@@ -40,6 +40,7 @@ class StandbyInstance final : public StandbyHooks {
 public:
     StandbyIdentity identity;
     grab::CaptureSwitches switches;
+    FirstSurfaceSwitches surface_switches;
     // BRIVANTA_STARTUP_TRACE or BRIVANTA_TRAY_DISPATCH_TRACE: the wake-up's record is written.
     bool collect_timing = false;
     std::unique_ptr<StandbyController> controller;
@@ -153,7 +154,10 @@ core::Result<std::optional<StandbyRequest>> run_standby_process(StandbyInstance&
     } else {
         std::fprintf(stderr, "待命光标线程预建失败，截图时重新初始化：%s\n", worker.error().message().zh.c_str());
     }
-    if (!instance.controller->send({StandbyCommandKind::WarmupReport, {gdi_primed, false}})) {
+    // The warm first surface: the request then only paints and maps a window that exists.
+    auto warm = start_first_surface(instance.surface_switches);
+    if (!warm) std::fprintf(stderr, "待命快速首屏预热失败，截图时冷启动：%s\n", warm.error().message().zh.c_str());
+    if (!instance.controller->send({StandbyCommandKind::WarmupReport, {gdi_primed, !warm}})) {
         return standby_error("待命控制线程命令通道已关闭");
     }
 
@@ -221,6 +225,7 @@ core::Result<void> run_capture_standby(std::span<const std::string> args, Captur
         if (!verify_resident_window(parsed.resident_window, parsed.resident_instance_token)) return core::ok();
         StandbyInstance instance;
         instance.switches = context.switches;
+        instance.surface_switches = first_surface_switches(environment);
         instance.collect_timing = environment.startup_trace.has_value() || environment.tray_dispatch_trace.has_value();
         instance.identity = {parsed.resident_instance_token, static_cast<std::uint64_t>(parsed.standby_token),
                              parsed.resident_window, parsed.resident_pid, static_cast<std::uint32_t>(::getpid())};
@@ -254,6 +259,8 @@ core::Result<void> run_capture_standby(std::span<const std::string> args, Captur
         if (!captured && !is_standby_cancelled(captured.error())) return captured.error();
         return core::ok();
     }();
+    // A warm surface no request used (a stop before the request, or a failed run).
+    shutdown_first_surface();
     grab::reclaim_device_worker();
     if (!outcome && !is_standby_cancelled(outcome.error())) {
         if (!is_not_built(outcome.error())) record_capture_failure("standby_session", outcome.error().message().zh);

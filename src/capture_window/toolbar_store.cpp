@@ -12,23 +12,6 @@ namespace {
 using settings::Json;
 using settings::ToolbarFile;
 
-struct ToolName {
-    std::string_view name;
-    Tool tool;
-};
-
-// In the order names are tried.
-constexpr ToolName kToolNames[] = {
-    {"rectangle", Tool::Rectangle},     {"arrow", Tool::Arrow},         {"pen", Tool::Pen},
-    {"text", Tool::Text},               {"ellipse", Tool::Ellipse},     {"mosaic", Tool::Mosaic},
-    {"pixelEraser", Tool::PixelEraser}, {"triangle", Tool::Triangle},   {"diamond", Tool::Diamond},
-    {"star", Tool::Star},               {"highlighter", Tool::Highlighter}, {"highlighterRect", Tool::HighlighterRect},
-    {"polyline", Tool::Polyline},       {"serial", Tool::Serial},       {"watermark", Tool::Watermark},
-    {"blur", Tool::Blur},               {"mosaicBrush", Tool::MosaicBrush}, {"blurBrush", Tool::BlurBrush},
-    {"localFill", Tool::LocalFill},     {"spotlight", Tool::Spotlight}, {"eraser", Tool::Eraser},
-    {"lasso", Tool::Lasso},
-};
-
 ToolbarConfig to_config(const ToolbarFile& file) {
     return {normalize_toolbar_tools(tools_from_names(file.tools)), file.grouped};
 }
@@ -42,18 +25,10 @@ core::StoreFileSpec<ToolbarFile> store_spec(const std::filesystem::path& data_di
 
 }  // namespace
 
-std::optional<Tool> parse_tool_name(std::string_view name) {
-    for (const auto& entry : kToolNames) {
-        if (entry.name == name) return entry.tool;
-    }
-    return std::nullopt;
-}
+std::optional<Tool> parse_tool_name(std::string_view name) { return annotation::tool_from_stored_id(name); }
 
 std::string_view tool_name(Tool tool) {
-    for (const auto& entry : kToolNames) {
-        if (entry.tool == tool) return entry.name;
-    }
-    return {};
+    return annotation::tool_stored_id(static_cast<std::uint8_t>(tool)).value_or(std::string_view());
 }
 
 std::vector<Tool> tools_from_names(const std::vector<std::string>& names) {
@@ -85,28 +60,52 @@ ToolbarConfig load_toolbar_config(const std::filesystem::path& data_dir) {
     return *loaded ? to_config(**loaded) : default_toolbar_config();
 }
 
+std::vector<std::string> toolbar_identifiers_from_tools(const std::vector<Tool>& tools) {
+    std::vector<std::string> names;
+    for (const auto tool : tools) {
+        if (const auto name = tool_name(tool); !name.empty()) names.emplace_back(name);
+    }
+    return names;
+}
+
 ToolbarFile import_legacy_toolbar_ini(std::string_view text) {
-    ToolbarFile file;
-    for (std::string_view rest = text; !rest.empty();) {
-        const auto end = rest.find('\n');
-        const auto line = settings::trim_unicode(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    enum class Section : std::uint8_t { before_headers, toolbar, other };
+    Section section = Section::before_headers;
+    std::optional<std::string> version;
+    std::optional<std::vector<Tool>> tools;
+    std::optional<bool> grouped;
+    settings::for_each_ini_line(text, [&](std::string_view line) {
+        line = settings::trim_unicode(line);
+        if (line.starts_with(kByteOrderMark)) line = settings::trim_unicode(line.substr(kByteOrderMark.size()));
+        if (line.empty() || line.starts_with('#') || line.starts_with(';')) return;
+        if (line.starts_with('[')) {
+            section = line == "[toolbar]" ? Section::toolbar : Section::other;
+            return;
+        }
         const auto equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
+        if (equals == std::string_view::npos) return;
         const auto key = settings::trim_unicode(line.substr(0, equals));
         const auto value = settings::trim_unicode(line.substr(equals + 1));
-        if (key == "grouped" && (value == "true" || value == "false")) {
-            file.grouped = value == "true";
-        } else if (key == "tools") {
-            file.tools.clear();
+        // Each key counts once: the first line that gives it.
+        if (section == Section::before_headers && key == "version" && !version) {
+            version = std::string(value);
+        } else if (section == Section::toolbar && key == "tools" && !tools) {
+            tools.emplace();
             for (std::string_view names = value; !names.empty();) {
                 const auto comma = names.find(',');
-                const auto name = settings::trim_unicode(names.substr(0, comma));
-                if (!name.empty()) file.tools.emplace_back(name);
+                if (auto tool = parse_tool_name(settings::trim_unicode(names.substr(0, comma)))) tools->push_back(*tool);
                 names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
             }
+        } else if (section == Section::toolbar && key == "grouped" && !grouped) {
+            grouped = value != "0";
         }
-    }
+    });
+    ToolbarFile file;
+    // A file of another version is not understood: the default toolbar.
+    if (version && settings::parse_u32_decimal(*version) != 1u) return file;
+    if (tools) file.tools = toolbar_identifiers_from_tools(normalize_toolbar_tools(*tools));
+    if (grouped) file.grouped = *grouped;
     return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,13 @@ ToolbarConfig default_toolbar_config();
 // Never fails: defaults on any problem (a read failure also leaves one notice).
 ToolbarConfig load_toolbar_config(const std::filesystem::path& data_dir);
 
-// The older toolbar INI: "tools=" with comma-separated names and "grouped=" true or false; other
-// lines are skipped. Never fails.
+// The stored names of the tools, in order; tools without one (Crop, Edit, SmartMosaic) are left out.
+std::vector<std::string> toolbar_identifiers_from_tools(const std::vector<Tool>& tools);
+
+// The older toolbar INI: an optional "version" before any header (anything but 1 gives the default
+// toolbar), and in "[toolbar]" the comma-separated "tools" (each name trimmed, unknown ones
+// skipped, then normalised) and "grouped" (false only for "0"). Keys of other sections, repeated
+// keys and comments are skipped. Never fails.
 settings::ToolbarFile import_legacy_toolbar_ini(std::string_view text);
 
 }  // namespace brivanta::capture_window

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "cli/capture_commands.hpp"
+#include "cli/capture_options.hpp"
 #include "cli/console_output.hpp"
 #include "cli/qr_command.hpp"
 #include "cli/sibling_options.hpp"
@@ -20,19 +21,6 @@ namespace {
 
 // The console program's messages are Chinese only; both halves carry the same text.
 Error message(std::string text) { return Error::untranslated(core::ErrorKind::bad_input, std::move(text)); }
-
-// Options of the capture parser, gathered before any is acted on.
-struct CaptureOptions {
-    std::optional<std::string> output;
-    std::optional<image::PixelRect> region;
-    std::optional<std::uint32_t> benchmark;
-    bool capture = false;
-    bool ui_smoke = false;
-    bool self_test = false;
-    bool all_screens = false;
-    // The packed recipe of "--action"; the capture worker runs that action.
-    std::optional<std::uint32_t> quick_action_code;
-};
 
 // OCR loads the recognition runtime, Tesseract and Qt's text stack; resolving a quick action reads
 // the settings store, which decrypts stored keys. The console program hands those commands to its
@@ -90,63 +78,10 @@ core::Result<void> run_child_runner(const ChildRunner& runner) {
     return run_gui_child({runner.option}, runner.failure, std::move(environment));
 }
 
-core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string>& args,
-                                                   const core::Environment& environment,
-                                                   const HeavyCommands* heavy) {
-    CaptureOptions options;
-    // Each option counts once: a second `--output` or `--region` would silently replace the first,
-    // and the user could not tell which one was meant.
-    std::vector<std::string_view> seen;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (std::ranges::find(seen, arg) != seen.end()) {
-            return Error::bad_input({arg + " 不能重复指定", arg + " can't be given more than once"});
-        }
-        seen.push_back(arg);
-        if (arg == "--output" || arg == "--region" || arg == "--benchmark") {
-            if (i + 1 >= args.size()) return message("参数缺少值");
-            const std::string& value = args[++i];
-            if (arg == "--output") {
-                options.output = value;
-            } else if (arg == "--region") {
-                BRIVANTA_TRY(options.region, parse_region_arg(value));
-            } else {
-                BRIVANTA_TRY(auto count, parse_u32(value));
-                if (count < 1 || count > 100) return message("次数须为 1..100");
-                options.benchmark = count;
-            }
-        } else if (arg == "--action") {
-            if (i + 1 >= args.size()) return message("--action 缺少动作 ID");
-            // `run_cli` hands lists with "--action" to the sibling before parsing them here.
-            if (heavy == nullptr) return Error::internal("快捷动作解析不在此进程");
-            BRIVANTA_TRY(options.quick_action_code, heavy->resolve_quick_action(args[++i], environment));
-        } else if (arg == "--capture") {
-            options.capture = true;
-        } else if (arg == "--ui-smoke") {
-            options.ui_smoke = true;
-        } else if (arg == "--self-test") {
-            options.self_test = true;
-        } else if (arg == "--all-screens") {
-            options.all_screens = true;
-        } else {
-            return message("未知参数：" + arg);
-        }
-    }
-    return options;
-}
-
 // `child_environment` goes to the GUI program a capture starts.
 core::Result<void> run_capture_options(const CaptureOptions& options,
                                        std::vector<std::string> child_environment) {
-    if (options.quick_action_code &&
-        (!options.capture || options.ui_smoke || options.self_test || options.all_screens)) {
-        return message("--action 仅与 --capture 一起使用；采集来源由动作决定");
-    }
-    const int exclusive = int{options.capture} + int{options.ui_smoke} + int{options.self_test};
-    const bool has_capture_values = options.output || options.region || options.benchmark;
-    if (exclusive > 1 || (exclusive == 1 && has_capture_values)) {
-        return message("--capture、--ui-smoke、--self-test 请单独运行");
-    }
+    BRIVANTA_TRY_VOID(check_capture_options(options));
     if (options.capture || options.ui_smoke) {
         std::vector<std::string> child_args;
         if (options.quick_action_code) {
@@ -157,17 +92,10 @@ core::Result<void> run_capture_options(const CaptureOptions& options,
                              std::move(child_environment));
     }
     if (options.self_test) return gpu_crop_self_test(write_stdout);
-    if (options.all_screens) {
-        if (!options.output) return message("--all-screens 请同时指定 --output 或 --capture");
-        if (options.benchmark) return message("多屏导出暂不支持 --benchmark");
-        return run_all_screens_capture(*options.output, options.region, write_stdout);
-    }
-    if (options.output || options.benchmark) {
-        std::optional<std::filesystem::path> output;
-        if (options.output) output = *options.output;
-        return run_monitor_capture(output, options.region, options.benchmark, write_stdout);
-    }
-    return message("请指定 --output 或 --benchmark");
+    if (options.all_screens) return run_all_screens_capture(*options.output, options.region, write_stdout);
+    std::optional<std::filesystem::path> output;
+    if (options.output) output = *options.output;
+    return run_monitor_capture(output, options.region, options.benchmark, write_stdout);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ constexpr EnvironmentVariable kVariables[] = {
     {"BRIVANTA_QA_DEVICE_BLACK_DDB_WARM", &E::device_black_ddb_warm},
     {"BRIVANTA_REMOTE_DISPLAY", &E::remote_display},
     {"BRIVANTA_OCR_ASSET_DIR", &E::ocr_asset_dir},
+    {"BRIVANTA_SURFACE_QA_CASE", &E::surface_qa_case},
     {"BRIVANTA_QA_NO_RESIDENT_NOTIFY", &E::no_resident_notify},
     {"BRIVANTA_STARTUP_REQUEST_QPC", &E::startup_request_qpc},
     {"BRIVANTA_STARTUP_SERIAL", &E::startup_serial},

@@ -22,6 +22,7 @@ struct Environment {
     std::optional<std::string> device_black_ddb_warm{}; // BRIVANTA_QA_DEVICE_BLACK_DDB_WARM
     std::optional<std::string> remote_display{};        // BRIVANTA_REMOTE_DISPLAY
     std::optional<std::string> ocr_asset_dir{};         // BRIVANTA_OCR_ASSET_DIR
+    std::optional<std::string> surface_qa_case{};       // BRIVANTA_SURFACE_QA_CASE
     // Set by the console for the GUI program it starts; the resident program's notifications
     // read it.
     std::optional<std::string> no_resident_notify{};    // BRIVANTA_QA_NO_RESIDENT_NOTIFY

@@ -1,5 +1,8 @@
 #include "core/geometry.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace brivanta::core {
 
 namespace {
@@ -73,6 +76,19 @@ bool points_are_translation(std::span<const PointF> cached, std::span<const Poin
             return false;
     }
     return true;
+}
+
+ContainFit fit_contain_centered(std::uint32_t content_width, std::uint32_t content_height, std::uint32_t box_width,
+                                std::uint32_t box_height) {
+    const auto side = [](std::uint32_t value) { return static_cast<float>(std::max(value, 1u)); };
+    const float width = side(content_width);
+    const float height = side(content_height);
+    const float box_w = side(box_width);
+    const float box_h = side(box_height);
+    const float across = box_w / width;
+    const float down = box_h / height;
+    const float scale = std::isnan(across) ? down : std::min(across, down);
+    return {(box_w - width * scale) / 2, (box_h - height * scale) / 2, scale};
 }
 
 }  // namespace brivanta::core

@@ -105,4 +105,15 @@ RectF quad_bounds(const PointF (&corners)[4]);
 // tolerance that grows with the coordinates' magnitude.
 bool points_are_translation(std::span<const PointF> cached, std::span<const PointF> moved, float dx, float dy);
 
+// Content of one size shown whole inside a box of another, aspect kept and centred: the scale
+// (not capped at 1) and the content's offset in the box. A side of 0 counts as 1.
+struct ContainFit {
+    float offset_x = 0;
+    float offset_y = 0;
+    float scale = 1;
+    friend bool operator==(const ContainFit&, const ContainFit&) = default;
+};
+ContainFit fit_contain_centered(std::uint32_t content_width, std::uint32_t content_height, std::uint32_t box_width,
+                                std::uint32_t box_height);
+
 }  // namespace brivanta::core

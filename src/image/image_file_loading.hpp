@@ -7,7 +7,8 @@
 
 namespace brivanta::image {
 
-// Reads and decodes an image file into pixels. Every failure becomes one message that names the
+// Reads and decodes an image file of any format the decode dispatcher reads into oriented pixels
+// (`decode_image_file_blocking`). Every failure becomes one message that names the
 // file: "Can't open image <name>: <reason>" / "无法打开图片 <name>：<reason>".
 core::Result<BgraImage> load_image_file(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "pin/wire_read.hpp"
@@ -38,11 +39,17 @@ struct WireProcessingHistory {
     friend bool operator==(const WireProcessingHistory&, const WireProcessingHistory&) = default;
 };
 
-constexpr auto describe(Type<WireAdjustments>) {
+// The adjustments' keys, all required, for the adjustments record and the pin's window state,
+// which stores the current adjustments as its last six keys.
+constexpr auto adjustment_fields() {
     using A = WireAdjustments;
-    return record("WireAdjustments", UnknownKeys::refuse, field("turns", &A::turns), field("flipX", &A::flip_x),
-                  field("flipY", &A::flip_y), field("grayscale", &A::grayscale), field("invert", &A::invert),
-                  field("brightness", &A::brightness));
+    return std::tuple{field("turns", &A::turns),         field("flipX", &A::flip_x), field("flipY", &A::flip_y),
+                      field("grayscale", &A::grayscale), field("invert", &A::invert),
+                      field("brightness", &A::brightness)};
+}
+
+constexpr auto describe(Type<WireAdjustments>) {
+    return record("WireAdjustments", UnknownKeys::refuse, adjustment_fields());
 }
 
 constexpr auto describe(Type<WireProcessingStacks>) {

@@ -23,10 +23,21 @@ struct Monitor {
 struct TopLevelWindow {
     NativeWindow id = 0;
     PhysicalRect rect;        // the client area in root coordinates
+    // The whole window as the user sees it placed: the client area grown by the window manager's
+    // frame (_NET_FRAME_EXTENTS); the client area itself without one.
+    PhysicalRect outer_rect;
+    // A client-side decorated window draws its own shadow inside its client area and says how wide
+    // (_GTK_FRAME_EXTENTS): the client area less that shadow. None for every other window.
+    std::optional<PhysicalRect> visible_frame;
     std::string title;
     std::string class_name;   // the class part of WM_CLASS
     std::int32_t pid = 0;     // 0 when the owner cannot be told
+    // The X client's resource base: one per connection, so it stands for the owning thread (X11
+    // has no thread ids). 0 when the server cannot tell.
+    std::uint32_t client_id = 0;
     bool visible = false;     // mapped and not minimised
+    bool click_through = false;     // an empty input shape: clicks fall to the window below
+    bool on_other_desktop = false;  // placed on a virtual desktop that is not shown
 };
 
 // A message between windows of different processes: the design's PostMessage(WM_APP + n, wparam,

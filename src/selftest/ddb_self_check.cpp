@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "capture/first_surface_repaint_fixture.hpp"
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
 #include "grab/device_bitmaps.hpp"
@@ -156,6 +157,22 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback,
         return grab::plain_capture_error(fmt::format("多屏缓存/空隙 BGR 不符 ({},{})", bounds.x + static_cast<std::int32_t>(at->first),
                                                bounds.y + static_cast<std::int32_t>(at->second)));
     }
+    // The record names the cache's own paint; the first surface's repaint proof below adds its own.
+    const auto blits = cache->blit_count(), batches = cache->paint_count(), last_batch = cache->last_blit_count();
+    if (!cpu) {
+        std::vector<std::uint8_t> source(std::size_t{bounds.width} * bounds.height * 4);
+        for (std::uint32_t row = 0; row < bounds.height; ++row) {
+            for (std::uint32_t column = 0; column < bounds.width; ++column) {
+                const std::uint32_t value = expected(column, row);
+                std::uint8_t* p = &source[(std::size_t{row} * bounds.width + column) * 4];
+                p[0] = static_cast<std::uint8_t>(value);
+                p[1] = static_cast<std::uint8_t>(value >> 8);
+                p[2] = static_cast<std::uint8_t>(value >> 16);
+                p[3] = static_cast<std::uint8_t>(value >> 24);
+            }
+        }
+        BRIVANTA_TRY_VOID(capture::run_whole_canvas_repaint_fixture(*cache, bounds, local_regions, source));
+    }
 
     BRIVANTA_TRY(auto frozen, grab::read_back_deferred_freeze(std::move(freeze)));
     if (frozen.cursor_screen != 1 || frozen.bounds != bounds || frozen.screens.size() != 2) {
@@ -174,9 +191,9 @@ Result<void> run_multi_screen_ddb_fixture(bool force_same_source_cpu_fallback,
     line["force_same_source_cpu_fallback"] = cpu;
     line["native_bitmap_kind"] = cache->kind();
     line["whole_canvas_black_gaps_valid"] = cache->whole_canvas_allowed();
-    line["native_bitmap_blits"] = cache->blit_count();
-    line["native_bitmap_batches"] = cache->paint_count();
-    line["native_bitmap_last_batch_planes"] = cache->last_blit_count();
+    line["native_bitmap_blits"] = blits;
+    line["native_bitmap_batches"] = batches;
+    line["native_bitmap_last_batch_planes"] = last_batch;
     line["logical_monitor_planes"] = 2;
     for (const char* key : {"source_same_capture", "cpu_all_pixels_verified", "native_all_bgr_and_gaps_verified",
                             "negative_origin", "portrait_and_landscape_shapes", "cpu_alpha_opaque",

@@ -131,7 +131,8 @@ std::optional<std::size_t> look_header_preset(std::string_view line) {
 std::optional<std::uint32_t> parse_selection_color(std::string_view text) {
     if (text.starts_with('#')) text.remove_prefix(1);
     else if (text.starts_with("0x")) text.remove_prefix(2);
-    if (text.size() != 8 || text.front() == '+') return std::nullopt;
+    // A leading "+" counts as one of the eight characters, as the stored form has always read.
+    if (text.size() != 8) return std::nullopt;
     return settings::parse_u32_hex(text);
 }
 
@@ -253,7 +254,11 @@ SelectionStyleState load_selection_style(const std::filesystem::path& data_dir, 
             for (const auto& [name, look] : file->looks->items()) {
                 const auto index = selection_preset_index(name);
                 if (!index || *index == kRaw) continue;
-                state.presets[*index] = style_fields_from_look(built_in[*index], look);
+                // Looks are held clamped and never remembered on their own, as the import keeps them.
+                auto read = style_fields_from_look(built_in[*index], look);
+                clamp_selection_finish_style(read);
+                read.remember = 0;
+                state.presets[*index] = read;
             }
         }
         state.preset_index =

@@ -25,9 +25,13 @@ read_settings_file(const Json& value, const std::filesystem::path& quick_directo
 SaveRules default_save_rules(const std::filesystem::path& quick_directory) {
     SaveRules rules;
     rules.directory = quick_directory;
-    rules.filename_template = std::string(
-        settings::pick_ui_text("截图_{date}_{time}_{width}x{height}", "Screenshot_{date}_{time}_{width}x{height}"));
+    rules.filename_template = default_file_name_template();
     return rules;
+}
+
+std::string default_file_name_template() {
+    return std::string(
+        settings::pick_ui_text("截图_{date}_{time}_{width}x{height}", "Screenshot_{date}_{time}_{width}x{height}"));
 }
 
 core::json::ReadResult<SaveFile> read_save_file(const Json& value, const SaveRules& default_rules) {

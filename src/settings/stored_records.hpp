@@ -354,6 +354,8 @@ constexpr auto describe(core::json::Type<SaveRules>) {
 // interface language. The caller loads the settings before it takes save.json's lock and passes
 // the folder in, so the two store locks are never held together.
 SaveRules default_save_rules(const std::filesystem::path& quick_directory);
+// The file-name template of new save rules, in the interface language.
+std::string default_file_name_template();
 
 struct SaveFile {
     SaveRules save;

@@ -11,9 +11,9 @@ bool is_white_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-// Decodes the character that starts at `at`; `length` receives its byte count (1 for a bad byte,
-// which then never counts as white space).
-char32_t decode_at(std::string_view text, std::size_t at, std::size_t& length) {
+}  // namespace
+
+char32_t decode_utf8_at(std::string_view text, std::size_t at, std::size_t& length) {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t count = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
                                         : (lead >> 3) == 0x1E ? 4 : 0;
@@ -27,6 +27,8 @@ char32_t decode_at(std::string_view text, std::size_t at, std::size_t& length) {
     length = count;
     return value;
 }
+
+namespace {
 
 // The start of the UTF-8 character that ends just before `end`.
 std::size_t previous_start(std::string_view text, std::size_t end) {
@@ -57,7 +59,7 @@ std::string_view trim_unicode(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t length = 0;
-        if (!is_white_space(decode_at(text, begin, length))) break;
+        if (!is_white_space(decode_utf8_at(text, begin, length))) break;
         begin += length;
     }
     std::size_t end = text.size();
@@ -65,7 +67,7 @@ std::string_view trim_unicode(std::string_view text) {
         const std::size_t start = previous_start(text, end);
         std::size_t length = 0;
         if (start < begin) break;
-        const char32_t c = decode_at(text, start, length);
+        const char32_t c = decode_utf8_at(text, start, length);
         if (start + length != end || !is_white_space(c)) break;
         end = start;
     }
@@ -108,7 +110,7 @@ std::optional<std::uint32_t> parse_u32_hex(std::string_view text) { return parse
 bool has_control_character(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 0;
-        const char32_t c = decode_at(text, i, length);
+        const char32_t c = decode_utf8_at(text, i, length);
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
         i += length;
     }

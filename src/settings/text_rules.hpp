@@ -14,6 +14,10 @@ std::string_view trim_unicode(std::string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// The character that starts at byte `at` (< text.size()); `length` receives its byte count. A byte
+// that starts no complete sequence reads as U+FFFD of length 1.
+char32_t decode_utf8_at(std::string_view text, std::size_t at, std::size_t& length);
+
 // An unsigned decimal number with one optional leading "+": no blanks, no "-", no overflow.
 std::optional<std::uint32_t> parse_u32_decimal(std::string_view text);
 

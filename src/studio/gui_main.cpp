@@ -9,11 +9,13 @@
 
 #include "capture/capture_failure.hpp"
 #include "capture/capture_run.hpp"
+#include "capture/first_surface_control.hpp"
 #include "capture/panic_hook.hpp"
 #include "capture/standby_process.hpp"
 #include "capture/startup_records.hpp"
 #include "core/product.hpp"
 #include "platform/runtime_dir.hpp"
+#include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
 #include "studio/error_box.hpp"
 #include "studio/resident_notice.hpp"
@@ -61,6 +63,7 @@ capture::CaptureRunContext capture_context(const core::Environment& environment,
     context.dxgi_backend = environment.capture_backend == "dxgi";
     context.notify_resident_capture_started = [] { notify_resident_capture_started(); };
     context.services.windows = &platform::window_system();
+    context.services.launch_first_surface = capture::first_surface_launcher(capture::first_surface_switches(environment));
     return context;
 }
 
@@ -72,6 +75,16 @@ core::Result<void> run_default_capture(const capture::CaptureRunContext& context
         capture::record_capture_failure(capture::kCaptureSessionStage, ran.error().message().zh);
     }
     return ran;
+}
+
+// The start-up self-tests: one capture run in their mode (the surface smoke through its case
+// table, which also holds the cases without a run). Until the capture window exists the run ends
+// at the hand-over with its "not built yet" status.
+core::Result<void> run_startup_job(capture::CaptureRunMode mode, const capture::CaptureRunContext& context,
+                                   const core::Environment& environment) {
+    const auto run = [mode, &context] { return capture::run_capture_session({false, false, mode, 0}, context); };
+    if (mode == capture::CaptureRunMode::StartupProbe) return run();
+    return selftest::run_startup_surface_case({environment, run});
 }
 
 // A plain file argument is a file launch (a viewer or a pin of the file).
@@ -122,6 +135,13 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
 
     const TableJob job = pick_table_job(args);
     if (job.main_window) return report(environment, self_test, not_built(job.option));
+    if (job.capture_mode == capture::CaptureRunMode::StartupSurfaceSmoke ||
+        job.capture_mode == capture::CaptureRunMode::StartupProbe) {
+        if (!runtime) return report(environment, self_test, {runtime.error()});
+        auto ran = run_startup_job(*job.capture_mode, capture_context(environment, *runtime), environment);
+        if (!ran) return report(environment, self_test, job_error(ran.error()));
+        return kExitOk;
+    }
     if (!job.capture_mode || (!job.option.empty() && *job.capture_mode != capture::CaptureRunMode::Normal)) {
         // Self-tests and windows of later parts of the program.
         return report(environment, self_test, not_built(job.option));

@@ -71,7 +71,7 @@ struct Fixture {
     testing::TempDataDir runtime;
     StandInWindow window;
     std::shared_ptr<StandInSurface> surface;
-    std::optional<FirstSurfaceStart> started;
+    std::optional<FirstSurfaceLaunch> started;
     bool fail_launch = false;
 
     CaptureRunContext context() {
@@ -79,9 +79,9 @@ struct Fixture {
         context.runtime_dir = runtime.path();
         context.services.windows = &platform::window_system();
         context.window_host = &window;
-        context.services.launch_first_surface = [this](const FirstSurfaceStart& start)
+        context.services.launch_first_surface = [this](FirstSurfaceLaunch launch)
             -> core::Result<std::shared_ptr<FirstSurfaceControl>> {
-            started = start;
+            started = std::move(launch);
             if (fail_launch) return core::Error::internal("快速首屏测试失败");
             return std::static_pointer_cast<FirstSurfaceControl>(surface);
         };

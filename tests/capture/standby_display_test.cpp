@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -60,6 +61,17 @@ std::vector<std::string> folder_environment(const testing::TempDataDir& folder) 
     return {folder.environment_entry(), "XDG_RUNTIME_DIR=" + folder.path().string()};
 }
 
+// Ends a capture that shows its first surface the way a user does: Escape, pressed until the
+// process ends (the surface may still be on its way to the screen). The exit status, or none.
+std::optional<int> end_with_escape(platform::Process& capture) {
+    for (int i = 0; i < 100; ++i) {
+        (void)!std::system("xdotool key Escape");
+        auto ended = capture.wait(100);
+        if (ended && *ended) return **ended;
+    }
+    return std::nullopt;
+}
+
 platform::Process start_standby(const testing::TempDataDir& folder, int resident_pid, std::uint64_t resident_window) {
     auto child = platform::Process::spawn({studio_program(),
                                            {"--capture-standby", std::to_string(resident_pid), std::to_string(resident_window),
@@ -104,8 +116,8 @@ TEST(StandbyHarness, ReadyRequestAndCaptureStarted) {
     EXPECT_EQ(load_state(channel->block()), static_cast<std::uint32_t>(StandbyState::Ready));
     ASSERT_TRUE(publish_standby_request(*channel, identity, standby_window, {0, 0, core::qpc_now()}, true));
     EXPECT_TRUE(resident.wait_for(kCaptureStartedMessage)) << "no capture-started notice";
-    auto ended = standby.wait(30'000);
-    ASSERT_TRUE(ended && *ended);
+    // The warm surface shows the frozen desktop; Escape ends the capture and the process.
+    EXPECT_EQ(end_with_escape(standby), 0);
     // The instance's named objects went with it.
     for (const char* kind : {"metadata", "request", "foreground-complete"}) {
         const auto name = platform::shared_object_name(standby_object_name(identity, kind));
@@ -156,9 +168,7 @@ TEST(StandbyHarness, DirectCaptureTellsTheResident) {
     const auto started = resident.wait_for(kCaptureStartedMessage);
     ASSERT_TRUE(started) << "no capture-started notice";
     EXPECT_EQ(started->wparam, static_cast<std::uint64_t>(capture->pid()));
-    auto ended = capture->wait(30'000);
-    ASSERT_TRUE(ended && *ended);
-    EXPECT_EQ(**ended, 2) << "without a capture window or first surface the capture says it is not built";
+    EXPECT_EQ(end_with_escape(*capture), 0) << "Escape on the first surface cancels the capture";
 }
 
 // Killing the resident ends a waiting standby quietly, with status 0.

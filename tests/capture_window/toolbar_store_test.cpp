@@ -29,8 +29,36 @@ TEST(ToolbarStore, LoadsToolsByNameWithTheDefaultsForWhatIsWrong) {
     }
     std::filesystem::remove(dir.path() / "toolbar.json");
     EXPECT_EQ(load_toolbar_config(dir.path()), defaults);
-    testing::write_file(dir.path() / "toolbar.ini", "tools = pen, text,\ngrouped=false\n");
+    testing::write_file(dir.path() / "toolbar.ini", "[toolbar]\ntools = pen, text,\ngrouped=0\n");
     EXPECT_EQ(load_toolbar_config(dir.path()), (ToolbarConfig{{Tool::Pen, Tool::Text}, false}));
+}
+
+TEST(ToolbarStore, LegacyIniFollowsItsSectionsAndVersion) {
+    const ToolbarConfig defaults = default_toolbar_config();
+    struct Case { const char* name; const char* ini; std::vector<std::string> tools; bool grouped; };
+    const std::vector<std::string> default_names = settings::ToolbarFile{}.tools;
+    const Case cases[] = {
+        {"version 2", "version=2\n[toolbar]\ntools=pen\n", default_names, true},
+        {"version not a number", "version=one\n[toolbar]\ntools=pen\n", default_names, true},
+        {"version 1 with a plus", "\xEF\xBB\xBFversion=+1\n[toolbar]\ntools=pen\n", {"pen"}, true},
+        {"grouped false is still grouped", "[toolbar]\ngrouped=false\n", default_names, true},
+        {"grouped 0", "[toolbar]\ngrouped=0\ngrouped=1\n", default_names, false},
+        {"tools before the header", "tools=pen\n[toolbar]\n", default_names, true},
+        {"trimmed items", "[toolbar]\ntools= pen , arrow ,, Lasso ,lasso,pen\ntools=text\n", {"pen", "arrow", "lasso"},
+         true},
+        {"other section", "[other]\ntools=pen\n", default_names, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = import_legacy_toolbar_ini(c.ini);
+        EXPECT_EQ(file.tools, c.tools);
+        EXPECT_EQ(file.grouped, c.grouped);
+    }
+    EXPECT_EQ(toolbar_identifiers_from_tools({Tool::Crop, Tool::Rectangle, Tool::SmartMosaic}),
+              std::vector<std::string>{"rectangle"});
+    EXPECT_EQ(tools_from_names({"pen", "Pen", " arrow", "smartMosaic", "lasso", "pen"}),
+              (std::vector<Tool>{Tool::Pen, Tool::Lasso, Tool::Pen}));
+    EXPECT_EQ(default_toolbar_config(), defaults);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// fuzz-links: lumetra_core
 // Feeds arbitrary bytes to the strict JSON reader: every input must end in a value or an error,
 // never in a crash, a hang or unbounded recursion (skipped values may nest without limit).
 #include <cstddef>

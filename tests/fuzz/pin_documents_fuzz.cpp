@@ -1,3 +1,4 @@
+// fuzz-links: lumetra_pin
 // Feeds arbitrary bytes to the reader of a pin's stored documents (the records derived from their
 // descriptions, tagged history commands and the buffered rich text inside them): every input must
 // end in documents or an error, and documents that were read must write without a crash.

@@ -121,7 +121,9 @@ TEST(DeviceBitmapsDisplay, FixturePassesOnTheDevicePathAndWithTheCpuFallback) {
         const auto result = selftest::run_multi_screen_ddb_fixture(fallback, CaptureSwitches{});
         const std::string line = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(result) << result.error().message().zh;
-        EXPECT_TRUE(line.starts_with("{\"phase\":\"startup_device_ddb_fixture_complete\"")) << line;
+        EXPECT_NE(line.find("{\"phase\":\"startup_device_ddb_fixture_complete\""), std::string::npos) << line;
+        // On the device path the first surface's whole-canvas repaint proof runs on the same cache.
+        EXPECT_EQ(line.find("{\"phase\":\"startup_whole_canvas_paint_fixture_complete\"") != std::string::npos, !fallback) << line;
         EXPECT_NE(line.find(fallback ? "\"native_bitmap_kind\":\"dib\"" : "\"native_bitmap_kind\":\"ddb\""),
                   std::string::npos)
             << line;

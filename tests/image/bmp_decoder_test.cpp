@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/decoders/decoder_table.hpp"
+#include "image/decode_support.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -85,7 +85,7 @@ const PixelCase kPixelCases[] = {
 TEST(BmpDecoder, ReadsEachHeaderAndMaskLayout) {
     for (const auto& c : kPixelCases) {
         SCOPED_TRACE(c.name);
-        const auto decoded = decode_image(bmp_file(c.layout, c.pixels), {}, {});
+        const auto decoded = testing::decode_pixels(bmp_file(c.layout, c.pixels));
         ASSERT_TRUE(decoded) << decoded.error().message().en;
         EXPECT_EQ(decoded->width, 2u);
         EXPECT_EQ(decoded->height, 1u);
@@ -104,7 +104,7 @@ TEST(BmpDecoder, RefusesLayoutsItCannotRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto refused = decode_image(c.bytes, {}, {});
+        const auto refused = testing::decode_pixels(c.bytes);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
         EXPECT_EQ(refused.error().message().en, c.want_en);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "image/byte_writer.hpp"
+#include "image/decode_support.hpp"
 #include "image/decoders/bmp.hpp"
 #include "image/decoders/decoder_table.hpp"
 #include "image/decoders/jpeg.hpp"
@@ -103,7 +104,7 @@ TEST(DecoderTable, EveryEncoderRoundTripsThroughDecodeImage) {
     flatten_alpha_onto_white(over_white.pixels);
     for (const auto& codec : kCodecs) {
         SCOPED_TRACE(codec.name);
-        const auto decoded = decode_image(encoded(codec, image), {}, {});
+        const auto decoded = testing::decode_pixels(encoded(codec, image));
         ASSERT_TRUE(decoded) << decoded.error().message().en;
         EXPECT_EQ(decoded->width, 23u);
         EXPECT_EQ(decoded->height, 11u);
@@ -119,27 +120,30 @@ TEST(DecoderTable, EveryEncoderRoundTripsThroughDecodeImage) {
     }
 }
 
-// The budget is inclusive: an image of exactly the allowed pixels decodes, one pixel fewer allowed
-// is refused with the format's own text.
-TEST(DecoderTable, EveryDecoderRefusesAnImagePastItsPixelBudget) {
+// The output budget is inclusive: an image of exactly the allowed bytes decodes, one byte less
+// is refused before the decoder allocates its pixels.
+TEST(DecoderTable, EveryDecoderRefusesAnImagePastTheOutputBudget) {
     const auto image = ramp_image(23, 11);
     for (const auto& codec : kCodecs) {
         SCOPED_TRACE(codec.name);
         const auto bytes = encoded(codec, image);
-        EXPECT_TRUE(decode_image(bytes, {.decoded_pixels = 23 * 11}, {}));
-        const auto refused = decode_image(bytes, {.decoded_pixels = 23 * 11 - 1}, {});
+        EXPECT_TRUE(decode_image_source(
+            {.bytes = bytes, .capacity = bytes.size(), .output_budget = 23 * 11 * 4}, {}));
+        const auto refused = decode_image_source(
+            {.bytes = bytes, .capacity = bytes.size(), .output_budget = 23 * 11 * 4 - 1}, {});
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
-        EXPECT_EQ(refused.error().message().en, std::string(codec.decoder->name) + ": the decoded pixels exceed the 1 GiB budget");
+        EXPECT_EQ(refused.error().message().en, "Image exceeds the current output budget");
     }
 }
 
-TEST(DecoderTable, SourcePastItsByteBudgetIsRefusedBeforeDetection) {
+TEST(DecoderTable, BufferSmallerThanItsDataIsRefusedBeforeDetection) {
     const std::vector<std::uint8_t> not_an_image(100, 7);
-    const auto refused = decode_image(not_an_image, {.source_bytes = 99}, {});
+    const auto refused = decode_image_source({.bytes = not_an_image, .capacity = 99}, {});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message().en, "Image source and read workspace exceed the 256 MiB budget");
-    EXPECT_EQ(decode_image(not_an_image, {.source_bytes = 100}, {}).error().message().en, "Unrecognised image format");
+    EXPECT_EQ(refused.error().message().en,
+              "Image source buffer exceeds its budget or is smaller than its data");
+    EXPECT_EQ(decode_image_bytes(not_an_image).error().message().en, "Unknown image file header");
 }
 
 TEST(DecoderTable, EveryDecoderRefusesAFileCutInsideItsHeader) {
@@ -148,7 +152,7 @@ TEST(DecoderTable, EveryDecoderRefusesAFileCutInsideItsHeader) {
         SCOPED_TRACE(codec.name);
         auto bytes = encoded(codec, image);
         bytes.resize(20);
-        const auto refused = decode_image(bytes, {}, {});
+        const auto refused = decode_image_bytes(bytes);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
         EXPECT_TRUE(refused.error().message().en.starts_with(std::string(codec.decoder->name) + " decoding failed: "))
@@ -161,8 +165,9 @@ TEST(DecoderTable, EveryDecoderStopsWhenCancelled) {
     const auto image = ramp_image(23, 11);
     for (const auto& codec : kCodecs) {
         SCOPED_TRACE(codec.name);
-        auto budget = decoded_pixel_budget(codec.decoder->name, 23 * 11);
-        const auto stopped = codec.decoder->decode(encoded(codec, image), budget, cancelled_token());
+        testing::RecordingAllowance allowance;
+        const auto stopped =
+            codec.decoder->decode(encoded(codec, image), allowance, cancelled_token());
         ASSERT_FALSE(stopped);
         EXPECT_EQ(stopped.error().kind(), core::ErrorKind::cancelled);
     }
@@ -175,7 +180,7 @@ TEST(WebpDecoder, DecodesAFileFedInSeveralChunks) {
     for (auto& byte : noise.pixels) byte = static_cast<std::uint8_t>(random());
     const auto bytes = encoded(kCodecs[2], noise);
     ASSERT_GT(bytes.size(), 2u * 65'536) << "seed 5";
-    const auto decoded = decode_image(bytes, {}, {});
+    const auto decoded = testing::decode_pixels(bytes);
     ASSERT_TRUE(decoded) << decoded.error().message().en;
     EXPECT_EQ(decoded->pixels, noise.pixels) << "seed 5";
 }

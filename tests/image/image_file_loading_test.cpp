@@ -80,15 +80,20 @@ TEST(LoadImageFile, FailuresNameTheFile) {
     fs::create_symlink(dir.path() / "note.png", dir.path() / "real" / "link.png");
     struct Case { const char* name; fs::path path; std::string want_en; };
     const Case cases[] = {
-        {"missing", dir.path() / "a.png", "Can't open image a.png: reading the image file failed: No such file or directory"},
-        {"not an image", dir.path() / "note.png", "Can't open image note.png: Unrecognised image format"},
-        {"link", dir.path() / "link.png", "Can't open image link.png: Image source is not a regular file"},
+        {"missing", dir.path() / "a.png",
+         "Can't open image a.png: reading the path failed: No such file or directory"},
+        {"not an image", dir.path() / "note.png",
+         "Can't open image note.png: Unknown image file header"},
+        {"link", dir.path() / "link.png",
+         "Can't open image link.png: Skipped a link or a file/folder not downloaded"},
         {"link behind a folder link", dir.path() / "linked" / "link.png",
-         "Can't open image link.png: Image source is not a regular file"},
+         "Can't open image link.png: Skipped a link or a file/folder not downloaded"},
         {"missing behind a folder link", dir.path() / "linked" / "a.png",
-         "Can't open image a.png: reading the image file failed: No such file or directory"},
-        {"folder", dir.path(), "Can't open image " + dir.path().filename().string() + ": Image source is not a regular file"},
-        {"dot dot", dir.path() / "..", "Can't open image " + (dir.path() / "..").string() + ": Image source is not a regular file"},
+         "Can't open image a.png: reading the path failed: No such file or directory"},
+        {"folder", dir.path(),
+         "Can't open image " + dir.path().filename().string() + ": Unexpected path type"},
+        {"dot dot", dir.path() / "..",
+         "Can't open image " + (dir.path() / "..").string() + ": Unexpected path type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

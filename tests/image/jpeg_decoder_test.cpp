@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "image/decoders/decoder_table.hpp"
+#include "image/decode_support.hpp"
+#include "image/decoders/jpeg.hpp"
 #include "image/jpeg_state.hpp"
 
 namespace brivanta::image {
@@ -17,6 +18,7 @@ namespace {
 struct LibjpegFile {
     bool progressive = false;
     bool subsampled = false;  // true: libjpeg's default 4:2:0, luma sampled 2 × 2
+    bool cmyk = false;        // true: the four bytes of each pixel are C, M, Y, K samples
 };
 
 // Keeps only plain C state between setjmp and the calls that may jump.
@@ -28,7 +30,7 @@ bool compress(JpegCompressState& jpeg, const BgraImage& image, LibjpegFile file,
     jpeg.info.image_width = image.width;
     jpeg.info.image_height = image.height;
     jpeg.info.input_components = 4;
-    jpeg.info.in_color_space = JCS_EXT_BGRA;
+    jpeg.info.in_color_space = file.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_set_defaults(&jpeg.info);
     if (!file.subsampled) jpeg.info.comp_info[0].h_samp_factor = jpeg.info.comp_info[0].v_samp_factor = 1;
     if (file.progressive) jpeg_simple_progression(&jpeg.info);
@@ -83,8 +85,6 @@ std::vector<std::size_t> marker_offsets(std::span<const std::uint8_t> jpeg, std:
     return found;
 }
 
-constexpr char kCoefficientsOverBudget[] = "JPEG: the coefficient buffers and decoded pixels exceed the 1 GiB budget";
-
 std::vector<std::uint8_t> cut(const std::vector<std::uint8_t>& file, std::size_t at, bool end_marker_again) {
     std::vector<std::uint8_t> bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
     if (end_marker_again) bytes.insert(bytes.end(), {0xff, 0xd9});
@@ -98,8 +98,8 @@ TEST(JpegDecoder, RefusesImageDataThatEndsEarly) {
     const auto image = noise_image(64, 48);
     const auto baseline = libjpeg_file(image, {});
     const auto progressive = libjpeg_file(image, {.progressive = true});
-    ASSERT_TRUE(decode_image(baseline, {}, {}));
-    ASSERT_TRUE(decode_image(progressive, {}, {}));
+    ASSERT_TRUE(testing::decode_pixels(baseline));
+    ASSERT_TRUE(testing::decode_pixels(progressive));
     const auto baseline_scan = marker_offsets(baseline, 0xda);
     const auto progressive_scans = marker_offsets(progressive, 0xda);
     ASSERT_EQ(baseline_scan.size(), 1u);
@@ -118,7 +118,7 @@ TEST(JpegDecoder, RefusesImageDataThatEndsEarly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto refused = decode_image(cut(c.file, c.cut_at, c.end_marker_again), {}, {});
+        const auto refused = testing::decode_pixels(cut(c.file, c.cut_at, c.end_marker_again));
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
         EXPECT_EQ(refused.error().message().en, "JPEG decoding failed: the image data ends early");
@@ -126,50 +126,72 @@ TEST(JpegDecoder, RefusesImageDataThatEndsEarly) {
     }
 }
 
-// A file of several scans needs whole-image coefficient arrays, 128 bytes per 8 × 8 block, charged
-// at 4 bytes a pixel. For 23 × 11 pixels, worked out by hand:
-// - 4:4:4: 3 × 2 blocks per component, 18 blocks, 2304 bytes, 576 pixels;
+// libjpeg writes CMYK with Adobe's marker, which says the samples are stored inverted (as
+// Photoshop writes them): a stored (C 200, M 100, Y 50, K 255) is red 200, green 100, blue 50.
+TEST(JpegDecoder, ConvertsAdobeCmykToBgra) {
+    BgraImage samples{std::vector<std::uint8_t>(16 * 16 * 4), 0, 16, 16};
+    for (std::size_t i = 0; i < samples.pixels.size(); i += 4) {
+        samples.pixels[i] = 200, samples.pixels[i + 1] = 100, samples.pixels[i + 2] = 50,
+        samples.pixels[i + 3] = 255;
+    }
+    const auto decoded = testing::decode_pixels(libjpeg_file(samples, {.cmyk = true}));
+    ASSERT_TRUE(decoded) << decoded.error().message().en;
+    for (std::size_t i = 0; i < decoded->pixels.size(); i += 4) {
+        ASSERT_NEAR(decoded->pixels[i], 50, 3) << i;
+        ASSERT_NEAR(decoded->pixels[i + 1], 100, 3) << i;
+        ASSERT_NEAR(decoded->pixels[i + 2], 200, 3) << i;
+        ASSERT_EQ(decoded->pixels[i + 3], 255) << i;
+    }
+}
+
+// A file of several scans needs whole-image coefficient arrays, 128 bytes per 8 × 8 block, which
+// the decoder declares as its workspace before it allocates them. For 23 × 11 pixels, worked out by
+// hand:
+// - 4:4:4: 3 × 2 blocks per component, 18 blocks, 2304 bytes;
 // - 4:2:0: luma 3 × 2 blocks padded to its 2 × 2 sampling unit, 4 × 2; each chroma 2 × 1; 12
-//   blocks, 1536 bytes, 384 pixels.
-// A baseline file decodes row by row and is charged its pixels alone.
-TEST(JpegDecoder, ChargesTheCoefficientBuffersOfAFileOfSeveralScans) {
-    struct Case { const char* name; LibjpegFile file; std::uint64_t coefficient_pixels; const char* refused_en; };
+//   blocks, 1536 bytes.
+// A baseline file decodes row by row and declares none.
+TEST(JpegDecoder, DeclaresTheCoefficientBuffersOfAFileOfSeveralScans) {
+    struct Case {
+        const char* name;
+        LibjpegFile file;
+        std::uint64_t coefficient_bytes;
+    };
     const Case cases[] = {
-        {"progressive 4:4:4", {.progressive = true}, 576, kCoefficientsOverBudget},
-        {"progressive 4:2:0", {.progressive = true, .subsampled = true}, 384, kCoefficientsOverBudget},
-        {"baseline 4:2:0", {.subsampled = true}, 0, "JPEG: the decoded pixels exceed the 1 GiB budget"},
+        {"progressive 4:4:4", {.progressive = true}, 2304},
+        {"progressive 4:2:0", {.progressive = true, .subsampled = true}, 1536},
+        {"baseline 4:2:0", {.subsampled = true}, 0},
     };
     const auto image = noise_image(23, 11);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bytes = libjpeg_file(image, c.file);
-        const std::uint64_t exact = 23 * 11 + c.coefficient_pixels;
-        const auto decoded = decode_image(bytes, {.decoded_pixels = exact}, {});
+        testing::RecordingAllowance allowance;
+        const auto decoded = kJpegDecoder.decode(libjpeg_file(image, c.file), allowance, {});
         ASSERT_TRUE(decoded) << decoded.error().message().en;
-        EXPECT_EQ(decoded->width, 23u);
-        const auto refused = decode_image(bytes, {.decoded_pixels = exact - 1}, {});
-        ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
-        EXPECT_EQ(refused.error().message().en, c.refused_en);
+        ASSERT_TRUE(allowance.seen);
+        EXPECT_EQ(allowance.seen->workspace_bytes, c.coefficient_bytes);
+        EXPECT_EQ(allowance.seen->color_type, SourceColorType::Rgb8);
     }
 }
 
-// A few hundred bytes declaring 16384 × 16384: the pixels alone fit the 1 GiB budget exactly, the
-// coefficient arrays (768 MiB at 4:2:0) do not, so the file is refused before anything is
-// allocated.
+// A few hundred bytes declaring 5000 × 6000 progressive 4:4:4: the pixels pass the decode limits,
+// but their 90 MB of samples and 180 MB of coefficient arrays pass the decoder's 256 MiB
+// allocation limit, so the file is refused before anything of that size is allocated.
 TEST(JpegDecoder, RefusesATinyProgressiveFileDeclaringAHugeImage) {
-    auto bytes = libjpeg_file(noise_image(8, 8), {.progressive = true, .subsampled = true});
+    auto bytes = libjpeg_file(noise_image(8, 8), {.progressive = true});
     const auto frame = marker_offsets(bytes, 0xc2);
     ASSERT_EQ(frame.size(), 1u);
-    for (const std::size_t side_at : {frame[0] + 5, frame[0] + 7}) {  // height, then width, big-endian
-        bytes[side_at] = 0x40;
-        bytes[side_at + 1] = 0x00;
+    const std::pair<std::size_t, std::uint16_t> sides[] = {{frame[0] + 5, 6000},
+                                                           {frame[0] + 7, 5000}};
+    for (const auto& [at, side] : sides) { // height, then width, big-endian
+        bytes[at] = static_cast<std::uint8_t>(side >> 8);
+        bytes[at + 1] = static_cast<std::uint8_t>(side & 0xff);
     }
     ASSERT_LT(bytes.size(), 1024u);
-    const auto refused = decode_image(bytes, {}, {});
+    const auto refused = decode_image_bytes(bytes);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
-    EXPECT_EQ(refused.error().message().en, kCoefficientsOverBudget);
+    EXPECT_EQ(refused.error().message().en, "Image decoder memory exceeds its allocation limit");
 }
 
 }  // namespace

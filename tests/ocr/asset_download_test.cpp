@@ -182,6 +182,39 @@ TEST_F(AssetDownload, LoneSourceIsRetriedAfterCutConnectionsButTwoSourcesAreNot)
     EXPECT_LE(server_.requests("/cut"), 2); // at most its probe and one attempt
 }
 
+TEST_F(AssetDownload, TemporaryNameFailuresAreRetriedButUnknownNamesAreNot) {
+    server_.route("/named", testing::serving(content_));
+    auto named = asset("/named");
+    named.url = server_.named_url("/named");
+
+    // "Try again" from the name service twice, then the address: three lookups, one request.
+    int lookups = 0;
+    settings_.host_lookup = [&](const std::string&, const std::string&)
+        -> core::Result<std::vector<std::string>> {
+        if (++lookups <= 2) return std::unexpected(temporary_lookup_failure());
+        return std::vector<std::string>{"127.0.0.1"};
+    };
+    const auto retried = download_asset(folder_, named, token_, settings_);
+    ASSERT_TRUE(retried) << retried.error().message().zh;
+    EXPECT_EQ(lookups, 3);
+    EXPECT_EQ(read_file(*retried), content_);
+
+    // A name that does not exist is final: one lookup, the Dns class, nothing left behind.
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    lookups = 0;
+    settings_.host_lookup = [&](const std::string&, const std::string&)
+        -> core::Result<std::vector<std::string>> {
+        ++lookups;
+        return std::unexpected(core::Error::untranslated(core::ErrorKind::io, "no such name"));
+    };
+    const auto unknown = download_asset(folder_, named, token_, settings_);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().message().zh, request_failure("Dns"));
+    EXPECT_EQ(lookups, 1);
+    EXPECT_TRUE(folder_names(folder_).empty());
+}
+
 TEST_F(AssetDownload, SecondSourceDeliversWhenTheFirstIsTampered) {
     std::string tampered = content_;
     tampered[0] ^= 1;

@@ -26,13 +26,15 @@ TEST(Detection, InputSizeFollowsLimitAndPadding) {
 }
 
 TEST(Detection, LargeInputsRunInBandsThatTileTheHeight) {
-    // A whole 1920 × 1088 screen: four bands of 288, 288, 288 and 224 own rows, 32 rows of
-    // context on each inner side.
+    // A whole 1920 × 1088 screen: seven bands of 160 own rows (the last 128), 32 rows of context
+    // on each inner side.
     const std::vector<DetectionBand> screen = detection_bands({1920, 1088});
-    const std::uint32_t want[][4] = {
-        {0, 0, 288, 320}, {256, 288, 576, 608}, {544, 576, 864, 896}, {832, 864, 1088, 1088}};
-    ASSERT_EQ(screen.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
+    const std::uint32_t want[][4] = {{0, 0, 160, 192},     {128, 160, 320, 352},
+                                     {288, 320, 480, 512}, {448, 480, 640, 672},
+                                     {608, 640, 800, 832}, {768, 800, 960, 992},
+                                     {928, 960, 1088, 1088}};
+    ASSERT_EQ(screen.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(screen[i].first, want[i][0]);
         EXPECT_EQ(screen[i].core_first, want[i][1]);
@@ -43,22 +45,25 @@ TEST(Detection, LargeInputsRunInBandsThatTileTheHeight) {
         std::uint32_t width, height;
         std::size_t bands;
     };
-    for (const Case& c : {Case{1920, 416, 1}, Case{736, 416, 1}, Case{1920, 448, 2},
-                          Case{640, 4096, 4}, Case{3072, 2304, 12}, Case{4096, 4096, 32}}) {
+    for (const Case& c : {Case{1920, 224, 1}, Case{736, 416, 1}, Case{1920, 256, 2},
+                          Case{1920, 416, 3}, Case{640, 4096, 7}, Case{3072, 2304, 36},
+                          Case{4096, 4096, 128}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const auto bands = detection_bands({c.width, c.height});
         EXPECT_EQ(bands.size(), c.bands);
         std::uint32_t covered = 0;
         for (const auto& band : bands) {
             // Own rows tile the height from the top, each band starts on the model's 32-row
-            // grid, and no band holds more than 1920 × 416 input pixels.
+            // grid, and no band holds more than 1920 × 224 input pixels, or 32 own rows and
+            // their margins on an input too wide for that.
             EXPECT_EQ(band.core_first, covered);
             covered = band.core_end;
             EXPECT_EQ(band.first % 32, 0u);
             EXPECT_EQ(band.first, band.core_first < 32 ? 0u : band.core_first - 32);
             EXPECT_EQ(band.end, std::min(c.height, band.core_end + 32));
             if (bands.size() > 1) {
-                EXPECT_LE(std::uint64_t{c.width} * (band.end - band.first), 1920u * 416);
+                EXPECT_LE(std::uint64_t{c.width} * (band.end - band.first),
+                          std::max<std::uint64_t>(1920u * 224, std::uint64_t{c.width} * 96));
             }
         }
         EXPECT_EQ(covered, c.height);

@@ -72,7 +72,7 @@ inline Identity make_identity(const std::string& common_name, const Identity* is
     if (issuer) {
         add_extension(cert, signer, NID_authority_key_identifier, "keyid:always");
         add_extension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1");
+        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:assets.test");
         add_extension(cert, signer, NID_ext_key_usage, "serverAuth");
     } else {
         add_extension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
@@ -161,6 +161,11 @@ public:
 
     std::string url(const std::string& path) const {
         return "https://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // The same server under a host name ("assets.test", which its certificate also names), for
+    // tests that stand in for the name service.
+    std::string named_url(const std::string& path) const {
+        return "https://assets.test:" + std::to_string(port_) + path;
     }
 
     int requests(const std::string& path) const {

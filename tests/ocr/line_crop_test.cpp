@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ocr/ppocr/line_crop.hpp"
@@ -26,6 +28,44 @@ TEST(LineCrop, AxisAlignedQuadMapsLinearly) {
     EXPECT_FLOAT_EQ(start.y, 50);
 }
 
+// Where the diagonals p0–p2 and p1–p3 cross: a projective map keeps lines, so the square's centre
+// must land there whatever the coefficients are.
+OcrPoint diagonal_crossing(const Quad& q) {
+    const double rx = q[2].x - q[0].x, ry = q[2].y - q[0].y;
+    const double sx = q[3].x - q[1].x, sy = q[3].y - q[1].y;
+    const double t = ((q[1].x - q[0].x) * sy - (q[1].y - q[0].y) * sx) / (rx * sy - ry * sx);
+    return {static_cast<float>(q[0].x + t * rx), static_cast<float>(q[0].y + t * ry)};
+}
+
+TEST(LineCrop, GeneralQuadMapsCornersAndCentreProjectively) {
+    // No two sides parallel, so a swapped axis, a sign error or an affine shortcut shows.
+    const Quad quad{OcrPoint{12, 7}, {140, 19}, {131, 61}, {5, 44}};
+    const auto crop = build_line_crop(quad);
+    ASSERT_TRUE(crop);
+    const auto length = [](OcrPoint p, OcrPoint q) { return std::hypot(p.x - q.x, p.y - q.y); };
+    EXPECT_EQ(crop->width, std::llround(std::max(length(quad[0], quad[1]), length(quad[3], quad[2]))));
+    EXPECT_EQ(crop->height, std::llround(std::max(length(quad[0], quad[3]), length(quad[1], quad[2]))));
+
+    const std::pair<double, double> corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const OcrPoint p = crop->map(corners[i].first, corners[i].second);
+        EXPECT_NEAR(p.x, quad[i].x, 1e-3) << i;
+        EXPECT_NEAR(p.y, quad[i].y, 1e-3) << i;
+    }
+    const OcrPoint centre = crop->map(0.5, 0.5);
+    const OcrPoint crossing = diagonal_crossing(quad);
+    EXPECT_NEAR(centre.x, crossing.x, 1e-3);
+    EXPECT_NEAR(centre.y, crossing.y, 1e-3);
+
+    // Upside down, (u, v) reads from the opposite corner.
+    auto turned = *crop;
+    turned.flipped = true;
+    EXPECT_NEAR(turned.map(0, 0).x, quad[2].x, 1e-3);
+    EXPECT_NEAR(turned.map(0, 0).y, quad[2].y, 1e-3);
+    EXPECT_NEAR(turned.map(1, 0).x, quad[3].x, 1e-3);
+    EXPECT_NEAR(turned.map(1, 0).y, quad[3].y, 1e-3);
+}
+
 TEST(LineCrop, TallRegionsReadDownTheirLongSide) {
     auto crop = build_line_crop({OcrPoint{0, 0}, {20, 0}, {20, 30}, {0, 30}});
     ASSERT_TRUE(crop);
@@ -34,6 +74,19 @@ TEST(LineCrop, TallRegionsReadDownTheirLongSide) {
     const OcrPoint origin = crop->map(0, 0);
     EXPECT_FLOAT_EQ(origin.x, 20);
     EXPECT_FLOAT_EQ(origin.y, 0);
+
+    // A leaning tall quad: the line runs from the old top-right down to the old bottom-right, so
+    // its corners in reading order are the old ones turned by one.
+    const Quad tall{OcrPoint{3, 2}, {21, 5}, {19, 44}, {1, 40}};
+    const auto leaning = build_line_crop(tall);
+    ASSERT_TRUE(leaning);
+    EXPECT_GT(leaning->width, leaning->height);
+    const std::pair<double, double> corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const OcrPoint p = leaning->map(corners[i].first, corners[i].second);
+        EXPECT_NEAR(p.x, tall[(i + 1) % 4].x, 1e-3) << i;
+        EXPECT_NEAR(p.y, tall[(i + 1) % 4].y, 1e-3) << i;
+    }
 }
 
 TEST(LineCrop, RefusesDegenerateAndCrossedQuads) {

@@ -135,12 +135,12 @@ TEST_F(LocalEngine, CopiesSideBySidePanesWithoutInterleavingThem) {
 }
 
 TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionBands) {
-    // 640 × 1400 detects in two bands whose own rows meet at input row 704; lines sit on and
-    // around that seam, and at the top and bottom edges.
+    // 640 × 1400 detects in three bands whose own rows meet at input rows 480 and 960; lines sit
+    // on and around the first seam, and at the top and bottom edges.
     const std::vector<std::pair<int, std::string>> lines = {{8, "Top edge 2026"},
-                                                            {660, "Above the seam"},
-                                                            {692, "Across the seam 42"},
-                                                            {730, "Below the seam"},
+                                                            {436, "Above the seam"},
+                                                            {468, "Across the seam 42"},
+                                                            {506, "Below the seam"},
                                                             {1360, "Bottom edge 7"}};
     test_fixtures::Drawing drawing{640, 1400, {}, {}, 26};
     for (const auto& [y, text] : lines)

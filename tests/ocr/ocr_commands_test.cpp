@@ -196,7 +196,7 @@ TEST_F(OcrCommands, TableFileWritesCellsWithSpans) {
     EXPECT_TRUE(document["warning"].is_string());
 }
 
-TEST_F(OcrCommands, BadFilesGiveTheirMessages) {
+TEST_F(OcrCommands, FilesOfAnyDecodedFormatAndBadFiles) {
     const auto image =
         selftest::render_text_fixture("text", 200, 80, 40, selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
@@ -211,11 +211,26 @@ TEST_F(OcrCommands, BadFilesGiveTheirMessages) {
     ASSERT_FALSE(truncated);
     EXPECT_NE(truncated.error().message().en.find("cut.png"), std::string::npos);
 
+    // The decode path refuses more than 32,000,000 pixels before OCR sees the image.
     const image::BgraImage huge{std::vector<std::uint8_t>(std::size_t{8001} * 4000 * 4, 255), 0,
                                 8001, 4000};
     const auto over = run({"--ocr-file", save(huge, "huge.png")});
     ASSERT_FALSE(over);
-    EXPECT_EQ(over.error().message().en, "The image is too large for OCR; select a smaller area");
+    EXPECT_EQ(over.error().message().en, "Can't open image huge.png: Image exceeds the 32-megapixel limit");
+
+    // Every format of the decode path reaches OCR, here a raw netpbm file.
+    const auto pnm_path = files_.path() / "text.ppm";
+    {
+        std::ofstream out(pnm_path, std::ios::binary);
+        out << "P6\n" << image->width << ' ' << image->height << "\n255\n";
+        for (std::size_t i = 0; i < image->pixels.size(); i += 4) {
+            out.put(static_cast<char>(image->pixels[i + 2])).put(static_cast<char>(image->pixels[i + 1]));
+            out.put(static_cast<char>(image->pixels[i]));
+        }
+    }
+    const auto from_pnm = run({"--ocr-file", pnm_path.string()});
+    ASSERT_TRUE(from_pnm) << from_pnm.error().message().zh;
+    EXPECT_EQ(json::parse(*from_pnm)["text"], "text");
 }
 
 } // namespace

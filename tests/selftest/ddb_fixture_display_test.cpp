@@ -144,8 +144,9 @@ TEST(DdbFixtureDisplay, TheStartupSelfCheckPrintsItsThreeCompletionLines) {
     const auto result = run_startup_ddb_self_check(grab::CaptureSwitches{});
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(result) << result.error().message().zh;
-    EXPECT_EQ(phases_of(out), (std::vector<std::string>{"startup_ddb_fixture_complete", "startup_device_ddb_fixture_complete",
-                                                        "startup_device_ddb_fixture_complete"}))
+    EXPECT_EQ(phases_of(out), (std::vector<std::string>{"startup_ddb_fixture_complete", "startup_whole_canvas_paint_fixture_prime",
+                                                        "startup_whole_canvas_paint_fixture_complete",
+                                                        "startup_device_ddb_fixture_complete", "startup_device_ddb_fixture_complete"}))
         << out;
     const auto line = records_of(out, "startup_ddb_fixture_complete")[0];
     EXPECT_EQ(keys_of(line),

@@ -33,7 +33,7 @@ TEST(SelectionStyleStore, ReadsColoursOnlyInTheirOneForm) {
     struct Case { const char* text; std::optional<std::uint32_t> want; };
     const Case cases[] = {
         {"ff112233", 0xff112233}, {"#FF112233", 0xff112233}, {"0xff112233", 0xff112233},
-        {"112233", std::nullopt}, {"0x+f112233", std::nullopt}, {"gg112233", std::nullopt},
+        {"112233", std::nullopt}, {"0x+f112233", 0x0f112233}, {"#+f11223", std::nullopt}, {"gg112233", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -54,7 +54,7 @@ TEST(StudioProgram, InvalidQuickCodeIsOneLineAndStatusOne) {
 TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
     testing::TempDataDir folder;
     for (const char* arguments : {"--pin-file a.png", "--qr-smoke", "--settings", "--tray-popup-standby",
-                                  "--long-pipeline-smoke", "--startup-surface-smoke", "--rotation-smoke"}) {
+                                  "--long-pipeline-smoke", "--rotation-smoke"}) {
         const auto run = run_studio(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.error.find("尚未构建"), std::string::npos) << arguments << ": " << run.error;

@@ -9,8 +9,8 @@
 
 namespace brivanta::testing {
 
-TempDataDir::TempDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-test-XXXXXX").string();
+TempDataDir::TempDataDir(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "lumetra-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

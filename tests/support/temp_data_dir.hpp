@@ -9,7 +9,8 @@ namespace brivanta::testing {
 // path (or an environment naming it); the process environment is never changed.
 class TempDataDir {
 public:
-    TempDataDir();
+    // Under `parent` (by default the temporary folder).
+    explicit TempDataDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~TempDataDir();
     TempDataDir(const TempDataDir&) = delete;
     TempDataDir& operator=(const TempDataDir&) = delete;

@@ -16,7 +16,9 @@ std::string describe(const Tree& value) {
     case Tree::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
     case Tree::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case Tree::value_t::number_float: return fmt::format("floating point `{}`", value.dump());
-    case Tree::value_t::string: return fmt::format("string {}", value.dump());
+    // A tree read from text input holds its strings unchecked (a stored cell may not be UTF-8):
+    // the message shows such bytes replaced rather than failing to be written.
+    case Tree::value_t::string: return fmt::format("string {}", value.dump(-1, ' ', false, Tree::error_handler_t::replace));
     case Tree::value_t::array: return "sequence";
     case Tree::value_t::object: return "map";
     default: return "value";

@@ -17,11 +17,6 @@ constexpr std::size_t kMasks = kInfoHeader + 40;  // red, green, blue, then alph
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-           (std::uint32_t{b[at + 3]} << 24);
-}
-
 // One channel of a pixel: the mask's bits, moved down and widened or narrowed to 8 bits.
 class Channel {
 public:
@@ -69,10 +64,10 @@ core::Result<PixelLayout> read_pixel_layout(std::span<const std::uint8_t> bytes,
     if (compression != kBiBitfields || bits != 32 || !masks_known) return decoding_failed(kFormat, "unsupported pixel format");
     const bool has_alpha_mask = header_size >= 56;
     if (bytes.size() < kMasks + (has_alpha_mask ? 16 : 12)) return decoding_failed(kFormat, "header truncated");
-    const auto red = Channel::from_mask(le32(bytes, kMasks));
-    const auto green = Channel::from_mask(le32(bytes, kMasks + 4));
-    const auto blue = Channel::from_mask(le32(bytes, kMasks + 8));
-    const std::uint32_t alpha_mask = has_alpha_mask ? le32(bytes, kMasks + 12) : 0;
+    const auto red = Channel::from_mask(read_le32(bytes, kMasks));
+    const auto green = Channel::from_mask(read_le32(bytes, kMasks + 4));
+    const auto blue = Channel::from_mask(read_le32(bytes, kMasks + 8));
+    const std::uint32_t alpha_mask = has_alpha_mask ? read_le32(bytes, kMasks + 12) : 0;
     const auto alpha = Channel::from_mask(alpha_mask);
     if (!red || !green || !blue || !alpha) return decoding_failed(kFormat, "colour masks");
     return PixelLayout{4, *red, *green, *blue, alpha_mask == 0 ? std::nullopt : alpha};
@@ -80,20 +75,22 @@ core::Result<PixelLayout> read_pixel_layout(std::span<const std::uint8_t> bytes,
 
 bool sniff(std::span<const std::uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget& decoded_pixels,
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
     if (bytes.size() < kMasks) return decoding_failed(kFormat, "header truncated");
-    const std::uint32_t offset = le32(bytes, 10);
-    const std::uint32_t header_size = le32(bytes, kInfoHeader);
-    const auto width = static_cast<std::int32_t>(le32(bytes, 18));
-    const auto height = static_cast<std::int32_t>(le32(bytes, 22));
+    const std::uint32_t offset = read_le32(bytes, 10);
+    const std::uint32_t header_size = read_le32(bytes, kInfoHeader);
+    const auto width = static_cast<std::int32_t>(read_le32(bytes, 18));
+    const auto height = static_cast<std::int32_t>(read_le32(bytes, 22));
     const unsigned bits = bytes[28] | (unsigned{bytes[29]} << 8);
-    const std::uint32_t compression = le32(bytes, 30);
+    const std::uint32_t compression = read_le32(bytes, 30);
     if (header_size < 40 || width <= 0 || height == 0 || height == INT32_MIN) return decoding_failed(kFormat, "header");
     BRIVANTA_TRY(const auto layout, read_pixel_layout(bytes, header_size, bits, compression));
     const bool bottom_up = height > 0;
     const auto rows = static_cast<std::uint32_t>(bottom_up ? height : -height);
-    BRIVANTA_TRY(auto image, allocate_decoded_image(static_cast<std::uint32_t>(width), rows, kFormat, decoded_pixels));
+    const DecoderHeader header{static_cast<std::uint32_t>(width), rows,
+                               layout.alpha ? SourceColorType::Rgba8 : SourceColorType::Rgb8};
+    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     const std::size_t step = layout.bytes_per_pixel;
     const std::uint64_t row_bytes = (std::uint64_t{image.width} * step + 3) & ~std::uint64_t{3};
     if (offset > bytes.size() || (bytes.size() - offset) / row_bytes < rows) return decoding_failed(kFormat, "pixel data truncated");
@@ -118,6 +115,6 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget
 
 }  // namespace
 
-constinit const DecoderEntry kBmpDecoder{kFormat, sniff, decode};
+constinit const DecoderEntry kBmpDecoder{kFormat, ImageSourceFormat::Bmp, sniff, decode};
 
 }  // namespace brivanta::image

@@ -4,53 +4,91 @@
 #include <span>
 #include <string_view>
 
-#include "core/budget.hpp"
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "image/decode/decoded_image.hpp"
 
 namespace brivanta::image {
 
-// The allowances of one decode. The source is read whole into memory, so it is bounded first;
-// decoded pixels may take at most 1 GiB of BGRA (a 16384 × 16384 image), together with any
-// whole-image working memory of the decoder, counted at the same 4 bytes a pixel.
-struct DecodeLimits {
-    std::uint64_t source_bytes = 268'435'456;
-    std::uint64_t decoded_pixels = 268'435'456;
+// What a decoder learnt from its header, before it allocates anything of the image's size.
+struct DecoderHeader {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // The samples the format holds (a 16-bit grey PNM is L16 although the decoder writes BGRA).
+    SourceColorType color_type = SourceColorType::Rgba8;
+    // Whole-image working memory the decoder keeps beside its output (a progressive JPEG's
+    // coefficient arrays), in bytes.
+    std::uint64_t workspace_bytes = 0;
+    // The orientation the file itself declares, where the decoder reads one (TIFF).
+    ImageOrientation orientation = ImageOrientation::Unchanged;
+};
+
+// The gate between a decoder's header and its pixels: the caller's every check on the sizes a
+// decoder declares (limits, budgets, agreement with a preflight) runs in `admit`, before any
+// buffer of the image's size exists.
+class DecodeAllowance {
+public:
+    virtual ~DecodeAllowance() = default;
+    virtual core::Result<void> admit(const DecoderHeader& header) = 0;
 };
 
 // One format in the decoder table. `name` is the format as messages spell it ("PNG", "JPEG").
 //
 // `sniff` tells whether `bytes` start with the format's signature. It reads at most a few header
 // bytes, copes with fewer than it needs, and never allocates: the dispatcher asks every entry in
-// turn.
+// turn, and the first that accepts names the format.
 //
-// `decode` gives straight-alpha BGRA rows top to bottom. It reads the size from the header and
-// takes its pixels from `decoded_pixels` before a pixel buffer exists (and, before them, any
-// whole-image working memory its library will keep, such as a multi-scan JPEG's coefficient
-// arrays), and looks at `cancel` between rows or chunks where the library lets it. Every refusal
-// names the format.
+// `decode` gives straight-alpha BGRA rows top to bottom, not yet oriented. It reads the header,
+// has it admitted (`allocate_decoded_image`) before a pixel buffer exists, and looks at `cancel`
+// between rows or chunks where the library lets it. Every refusal names the format.
 struct DecoderEntry {
     const char* name;
+    ImageSourceFormat format;
     bool (*sniff)(std::span<const std::uint8_t> bytes);
-    core::Result<BgraImage> (*decode)(std::span<const std::uint8_t> bytes, core::Budget& decoded_pixels,
-                                      const core::CancelToken& cancel);
+    core::Result<BgraImage> (*decode)(std::span<const std::uint8_t> bytes,
+                                      DecodeAllowance& allowance, const core::CancelToken& cancel);
 };
 
-// The pixel budget of one decode of `format`: "<format>: the decoded pixels exceed the 1 GiB
-// budget" when it runs out.
-core::Budget decoded_pixel_budget(std::string_view format, std::uint64_t pixels);
-
-// A zeroed image of the size a header gives, refused before it is allocated when a side is 0 or
-// its pixels pass what `decoded_pixels` has left.
-core::Result<BgraImage> allocate_decoded_image(std::uint32_t width, std::uint32_t height, std::string_view format,
-                                               core::Budget& decoded_pixels);
+// A zeroed BGRA image of the header's size, once `allowance` has admitted the header.
+core::Result<BgraImage> allocate_decoded_image(const DecoderHeader& header,
+                                               DecodeAllowance& allowance);
 
 // "<format> decoding failed: <reason>", the reason often in the library's words.
 core::Error decoding_failed(std::string_view format, std::string_view reason);
 
-// Shared with the file reader: a cancelled read, and a source past its byte budget.
+// "Image reading canceled", the cancelled error of every decode.
 core::Error image_reading_cancelled();
-core::BilingualText source_over_budget_text();
+
+// A 16-bit sample rounded to the nearest 8-bit value.
+constexpr std::uint8_t narrow_sample_16(std::uint32_t sample) {
+    return static_cast<std::uint8_t>((sample * 255 + 32'767) / 65'535);
+}
+
+// A linear float sample clipped to 0..1 and scaled to 8 bits, as every float result is shown.
+constexpr std::uint8_t float_to_byte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+}
+
+// Little- and big-endian fields of a header, read from bytes the caller has checked are there.
+constexpr std::uint16_t read_le16(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+constexpr std::uint32_t read_le32(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
+           (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+constexpr std::uint16_t read_be16(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+}
+constexpr std::uint32_t read_be32(std::span<const std::uint8_t> b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
+}
+
+// Whether `bytes` begin with `prefix` (false for a shorter input).
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix);
 
 }  // namespace brivanta::image

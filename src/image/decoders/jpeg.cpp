@@ -62,16 +62,25 @@ std::uint64_t coefficient_buffer_bytes(jpeg_decompress_struct& info) {
     return bytes;
 }
 
-// The budget counts 4-byte BGRA pixels; the coefficient arrays are charged at the same rate, and
-// refused with their own text when they and the pixels would not fit together.
-core::Result<void> charge_coefficient_buffers(std::uint64_t bytes, std::uint64_t pixels, core::Budget& decoded_pixels) {
-    if (bytes == 0) return {};
-    const std::uint64_t as_pixels = (bytes + 3) / 4;
-    if (as_pixels + pixels > decoded_pixels.remaining()) {
-        return core::Error::budget({"JPEG 解码系数缓冲与像素超过 1GiB 预算",
-                                    "JPEG: the coefficient buffers and decoded pixels exceed the 1 GiB budget"});
+bool is_cmyk(const jpeg_decompress_struct& info) {
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// CMYK samples to BGRA: red is (1 − C)(1 − K), and so on. Adobe's writers store the samples
+// inverted (an APP14 marker says so), so there the stored values are already 1 − C and 1 − K.
+void cmyk_row_to_bgra(std::uint8_t* row, std::uint32_t width, bool inverted) {
+    for (std::uint32_t x = 0; x < width; ++x, row += 4) {
+        unsigned ink[4] = {row[0], row[1], row[2], row[3]};
+        if (!inverted) {
+            for (unsigned& value : ink)
+                value = 255 - value;
+        }
+        const unsigned k = ink[3];
+        row[0] = static_cast<std::uint8_t>((ink[2] * k + 127) / 255);
+        row[1] = static_cast<std::uint8_t>((ink[1] * k + 127) / 255);
+        row[2] = static_cast<std::uint8_t>((ink[0] * k + 127) / 255);
+        row[3] = 255;
     }
-    return decoded_pixels.consume(as_pixels);
 }
 
 // The functions below keep only plain C state between setjmp and the calls that may jump: the
@@ -82,7 +91,9 @@ bool read_header(JpegDecompressState& jpeg, std::span<const std::uint8_t> bytes,
     jpeg_create_decompress(&jpeg.info);
     jpeg_mem_src(&jpeg.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&jpeg.info, TRUE);
-    jpeg.info.out_color_space = JCS_EXT_BGRA;
+    // libjpeg converts CMYK to nothing but CMYK: those rows come out as 4 bytes a pixel too and
+    // are turned into BGRA in place.
+    jpeg.info.out_color_space = is_cmyk(jpeg.info) ? JCS_CMYK : JCS_EXT_BGRA;
     coefficient_bytes = coefficient_buffer_bytes(jpeg.info);
     return true;
 }
@@ -98,21 +109,26 @@ RowsRead read_rows(JpegDecompressState& jpeg, BgraImage& image, const core::Canc
         if (cancel.is_cancelled()) return RowsRead::Cancelled;
         JSAMPROW row = image.pixels.data() + info.output_scanline * stride;
         jpeg_read_scanlines(&info, &row, 1);
+        if (info.out_color_space == JCS_CMYK)
+            cmyk_row_to_bgra(row, image.width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     return RowsRead::Done;
 }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget& decoded_pixels,
+SourceColorType color_type_of(const jpeg_decompress_struct& info) {
+    return info.num_components == 1 ? SourceColorType::L8 : SourceColorType::Rgb8;
+}
+
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
     JpegDecompressState jpeg;
     jpeg.errors.base.emit_message = end_at_premature_end;
     std::uint64_t coefficient_bytes = 0;
     if (!read_header(jpeg, bytes, coefficient_bytes)) return failure(jpeg);
-    const std::uint32_t width = jpeg.info.image_width;
-    const std::uint32_t height = jpeg.info.image_height;
-    BRIVANTA_TRY_VOID(charge_coefficient_buffers(coefficient_bytes, std::uint64_t{width} * height, decoded_pixels));
-    BRIVANTA_TRY(auto image, allocate_decoded_image(width, height, kFormat, decoded_pixels));
+    const DecoderHeader header{jpeg.info.image_width, jpeg.info.image_height,
+                               color_type_of(jpeg.info), coefficient_bytes};
+    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     switch (read_rows(jpeg, image, cancel)) {
     case RowsRead::Done: return image;
     case RowsRead::Cancelled: return image_reading_cancelled();
@@ -123,6 +139,6 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget
 
 }  // namespace
 
-constinit const DecoderEntry kJpegDecoder{kFormat, sniff, decode};
+constinit const DecoderEntry kJpegDecoder{kFormat, ImageSourceFormat::Jpeg, sniff, decode};
 
 }  // namespace brivanta::image

@@ -22,14 +22,27 @@ bool sniff(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof kSignature && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget& decoded_pixels,
+// The file's own samples, from the format libpng reports before any transform is asked for.
+SourceColorType color_type_of(png_uint_32 format) {
+    const bool colour = (format & PNG_FORMAT_FLAG_COLOR) != 0;
+    const bool alpha = (format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    if ((format & PNG_FORMAT_FLAG_LINEAR) != 0) {
+        if (colour) return alpha ? SourceColorType::Rgba16 : SourceColorType::Rgb16;
+        return alpha ? SourceColorType::La16 : SourceColorType::L16;
+    }
+    if (colour) return alpha ? SourceColorType::Rgba8 : SourceColorType::Rgb8;
+    return alpha ? SourceColorType::La8 : SourceColorType::L8;
+}
+
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
     png_image info{};
     info.version = PNG_IMAGE_VERSION;
     const std::unique_ptr<png_image, PngImageFree> owner(&info);
     if (!png_image_begin_read_from_memory(&info, bytes.data(), bytes.size())) return decoding_failed(kFormat, info.message);
+    const DecoderHeader header{info.width, info.height, color_type_of(info.format)};
     info.format = PNG_FORMAT_BGRA;
-    BRIVANTA_TRY(auto image, allocate_decoded_image(info.width, info.height, kFormat, decoded_pixels));
+    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     if (cancel.is_cancelled()) return image_reading_cancelled();
     if (!png_image_finish_read(&info, nullptr, image.pixels.data(), 0, nullptr)) return decoding_failed(kFormat, info.message);
     return image;
@@ -37,6 +50,6 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget
 
 }  // namespace
 
-constinit const DecoderEntry kPngDecoder{kFormat, sniff, decode};
+constinit const DecoderEntry kPngDecoder{kFormat, ImageSourceFormat::Png, sniff, decode};
 
 }  // namespace brivanta::image

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 namespace brivanta::image {
 
@@ -21,12 +22,49 @@ struct DecoderDelete {
     void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
 };
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget& decoded_pixels,
+struct AnimDecoderDelete {
+    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+// An animation shows as its first frame composed on the canvas. libwebp's animation decoder keeps
+// a canvas and the previous frame of its own beside ours, declared as its workspace.
+core::Result<BgraImage> decode_first_frame(std::span<const std::uint8_t> bytes,
+                                           const WebPBitstreamFeatures& features,
+                                           DecodeAllowance& allowance,
+                                           const core::CancelToken& cancel) {
+    const auto width = static_cast<std::uint32_t>(features.width),
+               height = static_cast<std::uint32_t>(features.height);
+    const DecoderHeader header{width, height, SourceColorType::Rgba8,
+                               2 * std::uint64_t{width} * height * 4};
+    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
+    if (cancel.is_cancelled()) return image_reading_cancelled();
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return decoding_failed(kFormat, "animation decoder");
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
+        WebPAnimDecoderNew(&data, &options));
+    if (!decoder) return decoding_failed(kFormat, "animation container");
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
+        return decoding_failed(kFormat, "first frame");
+    std::memcpy(image.pixels.data(), canvas, image.pixels.size());
+    return image;
+}
+
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
-    int width = 0, height = 0;
-    if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return decoding_failed(kFormat, "header");
-    BRIVANTA_TRY(auto image, allocate_decoded_image(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                                                    kFormat, decoded_pixels));
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+        return decoding_failed(kFormat, "header");
+    if (features.has_animation) return decode_first_frame(bytes, features, allowance, cancel);
+    const int width = features.width;
+    const DecoderHeader header{static_cast<std::uint32_t>(width),
+                               static_cast<std::uint32_t>(features.height),
+                               features.has_alpha ? SourceColorType::Rgba8 : SourceColorType::Rgb8};
+    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     // The decoder writes into our buffer; it allocates only its own working state.
     const std::unique_ptr<WebPIDecoder, DecoderDelete> decoder(
         WebPINewRGB(MODE_BGRA, image.pixels.data(), image.pixels.size(), width * 4));
@@ -45,6 +83,6 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, core::Budget
 
 }  // namespace
 
-constinit const DecoderEntry kWebpDecoder{kFormat, sniff, decode};
+constinit const DecoderEntry kWebpDecoder{kFormat, ImageSourceFormat::Webp, sniff, decode};
 
 }  // namespace brivanta::image

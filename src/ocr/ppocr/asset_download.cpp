@@ -157,7 +157,7 @@ core::Result<fs::path> download_asset(const fs::path& folder, const ManifestAsse
     expect_download_bytes(asset.bytes);
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(auto proxy, choose_download_proxy(settings.system_proxy));
-    const HttpsClient client({std::move(proxy), settings.trusted_ca_file});
+    const HttpsClient client({std::move(proxy), settings.trusted_ca_file, settings.host_lookup});
     BRIVANTA_TRY(const auto order, rank_download_sources(client, sources, token));
 
     std::optional<core::Error> first_error;

@@ -8,6 +8,7 @@
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
+#include "ocr/ppocr/download_proxy.hpp"
 #include "ocr/ppocr/manifest.hpp"
 #include "platform/system_proxy.hpp"
 
@@ -29,6 +30,8 @@ struct DownloadSettings {
     // The proxy variables of the environment the program read at start; none set: a direct
     // connection.
     platform::SystemProxy system_proxy;
+    // The name service of the requests (tests stand in for the system's).
+    HostLookup host_lookup = system_host_lookup;
 };
 
 // Fails once the deadline has passed: a chunk that arrives at or after it is discarded.

@@ -1,6 +1,7 @@
 #include "ocr/ppocr/assets.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/staging_file.hpp"
+#include "ocr/ppocr/verified_stamps.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -146,19 +148,38 @@ core::Result<PlannedProfile> plan_ocr_assets(OcrProfile profile, const AssetLoca
     return planned;
 }
 
-// The checks of the first `count` planned files, each file's own answer. Verifying only reads and
-// hashes, so the files are verified side by side (the runtime library alone is most of the
-// bytes); callers then act on the answers in order, as a one-by-one loop would.
+// Where the stamps of verified assets are kept: beside the OCR folder, since nothing but the
+// assets themselves lives inside it.
+fs::path stamps_record(const AssetLocations& locations) {
+    return locations.ocr_root.parent_path() / "ocr-verified-assets";
+}
+
+// The checks of the first `count` planned files, each file's own answer. A file whose stamp the
+// record vouches for counts as verified without hashing; every other present file is hashed, and
+// its stamp remembered when it verifies. Verifying only reads and hashes, so the files are
+// verified side by side (the runtime library alone is most of the bytes); callers then act on
+// the answers in order, as a one-by-one loop would.
 std::vector<core::Result<FileCheck>> verify_planned_files(const std::vector<PlannedFile>& files,
                                                           std::size_t count,
+                                                          VerifiedStamps& stamps,
                                                           const core::CancelToken& token) {
+    const auto started = std::chrono::system_clock::now();
+    std::vector<std::optional<AssetStamp>> before(count);
     auto checks = core::run_tasks_in_order<core::Result<FileCheck>>(
         "brivanta-ocr-verify", count, kVerifyThreads,
         [&](std::size_t i) -> core::Result<core::Result<FileCheck>> {
+            const PlannedFile& file = files[i];
+            if (stamps.vouches_for(file.target, file.sha256))
+                return core::Result<core::Result<FileCheck>>(std::in_place, FileCheck::Verified);
+            before[i] = read_asset_stamp(file.target, file.sha256);
             return core::Result<core::Result<FileCheck>>(
-                std::in_place,
-                verify_existing_file(files[i].target, files[i].bytes, files[i].sha256, token));
+                std::in_place, verify_existing_file(file.target, file.bytes, file.sha256, token));
         });
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& check = (*checks)[i];
+        if (before[i] && check && *check == FileCheck::Verified)
+            stamps.remember(files[i].target, *before[i], started);
+    }
     return std::move(*checks); // the tasks themselves never fail
 }
 
@@ -266,7 +287,10 @@ core::Result<OcrPreparedAssets> prepare_ocr_assets(OcrProfile profile,
     // Runtime files, then detection; the recognition set adds classification, recognition and
     // dictionary.
     const std::size_t count = detection_only ? runtime_files + 1 : planned.files.size();
-    auto checks = verify_planned_files(planned.files, count, token);
+    VerifiedStamps stamps = VerifiedStamps::load(stamps_record(locations));
+    auto checks = verify_planned_files(planned.files, count, stamps, token);
+    // A record that cannot be written only costs the next start its hashing.
+    if (stamps.changed()) (void)stamps.save(stamps_record(locations));
     for (std::size_t i = 0; i < count; ++i) {
         const auto& file = planned.files[i];
         BRIVANTA_TRY(const FileCheck present, std::move(checks[i]));
@@ -284,7 +308,10 @@ check_ocr_assets_ready(OcrProfile profile, const AssetLocations& locations,
                        const core::CancelToken& token) {
     BRIVANTA_TRY(auto lock, lock_ocr_preparation(token));
     BRIVANTA_TRY(PlannedProfile planned, plan_ocr_assets(profile, locations, token));
-    for (auto& verified : verify_planned_files(planned.files, planned.files.size(), token)) {
+    // The readiness check creates nothing, so it reads the stamps but does not add to them.
+    VerifiedStamps stamps = VerifiedStamps::load(stamps_record(locations));
+    for (auto& verified :
+         verify_planned_files(planned.files, planned.files.size(), stamps, token)) {
         BRIVANTA_TRY(const FileCheck check, std::move(verified));
         if (check == FileCheck::Absent) return std::optional<OcrPreparedAssets>();
     }

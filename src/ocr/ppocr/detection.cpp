@@ -20,16 +20,17 @@ constexpr std::uint64_t kMaxOutputElements = 64'000'000;
 constexpr std::uint32_t kMaxMapSide = 4096;
 // Bands of rows the detection input is filled in; more bands than threads even out their loads.
 constexpr std::uint32_t kInputBands = 32;
-// Model input rows above and below a band's own rows: a map pixel depends on the input within
-// about a line height or two of it, and every band keeps the model's 32-row grid.
 // Model input rows above and below a band's own rows. A map pixel depends mostly on the input
 // within a line height or two of it; 32 rows keep the band seams as accurate as the whole input
 // was on generated screens (64 rows read no better and cost a third more model time).
 constexpr std::uint32_t kBandMarginRows = 32;
 // The input pixels one band may hold, margins included. The detection model's working memory
-// is about 160 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen, and about a third
-// of that in bands of at most 1920 × 416.
-constexpr std::uint64_t kBandPixelBudget = 1920 * 416;
+// is about 160 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen. The runtime's
+// arena grows in powers of two, so what a band costs goes in steps: bands of 1920 × 352 rows
+// (a budget of 416 rows) held 128 MiB, bands of 1920 × 224 about half of that, which brings a
+// 1080p recognition to within twice Tesseract's peak memory. The price is more margin rows
+// (1472 model rows for a 1088-row screen instead of 1280).
+constexpr std::uint64_t kBandPixelBudget = 1920 * 224;
 constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                    {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
@@ -198,9 +199,10 @@ core::Result<void> check_probabilities(std::span<const float> values) {
     return core::ok();
 }
 
-// The model input of one image: where each input cell samples the working image.
-struct DetectionInput {
-    const OcrRgbImage& image;
+// The model input of one image: where each input cell samples the working image (built, or read
+// from its BGRA bytes).
+template <class Image> struct DetectionInput {
+    const Image& image;
     const DetectionParams& params;
     const DetectionNormalisation& normalisation;
     DetectionInputSize size;
@@ -208,7 +210,8 @@ struct DetectionInput {
 
 // Rows [first, end) of the model input, as a tensor of their own: every cell is computed exactly
 // as in the whole input.
-core::Result<OcrTensor> fill_input_rows(const DetectionInput& grid, std::uint32_t first,
+template <class Image>
+core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::uint32_t first,
                                         std::uint32_t end, const core::CancelToken& token,
                                         int threads) {
     const auto& [image, params, normalisation, size] = grid;
@@ -266,9 +269,10 @@ core::Result<OcrTensor> fill_input_rows(const DetectionInput& grid, std::uint32_
 // whole input gives; not exactly, since the model also pools over its whole input. On generated
 // screenshots the recognised text was as good as from the whole input (character error 0.21 %
 // against 0.23 %), a few word spaces and boxes moving by a pixel.
+template <class Image>
 core::Result<ProbabilityMap> detect_in_bands(const OcrSession& session,
                                              const OcrRunOptions& options,
-                                             const DetectionInput& grid,
+                                             const DetectionInput<Image>& grid,
                                              const core::CancelToken& token, int threads) {
     const auto [width, height] = grid.size;
     const auto bands = detection_bands(grid.size);
@@ -310,8 +314,10 @@ std::vector<DetectionBand> detection_bands(DetectionInputSize size) {
     // The height is shared evenly among as few bands as fit the budget, each band's own rows
     // rounded up to a multiple of 32 so that every band starts on the model's 32-row grid.
     const std::uint64_t rows = kBandPixelBudget / width;
-    const std::uint64_t most =
-        std::max<std::uint64_t>(32, rows > 2 * kBandMarginRows ? rows - 2 * kBandMarginRows : 0);
+    // At most this many own rows, a multiple of 32 so that rounding a band up to the grid keeps it
+    // within the budget.
+    const std::uint64_t most = std::max<std::uint64_t>(
+        32, rows > 2 * kBandMarginRows ? (rows - 2 * kBandMarginRows) / 32 * 32 : 0);
     const std::uint64_t count = (height + most - 1) / most;
     const std::uint64_t own = ((height + count - 1) / count + 31) / 32 * 32;
     std::vector<DetectionBand> bands;
@@ -577,10 +583,13 @@ core::Result<std::vector<DetectedBox>> boxes_from_probability_map(const Probabil
     return boxes;
 }
 
+namespace {
+
+template <class Image>
 core::Result<std::vector<DetectedBox>>
-detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
-                  const DetectionParams& params, const DetectionNormalisation& normalisation,
-                  const core::CancelToken& token, int threads) {
+detect_boxes_in(const OcrSession& session, const OcrRunOptions& options, const Image& image,
+                const DetectionParams& params, const DetectionNormalisation& normalisation,
+                const core::CancelToken& token, int threads) {
     const bool valid = params.limit_side >= 32 && params.limit_side <= 4096 &&
                        params.padding <= 256 && params.max_candidates >= 1 &&
                        params.max_candidates <= 10'000 && std::isfinite(params.threshold) &&
@@ -590,9 +599,25 @@ detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const
                        params.unclip_ratio >= 0 && params.unclip_ratio <= 10;
     if (!valid) return ocr_error(ErrorKind::bad_input, "OCR 检测参数无效");
     const auto size = detection_input_size(image.width, image.height, params);
-    const DetectionInput grid{image, params, normalisation, size};
+    const DetectionInput<Image> grid{image, params, normalisation, size};
     BRIVANTA_TRY(ProbabilityMap map, detect_in_bands(session, options, grid, token, threads));
     return boxes_from_probability_map(map, image.width, image.height, params, token);
+}
+
+} // namespace
+
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const core::CancelToken& token, int threads) {
+    return detect_boxes_in(session, options, image, params, normalisation, token, threads);
+}
+
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const BgraPixels& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const core::CancelToken& token, int threads) {
+    return detect_boxes_in(session, options, image, params, normalisation, token, threads);
 }
 
 } // namespace brivanta::ocr::ppocr

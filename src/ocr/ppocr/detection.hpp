@@ -94,5 +94,11 @@ core::Result<std::vector<DetectedBox>>
 detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const OcrRgbImage& image,
                   const DetectionParams& params, const DetectionNormalisation& normalisation,
                   const core::CancelToken& token, int threads);
+// The same detection read straight from BGRA bytes, with the same boxes, for a caller that has not
+// built the working image (yet).
+core::Result<std::vector<DetectedBox>>
+detect_text_boxes(const OcrSession& session, const OcrRunOptions& options, const BgraPixels& image,
+                  const DetectionParams& params, const DetectionNormalisation& normalisation,
+                  const core::CancelToken& token, int threads);
 
 } // namespace brivanta::ocr::ppocr

@@ -66,6 +66,9 @@ bool take_lookup_slot() {
 
 core::Error lookup_error(ErrorKind kind, const char* zh) { return ocr_error(kind, zh); }
 
+// The detail a lookup failure carries when the name service asked to be tried again.
+constexpr int kTemporaryLookupFailure = 1;
+
 // Splits "host:port" or "[v6]:port"; nothing when there is no port.
 std::optional<std::pair<std::string, std::string>> split_host_port(std::string_view text) {
     const auto colon = text.rfind(':');
@@ -153,9 +156,9 @@ core::Result<std::vector<std::string>> system_host_lookup(const std::string& hos
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
-        return lookup_error(ErrorKind::io, "OCR DNS 解析失败");
-    }
+    const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    if (status == EAI_AGAIN) return std::unexpected(temporary_lookup_failure());
+    if (status != 0 || !found) return lookup_error(ErrorKind::io, "OCR DNS 解析失败");
     std::vector<std::string> addresses;
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
         char text[NI_MAXHOST];
@@ -166,6 +169,14 @@ core::Result<std::vector<std::string>> system_host_lookup(const std::string& hos
     freeaddrinfo(found);
     if (addresses.empty()) return lookup_error(ErrorKind::io, "OCR DNS 解析失败");
     return addresses;
+}
+
+core::Error temporary_lookup_failure() {
+    return lookup_error(ErrorKind::io, "OCR DNS 解析失败").with_detail(kTemporaryLookupFailure);
+}
+
+bool is_temporary_lookup_failure(const core::Error& error) {
+    return error.kind() == ErrorKind::io && error.detail() == kTemporaryLookupFailure;
 }
 
 core::Result<std::vector<std::string>> resolve_download_host(std::string_view host_port,

@@ -29,11 +29,16 @@ core::Result<std::optional<DownloadProxy>> choose_download_proxy(const platform:
 // "[scheme://][user:password@]host[:port]" with only "http" usable and port 80 by default.
 std::optional<DownloadProxy> parse_proxy_address(std::string_view text);
 
-// The lookup itself: host and port to numeric addresses in resolver order.
+// The lookup itself: host and port to numeric addresses in resolver order. A temporary failure
+// of the name service (the resolver said "try again") is marked so that `is_temporary_lookup_failure`
+// lets a download retry it.
 using HostLookup = std::function<core::Result<std::vector<std::string>>(const std::string& host,
                                                                         const std::string& port)>;
 core::Result<std::vector<std::string>> system_host_lookup(const std::string& host,
                                                           const std::string& port);
+
+core::Error temporary_lookup_failure();
+bool is_temporary_lookup_failure(const core::Error& error);
 
 // Resolves "host:port" on a short-lived thread, at most four at a time, waiting at most 3 s; an IP
 // address is returned without a lookup. A lookup given up on keeps its place until it returns.

@@ -171,9 +171,10 @@ core::Result<void> HttpsClient::get(std::string_view url, std::optional<std::str
     const std::string lookup_port = proxy ? std::to_string(proxy->port) : parts.port;
     std::unique_ptr<curl_slist, ListDeleter> resolve;
     if (!(lookup_host.starts_with('[') || lookup_host.find(':') != std::string::npos)) {
-        auto addresses = resolve_download_host(lookup_host + ":" + lookup_port);
+        auto addresses = resolve_download_host(lookup_host + ":" + lookup_port, options_.host_lookup);
         if (!addresses) {
-            return failed({proxy ? RequestFailure::ProxyConnect : RequestFailure::Dns});
+            if (proxy) return failed({RequestFailure::ProxyConnect});
+            return failed({RequestFailure::Dns, is_temporary_lookup_failure(addresses.error())});
         }
         std::string entry = lookup_host + ":" + lookup_port + ":";
         for (std::size_t i = 0; i < addresses->size(); ++i) {

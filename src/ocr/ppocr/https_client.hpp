@@ -35,7 +35,8 @@ std::string_view request_failure_name(RequestFailure failure);
 
 struct RequestError {
     RequestFailure failure;
-    // A refused, reset or cut connection that may well succeed when tried again.
+    // A refused, reset or cut connection, or a name service that asked to be tried again: may
+    // well succeed when tried again.
     bool transient = false;
 };
 
@@ -47,6 +48,8 @@ struct HttpsClientOptions {
     std::optional<DownloadProxy> proxy;
     // When set, the only certificate authority trusted; otherwise the system's store.
     std::optional<std::filesystem::path> trusted_ca_file;
+    // The name service behind `resolve_download_host` (tests stand in for the system's).
+    HostLookup host_lookup = system_host_lookup;
 };
 
 // What a request hands its body to. `on_body` returns false to stop the transfer (the request

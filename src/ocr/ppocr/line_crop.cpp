@@ -38,11 +38,10 @@ OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::u
         const std::uint8_t* in = bgra + first * 4;
         float* out = image.pixels.data() + first * 3;
         for (std::size_t i = first; i < end; ++i, in += 4, out += 3) {
-            const float alpha = in[3] / 255.0f;
-            const float white = 255.0f * (1.0f - alpha);
-            out[0] = in[2] * alpha + white;
-            out[1] = in[1] * alpha + white;
-            out[2] = in[0] * alpha + white;
+            const Rgb rgb = composite_over_white(in);
+            out[0] = rgb.r;
+            out[1] = rgb.g;
+            out[2] = rgb.b;
         }
         return core::ok();
     };
@@ -51,27 +50,56 @@ OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::u
     return image;
 }
 
-Rgb sample_bilinear(const OcrRgbImage& image, float x, float y) {
-    const float max_x = static_cast<float>(image.width - 1);
-    const float max_y = static_cast<float>(image.height - 1);
+namespace {
+
+// The four neighbours of a point and its weights, the point clamped to the image.
+struct BilinearCell {
+    std::size_t p00, p01, p10, p11; // pixel indexes: row y0 or y1, column x0 or x1
+    float fx, fy;
+};
+
+BilinearCell bilinear_cell(std::uint32_t width, std::uint32_t height, float x, float y) {
+    const float max_x = static_cast<float>(width - 1);
+    const float max_y = static_cast<float>(height - 1);
     x = std::clamp(x, 0.0f, max_x);
     y = std::clamp(y, 0.0f, max_y);
     const auto x0 = static_cast<std::uint32_t>(x);
     const auto y0 = static_cast<std::uint32_t>(y);
-    const std::uint32_t x1 = std::min(x0 + 1, image.width - 1);
-    const std::uint32_t y1 = std::min(y0 + 1, image.height - 1);
-    const float fx = x - static_cast<float>(x0);
-    const float fy = y - static_cast<float>(y0);
-    const float* p00 = &image.pixels[(std::size_t{y0} * image.width + x0) * 3];
-    const float* p01 = &image.pixels[(std::size_t{y0} * image.width + x1) * 3];
-    const float* p10 = &image.pixels[(std::size_t{y1} * image.width + x0) * 3];
-    const float* p11 = &image.pixels[(std::size_t{y1} * image.width + x1) * 3];
+    const std::uint32_t x1 = std::min(x0 + 1, width - 1);
+    const std::uint32_t y1 = std::min(y0 + 1, height - 1);
+    return {std::size_t{y0} * width + x0, std::size_t{y0} * width + x1,
+            std::size_t{y1} * width + x0, std::size_t{y1} * width + x1,
+            x - static_cast<float>(x0), y - static_cast<float>(y0)};
+}
+
+Rgb interpolate(const BilinearCell& cell, const float* p00, const float* p01, const float* p10,
+                const float* p11) {
+    const float fx = cell.fx, fy = cell.fy;
     float channel[3];
     for (int k = 0; k < 3; ++k) {
         channel[k] =
             (p11[k] * fx + p10[k] * (1 - fx)) * fy + (p01[k] * fx + p00[k] * (1 - fx)) * (1 - fy);
     }
     return {channel[0], channel[1], channel[2]};
+}
+
+} // namespace
+
+Rgb sample_bilinear(const OcrRgbImage& image, float x, float y) {
+    const BilinearCell cell = bilinear_cell(image.width, image.height, x, y);
+    const float* pixels = image.pixels.data();
+    return interpolate(cell, pixels + cell.p00 * 3, pixels + cell.p01 * 3, pixels + cell.p10 * 3,
+                       pixels + cell.p11 * 3);
+}
+
+Rgb sample_bilinear(const BgraPixels& image, float x, float y) {
+    const BilinearCell cell = bilinear_cell(image.width, image.height, x, y);
+    const auto at = [&](std::size_t pixel) {
+        const Rgb rgb = composite_over_white(image.bgra + pixel * 4);
+        return std::array<float, 3>{rgb.r, rgb.g, rgb.b};
+    };
+    const auto p00 = at(cell.p00), p01 = at(cell.p01), p10 = at(cell.p10), p11 = at(cell.p11);
+    return interpolate(cell, p00.data(), p01.data(), p10.data(), p11.data());
 }
 
 bool quad_is_convex(const Quad& quad) {

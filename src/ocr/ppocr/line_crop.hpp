@@ -22,12 +22,30 @@ struct OcrRgbImage {
 OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
                            int threads);
 
+// BGRA bytes read as the working image they make, without building it: a full screen's working
+// image is 25 MB of floats, which detection, the largest working set of a recognition, can do
+// without.
+struct BgraPixels {
+    const std::uint8_t* bgra = nullptr;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 struct Rgb {
     float r, g, b;
 };
 
-// Bilinear sample with coordinates clamped to the image.
+// One BGRA pixel composited over white: the working image's value of that pixel.
+inline Rgb composite_over_white(const std::uint8_t* bgra) {
+    const float alpha = bgra[3] / 255.0f;
+    const float white = 255.0f * (1.0f - alpha);
+    return {bgra[2] * alpha + white, bgra[1] * alpha + white, bgra[0] * alpha + white};
+}
+
+// Bilinear sample with coordinates clamped to the image. Both forms give the same values for the
+// same pixels.
 Rgb sample_bilinear(const OcrRgbImage& image, float x, float y);
+Rgb sample_bilinear(const BgraPixels& image, float x, float y);
 
 inline float normalise_channel(float value) { return value / 127.5f - 1.0f; }
 

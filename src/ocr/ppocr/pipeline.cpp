@@ -195,25 +195,35 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
         return ocr_error(ErrorKind::bad_input, "OCR 词表为空或含空项");
     }
     BRIVANTA_TRY_VOID(check_image(view));
-    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height, models.threads);
-    BRIVANTA_TRY_VOID(token.check());
+    const BgraPixels pixels{view.pixels, view.width, view.height};
+    // The working image (25 MB of floats on a full screen) is built after detection, whose working
+    // memory is given back by then, unless the single-line shortcut needs it first.
+    std::optional<OcrRgbImage> working;
     // One clean line skips the detection model, but only a confident, sound reading is kept;
     // anything else (an error included, unless it is a cancellation) takes the full road.
-    if (const auto strip = find_single_line_strip(image)) {
-        auto shortcut = recognize_boxes(models.lines, options, image, {*strip}, dictionary, token);
-        if (!shortcut && (core::is_cancelled_error(shortcut.error()) || token.is_cancelled())) {
-            return std::unexpected(std::move(shortcut).error());
-        }
-        if (shortcut && shortcut->lowest_score >= 0.9f &&
-            single_line_result_is_sound(shortcut->result, view.width, view.height)) {
-            BRIVANTA_TRY_VOID(token.check());
-            return tighten_ocr_boxes_to_ink(std::move(shortcut->result), image, token);
+    if (may_hold_single_line_strip(view.width, view.height)) {
+        working = make_rgb_image(view.pixels, view.width, view.height, models.threads);
+        BRIVANTA_TRY_VOID(token.check());
+        if (const auto strip = find_single_line_strip(*working)) {
+            auto shortcut =
+                recognize_boxes(models.lines, options, *working, {*strip}, dictionary, token);
+            if (!shortcut && (core::is_cancelled_error(shortcut.error()) || token.is_cancelled())) {
+                return std::unexpected(std::move(shortcut).error());
+            }
+            if (shortcut && shortcut->lowest_score >= 0.9f &&
+                single_line_result_is_sound(shortcut->result, view.width, view.height)) {
+                BRIVANTA_TRY_VOID(token.check());
+                return tighten_ocr_boxes_to_ink(std::move(shortcut->result), *working, token);
+            }
         }
     }
     BRIVANTA_TRY_VOID(token.check());
-    BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, image,
+    BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, pixels,
                                                first_pass_params(view.width, view.height),
                                                models.normalisation, token, models.threads));
+    if (!working) working = make_rgb_image(view.pixels, view.width, view.height, models.threads);
+    const OcrRgbImage& image = *working;
+    BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(RecognitionPass pass,
                  recognize_boxes(models.lines, options, image, boxes, dictionary, token));
     BRIVANTA_TRY_VOID(token.check());
@@ -235,9 +245,7 @@ detect_text_only(const OcrSession& detection, const DetectionNormalisation& norm
                  int threads) {
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY_VOID(check_image(view));
-    const OcrRgbImage image = make_rgb_image(view.pixels, view.width, view.height, threads);
-    BRIVANTA_TRY_VOID(token.check());
-    return detect_text_boxes(detection, options, image,
+    return detect_text_boxes(detection, options, BgraPixels{view.pixels, view.width, view.height},
                              detection_only_params(view.width, view.height), normalisation, token,
                              threads);
 }

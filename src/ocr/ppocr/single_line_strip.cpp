@@ -20,10 +20,13 @@ float colour_distance(const float* a, const float* b) {
 
 } // namespace
 
+bool may_hold_single_line_strip(std::uint32_t w, std::uint32_t h) {
+    return h >= 12 && h <= 60 && w >= 32 && w >= 2.5 * h && fits_one_recognition(w, h);
+}
+
 std::optional<DetectedBox> find_single_line_strip(const OcrRgbImage& image) {
     const std::uint32_t w = image.width, h = image.height;
-    if (h < 12 || h > 60 || w < 32 || w < 2.5 * h || !fits_one_recognition(w, h))
-        return std::nullopt;
+    if (!may_hold_single_line_strip(w, h)) return std::nullopt;
     const float* px = image.pixels.data();
     const auto luma = [&](std::uint32_t x, std::uint32_t y) {
         const float* p = px + (std::size_t{y} * w + x) * 3;

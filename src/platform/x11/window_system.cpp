@@ -1,12 +1,14 @@
 #include "platform/window_system.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
 #include <fmt/format.h>
 #include <xcb/randr.h>
 #include <xcb/res.h>
+#include <xcb/shape.h>
 
 #include "platform/x11/connection.hpp"
 #include "platform/x11/window_message_codec.hpp"
@@ -69,6 +71,31 @@ Error lost_or(Connection& connection, Error otherwise) {
     auto alive = connection.check_alive();
     return alive ? std::move(otherwise) : std::move(alive).error();
 }
+
+// Four CARDINALs left, right, top, bottom (_NET_FRAME_EXTENTS, _GTK_FRAME_EXTENTS); none unless
+// the property holds exactly that.
+std::optional<std::array<std::int32_t, 4>> frame_extents(const xcb_get_property_reply_t* reply) {
+    if (reply == nullptr || reply->format != 32) return std::nullopt;
+    const auto words = property_items<std::uint32_t>(*reply);
+    if (words.size() != 4) return std::nullopt;
+    std::array<std::int32_t, 4> extents{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        // A width beyond any screen is a broken property, not a frame.
+        if (words[i] > 65535) return std::nullopt;
+        extents[i] = static_cast<std::int32_t>(words[i]);
+    }
+    return extents;
+}
+
+std::optional<std::uint32_t> cardinal(const xcb_get_property_reply_t* reply) {
+    if (reply == nullptr || reply->format != 32) return std::nullopt;
+    const auto words = property_items<std::uint32_t>(*reply);
+    if (words.empty()) return std::nullopt;
+    return words[0];
+}
+
+// _NET_WM_DESKTOP says "all desktops" with this value.
+constexpr std::uint32_t kAllDesktops = 0xFFFF'FFFFu;
 
 // The class part of WM_CLASS: two NUL-terminated strings, instance then class.
 std::string wm_class_name(const xcb_get_property_reply_t* reply) {
@@ -162,7 +189,17 @@ Result<std::vector<TopLevelWindow>> X11WindowSystem::top_level_windows() {
     BRIVANTA_TRY(auto net_wm_pid, connection->atom("_NET_WM_PID"));
     BRIVANTA_TRY(auto net_wm_state, connection->atom("_NET_WM_STATE"));
     BRIVANTA_TRY(auto state_hidden, connection->atom("_NET_WM_STATE_HIDDEN"));
+    BRIVANTA_TRY(auto net_frame_extents, connection->atom("_NET_FRAME_EXTENTS"));
+    BRIVANTA_TRY(auto gtk_frame_extents, connection->atom("_GTK_FRAME_EXTENTS"));
+    BRIVANTA_TRY(auto net_wm_desktop, connection->atom("_NET_WM_DESKTOP"));
+    BRIVANTA_TRY(auto net_current_desktop, connection->atom("_NET_CURRENT_DESKTOP"));
     auto* c = connection->raw();
+    // Input shapes need the SHAPE extension; a request to a missing extension would end the
+    // connection, so without it no window counts as click-through.
+    const auto* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    const bool has_shape = shape != nullptr && shape->present;
+    auto current_desktop_cookie =
+        xcb_get_property(c, 0, connection->root(), net_current_desktop, XCB_ATOM_CARDINAL, 0, 1);
 
     // Every request goes out before any reply is read: one round trip for the whole list instead
     // of several per window.
@@ -171,14 +208,17 @@ Result<std::vector<TopLevelWindow>> X11WindowSystem::top_level_windows() {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
-        xcb_get_property_cookie_t title, legacy_title, wm_class, pid, state;
+        xcb_get_property_cookie_t title, legacy_title, wm_class, pid, state, frame, gtk_frame,
+            desktop;
         xcb_res_query_client_ids_cookie_t client;
+        std::optional<xcb_shape_get_rectangles_cookie_t> input_shape;
     };
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const xcb_window_t w = *it;
-        xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_res_client_id_spec_t spec{
+            w, XCB_RES_CLIENT_ID_MASK_CLIENT_XID | XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         pending.push_back({w, xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
                            xcb_translate_coordinates(c, w, connection->root(), 0, 0),
                            xcb_get_property(c, 0, w, net_wm_name, utf8_string, 0, 1024),
@@ -186,8 +226,15 @@ Result<std::vector<TopLevelWindow>> X11WindowSystem::top_level_windows() {
                            xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
                            xcb_get_property(c, 0, w, net_wm_pid, XCB_ATOM_CARDINAL, 0, 1),
                            xcb_get_property(c, 0, w, net_wm_state, XCB_ATOM_ATOM, 0, 64),
-                           xcb_res_query_client_ids(c, 1, &spec)});
+                           xcb_get_property(c, 0, w, net_frame_extents, XCB_ATOM_CARDINAL, 0, 4),
+                           xcb_get_property(c, 0, w, gtk_frame_extents, XCB_ATOM_CARDINAL, 0, 4),
+                           xcb_get_property(c, 0, w, net_wm_desktop, XCB_ATOM_CARDINAL, 0, 1),
+                           xcb_res_query_client_ids(c, 1, &spec),
+                           has_shape ? std::optional(xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_INPUT))
+                                     : std::nullopt});
     }
+    auto current_desktop_reply = own(xcb_get_property_reply(c, current_desktop_cookie, nullptr));
+    const auto current_desktop = cardinal(current_desktop_reply.get());
 
     std::vector<TopLevelWindow> result;
     result.reserve(pending.size());
@@ -201,20 +248,45 @@ Result<std::vector<TopLevelWindow>> X11WindowSystem::top_level_windows() {
         auto pid = own(xcb_get_property_reply(c, p.pid, nullptr));
         auto state = own(xcb_get_property_reply(c, p.state, nullptr));
         auto client = own(xcb_res_query_client_ids_reply(c, p.client, nullptr));
+        auto frame = own(xcb_get_property_reply(c, p.frame, nullptr));
+        auto gtk_frame = own(xcb_get_property_reply(c, p.gtk_frame, nullptr));
+        auto desktop = own(xcb_get_property_reply(c, p.desktop, nullptr));
+        auto input_shape = p.input_shape
+                               ? own(xcb_shape_get_rectangles_reply(c, *p.input_shape, nullptr))
+                               : nullptr;
         // A window destroyed while we listed it is simply no longer there.
         if (!attributes || !geometry || !origin) continue;
 
         TopLevelWindow window;
         window.id = p.window;
         window.rect = {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+        window.outer_rect = window.rect;
+        if (const auto extents = frame_extents(frame.get())) {
+            const auto [left, right, top, bottom] = *extents;
+            window.outer_rect = {window.rect.x - left, window.rect.y - top,
+                                 window.rect.width + left + right, window.rect.height + top + bottom};
+        }
+        if (const auto shadow = frame_extents(gtk_frame.get())) {
+            const auto [left, right, top, bottom] = *shadow;
+            window.visible_frame = PhysicalRect{window.rect.x + left, window.rect.y + top,
+                                                window.rect.width - left - right,
+                                                window.rect.height - top - bottom};
+        }
+        window.click_through = input_shape && input_shape->rectangles_len == 0;
+        const auto on_desktop = cardinal(desktop.get());
+        window.on_other_desktop = on_desktop && current_desktop && *on_desktop != kAllDesktops &&
+                                  *on_desktop != *current_desktop;
         window.title = property_text(title.get());
         if (window.title.empty()) window.title = property_text(legacy_title.get());
         window.class_name = wm_class_name(wm_class.get());
         if (client) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(client.get()); it.rem > 0;
                  xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                // The client's XID answer carries no value: the resource base is its spec.
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID) != 0) {
+                    window.client_id = it.data->spec.client;
+                } else if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+                           xcb_res_client_id_value_value_length(it.data) >= 1) {
                     window.pid = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
                 }
             }

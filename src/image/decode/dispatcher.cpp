@@ -1,0 +1,318 @@
+#include "image/decode/dispatcher.hpp"
+
+#include <optional>
+
+#include "core/checked_math.hpp"
+#include "image/decode/bmff_recognition.hpp"
+#include "image/decode/icon_payload.hpp"
+#include "image/decode/jpeg_preflight.hpp"
+#include "image/decode/orientation.hpp"
+#include "image/decode/output_budget.hpp"
+#include "image/decode/workspace_checks.hpp"
+#include "image/decoders/decoder.hpp"
+#include "image/decoders/decoder_table.hpp"
+#include "image/decoders/ico.hpp"
+#include "image/decoders/png.hpp"
+
+namespace brivanta::image {
+
+namespace {
+
+using core::checked_add;
+using core::Error;
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool is_shared(DecodeBudgetMode mode) { return mode != DecodeBudgetMode::Own; }
+
+bool starts_with_jpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0xff && bytes[1] == 0xd8;
+}
+
+// The streaming mode reads only the formats whose decoders stream: PNG, BMP and JPEG.
+bool is_streaming_format(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 8 &&
+        std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
+        return true;
+    return starts_with(bytes, "BM") || starts_with_jpeg(bytes);
+}
+
+Error decoder_limit_error() {
+    return Error::budget(
+        {"图片解码器内存超过分配上限", "Image decoder memory exceeds its allocation limit"});
+}
+
+// The terms of the budget fixed before the decoder runs (Part of the design's accounting):
+// S the accounted source, T the source total, V the view bytes, J and C the JPEG workspace and
+// input buffer. The image view and the container metadata come with the colour route; until
+// then M = 0 (T = S), V = 0, and C = 0 because every decoder reads the caller's buffer in place.
+struct FixedTerms {
+    DecodeBudgetMode mode = DecodeBudgetMode::Own;
+    std::uint64_t source_total = 0;
+    std::uint64_t view_bytes = 0;
+    std::uint64_t jpeg_input = 0;
+    std::optional<JpegPreflight> preflight;
+    std::optional<FormatWorkspace> workspace;
+    std::uint64_t output_budget = kDecodeCeiling;
+};
+
+// Every check the dispatcher makes on the header a decoder reports, run before the decoder
+// allocates its pixels. It keeps the admitted header for the steps after the decode.
+class DispatchAllowance final : public DecodeAllowance {
+public:
+    explicit DispatchAllowance(const FixedTerms& terms) : terms_(terms) {}
+
+    core::Result<void> admit(const DecoderHeader& header) override {
+        const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+        const auto decoded = core::checked_mul(pixels, bytes_per_pixel(header.color_type));
+        if (!decoded) return shared_budget_error();
+        BRIVANTA_TRY_VOID(check_agreement(header, *decoded));
+        BRIVANTA_TRY_VOID(check_decoded_dimensions(header.width, header.height, *decoded));
+        if (4 * pixels > terms_.output_budget) {
+            return Error::budget(
+                {"图片超过当前读取预算", "Image exceeds the current output budget"});
+        }
+        const OutputTerms output = output_terms(header, *decoded, terms_.view_bytes);
+        if (is_shared(terms_.mode)) {
+            BRIVANTA_TRY_VOID(check_shared_budget_sum(
+                {terms_.source_total, terms_.view_bytes, kResidentReserve, terms_.jpeg_input,
+                 jpeg_workspace(), decode_workspace(), *decoded}));
+            BRIVANTA_TRY_VOID(check_bgra_output_budget(output));
+        }
+        BRIVANTA_TRY_VOID(check_sixteen_bit(output));
+        BRIVANTA_TRY_VOID(check_allocation_room(header.workspace_bytes, *decoded));
+        header_ = header;
+        decoded_bytes_ = *decoded;
+        return {};
+    }
+
+    // The checks that follow the decode, with the real sizes and no view any more.
+    core::Result<void> recheck_after_decode() const {
+        const OutputTerms output = output_terms(header_, decoded_bytes_, 0);
+        if (is_shared(terms_.mode)) BRIVANTA_TRY_VOID(check_bgra_output_budget(output));
+        return check_sixteen_bit(output);
+    }
+
+    const DecoderHeader& header() const { return header_; }
+    std::uint64_t decoded_bytes() const { return decoded_bytes_; }
+
+private:
+    std::uint64_t jpeg_workspace() const {
+        return terms_.preflight ? terms_.preflight->workspace_bytes : 0;
+    }
+    std::uint64_t decode_workspace() const {
+        return terms_.workspace ? terms_.workspace->decode_workspace : 0;
+    }
+
+    OutputTerms output_terms(const DecoderHeader& header, std::uint64_t decoded,
+                             std::uint64_t view_bytes) const {
+        return {header.width,        header.height,       header.color_type, decoded,
+                header.orientation,  terms_.source_total, view_bytes,        0,
+                terms_.output_budget};
+    }
+
+    // A decoder that reads another size than the preflight or the workspace check saw is refused:
+    // the budget was made for the declared image.
+    core::Result<void> check_agreement(const DecoderHeader& header, std::uint64_t decoded) const {
+        if (terms_.preflight && (header.width != terms_.preflight->width ||
+                                 header.height != terms_.preflight->height)) {
+            return shared_budget_error();
+        }
+        if (terms_.workspace &&
+            (header.width != terms_.workspace->width || header.height != terms_.workspace->height ||
+             decoded > terms_.workspace->decoded_maximum)) {
+            return shared_budget_error();
+        }
+        return {};
+    }
+
+    static core::Result<void> check_sixteen_bit(const OutputTerms& output) {
+        switch (output.color_type) {
+        case SourceColorType::L16:
+        case SourceColorType::La16:
+            return check_gray16_budget(output);
+        case SourceColorType::Rgb16:
+        case SourceColorType::Rgba16:
+            return check_high_precision_budget(output);
+        default:
+            return {};
+        }
+    }
+
+    // The decoder's own allocations may take 256 MiB less what is reserved: in the shared modes
+    // the source, view, reserve and JPEG terms, in every mode the decoded samples. Its whole-image
+    // workspace must fit what is left, and a workspace check's floor must remain.
+    core::Result<void> check_allocation_room(std::uint64_t decoder_workspace,
+                                             std::uint64_t decoded) const {
+        std::uint64_t room = kDecodeCeiling;
+        const auto reserve = [&room](std::uint64_t term) {
+            if (term > room) return false;
+            room -= term;
+            return true;
+        };
+        if (is_shared(terms_.mode)) {
+            for (const std::uint64_t term :
+                 {terms_.source_total, terms_.view_bytes, kResidentReserve, terms_.jpeg_input,
+                  jpeg_workspace()}) {
+                if (!reserve(term)) return decoder_limit_error();
+            }
+        }
+        if (!reserve(decoded)) return decoder_limit_error();
+        if (terms_.workspace && room < terms_.workspace->allocation_floor)
+            return shared_budget_error();
+        if (decoder_workspace > room) return decoder_limit_error();
+        return {};
+    }
+
+    const FixedTerms& terms_;
+    DecoderHeader header_;
+    std::uint64_t decoded_bytes_ = 0;
+};
+
+core::Result<void> check_entry(const DecodeRequest& request, const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    BRIVANTA_TRY_VOID(check_input_file_size(request.bytes.size()));
+    if (request.capacity < request.bytes.size() || request.capacity > kDecodeCeiling) {
+        return Error::budget(
+            {"图片来源缓冲超过预算或小于实际数据",
+             "Image source buffer exceeds its budget or is smaller than its data"});
+    }
+    if (request.mode == DecodeBudgetMode::SharedStreaming && !is_streaming_format(request.bytes)) {
+        return Error::budget({"此格式尚未开放共享驻留预算读取",
+                              "This format is not yet available for shared-budget reading"});
+    }
+    return {};
+}
+
+// The general route: the format named by the decoder table, its decoder run through the
+// allowance, the orientation applied, and the sums after the decode.
+core::Result<DecodedImage> decode_general(const DecodeRequest& request, const FixedTerms& terms,
+                                          const core::CancelToken& cancel) {
+    const DecoderEntry* entry = find_decoder(request.bytes);
+    if (entry == nullptr)
+        return Error::bad_input({"无法识别图片文件头", "Unknown image file header"});
+    const bool shared = is_shared(terms.mode);
+    if (terms.mode == DecodeBudgetMode::Shared && !terms.workspace &&
+        request.kind != IconPayloadKind::IconDib) {
+        const auto format = entry->format;
+        if (format != ImageSourceFormat::Png && format != ImageSourceFormat::Jpeg &&
+            format != ImageSourceFormat::Bmp) {
+            return shared_budget_error();
+        }
+    }
+    if (terms.workspace) {
+        BRIVANTA_TRY_VOID(
+            check_shared_budget_sum({terms.source_total, terms.view_bytes, kResidentReserve,
+                                     terms.workspace->header_workspace}));
+    }
+    // The decoder's allocation limit has the source, the view and the reserve taken out first.
+    if (shared &&
+        !sum_fits({terms.source_total, terms.view_bytes, kResidentReserve}, kDecodeCeiling)) {
+        return decoder_limit_error();
+    }
+    DispatchAllowance allowance(terms);
+    BRIVANTA_TRY(BgraImage decoded, entry->decode(request.bytes, allowance, cancel));
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    BRIVANTA_TRY_VOID(allowance.recheck_after_decode());
+    const DecoderHeader& header = allowance.header();
+    // Icon payloads are never turned: the icon's directory, not the payload, describes the image.
+    const ImageOrientation orientation = request.kind == IconPayloadKind::WholeFile
+                                             ? header.orientation
+                                             : ImageOrientation::Unchanged;
+    if (orientation != ImageOrientation::Unchanged)
+        decoded = apply_orientation(decoded, orientation);
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    if (shared) {
+        BRIVANTA_TRY_VOID(check_shared_budget_sum(
+            {terms.source_total, allowance.decoded_bytes(), kResidentReserve}));
+        BRIVANTA_TRY_VOID(check_color_transform_budget(
+            decoded.width, decoded.height, decoded.pixels.capacity(), terms.source_total, 0));
+        BRIVANTA_TRY_VOID(check_shared_budget_sum(
+            {terms.source_total, decoded.pixels.capacity(), kResidentReserve}));
+    }
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    DecodedImage result;
+    result.encoded_size = request.bytes.size();
+    result.width = decoded.width;
+    result.height = decoded.height;
+    result.encoded_width = header.width;
+    result.encoded_height = header.height;
+    result.orientation = orientation;
+    result.source_color_type = header.color_type;
+    result.source_format =
+        request.kind == IconPayloadKind::IconDib ? ImageSourceFormat::Ico : entry->format;
+    result.pixels = std::move(decoded);
+    return result;
+}
+
+bool is_icon_or_cursor(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 &&
+           (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
+}
+
+// An icon or cursor file: the best entry of its directory goes back through the payload entries,
+// in the own mode or the shared one as the caller's decode is. The record names ICO whatever the
+// payload was.
+core::Result<DecodedImage> decode_icon_file(const DecodeRequest& request,
+                                            const core::CancelToken& cancel) {
+    BRIVANTA_TRY(const auto entries, read_icon_directory(request.bytes));
+    const IconEntry& best = pick_best_icon_entry(entries);
+    const auto payload = request.bytes.subspan(best.offset, best.size);
+    const bool own = request.mode == DecodeBudgetMode::Own;
+    core::Result<DecodedImage> decoded = [&]() -> core::Result<DecodedImage> {
+        if (kPngDecoder.sniff(payload)) {
+            const IconPayload png{payload, payload.size(), request.output_budget};
+            return own ? decode_icon_png_payload(png, cancel)
+                       : decode_icon_png_payload_shared(png, cancel);
+        }
+        const auto wrapped = wrap_icon_dib(payload);
+        const IconPayload dib{wrapped, wrapped.capacity(), request.output_budget};
+        return own ? decode_icon_dib_payload(dib, cancel)
+                   : decode_icon_dib_payload_shared(dib, cancel);
+    }();
+    if (!decoded) return decoded;
+    decoded->source_format = ImageSourceFormat::Ico;
+    decoded->encoded_size = request.bytes.size();
+    return decoded;
+}
+
+} // namespace
+
+core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
+                                               const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_entry(request, cancel));
+    FixedTerms terms;
+    terms.mode = request.mode;
+    terms.output_budget = request.output_budget;
+    const auto accounted =
+        checked_add(request.capacity, is_shared(request.mode) ? request.resident_bytes : 0);
+    if (!accounted) return shared_budget_error();
+    terms.source_total = *accounted;
+    if (is_shared(request.mode) && starts_with_jpeg(request.bytes)) {
+        const auto strength = request.mode == DecodeBudgetMode::SharedStreaming
+                                  ? JpegPreflightStrength::Strict
+                                  : JpegPreflightStrength::Lenient;
+        BRIVANTA_TRY(terms.preflight, preflight_jpeg_structure(request.bytes, cancel, strength));
+    }
+    if (request.kind == IconPayloadKind::WholeFile) {
+        BRIVANTA_TRY(const BmffImageKind kind, detect_image_format(request.bytes));
+        if (kind != BmffImageKind::NotBmff) {
+            // FIXME: the HEIF/AVIF system route is not built yet; such files are refused by name.
+            return Error::unavailable(
+                {"HEIF/AVIF 图片暂不能解码", "HEIF and AVIF images cannot be decoded yet"});
+        }
+    }
+    if (terms.source_total > kWorkingCeiling) {
+        return Error::budget({"图片来源与元数据预检超过256MiB预算",
+                              "Image source and metadata preflight exceed the 256 MiB budget"});
+    }
+    if (request.kind == IconPayloadKind::WholeFile && is_icon_or_cursor(request.bytes)) {
+        return decode_icon_file(request, cancel);
+    }
+    BRIVANTA_TRY(terms.workspace,
+                 check_format_workspace(request.bytes, request.mode, terms.source_total, cancel));
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    return decode_general(request, terms, cancel);
+}
+
+} // namespace brivanta::image

@@ -1,0 +1,87 @@
+#include "image/decode/icon_payload.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "image/decode/dispatcher.hpp"
+#include "image/decoders/decoder.hpp"
+
+namespace brivanta::image {
+
+namespace {
+
+using core::Error;
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::uint8_t kOneEntryIcon[6] = {0, 0, 1, 0, 1, 0};
+constexpr std::uint32_t kWrappedImageOffset = 22;
+
+core::Result<void> check_png_payload(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 8 ||
+        !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+        return Error::bad_input({"图标负载不是PNG", "Icon payload is not PNG"});
+    }
+    return {};
+}
+
+core::Result<void> check_dib_payload(std::span<const std::uint8_t> bytes) {
+    const auto invalid = [] {
+        return Error::bad_input({"内部图标DIB负载无效", "Invalid internal icon DIB payload"});
+    };
+    if (bytes.size() < 34 ||
+        !std::equal(std::begin(kOneEntryIcon), std::end(kOneEntryIcon), bytes.begin()))
+        return invalid();
+    if (read_le32(bytes, 18) != kWrappedImageOffset) return invalid();
+    const std::uint32_t header = read_le32(bytes, 22);
+    constexpr std::uint32_t kHeaders[] = {12, 40, 52, 56, 108, 124};
+    if (std::find(std::begin(kHeaders), std::end(kHeaders), header) == std::end(kHeaders))
+        return invalid();
+    return {};
+}
+
+core::Result<DecodedImage> decode_payload(const IconPayload& payload, IconPayloadKind kind,
+                                          DecodeBudgetMode mode, const core::CancelToken& cancel) {
+    if (kind == IconPayloadKind::IconPng)
+        BRIVANTA_TRY_VOID(check_png_payload(payload.bytes));
+    else
+        BRIVANTA_TRY_VOID(check_dib_payload(payload.bytes));
+    return decode_image_source(
+        {payload.bytes, payload.capacity, payload.output_budget, kind, mode, 0}, cancel);
+}
+
+} // namespace
+
+core::Result<DecodedImage> decode_icon_png_payload(const IconPayload& payload,
+                                                   const core::CancelToken& cancel) {
+    return decode_payload(payload, IconPayloadKind::IconPng, DecodeBudgetMode::Own, cancel);
+}
+
+core::Result<DecodedImage> decode_icon_png_payload_shared(const IconPayload& payload,
+                                                          const core::CancelToken& cancel) {
+    return decode_payload(payload, IconPayloadKind::IconPng, DecodeBudgetMode::Shared, cancel);
+}
+
+core::Result<DecodedImage> decode_icon_dib_payload(const IconPayload& payload,
+                                                   const core::CancelToken& cancel) {
+    return decode_payload(payload, IconPayloadKind::IconDib, DecodeBudgetMode::Own, cancel);
+}
+
+core::Result<DecodedImage> decode_icon_dib_payload_shared(const IconPayload& payload,
+                                                          const core::CancelToken& cancel) {
+    return decode_payload(payload, IconPayloadKind::IconDib, DecodeBudgetMode::Shared, cancel);
+}
+
+std::vector<std::uint8_t> wrap_icon_dib(std::span<const std::uint8_t> dib) {
+    std::vector<std::uint8_t> wrapped(std::begin(kOneEntryIcon), std::end(kOneEntryIcon));
+    wrapped.resize(kWrappedImageOffset, 0);
+    const auto size = static_cast<std::uint32_t>(dib.size());
+    for (int i = 0; i < 4; ++i) {
+        wrapped[14 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+        wrapped[18 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(kWrappedImageOffset >> (8 * i));
+    }
+    wrapped.insert(wrapped.end(), dib.begin(), dib.end());
+    return wrapped;
+}
+
+} // namespace brivanta::image

@@ -1,0 +1,48 @@
+#include "image/decode/workspace_checks.hpp"
+
+#include "image/decode/gif_workspace.hpp"
+#include "image/decode/simple_format_workspace.hpp"
+#include "image/decode/text_image_workspace.hpp"
+#include "image/decode/webp_workspace.hpp"
+#include "image/decoders/decoder.hpp"
+
+namespace brivanta::image {
+
+namespace {
+
+bool is_webp(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 12 && starts_with(bytes, "RIFF") &&
+           starts_with(bytes.subspan(8), "WEBP");
+}
+
+bool is_gif(std::span<const std::uint8_t> bytes) {
+    return starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a");
+}
+
+} // namespace
+
+core::Result<std::optional<FormatWorkspace>>
+check_format_workspace(std::span<const std::uint8_t> bytes, DecodeBudgetMode mode,
+                       std::uint64_t accounted_source, const core::CancelToken& cancel) {
+    if (mode != DecodeBudgetMode::Shared && mode != DecodeBudgetMode::SharedExtended)
+        return std::optional<FormatWorkspace>{};
+    // FIXME: the TIFF check (both shared modes) and the OpenEXR check (the extended mode) are not
+    // built yet. Until they are, `Shared` refuses TIFF (none of PNG, JPEG, BMP) and
+    // `SharedExtended` decodes TIFF under the decode limits and the sums around the decoder alone.
+    if (is_webp(bytes)) {
+        BRIVANTA_TRY(const FormatWorkspace webp,
+                     check_webp_workspace(bytes, accounted_source, cancel));
+        return std::optional<FormatWorkspace>(webp);
+    }
+    if (is_gif(bytes)) {
+        BRIVANTA_TRY(const FormatWorkspace gif,
+                     check_gif_first_image(bytes, accounted_source, cancel));
+        return std::optional<FormatWorkspace>(gif);
+    }
+    if (mode != DecodeBudgetMode::SharedExtended) return std::optional<FormatWorkspace>{};
+    BRIVANTA_TRY(const auto simple, check_format_workspace_header(bytes, accounted_source, cancel));
+    if (simple) return simple;
+    return check_text_image_workspace(bytes, accounted_source, cancel);
+}
+
+} // namespace brivanta::image

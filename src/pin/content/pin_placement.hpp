@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry.hpp"
+
+namespace brivanta::pin {
+
+using ScreenRect = core::Rect<std::int32_t>;
+
+enum class ExactPosition : std::uint8_t { no, yes };
+
+// Moves a new pin window so that at least 32 pixels of it stay inside the work area (the size
+// never changes): x from the left edge minus (width - 32), or the left edge itself for a window
+// of at most 32 pixels, up to the right edge - 32; y from the top edge to the bottom edge - 32.
+// In a work area under 32 pixels the lower bound passes the upper one: the upper bound is
+// applied first and the lower one wins, so the window's near part stays on the work area's
+// first pixels rather than leaving it. An exact position is kept as it is.
+ScreenRect clamp_pin_placement(ScreenRect window, const ScreenRect& work_area, ExactPosition exact);
+
+}  // namespace brivanta::pin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "pin/workspace/pin_workspace.hpp"
+
+namespace brivanta::pin {
+
+// How long a file the sweep took out of `pins` waits in the quarantine folder before it is
+// deleted: long enough to notice that a database restored from a backup names files the newer
+// database had let go, and to put them back.
+inline constexpr std::chrono::hours kQuarantineGrace{24 * 14};
+
+struct SweepOptions {
+    // The pin whose own window asks: its older versions go although its lease is held.
+    std::optional<std::string_view> excluded_pin{};
+    // Whether trimming was allowed to remove records (the relocation check passed); without it
+    // nothing is taken out of `pins`.
+    bool deletion_allowed = true;
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
+};
+
+// Tidies the workspace after a committed change; never fails (a file it could not handle is
+// looked at again next time):
+// - a current-layout file in `pins` that no record names is moved into the quarantine folder
+//   (never deleted at once), unless its stem belongs to a pin in use; the record's own files stay;
+// - a quarantined file older than the grace period is deleted;
+// - a lease file of a pin that is neither recorded nor in use is deleted under its own lock.
+void sweep_pin_workspace_files(const std::filesystem::path& root, const PinWorkspace& workspace,
+                               const SweepOptions& options = {});
+
+}  // namespace brivanta::pin

@@ -1,0 +1,206 @@
+#include "pin/workspace/pin_records.hpp"
+
+#include <cerrno>
+#include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/file_sweep.hpp"
+#include "pin/workspace/ids.hpp"
+#include "pin/workspace/pin_lease.hpp"
+#include "pin/workspace/validation.hpp"
+#include "pin/workspace/workspace_lock.hpp"
+#include "pin/workspace/workspace_store.hpp"
+
+namespace brivanta::pin {
+namespace {
+
+core::Error record_missing() { return core::Error::not_found({"贴图记录不存在", "The pin record doesn't exist"}); }
+
+core::Result<void> check_window_values(const WireState& state, const WirePlacement& placement, WindowSizing sizing) {
+    BRIVANTA_TRY_VOID(check_pin_window_state(state, placement));
+    return check_exact_capture_size(sizing, placement);
+}
+
+// Deletes one asset the removed record alone used: a missing file is fine, anything but a
+// regular file is refused and stops the deletion.
+core::Result<void> delete_asset_file(const std::filesystem::path& root, std::string_view name) {
+    BRIVANTA_TRY(const auto path, workspace_asset_path(root, name));
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return {};
+        return std::unexpected(core::Error::from_errno(errno, {"检查待删除贴图资源", "checking the pin asset to delete"}));
+    }
+    if (!S_ISREG(status.st_mode)) return std::unexpected(workspace_fault("待删除贴图资源不是本地普通文件"));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return std::unexpected(core::Error::from_errno(errno, {"删除贴图资源", "deleting the pin asset"}));
+    return {};
+}
+
+bool named_by_any(const PinWorkspace& workspace, std::string_view name) {
+    for (const auto& record : workspace.pins) {
+        if (record.image_file == name || record.original_file == name) return true;
+    }
+    return false;
+}
+
+// Removes every record with the id, commits, then deletes the files no remaining record names.
+core::Result<void> remove_record_and_files(const std::filesystem::path& root, PinWorkspace& workspace,
+                                           std::string_view id, const std::optional<std::string>& excluded) {
+    std::vector<std::string> names;
+    for (const auto& record : workspace.pins) {
+        if (record.id != id) continue;
+        if (record.image_file) names.push_back(*record.image_file);
+        if (record.original_file) names.push_back(*record.original_file);
+    }
+    if (std::erase_if(workspace.pins, [&](const PinRecord& record) { return record.id == id; }) == 0) return {};
+    CommitOptions options;
+    options.sweep_excluded_pin = excluded;
+    BRIVANTA_TRY_VOID(commit_pin_workspace(root, workspace, options));
+    for (const auto& name : names) {
+        if (!named_by_any(workspace, name)) BRIVANTA_TRY_VOID(delete_asset_file(root, name));
+    }
+    return {};
+}
+
+CommitOptions keeping(std::string_view id) {
+    CommitOptions options;
+    options.trim.kept_pin = std::string(id);
+    return options;
+}
+
+}  // namespace
+
+core::Result<std::uint64_t> allocate_pin_control_number(const std::filesystem::path& root, PinWorkspace& workspace) {
+    if (workspace.revision == std::numeric_limits<std::uint64_t>::max())
+        return std::unexpected(workspace_fault("工作区控制编号已用尽"));
+    PinWorkspace next = workspace;
+    ++next.revision;
+    BRIVANTA_TRY(const std::string text, check_pin_document_size(next));
+    BRIVANTA_TRY_VOID(save_pin_workspace_transaction(root, text));
+    workspace = std::move(next);
+    return workspace.revision;
+}
+
+core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& root, const WireState& state,
+                                                const WirePlacement& placement, WindowSizing sizing) {
+    BRIVANTA_TRY_VOID(check_window_values(state, placement, sizing));
+    BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    std::string id = new_workspace_id("pin");
+    BRIVANTA_TRY(auto lease, create_pin_lease(root, id));
+    if (workspace.revision == std::numeric_limits<std::uint64_t>::max())
+        return std::unexpected(workspace_fault("工作区控制编号已用尽"));
+    const std::uint64_t generation = workspace.revision + 1;
+    PinRecord fresh;
+    fresh.id = id;
+    fresh.group_id = workspace.current_group;
+    fresh.title = "贴图";
+    fresh.status = std::string(kPinStatusActive);
+    fresh.placement = placement;
+    fresh.window_sizing = sizing;
+    fresh.state = state;
+    fresh.updated_ms = now_unix_ms();
+    workspace.pins.push_back(std::move(fresh));
+    BRIVANTA_TRY_VOID(commit_pin_workspace(root, workspace, keeping(id)));
+    const PinRecord* record = find_pin_record(workspace, id);
+    if (!record) return std::unexpected(workspace_fault("新贴图工作区记录缺失"));
+    return RegisteredPin{.lease = {.lease = std::move(lease),
+                                   .record_id = id,
+                                   .root = root,
+                                   .generation = generation,
+                                   .remove_unfinished = true},
+                         .record = *record};
+}
+
+core::Result<ClaimedPin> claim_pin_record(const std::filesystem::path& root, std::string_view id) {
+    BRIVANTA_TRY_VOID(check_pin_id(id));
+    BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    const PinRecord* found = find_pin_record(workspace, id);
+    if (!found) return std::unexpected(record_missing());
+    PinRecord record = *found;
+    if (!record.image_file) return std::unexpected(workspace_fault("贴图尚未完成首次快照"));
+    if (record.raster_document && !record.original_file) return std::unexpected(workspace_fault("截图贴图缺少处理原图"));
+    if (!record.raster_document && record.processing_history)
+        return std::unexpected(workspace_fault("处理历史缺少图片文档"));
+    BRIVANTA_TRY(auto lease, create_pin_lease(root, id));
+    BRIVANTA_TRY(const std::uint64_t generation, allocate_pin_control_number(root, workspace));
+    return ClaimedPin{.lease = {.lease = std::move(lease),
+                                .record_id = std::string(id),
+                                .root = root,
+                                .generation = generation,
+                                .remove_unfinished = false},
+                      .record = std::move(record)};
+}
+
+void release_pin_lease(PinLease lease) {
+    const bool remove_unfinished = lease.remove_unfinished;
+    const std::string id = lease.record_id;
+    const std::filesystem::path root = lease.root;
+    { const core::FileLock released = std::move(lease.lease); }
+    if (!remove_unfinished) return;
+    const auto lock = lock_pin_workspace(root);
+    if (!lock) return;
+    auto workspace = open_and_load_pin_workspace(root);
+    if (!workspace) return;
+    const PinRecord* record = find_pin_record(*workspace, id);
+    if (!record || record->image_file) return;
+    std::erase_if(workspace->pins, [&](const PinRecord& pin) { return pin.id == id; });
+    (void)commit_pin_workspace(root, *workspace);
+}
+
+core::Result<void> delete_pin_record(const std::filesystem::path& root, std::string_view id, DeleteBy by) {
+    BRIVANTA_TRY_VOID(check_pin_id(id));
+    BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    std::optional<std::string> excluded;
+    if (by == DeleteBy::own_window) excluded = std::string(id);
+    {
+        // Held until the files are gone, so no window claims the record meanwhile.
+        std::optional<PinRemovalGuard> guard;
+        if (by == DeleteBy::other) {
+            guard = PinRemovalGuard::acquire(root, id);
+            if (!guard)
+                return std::unexpected(core::Error::busy(
+                    {"贴图仍在使用，请先关闭对应窗口", "The pin is still in use; close its window first"}));
+        }
+        BRIVANTA_TRY_VOID(remove_record_and_files(root, workspace, id, excluded));
+    }
+    // With the guard gone the sweep may take the record's lease file too.
+    SweepOptions sweep;
+    if (excluded) sweep.excluded_pin = *excluded;
+    sweep_pin_workspace_files(root, workspace, sweep);
+    return {};
+}
+
+core::Result<void> save_pin_placement(const std::filesystem::path& root, std::string_view id, const WireState& state,
+                                      const WirePlacement& placement, SizingChoice sizing) {
+    if (sizing == SizingChoice::exact_capture)
+        BRIVANTA_TRY_VOID(check_exact_capture_size(WindowSizing::exact_capture, placement));
+    BRIVANTA_TRY_VOID(check_pin_id(id));
+    BRIVANTA_TRY_VOID(check_pin_window_state(state, placement));
+    BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
+    BRIVANTA_TRY(const bool applied, write_pin_window_state(root, id, state, placement, sizing));
+    if (applied) return {};
+    // The adjustments changed: only a whole commit may store them.
+    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    PinRecord* record = find_pin_record(workspace, id);
+    if (!record) return std::unexpected(record_missing());
+    record->state = state;
+    record->placement = placement;
+    if (sizing != SizingChoice::keep) record->window_sizing = static_cast<WindowSizing>(sizing);
+    record->updated_ms = now_unix_ms();
+    BRIVANTA_TRY_VOID(commit_pin_workspace(root, workspace, keeping(id)));
+    return {};
+}
+
+core::Result<void> save_pin_interactive_state(const PinLease& lease, bool locked, bool click_through) {
+    BRIVANTA_TRY_VOID(check_pin_id(lease.record_id));
+    BRIVANTA_TRY(const auto lock, lock_pin_workspace(lease.root));
+    return write_pin_interactive_state(lease.root, lease.record_id, locked, click_through);
+}
+
+}  // namespace brivanta::pin

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.hpp"
+#include "core/file_io/file_lock.hpp"
+#include "pin/workspace/pin_workspace.hpp"
+#include "pin/workspace/record_updates.hpp"
+#include "pin/workspace/workspace_commit.hpp"
+
+namespace brivanta::pin {
+
+// A live pin window's hold on its record (see `create_pin_lease`): kept for the window's life.
+struct PinLease {
+    core::FileLock lease;
+    std::string record_id;
+    std::filesystem::path root;
+    // The control number given when the lease was made (the window's registration).
+    std::uint64_t generation = 0;
+    // Set by registration: on release the record goes if it never got its first snapshot.
+    bool remove_unfinished = false;
+};
+
+struct RegisteredPin {
+    PinLease lease;
+    PinRecord record;
+};
+
+// Appends a new active record titled "贴图" to the current group and leases it. The stored
+// revision afterwards equals the lease's generation.
+core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& root, const WireState& state,
+                                                const WirePlacement& placement, WindowSizing sizing);
+
+struct ClaimedPin {
+    PinLease lease;
+    PinRecord record;
+};
+
+// Leases a stored, finished record for a window that shows it; a record another process holds
+// fails at the lease. The image content is opened by the caller from the record's files.
+core::Result<ClaimedPin> claim_pin_record(const std::filesystem::path& root, std::string_view id);
+
+// Ends the lease; a registered record that never got its first snapshot is removed. Never fails.
+void release_pin_lease(PinLease lease);
+
+// Adds 1 to the revision under the caller's lock and answers it: a number no other registration
+// or control request of this workspace gets.
+core::Result<std::uint64_t> allocate_pin_control_number(const std::filesystem::path& root, PinWorkspace& workspace);
+
+enum class DeleteBy : std::uint8_t { other, own_window };
+
+// Removes the record and the files only it used. Refused while another window holds the record
+// ("贴图仍在使用，请先关闭对应窗口"); deleting an absent record succeeds.
+core::Result<void> delete_pin_record(const std::filesystem::path& root, std::string_view id, DeleteBy by);
+
+// The window's state and placement: the cheap targeted write when the image adjustments are
+// unchanged, else a whole commit.
+core::Result<void> save_pin_placement(const std::filesystem::path& root, std::string_view id, const WireState& state,
+                                      const WirePlacement& placement, SizingChoice sizing);
+
+// The lease holder's locked and click-through flags.
+core::Result<void> save_pin_interactive_state(const PinLease& lease, bool locked, bool click_through);
+
+}  // namespace brivanta::pin

@@ -1,0 +1,40 @@
+#include "pin/workspace/workspace_lock.hpp"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "pin/workspace/asset_names.hpp"
+
+namespace brivanta::pin {
+namespace {
+
+constexpr int kLockAttempts = 20;
+constexpr std::chrono::milliseconds kLockRetryWait{15};
+
+}  // namespace
+
+core::Result<std::filesystem::path> ensure_runtime_folder(const std::filesystem::path& root) {
+    const auto folder = root / kRuntimeFolder;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return std::unexpected(
+            core::Error::from_errno(error.value(), {"创建贴图工作区运行目录", "creating the pin workspace runtime folder"}));
+    return folder;
+}
+
+core::Result<core::FileLock> lock_pin_workspace(const std::filesystem::path& root) {
+    BRIVANTA_TRY(const auto folder, ensure_runtime_folder(root));
+    const core::BilingualText what{"锁定贴图工作区", "locking the pin workspace"};
+    for (int attempt = 1;; ++attempt) {
+        auto lock = core::FileLock::try_lock(folder / "workspace.lock", what);
+        if (lock || lock.error().kind() != core::ErrorKind::busy) return lock;
+        if (attempt == kLockAttempts) break;
+        std::this_thread::sleep_for(kLockRetryWait);
+    }
+    return std::unexpected(core::Error::busy({"贴图工作区正被另一个 Lumetra 进程使用，请稍后重试",
+                                              "The pin workspace is in use by another Lumetra process; try again shortly"}));
+}
+
+}  // namespace brivanta::pin

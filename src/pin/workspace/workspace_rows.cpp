@@ -1,0 +1,230 @@
+#include "pin/workspace/workspace_rows.hpp"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+
+#include "pin/workspace/ids.hpp"
+
+namespace brivanta::pin {
+namespace {
+
+constexpr std::size_t kPreviewCharacters = 240;
+
+std::string_view trim_white(std::string_view text) {
+    constexpr std::string_view kWhite = " \t\n\r\f\v";
+    const auto first = text.find_first_not_of(kWhite);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kWhite) - first + 1);
+}
+
+core::Error read_error(const WireReadError& error) { return workspace_fault(error.text()); }
+
+core::Result<std::set<std::string>> stored_ids(LibraryDatabase& database, std::string_view sql) {
+    BRIVANTA_TRY(auto select, database.prepare(sql));
+    std::set<std::string> ids;
+    while (true) {
+        BRIVANTA_TRY(const bool row, select.step());
+        if (!row) return ids;
+        ids.insert(select.column_text(0));
+    }
+}
+
+core::Result<void> delete_stale(LibraryDatabase& database, std::string_view select_sql, std::string_view delete_sql,
+                                const std::set<std::string_view>& kept) {
+    BRIVANTA_TRY(const auto ids, stored_ids(database, select_sql));
+    BRIVANTA_TRY(auto remove, database.prepare(delete_sql));
+    for (const auto& id : ids) {
+        if (kept.contains(id)) continue;
+        BRIVANTA_TRY_VOID(remove.bind(1, std::string_view(id)).run());
+        BRIVANTA_TRY_VOID(remove.reset());
+    }
+    return {};
+}
+
+core::Result<void> save_groups(LibraryDatabase& database, const WireWorkspace& workspace) {
+    BRIVANTA_TRY(auto upsert, database.prepare(
+                                  "INSERT INTO pin_groups(id, position, name) VALUES(?1, ?2, ?3) "
+                                  "ON CONFLICT(id) DO UPDATE SET position=excluded.position, name=excluded.name "
+                                  "WHERE position IS NOT excluded.position OR name IS NOT excluded.name"));
+    for (std::size_t i = 0; i < workspace.groups.size(); ++i) {
+        const auto& group = workspace.groups[i];
+        BRIVANTA_TRY_VOID(upsert.bind(1, std::string_view(group.id))
+                              .bind(2, static_cast<std::int64_t>(i))
+                              .bind(3, std::string_view(group.name))
+                              .run());
+        BRIVANTA_TRY_VOID(upsert.reset());
+    }
+    return {};
+}
+
+core::Result<void> save_pins(LibraryDatabase& database, const WireWorkspace& workspace) {
+    BRIVANTA_TRY(auto item, database.prepare(
+        "INSERT INTO pin_items(id, position, group_id, status, metadata_json, has_text, has_raster, preview_text) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(id) DO UPDATE SET position=excluded.position, "
+        "group_id=excluded.group_id, status=excluded.status, metadata_json=excluded.metadata_json, "
+        "has_text=excluded.has_text, has_raster=excluded.has_raster, preview_text=excluded.preview_text "
+        "WHERE position IS NOT excluded.position OR group_id IS NOT excluded.group_id OR "
+        "status IS NOT excluded.status OR metadata_json IS NOT excluded.metadata_json OR "
+        "has_text IS NOT excluded.has_text OR has_raster IS NOT excluded.has_raster OR "
+        "preview_text IS NOT excluded.preview_text"));
+    BRIVANTA_TRY(auto documents, database.prepare(
+        "INSERT INTO pin_documents(pin_id, document_json) VALUES(?1, ?2) ON CONFLICT(pin_id) DO UPDATE SET "
+        "document_json=excluded.document_json WHERE document_json IS NOT excluded.document_json"));
+    for (std::size_t i = 0; i < workspace.pins.size(); ++i) {
+        const WirePin& pin = workspace.pins[i];
+        const std::string documents_json = pin_documents_json(pin);
+        if (documents_json.size() > kMaxPinDocumentsBytes)
+            return std::unexpected(workspace_fault("单张贴图文档超过大小限制"));
+        WirePin bare = pin;
+        bare.text_document.reset();
+        bare.raster_document.reset();
+        bare.processing_history.reset();
+        const std::string metadata = write_wire_pin(bare);
+        const auto preview = pin_preview_text(pin);
+        BRIVANTA_TRY_VOID(item.bind(1, std::string_view(pin.id))
+                              .bind(2, static_cast<std::int64_t>(i))
+                              .bind(3, std::string_view(pin.group_id))
+                              .bind(4, std::string_view(pin.status))
+                              .bind(5, std::string_view(metadata))
+                              .bind(6, std::int64_t{pin.text_document.has_value()})
+                              .bind(7, std::int64_t{pin.raster_document.has_value()})
+                              .bind(8, preview ? std::optional<std::string_view>(*preview) : std::nullopt)
+                              .run());
+        BRIVANTA_TRY_VOID(item.reset());
+        BRIVANTA_TRY_VOID(documents.bind(1, std::string_view(pin.id)).bind(2, std::string_view(documents_json)).run());
+        BRIVANTA_TRY_VOID(documents.reset());
+    }
+    return {};
+}
+
+core::Result<void> save_meta(LibraryDatabase& database, const WireWorkspace& workspace) {
+    BRIVANTA_TRY(auto upsert, database.prepare(
+        "INSERT INTO pin_meta(singleton, schema_version, layout_version, current_group, restore_on_startup, "
+        "revision, legacy_imported) VALUES(1, 1, ?1, ?2, ?3, ?4, 1) ON CONFLICT(singleton) DO UPDATE SET "
+        "layout_version=excluded.layout_version, current_group=excluded.current_group, "
+        "restore_on_startup=excluded.restore_on_startup, revision=excluded.revision WHERE "
+        "layout_version IS NOT excluded.layout_version OR current_group IS NOT excluded.current_group OR "
+        "restore_on_startup IS NOT excluded.restore_on_startup OR revision IS NOT excluded.revision"));
+    const std::string revision = std::to_string(workspace.revision);
+    return upsert.bind(1, static_cast<std::int64_t>(workspace.version))
+        .bind(2, std::string_view(workspace.current_group))
+        .bind(3, std::int64_t{workspace.restore_on_startup})
+        .bind(4, std::string_view(revision))
+        .run();
+}
+
+core::Result<void> read_pin_row(const Statement& row, WireWorkspace& workspace) {
+    auto pin = read_wire_pin(row.column_text(3));
+    if (!pin) return std::unexpected(read_error(pin.error()));
+    if (pin->id != row.column_text(0) || pin->group_id != row.column_text(1) || pin->status != row.column_text(2))
+        return std::unexpected(workspace_fault("贴图数据库管理字段不一致"));
+    if (!row.column_is_null(4)) {
+        if (row.column_bytes(4) > kMaxPinDocumentsBytes)
+            return std::unexpected(workspace_fault("单张贴图文档超过大小限制"));
+        auto documents = read_documents(row.column_text(4));
+        if (!documents) return std::unexpected(read_error(documents.error()));
+        pin->text_document = std::move(documents->text);
+        pin->raster_document = std::move(documents->raster);
+        pin->processing_history = std::move(documents->processing);
+    }
+    workspace.pins.push_back(std::move(*pin));
+    return {};
+}
+
+}  // namespace
+
+core::Result<std::uint64_t> parse_revision(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text[0] == '-' || error != std::errc{} || end != text.data() + text.size())
+        return std::unexpected(workspace_fault("工作区版本计数不是无符号 64 位十进制整数"));
+    return value;
+}
+
+Documents documents_of(const WirePin& pin) {
+    return {.text = pin.text_document, .raster = pin.raster_document, .processing = pin.processing_history};
+}
+
+std::string pin_documents_json(const WirePin& pin) { return core::json::write_text(documents_of(pin)); }
+
+std::optional<std::string> pin_preview_text(const WirePin& pin) {
+    if (!pin.text_document) return std::nullopt;
+    std::vector<std::string_view> pieces;
+    for (const auto& object : pin.text_document->objects) pieces.push_back(trim_white(object.text));
+    if (const auto& mixed = pin.text_document->mixed_document) {
+        for (const auto& object : mixed->objects) {
+            if (object.tool == "text") pieces.push_back(trim_white(object.text));
+        }
+    }
+    std::string preview;
+    for (const auto piece : pieces) {
+        if (piece.empty()) continue;
+        if (!preview.empty()) preview += '\n';
+        preview += piece;
+    }
+    // Keep whole characters: cut before the first byte that starts character 241.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < preview.size(); ++i) {
+        if ((static_cast<unsigned char>(preview[i]) & 0xC0) == 0x80) continue;
+        if (++characters > kPreviewCharacters) {
+            preview.resize(i);
+            break;
+        }
+    }
+    if (preview.empty()) return std::nullopt;
+    return preview;
+}
+
+core::Result<WireWorkspace> load_pin_workspace_rows(Transaction& transaction, WithDocuments documents) {
+    LibraryDatabase& database = transaction.database();
+    WireWorkspace workspace;
+    {
+        BRIVANTA_TRY(auto meta, database.prepare("SELECT layout_version, current_group, restore_on_startup, revision "
+                                                 "FROM pin_meta WHERE singleton=1"));
+        BRIVANTA_TRY(const bool row, meta.step());
+        if (!row) return std::unexpected(workspace_fault("贴图数据库缺少 pin_meta 行"));
+        const std::int64_t layout = meta.column_int(0);
+        if (layout < 0 || layout > UINT32_MAX) return std::unexpected(workspace_fault("贴图工作区版本超出范围"));
+        workspace.version = static_cast<std::uint32_t>(layout);
+        workspace.current_group = meta.column_text(1);
+        workspace.restore_on_startup = meta.column_int(2) != 0;
+        BRIVANTA_TRY(workspace.revision, parse_revision(meta.column_text(3)));
+    }
+    {
+        BRIVANTA_TRY(auto groups, database.prepare("SELECT id, name FROM pin_groups ORDER BY position"));
+        while (true) {
+            BRIVANTA_TRY(const bool row, groups.step());
+            if (!row) break;
+            workspace.groups.push_back({groups.column_text(0), groups.column_text(1)});
+        }
+    }
+    const std::string_view pins_sql =
+        documents == WithDocuments::yes
+            ? "SELECT i.id, i.group_id, i.status, i.metadata_json, d.document_json FROM pin_items i "
+              "LEFT JOIN pin_documents d ON d.pin_id = i.id ORDER BY i.position"
+            : "SELECT id, group_id, status, metadata_json, NULL FROM pin_items ORDER BY position";
+    BRIVANTA_TRY(auto pins, database.prepare(pins_sql));
+    while (true) {
+        BRIVANTA_TRY(const bool row, pins.step());
+        if (!row) return workspace;
+        BRIVANTA_TRY_VOID(read_pin_row(pins, workspace));
+    }
+}
+
+core::Result<void> save_pin_workspace_rows(Transaction& transaction, const WireWorkspace& workspace) {
+    LibraryDatabase& database = transaction.database();
+    BRIVANTA_TRY_VOID(save_groups(database, workspace));
+    std::set<std::string_view> pin_ids;
+    for (const auto& pin : workspace.pins) pin_ids.insert(pin.id);
+    BRIVANTA_TRY_VOID(delete_stale(database, "SELECT id FROM pin_items", "DELETE FROM pin_items WHERE id=?1", pin_ids));
+    BRIVANTA_TRY_VOID(save_pins(database, workspace));
+    std::set<std::string_view> group_ids;
+    for (const auto& group : workspace.groups) group_ids.insert(group.id);
+    BRIVANTA_TRY_VOID(
+        delete_stale(database, "SELECT id FROM pin_groups", "DELETE FROM pin_groups WHERE id=?1", group_ids));
+    return save_meta(database, workspace);
+}
+
+}  // namespace brivanta::pin
