@@ -1,11 +1,13 @@
 // Times a capture request in `lumetra-studio`, cold (a new process per request) and warm (a
-// request to a pre-started `--capture-standby` process), as the resident program sees it: from
-// the request to the capture-started notice (WM_APP+11) and to the end of the process (the frozen
-// desktop done). Reports medians and p95 over RUNS requests, and the standby's memory while it
-// waits (VmRSS and its peak VmHWM). Usage: lumetra_standby_start_bench STUDIO RUNS
+// request to a pre-started `--capture-standby` process): from the request to the capture-started
+// notice (WM_APP+11) the resident program gets, and to the first surface visible (its present
+// serial written, as a second X client sees it). Each capture is then cancelled with Escape.
+// Reports medians and p95 over RUNS requests, and the standby's memory while it waits (VmRSS and
+// its peak VmHWM). Usage: lumetra_standby_start_bench STUDIO RUNS
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/message_window.hpp"
 #include "platform/process.hpp"
 #include "platform/window_system.hpp"
+#include "present_watcher.hpp"
 
 namespace {
 
@@ -27,8 +30,18 @@ constexpr std::uint64_t kInstanceToken = 0x5157;
 
 struct Sample {
     double notice_ms = 0;
-    double exit_ms = 0;
+    double visible_ms = 0;
 };
+
+// Cancels the capture on its first surface as a user would; true once the process ended.
+bool cancel_with_escape(platform::Process& capture) {
+    for (int i = 0; i < 50; ++i) {
+        (void)!std::system("xdotool key Escape");
+        auto ended = capture.wait(100);
+        if (ended && *ended) return true;
+    }
+    return false;
+}
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
@@ -59,14 +72,14 @@ int fail(const char* what) {
 }
 
 void report(const char* name, const std::vector<Sample>& samples) {
-    std::vector<double> notice, ended;
+    std::vector<double> notice, visible;
     for (const auto& sample : samples) {
         notice.push_back(sample.notice_ms);
-        ended.push_back(sample.exit_ms);
+        visible.push_back(sample.visible_ms);
     }
-    std::printf("%-6s runs=%zu  request→capture-started median %.1f ms p95 %.1f ms   request→frozen+exit median %.1f ms p95 %.1f ms\n",
-                name, samples.size(), percentile(notice, 0.5), percentile(notice, 0.95), percentile(ended, 0.5),
-                percentile(ended, 0.95));
+    std::printf("%-6s runs=%zu  request→capture-started median %.1f ms p95 %.1f ms   request→first surface visible median %.1f ms p95 %.1f ms\n",
+                name, samples.size(), percentile(notice, 0.5), percentile(notice, 0.95), percentile(visible, 0.5),
+                percentile(visible, 0.95));
 }
 
 }  // namespace
@@ -92,12 +105,19 @@ int main(int argc, char** argv) {
     std::vector<Sample> cold, warm;
     std::vector<long> rss, peak;
     for (int run = 0; run < runs; ++run) {
+        // The watcher stamps the present on its own thread, while the notice is awaited here.
+        std::int64_t visible = 0;
+        std::optional<bench::PresentWatcher> watcher(std::in_place);
+        std::thread watch([&] { visible = watcher->wait_present(); });
         const auto start = core::qpc_now();
         auto child = platform::Process::spawn({studio, {}, environment});
-        if (!child || !wait_for(*resident, capture::kCaptureStartedMessage)) return fail("cold start: no capture-started notice");
+        const bool noticed = child && wait_for(*resident, capture::kCaptureStartedMessage);
         const auto notice = core::qpc_now();
-        (void)child->wait(std::nullopt);
-        cold.push_back({core::qpc_elapsed_ms(start, notice), core::qpc_elapsed_ms(start, core::qpc_now())});
+        watch.join();
+        if (!noticed) return fail("cold start: no capture-started notice");
+        if (visible == 0) return fail("cold start: the first surface never became visible");
+        if (!cancel_with_escape(*child)) return fail("cold start: Escape did not end the capture");
+        cold.push_back({core::qpc_elapsed_ms(start, notice), core::qpc_elapsed_ms(start, visible)});
 
         const std::int64_t token = 1000 + run;
         auto standby = platform::Process::spawn({studio,
@@ -116,14 +136,21 @@ int main(int argc, char** argv) {
                                                 static_cast<std::uint32_t>(standby->pid())};
         auto channel = capture::open_standby_channel(identity);
         if (!channel) return fail("the standby channel cannot be opened");
+        watcher.emplace();
+        std::int64_t shown = 0;
+        watch = std::thread([&] { shown = watcher->wait_present(); });
         const auto request = core::qpc_now();
         if (!capture::publish_standby_request(*channel, identity, ready->lparam, {0, 0, request}, true)) {
+            watch.join();
             return fail("the request was not published");
         }
-        if (!wait_for(*resident, capture::kCaptureStartedMessage)) return fail("warm: no capture-started notice");
+        const bool started_notice = wait_for(*resident, capture::kCaptureStartedMessage).has_value();
         const auto started = core::qpc_now();
-        (void)standby->wait(std::nullopt);
-        warm.push_back({core::qpc_elapsed_ms(request, started), core::qpc_elapsed_ms(request, core::qpc_now())});
+        watch.join();
+        if (!started_notice) return fail("warm: no capture-started notice");
+        if (shown == 0) return fail("warm: the first surface never became visible");
+        if (!cancel_with_escape(*standby)) return fail("warm: Escape did not end the capture");
+        warm.push_back({core::qpc_elapsed_ms(request, started), core::qpc_elapsed_ms(request, shown)});
     }
     report("cold", cold);
     report("warm", warm);

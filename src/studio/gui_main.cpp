@@ -12,8 +12,10 @@
 #include "capture/first_surface_control.hpp"
 #include "capture/panic_hook.hpp"
 #include "capture/standby_process.hpp"
+#include "capture/startup_probe.hpp"
 #include "capture/startup_records.hpp"
 #include "core/product.hpp"
+#include "core/time.hpp"
 #include "platform/runtime_dir.hpp"
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
@@ -83,8 +85,13 @@ core::Result<void> run_default_capture(const capture::CaptureRunContext& context
 core::Result<void> run_startup_job(capture::CaptureRunMode mode, const capture::CaptureRunContext& context,
                                    const core::Environment& environment) {
     const auto run = [mode, &context] { return capture::run_capture_session({false, false, mode, 0}, context); };
-    if (mode == capture::CaptureRunMode::StartupProbe) return run();
-    return selftest::run_startup_surface_case({environment, run});
+    if (mode == capture::CaptureRunMode::StartupSurfaceSmoke) return selftest::run_startup_surface_case({environment, run});
+    // The probe's exit check runs after every run; the run's own error wins over the check's.
+    const std::int64_t started = core::qpc_now();
+    auto ran = run();
+    auto verified = capture::verify_startup_probe_exit(started, ran.has_value(), context.runtime_dir);
+    if (!ran) return ran;
+    return verified;
 }
 
 // A plain file argument is a file launch (a viewer or a pin of the file).

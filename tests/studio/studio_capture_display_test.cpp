@@ -44,15 +44,16 @@ std::string shell(const std::string& command) {
     return out;
 }
 
-// One lumetra-studio process with its data and runtime folders in `folder`; standard error goes
-// to a file there.
+// One lumetra-studio process with its data and runtime folders in `folder`; standard error and
+// standard output go to files there.
 class Studio {
 public:
-    Studio(const std::filesystem::path& folder, const std::string& name) : log_(folder / (name + ".log")) {
+    Studio(const std::filesystem::path& folder, const std::string& name, std::vector<std::string> args = {},
+           std::vector<std::string> env_text = {})
+        : log_(folder / (name + ".log")), out_(folder / (name + ".out")) {
         const std::string program = studio_program().string();
-        const std::string data = "BRIVANTA_DATA_DIR=" + folder.string();
-        const std::string runtime = "XDG_RUNTIME_DIR=" + folder.string();
-        std::vector<std::string> env_text{data, runtime};
+        env_text.push_back("BRIVANTA_DATA_DIR=" + folder.string());
+        env_text.push_back("XDG_RUNTIME_DIR=" + folder.string());
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::strncmp(*e, "BRIVANTA_", 9) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env_text.emplace_back(*e);
         }
@@ -62,9 +63,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Studio() {
@@ -90,9 +93,10 @@ public:
     }
     pid_t pid() const { return pid_; }
     std::string errors() const { return shell("cat '" + log_.string() + "'"); }
+    std::string output() const { return shell("cat '" + out_.string() + "'"); }
 
 private:
-    std::filesystem::path log_;
+    std::filesystem::path log_, out_;
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
@@ -202,6 +206,38 @@ TEST(StudioCaptureDisplay, TheFirstSurfaceTakesADragAndTheRunLeavesNothingBehind
             << "the surface window is gone";
         EXPECT_EQ(server_windows_and_pixmaps(c), before) << "windows and pixmaps of the server";
         EXPECT_TRUE(shm_names_of(studio.pid()).empty());
+    }
+}
+
+// The start-up self-tests on a real display: the surface smoke's cases, and the probe, which
+// reaches the hand-over and prints its exit check. Without a capture window a run in these modes
+// ends at the hand-over with "not built" (status 2) and gives the session back.
+TEST(StudioCaptureDisplay, StartupSelfTestsRunAsFarAsTheCaptureWindow) {
+    struct Case {
+        const char* option;
+        const char* qa_case;
+        int status;
+        const char* line;  // a text standard output must hold
+    };
+    const Case cases[] = {
+        {"--startup-surface-smoke", "ddb-readback", 0, R"("phase":"startup_device_ddb_fixture_complete")"},
+        {"--startup-surface-smoke", "native", 0, R"("phase":"startup_surface_native_complete")"},
+        {"--startup-surface-smoke", "", 2, ""},
+        {"--startup-probe", "", 2,
+         R"("ready_verified":false,"input_cancel_requested":false,"capture_mutex_released":true,"ok":false})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.qa_case);
+        testing::TempDataDir folder;
+        std::vector<std::string> env;
+        if (*c.qa_case != '\0') env.push_back(std::string("BRIVANTA_SURFACE_QA_CASE=") + c.qa_case);
+        Studio studio(folder.path(), "run", {c.option}, env);
+        EXPECT_EQ(studio.wait(20s), c.status) << studio.errors();
+        EXPECT_NE(studio.output().find(c.line), std::string::npos) << studio.output();
+        if (c.status == 2) {
+            EXPECT_NE(studio.errors().find("截图窗口尚未构建"), std::string::npos) << studio.errors();
+        }
+        EXPECT_EQ(shell("xwininfo -root -children | grep -c 快速框选"), "0\n") << "no surface left on screen";
     }
 }
 
