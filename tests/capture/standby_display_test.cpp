@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -72,6 +73,27 @@ std::optional<int> end_with_escape(platform::Process& capture) {
     return std::nullopt;
 }
 
+// The standby's parked warm surface: the root's child with the Prewarmed property; 0 when none
+// appeared within 3 seconds.
+platform::NativeWindow parked_surface() {
+    auto* connection = xcb_connect(nullptr, nullptr);
+    const auto root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    platform::NativeWindow parked = 0;
+    for (int attempt = 0; attempt < 300 && parked == 0; ++attempt) {
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        const auto* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            if (platform::window_system().get_window_property(children[i], "Brivanta.StartupSurface.Prewarmed").value_or(0) == 1) {
+                parked = children[i];
+            }
+        }
+        std::free(tree);
+        if (parked == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    xcb_disconnect(connection);
+    return parked;
+}
+
 platform::Process start_standby(const testing::TempDataDir& folder, int resident_pid, std::uint64_t resident_window) {
     auto child = platform::Process::spawn({studio_program(),
                                            {"--capture-standby", std::to_string(resident_pid), std::to_string(resident_window),
@@ -114,9 +136,17 @@ TEST(StandbyHarness, ReadyRequestAndCaptureStarted) {
     auto channel = open_standby_channel(identity);
     ASSERT_TRUE(channel) << channel.error().message().zh;
     EXPECT_EQ(load_state(channel->block()), static_cast<std::uint32_t>(StandbyState::Ready));
+    const auto warm = parked_surface();
+    EXPECT_NE(warm, 0u) << "the standby keeps a warm first surface";
     ASSERT_TRUE(publish_standby_request(*channel, identity, standby_window, {0, 0, core::qpc_now()}, true));
     EXPECT_TRUE(resident.wait_for(kCaptureStartedMessage)) << "no capture-started notice";
     // The warm surface shows the frozen desktop; Escape ends the capture and the process.
+    for (int i = 0; i < 300 && warm != 0; ++i) {
+        if (windows.get_window_property(warm, "Brivanta.StartupSurface.Ready").value_or(0) == 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(windows.get_window_property(warm, "Brivanta.StartupSurface.Ready").value_or(0), 1u)
+        << "the request shows the warm surface";
     EXPECT_EQ(end_with_escape(standby), 0);
     // The instance's named objects went with it.
     for (const char* kind : {"metadata", "request", "foreground-complete"}) {
