@@ -6,6 +6,7 @@
 #include "capture/session_lock.hpp"
 #include "capture/startup_records.hpp"
 #include "core/time.hpp"
+#include "grab/device_bitmaps.hpp"
 #include "grab/gdi_freeze.hpp"
 #include "grab/startup_trace.hpp"
 
@@ -94,12 +95,13 @@ bool surface_mode_for(CaptureRunMode mode, const std::optional<std::string>& sta
 }
 
 std::optional<core::DesktopRect> initial_selection_for_request(const FreezeRequest& request,
-                                                               const grab::FrozenScreens& frozen,
+                                                               const core::DesktopRect& bounds,
+                                                               std::span<const core::DesktopRect> screens,
                                                                std::size_t current_screen) {
     const std::uint8_t source = request.recipe ? request.recipe->source : 0;
-    if (request.all_screens || source == 3) return frozen.bounds;
+    if (request.all_screens || source == 3) return bounds;
     if (request.fullscreen || source == 2) {
-        if (current_screen < frozen.screens.size()) return frozen.screens[current_screen].bounds();
+        if (current_screen < screens.size()) return screens[current_screen];
         return std::nullopt;
     }
     if (source == 4 && request.active_window.valid) return request.active_window.rect;
@@ -141,7 +143,21 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
     prepared.cursor = std::move(cursor);
     const auto freeze_start = core::qpc_now();
     std::optional<grab::FrozenScreens> frozen;
-    if (!request.dxgi_backend) {
+    // With a first surface the desktop is first copied into server bitmaps: the surface shows
+    // them at once, and the CPU copy the capture window needs is read back after it is on screen.
+    std::optional<grab::DeferredDdbFreeze> deferred;
+    if (!request.dxgi_backend && with_surface) {
+        auto ddb = grab::freeze_desktop_through_ddbs(request.switches);
+        if (ddb && ddb->native_cache) {
+            deferred.emplace(std::move(*ddb));
+            prepared.backend = "gdi";
+            trace_startup_stage(request.trace, "gdi_freeze", ms_since(freeze_start));
+        } else if (request.trace) {
+            const std::string why = ddb ? "无原生缓存" : ddb.error().message().zh;
+            std::fprintf(stderr, "设备位图冻结不可用，改用 CPU 冻结：%s\n", why.c_str());
+        }
+    }
+    if (!request.dxgi_backend && !deferred) {
         auto gdi = grab::freeze_desktop_bgra(request.switches);
         if (gdi) {
             frozen = std::move(*gdi);
@@ -154,23 +170,39 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
             std::fprintf(stderr, "静态采集失败，回退 DXGI：%s\n", gdi.error().message().zh.c_str());
         }
     }
-    if (!frozen) {
+    if (!frozen && !deferred) {
         BRIVANTA_TRY(auto live, freeze_desktop_live(cancel, request.trace));
         frozen = std::move(live);
         prepared.backend = "dxgi";
     }
-    prepared.freeze_ms = frozen->elapsed_ms;
-    prepared.current_screen = frozen->cursor_screen;
-    prepared.frozen = std::make_shared<const grab::FrozenScreens>(std::move(*frozen));
+    if (deferred && request.trace) grab::emit_startup_trace_text(R"({"phase":"startup_backend","backend":"gdi"})");
 
     const auto targets_start = core::qpc_now();
     if (request.mode != CaptureRunMode::StartupSurfaceSmoke) prepared.window_targets = list_window_targets(services.windows);
     trace_startup_stage(request.trace, "window_targets", ms_since(targets_start));
-    prepared.initial_selection = initial_selection_for_request(request, *prepared.frozen, prepared.current_screen);
+    std::vector<core::DesktopRect> screens;
+    core::DesktopRect desktop;
+    if (deferred) {
+        desktop = deferred->bounds;
+        screens = deferred->monitors;
+        prepared.current_screen = deferred->cursor_screen;
+    } else {
+        desktop = frozen->bounds;
+        for (const auto& screen : frozen->screens) screens.push_back(screen.bounds());
+        prepared.current_screen = frozen->cursor_screen;
+    }
+    prepared.initial_selection = initial_selection_for_request(request, desktop, screens, prepared.current_screen);
 
     if (with_surface) {
-        auto launch = launch_from_frozen_screens(*prepared.frozen);
-        const auto& desktop = prepared.frozen->bounds;
+        FirstSurfaceLaunch launch;
+        if (deferred) {
+            launch.desktop = desktop;
+            launch.screens = deferred->native_cache->regions();
+            launch.startup_bitmap = deferred->native_cache;
+            launch.current_screen = prepared.current_screen;
+        } else {
+            launch = launch_from_frozen_screens(*frozen);
+        }
         if (prepared.initial_selection) launch.initial_selection = surface_rect(desktop, *prepared.initial_selection);
         for (const auto& window : prepared.window_targets) {
             const core::DesktopRect rect{window.rect.x, window.rect.y, static_cast<std::uint32_t>(window.rect.width),
@@ -192,6 +224,13 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
             return *fatal;
         }
     }
+    if (deferred) {
+        BRIVANTA_TRY(auto read_back, grab::read_back_deferred_freeze(std::move(*deferred)));
+        read_back.elapsed_ms = ms_since(freeze_start);
+        frozen = std::move(read_back);
+    }
+    prepared.freeze_ms = frozen->elapsed_ms;
+    prepared.frozen = std::make_shared<const grab::FrozenScreens>(std::move(*frozen));
     return prepared;
 }
 

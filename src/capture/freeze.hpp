@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "capture/capture_mode.hpp"
 #include "capture/prepared_capture.hpp"
@@ -53,7 +54,8 @@ bool surface_mode_for(CaptureRunMode mode, const std::optional<std::string>& sta
 // The selection a capture starts with: the screen under the pointer for a screen capture, the
 // whole desktop for all screens, the foreground window's frame for a window capture, else none.
 std::optional<core::DesktopRect> initial_selection_for_request(const FreezeRequest& request,
-                                                               const grab::FrozenScreens& frozen,
+                                                               const core::DesktopRect& bounds,
+                                                               std::span<const core::DesktopRect> screens,
                                                                std::size_t current_screen);
 
 // A desktop rectangle in surface pixels (relative to the desktop's top-left corner), cut to the
