@@ -63,6 +63,12 @@ find_library(LUMETRA_GIF_LIBRARY gif REQUIRED)
 add_library(deps::gif UNKNOWN IMPORTED GLOBAL)
 set_target_properties(deps::gif PROPERTIES IMPORTED_LOCATION "${LUMETRA_GIF_LIBRARY}")
 
+# Backtraces of the capture's panic records: Boost.Stacktrace over libbacktrace (symbols and lines
+# from the program's own debug information, read in-process).
+find_package(boost_stacktrace_backtrace REQUIRED CONFIG)
+add_library(deps::stacktrace INTERFACE IMPORTED GLOBAL)
+target_link_libraries(deps::stacktrace INTERFACE Boost::stacktrace_backtrace ${CMAKE_DL_LIBS})
+
 # ONNX Runtime is not linked: the OCR runtime binding loads it with dlopen (platform's
 # dynamic_library), so only platform links the dynamic loader.
 

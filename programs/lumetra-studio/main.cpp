@@ -1,8 +1,12 @@
-#include <cstdio>
+#include <string>
+#include <vector>
 
-// The entry of `lumetra-studio`; its jobs arrive with the subsystems that run them. Until then it says so
-// plainly and exits with status 2, so scripts never mistake it for a success.
-int main() {
-    std::fputs("lumetra-studio: 此程序尚未构建完成 / this program is not built yet\n", stderr);
-    return 2;
+#include "core/environment.hpp"
+#include "studio/gui_main.hpp"
+
+// The entry of `lumetra-studio`: the environment is read once, here, before any thread starts.
+int main(int argc, char** argv) {
+    const auto environment = brivanta::core::Environment::from_process();
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return brivanta::studio::gui_main(args, environment);
 }

@@ -1,23 +1,8 @@
 #include "capture/first_surface_switches.hpp"
 
-#include <charconv>
-#include <string_view>
+#include "capture/capture_failure.hpp"
 
 namespace brivanta::capture {
-
-namespace {
-
-// Digits with an optional leading "+", the whole value, within 64 bits.
-std::optional<std::uint64_t> parse_request_qpc(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 FirstSurfaceSwitches first_surface_switches(const core::Environment& environment) {
     FirstSurfaceSwitches switches;
@@ -25,7 +10,10 @@ FirstSurfaceSwitches first_surface_switches(const core::Environment& environment
     switches.trace_records = environment.startup_trace.has_value();
     switches.timing = environment.startup_trace == "1";
     switches.qa_case = environment.surface_qa_case;
-    if (environment.startup_request_qpc) switches.request_qpc = parse_request_qpc(*environment.startup_request_qpc);
+    // The one parser of the stamp; a negative stamp is no stamp here.
+    if (const auto stamp = parse_request_qpc(environment.startup_request_qpc); stamp && *stamp >= 0) {
+        switches.request_qpc = static_cast<std::uint64_t>(*stamp);
+    }
     return switches;
 }
 

@@ -19,8 +19,8 @@ struct FirstSurfaceSwitches {
     bool timing = false;
     // BRIVANTA_SURFACE_QA_CASE, compared whole and case-sensitively by its users.
     std::optional<std::string> qa_case;
-    // BRIVANTA_STARTUP_REQUEST_QPC as an unsigned decimal number (optional leading "+"); absent
-    // when unset or not a number.
+    // BRIVANTA_STARTUP_REQUEST_QPC as `parse_request_qpc` reads it; absent when unset, not a
+    // number or negative.
     std::optional<std::uint64_t> request_qpc;
 };
 

@@ -22,12 +22,16 @@ struct Environment {
     std::optional<std::string> device_black_ddb_warm{}; // BRIVANTA_QA_DEVICE_BLACK_DDB_WARM
     std::optional<std::string> remote_display{};        // BRIVANTA_REMOTE_DISPLAY
     std::optional<std::string> ocr_asset_dir{};         // BRIVANTA_OCR_ASSET_DIR
-    std::optional<std::string> startup_surface{};       // BRIVANTA_STARTUP_SURFACE
     std::optional<std::string> surface_qa_case{};       // BRIVANTA_SURFACE_QA_CASE
-    std::optional<std::string> startup_request_qpc{};   // BRIVANTA_STARTUP_REQUEST_QPC
     // Set by the console for the GUI program it starts; the resident program's notifications
     // read it.
     std::optional<std::string> no_resident_notify{};    // BRIVANTA_QA_NO_RESIDENT_NOTIFY
+    // The capture run's switches and the request stamp the starter of a capture passes.
+    std::optional<std::string> startup_request_qpc{};   // BRIVANTA_STARTUP_REQUEST_QPC
+    std::optional<std::string> startup_serial{};        // BRIVANTA_STARTUP_SERIAL
+    std::optional<std::string> startup_surface{};       // BRIVANTA_STARTUP_SURFACE
+    std::optional<std::string> capture_backend{};       // BRIVANTA_CAPTURE_BACKEND
+    std::optional<std::string> tray_dispatch_trace{};   // BRIVANTA_TRAY_DISPATCH_TRACE
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

@@ -19,4 +19,14 @@ inline std::size_t utf8_character_start(std::string_view text, std::size_t at) {
     return at;
 }
 
+// The first `count` characters (Unicode scalar values) of valid UTF-8 `text`: the whole text when
+// it has no more.
+inline std::string_view utf8_prefix(std::string_view text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if (!is_utf8_continuation(text[at]) && seen++ == count) break;
+    }
+    return text.substr(0, at);
+}
+
 }  // namespace brivanta::core

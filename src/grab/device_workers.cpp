@@ -25,6 +25,8 @@ namespace brivanta::grab {
 namespace {
 
 constexpr auto kReadyWait = std::chrono::seconds(5);
+// How long a worker that missed the ready wait gets to end once told to stop.
+constexpr auto kSilentWorkerGrace = std::chrono::milliseconds(100);
 
 double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
 
@@ -278,11 +280,17 @@ PrewarmResult spawn_device_ready_workers(const std::vector<core::DesktopRect>& m
             return fail(left_off(plain_capture_error("显示设备预建线程启动失败")));
         }
         auto answered = ready_receiver.receive(kReadyWait);
-        created.workers.push_back(std::move(worker));
         if (!answered) {
-            const std::string text = "预建显示设备线程未确认暖身与清理完成：" + answered.error().message().zh;
+            // A worker that never answered may hang for ever (a display call that does not return):
+            // it is told to stop and waited for only briefly, then left to end on its own, so the
+            // warm-up ends within its bound instead of joining it.
+            worker.job.reset();
+            const bool ended = worker.thread.join_within(kSilentWorkerGrace);
+            std::string text = "预建显示设备线程未确认暖身与清理完成：" + answered.error().message().zh;
+            if (!ended) text += "；线程未结束，已不再等待";
             return fail(plain_capture_error(text));
         }
+        created.workers.push_back(std::move(worker));
         if (!*answered) return fail(left_off(answered->error()));
     }
     created.prewarm_startup_ms = ms_since(start);

@@ -27,6 +27,10 @@ public:
 
     NativeWindow id() const;
 
+    // The connection's descriptor, readable when an event may be waiting: poll it together with
+    // other descriptors, then call `wait(0)`.
+    int file_descriptor() const;
+
     // Waits up to `timeout_ms` for the next posted message; nullopt when the time ran out.
     Result<std::optional<WindowMessage>> wait(int timeout_ms);
 

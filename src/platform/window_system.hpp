@@ -81,6 +81,9 @@ public:
 // The process's window system: X11 on the display named by DISPLAY.
 WindowSystem& window_system();
 
+// The class part of a window's WM_CLASS ("" when it has none).
+Result<std::string> window_class_name(NativeWindow window);
+
 // Reads a posted message out of a native event (an `xcb_generic_event_t*`, as a Qt native event
 // filter or a raw XCB loop receives it); nullopt for any other event.
 std::optional<WindowMessage> decode_window_message(const void* native_event);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "capture/session_lock.hpp"
 #include "core/time.hpp"
 #include "grab/capture_switches.hpp"
 #include "grab/screen_layout.hpp"
@@ -17,8 +18,6 @@
 namespace brivanta::selftest {
 
 namespace {
-
-constexpr std::string_view kCaptureMutex = "Local\\Brivanta.MVP.Capture";
 
 core::Error case_error(const char* text) { return core::Error::internal(text); }
 
@@ -81,7 +80,7 @@ Result<void> check_first_surface_recycling(const SurfaceRecycling& surface) {
         return case_error("早期取消后完整截图窗口被重新创建或快速首屏仍存在");
     }
     if (surface.handle && !surface.handle->closed()) return case_error("早期取消后首屏线程仍存活");
-    if (!platform::NamedMutex::try_acquire(surface.runtime, kCaptureMutex)) return case_error("早期取消后 CaptureMutex 未释放");
+    if (!platform::NamedMutex::try_acquire(surface.runtime, capture::kCaptureSessionMutex)) return case_error("早期取消后 CaptureMutex 未释放");
     nlohmann::ordered_json line;
     line["phase"] = "surface_early_cancel_recycled";
     line["pid"] = static_cast<std::int64_t>(::getpid());

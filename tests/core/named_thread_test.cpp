@@ -3,8 +3,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/failure_record.hpp"
 #include "core/named_thread.hpp"
@@ -72,6 +75,33 @@ TEST_F(NamedThreadTest, DestructionCancelsTheBodyAndJoins) {
         });
     }
     EXPECT_TRUE(finished);
+}
+
+
+// A bounded join takes a thread that ends once cancelled, and leaves one that is stuck behind
+// after the limit instead of waiting for it.
+TEST_F(NamedThreadTest, JoinWithinLeavesAStuckThreadBehind) {
+    NamedThread obliging("obliging", [](CancelToken token) -> Result<void> {
+        while (!token.is_cancelled()) std::this_thread::yield();
+        return ok();
+    });
+    EXPECT_TRUE(obliging.join_within(std::chrono::seconds(5)));
+    EXPECT_FALSE(obliging.joinable());
+
+    struct Stuck {
+        std::atomic<bool> release{false};
+        std::atomic<bool> ended{false};
+    };
+    auto stuck = std::make_shared<Stuck>();
+    NamedThread hung("hung", [stuck](CancelToken) -> Result<void> {
+        while (!stuck->release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stuck->ended = true;
+        return ok();
+    });
+    EXPECT_FALSE(hung.join_within(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(hung.joinable());
+    stuck->release = true;
+    while (!stuck->ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -253,16 +254,22 @@ TEST(DeviceWorkersDisplay, AWorkerThatCannotPrepareInTimeIsAHardWarmUpFailure) {
     xcb_connection_t* holder = xcb_connect(nullptr, nullptr);
     xcb_grab_server(holder);
     std::free(xcb_get_input_focus_reply(holder, xcb_get_input_focus(holder), nullptr));
-    std::thread release([holder] {
+    std::atomic<bool> released{false};
+    std::thread release([holder, &released] {
         std::this_thread::sleep_for(std::chrono::seconds(6));
+        released = true;
         xcb_ungrab_server(holder);
         xcb_flush(holder);
     });
     const auto warmed = spawn_device_ready_workers(kTwo, CaptureSwitches{});
+    // The warm-up ends while the worker is still stuck: it is left behind, not joined.
+    const bool ended_while_stuck = !released;
     release.join();
     xcb_disconnect(holder);
     ASSERT_FALSE(warmed) << "a hard failure is an error";
-    EXPECT_EQ(warmed.error().message().zh, "预建显示设备线程未确认暖身与清理完成：timed out waiting on channel");
+    EXPECT_TRUE(ended_while_stuck);
+    EXPECT_EQ(warmed.error().message().zh,
+              "预建显示设备线程未确认暖身与清理完成：timed out waiting on channel；线程未结束，已不再等待");
     EXPECT_EQ(take_precreated_device_workers().size(), 0u);
 }
 

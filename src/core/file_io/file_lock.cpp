@@ -1,6 +1,7 @@
 #include "core/file_io/file_lock.hpp"
 
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +20,19 @@ Result<FileLock> FileLock::try_lock(const std::filesystem::path& path, const Bil
         return Error(ErrorKind::busy, failed.message());
     }
     return FileLock(std::move(fd));
+}
+
+Result<FileLock> FileLock::lock_within(const std::filesystem::path& path, const BilingualText& what,
+                                      std::chrono::milliseconds limit) {
+    // flock has no deadline of its own; the sections it guards last microseconds, so a short
+    // sleep between attempts costs nothing and keeps a stuck holder from hanging us.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto locked = try_lock(path, what);
+        if (locked || locked.error().kind() != ErrorKind::busy) return locked;
+        if (std::chrono::steady_clock::now() >= deadline) return locked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace brivanta::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 
 #include "core/bilingual_text.hpp"
@@ -20,6 +21,11 @@ public:
     // messages ("锁定配置" / "locking the settings").
     //   BRIVANTA_TRY(auto lock, FileLock::try_lock(path, {"锁定配置", "locking the settings"}));
     static Result<FileLock> try_lock(const std::filesystem::path& path, const BilingualText& what);
+
+    // The same, waiting up to `limit` for another holder to let go; still held then → `busy`.
+    // For short critical sections shared by processes (appending one record to a log).
+    static Result<FileLock> lock_within(const std::filesystem::path& path, const BilingualText& what,
+                                        std::chrono::milliseconds limit);
 
 private:
     explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}

@@ -306,7 +306,7 @@ core::Result<void> write_capture_source_archive(const image::BgraImage& compatib
     BRIVANTA_TRY_VOID(staging.write_all(ByteView(png).first(png.size() - 12)));
     BRIVANTA_TRY_VOID(staging.write_all(lm_chunks(zip)));
     BRIVANTA_TRY_VOID(staging.write_all(kIend));
-    BRIVANTA_TRY_VOID(staging.sync_and_close());
+    BRIVANTA_TRY_VOID(staging.sync());
     BRIVANTA_TRY_VOID(core::move_temp_into_place(std::move(staging), target, replace, core::CancelToken{}));
     return {};
 }

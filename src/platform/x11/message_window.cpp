@@ -68,6 +68,8 @@ Result<MessageWindow> MessageWindow::create(const MessageWindowOptions& options)
 
 NativeWindow MessageWindow::id() const { return state_->window; }
 
+int MessageWindow::file_descriptor() const { return state_->connection.file_descriptor(); }
+
 Result<std::optional<WindowMessage>> MessageWindow::wait(int timeout_ms) {
     auto& connection = state_->connection;
     const std::int64_t deadline = core::qpc_now() + static_cast<std::int64_t>(timeout_ms) * 1'000'000;

@@ -371,6 +371,16 @@ Result<void> X11WindowSystem::post_window_message(NativeWindow window, std::uint
 
 }  // namespace
 
+Result<std::string> window_class_name(NativeWindow window) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    xcb_connection_t* c = connection->raw();
+    auto reply = own(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+        nullptr));
+    if (!reply) return lost_or(*connection, Error::not_found({"窗口不存在", "The window does not exist"}));
+    return wm_class_name(reply.get());
+}
+
 WindowSystem& window_system() {
     static X11WindowSystem instance;
     return instance;

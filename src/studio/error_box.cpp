@@ -1,0 +1,25 @@
+#include "studio/error_box.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include "core/product.hpp"
+
+namespace brivanta::studio {
+
+void show_error_box(const core::Environment& environment, std::string_view message) {
+    if (!environment.display || environment.display->empty()) return;
+    int argc = 1;
+    char name[] = "lumetra-studio";
+    char* argv[] = {name, nullptr};
+    // The process ends right after the box: an application of its own for this one dialog.
+    const bool own_application = QApplication::instance() == nullptr;
+    std::unique_ptr<QApplication> application;
+    if (own_application) application = std::make_unique<QApplication>(argc, argv);
+    const QString text = QString::fromUtf8(core::kProductName) + QStringLiteral("：") +
+                         QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+    QMessageBox::critical(nullptr, QString::fromUtf8(core::kProductName), text);
+}
+
+}  // namespace brivanta::studio

@@ -1,0 +1,167 @@
+#include "studio/gui_main.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "capture/capture_failure.hpp"
+#include "capture/capture_run.hpp"
+#include "capture/first_surface_control.hpp"
+#include "capture/panic_hook.hpp"
+#include "capture/standby_process.hpp"
+#include "capture/startup_probe.hpp"
+#include "capture/startup_records.hpp"
+#include "core/product.hpp"
+#include "core/time.hpp"
+#include "platform/runtime_dir.hpp"
+#include "selftest/startup_surface_case.hpp"
+#include "studio/command_line.hpp"
+#include "studio/error_box.hpp"
+#include "studio/resident_notice.hpp"
+
+namespace brivanta::studio {
+
+namespace {
+
+struct JobError {
+    core::Error error;
+    int status = kExitFailed;
+};
+
+JobError not_built(std::string_view what) {
+    return {capture::not_built_error({fmt::format("“{}”所需的功能尚未构建", what),
+                                      fmt::format("\"{}\" needs a part of the program that is not built yet", what)}),
+            kExitNotBuilt};
+}
+
+// A job's error, with the status its kind calls for.
+JobError job_error(core::Error error) {
+    const int status = capture::is_not_built(error) ? kExitNotBuilt : kExitFailed;
+    return {std::move(error), status};
+}
+
+void write_error_line(std::string_view label, const core::Error& error) {
+    const std::string line = fmt::format("{}{}{}\n", core::kProductName, label, error.message().zh);
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// The GUI program's own line and box: "Lumetra Studio：<text>".
+int report(const core::Environment& environment, bool self_test, const JobError& failed) {
+    write_error_line(fmt::format(" {}：", kStudioLabel), failed.error);
+    if (!self_test && failed.status == kExitFailed) show_error_box(environment, failed.error.message().zh);
+    return failed.status;
+}
+
+capture::CaptureRunContext capture_context(const core::Environment& environment, const std::filesystem::path& runtime) {
+    capture::CaptureRunContext context;
+    context.runtime_dir = runtime;
+    context.switches = grab::capture_switches(environment);
+    context.trace = environment.startup_trace.has_value();
+    context.startup_serial = environment.startup_serial;
+    context.startup_surface = environment.startup_surface;
+    context.dxgi_backend = environment.capture_backend == "dxgi";
+    context.notify_resident_capture_started = [] { notify_resident_capture_started(); };
+    context.services.windows = &platform::window_system();
+    context.services.launch_first_surface = capture::first_surface_launcher(capture::first_surface_switches(environment));
+    return context;
+}
+
+// The plain capture: a failure is recorded (not in self-tests, not for a stopped standby).
+core::Result<void> run_default_capture(const capture::CaptureRunContext& context, const capture::CaptureRunRequest& request,
+                                       bool self_test) {
+    auto ran = capture::run_capture_session(request, context);
+    if (!ran && !self_test && !capture::is_standby_cancelled(ran.error()) && !capture::is_not_built(ran.error())) {
+        capture::record_capture_failure(capture::kCaptureSessionStage, ran.error().message().zh);
+    }
+    return ran;
+}
+
+// The start-up self-tests: one capture run in their mode (the surface smoke through its case
+// table, which also holds the cases without a run). Until the capture window exists the run ends
+// at the hand-over with its "not built yet" status.
+core::Result<void> run_startup_job(capture::CaptureRunMode mode, const capture::CaptureRunContext& context,
+                                   const core::Environment& environment) {
+    const auto run = [mode, &context] { return capture::run_capture_session({false, false, mode, 0}, context); };
+    if (mode == capture::CaptureRunMode::StartupSurfaceSmoke) return selftest::run_startup_surface_case({environment, run});
+    // The probe's exit check runs after every run; the run's own error wins over the check's.
+    const std::int64_t started = core::qpc_now();
+    auto ran = run();
+    auto verified = capture::verify_startup_probe_exit(started, ran.has_value(), context.runtime_dir);
+    if (!ran) return ran;
+    return verified;
+}
+
+// A plain file argument is a file launch (a viewer or a pin of the file).
+bool names_a_file(std::span<const std::string> args) {
+    for (const auto& arg : args) {
+        std::error_code ignored;
+        if (!arg.starts_with("--") && std::filesystem::is_regular_file(arg, ignored)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int gui_main(std::span<const std::string> args, const core::Environment& environment) {
+    capture::install_capture_panic_hook();
+    capture::set_failure_record_folder(capture::diagnostics_dir(environment));
+    capture::set_capture_request_qpc(capture::parse_request_qpc(environment.startup_request_qpc));
+    const bool trace = environment.startup_trace.has_value();
+    capture::init_startup_trace(trace, capture::capture_request_qpc());
+
+    const auto runtime = platform::ensure_runtime_dir(platform::runtime_dir_inputs(environment));
+
+    if (const auto mode = first_argument_mode(args)) {
+        core::Result<void> ran = core::ok();
+        if (mode->mode != FirstArgumentMode::CaptureStandby) {
+            const auto failed = not_built(args.front());
+            write_error_line(mode->label, failed.error);
+            return failed.status;
+        }
+        if (!runtime) {
+            ran = runtime.error();
+        } else {
+            auto context = capture_context(environment, *runtime);
+            ran = capture::run_capture_standby(args.subspan(1), context, environment);
+        }
+        if (ran) return kExitOk;
+        const auto failed = job_error(ran.error());
+        write_error_line(mode->label, failed.error);
+        return failed.status;
+    }
+
+    const bool self_test = has_self_test_option(args);
+    const bool fullscreen = std::find(args.begin(), args.end(), "--fullscreen") != args.end();
+    const bool all_screens = std::find(args.begin(), args.end(), "--all-screens") != args.end();
+    const auto code = quick_action_code_argument(args);
+    if (!code) return report(environment, self_test, {code.error()});
+    if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
+
+    const TableJob job = pick_table_job(args);
+    if (job.main_window) return report(environment, self_test, not_built(job.option));
+    if (job.capture_mode == capture::CaptureRunMode::StartupSurfaceSmoke ||
+        job.capture_mode == capture::CaptureRunMode::StartupProbe) {
+        if (!runtime) return report(environment, self_test, {runtime.error()});
+        auto ran = run_startup_job(*job.capture_mode, capture_context(environment, *runtime), environment);
+        if (!ran) return report(environment, self_test, job_error(ran.error()));
+        return kExitOk;
+    }
+    if (!job.capture_mode || (!job.option.empty() && *job.capture_mode != capture::CaptureRunMode::Normal)) {
+        // Self-tests and windows of later parts of the program.
+        return report(environment, self_test, not_built(job.option));
+    }
+    if (!runtime) return report(environment, self_test, {runtime.error()});
+    const auto context = capture_context(environment, *runtime);
+    const capture::CaptureRunRequest request{fullscreen, all_screens,
+                                             self_test ? capture::CaptureRunMode::Smoke : capture::CaptureRunMode::Normal,
+                                             *code};
+    if (self_test) return report(environment, self_test, not_built("--smoke"));
+    auto ran = run_default_capture(context, request, self_test);
+    if (!ran) return report(environment, self_test, job_error(ran.error()));
+    return kExitOk;
+}
+
+}  // namespace brivanta::studio

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.hpp"
+
+namespace brivanta::studio {
+
+// The class of the resident program's message window.
+inline constexpr char kResidentWindowClass[] = "Brivanta.MVP.Window";
+inline constexpr std::uint32_t kCaptureStartedMessage = 0x800B;  // WM_APP+11
+
+// Posts "capture started" (wParam: our pid) to the resident program's window when one exists;
+// nothing happens otherwise, and a failure is not reported: the GUI program may run alone.
+void notify_resident_capture_started();
+
+}  // namespace brivanta::studio

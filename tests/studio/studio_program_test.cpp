@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/named_mutex.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::studio {
+namespace {
+
+std::filesystem::path studio_program() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-studio";
+}
+
+struct Run {
+    int status = -1;
+    std::string error;
+    double seconds = 0;
+};
+
+// Runs lumetra-studio without a display, its data and runtime folders in `folder`; `output` is
+// the stream the run keeps ("2>&1 >/dev/null": standard error; "2>/dev/null": standard output).
+Run run_studio(const std::filesystem::path& folder, const std::string& arguments,
+               const std::string& environment = "", const std::string& output = "2>&1 >/dev/null") {
+    const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY BRIVANTA_DATA_DIR='" +
+                                folder.string() + "' XDG_RUNTIME_DIR='" + folder.string() + "' " + environment +
+                                " '" + studio_program().string() + "' " + arguments + " " + output;
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    Run run;
+    std::array<char, 4096> buffer{};
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.error.append(buffer.data(), got);
+    run.status = WEXITSTATUS(::pclose(pipe));
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+TEST(StudioProgram, InvalidQuickCodeIsOneLineAndStatusOne) {
+    testing::TempDataDir folder;
+    const auto run = run_studio(folder.path(), "--quick x");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, "Lumetra Studio：--quick 动作编码无效\n");
+    const auto missing = run_studio(folder.path(), "--smoke --quick");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.error, "Lumetra Studio：--quick 缺少动作编码\n");
+}
+
+// Every row whose job belongs to a later part of the program says so and exits 2.
+TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
+    testing::TempDataDir folder;
+    for (const char* arguments : {"--pin-file a.png", "--qr-smoke", "--settings", "--tray-popup-standby",
+                                  "--long-pipeline-smoke", "--rotation-smoke"}) {
+        const auto run = run_studio(folder.path(), arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.error.find("尚未构建"), std::string::npos) << arguments << ": " << run.error;
+        EXPECT_TRUE(run.error.starts_with("Lumetra")) << run.error;
+    }
+}
+
+TEST(StudioProgram, StandbyArgumentErrorsUseTheModeLabel) {
+    testing::TempDataDir folder;
+    const auto run = run_studio(folder.path(), "--capture-standby 1 2 0 5");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, "Lumetra 快速截图进程：待命参数实例标识无效\n");
+    const auto short_run = run_studio(folder.path(), "--capture-standby 1 2 3");
+    EXPECT_EQ(short_run.error, "Lumetra 快速截图进程：缺少托盘实例标识\n");
+    const auto negative = run_studio(folder.path(), "--capture-standby -1 2 3 4");
+    EXPECT_EQ(negative.status, 1);
+    EXPECT_NE(negative.error.find("-1"), std::string::npos) << negative.error;
+}
+
+// With the start-up trace on (any value, even empty), the entry writes its record first.
+TEST(StudioProgram, StartupTraceEntryRecord) {
+    testing::TempDataDir folder;
+    const auto unusable = run_studio(folder.path(), "--qr-smoke",
+                                     "BRIVANTA_STARTUP_TRACE= BRIVANTA_STARTUP_REQUEST_QPC=abc", "2>/dev/null");
+    EXPECT_TRUE(unusable.error.starts_with("{\"phase\":\"startup_entry\",\"pid\":")) << unusable.error;
+    EXPECT_NE(unusable.error.find("\"request_to_entry_ms\":null}\n"), std::string::npos) << unusable.error;
+    const auto stamped = run_studio(folder.path(), "--qr-smoke", "BRIVANTA_STARTUP_TRACE=1 BRIVANTA_STARTUP_REQUEST_QPC=+1",
+                                    "2>/dev/null");
+    EXPECT_EQ(stamped.error.find("null"), std::string::npos) << stamped.error;
+    const auto off = run_studio(folder.path(), "--qr-smoke", "", "2>/dev/null");
+    EXPECT_EQ(off.error, "");
+}
+
+// While another capture holds the session, a plain capture ends at once with success.
+TEST(StudioProgram, SecondCaptureExitsAtOnceWhileTheSessionIsHeld) {
+    testing::TempDataDir folder;
+    platform::RuntimeDirInputs inputs;
+    inputs.xdg_runtime_dir = folder.path().string();
+    auto runtime = platform::ensure_runtime_dir(inputs);
+    ASSERT_TRUE(runtime);
+    auto held = platform::NamedMutex::try_acquire_in(*runtime, "Local\\Brivanta.MVP.Capture");
+    ASSERT_TRUE(held);
+    const auto run = run_studio(folder.path(), "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.error, "");
+    EXPECT_LT(run.seconds, 5.0);
+}
+
+}  // namespace
+}  // namespace brivanta::studio
