@@ -4,6 +4,7 @@
 
 #include "core/checked_math.hpp"
 #include "image/decode/bmff_recognition.hpp"
+#include "image/decode/container_metadata.hpp"
 #include "image/decode/icon_payload.hpp"
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
@@ -60,9 +61,14 @@ struct FixedTerms {
 // allocates its pixels. It keeps the admitted header for the steps after the decode.
 class DispatchAllowance final : public DecodeAllowance {
 public:
-    explicit DispatchAllowance(const FixedTerms& terms) : terms_(terms) {}
+    // `container_orientation`, when the container's metadata declared one, replaces what the
+    // decoder reports: the budget of the turned copy is counted for the orientation applied.
+    DispatchAllowance(const FixedTerms& terms, std::optional<ImageOrientation> container_orientation)
+        : terms_(terms), container_orientation_(container_orientation) {}
 
-    core::Result<void> admit(const DecoderHeader& header) override {
+    core::Result<void> admit(const DecoderHeader& decoder_header) override {
+        DecoderHeader header = decoder_header;
+        if (container_orientation_) header.orientation = *container_orientation_;
         const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
         const auto decoded = core::checked_mul(pixels, bytes_per_pixel(header.color_type));
         if (!decoded) return shared_budget_error();
@@ -165,6 +171,7 @@ private:
     }
 
     const FixedTerms& terms_;
+    std::optional<ImageOrientation> container_orientation_;
     DecoderHeader header_;
     std::uint64_t decoded_bytes_ = 0;
 };
@@ -210,7 +217,16 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
         !sum_fits({terms.source_total, terms.view_bytes, kResidentReserve}, kDecodeCeiling)) {
         return decoder_limit_error();
     }
-    DispatchAllowance allowance(terms);
+    // The container's own metadata is read before any decoder runs: a structural fault there
+    // refuses the file, and the EXIF orientation of PNG, JPEG and WebP comes from it.
+    std::optional<ImageOrientation> container_orientation;
+    if (request.kind == IconPayloadKind::WholeFile) {
+        BRIVANTA_TRY(const ContainerMetadata metadata,
+                     read_container_metadata(request.bytes, cancel));
+        if (metadata.facts.orientation != ImageOrientation::NotRead)
+            container_orientation = metadata.facts.orientation;
+    }
+    DispatchAllowance allowance(terms, container_orientation);
     BRIVANTA_TRY(BgraImage decoded, entry->decode(request.bytes, allowance, cancel));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     BRIVANTA_TRY_VOID(allowance.recheck_after_decode());
