@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "image/decode/decoded_image.hpp"
 #include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/checked_math.hpp"
+#include "image/colour/color_management.hpp"
 #include "image/decode/bmff_recognition.hpp"
 #include "image/decode/container_metadata.hpp"
 #include "image/decode/icon_payload.hpp"
@@ -219,10 +220,10 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
     }
     // The container's own metadata is read before any decoder runs: a structural fault there
     // refuses the file, and the EXIF orientation of PNG, JPEG and WebP comes from it.
+    ContainerMetadata metadata;
     std::optional<ImageOrientation> container_orientation;
     if (request.kind == IconPayloadKind::WholeFile) {
-        BRIVANTA_TRY(const ContainerMetadata metadata,
-                     read_container_metadata(request.bytes, cancel));
+        BRIVANTA_TRY(metadata, read_container_metadata(request.bytes, cancel));
         if (metadata.facts.orientation != ImageOrientation::NotRead)
             container_orientation = metadata.facts.orientation;
     }
@@ -247,17 +248,24 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
             {terms.source_total, decoded.pixels.capacity(), kResidentReserve}));
     }
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    std::optional<std::span<const std::uint8_t>> profile;
+    if (metadata.profile) profile = *metadata.profile;
+    BRIVANTA_TRY(ColorManagedImage managed,
+                 color_manage_decoded_image(std::move(decoded), metadata.facts, profile, cancel));
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     DecodedImage result;
     result.encoded_size = request.bytes.size();
-    result.width = decoded.width;
-    result.height = decoded.height;
+    result.width = managed.image.width;
+    result.height = managed.image.height;
     result.encoded_width = header.width;
     result.encoded_height = header.height;
     result.orientation = orientation;
     result.source_color_type = header.color_type;
     result.source_format =
         request.kind == IconPayloadKind::IconDib ? ImageSourceFormat::Ico : entry->format;
-    result.pixels = std::move(decoded);
+    result.pixels = std::move(managed.image);
+    result.color = std::move(managed.record);
+    result.color_note = std::move(managed.note);
     return result;
 }
 

@@ -8,19 +8,10 @@
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "image/decode/decoded_image.hpp"
+#include "image/decode/image_orientation.hpp"
+#include "image/decode/source_facts.hpp"
 
 namespace brivanta::image {
-
-// What reading a container's ICC profile found (stored one byte: append only).
-enum class IccReadStatus : std::uint8_t {
-    NotInspected = 0,
-    Absent = 1,
-    Present = 2,
-    TooLarge = 3,
-    Malformed = 4,
-    Unsupported = 5, // a kind of profile that is never applied
-};
 
 inline constexpr std::uint64_t kMaxIccProfileBytes = 4'194'304;   // 4 MiB, inflated or assembled
 inline constexpr std::uint64_t kMaxImageMetadataBytes = 8'388'608; // 8 MiB per container
