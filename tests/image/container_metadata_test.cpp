@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "image/allocation_probe.hpp"
 #include "image/byte_writer.hpp"
+#include "image/colour_test_profiles.hpp"
 #include "image/decode/container_metadata.hpp"
 #include "image/decode_support.hpp"
 #include "image/encoders/jpeg.hpp"
@@ -346,6 +348,59 @@ TEST(ContainerMetadata, ExifOrientationSixSwapsTheSides) {
             ASSERT_NEAR(decoded->pixels.pixels[i], expected.pixels[i], c.tolerance) << "byte " << i;
         }
     }
+}
+
+} // namespace
+} // namespace brivanta::image
+
+namespace brivanta::image {
+namespace {
+
+// Hostile metadata never makes the walk hold more than its limits: a zlib bomb in iCCP stops one
+// step past 4 MiB, and APP2 parts declaring more than 4 MiB are measured, not assembled.
+TEST(ContainerMetadata, HostileProfilesAllocateWithinTheirLimits) {
+    const Bytes png = testing::png_file(testing::pattern_image(5, 3));
+    const Bytes bomb = testing::with_chunk_after_ihdr(
+        png, png_chunk("iCCP", testing::iccp_data("bomb", Bytes(64 * 1024 * 1024, 0))));
+    ASSERT_LT(bomb.size(), 200'000u);
+    const Bytes jpeg = jpeg_of(testing::pattern_image(16, 8, true));
+    std::vector<Bytes> parts;
+    for (std::uint8_t s = 1; s <= 70; ++s) parts.push_back(icc_app2(s, 70, Bytes(65'000, s)));
+    const Bytes large_icc = jpeg_with(jpeg, parts);
+    struct Case {
+        const char* name;
+        const Bytes& file;
+        IccReadStatus status;
+    };
+    const Case cases[] = {{"iCCP zlib bomb", bomb, IccReadStatus::TooLarge},
+                          {"APP2 parts past 4 MiB", large_icc, IccReadStatus::TooLarge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::LargestAllocationProbe probe;
+        const auto read = read_container_metadata(c.file, {});
+        ASSERT_TRUE(read) << read.error().message().en;
+        EXPECT_EQ(read->facts.icc_status, c.status);
+        if (testing::LargestAllocationProbe::available()) {
+            EXPECT_LE(probe.largest_bytes(), 4'194'305u);
+        }
+    }
+}
+
+// A JPEG whose Display-P3 profile is split over three APP2 segments decodes converted.
+TEST(ContainerMetadata, JpegProfileInThreeSegmentsIsApplied) {
+    const Bytes p3 = testing::display_p3_profile();
+    const std::size_t third = p3.size() / 3;
+    const Bytes first(p3.begin(), p3.begin() + static_cast<std::ptrdiff_t>(third));
+    const Bytes second(p3.begin() + static_cast<std::ptrdiff_t>(third),
+                       p3.begin() + static_cast<std::ptrdiff_t>(2 * third));
+    const Bytes last(p3.begin() + static_cast<std::ptrdiff_t>(2 * third), p3.end());
+    const Bytes file = jpeg_with(jpeg_of(testing::pattern_image(16, 8, true)),
+                                 {icc_app2(3, 3, last), icc_app2(1, 3, first), icc_app2(2, 3, second)});
+    const auto decoded = decode_image_bytes(file);
+    ASSERT_TRUE(decoded) << decoded.error().message().en;
+    EXPECT_EQ(decoded->color.facts.icc_status, IccReadStatus::Present);
+    EXPECT_EQ(decoded->color.facts.icc_length, p3.size());
+    EXPECT_EQ(decoded->color.state, ColorState::ConvertedWithIcc);
 }
 
 } // namespace
