@@ -203,3 +203,32 @@ TEST(ColorManagement, DecodedFilesReportTheirColourState) {
 
 } // namespace
 } // namespace brivanta::image
+
+namespace brivanta::image {
+namespace {
+
+// The profile the walk keeps counts beside the source in the shared sums: room that fits the file
+// alone is refused once its profile is counted too.
+TEST(ColorManagement, KeptProfileCountsInTheSharedSums) {
+    const Bytes png = testing::png_file(testing::pattern_image(100, 100));
+    const Bytes p3 = testing::display_p3_profile();
+    const Bytes file = testing::with_chunk_after_ihdr(
+        png, testing::png_chunk("iCCP", testing::iccp_data("Display P3", p3)));
+    const auto shared = [&](std::uint64_t resident) {
+        return decode_image_source({.bytes = file,
+                                    .capacity = file.size(),
+                                    .mode = DecodeBudgetMode::Shared,
+                                    .resident_bytes = resident},
+                                   {});
+    };
+    const std::uint64_t room = 268'435'456 - 16'777'216 - file.size() - 40'000;
+    const auto fits = shared(room - p3.size());
+    ASSERT_TRUE(fits) << fits.error().message().en;
+    EXPECT_EQ(fits->color.state, ColorState::ConvertedWithIcc);
+    const auto refused = shared(room - p3.size() + 1);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().en, "Image reading exceeds the shared resident budget");
+}
+
+} // namespace
+} // namespace brivanta::image

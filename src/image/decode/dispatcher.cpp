@@ -45,9 +45,9 @@ Error decoder_limit_error() {
 }
 
 // The terms of the budget fixed before the decoder runs (Part of the design's accounting):
-// S the accounted source, T the source total, V the view bytes, J and C the JPEG workspace and
-// input buffer. The image view and the container metadata come with the colour route; until
-// then M = 0 (T = S), V = 0, and C = 0 because every decoder reads the caller's buffer in place.
+// S the accounted source, T the source total (S plus the profile the metadata walk keeps), V
+// the view bytes, J and C the JPEG workspace and input buffer. Every decoder reads the caller's
+// buffer in place, so V = 0 and C = 0.
 struct FixedTerms {
     DecodeBudgetMode mode = DecodeBudgetMode::Own;
     std::uint64_t source_total = 0;
@@ -194,8 +194,27 @@ core::Result<void> check_entry(const DecodeRequest& request, const core::CancelT
 
 // The general route: the format named by the decoder table, its decoder run through the
 // allowance, the orientation applied, and the sums after the decode.
-core::Result<DecodedImage> decode_general(const DecodeRequest& request, const FixedTerms& terms,
+core::Result<DecodedImage> decode_general(const DecodeRequest& request,
+                                          const FixedTerms& fixed_terms,
                                           const core::CancelToken& cancel) {
+    // The container's own metadata is read before any decoder runs: a structural fault there
+    // refuses the file, the EXIF orientation of PNG, JPEG and WebP comes from it, and the profile
+    // it keeps counts beside the source in every shared sum (T = S + M).
+    ContainerMetadata metadata;
+    std::optional<ImageOrientation> container_orientation;
+    if (request.kind == IconPayloadKind::WholeFile) {
+        BRIVANTA_TRY(metadata, read_container_metadata(request.bytes, cancel));
+        if (metadata.facts.orientation != ImageOrientation::NotRead)
+            container_orientation = metadata.facts.orientation;
+    }
+    FixedTerms terms = fixed_terms;
+    if (metadata.profile) {
+        const auto total = checked_add(terms.source_total, metadata.profile->capacity());
+        if (!total)
+            return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
+        terms.source_total = *total;
+    }
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     const DecoderEntry* entry = find_decoder(request.bytes);
     if (entry == nullptr)
         return Error::bad_input({"无法识别图片文件头", "Unknown image file header"});
@@ -217,15 +236,6 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
     if (shared &&
         !sum_fits({terms.source_total, terms.view_bytes, kResidentReserve}, kDecodeCeiling)) {
         return decoder_limit_error();
-    }
-    // The container's own metadata is read before any decoder runs: a structural fault there
-    // refuses the file, and the EXIF orientation of PNG, JPEG and WebP comes from it.
-    ContainerMetadata metadata;
-    std::optional<ImageOrientation> container_orientation;
-    if (request.kind == IconPayloadKind::WholeFile) {
-        BRIVANTA_TRY(metadata, read_container_metadata(request.bytes, cancel));
-        if (metadata.facts.orientation != ImageOrientation::NotRead)
-            container_orientation = metadata.facts.orientation;
     }
     DispatchAllowance allowance(terms, container_orientation);
     BRIVANTA_TRY(BgraImage decoded, entry->decode(request.bytes, allowance, cancel));
