@@ -152,7 +152,7 @@ TEST(DecoderTable, EveryDecoderRefusesAFileCutInsideItsHeader) {
         SCOPED_TRACE(codec.name);
         auto bytes = encoded(codec, image);
         bytes.resize(20);
-        const auto refused = decode_image_bytes(bytes);
+        const auto refused = testing::decode_with_table_decoder(bytes);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
         EXPECT_TRUE(refused.error().message().en.starts_with(std::string(codec.decoder->name) + " decoding failed: "))

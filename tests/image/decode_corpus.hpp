@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstdio>
@@ -94,8 +95,16 @@ inline std::vector<std::uint8_t> png_grey16_file(std::uint32_t width, std::uint3
     return write_png(info, grey16.data());
 }
 
-// A PNG signature, an IHDR chunk declaring `width` × `height` RGBA and the start of an IDAT chunk:
-// enough for a reader to reach the image data, which is missing.
+// The offset of a JPEG's first baseline frame header (SOF0) and the length of its segment.
+inline std::pair<std::size_t, std::size_t> jpeg_frame_segment(const std::vector<std::uint8_t>& jpeg) {
+    std::size_t frame = 2;
+    while (!(jpeg[frame] == 0xff && jpeg[frame + 1] == 0xc0))
+        frame += 2 + (std::size_t{jpeg[frame + 2]} << 8 | jpeg[frame + 3]);
+    return {frame, 2 + (std::size_t{jpeg[frame + 2]} << 8 | jpeg[frame + 3])};
+}
+
+// A PNG signature, an IHDR chunk declaring `width` × `height` RGBA, an IDAT chunk holding only the
+// start of a zlib stream and IEND: a well-formed container whose image data is missing.
 inline std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     put_be32(bytes, 13);
@@ -109,6 +118,10 @@ inline std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint3
     const std::size_t data_at = bytes.size();
     bytes.insert(bytes.end(), {'I', 'D', 'A', 'T', 0x78, 0x9c});
     put_be32(bytes, static_cast<std::uint32_t>(crc32(0, bytes.data() + data_at, 6)));
+    put_be32(bytes, 0);
+    const std::size_t end_at = bytes.size();
+    bytes.insert(bytes.end(), {'I', 'E', 'N', 'D'});
+    put_be32(bytes, static_cast<std::uint32_t>(crc32(0, bytes.data() + end_at, 4)));
     return bytes;
 }
 

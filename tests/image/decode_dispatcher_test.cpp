@@ -209,24 +209,21 @@ TEST(DecodeDispatcher, BudgetModesAllowTheirFormats) {
     EXPECT_EQ(short_gif.error().message().en, "Unknown image file header");
 }
 
-// Two frame headers: the shared modes refuse them in the preflight; the own mode has none and
-// leaves the file to libjpeg, which refuses it in its own words.
+// Two frame headers: the shared modes refuse them in the preflight; the own mode has none, and
+// the container walk before the decoder refuses them.
 TEST(DecodeDispatcher, JpegPreflightRunsOnlyInTheSharedModes) {
     auto bytes = jpeg_of(pattern_image(16, 16, true));
-    std::size_t frame = 2;
-    while (!(bytes[frame] == 0xff && bytes[frame + 1] == 0xc0))
-        frame += 2 + (std::size_t{bytes[frame + 2]} << 8 | bytes[frame + 3]);
-    const std::size_t length = 2 + (std::size_t{bytes[frame + 2]} << 8 | bytes[frame + 3]);
+    const auto [frame, length] = testing::jpeg_frame_segment(bytes);
     const Bytes copy(bytes.begin() + static_cast<std::ptrdiff_t>(frame),
                      bytes.begin() + static_cast<std::ptrdiff_t>(frame + length));
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(frame), copy.begin(), copy.end());
     const auto shared = decode_in(bytes, DecodeBudgetMode::Shared);
     ASSERT_FALSE(shared);
     EXPECT_EQ(shared.error().message().en, "JPEG structure is outside bounded reading support");
+    // Without the preflight, the container walk before the decoder refuses the second frame.
     const auto own = decode_in(bytes, DecodeBudgetMode::Own);
     ASSERT_FALSE(own);
-    EXPECT_TRUE(own.error().message().en.starts_with("JPEG decoding failed: "))
-        << own.error().message().en;
+    EXPECT_EQ(own.error().message().en, "Invalid image container metadata range");
 }
 
 TEST(DecodeDispatcher, SharedSumsCountTheResidentBytes) {

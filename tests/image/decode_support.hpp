@@ -8,6 +8,7 @@
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/entries.hpp"
 #include "image/decoders/decoder.hpp"
+#include "image/decoders/decoder_table.hpp"
 
 namespace brivanta::image::testing {
 
@@ -16,6 +17,10 @@ inline core::Result<BgraImage> decode_pixels(std::span<const std::uint8_t> bytes
     BRIVANTA_TRY(auto decoded, decode_image_bytes(bytes));
     return std::move(decoded.pixels);
 }
+
+// The decoder the table names for `bytes`, called directly with an allowance that admits every
+// header: a decoder's own refusals, past the dispatcher's container checks.
+core::Result<BgraImage> decode_with_table_decoder(std::span<const std::uint8_t> bytes);
 
 // An allowance for calling a decoder directly: it admits every header (or refuses all) and keeps
 // the last one it saw.
@@ -34,5 +39,12 @@ public:
 private:
     bool admit_all_;
 };
+
+inline core::Result<BgraImage> decode_with_table_decoder(std::span<const std::uint8_t> bytes) {
+    const DecoderEntry* entry = find_decoder(bytes);
+    if (entry == nullptr) return core::Error::bad_input({"未知", "no decoder"});
+    RecordingAllowance allowance;
+    return entry->decode(bytes, allowance, {});
+}
 
 } // namespace brivanta::image::testing

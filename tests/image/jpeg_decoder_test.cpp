@@ -118,7 +118,8 @@ TEST(JpegDecoder, RefusesImageDataThatEndsEarly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto refused = testing::decode_pixels(cut(c.file, c.cut_at, c.end_marker_again));
+        const auto refused =
+            testing::decode_with_table_decoder(cut(c.file, c.cut_at, c.end_marker_again));
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
         EXPECT_EQ(refused.error().message().en, "JPEG decoding failed: the image data ends early");

@@ -8,6 +8,8 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "image/colour/color_record.hpp"
+#include "image/decode/image_orientation.hpp"
 
 namespace brivanta::image {
 
@@ -37,26 +39,6 @@ enum class ImageSourceFormat : std::uint8_t {
 
 // The name the compare tool shows for a format ("PNG", "OpenEXR", "未知" / "Unknown").
 core::BilingualText source_format_name(ImageSourceFormat format);
-
-// The eight orientation transforms of a source, already applied to a decoded image's pixels; 8 is
-// "not read" (the PSD route). Stored as one byte: append only.
-enum class ImageOrientation : std::uint8_t {
-    Unchanged = 0,
-    Rotate90Clockwise = 1,
-    Rotate180 = 2,
-    Rotate90CounterClockwise = 3,
-    MirrorHorizontal = 4,
-    MirrorVertical = 5,
-    Transpose = 6,  // 90° clockwise, then mirrored horizontally
-    Transverse = 7, // 90° counterclockwise, then mirrored horizontally
-    NotRead = 8,
-};
-
-// The EXIF orientation values 1 to 8 as transforms; none for any other value.
-std::optional<ImageOrientation> orientation_from_exif(std::uint32_t exif_value);
-
-// Quarter turns swap width and height, and need a second pixel buffer while they are applied.
-bool is_quarter_turn(ImageOrientation orientation);
 
 // The sample layout a decoder produced before conversion to BGRA (stored one byte: append only).
 enum class SourceColorType : std::uint8_t {
@@ -107,6 +89,8 @@ struct DecodedImage {
     SourceColorType source_color_type = SourceColorType::Rgba8;
     ImageSourceFormat source_format = ImageSourceFormat::Unknown;
     BgraImage pixels;
+    ColorRecord color;                             // what colour management found and did
+    std::optional<core::BilingualText> color_note; // the note that goes with `color.state`
 };
 
 // The fixed limits of every decode.

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "core/checked_math.hpp"
+#include "image/colour/color_management.hpp"
 #include "image/decode/bmff_recognition.hpp"
+#include "image/decode/container_metadata.hpp"
 #include "image/decode/icon_payload.hpp"
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
@@ -43,9 +45,9 @@ Error decoder_limit_error() {
 }
 
 // The terms of the budget fixed before the decoder runs (Part of the design's accounting):
-// S the accounted source, T the source total, V the view bytes, J and C the JPEG workspace and
-// input buffer. The image view and the container metadata come with the colour route; until
-// then M = 0 (T = S), V = 0, and C = 0 because every decoder reads the caller's buffer in place.
+// S the accounted source, T the source total (S plus the profile the metadata walk keeps), V
+// the view bytes, J and C the JPEG workspace and input buffer. Every decoder reads the caller's
+// buffer in place, so V = 0 and C = 0.
 struct FixedTerms {
     DecodeBudgetMode mode = DecodeBudgetMode::Own;
     std::uint64_t source_total = 0;
@@ -60,9 +62,14 @@ struct FixedTerms {
 // allocates its pixels. It keeps the admitted header for the steps after the decode.
 class DispatchAllowance final : public DecodeAllowance {
 public:
-    explicit DispatchAllowance(const FixedTerms& terms) : terms_(terms) {}
+    // `container_orientation`, when the container's metadata declared one, replaces what the
+    // decoder reports: the budget of the turned copy is counted for the orientation applied.
+    DispatchAllowance(const FixedTerms& terms, std::optional<ImageOrientation> container_orientation)
+        : terms_(terms), container_orientation_(container_orientation) {}
 
-    core::Result<void> admit(const DecoderHeader& header) override {
+    core::Result<void> admit(const DecoderHeader& decoder_header) override {
+        DecoderHeader header = decoder_header;
+        if (container_orientation_) header.orientation = *container_orientation_;
         const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
         const auto decoded = core::checked_mul(pixels, bytes_per_pixel(header.color_type));
         if (!decoded) return shared_budget_error();
@@ -165,6 +172,7 @@ private:
     }
 
     const FixedTerms& terms_;
+    std::optional<ImageOrientation> container_orientation_;
     DecoderHeader header_;
     std::uint64_t decoded_bytes_ = 0;
 };
@@ -186,8 +194,27 @@ core::Result<void> check_entry(const DecodeRequest& request, const core::CancelT
 
 // The general route: the format named by the decoder table, its decoder run through the
 // allowance, the orientation applied, and the sums after the decode.
-core::Result<DecodedImage> decode_general(const DecodeRequest& request, const FixedTerms& terms,
+core::Result<DecodedImage> decode_general(const DecodeRequest& request,
+                                          const FixedTerms& fixed_terms,
                                           const core::CancelToken& cancel) {
+    // The container's own metadata is read before any decoder runs: a structural fault there
+    // refuses the file, the EXIF orientation of PNG, JPEG and WebP comes from it, and the profile
+    // it keeps counts beside the source in every shared sum (T = S + M).
+    ContainerMetadata metadata;
+    std::optional<ImageOrientation> container_orientation;
+    if (request.kind == IconPayloadKind::WholeFile) {
+        BRIVANTA_TRY(metadata, read_container_metadata(request.bytes, cancel));
+        if (metadata.facts.orientation != ImageOrientation::NotRead)
+            container_orientation = metadata.facts.orientation;
+    }
+    FixedTerms terms = fixed_terms;
+    if (metadata.profile) {
+        const auto total = checked_add(terms.source_total, metadata.profile->capacity());
+        if (!total)
+            return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
+        terms.source_total = *total;
+    }
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     const DecoderEntry* entry = find_decoder(request.bytes);
     if (entry == nullptr)
         return Error::bad_input({"无法识别图片文件头", "Unknown image file header"});
@@ -210,7 +237,7 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
         !sum_fits({terms.source_total, terms.view_bytes, kResidentReserve}, kDecodeCeiling)) {
         return decoder_limit_error();
     }
-    DispatchAllowance allowance(terms);
+    DispatchAllowance allowance(terms, container_orientation);
     BRIVANTA_TRY(BgraImage decoded, entry->decode(request.bytes, allowance, cancel));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     BRIVANTA_TRY_VOID(allowance.recheck_after_decode());
@@ -231,17 +258,24 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request, const Fi
             {terms.source_total, decoded.pixels.capacity(), kResidentReserve}));
     }
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    std::optional<std::span<const std::uint8_t>> profile;
+    if (metadata.profile) profile = *metadata.profile;
+    BRIVANTA_TRY(ColorManagedImage managed,
+                 color_manage_decoded_image(std::move(decoded), metadata.facts, profile, cancel));
+    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     DecodedImage result;
     result.encoded_size = request.bytes.size();
-    result.width = decoded.width;
-    result.height = decoded.height;
+    result.width = managed.image.width;
+    result.height = managed.image.height;
     result.encoded_width = header.width;
     result.encoded_height = header.height;
     result.orientation = orientation;
     result.source_color_type = header.color_type;
     result.source_format =
         request.kind == IconPayloadKind::IconDib ? ImageSourceFormat::Ico : entry->format;
-    result.pixels = std::move(decoded);
+    result.pixels = std::move(managed.image);
+    result.color = std::move(managed.record);
+    result.color_note = std::move(managed.note);
     return result;
 }
 

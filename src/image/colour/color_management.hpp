@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "core/bilingual_text.hpp"
+#include "core/cancel_token.hpp"
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+#include "image/colour/color_record.hpp"
+
+namespace brivanta::image {
+
+// The inspection's outcome: the record, the note that goes with its state, and whether a
+// conversion should be tried.
+struct ColorInspection {
+    ColorRecord record;
+    std::optional<core::BilingualText> note;
+    bool conversion_ready = false;
+};
+
+// Decides from the source facts and the profile bytes whether to convert, and what the user is
+// told when not. Only a cancellation fails it ("Image color processing canceled").
+core::Result<ColorInspection> inspect_source_icc(const ImageSourceFacts& facts,
+                                                 std::optional<std::span<const std::uint8_t>> profile,
+                                                 const core::CancelToken& cancel);
+
+struct ColorManagedImage {
+    ColorRecord record;
+    BgraImage image;
+    std::optional<core::BilingualText> note;
+};
+
+// A decoded 8-bit image converted from its embedded profile to sRGB when the inspection allows;
+// a failed conversion keeps the decoded colours and says why. Only a cancellation fails it.
+core::Result<ColorManagedImage> color_manage_decoded_image(
+    BgraImage image, const ImageSourceFacts& facts,
+    std::optional<std::span<const std::uint8_t>> profile, const core::CancelToken& cancel);
+
+} // namespace brivanta::image

@@ -1,0 +1,209 @@
+#include "image/colour/color_transform.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <lcms2.h>
+
+#include "core/checked_math.hpp"
+#include "image/colour/builtin_srgb_profile.hpp"
+#include "image/colour/icc_profile_validation.hpp"
+
+namespace brivanta::image {
+
+namespace {
+
+using core::Error;
+
+constexpr std::uint32_t kMaxSide = 65'535;
+constexpr std::uint64_t kMaxPixels = 32'000'000;
+constexpr std::uint64_t kMaxConversionBytes = 268'435'456 - kBuiltinSrgbProfileBytes;
+constexpr std::uint64_t kMaxSourceProfileBytes = 4'194'304;
+
+Error conversion_cancelled() {
+    return Error(core::ErrorKind::cancelled, {"颜色变换已取消", "Color conversion canceled"});
+}
+
+core::Result<void> check_cancelled(const core::CancelToken& cancel) {
+    if (cancel.is_cancelled()) return conversion_cancelled();
+    return {};
+}
+
+bool signature_is(const std::array<char, 4>& signature, const char (&expected)[5]) {
+    return std::memcmp(signature.data(), expected, 4) == 0;
+}
+
+// The last error LittleCMS logged in one conversion's own context, so that concurrent decodes
+// never see each other's messages.
+class LcmsContext {
+public:
+    LcmsContext() : context_(cmsCreateContext(nullptr, this)) {
+        if (context_ != nullptr) cmsSetLogErrorHandlerTHR(context_, &LcmsContext::log);
+    }
+    ~LcmsContext() {
+        if (context_ != nullptr) cmsDeleteContext(context_);
+    }
+    LcmsContext(const LcmsContext&) = delete;
+    LcmsContext& operator=(const LcmsContext&) = delete;
+
+    cmsContext get() const { return context_; }
+    // The library's code and text where the colour system of the design shows its error code.
+    std::string last_error() const {
+        if (code_ == 0) return "LittleCMS reported no error";
+        return "LittleCMS error " + std::to_string(code_) + ": " + text_;
+    }
+    Error failure(const char* zh, const char* en) const {
+        const std::string detail = last_error();
+        return Error::bad_input({std::string(zh) + ": " + detail, std::string(en) + ": " + detail});
+    }
+
+private:
+    static void log(cmsContext context, cmsUInt32Number code, const char* text) {
+        auto* self = static_cast<LcmsContext*>(cmsGetContextUserData(context));
+        self->code_ = code;
+        self->text_ = text != nullptr ? text : "";
+    }
+
+    cmsContext context_ = nullptr;
+    cmsUInt32Number code_ = 0;
+    std::string text_;
+};
+
+struct ProfileCloser {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+struct TransformDeleter {
+    void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using ProfileHandle = std::unique_ptr<void, ProfileCloser>;
+using TransformHandle = std::unique_ptr<void, TransformDeleter>;
+
+core::Result<ProfileHandle> open_icc_profile(const LcmsContext& lcms,
+                                             std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > 0xffff'ffffULL)
+        return Error::bad_input(
+            {"ICC配置长度超出系统范围", "ICC profile length exceeds the system range"});
+    ProfileHandle profile(cmsOpenProfileFromMemTHR(lcms.get(), bytes.data(),
+                                                   static_cast<cmsUInt32Number>(bytes.size())));
+    if (!profile) return lcms.failure("无法打开ICC配置", "Could not open ICC profile");
+    return profile;
+}
+
+core::Result<TransformHandle> create_srgb_transform(const LcmsContext& lcms, void* source,
+                                                    void* target) {
+    TransformHandle transform(cmsCreateTransformTHR(lcms.get(), source, TYPE_BGR_8, target,
+                                                    TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0));
+    if (!transform) return lcms.failure("无法创建颜色变换", "Could not create color transform");
+    return transform;
+}
+
+core::Result<std::vector<std::uint8_t>> allocate_color_buffer(std::uint64_t bytes) {
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return Error::budget({"颜色像素分配失败", "Color pixel allocation failed"});
+    }
+    if (buffer.capacity() > bytes)
+        return Error::budget(
+            {"颜色缓冲实际容量超过预留", "Color buffer capacity exceeds its reservation"});
+    buffer.resize(bytes);
+    return buffer;
+}
+
+} // namespace
+
+bool is_convertible_icc_class(const IccSummary& summary) {
+    const auto& device = summary.device_class;
+    return signature_is(summary.colour_space, "RGB ") &&
+           (signature_is(summary.connection_space, "XYZ ") ||
+            signature_is(summary.connection_space, "Lab ")) &&
+           (signature_is(device, "scnr") || signature_is(device, "mntr") ||
+            signature_is(device, "prtr") || signature_is(device, "spac"));
+}
+
+core::Result<void> check_icc_conversion_class(std::span<const std::uint8_t> profile) {
+    BRIVANTA_TRY(const IccSummary summary, validate_icc_profile(profile));
+    if (!is_convertible_icc_class(summary)) {
+        return Error::bad_input({"颜色变换仅支持RGB输入、显示、输出或颜色空间配置，PCS须为XYZ或Lab",
+                                 "Color conversion requires an RGB input, display, output or "
+                                 "color-space profile with XYZ or Lab PCS"});
+    }
+    return {};
+}
+
+core::Result<ColorConversionSizes> check_color_conversion_budget(std::uint32_t width,
+                                                                 std::uint32_t height,
+                                                                 std::uint64_t bgra_length,
+                                                                 std::uint64_t profile_length) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || pixels > kMaxPixels)
+        return Error::budget({"颜色变换尺寸无效或超过3200万像素上限",
+                              "Invalid color conversion dimensions or more than 32 million pixels"});
+    if (bgra_length != 4 * pixels)
+        return Error::bad_input({"颜色变换的BGRA缓冲长度与尺寸不符",
+                                 "Color conversion BGRA buffer length does not match its dimensions"});
+    const auto memory = core::checked_add(6 * std::uint64_t{width}, 8 * pixels);
+    if (!memory || *memory > kMaxConversionBytes ||
+        profile_length > kMaxConversionBytes - *memory)
+        return Error::budget({"颜色变换的像素副本超过256MiB预算",
+                              "Color conversion pixel copies exceed the 256 MiB budget"});
+    return ColorConversionSizes{4 * pixels, 4 * std::uint64_t{width}, 3 * std::uint64_t{width}};
+}
+
+core::Result<BgraImage> convert_bgra_to_srgb(const BgraImage& image,
+                                             std::span<const std::uint8_t> source_profile,
+                                             const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    if (source_profile.size() > kMaxSourceProfileBytes)
+        return Error::budget({"ICC配置超过4MiB上限", "ICC profile exceeds the 4 MiB limit"});
+    BRIVANTA_TRY(const ColorConversionSizes sizes,
+                 check_color_conversion_budget(image.width, image.height, image.pixels.size(),
+                                               source_profile.size()));
+    const auto target_profile = builtin_srgb_icc();
+    BRIVANTA_TRY_VOID(check_icc_conversion_class(source_profile));
+    BRIVANTA_TRY_VOID(check_icc_conversion_class(target_profile));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    const bool identity = std::ranges::equal(source_profile, target_profile);
+
+    // The handles are declared before the buffers so that every path releases them last, in the
+    // reverse order of acquisition.
+    LcmsContext lcms;
+    ProfileHandle source, target;
+    TransformHandle transform;
+    if (!identity) {
+        BRIVANTA_TRY(source, open_icc_profile(lcms, source_profile));
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        BRIVANTA_TRY(target, open_icc_profile(lcms, target_profile));
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        BRIVANTA_TRY(transform, create_srgb_transform(lcms, source.get(), target.get()));
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    }
+    BRIVANTA_TRY(std::vector<std::uint8_t> output, allocate_color_buffer(sizes.output_bytes));
+    BRIVANTA_TRY(std::vector<std::uint8_t> in_row, allocate_color_buffer(sizes.row_triplet_bytes));
+    BRIVANTA_TRY(std::vector<std::uint8_t> out_row, allocate_color_buffer(sizes.row_triplet_bytes));
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        const std::uint8_t* src = image.pixels.data() + y * sizes.row_stride;
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            std::memcpy(&in_row[3 * std::size_t{x}], src + 4 * std::size_t{x}, 3);
+        if (identity)
+            out_row = in_row;
+        else
+            cmsDoTransform(transform.get(), in_row.data(), out_row.data(), image.width);
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        std::uint8_t* dst = output.data() + y * sizes.row_stride;
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            std::memcpy(dst + 4 * std::size_t{x}, &out_row[3 * std::size_t{x}], 3);
+            dst[4 * std::size_t{x} + 3] = src[4 * std::size_t{x} + 3];
+        }
+    }
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    return BgraImage{std::move(output), image.extra, image.width, image.height};
+}
+
+} // namespace brivanta::image
