@@ -97,7 +97,7 @@ core::Result<void> write_last_region(const std::filesystem::path& data_dir, cons
     const auto target = data_dir / kLastRegionFile;
     BRIVANTA_TRY(auto temp, core::create_save_temp_file(target, {.prefix = "last_region.bin-", .suffix = ".tmp"}));
     BRIVANTA_TRY_VOID(temp.write_all(bytes));
-    BRIVANTA_TRY_VOID(temp.sync_and_close());
+    BRIVANTA_TRY_VOID(temp.sync());
     BRIVANTA_TRY(auto moved, core::move_temp_into_place(std::move(temp), target, core::ReplaceExisting::Allow, {}));
     (void)moved;
     return core::ok();

@@ -40,20 +40,27 @@ bool ControlProbe::Snapshot::same(const core::DesktopRect& d, const WindowTarget
            thread_id == t->thread_id && rect == t->rect && window_rect == t->window_rect;
 }
 
+// The longest a dropped handle waits for its thread: a query's budget with one call's time-out.
+constexpr std::chrono::milliseconds kProbeEndWait{500};
+
 ControlProbe::ControlProbe(core::Channel<ControlProbeRequest>::Sender requests)
     : requests_(std::move(requests)) {}
+
+ControlProbe::~ControlProbe() {
+    { auto closing = std::move(requests_); }
+    if (thread_.joinable()) (void)thread_.join_within(kProbeEndWait);
+}
 
 core::Result<std::shared_ptr<ControlProbe>> spawn_control_probe(ProbeContextOpener open_context) {
     if (!open_context) open_context = [] { return open_probe_context(platform::window_system()); };
     auto [sender, receiver] = core::Channel<ControlProbeRequest>::make(core::Channel<ControlProbeRequest>::kUnbounded);
     auto probe = std::make_shared<ControlProbe>(std::move(sender));
-    core::NamedThread thread("brivanta-control-probe",
+    probe->thread_ = core::NamedThread("brivanta-control-probe",
                              [requests = std::make_shared<decltype(receiver)>(std::move(receiver)),
                               open = std::move(open_context)](core::CancelToken) mutable -> core::Result<void> {
                                  serve_requests(std::move(*requests), std::move(open));
                                  return {};
                              });
-    thread.detach();
     return probe;
 }
 

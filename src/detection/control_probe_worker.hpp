@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/channel.hpp"
+#include "core/named_thread.hpp"
 #include "core/error.hpp"
 #include "core/geometry.hpp"
 #include "detection/control_probe_budget.hpp"
@@ -36,6 +37,12 @@ using ProbeContextOpener = std::function<core::Result<ProbeContext>()>;
 class ControlProbe {
 public:
     explicit ControlProbe(core::Channel<ControlProbeRequest>::Sender requests);
+    ControlProbe(const ControlProbe&) = delete;
+    ControlProbe& operator=(const ControlProbe&) = delete;
+    // Closes the request channel and waits briefly for the thread: a query ends within its budget,
+    // and a thread that outlived its process's last handle would still be reading another
+    // program's tree while the process exits. One stuck in a call is left to end on its own.
+    ~ControlProbe();
 
     const std::shared_ptr<ProbeCells>& cells() const { return cells_; }
 
@@ -59,13 +66,16 @@ private:
         bool same(const core::DesktopRect& d, const WindowTarget* t) const;
     };
 
+    friend core::Result<std::shared_ptr<ControlProbe>> spawn_control_probe(ProbeContextOpener);
+
     core::Channel<ControlProbeRequest>::Sender requests_;
+    core::NamedThread thread_;
     std::shared_ptr<ProbeCells> cells_ = std::make_shared<ProbeCells>();
     std::mutex lock_;
     Snapshot snapshot_;
 };
 
-// Starts the thread (detached: it ends once the handle and every request are gone).
+// Starts the thread; it ends once the handle is dropped.
 core::Result<std::shared_ptr<ControlProbe>> spawn_control_probe(ProbeContextOpener open_context = {});
 
 // Every hover update: a change of hovered window (or of the desktop) makes running queries stale;

@@ -42,7 +42,7 @@ ExifField ascii(std::uint16_t tag, std::string text) {
 std::shared_ptr<const ExportSourceFacts> no_profile_facts(bool with_exif) {
     auto facts = std::make_shared<ExportSourceFacts>();
     facts->color.container_profile = ContainerProfile::None;
-    facts->color.color_state = ColorState::NoProfile;
+    facts->color.color_state = ExportColorState::NoProfile;
     if (with_exif) {
         facts->exif_summary = std::make_shared<ExifSummary>(ExifSummary{
             {ascii(271, "Brivanta Test"), ascii(272, "Model X")}, {ascii(36867, "2026:09:04 15:30:22")}});
@@ -71,8 +71,8 @@ std::shared_ptr<const ExportSourceFacts> failed_conversion_facts(const Bytes& pr
     SourceColorFacts color;
     color.container_profile = ContainerProfile::Present;
     color.inspected_profile_length = profile.size();
-    color.profile_summary = *validate_icc_profile(profile);
-    color.color_state = ColorState::ConversionFailed;
+    color.profile_summary = *summarize_icc_profile(profile);
+    color.color_state = ExportColorState::ConversionFailed;
     auto facts = prepare_icc_for_export(color, std::span(profile));
     EXPECT_TRUE(facts) << facts.error().message().en;
     auto shared = std::make_shared<ExportSourceFacts>(*facts);
@@ -191,7 +191,7 @@ TEST(ExportMetadata, RefusesWhatItCannotHonour) {
     auto unavailable = std::make_shared<ExportSourceFacts>(*no_exif);
     unavailable->exif_unavailable = core::BilingualText{"损坏", "damaged"};
     auto inspected = std::make_shared<ExportSourceFacts>(*no_exif);
-    inspected->color.color_state = ColorState::NotInspected;
+    inspected->color.color_state = ExportColorState::NotInspected;
     core::CancelSource cancel;
     cancel.cancel_and_drop();
     const struct {
@@ -240,7 +240,7 @@ TEST(ExportMetadata, RefusesWhatItCannotHonour) {
 TEST(ExportMetadata, BuiltinProfileIsAValidSrgbDisplayProfile) {
     const auto& profile = builtin_srgb_profile();
     ASSERT_EQ(profile.size(), 588u);
-    const auto summary = validate_icc_profile(profile);
+    const auto summary = summarize_icc_profile(profile);
     ASSERT_TRUE(summary) << summary.error().message().en;
     EXPECT_EQ(std::string(summary->device_class.data(), 4), "mntr");
     EXPECT_EQ(std::string(summary->color_space.data(), 4), "RGB ");

@@ -12,7 +12,7 @@ namespace brivanta::image {
 
 // What the decoder found out about a source's colour and did with it (the labels are the
 // viewer's). 9 is never produced; an unknown value is treated as not inspected.
-enum class ColorState : std::uint8_t {
+enum class ExportColorState : std::uint8_t {
     NotAppliedTooLarge = 0,
     NotAppliedMalformed = 1,
     NotAppliedInvalid = 2,
@@ -58,7 +58,7 @@ struct SourceColorFacts {
     // 0: 8-bit source; 1: high bit depth with `significant_bits` of 10, 12 or 16.
     std::uint8_t bit_depth_class = 0;
     std::uint8_t significant_bits = 8;
-    ColorState color_state = ColorState::NotInspected;
+    ExportColorState color_state = ExportColorState::NotInspected;
 };
 
 // One kept EXIF field: its tag, TIFF type, count and value bytes (little-endian).

@@ -249,13 +249,13 @@ Result<ExportSourceFacts> prepare_icc_for_export(const SourceColorFacts& color,
     if (color.container_profile != ContainerProfile::Present || color.inspected_profile_length != profile->size())
         return Error::bad_input({"源ICC字节与读取事实不一致", "Source ICC bytes do not match the inspection"});
     const Error mismatch = Error::bad_input({"源ICC摘要与字节不一致", "Source ICC summary does not match its bytes"});
-    const auto summary = validate_icc_profile(*profile);
+    const auto summary = summarize_icc_profile(*profile);
     if (!summary) {
-        if (!color.profile_summary && color.color_state == ColorState::NotAppliedInvalid) return facts;
+        if (!color.profile_summary && color.color_state == ExportColorState::NotAppliedInvalid) return facts;
         return mismatch;
     }
     if (color.profile_summary != *summary) return mismatch;
-    if (color.color_state == ColorState::ConversionFailed && is_embeddable_rgb_profile(color)) {
+    if (color.color_state == ExportColorState::ConversionFailed && is_embeddable_rgb_profile(color)) {
         auto copy = std::make_shared<std::vector<std::uint8_t>>();
         BRIVANTA_TRY_VOID(reserve_more(*copy, profile->size(), "导出ICC分配失败", "Export ICC allocation failed"));
         copy->assign(profile->begin(), profile->end());
@@ -270,23 +270,23 @@ Result<std::shared_ptr<const std::vector<std::uint8_t>>> select_export_profile(c
     const bool no_profile = color.container_profile == ContainerProfile::None && !color.profile_summary;
     const bool plain_model = color.source_color_model == 0 || color.source_color_model == 1;
     switch (color.color_state) {
-        case ColorState::NoProfile:
+        case ExportColorState::NoProfile:
             if (no_profile) return builtin;
             break;
-        case ColorState::ConversionFailed:
+        case ExportColorState::ConversionFailed:
             if (is_embeddable_rgb_profile(color)) {
                 if (facts.icc) return facts.icc;
                 return Error::bad_input({"缺少匹配当前像素的源ICC", "Source ICC matching the current pixels is unavailable"});
             }
             break;
-        case ColorState::ConvertedIcc:
-        case ColorState::ConvertedIcc16:
+        case ExportColorState::ConvertedIcc:
+        case ExportColorState::ConvertedIcc16:
             if (is_embeddable_rgb_profile(color)) return builtin;
             break;
-        case ColorState::Rasterized:
+        case ExportColorState::Rasterized:
             if (no_profile && color.bit_depth_class == 0 && plain_model) return builtin;
             break;
-        case ColorState::HdrMapped:
+        case ExportColorState::HdrMapped:
             if (no_profile && color.bit_depth_class == 1 && plain_model &&
                 (color.significant_bits == 10 || color.significant_bits == 12 || color.significant_bits == 16))
                 return builtin;

@@ -13,10 +13,9 @@ using core::Result;
 
 inline constexpr std::size_t kMaxIccBytes = 4'194'304;
 
-// Checks an ICC profile's structure (length, size field, version and signature, tag table and
-// tag data within the profile, no repeated tag, no partly overlapping data) and answers its
-// header facts.
-Result<IccProfileSummary> validate_icc_profile(std::span<const std::uint8_t> profile);
+// The header facts of a profile that passes the structural checks of `summarize_icc_profile`
+// (image/colour) and holds at most 4 MiB; that check's refusal otherwise.
+Result<IccProfileSummary> summarize_icc_profile(std::span<const std::uint8_t> profile);
 
 // The built-in sRGB profile (ICC 4.4 display class, 588 bytes) that saves embed for sRGB pixels.
 // A profile is the built-in one only when it equals these bytes.
