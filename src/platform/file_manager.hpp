@@ -20,7 +20,7 @@ std::string file_uri(const std::filesystem::path& absolute_path);
 // command line. A folder or a link is refused ("文件已不存在" / "The file no longer exists").
 core::Result<void> reveal_in_file_manager(const std::filesystem::path& path);
 
-// The home trash of the freedesktop Trash specification: $XDG_DATA_HOME/Trash, else
+// The freedesktop home trash that file managers share: $XDG_DATA_HOME/Trash, else
 // $HOME/.local/share/Trash.
 core::Result<std::filesystem::path> home_trash_directory(const std::optional<std::string>& xdg_data_home,
                                                          const std::optional<std::string>& home);

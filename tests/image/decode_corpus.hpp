@@ -1,7 +1,7 @@
 #pragma once
 
 // Image files for the decode tests, written by the formats' own libraries (libpng, giflib,
-// libtiff) or, for formats without one here, by the few lines their specifications take.
+// libtiff) or, for formats without one here, by the few lines their file layouts take.
 
 #include <cstdint>
 #include <string>
