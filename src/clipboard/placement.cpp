@@ -140,10 +140,10 @@ std::optional<PlacedImage> read_placement_record(std::span<const std::uint8_t> r
     const auto bound = png.first(static_cast<std::size_t>(*png_bytes));
     if (parsed["png_sha256"].get<std::string>() != sha256_hex(bound)) return std::nullopt;
     // The signature, then IHDR's length (13) and type, then its width and height.
-    if (std::memcmp(bound.data(), kPngSignature, 8) != 0 || image::load_be32(bound, 8) != 13 ||
+    if (std::memcmp(bound.data(), kPngSignature, 8) != 0 || image::read_be32(bound, 8) != 13 ||
         std::memcmp(bound.data() + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    if (image::load_be32(bound, 16) != *width || image::load_be32(bound, 20) != *height)
+    if (image::read_be32(bound, 16) != *width || image::read_be32(bound, 20) != *height)
         return std::nullopt;
     auto placement = layout_of(parsed);
     if (!placement) return std::nullopt;

@@ -25,11 +25,6 @@ struct Chunk {
     bool is(const char* name) const { return std::memcmp(tag, name, 4) == 0; }
 };
 
-std::uint32_t read_le24(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
-           (std::uint32_t{b[at + 2]} << 16);
-}
-
 // The chunks of an area, one at a time; each must fit the area with its pad byte.
 class ChunkWalk {
 public:

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "image/byte_order.hpp"
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
@@ -70,22 +71,6 @@ constexpr std::uint8_t float_to_byte(float value) {
     if (!(value > 0.0f)) return 0;
     if (value >= 1.0f) return 255;
     return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
-}
-
-// Little- and big-endian fields of a header, read from bytes the caller has checked are there.
-constexpr std::uint16_t read_le16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-constexpr std::uint32_t read_le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
-           (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-constexpr std::uint16_t read_be16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
-constexpr std::uint32_t read_be32(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-           (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
 }
 
 // Whether `bytes` begin with `prefix` (false for a shorter input).

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/checked_math.hpp"
+#include "image/byte_order.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -23,10 +24,8 @@ std::unexpected<ApngError> unsupported(const char* zh, const char* en) {
 }
 std::unexpected<ApngError> cancelled() { return std::unexpected(ApngError{ApngCancelled{}}); }
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint32_t be32(const std::uint8_t* p) { return read_be32({p, 4}, 0); }
+std::uint16_t be16(const std::uint8_t* p) { return read_be16({p, 2}, 0); }
 
 bool budget_is_valid(const ApngBudget& budget) {
     const bool zero_delay = budget.zero_delay.seconds == 0 && budget.zero_delay.nanoseconds == 0;

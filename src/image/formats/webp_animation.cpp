@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/checked_math.hpp"
+#include "image/byte_order.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -27,9 +28,9 @@ std::unexpected<WebpAnimationError> canvas_exceeded() {
     return message("WebP画布超过尺寸预算", "WebP canvas exceeds its dimension budget");
 }
 
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8); }
-std::uint32_t le24(const std::uint8_t* p) { return le16(p) | (std::uint32_t{p[2]} << 16); }
-std::uint32_t le32(const std::uint8_t* p) { return le24(p) | (std::uint32_t{p[3]} << 24); }
+std::uint32_t le16(const std::uint8_t* p) { return read_le16({p, 2}, 0); }
+std::uint32_t le24(const std::uint8_t* p) { return read_le24({p, 3}, 0); }
+std::uint32_t le32(const std::uint8_t* p) { return read_le32({p, 4}, 0); }
 
 bool is_fourcc(const std::uint8_t* p, const char* name) { return std::memcmp(p, name, 4) == 0; }
 

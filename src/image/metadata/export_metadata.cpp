@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "image/byte_order.hpp"
 #include "image/metadata/exif_export.hpp"
 #include "image/metadata/fresh_encoding.hpp"
 #include "image/metadata/icc_profile.hpp"
@@ -53,19 +54,6 @@ Result<void> reserve_more(Bytes& out, std::size_t extra, const char* zh, const c
     return core::ok();
 }
 
-void put_be32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-void put_be16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-void put_le32(Bytes& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-void put_le24(Bytes& out, std::uint32_t v) {
-    for (int shift = 0; shift < 24; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
 void append(Bytes& out, std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 void append(Bytes& out, std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -134,17 +122,17 @@ Result<Bytes> png_block(std::span<const std::uint8_t> profile, const std::option
     BRIVANTA_TRY(const auto compressed, deflate_profile(profile, cancel));
     Bytes block;
     BRIVANTA_TRY_VOID(reserve_more(block, compressed.size() + 21, "ICC块分配失败", "ICC chunk allocation failed"));
-    put_be32(block, static_cast<std::uint32_t>(compressed.size() + 9));
+    append_be(block, static_cast<std::uint32_t>(compressed.size() + 9), 4);
     append(block, std::string_view("iCCPprofile\0\0", 13));
     append(block, compressed);
-    put_be32(block, chunk_crc(std::span(block).subspan(4)));
+    append_be(block, chunk_crc(std::span(block).subspan(4)), 4);
     if (exif) {
         BRIVANTA_TRY_VOID(reserve_more(block, exif->size() + 12, "EXIF块分配失败", "EXIF chunk allocation failed"));
         const std::size_t start = block.size();
-        put_be32(block, static_cast<std::uint32_t>(exif->size()));
+        append_be(block, static_cast<std::uint32_t>(exif->size()), 4);
         append(block, std::string_view("eXIf"));
         append(block, *exif);
-        put_be32(block, chunk_crc(std::span(block).subspan(start + 4)));
+        append_be(block, chunk_crc(std::span(block).subspan(start + 4)), 4);
     }
     return block;
 }
@@ -156,8 +144,8 @@ Result<Bytes> jpeg_block(std::span<const std::uint8_t> profile, const std::optio
         if (exif->size() >= kJpegExifLimit)
             return Error::bad_input({"EXIF白名单超过JPEG单APP1容量", "Supported EXIF exceeds one JPEG APP1 segment"});
         BRIVANTA_TRY_VOID(reserve_more(block, exif->size() + 10, "EXIF分片分配失败", "EXIF segment allocation failed"));
-        put_be16(block, 0xFFE1);
-        put_be16(block, static_cast<std::uint16_t>(exif->size() + 8));
+        append_be(block, 0xFFE1, 2);
+        append_be(block, static_cast<std::uint16_t>(exif->size() + 8), 2);
         append(block, std::string_view("Exif\0\0", 6));
         append(block, *exif);
     }
@@ -167,8 +155,8 @@ Result<Bytes> jpeg_block(std::span<const std::uint8_t> profile, const std::optio
     for (std::size_t i = 0; i < segments; ++i) {
         BRIVANTA_TRY_VOID(check_cancel(cancel));
         const auto piece = profile.subspan(i * kIccPerSegment, std::min(kIccPerSegment, profile.size() - i * kIccPerSegment));
-        put_be16(block, 0xFFE2);
-        put_be16(block, static_cast<std::uint16_t>(piece.size() + 16));
+        append_be(block, 0xFFE2, 2);
+        append_be(block, static_cast<std::uint16_t>(piece.size() + 16), 2);
         append(block, std::string_view("ICC_PROFILE\0", 12));
         block.push_back(static_cast<std::uint8_t>(i + 1));
         block.push_back(static_cast<std::uint8_t>(segments));
@@ -194,14 +182,14 @@ Result<void> write_webp(Bytes& encoded, const FreshEncodingLayout& layout, std::
     BRIVANTA_TRY_VOID(reserve_more(block, profile.size() + pad + 26, "ICC块分配失败", "ICC chunk allocation failed"));
     if (!layout.webp_extended) {
         append(block, std::string_view("VP8X"));
-        put_le32(block, 10);
+        append_le(block, 10, 4);
         block.push_back(static_cast<std::uint8_t>(0x20 | (layout.webp_alpha ? 0x10 : 0)));
         block.insert(block.end(), 3, 0);
-        put_le24(block, width - 1);
-        put_le24(block, height - 1);
+        append_le(block, width - 1, 3);
+        append_le(block, height - 1, 3);
     }
     append(block, std::string_view("ICCP"));
-    put_le32(block, static_cast<std::uint32_t>(profile.size()));
+    append_le(block, static_cast<std::uint32_t>(profile.size()), 4);
     append(block, profile);
     if (pad) block.push_back(0);
     const std::size_t exif_chunk = exif ? exif->size() + (exif->size() & 1) + 8 : 0;
@@ -214,7 +202,7 @@ Result<void> write_webp(Bytes& encoded, const FreshEncodingLayout& layout, std::
         if (encoded.size() + exif_chunk > kMaxEncodedBytes) return too_large_result();
         BRIVANTA_TRY_VOID(reserve_more(encoded, exif_chunk, "EXIF块分配失败", "EXIF chunk allocation failed"));
         append(encoded, std::string_view("EXIF"));
-        put_le32(encoded, static_cast<std::uint32_t>(exif->size()));
+        append_le(encoded, static_cast<std::uint32_t>(exif->size()), 4);
         append(encoded, *exif);
         if (exif->size() & 1) encoded.push_back(0);
         BRIVANTA_TRY_VOID(check_cancel(cancel));

@@ -27,15 +27,15 @@ Result<FreshEncodingLayout> check_png(Bytes b, std::uint32_t width, std::uint32_
     while (at < b.size()) {
         if (cancel.is_cancelled()) return metadata_cancelled();
         if (b.size() - at < 12) return fresh_encoding_error();
-        const std::uint64_t length = load_be32(b, at);
+        const std::uint64_t length = read_be32(b, at);
         if (length > b.size() - at - 12) return fresh_encoding_error();
         const std::size_t end = at + 12 + static_cast<std::size_t>(length);
         if (!header) {
-            if (!tag_is(b, at + 4, "IHDR") || length != 13 || load_be32(b, at + 8) != width || load_be32(b, at + 12) != height ||
+            if (!tag_is(b, at + 4, "IHDR") || length != 13 || read_be32(b, at + 8) != width || read_be32(b, at + 12) != height ||
                 b[at + 16] != 8 || b[at + 17] != 6 || b[at + 18] != 0 || b[at + 19] != 0 || b[at + 20] != 0)
                 return fresh_encoding_error();
             const auto crc = crc32(crc32(0, nullptr, 0), b.data() + at + 4, 17);
-            if (crc != load_be32(b, at + 21)) return fresh_encoding_error();
+            if (crc != read_be32(b, at + 21)) return fresh_encoding_error();
             header = true;
         } else if (tag_is(b, at + 4, "IDAT")) {
             if (length == 0) return fresh_encoding_error();
@@ -60,12 +60,12 @@ Result<FreshEncodingLayout> check_jpeg(Bytes b, std::uint32_t width, std::uint32
     for (int segment = 0;; ++segment) {
         if (segment >= kMaxJpegSegments || b.size() - at < 4 || b[at] != 0xFF) return fresh_encoding_error();
         const std::uint8_t marker = b[at + 1];
-        const std::size_t length = load_be16(b, at + 2);
+        const std::size_t length = read_be16(b, at + 2);
         if (length < 2 || length > b.size() - at - 2) return fresh_encoding_error();
         const std::size_t end = at + 2 + length;
         switch (marker) {
             case 0xC0:
-                if (frame || length != 17 || b[at + 4] != 8 || load_be16(b, at + 5) != height || load_be16(b, at + 7) != width ||
+                if (frame || length != 17 || b[at + 4] != 8 || read_be16(b, at + 5) != height || read_be16(b, at + 7) != width ||
                     b[at + 9] != 3)
                     return fresh_encoding_error();
                 frame = true;
@@ -89,9 +89,9 @@ Result<FreshEncodingLayout> check_jpeg(Bytes b, std::uint32_t width, std::uint32
 }
 
 Result<FreshEncodingLayout> check_bmp(Bytes b, std::uint32_t width, std::uint32_t height) {
-    if (b.size() <= 53 || b[0] != 'B' || b[1] != 'M' || load_le32(b, 2) != b.size() || load_le32(b, 10) != 54 ||
-        load_le32(b, 14) != 40 || load_le32(b, 18) != width || static_cast<std::int32_t>(load_le32(b, 22)) <= 0 ||
-        load_le32(b, 22) != height || load_le16(b, 26) != 1 || load_le16(b, 28) != 24 || load_le32(b, 30) != 0 || load_le32(b, 46) != 0)
+    if (b.size() <= 53 || b[0] != 'B' || b[1] != 'M' || read_le32(b, 2) != b.size() || read_le32(b, 10) != 54 ||
+        read_le32(b, 14) != 40 || read_le32(b, 18) != width || static_cast<std::int32_t>(read_le32(b, 22)) <= 0 ||
+        read_le32(b, 22) != height || read_le16(b, 26) != 1 || read_le16(b, 28) != 24 || read_le32(b, 30) != 0 || read_le32(b, 46) != 0)
         return fresh_encoding_error();
     const std::uint64_t row = (std::uint64_t{width} * 3 + 3) / 4 * 4;
     if (b.size() != 54 + row * height) return fresh_encoding_error();
@@ -106,7 +106,7 @@ struct Chunk {
 
 std::optional<Chunk> webp_chunk(Bytes b, std::size_t at) {
     if (b.size() < at + 8) return std::nullopt;
-    const std::uint64_t size = load_le32(b, at + 4);
+    const std::uint64_t size = read_le32(b, at + 4);
     const std::uint64_t padded = size + (size & 1);
     if (padded > b.size() - at - 8) return std::nullopt;
     if ((size & 1) && b[at + 8 + size] != 0) return std::nullopt;
@@ -114,14 +114,14 @@ std::optional<Chunk> webp_chunk(Bytes b, std::size_t at) {
 }
 
 Result<FreshEncodingLayout> check_webp(Bytes b, std::uint32_t width, std::uint32_t height) {
-    if (b.size() < 25 || !tag_is(b, 0, "RIFF") || !tag_is(b, 8, "WEBP") || std::uint64_t{load_le32(b, 4)} + 8 != b.size())
+    if (b.size() < 25 || !tag_is(b, 0, "RIFF") || !tag_is(b, 8, "WEBP") || std::uint64_t{read_le32(b, 4)} + 8 != b.size())
         return fresh_encoding_error();
     FreshEncodingLayout layout{12};
     bool alpha_flag = false;
     std::size_t at = 12;
     if (tag_is(b, 12, "VP8X")) {
-        if (b.size() < 43 || load_le32(b, 16) != 10 || (b[20] & ~0x10) != 0 || b[21] != 0 || b[22] != 0 || b[23] != 0 ||
-            load_le24(b, 24) + 1 != width || load_le24(b, 27) + 1 != height)
+        if (b.size() < 43 || read_le32(b, 16) != 10 || (b[20] & ~0x10) != 0 || b[21] != 0 || b[22] != 0 || b[23] != 0 ||
+            read_le24(b, 24) + 1 != width || read_le24(b, 27) + 1 != height)
             return fresh_encoding_error();
         layout = {30, true, false};
         alpha_flag = (b[20] & 0x10) != 0;
@@ -150,11 +150,11 @@ Result<FreshEncodingLayout> check_webp(Bytes b, std::uint32_t width, std::uint32
         const bool shown = ((tag >> 4) & 1) != 0;
         const std::uint32_t partition = tag >> 5;
         if (!key_frame || version > 3 || !shown || partition < 1 || partition > chunk->size - 10 || b[data + 3] != 0x9D ||
-            b[data + 4] != 0x01 || b[data + 5] != 0x2A || load_le16(b, data + 6) != width || load_le16(b, data + 8) != height)
+            b[data + 4] != 0x01 || b[data + 5] != 0x2A || read_le16(b, data + 6) != width || read_le16(b, data + 8) != height)
             return fresh_encoding_error();
     } else if (tag_is(b, at, "VP8L")) {
         if (alph || chunk->size < 5 || b[data] != 0x2F) return fresh_encoding_error();
-        const std::uint32_t header = load_le32(b, data + 1);
+        const std::uint32_t header = read_le32(b, data + 1);
         if ((header >> 29) != 0 || (header & 0x3FFF) + 1 != width || ((header >> 14) & 0x3FFF) + 1 != height)
             return fresh_encoding_error();
         uses_alpha = ((header >> 28) & 1) != 0;

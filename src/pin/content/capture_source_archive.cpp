@@ -10,6 +10,7 @@
 
 #include "core/file_io/atomic_write.hpp"
 #include "core/file_io/bounded_read.hpp"
+#include "image/byte_order.hpp"
 #include "image/byte_writer.hpp"
 #include "image/encoders/png.hpp"
 #include "pin/workspace/ids.hpp"
@@ -35,24 +36,6 @@ constexpr std::size_t kMaxDirectoryBytes = 65'536;
 constexpr std::uint64_t kMaxArchiveFileBytes = 1ULL << 30;
 
 core::Error fault(std::string_view zh) { return workspace_fault(zh); }
-
-void put_le16(Bytes& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void put_le32(Bytes& out, std::uint32_t value) {
-    put_le16(out, value & 0xFFFF);
-    put_le16(out, value >> 16);
-}
-void put_be32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-std::uint32_t le16(ByteView bytes, std::size_t at) { return bytes[at] | static_cast<std::uint32_t>(bytes[at + 1]) << 8; }
-std::uint32_t le32(ByteView bytes, std::size_t at) { return le16(bytes, at) | le16(bytes, at + 2) << 16; }
-std::uint32_t be32(ByteView bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-}
 
 std::uint32_t crc_of(std::uint32_t crc, ByteView bytes) {
     return static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
@@ -93,43 +76,43 @@ core::Result<Bytes> build_zip(const std::vector<ZipEntry>& entries) {
         const std::uint32_t crc = crc_of(0, entry.data);
         const auto offset = static_cast<std::uint32_t>(zip.size());
         const auto write_common = [&](Bytes& out) {
-            put_le16(out, 20);  // version needed
-            put_le16(out, 0);   // flags
-            put_le16(out, 8);   // deflate
-            put_le16(out, 0);   // time
-            put_le16(out, kDosDate);
-            put_le32(out, crc);
-            put_le32(out, static_cast<std::uint32_t>(packed.size()));
-            put_le32(out, static_cast<std::uint32_t>(entry.data.size()));
-            put_le16(out, static_cast<std::uint32_t>(entry.name.size()));
-            put_le16(out, 0);  // extra
+            image::append_le(out, 20, 2);  // version needed
+            image::append_le(out, 0, 2);   // flags
+            image::append_le(out, 8, 2);   // deflate
+            image::append_le(out, 0, 2);   // time
+            image::append_le(out, kDosDate, 2);
+            image::append_le(out, crc, 4);
+            image::append_le(out, static_cast<std::uint32_t>(packed.size()), 4);
+            image::append_le(out, static_cast<std::uint32_t>(entry.data.size()), 4);
+            image::append_le(out, static_cast<std::uint32_t>(entry.name.size()), 2);
+            image::append_le(out, 0, 2);  // extra
         };
-        put_le32(zip, kLocalSignature);
+        image::append_le(zip, kLocalSignature, 4);
         write_common(zip);
         zip.insert(zip.end(), entry.name.begin(), entry.name.end());
         zip.insert(zip.end(), packed.begin(), packed.end());
-        put_le32(directory, kCentralSignature);
-        put_le16(directory, 20);  // version made by
+        image::append_le(directory, kCentralSignature, 4);
+        image::append_le(directory, 20, 2);  // version made by
         write_common(directory);
-        put_le16(directory, 0);  // comment
-        put_le16(directory, 0);  // disk
-        put_le16(directory, 0);  // internal attributes
-        put_le32(directory, 0);  // external attributes
-        put_le32(directory, offset);
+        image::append_le(directory, 0, 2);  // comment
+        image::append_le(directory, 0, 2);  // disk
+        image::append_le(directory, 0, 2);  // internal attributes
+        image::append_le(directory, 0, 4);  // external attributes
+        image::append_le(directory, offset, 4);
         directory.insert(directory.end(), entry.name.begin(), entry.name.end());
         if (zip.size() > kMaxArchiveZipBytes)
             return std::unexpected(fault("压缩截图采样资源超过256 MiB上下文预算"));
     }
     const auto directory_offset = static_cast<std::uint32_t>(zip.size());
     zip.insert(zip.end(), directory.begin(), directory.end());
-    put_le32(zip, kEndSignature);
-    put_le16(zip, 0);
-    put_le16(zip, 0);
-    put_le16(zip, static_cast<std::uint32_t>(entries.size()));
-    put_le16(zip, static_cast<std::uint32_t>(entries.size()));
-    put_le32(zip, static_cast<std::uint32_t>(directory.size()));
-    put_le32(zip, directory_offset);
-    put_le16(zip, 0);
+    image::append_le(zip, kEndSignature, 4);
+    image::append_le(zip, 0, 2);
+    image::append_le(zip, 0, 2);
+    image::append_le(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    image::append_le(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    image::append_le(zip, static_cast<std::uint32_t>(directory.size()), 4);
+    image::append_le(zip, directory_offset, 4);
+    image::append_le(zip, 0, 2);
     if (zip.size() > kMaxArchiveZipBytes) return std::unexpected(fault("压缩截图采样资源超过256 MiB上下文预算"));
     return zip;
 }
@@ -139,10 +122,10 @@ Bytes lm_chunks(ByteView zip) {
     out.reserve(zip.size() + (zip.size() / kArchiveChunkBytes + 1) * 12);
     for (std::size_t at = 0; at < zip.size(); at += kArchiveChunkBytes) {
         const ByteView data = zip.subspan(at, std::min(kArchiveChunkBytes, zip.size() - at));
-        put_be32(out, static_cast<std::uint32_t>(data.size()));
+        image::append_be(out, static_cast<std::uint32_t>(data.size()), 4);
         out.insert(out.end(), kChunkType.begin(), kChunkType.end());
         out.insert(out.end(), data.begin(), data.end());
-        put_be32(out, crc_of(crc_of(0, kChunkType), data));
+        image::append_be(out, crc_of(crc_of(0, kChunkType), data), 4);
     }
     return out;
 }
@@ -179,7 +162,7 @@ core::Result<Bytes> collect_zip_stream(ByteView file) {
     std::size_t at = 8;
     while (true) {
         if (file.size() - at < 8) return std::unexpected(fault("PNG来源分片被截断"));
-        const std::uint64_t length = be32(file, at);
+        const std::uint64_t length = image::read_be32(file, at);
         const ByteView type = file.subspan(at + 4, 4);
         const std::uint64_t data_at = at + 8;
         if (data_at + length + 4 > file.size()) return std::unexpected(fault("PNG来源分片被截断"));
@@ -188,7 +171,7 @@ core::Result<Bytes> collect_zip_stream(ByteView file) {
                 return std::unexpected(fault("截图私有来源分片数量或尺寸超限"));
             if (zip.size() + length > kMaxArchiveZipBytes) return std::unexpected(fault("截图来源归档超过解压预算"));
             const ByteView data = file.subspan(data_at, length);
-            if (crc_of(crc_of(0, type), data) != be32(file, data_at + length))
+            if (crc_of(crc_of(0, type), data) != image::read_be32(file, data_at + length))
                 return std::unexpected(fault("截图来源私有PNG分片CRC不一致"));
             zip.insert(zip.end(), data.begin(), data.end());
             ++chunks;
@@ -209,11 +192,11 @@ core::Result<std::vector<Entry>> check_zip_layout(ByteView zip, const CaptureSou
     const std::size_t planes = metadata.planes.size();
     if (zip.size() < kEndRecord) return std::unexpected(fault("截图来源ZIP尾部不完整"));
     const std::size_t end = zip.size() - kEndRecord;
-    if (le32(zip, end) != kEndSignature || le16(zip, end + 4) != 0 || le16(zip, end + 6) != 0 || planes > 64 ||
-        le16(zip, end + 8) != planes + 1 || le16(zip, end + 10) != planes + 1 || le16(zip, end + 20) != 0)
+    if (image::read_le32(zip, end) != kEndSignature || image::read_le16(zip, end + 4) != 0 || image::read_le16(zip, end + 6) != 0 || planes > 64 ||
+        image::read_le16(zip, end + 8) != planes + 1 || image::read_le16(zip, end + 10) != planes + 1 || image::read_le16(zip, end + 20) != 0)
         return std::unexpected(fault("截图来源ZIP目录数量、多盘或comment无效"));
-    const std::uint64_t directory_size = le32(zip, end + 12);
-    const std::uint64_t directory_offset = le32(zip, end + 16);
+    const std::uint64_t directory_size = image::read_le32(zip, end + 12);
+    const std::uint64_t directory_offset = image::read_le32(zip, end + 16);
     if (directory_size > kMaxDirectoryBytes || directory_offset + directory_size != end)
         return std::unexpected(fault("截图来源ZIP目录范围无效或超出64KiB"));
     std::vector<Entry> entries;
@@ -221,13 +204,13 @@ core::Result<std::vector<Entry>> check_zip_layout(ByteView zip, const CaptureSou
     std::uint64_t local = 0;
     for (std::size_t i = 0; i <= planes; ++i) {
         if (at + kCentralHeader > end) return std::unexpected(fault("截图来源ZIP目录项头超出边界"));
-        const std::uint32_t flags = le16(zip, at + 8);
-        const std::uint32_t name_length = le16(zip, at + 28);
-        if (le32(zip, at) != kCentralSignature || (flags & ~0x0806U) != 0 || le16(zip, at + 6) > 20 ||
-            le16(zip, at + 10) != 8 || name_length > 64 || le16(zip, at + 30) != 0 || le16(zip, at + 32) != 0 ||
-            at + kCentralHeader + name_length > end || le16(zip, at + 34) != 0 || le32(zip, at + 42) != local)
+        const std::uint32_t flags = image::read_le16(zip, at + 8);
+        const std::uint32_t name_length = image::read_le16(zip, at + 28);
+        if (image::read_le32(zip, at) != kCentralSignature || (flags & ~0x0806U) != 0 || image::read_le16(zip, at + 6) > 20 ||
+            image::read_le16(zip, at + 10) != 8 || name_length > 64 || image::read_le16(zip, at + 30) != 0 || image::read_le16(zip, at + 32) != 0 ||
+            at + kCentralHeader + name_length > end || image::read_le16(zip, at + 34) != 0 || image::read_le32(zip, at + 42) != local)
             return std::unexpected(fault("截图来源ZIP目录项、压缩、加密或local范围无效"));
-        const Entry entry{.crc = le32(zip, at + 16), .packed = le32(zip, at + 20), .size = le32(zip, at + 24)};
+        const Entry entry{.crc = image::read_le32(zip, at + 16), .packed = image::read_le32(zip, at + 20), .size = image::read_le32(zip, at + 24)};
         const std::uint64_t want = i == 0 ? 0 : std::uint64_t{metadata.planes[i - 1][2]} * metadata.planes[i - 1][3] * 4;
         if (i == 0 ? entry.size > kMaxSourceDescriptionBytes : entry.size != want)
             return std::unexpected(fault("截图来源ZIP声明解压尺寸与有界元数据/平面不符"));
@@ -237,9 +220,9 @@ core::Result<std::vector<Entry>> check_zip_layout(ByteView zip, const CaptureSou
         if (local + kLocalHeader > directory_offset) return std::unexpected(fault("截图来源ZIP local头越过目录"));
         const std::size_t l = static_cast<std::size_t>(local);
         const std::uint64_t local_end = local + kLocalHeader + name_length + entry.packed;
-        if (le32(zip, l) != kLocalSignature || le16(zip, l + 4) > 20 || le16(zip, l + 6) != flags ||
-            le16(zip, l + 8) != 8 || le32(zip, l + 14) != entry.crc || le32(zip, l + 18) != entry.packed ||
-            le32(zip, l + 22) != entry.size || le16(zip, l + 26) != name_length || le16(zip, l + 28) != 0 ||
+        if (image::read_le32(zip, l) != kLocalSignature || image::read_le16(zip, l + 4) > 20 || image::read_le16(zip, l + 6) != flags ||
+            image::read_le16(zip, l + 8) != 8 || image::read_le32(zip, l + 14) != entry.crc || image::read_le32(zip, l + 18) != entry.packed ||
+            image::read_le32(zip, l + 22) != entry.size || image::read_le16(zip, l + 26) != name_length || image::read_le16(zip, l + 28) != 0 ||
             local_end > directory_offset)
             return std::unexpected(fault("截图来源ZIP local像素段、尺寸或CRC与目录不一致"));
         if (std::memcmp(&zip[l + kLocalHeader], name.data(), name_length) != 0)
