@@ -4,8 +4,11 @@ find_program(LUMETRA_CCACHE ccache)
 if(LUMETRA_CCACHE)
     # Paths are hashed relative to the checkout, so a fresh clone elsewhere (as CI makes) still
     # hits the cache; only debug-info paths of cached objects may then name the other checkout.
+    # The checkout is this file's parent folder, not the project's source folder: the fuzz build
+    # is a project of its own under tests/fuzz that compiles the sources under src/.
+    cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH LUMETRA_CHECKOUT)
     set(LUMETRA_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env
-        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1 "${LUMETRA_CCACHE}")
+        "CCACHE_BASEDIR=${LUMETRA_CHECKOUT}" CCACHE_NOHASHDIR=1 "${LUMETRA_CCACHE}")
     set(CMAKE_C_COMPILER_LAUNCHER ${LUMETRA_CCACHE_LAUNCHER})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${LUMETRA_CCACHE_LAUNCHER})
 endif()
