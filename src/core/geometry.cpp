@@ -23,6 +23,12 @@ RectF bounds_of(const Range& points) {
 
 }  // namespace
 
+bool contains(const Rect<std::int32_t>& rect, Point<std::int32_t> point) {
+    return point.x >= rect.x && point.y >= rect.y &&
+           std::int64_t{point.x} < std::int64_t{rect.x} + rect.width &&
+           std::int64_t{point.y} < std::int64_t{rect.y} + rect.height;
+}
+
 bool fits_within(const Rect<std::uint32_t>& rect, std::uint32_t width, std::uint32_t height) {
     // 64-bit sums: an x of 4294967295 must not wrap round to a small right edge.
     const std::uint64_t right = std::uint64_t{rect.x} + rect.width;

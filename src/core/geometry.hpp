@@ -60,6 +60,10 @@ using DesktopRect = Rect<std::int32_t, std::uint32_t>;
 // and bottom edges (computed without wrapping) inside `width` × `height`.
 bool fits_within(const Rect<std::uint32_t>& rect, std::uint32_t width, std::uint32_t height);
 
+// Whether a signed rectangle holds a point: left and top edges inside, right and bottom outside,
+// the far edges computed without wrapping.
+bool contains(const Rect<std::int32_t>& rect, Point<std::int32_t> point);
+
 // Where two unsigned rectangles meet; none when they only touch or miss. Edges are computed in
 // 64 bits and a far edge beyond 2^32 − 1 counts as 2^32 − 1, so no sum wraps.
 std::optional<Rect<std::uint32_t>> intersect(const Rect<std::uint32_t>& a, const Rect<std::uint32_t>& b);

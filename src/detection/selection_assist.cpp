@@ -110,10 +110,7 @@ std::vector<WindowTarget> list_window_targets(platform::WindowSystem& windows,
 const WindowTarget* window_target_at(std::span<const WindowTarget> targets,
                                      core::Point<std::int32_t> point) {
     for (const auto& target : targets) {
-        const auto& r = target.rect;
-        if (point.x >= r.x && point.y >= r.y && std::int64_t{point.x} < std::int64_t{r.x} + r.width &&
-            std::int64_t{point.y} < std::int64_t{r.y} + r.height)
-            return &target;
+        if (core::contains(target.rect, point)) return &target;
     }
     return nullptr;
 }
