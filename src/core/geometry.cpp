@@ -29,6 +29,22 @@ bool contains(const Rect<std::int32_t>& rect, Point<std::int32_t> point) {
            std::int64_t{point.y} < std::int64_t{rect.y} + rect.height;
 }
 
+bool contains(const Rect<std::int32_t>& outer, const Rect<std::int32_t>& inner) {
+    return inner.width > 0 && inner.height > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+           std::int64_t{inner.x} + inner.width <= std::int64_t{outer.x} + outer.width &&
+           std::int64_t{inner.y} + inner.height <= std::int64_t{outer.y} + outer.height;
+}
+
+std::optional<Rect<std::int32_t>> intersect(const Rect<std::int32_t>& a, const Rect<std::int32_t>& b) {
+    const std::int64_t left = std::max(a.x, b.x);
+    const std::int64_t top = std::max(a.y, b.y);
+    const std::int64_t right = std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
+    const std::int64_t bottom = std::min(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
+    if (right <= left || bottom <= top) return std::nullopt;
+    return Rect<std::int32_t>{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                              static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
+}
+
 bool fits_within(const Rect<std::uint32_t>& rect, std::uint32_t width, std::uint32_t height) {
     // 64-bit sums: an x of 4294967295 must not wrap round to a small right edge.
     const std::uint64_t right = std::uint64_t{rect.x} + rect.width;

@@ -63,6 +63,10 @@ bool fits_within(const Rect<std::uint32_t>& rect, std::uint32_t width, std::uint
 // Whether a signed rectangle holds a point: left and top edges inside, right and bottom outside,
 // the far edges computed without wrapping.
 bool contains(const Rect<std::int32_t>& rect, Point<std::int32_t> point);
+// Whether `inner` lies wholly inside `outer` (an empty `inner` never does).
+bool contains(const Rect<std::int32_t>& outer, const Rect<std::int32_t>& inner);
+// Where two signed rectangles meet; none when they only touch or miss.
+std::optional<Rect<std::int32_t>> intersect(const Rect<std::int32_t>& a, const Rect<std::int32_t>& b);
 
 // Where two unsigned rectangles meet; none when they only touch or miss. Edges are computed in
 // 64 bits and a far edge beyond 2^32 − 1 counts as 2^32 − 1, so no sum wraps.

@@ -24,32 +24,9 @@ core::Error text_error(std::string_view text) {
     return core::Error::untranslated(core::ErrorKind::bad_input, std::string(text));
 }
 
-core::Rect<std::int32_t> intersect(const core::Rect<std::int32_t>& a, const core::Rect<std::int32_t>& b) {
-    const std::int64_t left = std::max(a.x, b.x);
-    const std::int64_t top = std::max(a.y, b.y);
-    const std::int64_t right = std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
-    const std::int64_t bottom = std::min(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
-    if (right <= left || bottom <= top) return {};
-    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
-            static_cast<std::int32_t>(bottom - top)};
-}
+}  // namespace
 
-bool holds(const core::Rect<std::int32_t>& r, core::Point<std::int32_t> p) {
-    return r.width > 0 && r.height > 0 && p.x >= r.x && p.y >= r.y &&
-           std::int64_t{p.x} < std::int64_t{r.x} + r.width && std::int64_t{p.y} < std::int64_t{r.y} + r.height;
-}
-
-bool overlaps(const core::Rect<std::int32_t>& a, const core::Rect<std::int32_t>& b) {
-    return intersect(a, b).width > 0;
-}
-
-bool contains_rect(const core::Rect<std::int32_t>& outer, const core::Rect<std::int32_t>& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y &&
-           std::int64_t{inner.x} + inner.width <= std::int64_t{outer.x} + outer.width &&
-           std::int64_t{inner.y} + inner.height <= std::int64_t{outer.y} + outer.height;
-}
-
-std::size_t utf16_units(const std::string& text) {
+std::size_t utf16_units(std::string_view text) {
     std::size_t units = 0;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -58,6 +35,8 @@ std::size_t utf16_units(const std::string& text) {
     }
     return units;
 }
+
+namespace {
 
 core::Result<platform::AccessibleFamily> read_family(const TextQueryContext& context, const ProbeBudget& budget,
                                                      const platform::AccessibleRef& element, std::size_t children) {
@@ -114,8 +93,8 @@ core::Result<std::vector<TextCandidate>> walk_controls_at_point(const TextQueryC
             ++budget.nodes_visited;
             const auto on_canvas = window_rect_on_canvas(desktop, screen_edges(child.extents));
             if (!on_canvas || child.offscreen) continue;
-            const auto clipped = intersect(*on_canvas, clip);
-            if (!holds(clipped, point)) continue;
+            const auto clipped = core::intersect(*on_canvas, clip).value_or(core::Rect<std::int32_t>{});
+            if (!core::contains(clipped, point)) continue;
             if (child.process_id == context.own_process)
                 return std::unexpected(text_error(kSubtreeOwnOverlayText));
             if (!winner || clipped.area() < winner->clipped.area())
@@ -140,11 +119,11 @@ core::Result<std::optional<std::string>> read_selection_control_text(const TextQ
     // The one window that shows the whole selection, unobstructed by any window above it.
     const WindowTarget* source = nullptr;
     for (const auto& target : targets) {
-        if (contains_rect(target.rect, selection)) {
+        if (core::contains(target.rect, selection)) {
             source = &target;
             break;
         }
-        if (overlaps(target.rect, selection)) return std::nullopt;
+        if (core::intersect(target.rect, selection)) return std::nullopt;
     }
     if (!source) return std::nullopt;
 

@@ -41,6 +41,9 @@ core::Result<std::vector<TextCandidate>> walk_controls_at_point(const TextQueryC
                                                                 core::Point<std::int32_t> screen_point,
                                                                 ProbeBudget& budget);
 
+// UTF-16 code units of UTF-8 text, the measure of the text limits.
+std::size_t utf16_units(std::string_view text);
+
 // Nothing for a blank text, the text unchanged otherwise; an error past 16384 UTF-16 units.
 core::Result<std::optional<std::string>> check_control_text_length(std::string text);
 

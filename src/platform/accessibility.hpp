@@ -90,6 +90,15 @@ struct AccessibleFamily {
     std::vector<AccessibleInfo> children;
 };
 
+// One line of an element's text: character offsets [start, end) and its characters, the line
+// break included when the text has one.
+struct AccessibleTextLine {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::string text;
+    friend bool operator==(const AccessibleTextLine&, const AccessibleTextLine&) = default;
+};
+
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
@@ -107,6 +116,26 @@ public:
     // unless that is blank, else its value, else nothing. A password field yields nothing.
     virtual core::Result<std::optional<std::string>> element_text(const AccessibleRef& element,
                                                                   std::size_t max_characters) = 0;
+
+    // The element's text by lines (the design's TextPattern). Whether it offers one; a password
+    // field offers none.
+    virtual core::Result<bool> has_text_lines(const AccessibleRef& element) = 0;
+    // The line under a screen point: the line of the character there, or of the nearest caret
+    // position the application reports; none when it reports none.
+    virtual core::Result<std::optional<AccessibleTextLine>> text_line_at_point(const AccessibleRef& element,
+                                                                               std::int32_t x, std::int32_t y) = 0;
+    // The line after `line`; none at the end of the text.
+    virtual core::Result<std::optional<AccessibleTextLine>> next_text_line(const AccessibleRef& element,
+                                                                           const AccessibleTextLine& line) = 0;
+    // The caret offset at a screen point, as the application places it; none when it reports none.
+    virtual core::Result<std::optional<std::int32_t>> text_offset_at_point(const AccessibleRef& element,
+                                                                           std::int32_t x, std::int32_t y) = 0;
+    // Where characters [start, end) lie on screen; none when the application gives no extents.
+    virtual core::Result<std::optional<PhysicalRect>> text_range_extents(const AccessibleRef& element,
+                                                                         std::int32_t start, std::int32_t end) = 0;
+    // The element's value text (the design's ValuePattern); none without one. A password field
+    // yields nothing.
+    virtual core::Result<std::optional<std::string>> element_value(const AccessibleRef& element) = 0;
 };
 
 // The text of a failed accessibility call: "AT-SPI <call> 失败（<library code>）".

@@ -10,6 +10,7 @@
 #include "detection/control_text.hpp"
 #include "detection/hover_query.hpp"
 #include "detection/selection_assist.hpp"
+#include "detection/region_text.hpp"
 #include "platform/accessibility.hpp"
 #include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
@@ -67,7 +68,7 @@ core::Result<ControlProbeResult> hover(const Form& form, const std::string& cont
 
 TEST(ControlProbeDisplay, SnapsToTheButtonLineEditAndListItemOfAQtForm) {
     Form form("Lumetra Qt form");
-    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.size() == 5);
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("item"));
     for (const char* control : {"button", "edit", "item"}) {
         // The application may still be registering with the accessibility bus at first.
         core::Result<ControlProbeResult> result = hover(form, control);
@@ -85,7 +86,7 @@ TEST(ControlProbeDisplay, SnapsToTheButtonLineEditAndListItemOfAQtForm) {
 
 TEST(ControlProbeDisplay, TheLineEditGivesItsTextAndThePasswordFieldNothing) {
     Form form("Lumetra text form");
-    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.size() == 5);
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("item"));
     const std::vector<WindowTarget> targets{form.target};
     core::Result<std::optional<std::string>> text = std::nullopt;
     for (int i = 0; i < 40; ++i) {
@@ -98,6 +99,24 @@ TEST(ControlProbeDisplay, TheLineEditGivesItsTextAndThePasswordFieldNothing) {
     const auto password = read_selection_control_text(kDesktop, targets, form.rects.at("password"));
     ASSERT_TRUE(password) << password.error().message().zh;
     EXPECT_FALSE(password->has_value());
+}
+
+TEST(ControlProbeDisplay, RegionTextReadsTheLinesOfATextArea) {
+    Form form("Lumetra notes form");
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("notes"));
+    const std::vector<WindowTarget> targets{form.target};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40 && lines.size() < 3; ++i) {
+        const auto blocks = read_region_text(kDesktop, targets, form.rects.at("notes"));
+        ASSERT_TRUE(blocks) << blocks.error().message().zh;
+        lines.clear();
+        for (const auto& block : *blocks) {
+            EXPECT_TRUE(core::contains(form.rects.at("notes"), block.rect)) << block.text;
+            lines.push_back(block.text);
+        }
+        if (lines.size() < 3) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second line", "third line"}));
 }
 
 // The first element of `type` in the window's tree, breadth first, in screen pixels.
@@ -166,7 +185,7 @@ void await_tree(const Form& form) {
 
 TEST(ControlProbeDisplay, AStoppedApplicationCostsAtMostTheBudgetAndLeavesTheWindow) {
     Form form("Lumetra stopped form");
-    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.size() == 5);
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("item"));
     await_tree(form);
     ASSERT_TRUE(form.process->kill(SIGSTOP));
     auto context = open_probe_context(platform::window_system());
@@ -188,7 +207,7 @@ TEST(ControlProbeDisplay, AStoppedApplicationCostsAtMostTheBudgetAndLeavesTheWin
 
 TEST(ControlProbeDisplay, TenThousandLabelsStayWithinTheNodeCap) {
     Form form("Lumetra large form", 10'000);
-    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.size() == 5);
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("item"));
     await_tree(form);
     auto context = open_probe_context(platform::window_system());
     ASSERT_TRUE(context);

@@ -27,6 +27,14 @@ public:
         std::vector<std::string> children;
         // Extents the node reports when its own children are read (it moved meanwhile).
         std::optional<platform::PhysicalRect> moved_to;
+        // Text by lines: each line's characters (its break included) and where it shows. Offsets
+        // count bytes (the tests' texts are ASCII).
+        struct Line {
+            std::string text;
+            platform::PhysicalRect rect;
+        };
+        std::vector<Line> lines;
+        bool stuck_cursor = false;  // the next line is the same line again
     };
 
     std::map<std::string, Node> nodes;
@@ -71,7 +79,78 @@ public:
         return node.text->substr(0, max_characters);  // the tests' texts are ASCII
     }
 
+    core::Result<bool> has_text_lines(const platform::AccessibleRef& element) override {
+        const Node& node = nodes.at(element->key());
+        return !node.password && !node.lines.empty();
+    }
+
+    core::Result<std::optional<platform::AccessibleTextLine>> text_line_at_point(const platform::AccessibleRef& element,
+                                                                                 std::int32_t, std::int32_t y) override {
+        const auto index = line_index_at(element->key(), y);
+        if (!index) return std::nullopt;
+        return line(element->key(), *index);
+    }
+
+    core::Result<std::optional<platform::AccessibleTextLine>> next_text_line(
+        const platform::AccessibleRef& element, const platform::AccessibleTextLine& current) override {
+        const Node& node = nodes.at(element->key());
+        for (std::size_t i = 0; i < node.lines.size(); ++i) {
+            if (line(element->key(), i).start != current.start) continue;
+            if (node.stuck_cursor) return current;
+            if (i + 1 == node.lines.size()) return std::nullopt;
+            return line(element->key(), i + 1);
+        }
+        return std::nullopt;
+    }
+
+    // A caret before the first character left of a line, after its last one right of it.
+    core::Result<std::optional<std::int32_t>> text_offset_at_point(const platform::AccessibleRef& element,
+                                                                   std::int32_t x, std::int32_t y) override {
+        const auto index = line_index_at(element->key(), y);
+        if (!index) return std::nullopt;
+        const auto l = line(element->key(), *index);
+        const auto& rect = nodes.at(element->key()).lines[*index].rect;
+        std::int32_t chars = l.end - l.start;
+        if (!l.text.empty() && l.text.back() == '\n') --chars;
+        if (x <= rect.x) return l.start;
+        if (x >= rect.x + rect.width - 1) return l.start + chars;
+        return l.start + static_cast<std::int32_t>(std::int64_t{x - rect.x} * chars / rect.width);
+    }
+
+    core::Result<std::optional<platform::PhysicalRect>> text_range_extents(const platform::AccessibleRef& element,
+                                                                           std::int32_t start, std::int32_t) override {
+        const Node& node = nodes.at(element->key());
+        for (std::size_t i = 0; i < node.lines.size(); ++i)
+            if (line(element->key(), i).start == start) return node.lines[i].rect;
+        return std::nullopt;
+    }
+
+    core::Result<std::optional<std::string>> element_value(const platform::AccessibleRef& element) override {
+        const Node& node = nodes.at(element->key());
+        if (node.password || !node.lines.empty()) return std::nullopt;
+        return node.text;
+    }
+
 private:
+    platform::AccessibleTextLine line(const std::string& key, std::size_t index) const {
+        const auto& lines = nodes.at(key).lines;
+        std::int32_t start = 0;
+        for (std::size_t i = 0; i < index; ++i) start += static_cast<std::int32_t>(lines[i].text.size());
+        return {start, start + static_cast<std::int32_t>(lines[index].text.size()), lines[index].text};
+    }
+
+    std::optional<std::size_t> line_index_at(const std::string& key, std::int32_t y) const {
+        const Node& node = nodes.at(key);
+        if (node.password) return std::nullopt;
+        // Like a text widget placing a caret: the line at that height, else the nearest one.
+        if (node.lines.empty()) return std::nullopt;
+        for (std::size_t i = 0; i < node.lines.size(); ++i) {
+            const auto& r = node.lines[i].rect;
+            if (y < r.y + r.height) return i;
+        }
+        return node.lines.size() - 1;
+    }
+
     struct Element final : platform::AccessibleElement {
         explicit Element(std::string k) : name(std::move(k)) {}
         const std::string& key() const override { return name; }

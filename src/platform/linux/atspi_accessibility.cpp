@@ -27,6 +27,8 @@ template <class T> struct GObjectHolder {
     explicit GObjectHolder(T* owned) : object(owned) {}
     GObjectHolder(const GObjectHolder&) = delete;
     GObjectHolder& operator=(const GObjectHolder&) = delete;
+    GObjectHolder(GObjectHolder&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
+    GObjectHolder& operator=(GObjectHolder&&) = delete;
     ~GObjectHolder() {
         if (object) g_object_unref(object);
     }
@@ -190,6 +192,70 @@ AtspiAccessible* accessible_of(const AccessibleRef& element) {
     return static_cast<const AtspiElement&>(*element).accessible();
 }
 
+// The element's text interface, or none for an element without one and for a password field.
+// Locked by the caller.
+core::Result<GObjectHolder<AtspiText>> text_of(AtspiAccessible* accessible) {
+    GErrorHolder error;
+    const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
+    if (error.failed()) return std::unexpected(error.as_error("GetRole"));
+    if (role == ATSPI_ROLE_PASSWORD_TEXT) return GObjectHolder<AtspiText>(nullptr);
+    return GObjectHolder<AtspiText>(atspi_accessible_get_text_iface(accessible));
+}
+
+core::Result<std::optional<AccessibleTextLine>> line_at_offset(AtspiText* text, gint offset) {
+    GErrorHolder error;
+    // The line-start boundary call rather than the newer granularity one: Qt's bridge answers
+    // only the former, and GTK both.
+    AtspiTextRange* range = atspi_text_get_text_at_offset(text, offset, ATSPI_TEXT_BOUNDARY_LINE_START, error.out());
+    if (error.failed()) return std::unexpected(error.as_error("GetTextAtOffset"));
+    if (!range) return std::nullopt;
+    std::optional<AccessibleTextLine> line;
+    if (range->end_offset > range->start_offset)
+        line = AccessibleTextLine{range->start_offset, range->end_offset, range->content ? range->content : ""};
+    g_boxed_free(ATSPI_TYPE_TEXT_RANGE, range);
+    return line;
+}
+
+// The line after `line`. A toolkit that leaves the line break out of its line (Qt) answers the
+// break's offset with the same line, so the offset after the break is asked next.
+core::Result<std::optional<AccessibleTextLine>> line_after(AtspiText* text, const AccessibleTextLine& line) {
+    for (gint offset = line.end; offset <= line.end + 1; ++offset) {
+        BRIVANTA_TRY(auto next, line_at_offset(text, offset));
+        if (!next) return std::nullopt;
+        if (next->start > line.start) return next;
+    }
+    return std::nullopt;
+}
+
+// Some toolkits (Qt's text areas among them) place no caret for a screen point. Their lines are
+// walked from the top instead, as a caret would be placed: the first line whose extents reach
+// below `y`, else the last line. At most 512 lines are looked at.
+core::Result<std::optional<AccessibleTextLine>> line_by_extents(AtspiText* text, std::int32_t y) {
+    BRIVANTA_TRY(auto line, line_at_offset(text, 0));
+    std::optional<AccessibleTextLine> last;
+    for (int i = 0; i < 512 && line; ++i) {
+        GErrorHolder error;
+        AtspiRect* rect = atspi_text_get_range_extents(text, line->start, line->end, ATSPI_COORD_TYPE_SCREEN,
+                                                       error.out());
+        if (error.failed()) return std::unexpected(error.as_error("GetRangeExtents"));
+        const bool below = rect && rect->height > 0 && std::int64_t{y} < std::int64_t{rect->y} + rect->height;
+        g_free(rect);
+        if (below) return line;
+        BRIVANTA_TRY(auto next, line_after(text, *line));
+        last = std::move(line);
+        line = std::move(next);
+    }
+    return last;
+}
+
+core::Result<std::optional<gint>> offset_at_point(AtspiText* text, std::int32_t x, std::int32_t y) {
+    GErrorHolder error;
+    const gint offset = atspi_text_get_offset_at_point(text, x, y, ATSPI_COORD_TYPE_SCREEN, error.out());
+    if (error.failed()) return std::unexpected(error.as_error("GetOffsetAtPoint"));
+    if (offset < 0) return std::nullopt;
+    return offset;
+}
+
 class AtspiAccessibility final : public Accessibility {
 public:
     explicit AtspiAccessibility(std::chrono::milliseconds timeout)
@@ -292,6 +358,73 @@ public:
             g_free(content);
             if (!is_blank(result)) return result;
         }
+        return element_value(element);
+    }
+
+    core::Result<bool> has_text_lines(const AccessibleRef& element) override {
+        std::lock_guard lock(atspi_lock());
+        atspi_set_timeout(timeout_ms_, timeout_ms_);
+        BRIVANTA_TRY(auto text, text_of(accessible_of(element)));
+        return text.object != nullptr;
+    }
+
+    core::Result<std::optional<AccessibleTextLine>> text_line_at_point(const AccessibleRef& element, std::int32_t x,
+                                                                       std::int32_t y) override {
+        std::lock_guard lock(atspi_lock());
+        atspi_set_timeout(timeout_ms_, timeout_ms_);
+        BRIVANTA_TRY(auto text, text_of(accessible_of(element)));
+        if (!text.object) return std::nullopt;
+        BRIVANTA_TRY(auto offset, offset_at_point(text.object, x, y));
+        if (offset) return line_at_offset(text.object, *offset);
+        return line_by_extents(text.object, y);
+    }
+
+    core::Result<std::optional<AccessibleTextLine>> next_text_line(const AccessibleRef& element,
+                                                                   const AccessibleTextLine& line) override {
+        std::lock_guard lock(atspi_lock());
+        atspi_set_timeout(timeout_ms_, timeout_ms_);
+        BRIVANTA_TRY(auto text, text_of(accessible_of(element)));
+        if (!text.object) return std::nullopt;
+        GErrorHolder error;
+        const gint count = atspi_text_get_character_count(text.object, error.out());
+        if (error.failed()) return std::unexpected(error.as_error("GetCharacterCount"));
+        if (line.end >= count) return std::nullopt;
+        return line_after(text.object, line);
+    }
+
+    core::Result<std::optional<std::int32_t>> text_offset_at_point(const AccessibleRef& element, std::int32_t x,
+                                                                   std::int32_t y) override {
+        std::lock_guard lock(atspi_lock());
+        atspi_set_timeout(timeout_ms_, timeout_ms_);
+        BRIVANTA_TRY(auto text, text_of(accessible_of(element)));
+        if (!text.object) return std::nullopt;
+        return offset_at_point(text.object, x, y);
+    }
+
+    core::Result<std::optional<PhysicalRect>> text_range_extents(const AccessibleRef& element, std::int32_t start,
+                                                                 std::int32_t end) override {
+        std::lock_guard lock(atspi_lock());
+        atspi_set_timeout(timeout_ms_, timeout_ms_);
+        BRIVANTA_TRY(auto text, text_of(accessible_of(element)));
+        if (!text.object) return std::nullopt;
+        GErrorHolder error;
+        AtspiRect* rect = atspi_text_get_range_extents(text.object, start, end, ATSPI_COORD_TYPE_SCREEN, error.out());
+        if (error.failed()) return std::unexpected(error.as_error("GetRangeExtents"));
+        if (!rect) return std::nullopt;
+        std::optional<PhysicalRect> result;
+        if (rect->width > 0 && rect->height > 0) result = PhysicalRect{rect->x, rect->y, rect->width, rect->height};
+        g_free(rect);
+        return result;
+    }
+
+    core::Result<std::optional<std::string>> element_value(const AccessibleRef& element) override {
+        std::lock_guard lock(atspi_lock());
+        atspi_set_timeout(timeout_ms_, timeout_ms_);
+        AtspiAccessible* accessible = accessible_of(element);
+        GErrorHolder error;
+        const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
+        if (error.failed()) return std::unexpected(error.as_error("GetRole"));
+        if (role == ATSPI_ROLE_PASSWORD_TEXT) return std::nullopt;
         GObjectHolder<AtspiValue> value(atspi_accessible_get_value_iface(accessible));
         if (!value.object) return std::nullopt;
         gchar* content = atspi_value_get_text(value.object, error.out());

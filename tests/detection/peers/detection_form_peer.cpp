@@ -1,13 +1,14 @@
 // A Qt Widgets form for the detection display tests: real toolkit controls in another process's
 // accessibility tree. `detection_form_peer TITLE LAYOUT_FILE [LABELS]` shows a button, a line edit,
-// a password field and a list at fixed places, and, with LABELS, that many more labels in panels
-// of 100 (a large tree). Once shown it writes each control's screen rectangle to LAYOUT_FILE as
+// a password field and a list at fixed places, and either a three-line text area or, with LABELS,
+// that many labels in panels of 100 (a large tree). Once shown it writes each control's screen rectangle to LAYOUT_FILE as
 // "name x y width height" lines and runs until killed.
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
             holder_layout->addWidget(new QLabel(".", holder), i / 10, i % 10);
         grid_layout->addWidget(holder, panel / 10, panel % 10);
     }
+    QPlainTextEdit* notes = nullptr;
+    if (labels == 0) {
+        notes = new QPlainTextEdit("first line\nsecond line\nthird line", &window);
+        notes->setGeometry(20, 160, 440, 180);
+    }
     window.show();
 
     QTimer::singleShot(300, [&] {
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
         const QPoint item_origin = list->viewport()->mapToGlobal(item.topLeft());
         out << "item " << item_origin.x() << ' ' << item_origin.y() << ' ' << item.width() << ' '
             << item.height() << '\n';
+        if (notes) write_rect(out, "notes", *notes);
         out.close();
         std::rename((layout_file + ".part").c_str(), layout_file.c_str());
     });
