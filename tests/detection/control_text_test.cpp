@@ -35,12 +35,7 @@ struct Fixture {
     }
     testing::FakeAccessibility::Node& add(const std::string& parent, const std::string& key,
                                           platform::PhysicalRect extents, ControlType type) {
-        testing::FakeAccessibility::Node n;
-        n.extents = extents;
-        n.type = type;
-        n.process_id = 77;
-        tree.add(parent, key, n);
-        return tree.nodes[key];
+        return tree.add(parent, key, extents, type, 77);
     }
     std::string read(core::Rect<std::int32_t> screen_selection) {
         const TextQueryContext context{tree, windows, 4242};

@@ -48,6 +48,17 @@ public:
         return key;
     }
 
+    // A node of `process_id` at `extents`, returned for the test to fill in further.
+    Node& add(const std::string& parent, const std::string& key, platform::PhysicalRect extents,
+              platform::ControlType type, std::uint32_t process_id) {
+        Node n;
+        n.extents = extents;
+        n.type = type;
+        n.process_id = process_id;
+        add(parent, key, std::move(n));
+        return nodes[key];
+    }
+
     // The root of every window is `root_key`, whatever process asks: the caller checks it.
     core::Result<platform::AccessibleInfo> window_element(platform::NativeWindow, std::uint32_t,
                                                           const platform::PhysicalRect&) override {

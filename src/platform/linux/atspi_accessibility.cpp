@@ -194,12 +194,17 @@ AtspiAccessible* accessible_of(const AccessibleRef& element) {
 
 // The element's text interface, or none for an element without one and for a password field.
 // Locked by the caller.
-core::Result<GObjectHolder<AtspiText>> text_of(AtspiAccessible* accessible) {
+// A password field's text never leaves its program, whatever it would answer.
+core::Result<bool> is_password_field(AtspiAccessible* accessible) {
     GErrorHolder error;
     const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
     if (error.failed()) return std::unexpected(error.as_error("GetRole"));
-    if (role == ATSPI_ROLE_PASSWORD_TEXT) return GObjectHolder<AtspiText>(nullptr);
-    return GObjectHolder<AtspiText>(atspi_accessible_get_text_iface(accessible));
+    return role == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
+core::Result<GObjectHolder<AtspiText>> text_of(AtspiAccessible* accessible) {
+    BRIVANTA_TRY(const bool password, is_password_field(accessible));
+    return GObjectHolder<AtspiText>(password ? nullptr : atspi_accessible_get_text_iface(accessible));
 }
 
 core::Result<std::optional<AccessibleTextLine>> line_at_offset(AtspiText* text, gint offset) {
@@ -340,14 +345,9 @@ public:
                                                           std::size_t max_characters) override {
         std::lock_guard lock(atspi_lock());
         atspi_set_timeout(timeout_ms_, timeout_ms_);
-        AtspiAccessible* accessible = accessible_of(element);
-        GErrorHolder error;
-        const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
-        if (error.failed()) return std::unexpected(error.as_error("GetRole"));
-        // A password field's text never leaves its program, whatever it would answer.
-        if (role == ATSPI_ROLE_PASSWORD_TEXT) return std::nullopt;
-        GObjectHolder<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+        BRIVANTA_TRY(auto text, text_of(accessible_of(element)));
         if (text.object) {
+            GErrorHolder error;
             const gint count = atspi_text_get_character_count(text.object, error.out());
             if (error.failed()) return std::unexpected(error.as_error("GetCharacterCount"));
             const auto end = static_cast<gint>(
@@ -421,12 +421,11 @@ public:
         std::lock_guard lock(atspi_lock());
         atspi_set_timeout(timeout_ms_, timeout_ms_);
         AtspiAccessible* accessible = accessible_of(element);
-        GErrorHolder error;
-        const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
-        if (error.failed()) return std::unexpected(error.as_error("GetRole"));
-        if (role == ATSPI_ROLE_PASSWORD_TEXT) return std::nullopt;
+        BRIVANTA_TRY(const bool password, is_password_field(accessible));
+        if (password) return std::nullopt;
         GObjectHolder<AtspiValue> value(atspi_accessible_get_value_iface(accessible));
         if (!value.object) return std::nullopt;
+        GErrorHolder error;
         gchar* content = atspi_value_get_text(value.object, error.out());
         if (error.failed()) return std::unexpected(error.as_error("GetValueText"));
         std::optional<std::string> result;
