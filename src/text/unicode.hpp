@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brivanta::text {
 
@@ -15,5 +16,9 @@ std::size_t utf16_length(std::string_view text);
 std::size_t code_point_count(std::string_view text);
 // The full Unicode lower-case mapping, locale-independent.
 std::string lowercase(std::string_view text);
+// The pieces between runs of Unicode White_Space, empty pieces left out.
+std::vector<std::string> split_white_space(std::string_view text);
+// The text without any Unicode White_Space character.
+std::string remove_white_space(std::string_view text);
 
 } // namespace brivanta::text
