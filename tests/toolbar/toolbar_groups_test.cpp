@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "annotation/tool.hpp"
-#include "capture_window/tool_groups.hpp"
+#include "toolbar/toolbar_groups.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 namespace {
 
 TEST(NoGroupTools, EverySlotHoldsTheNoToolCode) {
@@ -13,4 +13,4 @@ TEST(NoGroupTools, EverySlotHoldsTheNoToolCode) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

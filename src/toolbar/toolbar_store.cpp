@@ -1,4 +1,4 @@
-#include "capture_window/toolbar_store.hpp"
+#include "toolbar/toolbar_store.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "settings/config_recovery.hpp"
 #include "settings/text_rules.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 namespace {
 
 using settings::Json;
@@ -109,4 +109,4 @@ ToolbarFile import_legacy_toolbar_ini(std::string_view text) {
     return file;
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

@@ -2,7 +2,7 @@
 
 #include "core/geometry.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 
 // Where a popup of the wanted size goes beside an anchor (the selection bar) inside an area (its
 // screen), logical pixels, nothing rounded: 8 pixels to the right of the anchor when it fits,
@@ -13,4 +13,4 @@ namespace brivanta::capture_window {
 core::RectF place_popup_beside_anchor(const core::RectF& anchor, const core::RectF& area, float wanted_width,
                                       float wanted_height);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

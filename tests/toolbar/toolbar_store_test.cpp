@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "capture_window/toolbar_store.hpp"
+#include "toolbar/toolbar_store.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 namespace {
 
 TEST(ToolbarStore, LoadsToolsByNameWithTheDefaultsForWhatIsWrong) {
@@ -62,4 +62,4 @@ TEST(ToolbarStore, LegacyIniFollowsItsSectionsAndVersion) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

@@ -11,7 +11,7 @@
 
 // toolbar.json: which drawing tools the capture toolbar offers, in which order, and whether like
 // tools fold into groups.
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 
 using annotation::Tool;
 
@@ -44,4 +44,4 @@ std::vector<std::string> toolbar_identifiers_from_tools(const std::vector<Tool>&
 // keys and comments are skipped. Never fails.
 settings::ToolbarFile import_legacy_toolbar_ini(std::string_view text);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

@@ -11,7 +11,7 @@
 
 // tool-presets.json: the style last used with each drawing tool. One bad tool entry, or one bad
 // value in it, costs only itself.
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 
 using annotation::Tool;
 using settings::PresetFields;
@@ -33,4 +33,4 @@ core::Result<std::map<Tool, PresetFields>> load_tool_presets(const std::filesyst
 // values "true"/"false", numbers, or text. Never fails.
 settings::PresetsFile import_legacy_tool_presets(std::string_view text);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

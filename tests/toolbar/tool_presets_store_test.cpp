@@ -4,11 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "capture_window/tool_presets_store.hpp"
+#include "toolbar/tool_presets_store.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 namespace {
 
 TEST(ToolPresetsStore, ReadsEachToolOverItsDefaultsAndSkipsTheRest) {
@@ -51,4 +51,4 @@ TEST(ToolPresetsStore, ImportsTheLegacyIni) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

@@ -1,10 +1,10 @@
-#include "capture_window/popup_placement.hpp"
+#include "toolbar/popup_placement.hpp"
 
 #include <limits>
 
 #include <gtest/gtest.h>
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 namespace {
 
 TEST(PopupPlacement, BesideTheAnchorWhereThereIsRoom) {
@@ -35,4 +35,4 @@ TEST(PopupPlacement, BesideTheAnchorWhereThereIsRoom) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

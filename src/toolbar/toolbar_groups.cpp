@@ -1,8 +1,8 @@
-#include "capture_window/tool_groups.hpp"
+#include "toolbar/toolbar_groups.hpp"
 
 #include "annotation/tool.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 
 
 std::array<std::uint8_t, 6> no_group_tools() {
@@ -11,4 +11,4 @@ std::array<std::uint8_t, 6> no_group_tools() {
     return tools;
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

@@ -1,9 +1,9 @@
-#include "capture_window/popup_placement.hpp"
+#include "toolbar/popup_placement.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 namespace {
 
 constexpr float kGap = 8;
@@ -33,4 +33,4 @@ core::RectF place_popup_beside_anchor(const core::RectF& anchor, const core::Rec
     return {x, y, width, height};
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

@@ -1,13 +1,13 @@
-#include "capture_window/tool_presets_store.hpp"
+#include "toolbar/tool_presets_store.hpp"
 
 #include <cstdlib>
 
 #include "core/store/json_file_store.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/text_rules.hpp"
-#include "capture_window/toolbar_store.hpp"
+#include "toolbar/toolbar_store.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 namespace {
 
 using settings::Json;
@@ -84,4 +84,4 @@ PresetsFile import_legacy_tool_presets(std::string_view text) {
     return file;
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar
