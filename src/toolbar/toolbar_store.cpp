@@ -60,6 +60,11 @@ ToolbarConfig load_toolbar_config(const std::filesystem::path& data_dir) {
     return *loaded ? to_config(**loaded) : default_toolbar_config();
 }
 
+core::Result<void> save_toolbar_config(const std::filesystem::path& data_dir, const ToolbarConfig& config) {
+    const ToolbarFile file{toolbar_identifiers_from_tools(normalize_toolbar_tools(config.tools)), config.grouped};
+    return core::save_store_record(store_spec(data_dir), file);
+}
+
 std::vector<std::string> toolbar_identifiers_from_tools(const std::vector<Tool>& tools) {
     std::vector<std::string> names;
     for (const auto tool : tools) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotation/tool.hpp"
+#include "core/error.hpp"
 #include "settings/stored_records.hpp"
 
 // toolbar.json: which drawing tools the capture toolbar offers, in which order, and whether like
@@ -34,6 +35,9 @@ std::vector<Tool> normalize_toolbar_tools(const std::vector<Tool>& tools);
 ToolbarConfig default_toolbar_config();
 // Never fails: defaults on any problem (a read failure also leaves one notice).
 ToolbarConfig load_toolbar_config(const std::filesystem::path& data_dir);
+
+// Writes toolbar.json through the store (lock file, schema version), the tools cleaned and named.
+core::Result<void> save_toolbar_config(const std::filesystem::path& data_dir, const ToolbarConfig& config);
 
 // The stored names of the tools, in order; tools without one (Crop, Edit, SmartMosaic) are left out.
 std::vector<std::string> toolbar_identifiers_from_tools(const std::vector<Tool>& tools);
