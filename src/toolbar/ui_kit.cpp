@@ -41,8 +41,8 @@ ui::Element tooltip_text_chip(std::string_view text, const ThemePalette& palette
                     .text_color(rgb_word(palette.text_primary))
                     .child(ui::text(std::string(text.substr(0, split))).no_wrap(false));
     if (split != std::string_view::npos)
-        chip = std::move(chip).child(
-            ui::text(std::string(text.substr(split + 3))).no_wrap(false).text_color(rgb_word(palette.text_muted)));
+        chip = ui::Element(std::move(chip).child(
+            ui::text(std::string(text.substr(split + 3))).no_wrap(false).text_color(rgb_word(palette.text_muted))));
     return medium_shadow(std::move(chip));
 }
 
@@ -50,7 +50,7 @@ ui::Element tooltip_card(const RichTooltip& tip, const ThemePalette& palette) {
     auto first = ui::div().flex_row().items(ui::Align::center).justify(ui::Justify::space_between).gap(10).child(
         ui::text(tip.title));
     if (tip.shortcut)
-        first = std::move(first).child(ui::text(*tip.shortcut).font_size(11).text_color(rgb_word(palette.tooltip_muted)));
+        first = ui::Element(std::move(first).child(ui::text(*tip.shortcut).font_size(11).text_color(rgb_word(palette.tooltip_muted))));
     auto card = ui::div()
                     .flex_col()
                     .gap(3)
@@ -63,8 +63,8 @@ ui::Element tooltip_card(const RichTooltip& tip, const ThemePalette& palette) {
                     .text_color(rgb_word(palette.tooltip_text))
                     .child(std::move(first));
     if (tip.description)
-        card = std::move(card).child(
-            ui::text(*tip.description).font_size(11.5f).text_color(rgb_word(palette.tooltip_muted)));
+        card = ui::Element(std::move(card).child(
+            ui::text(*tip.description).font_size(11.5f).text_color(rgb_word(palette.tooltip_muted))));
     return medium_shadow(std::move(card));
 }
 
@@ -117,14 +117,14 @@ ui::Element menu_row(std::string_view id, const ThemePalette& palette, std::stri
                    .rounded(ui::Corners::all(6))
                    .font_size(12)
                    .text_color(rgb_word(selected ? palette.accent : palette.text_primary));
-    if (selected) row = std::move(row).bg(rgb_word(palette.selected));
+    if (selected) row = ui::Element(std::move(row).bg(rgb_word(palette.selected)));
     if (enabled)
-        row = std::move(row).hover_bg(rgb_word(selected ? palette.selected : palette.hover)).cursor(ui::CursorKind::pointing_hand);
+        row = ui::Element(std::move(row).hover_bg(rgb_word(selected ? palette.selected : palette.hover)).cursor(ui::CursorKind::pointing_hand));
     else
-        row = std::move(row).opacity(0.38f);
-    if (leading_icon) row = std::move(row).child(std::move(*leading_icon));
-    row = std::move(row).child(ui::div().grow(1).min_w(ui::Length::px(0)).child(ui::text(std::move(label)).no_wrap()));
-    if (trailing) row = std::move(row).child(std::move(*trailing));
+        row = ui::Element(std::move(row).opacity(0.38f));
+    if (leading_icon) row = ui::Element(std::move(row).child(std::move(*leading_icon)));
+    row = ui::Element(std::move(row).child(ui::div().grow(1).min_w(ui::Length::px(0)).child(ui::text(std::move(label)).no_wrap())));
+    if (trailing) row = ui::Element(std::move(row).child(std::move(*trailing)));
     return row;
 }
 
@@ -145,15 +145,15 @@ ui::Element popup_menu_row(std::string_view id, std::string label, std::optional
                    .rounded(ui::Corners::all(6))
                    .text_color(rgb_word(danger ? palette.danger : active ? palette.accent : palette.text_primary));
     if (disabled)
-        row = std::move(row).opacity(0.35f);
+        row = ui::Element(std::move(row).opacity(0.35f));
     else
-        row = std::move(row).hover_bg(danger ? rgba_word(palette.danger_soft) : rgb_word(palette.hover)).cursor(ui::CursorKind::pointing_hand);
+        row = ui::Element(std::move(row).hover_bg(danger ? rgba_word(palette.danger_soft) : rgb_word(palette.hover)).cursor(ui::CursorKind::pointing_hand));
     auto slot = ui::div().w(ui::Length::px(30)).justify(ui::Justify::center).items(ui::Align::center);
-    if (leading) slot = std::move(slot).child(std::move(*leading));
-    row = std::move(row).child(std::move(slot)).child(
-        ui::div().grow(1).min_w(ui::Length::px(0)).child(ui::text(std::move(label)).no_wrap()));
-    if (trailing) row = std::move(row).child(std::move(*trailing));
-    if (active && !danger) row = std::move(row).child(icon_at(icon::kCheck, palette.accent, icons, 16));
+    if (leading) slot = ui::Element(std::move(slot).child(std::move(*leading)));
+    row = ui::Element(std::move(row).child(std::move(slot)).child(
+        ui::div().grow(1).min_w(ui::Length::px(0)).child(ui::text(std::move(label)).no_wrap())));
+    if (trailing) row = ui::Element(std::move(row).child(std::move(*trailing)));
+    if (active && !danger) row = ui::Element(std::move(row).child(icon_at(icon::kCheck, palette.accent, icons, 16)));
     return row;
 }
 
@@ -170,14 +170,14 @@ ui::Element toolbar_icon_button(std::string_view id, ToolbarIcon icon, std::uint
                       .justify(ui::Justify::center)
                       .rounded(ui::Corners::all(6));
     if (active)
-        button = std::move(button).bg(rgb_word(palette.selected));
+        button = ui::Element(std::move(button).bg(rgb_word(palette.selected)));
     else if (has(flags, kOpen))
-        button = std::move(button).bg(rgb_word(palette.hover));
+        button = ui::Element(std::move(button).bg(rgb_word(palette.hover)));
     if (disabled)
-        button = std::move(button).opacity(0.35f);
+        button = ui::Element(std::move(button).opacity(0.35f));
     else {
-        button = std::move(button).cursor(ui::CursorKind::pointing_hand);
-        if (!active) button = std::move(button).hover_bg(danger ? rgba_word(palette.danger_soft) : rgb_word(palette.hover));
+        button = ui::Element(std::move(button).cursor(ui::CursorKind::pointing_hand));
+        if (!active) button = ui::Element(std::move(button).hover_bg(danger ? rgba_word(palette.danger_soft) : rgb_word(palette.hover)));
     }
     return std::move(button).child(icon_at(icon, active ? palette.accent : palette.text_primary, icons, 16));
 }
@@ -205,11 +205,11 @@ ui::Element option_button(std::string_view id, ToolbarIcon icon, std::uint32_t f
                       .items(ui::Align::center)
                       .justify(ui::Justify::center)
                       .rounded(ui::Corners::all(6));
-    if (active) button = std::move(button).bg(rgb_word(palette.selected));
+    if (active) button = ui::Element(std::move(button).bg(rgb_word(palette.selected)));
     if (has(flags, kDisabled))
-        button = std::move(button).opacity(0.3f);
+        button = ui::Element(std::move(button).opacity(0.3f));
     else if (!active)
-        button = std::move(button).hover_bg(rgb_word(palette.control_hover)).cursor(ui::CursorKind::pointing_hand);
+        button = ui::Element(std::move(button).hover_bg(rgb_word(palette.control_hover)).cursor(ui::CursorKind::pointing_hand));
     return std::move(button).child(icon_at(icon, active ? palette.accent : palette.text_muted, icons, 16));
 }
 
@@ -229,7 +229,7 @@ ui::Element choice_pill(std::string_view id, std::string text, bool selected, bo
                    .text_color(rgb_word(palette.on_accent))
                    .font_weight(ui::FontWeight::semibold);
     else
-        pill = std::move(pill).border_color(rgb_word(palette.border));
+        pill = ui::Element(std::move(pill).border_color(rgb_word(palette.border)));
     if (!enabled) return std::move(pill).opacity(0.4f).child(ui::text(std::move(text)).no_wrap());
     return std::move(pill)
         .hover_bg(rgb_word(selected ? palette.accent_hover : palette.hover))
@@ -263,7 +263,7 @@ ui::Element swatch_button(std::string_view id, std::uint32_t rgb, bool selected,
                       .justify(ui::Justify::center)
                       .rounded(ui::Corners::all(6))
                       .cursor(ui::CursorKind::pointing_hand);
-    if (!selected) button = std::move(button).hover_bg(rgb_word(palette.hover));
+    if (!selected) button = ui::Element(std::move(button).hover_bg(rgb_word(palette.hover)));
     return std::move(button).child(color_dot(rgb, selected, palette));
 }
 
@@ -296,9 +296,9 @@ ui::Element dropdown_trigger(std::string_view id, std::vector<ui::Element> conte
                        .border_color(has(flags, kOpen) ? rgb_word(palette.accent) : ui::Rgba{0, 0, 0, 0})
                        .children_from(std::move(content));
     if (has(flags, kDisabled))
-        trigger = std::move(trigger).opacity(0.35f);
+        trigger = ui::Element(std::move(trigger).opacity(0.35f));
     else
-        trigger = std::move(trigger).hover_bg(rgb_word(palette.control_hover)).cursor(ui::CursorKind::pointing_hand);
+        trigger = ui::Element(std::move(trigger).hover_bg(rgb_word(palette.control_hover)).cursor(ui::CursorKind::pointing_hand));
     return std::move(trigger).child(icon_at(icon::kChevron, palette.text_muted, icons, 9).opacity(0.8f));
 }
 

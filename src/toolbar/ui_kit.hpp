@@ -16,6 +16,10 @@ namespace brivanta::toolbar {
 
 using theme::ThemePalette;
 
+// A named element changes as `e = ui::Element(std::move(e).bg(...))`: a setter hands back the
+// element itself, and assigning that straight back would move the element onto itself, which
+// empties its child list.
+
 // Button state word: bit 0 active, bit 8 pressed or open, bit 16 disabled, bit 24 danger.
 namespace button_flag {
 inline constexpr std::uint32_t kActive = 1u << 0;
