@@ -5,15 +5,11 @@
 #include "annotation/text/edit_boundary.hpp"
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/text_edit_ranges.hpp"
 #include "toolbar/utf16_offsets.hpp"
 
 namespace brivanta::toolbar {
 namespace {
-
-std::size_t character_count(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
-}
 
 bool is_dropped_control(char32_t cp, bool multiline) {
     if (multiline && (cp == U'\t' || cp == U'\n' || cp == U'\r')) return false;
@@ -231,8 +227,7 @@ KeyResult TextFieldModel::key_down(const ui::KeyDownEvent& event, const TextFiel
         } else if (key == "c") {
             if (start_ < end_ && clipboard.copy) clipboard.copy(text_.substr(start_, end_ - start_));
         } else if (key == "x") {
-            const auto a = annotation::previous_text_boundary(text_, start_);
-            const auto b = annotation::ceil_text_boundary(text_, end_);
+            const auto [a, b] = widened_selection(text_, start_, end_);
             if (a < b) {
                 set_selection(a, b);
                 if (clipboard.copy) clipboard.copy(text_.substr(a, b - a));
@@ -244,17 +239,7 @@ KeyResult TextFieldModel::key_down(const ui::KeyDownEvent& event, const TextFiel
         return KeyResult::Handled;
     }
     if (key == "backspace" || key == "delete") {
-        std::size_t a = annotation::previous_text_boundary(text_, start_);
-        std::size_t b = annotation::ceil_text_boundary(text_, end_);
-        if (start_ == end_) {
-            if (key == "backspace") {
-                b = start_;
-                a = start_ == 0 ? 0 : annotation::previous_text_boundary(text_, start_ - 1);
-            } else {
-                a = start_;
-                b = annotation::next_text_boundary(text_, start_);
-            }
-        }
+        const auto [a, b] = deletion_range_for_key(text_, start_, end_, key == "backspace");
         if (a < b) {
             set_selection(a, b);
             replace_range(std::nullopt, "", false, std::nullopt);
