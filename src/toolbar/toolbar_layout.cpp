@@ -65,18 +65,18 @@ ToolbarDragResult drag_step(ToolbarDragState& drag, float pointer_x, float point
 
 }  // namespace
 
-std::vector<float> toolbar_item_widths(const std::vector<ToolbarSlot>& slots, bool extra_buttons) {
+std::vector<float> toolbar_item_widths(const std::vector<ToolbarSlot>& buttons, bool extra_buttons) {
     std::vector<float> widths{14, 32};
     if (extra_buttons) widths.push_back(32);
-    for (const auto slot : slots) widths.push_back(slot.is_group ? 44 : 32);
+    for (const auto slot : buttons) widths.push_back(slot.is_group ? 44 : 32);
     widths.insert(widths.end(), {9, 32, 32});
     if (extra_buttons) widths.push_back(32);
     widths.insert(widths.end(), {9, 32, 32, 9, 44, 9, 32, 32, 32, 32});
     return widths;
 }
 
-float toolbar_natural_width(const std::vector<ToolbarSlot>& slots) {
-    const auto widths = toolbar_item_widths(slots, true);
+float toolbar_natural_width(const std::vector<ToolbarSlot>& buttons) {
+    const auto widths = toolbar_item_widths(buttons, true);
     return std::accumulate(widths.begin(), widths.end(), 0.0f) + kItemGap * static_cast<float>(widths.size() - 1) +
            kPanelWidthExtra;
 }
@@ -179,13 +179,13 @@ ToolbarPlacement capture_toolbar_placement(const ToolbarPlacementInput& input, c
         extra = true;
         if (!anchor.explicit_position) {
             anchor.explicit_position = true;
-            anchor.x = (input.edited_image_client->width / scale - toolbar_natural_width(input.slots)) / 2;
+            anchor.x = (input.edited_image_client->width / scale - toolbar_natural_width(input.buttons)) / 2;
             anchor.y = input.edited_image_client->height / scale - 160;
         }
     }
     const auto scaled_area = scaled(area, scale);
     const auto within = core::intersect(scaled(selection, scale), scaled_area);
-    const auto widths = toolbar_item_widths(input.slots, extra);
+    const auto widths = toolbar_item_widths(input.buttons, extra);
     const float natural = std::accumulate(widths.begin(), widths.end(), 0.0f) +
                           kItemGap * static_cast<float>(widths.size() - 1) + kPanelWidthExtra;
     auto placement = place_toolbar_and_property_bar(scaled_area, within.value_or(scaled_area), anchor, tool, natural,

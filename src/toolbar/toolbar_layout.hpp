@@ -39,8 +39,8 @@ struct PropertyBarSize {
     friend bool operator==(const PropertyBarSize&, const PropertyBarSize&) = default;
 };
 
-std::vector<float> toolbar_item_widths(const std::vector<ToolbarSlot>& slots, bool extra_buttons);
-float toolbar_natural_width(const std::vector<ToolbarSlot>& slots);
+std::vector<float> toolbar_item_widths(const std::vector<ToolbarSlot>& buttons, bool extra_buttons);
+float toolbar_natural_width(const std::vector<ToolbarSlot>& buttons);
 PropertyBarSize measure_property_bar(Tool tool, std::uint64_t selection_count, float width_limit);
 void refit_property_bar_for_selection(ToolbarPlacement& placement, std::uint64_t selection_count);
 
@@ -58,7 +58,7 @@ struct ToolbarPlacementInput {
     // The editor window's client size in physical pixels while an image is edited.
     std::optional<core::SizeF> edited_image_client;
     core::RectF screen;                 // the capture screen, physical pixels
-    std::vector<ToolbarSlot> slots;     // the configured toolbar's slots
+    std::vector<ToolbarSlot> buttons;   // the configured toolbar's slots
 };
 
 ToolbarPlacement capture_toolbar_placement(const ToolbarPlacementInput& input, const core::RectF& selection,

@@ -13,7 +13,7 @@ ToolbarPlacementInput screen_input(core::RectF screen) {
     ToolbarPlacementInput input;
     input.shown_tool = Tool::Rectangle;
     input.screen = screen;
-    input.slots = kDefaultSlots;
+    input.buttons = kDefaultSlots;
     return input;
 }
 
