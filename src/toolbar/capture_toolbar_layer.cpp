@@ -54,20 +54,10 @@ KeyMode key_mode_of(const ToolbarViewState& view) {
 }
 
 ui::Element popup_frame(std::string_view id, const core::RectF& rect, const ThemePalette& palette) {
-    return ui::div()
-        .id_as(std::string(id))
-        .absolute()
-        .left(rect.x)
-        .top(rect.y)
-        .size(rect.width, rect.height)
+    return toolbar_panel(id, rect, palette)
         .flex_col()
         .overflow_hidden()
-        .bg(ui::rgb(palette.surface))
-        .border(ui::Edges::all(1))
-        .border_color(ui::rgb(palette.border))
         .rounded(ui::Corners::all(10))
-        .font_size(12)
-        .text_color(ui::rgb(palette.text_primary))
         .shadow({ui::rgba(0x0000001A), {0, 4}, 6, -1});
 }
 

@@ -3,6 +3,7 @@
 #include "toolbar/capture_toolbar.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "toolbar/toolbar_layout.hpp"
+#include "display_clicks.hpp"
 #include "ui/display_fixture.hpp"
 
 namespace brivanta::toolbar {
@@ -27,11 +28,6 @@ core::RectF toolbar_rect() {
     for (const float w : widths) natural += w;
     natural += 2 * static_cast<float>(widths.size() - 1);
     return {10, 10, natural, 48};
-}
-
-void click(ui::Window& w, core::PointF at) {
-    w.dispatch_input(ui::MouseDownEvent{ui::MouseButton::left, {at.x, at.y}, {}, 1});
-    w.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, {at.x, at.y}, {}, 1});
 }
 
 std::array<std::uint8_t, 3> pixel(const ui::ReadbackDone& image, std::uint32_t x, std::uint32_t y) {
@@ -59,18 +55,18 @@ TEST_F(ToolbarDisplay, ButtonsRecordTheirCentresAndClicksLeaveAsActions) {
     EXPECT_FLOAT_EQ(registry.find("edit")->x, 10 + 1 + 8 + 14 + 2 + 16);
     EXPECT_FLOAT_EQ(registry.find("primary-toolbar")->x, rect.x + rect.width / 2);
 
-    click(w, *registry.find("undo"));  // nothing to undo: disabled
-    click(w, *registry.find("edit"));  // Edit while Edit is current adjusts the area
-    click(w, *registry.find("copy"));
+    click_at(w, *registry.find("undo"));  // nothing to undo: disabled
+    click_at(w, *registry.find("edit"));  // Edit while Edit is current adjusts the area
+    click_at(w, *registry.find("copy"));
     const auto shapes = *registry.find("group-shape");
-    click(w, {shapes.x - 7, shapes.y});   // the main part selects the shown tool
-    click(w, {shapes.x + 15, shapes.y});  // the chevron toggles the flyout
+    click_at(w, {shapes.x - 7, shapes.y});   // the main part selects the shown tool
+    click_at(w, {shapes.x + 15, shapes.y});  // the chevron toggles the flyout
     EXPECT_EQ(host.actions, (std::vector<CaptureAction>{select_tool_action(Tool::Crop), capture_action(action::kCopy),
                                                         select_tool_action(Tool::Rectangle)}));
     EXPECT_EQ(host.flyout.back(), (std::pair{FlyoutInput::ChevronClick, std::uint8_t{0}}));
     host.view.undo_available = true;
     draw_frame(w);
-    click(w, *registry.find("undo"));
+    click_at(w, *registry.find("undo"));
     EXPECT_EQ(host.actions.back(), capture_action(action::kUndo));
 }
 

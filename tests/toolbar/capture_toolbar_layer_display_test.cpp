@@ -2,6 +2,7 @@
 
 #include "toolbar/capture_toolbar_layer.hpp"
 #include "toolbar/toolbar_config.hpp"
+#include "display_clicks.hpp"
 #include "ui/display_fixture.hpp"
 
 namespace brivanta::toolbar {
@@ -26,11 +27,6 @@ struct Host {
     }
 };
 
-void click(ui::Window& w, core::PointF at) {
-    w.dispatch_input(ui::MouseDownEvent{ui::MouseButton::left, {at.x, at.y}, {}, 1});
-    w.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, {at.x, at.y}, {}, 1});
-}
-
 TEST_F(LayerDisplay, AChevronOpensItsFlyoutAtTheGroupAndARowClosesItAndSelects) {
     Host host;
     ToolbarPlacementInput input;
@@ -42,7 +38,7 @@ TEST_F(LayerDisplay, AChevronOpensItsFlyoutAtTheGroupAndARowClosesItAndSelects) 
     draw_frame(w);
     auto& registry = *host.state.toolbar.registry;
     const auto group = *registry.find("group-line");
-    click(w, {group.x + 15, group.y});  // the chevron
+    click_at(w, {group.x + 15, group.y});  // the chevron
     EXPECT_EQ(host.state.toolbar.flyout.open, 1);
     draw_frame(w);
     draw_frame(w);  // the flyout sits at its anchor from the second frame on
@@ -51,7 +47,7 @@ TEST_F(LayerDisplay, AChevronOpensItsFlyoutAtTheGroupAndARowClosesItAndSelects) 
     ASSERT_TRUE(registry.find("flyout-polyline"));
     EXPECT_NEAR(registry.find("flyout-arrow")->x, std::max(group.x - 22, 12.0f) + 84, 1);
     EXPECT_GT(registry.find("toolbar-flyout")->y, host.state.placement.toolbar.y + host.state.placement.toolbar.height);
-    click(w, *registry.find("flyout-polyline"));
+    click_at(w, *registry.find("flyout-polyline"));
     EXPECT_EQ(host.log, (std::vector<std::string>{"close", "action " + std::to_string(select_tool_action(Tool::Polyline))}));
     EXPECT_EQ(host.state.toolbar.flyout.open, kNoFlyout);
 }
@@ -73,8 +69,8 @@ TEST_F(LayerDisplay, TheMorePopupListsToolsAndActions) {
     draw_frame(w);
     for (const auto id : {"delete", "group-objects", "clear", "monitor", "refresh", "theme", "settings"})
         EXPECT_TRUE(registry.find(id)) << id;
-    click(w, *registry.find("group-objects"));  // unavailable: nothing
-    click(w, *registry.find("duplicate"));
+    click_at(w, *registry.find("group-objects"));  // unavailable: nothing
+    click_at(w, *registry.find("duplicate"));
     EXPECT_EQ(host.log, (std::vector<std::string>{"close", "action 38"}));
 }
 

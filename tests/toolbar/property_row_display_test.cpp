@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "toolbar/capture_properties.hpp"
+#include "display_clicks.hpp"
 #include "ui/display_fixture.hpp"
 
 namespace brivanta::toolbar {
@@ -24,11 +25,6 @@ struct Host {
     }
 };
 
-void click(ui::Window& w, core::PointF at) {
-    w.dispatch_input(ui::MouseDownEvent{ui::MouseButton::left, {at.x, at.y}, {}, 1});
-    w.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, {at.x, at.y}, {}, 1});
-}
-
 TEST_F(PropertyRowDisplay, ControlsChangeTheStyleOnceAndOpenTheirPopups) {
     Host host;
     host.state.registry = std::make_shared<ElementCentreRegistry>();
@@ -44,16 +40,16 @@ TEST_F(PropertyRowDisplay, ControlsChangeTheStyleOnceAndOpenTheirPopups) {
     for (const auto id : {"property-toolbar", "red", "black", "custom-color", "width-menu", "opacity-menu", "fill-stroke",
                           "filled", "line-solid", "dashed", "radius-menu"})
         ASSERT_TRUE(r.find(id)) << id;
-    click(w, *r.find("red"));  // already the working colour: nothing leaves
+    click_at(w, *r.find("red"));  // already the working colour: nothing leaves
     EXPECT_TRUE(host.styles.empty());
-    click(w, *r.find("blue"));
-    click(w, *r.find("filled"));
+    click_at(w, *r.find("blue"));
+    click_at(w, *r.find("filled"));
     ASSERT_EQ(host.styles.size(), 2u);
     EXPECT_EQ(host.styles[0].color, 0x5796FFu);
     EXPECT_TRUE(host.styles[1].filled);
     EXPECT_EQ(host.styles[1].color, 0xFF4B5Cu);
-    click(w, *r.find("width-menu"));
-    click(w, *r.find("custom-color"));
+    click_at(w, *r.find("width-menu"));
+    click_at(w, *r.find("custom-color"));
     EXPECT_EQ(host.actions, (std::vector{toggle_popup_action(PopupKind::Width)}));
     EXPECT_EQ(host.pickers, 1);
     const auto at = *r.find("width-menu");
@@ -71,9 +67,9 @@ TEST_F(PropertyRowDisplay, DartArrowsDisableDashes) {
             render_property_toolbar(host.state, host.events(), {10, 10, 880, 48}, false, 0));
     });
     draw_frame(w);
-    click(w, *host.state.registry->find("dashed"));
+    click_at(w, *host.state.registry->find("dashed"));
     EXPECT_TRUE(host.styles.empty());
-    click(w, *host.state.registry->find("arrow-head-open"));
+    click_at(w, *host.state.registry->find("arrow-head-open"));
     ASSERT_EQ(host.styles.size(), 1u);
     EXPECT_EQ(host.styles[0].arrow_head, annotation::ArrowHead::Open);
 }
