@@ -1,4 +1,4 @@
-// fuzz-links: lumetra_settings lumetra_capture_window
+// fuzz-links: lumetra_settings lumetra_toolbar
 // Feeds arbitrary bytes to the settings stores as the file each one reads: the first byte picks the
 // file (a store's JSON document or the legacy INI file it imports), the rest is its content. The
 // store is loaded the way the programs load it, through its data directory, so the capped read,
@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "capture_window/tool_presets_store.hpp"
-#include "capture_window/toolbar_store.hpp"
+#include "toolbar/tool_presets_store.hpp"
+#include "toolbar/toolbar_store.hpp"
 #include "core/environment.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/preferences.hpp"
@@ -33,9 +33,9 @@ void load_quick_actions_store(const fs::path& dir) { (void)settings::load_quick_
 void load_selection_style_store(const fs::path& dir) {
     (void)settings::load_selection_style(dir, settings::PresetTable{});
 }
-void load_toolbar_store(const fs::path& dir) { (void)capture_window::load_toolbar_config(dir); }
+void load_toolbar_store(const fs::path& dir) { (void)toolbar::load_toolbar_config(dir); }
 void load_tool_presets_store(const fs::path& dir) {
-    (void)capture_window::load_tool_presets(dir, [](capture_window::Tool) { return capture_window::PresetFields{}; });
+    (void)toolbar::load_tool_presets(dir, [](toolbar::Tool) { return toolbar::PresetFields{}; });
 }
 
 struct StoreFile {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace brivanta::core::json {
 
@@ -52,24 +53,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void append_utf8(std::string& out, char32_t code_point) {
-    if (code_point < 0x80) {
-        out.push_back(static_cast<char>(code_point));
-    } else if (code_point < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    } else if (code_point < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    }
 }
 
 // Whether a decimal text too large or too small for a double overflows (rather than underflows):
@@ -453,7 +436,7 @@ ReadResult<std::string_view> Reader::scan_string(bool validate) {
         case 't': scratch_ += '\t'; break;
         case 'u': {
             BRIVANTA_TRY(const char32_t code_point, read_hex_escape(validate));
-            if (validate) append_utf8(scratch_, code_point);
+            if (validate) core::append_utf8(scratch_, code_point);
             break;
         }
         default: return error_here(std::string(kInvalidEscape));

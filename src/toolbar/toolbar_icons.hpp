@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "annotation/tool.hpp"
+#include "ui/element.hpp"
+
+// The icon set shared by every window that shows icons: icon n is "icons/<name>.svg", drawn
+// single-colour at 20 × 20 px unless a widget says otherwise.
+namespace brivanta::toolbar {
+
+enum class ToolbarIcon : std::uint8_t {};
+inline constexpr std::uint8_t kToolbarIconCount = 140;
+
+// Named icons the toolbar code refers to.
+namespace icon {
+inline constexpr ToolbarIcon kCrop{0}, kReselect{3}, kRefresh{4}, kEdit{5}, kText{16}, kEraser{25}, kUndo{28},
+    kRedo{29}, kMore{32}, kTheme{33}, kSave{34}, kLongCapture{36}, kSettings{45}, kPin{48}, kOcr{49},
+    kOcrTranslate{50}, kTable{51}, kFormula{52}, kTranslate{53}, kQr{54}, kSmartMosaic{55}, kConfirm{56}, kClose{57},
+    kGrip{58}, kChevron{60}, kKeyboard{62}, kToolbar{63}, kVideo{64}, kHistory{71}, kSearch{72}, kSliders{102},
+    kGroup{106}, kUngroup{107}, kEnterGroup{108}, kParentGroup{109}, kBringFront{110}, kSendBack{111},
+    kDuplicate{112}, kTrash{113}, kLayers{114}, kCheck{115}, kMonitor{117}, kMonitors{118}, kGuides{119};
+}  // namespace icon
+
+std::string_view toolbar_icon_name(ToolbarIcon icon);
+// "icons/" + name + ".svg".
+std::string toolbar_icon_path(ToolbarIcon icon);
+ToolbarIcon tool_icon_id(annotation::Tool tool);
+
+// Where icon drawings come from: the SVG text of an asset path, or none when the asset is missing.
+using IconSource = std::function<std::shared_ptr<const std::string>(std::string_view path)>;
+
+// The icon element, 20 × 20, painted in the opaque 24-bit colour; an icon the source lacks leaves
+// an empty box of the same size.
+ui::Element toolbar_icon(ToolbarIcon icon, std::uint32_t rgb, const IconSource& source, float size = 20);
+ui::Element tool_icon(annotation::Tool tool, std::uint32_t rgb, const IconSource& source, float size = 20);
+
+}  // namespace brivanta::toolbar

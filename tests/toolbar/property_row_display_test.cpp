@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "toolbar/capture_properties.hpp"
+#include "display_clicks.hpp"
+#include "ui/display_fixture.hpp"
+
+namespace brivanta::toolbar {
+namespace {
+
+using PropertyRowDisplay = ui::testing::UiDisplayTest;
+
+struct Host {
+    PropertyRowState state;
+    std::vector<CaptureAction> actions;
+    std::vector<annotation::AnnotationStyle> styles;
+    std::vector<std::pair<WheelAdjustment, float>> wheels;
+    int pickers = 0;
+    PropertyRowEvents events() {
+        PropertyRowEvents e;
+        e.run = [this](CaptureAction a) { actions.push_back(a); };
+        e.apply_style = [this](const annotation::AnnotationStyle& s) { styles.push_back(s); };
+        e.wheel = [this](WheelAdjustment w, float n) { wheels.emplace_back(w, n); };
+        e.open_color_picker = [this] { ++pickers; };
+        return e;
+    }
+};
+
+TEST_F(PropertyRowDisplay, ControlsChangeTheStyleOnceAndOpenTheirPopups) {
+    Host host;
+    host.state.registry = std::make_shared<ElementCentreRegistry>();
+    host.state.request = measuring_request(Tool::Rectangle, 0);
+    host.state.style.color = 0xFF4B5C;
+    host.state.style.width = 2.5f;
+    ui::Window& w = open({0, 0, 900, 120}, [&](ui::Window&) {
+        return ui::div().size(900, 120).child(
+            render_property_toolbar(host.state, host.events(), {10, 10, 880, 48}, false, 0));
+    });
+    draw_frame(w);
+    const auto& r = *host.state.registry;
+    for (const auto id : {"property-toolbar", "red", "black", "custom-color", "width-menu", "opacity-menu", "fill-stroke",
+                          "filled", "line-solid", "dashed", "radius-menu"})
+        ASSERT_TRUE(r.find(id)) << id;
+    click_at(w, *r.find("red"));  // already the working colour: nothing leaves
+    EXPECT_TRUE(host.styles.empty());
+    click_at(w, *r.find("blue"));
+    click_at(w, *r.find("filled"));
+    ASSERT_EQ(host.styles.size(), 2u);
+    EXPECT_EQ(host.styles[0].color, 0x5796FFu);
+    EXPECT_TRUE(host.styles[1].filled);
+    EXPECT_EQ(host.styles[1].color, 0xFF4B5Cu);
+    click_at(w, *r.find("width-menu"));
+    click_at(w, *r.find("custom-color"));
+    EXPECT_EQ(host.actions, (std::vector{toggle_popup_action(PopupKind::Width)}));
+    EXPECT_EQ(host.pickers, 1);
+    const auto at = *r.find("width-menu");
+    w.dispatch_input(ui::ScrollWheelEvent{{at.x, at.y}, {}, false, {0, -1}});
+    EXPECT_EQ(host.wheels, (std::vector<std::pair<WheelAdjustment, float>>{{WheelAdjustment::StrokeWidth, -1.0f}}));
+}
+
+TEST_F(PropertyRowDisplay, DartArrowsDisableDashes) {
+    Host host;
+    host.state.registry = std::make_shared<ElementCentreRegistry>();
+    host.state.request = measuring_request(Tool::Arrow, 0);
+    host.state.style.arrow_head = annotation::ArrowHead::Dart;
+    ui::Window& w = open({0, 0, 900, 120}, [&](ui::Window&) {
+        return ui::div().size(900, 120).child(
+            render_property_toolbar(host.state, host.events(), {10, 10, 880, 48}, false, 0));
+    });
+    draw_frame(w);
+    click_at(w, *host.state.registry->find("dashed"));
+    EXPECT_TRUE(host.styles.empty());
+    click_at(w, *host.state.registry->find("arrow-head-open"));
+    ASSERT_EQ(host.styles.size(), 1u);
+    EXPECT_EQ(host.styles[0].arrow_head, annotation::ArrowHead::Open);
+}
+
+TEST(PropertyValues, Texts) {
+    EXPECT_EQ(format_property_number(2.5f), "2.5");
+    EXPECT_EQ(format_property_number(4), "4");
+    EXPECT_EQ(format_property_number(2.26f), "2.3");
+    EXPECT_EQ(format_percent(0.85f), "85%");
+    EXPECT_EQ(format_degrees(-90), "-90°");
+    EXPECT_EQ(wheel_adjustment_for(PopupKind::TextBackgroundRadius), WheelAdjustment::TextBackgroundRadius);
+    EXPECT_EQ(wheel_adjustment_for(PopupKind::Colors), WheelAdjustment::Nothing);
+    EXPECT_TRUE(popup_button_pressed({PopupKind::CustomColor, 0}, PopupKind::CustomColor, 0));
+    EXPECT_FALSE(popup_button_pressed({PopupKind::CustomColor, 1}, PopupKind::CustomColor, 0));
+}
+
+}  // namespace
+}  // namespace brivanta::toolbar
