@@ -3,6 +3,7 @@
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "annotation/editor/selection.hpp"
 #include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
 
@@ -48,24 +49,6 @@ void refresh_after_history_move(AnnotationEditor& editor) {
     editor.selected_node.reset();
     editor_adopt_spotlight_look(editor);
     sync_watermark_if_stale(editor);
-}
-
-// The effect a switch to SmartMosaic or LocalFill carries over from what was in hand.
-EffectChoice carried_effect(const AnnotationEditor& editor) {
-    if (editor.tool == Tool::SmartMosaic) return editor.smart_mosaic_effect;
-    if (const AnnotationObject* focused = editor_focused_object(editor)) {
-        switch (focused->tool) {
-        case Tool::Mosaic:
-        case Tool::Blur:
-        case Tool::MosaicBrush:
-        case Tool::BlurBrush:
-        case Tool::LocalFill:
-            return {focused->tool, focused->style};
-        default:
-            break;
-        }
-    }
-    return {editor.tool, editor.working_style};
 }
 
 } // namespace
@@ -120,7 +103,7 @@ bool editor_end_gesture(AnnotationEditor& editor) {
 void editor_set_tool(AnnotationEditor& editor, Tool tool) {
     const std::optional<ObjectId> primary_before = editor.selected;
     editor_close_watermark_input(editor);
-    const EffectChoice carried = carried_effect(editor);
+    const EffectChoice carried = editor_effect_style(editor);
     const bool leaving_lasso = editor.tool == Tool::Lasso && tool != Tool::Lasso;
     if (draws_arrow(editor.gesture) || leaving_lasso) editor_end_gesture(editor);
     if (leaving_lasso && editor.lasso_result) {

@@ -68,4 +68,18 @@ void apply_style_change(const AnnotationStyle& old_style, const AnnotationStyle&
 // being worked on take it, the selected objects as one history step.
 void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style);
 
+// Only the colour, or only the width, taking the route of `editor_apply_style`.
+void editor_apply_color(AnnotationEditor& editor, std::uint32_t color);
+void editor_apply_width(AnnotationEditor& editor, float width);
+
+// Which of colour, width and opacity `editor_apply_style_fields` takes from its style.
+inline constexpr std::uint32_t kStyleFieldColor = 1U << 0;
+inline constexpr std::uint32_t kStyleFieldWidth = 1U << 8;
+inline constexpr std::uint32_t kStyleFieldOpacity = 1U << 16;
+
+// Sets just the flagged fields on the working style and on everything being worked on; false,
+// changing nothing, when all of them already hold those values.
+bool editor_apply_style_fields(AnnotationEditor& editor, const AnnotationStyle& style,
+                               std::uint32_t fields);
+
 } // namespace brivanta::annotation
