@@ -86,7 +86,8 @@ bool is_line_highlighter(const AnnotationObject& object) {
 Point straight_stroke_end(Point start, Point point) {
     const float angle =
         std::round(std::atan2(point.y - start.y, point.x - start.x) / kStraightStep) * kStraightStep;
-    const float length = std::trunc(distance(start, point));
+    // A length the constraint itself produced may come back a hair short; it keeps its pixels.
+    const float length = std::trunc(distance(start, point) + 0.001F);
     return {start.x + length * std::cos(angle), start.y + length * std::sin(angle)};
 }
 
