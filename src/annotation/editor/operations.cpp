@@ -4,6 +4,7 @@
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/render_list.hpp"
 #include "annotation/editor/selection.hpp"
+#include "annotation/editor/text_edit.hpp"
 #include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
 
@@ -21,17 +22,10 @@ bool draws_arrow(const PendingGesture& gesture) {
     return draw != nullptr && draw->object.tool == Tool::Arrow;
 }
 
-void discard_text_edit(AnnotationEditor& editor) {
-    if (!editor.text_edit) return;
-    editor.text_edit.reset();
-    editor.auto_width = false;
-    ++editor.change_counter;
-}
-
 // What undo, redo, retract and clear settle before they touch the history.
 void settle_for_history(AnnotationEditor& editor) {
     editor.pointer_moved = false;
-    discard_text_edit(editor);
+    editor_discard_text_edit(editor);
     editor.multi_selection.clear();
 }
 
