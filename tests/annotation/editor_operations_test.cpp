@@ -344,9 +344,9 @@ TEST(EditorOperations, ObjectStyleEditsKeepToTheirKinds) {
     ASSERT_TRUE(
         editor_set_composite_effect(managed, {{0, 0, 10, 10}, {20, 20, 20, 20}}, true).has_value());
     ASSERT_TRUE(annotation_is_managed_effect(managed));
-    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 1.0F}, managed);
+    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 1.0F, std::nullopt}, managed);
     EXPECT_TRUE(managed.effect_regions->managed); // nothing changed
-    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 0.5F}, managed);
+    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 0.5F, std::nullopt}, managed);
     EXPECT_FALSE(managed.effect_regions->managed);
     apply_object_style_edit(RadiusControlStyleEdit{9}, managed);
     EXPECT_EQ(managed.style.effect_radius, 0.0F); // composite effects have no corners

@@ -83,6 +83,7 @@ void apply_edit(const ObjectStyleEdit& edit, AnnotationObject& object) {
                        if (e.color) s.color = *e.color;
                        if (e.width) s.width = *e.width;
                        if (e.opacity) s.opacity = *e.opacity;
+                       if (e.blend && is_highlighter_family(object.tool)) s.highlighter_blend = *e.blend;
                    },
                },
                edit);
@@ -392,10 +393,12 @@ bool editor_apply_style_fields(AnnotationEditor& editor, const AnnotationStyle& 
     if ((fields & kStyleFieldColor) != 0) edit.color = style.color;
     if ((fields & kStyleFieldWidth) != 0) edit.width = style.width;
     if ((fields & kStyleFieldOpacity) != 0) edit.opacity = style.opacity;
+    if ((fields & kStyleFieldBlend) != 0) edit.blend = style.highlighter_blend;
     AnnotationStyle working = editor.working_style;
     working.color = edit.color.value_or(working.color);
     working.width = edit.width.value_or(working.width);
     working.opacity = edit.opacity.value_or(working.opacity);
+    working.highlighter_blend = edit.blend.value_or(working.highlighter_blend);
     const bool working_changed = !annotation_style_equals(working, editor.working_style);
     editor.working_style = working;
     const bool targets_changed = editor_change_targets(

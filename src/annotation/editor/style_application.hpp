@@ -50,6 +50,7 @@ struct ColorWidthOpacityStyleEdit {
     std::optional<std::uint32_t> color;
     std::optional<float> width;
     std::optional<float> opacity;
+    std::optional<HighlighterBlend> blend; // highlighters only
 };
 using ObjectStyleEdit =
     std::variant<CornerRadiiStyleEdit, WidthStyleEdit, RadiusControlStyleEdit, ColorStyleEdit,
@@ -76,8 +77,9 @@ void editor_apply_width(AnnotationEditor& editor, float width);
 inline constexpr std::uint32_t kStyleFieldColor = 1U << 0;
 inline constexpr std::uint32_t kStyleFieldWidth = 1U << 8;
 inline constexpr std::uint32_t kStyleFieldOpacity = 1U << 16;
+inline constexpr std::uint32_t kStyleFieldBlend = 1U << 24;
 
-// Sets just the flagged fields on the working style and on everything being worked on; false,
+// Sets just the flagged fields (the blend on highlighters only) on the working style and on everything being worked on; false,
 // changing nothing, when all of them already hold those values.
 bool editor_apply_style_fields(AnnotationEditor& editor, const AnnotationStyle& style,
                                std::uint32_t fields);
