@@ -47,7 +47,7 @@ TEST(CaptureGlue, TheAreaKeyStepStaysInTheCanvas) {
     EXPECT_TRUE(nudge_capture_area(editor, 10, 0, {}, true, false, false));
     EXPECT_EQ(editor.area->x, 700);
     PointerModifiers ctrl;
-    ctrl.ctrl = true;
+    ctrl.control = true;
     EXPECT_FALSE(nudge_capture_area(editor, -10, 0, ctrl, true, false, false));
     editor_insert_object(editor, rectangle_at(0));
     editor_select_in_scope(editor, 1);

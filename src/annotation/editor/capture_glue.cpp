@@ -63,7 +63,7 @@ bool nudge_capture_area(AnnotationEditor& editor, std::int32_t dx, std::int32_t 
         editor.text_edit || editor.lasso_result || watermark_typing(editor)) {
         return false;
     }
-    if (busy_a || busy_b || !allowed || modifiers.ctrl || modifiers.alt || modifiers.win || modifiers.fn)
+    if (busy_a || busy_b || !allowed || modifiers.control || modifiers.alt || modifiers.platform || modifiers.function)
         return false;
     if (!area_inside_canvas(editor)) return false;
     const EditorRect area = *editor.area;
@@ -79,7 +79,7 @@ bool nudge_capture_area(AnnotationEditor& editor, std::int32_t dx, std::int32_t 
 }
 
 bool modifiers_clear(bool flag, const PointerModifiers& modifiers) {
-    return flag && !modifiers.ctrl && !modifiers.alt && !modifiers.shift && !modifiers.win;
+    return flag && !modifiers.control && !modifiers.alt && !modifiers.shift && !modifiers.platform;
 }
 
 bool editor_drawing_new_area(const AnnotationEditor& editor, const CallerFlags& f) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "annotation/editor/edit_geometry.hpp"
+#include "annotation/key_commands.hpp"
 
 namespace brivanta::annotation {
 
@@ -12,15 +13,8 @@ namespace brivanta::annotation {
 // document, the hit tolerance, the double-click records, the area's key step and the editor
 // predicates the first surface and pointer nudging share with the capture view.
 
-// The modifier keys of a pointer or key event.
-struct PointerModifiers {
-    bool ctrl = false;
-    bool alt = false;
-    bool shift = false;
-    bool win = false;
-    bool fn = false;
-    bool any() const { return ctrl || alt || shift || win || fn; }
-};
+// Pointer events carry the same five modifier flags as keystrokes.
+using PointerModifiers = KeyModifiers;
 
 // A window position (logical points) in document pixels: (p × scale − origin) ÷ image scale,
 // with the image drawn at `origin` (device pixels) and `image_scale` device pixels per image
