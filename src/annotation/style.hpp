@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "annotation/tool.hpp"
+
 namespace brivanta::annotation {
 
 // Enumerations of the style record; one byte each, numbers stored, append only.
@@ -63,5 +65,22 @@ inline AnnotationStyle default_annotation_style() { return {}; }
 
 // Field-by-field equality with floats compared as numbers: -0.0 equals 0.0, NaN equals nothing.
 bool annotation_style_equals(const AnnotationStyle& a, const AnnotationStyle& b);
+
+// The one radius the radius controls edit for a tool: the top-left corner of a Rectangle with
+// per-corner radii, `effect_radius` for Mosaic and Blur, `radius` otherwise.
+float style_adjustable_radius(Tool tool, const AnnotationStyle& style);
+
+// The stroke width range of a tool's presets: Spotlight 0-512, LocalFill 1-50, others 0.25-512.
+struct WidthRange {
+    float min = 0.25F;
+    float max = 512.0F;
+};
+WidthRange preset_width_range(Tool tool);
+
+// A stored preset made safe: every field outside its valid range takes `fallback`'s value;
+// per-corner radii stay only on Rectangle (all four, or the fallback's as a whole), the effect
+// radius only on Mosaic and Blur. `font_families` is the size of the font family list.
+AnnotationStyle sanitize_tool_preset(Tool tool, const AnnotationStyle& style,
+                                     const AnnotationStyle& fallback, std::uint64_t font_families);
 
 }  // namespace brivanta::annotation

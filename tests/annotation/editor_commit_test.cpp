@@ -66,7 +66,7 @@ TEST(EditorCommit, AreaDragsKeepOnlyUsableAreas) {
         editor.area = c.dragged;
         editor.lasso_result =
             *annotation::build_lasso_mask(std::vector<Point>{{0, 0}, {9, 0}, {0, 9}});
-        editor.gesture = AreaDragGesture{start};
+        editor.gesture = AreaDragGesture{start, AreaDragMode::New, 0, {}};
         ASSERT_TRUE(editor_commit_gesture(editor));
         EXPECT_EQ(editor.area, std::optional<EditorRect>(c.kept));
         EXPECT_EQ(editor.lasso_result.has_value(), c.kept == start);

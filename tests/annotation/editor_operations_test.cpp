@@ -110,7 +110,7 @@ TEST(EditorOperations, EndingGesturesAbandonsThem) {
     EXPECT_EQ(editor.working_style.rectangle_radii, rounded.style.rectangle_radii);
     EXPECT_EQ(editor.document.undo_stack.size(), 1u);
 
-    editor.gesture = AreaDragGesture{EditorRect{1, 2, 3, 4}};
+    editor.gesture = AreaDragGesture{EditorRect{1, 2, 3, 4}, AreaDragMode::New, 0, {}};
     editor.area = EditorRect{100, 100, 5, 5};
     EXPECT_TRUE(editor_end_gesture(editor));
     EXPECT_EQ(editor.area, (EditorRect{1, 2, 3, 4}));
@@ -162,7 +162,7 @@ TEST(EditorOperations, UndoCancelsALassoFirstAndDiscardsTextEdits) {
         if (outline_pending) {
             editor.lasso_result = triangle_mask();
         } else {
-            editor.gesture = LassoGesture{{{0, 0}, {10, 0}}};
+            editor.gesture = LassoGesture{{{0, 0}, {10, 0}}, EditorRect{}};
         }
         editor_undo(editor);
         EXPECT_EQ(editor.document.entries.size(), 1u);
@@ -344,9 +344,9 @@ TEST(EditorOperations, ObjectStyleEditsKeepToTheirKinds) {
     ASSERT_TRUE(
         editor_set_composite_effect(managed, {{0, 0, 10, 10}, {20, 20, 20, 20}}, true).has_value());
     ASSERT_TRUE(annotation_is_managed_effect(managed));
-    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 1.0F}, managed);
+    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 1.0F, std::nullopt}, managed);
     EXPECT_TRUE(managed.effect_regions->managed); // nothing changed
-    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 0.5F}, managed);
+    apply_object_style_edit(ColorWidthOpacityStyleEdit{std::nullopt, std::nullopt, 0.5F, std::nullopt}, managed);
     EXPECT_FALSE(managed.effect_regions->managed);
     apply_object_style_edit(RadiusControlStyleEdit{9}, managed);
     EXPECT_EQ(managed.style.effect_radius, 0.0F); // composite effects have no corners

@@ -24,9 +24,11 @@ using EditorRect = core::DesktopRect;
 // The pending pointer gestures. Pointer handling builds them; the operations here read, commit
 // or abandon what they hold.
 
-// A new object being drawn by dragging (free or straight); its tool is the object's.
+// A new object being drawn by dragging; its tool is the object's. `straight` marks a Pen line
+// drawn with Shift, whose end always snaps to 22.5° and a whole length.
 struct DrawGesture {
     AnnotationObject object;
+    bool straight = false;
 };
 // An arrow whose drag was too short: it waits, open, for a second click that places its end.
 struct ArrowSecondClickGesture {
@@ -36,12 +38,33 @@ struct ArrowSecondClickGesture {
 struct PolylineGesture {
     AnnotationObject object;
 };
-// The capture area being dragged; the editor's area is the live one, this is where it began.
+// Sides of the capture area, as one `AreaEdges` bit set.
+inline constexpr std::uint8_t kAreaEdgeLeft = 1;
+inline constexpr std::uint8_t kAreaEdgeRight = 2;
+inline constexpr std::uint8_t kAreaEdgeTop = 4;
+inline constexpr std::uint8_t kAreaEdgeBottom = 8;
+
+enum class AreaDragMode : std::uint8_t { New = 0, Move = 1, Edges = 2, EdgesByDelta = 3 };
+
+// Whole document pixels, as area gestures count them.
+struct PixelPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+// The capture area being dragged; the editor's area is the live one, `start_area` is where it
+// began (and what a drag that ends unusable restores). `edges` is an `AreaEdges` bit set.
 struct AreaDragGesture {
     std::optional<EditorRect> start_area;
+    AreaDragMode mode = AreaDragMode::New;
+    std::uint8_t edges = 0;
+    PixelPoint press;
 };
+// The lasso outline so far, bounded by the area it began in.
 struct LassoGesture {
     std::vector<Point> points;
+    EditorRect area;
 };
 
 enum class ObjectGestureKind : std::uint8_t { Moving = 0, HandleDrag = 1 };
@@ -50,7 +73,8 @@ enum class ObjectGestureKind : std::uint8_t { Moving = 0, HandleDrag = 1 };
 struct ObjectGesture {
     ObjectGestureKind kind = ObjectGestureKind::Moving;
     std::uint64_t handle = 0;
-    std::optional<std::uint64_t> radius_handle;
+    std::optional<std::uint64_t> radius_handle; // the corner of a radius drag
+    Point radius_handle_point;                  // where that handle sat at the press
     AnnotationObject working;
     std::optional<float> radius_drag_start;
     std::optional<float> radius_drag_value;
@@ -76,8 +100,11 @@ struct MarqueeGesture {
     Point start;
     Point current;
 };
-// A press with the Text tool right after a new text edit opened.
-struct TextBoxDragGesture {};
+// A press with the Text tool right after a new text edit opened: dragging sets the box width.
+struct TextBoxDragGesture {
+    Point press;
+    bool placed = false; // the box was put at the press once while the drag stayed short
+};
 
 using PendingGesture =
     std::variant<std::monostate, DrawGesture, ArrowSecondClickGesture, PolylineGesture,

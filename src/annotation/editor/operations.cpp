@@ -3,6 +3,8 @@
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "annotation/editor/selection.hpp"
+#include "annotation/editor/text_edit.hpp"
 #include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
 
@@ -20,17 +22,10 @@ bool draws_arrow(const PendingGesture& gesture) {
     return draw != nullptr && draw->object.tool == Tool::Arrow;
 }
 
-void discard_text_edit(AnnotationEditor& editor) {
-    if (!editor.text_edit) return;
-    editor.text_edit.reset();
-    editor.auto_width = false;
-    ++editor.change_counter;
-}
-
 // What undo, redo, retract and clear settle before they touch the history.
 void settle_for_history(AnnotationEditor& editor) {
     editor.pointer_moved = false;
-    discard_text_edit(editor);
+    editor_discard_text_edit(editor);
     editor.multi_selection.clear();
 }
 
@@ -48,24 +43,6 @@ void refresh_after_history_move(AnnotationEditor& editor) {
     editor.selected_node.reset();
     editor_adopt_spotlight_look(editor);
     sync_watermark_if_stale(editor);
-}
-
-// The effect a switch to SmartMosaic or LocalFill carries over from what was in hand.
-EffectChoice carried_effect(const AnnotationEditor& editor) {
-    if (editor.tool == Tool::SmartMosaic) return editor.smart_mosaic_effect;
-    if (const AnnotationObject* focused = editor_focused_object(editor)) {
-        switch (focused->tool) {
-        case Tool::Mosaic:
-        case Tool::Blur:
-        case Tool::MosaicBrush:
-        case Tool::BlurBrush:
-        case Tool::LocalFill:
-            return {focused->tool, focused->style};
-        default:
-            break;
-        }
-    }
-    return {editor.tool, editor.working_style};
 }
 
 } // namespace
@@ -120,7 +97,7 @@ bool editor_end_gesture(AnnotationEditor& editor) {
 void editor_set_tool(AnnotationEditor& editor, Tool tool) {
     const std::optional<ObjectId> primary_before = editor.selected;
     editor_close_watermark_input(editor);
-    const EffectChoice carried = carried_effect(editor);
+    const EffectChoice carried = editor_effect_style(editor);
     const bool leaving_lasso = editor.tool == Tool::Lasso && tool != Tool::Lasso;
     if (draws_arrow(editor.gesture) || leaving_lasso) editor_end_gesture(editor);
     if (leaving_lasso && editor.lasso_result) {

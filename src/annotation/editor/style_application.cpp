@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "annotation/editor/render_list.hpp"
+#include "annotation/editor/target_edit.hpp"
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/object_geometry.hpp"
 #include "annotation/history.hpp"
@@ -22,13 +23,6 @@ std::array<float, 4> corners_of(const AnnotationStyle& style) {
 }
 
 bool is_effect_area(Tool tool) { return tool == Tool::Mosaic || tool == Tool::Blur; }
-
-// The one radius a property control shows for a tool's style.
-float adjustable_radius(Tool tool, const AnnotationStyle& style) {
-    if (is_effect_area(tool)) return style.effect_radius;
-    if (tool == Tool::Rectangle && style.rectangle_radii) return (*style.rectangle_radii)[0];
-    return style.radius;
-}
 
 void set_adjustable_radius(AnnotationObject& object, float value) {
     AnnotationStyle& s = object.style;
@@ -89,6 +83,7 @@ void apply_edit(const ObjectStyleEdit& edit, AnnotationObject& object) {
                        if (e.color) s.color = *e.color;
                        if (e.width) s.width = *e.width;
                        if (e.opacity) s.opacity = *e.opacity;
+                       if (e.blend && is_highlighter_family(object.tool)) s.highlighter_blend = *e.blend;
                    },
                },
                edit);
@@ -131,8 +126,8 @@ void take_style_difference(const AnnotationStyle& o, const AnnotationStyle& n,
     if (is_highlighter_family(tool))
         take(s.highlighter_blend, o.highlighter_blend, n.highlighter_blend);
     if (annotation_supports_radius(object)) {
-        const float old_radius = adjustable_radius(tool, o);
-        const float new_radius = adjustable_radius(tool, n);
+        const float old_radius = style_adjustable_radius(tool, o);
+        const float new_radius = style_adjustable_radius(tool, n);
         if (old_radius != new_radius) set_adjustable_radius(object, new_radius);
         if (tool == Tool::Rectangle && o.rectangle_radii != n.rectangle_radii)
             s.rectangle_radii = n.rectangle_radii;
@@ -256,10 +251,10 @@ void remember_style_change(AnnotationEditor& editor, const AnnotationStyle& old_
     const AnnotationObject* focused =
         editor.text_edit || selected.size() == 1 ? editor_focused_object(editor) : nullptr;
     if (focused != nullptr &&
-        adjustable_radius(focused->tool, old_style) != adjustable_radius(focused->tool, style) &&
+        style_adjustable_radius(focused->tool, old_style) != style_adjustable_radius(focused->tool, style) &&
         ((focused->tool == Tool::Rectangle && !focused->style.rectangle_radii) ||
          focused->tool == Tool::Spotlight)) {
-        remembered_style(editor, focused->tool).radius = adjustable_radius(focused->tool, style);
+        remembered_style(editor, focused->tool).radius = style_adjustable_radius(focused->tool, style);
     }
 
     const bool spotlight_styled =
@@ -378,6 +373,38 @@ void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) 
     }
     ++editor.change_counter;
     editor_refit_text_edit(editor);
+}
+
+void editor_apply_color(AnnotationEditor& editor, std::uint32_t color) {
+    AnnotationStyle style = editor.working_style;
+    style.color = color;
+    editor_apply_style(editor, style);
+}
+
+void editor_apply_width(AnnotationEditor& editor, float width) {
+    AnnotationStyle style = editor.working_style;
+    style.width = width;
+    editor_apply_style(editor, style);
+}
+
+bool editor_apply_style_fields(AnnotationEditor& editor, const AnnotationStyle& style,
+                               std::uint32_t fields) {
+    ColorWidthOpacityStyleEdit edit;
+    if ((fields & kStyleFieldColor) != 0) edit.color = style.color;
+    if ((fields & kStyleFieldWidth) != 0) edit.width = style.width;
+    if ((fields & kStyleFieldOpacity) != 0) edit.opacity = style.opacity;
+    if ((fields & kStyleFieldBlend) != 0) edit.blend = style.highlighter_blend;
+    AnnotationStyle working = editor.working_style;
+    working.color = edit.color.value_or(working.color);
+    working.width = edit.width.value_or(working.width);
+    working.opacity = edit.opacity.value_or(working.opacity);
+    working.highlighter_blend = edit.blend.value_or(working.highlighter_blend);
+    const bool working_changed = !annotation_style_equals(working, editor.working_style);
+    editor.working_style = working;
+    const bool targets_changed = editor_change_targets(
+        editor, [&](AnnotationObject& object) { apply_object_style_edit(edit, object); });
+    if (working_changed && !targets_changed) ++editor.change_counter;
+    return working_changed || targets_changed;
 }
 
 } // namespace brivanta::annotation

@@ -50,6 +50,7 @@ struct ColorWidthOpacityStyleEdit {
     std::optional<std::uint32_t> color;
     std::optional<float> width;
     std::optional<float> opacity;
+    std::optional<HighlighterBlend> blend; // highlighters only
 };
 using ObjectStyleEdit =
     std::variant<CornerRadiiStyleEdit, WidthStyleEdit, RadiusControlStyleEdit, ColorStyleEdit,
@@ -67,5 +68,20 @@ void apply_style_change(const AnnotationStyle& old_style, const AnnotationStyle&
 // A style chosen in the property controls: the working style, the tool memory, and everything
 // being worked on take it, the selected objects as one history step.
 void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style);
+
+// Only the colour, or only the width, taking the route of `editor_apply_style`.
+void editor_apply_color(AnnotationEditor& editor, std::uint32_t color);
+void editor_apply_width(AnnotationEditor& editor, float width);
+
+// Which of colour, width and opacity `editor_apply_style_fields` takes from its style.
+inline constexpr std::uint32_t kStyleFieldColor = 1U << 0;
+inline constexpr std::uint32_t kStyleFieldWidth = 1U << 8;
+inline constexpr std::uint32_t kStyleFieldOpacity = 1U << 16;
+inline constexpr std::uint32_t kStyleFieldBlend = 1U << 24;
+
+// Sets just the flagged fields (the blend on highlighters only) on the working style and on everything being worked on; false,
+// changing nothing, when all of them already hold those values.
+bool editor_apply_style_fields(AnnotationEditor& editor, const AnnotationStyle& style,
+                               std::uint32_t fields);
 
 } // namespace brivanta::annotation

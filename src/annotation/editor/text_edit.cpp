@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/object_geometry.hpp"
 #include "annotation/text/layout.hpp"
+#include "core/utf8.hpp"
 
 namespace brivanta::annotation {
 
@@ -104,6 +106,7 @@ void editor_open_selected_text(AnnotationEditor& editor) {
 }
 
 void editor_replace_edit_text(AnnotationEditor& editor, std::string text) {
+    text = annotation_input_text(text);
     if (editor.text_edit) {
         AnnotationObject& object = editor.text_edit->object;
         if (object.rich) {
@@ -129,6 +132,50 @@ void editor_refit_text_edit(AnnotationEditor& editor) {
     refresh_text_box_height(object);
     annotation_reanchor_rotation(object, centre);
     ++editor.change_counter;
+}
+
+std::string annotation_input_text(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+        kept.push_back(c);
+    }
+    return kept;
+}
+
+void editor_replace_edit_range(AnnotationEditor& editor, std::size_t start, std::size_t end,
+                               std::string_view text) {
+    if (editor.text_edit) {
+        AnnotationObject& object = editor.text_edit->object;
+        const std::string inserted = annotation_input_text(text);
+        const std::string_view old_text = object.text;
+        const bool fits = start <= end && end <= old_text.size() &&
+                          end <= std::numeric_limits<std::uint32_t>::max() &&
+                          core::is_utf8_boundary(old_text, start) && core::is_utf8_boundary(old_text, end);
+        if (fits) {
+            if (object.rich) {
+                auto rich = std::make_shared<RichText>(*object.rich);
+                replace_rich_text_range(*rich, old_text, static_cast<std::uint32_t>(start),
+                                        static_cast<std::uint32_t>(end), inserted);
+                object.rich = std::move(rich);
+            }
+            object.text.replace(start, end - start, inserted);
+            editor.text_edit->changed = true;
+            ++editor.change_counter;
+        }
+    }
+    editor_refit_text_edit(editor);
+}
+
+bool editor_discard_text_edit(AnnotationEditor& editor) {
+    if (!editor.text_edit) return false;
+    editor.auto_width = false;
+    if (std::holds_alternative<TextBoxDragGesture>(editor.gesture)) editor.gesture = std::monostate{};
+    editor.text_edit.reset();
+    ++editor.change_counter;
+    return true;
 }
 
 } // namespace brivanta::annotation

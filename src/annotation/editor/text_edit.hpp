@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "annotation/editor/editor.hpp"
 
@@ -30,5 +31,18 @@ void editor_open_selected_text(AnnotationEditor& editor);
 void editor_replace_edit_text(AnnotationEditor& editor, std::string text);
 // Fits the open edit's box to its text, keeping a turned box in place.
 void editor_refit_text_edit(AnnotationEditor& editor);
+
+// The text an annotation may hold of typed, pasted or composed input: C0 control characters
+// other than tab, line feed and carriage return are dropped (a NUL or ESC would break copying).
+std::string annotation_input_text(std::string_view text);
+
+// Replaces bytes [start, end) of the open edit's text (on character boundaries), keeping rich
+// text runs aligned; a range that does not fit the text, or no open edit, changes nothing.
+void editor_replace_edit_range(AnnotationEditor& editor, std::size_t start, std::size_t end,
+                               std::string_view text);
+
+// Drops the open edit without committing it (and a pending text box drag); true when one was
+// open. The document is not touched.
+bool editor_discard_text_edit(AnnotationEditor& editor);
 
 } // namespace brivanta::annotation
