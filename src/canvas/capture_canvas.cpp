@@ -1,0 +1,186 @@
+#include "canvas/capture_canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/canvas_elements.hpp"
+#include "canvas/dimming.hpp"
+#include "canvas/radius_zone.hpp"
+#include "canvas/selection_frame.hpp"
+#include "selection_finish/style.hpp"
+
+namespace brivanta::canvas {
+
+namespace {
+
+constexpr ui::Rgba kGuideColour = ui::rgba(0xFFFFFF60);
+
+struct Frame {
+    const CaptureCanvasInput& in;
+    float ratio;
+    ui::Point origin;
+    ui::Size canvas;  // logical pixels
+};
+
+ui::Bounds logical_rect(const image::PixelRect& rect, float ratio) {
+    return to_logical(core::RectF{static_cast<float>(rect.x), static_cast<float>(rect.y),
+                                  static_cast<float>(rect.width), static_cast<float>(rect.height)},
+                      ratio);
+}
+
+ui::Element placed(ui::Element e, const ui::Bounds& bounds) {
+    return std::move(e).absolute().left(bounds.left()).top(bounds.top()).size(bounds.size.width,
+                                                                              bounds.size.height);
+}
+
+bool shows_selection_chrome(CanvasMode mode) {
+    return mode != CanvasMode::pin_editing && mode != CanvasMode::long_clip;
+}
+
+float preview_corner_radius(const CaptureCanvasInput& in, const image::PixelRect& rect) {
+    if (!in.finish_style) return 0;
+    auto style = *in.finish_style;
+    return static_cast<float>(selection_finish::compute_selection_finish_corner_radius(style, rect.width, rect.height)
+                                  .radius);
+}
+
+bool style_has_effect(const CaptureCanvasInput& in) {
+    if (!in.finish_style) return false;
+    auto style = *in.finish_style;
+    return selection_finish::selection_finish_has_effect(style);
+}
+
+// L1-L4: the solid colour, the frozen tiles, the cursor and the rendered annotations.
+void add_image_layers(ui::Element& piece, const Frame& f) {
+    if (f.in.solid_colour) {
+        const std::uint32_t c = *f.in.solid_colour;
+        piece.children.push_back(full_size_layer().bg(ui::rgb(c & 0xFFFFFF)));
+    }
+    for (const FrozenTile& tile : f.in.tiles) {
+        const ui::Bounds bounds = to_logical(tile.rect, f.ratio);
+        if (!f.in.desktop_tiles && tile_outside_window(bounds.offset(f.origin.x, f.origin.y), f.in.window_size))
+            continue;
+        piece.children.push_back(placed(ui::img(tile.image), bounds));
+    }
+    if (f.in.cursor) piece.children.push_back(placed(ui::img(f.in.cursor->image), logical_rect(f.in.cursor->rect, f.ratio)));
+    ui::Element scene = full_size_layer().overflow_hidden();
+    for (const PlacedImage& part : f.in.scene)
+        scene.children.push_back(placed(ui::img(part.image), logical_rect(part.rect, f.ratio)));
+    piece.children.push_back(std::move(scene));
+}
+
+// L5: everything outside the selection (or the hover target) darkened.
+void add_dimming(ui::Element& piece, const Frame& f) {
+    if (f.in.mode != CanvasMode::plain_capture && f.in.mode != CanvasMode::image_editor) return;
+    std::optional<ui::Bounds> area;
+    if (f.in.selection) area = logical_rect(*f.in.selection, f.ratio);
+    else if (f.in.hover) area = logical_rect(f.in.hover->rect, f.ratio);
+    for (const ui::Bounds& box : dimming_boxes(f.canvas, area))
+        piece.children.push_back(placed(ui::div().bg(kDimColour), box));
+}
+
+// L6-L8: the finish preview, the frame and the radius handles.
+void add_selection_layers(ui::Element& piece, const Frame& f) {
+    if (!f.in.selection || !shows_selection_chrome(f.in.mode)) return;
+    const image::PixelRect& sel = *f.in.selection;
+    const float radius = preview_corner_radius(f.in, sel);
+    bool border_tiles = false;
+    if (style_has_effect(f.in)) {
+        ui::Element preview = full_size_layer();
+        if (radius > 0)
+            preview.children.push_back(selection_frame_canvas(
+                sel, f.in.scale_factor, f.in.transform,
+                {.draw_frame = false, .handles = false, .corner_radius = radius, .dim_corners = true}));
+        for (const FinishTile& tile : f.in.finish_tiles) {
+            border_tiles = border_tiles || tile.kind == FinishTileKind::border_ring;
+            const image::PixelRect at{sel.x + tile.rect.x, sel.y + tile.rect.y, tile.rect.width, tile.rect.height};
+            preview.children.push_back(placed(ui::img(tile.image), logical_rect(at, f.ratio)));
+        }
+        piece.children.push_back(std::move(preview));
+    }
+    const auto& style = f.in.finish_style;
+    const bool border_stands_for_frame = style && style->border != 0 && style->border_thickness > 0 &&
+                                         (style->border_color >> 24) > 0 && border_tiles;
+    const bool dragging_radius = f.in.radius_handles && f.in.radius_handles->dragged;
+    piece.children.push_back(selection_frame_canvas(sel, f.in.scale_factor, f.in.transform,
+                                                          {.draw_frame = !border_stands_for_frame,
+                                                           .handles = f.in.crop_tool && !dragging_radius,
+                                                           .corner_radius = radius,
+                                                           .dim_corners = false,
+                                                           .radius_drag = dragging_radius}));
+    if (f.in.radius_handles && f.in.crop_tool && radius_zone_fits(sel, f.in.transform, f.in.scale_factor)) {
+        const RadiusHandles& handles = *f.in.radius_handles;
+        piece.children.push_back(radius_zone_layer({.selection = sel,
+                                                          .transform = f.in.transform,
+                                                          .scale_factor = f.in.scale_factor,
+                                                          .layer_origin = f.origin,
+                                                          .radius = radius,
+                                                          .dragged = handles.dragged,
+                                                          .pointer = f.in.pointer_logical,
+                                                          .palette = canvas_palette(f.in.light_theme),
+                                                          .probes = f.in.probes,
+                                                          .on_handle_down = handles.on_handle_down,
+                                                          .on_drag_move = handles.on_drag_move,
+                                                          .on_drag_up = handles.on_drag_up}));
+    }
+}
+
+// L12-L13: the crosshair guides and the hover frame.
+void add_pointer_layers(ui::Element& piece, const Frame& f) {
+    if (f.in.guides) {
+        const float x = f.in.pointer_image.x / f.ratio, y = f.in.pointer_image.y / f.ratio;
+        piece = std::move(piece)
+                    .child(placed(ui::div().bg(kGuideColour), {{x, 0}, {1, f.canvas.height}}))
+                    .child(placed(ui::div().bg(kGuideColour), {{0, y}, {f.canvas.width, 1}}));
+    }
+    if (!f.in.selection && f.in.hover) {
+        const image::PixelRect& rect = f.in.hover->rect;
+        piece.children.push_back(selection_frame_canvas(
+            rect, f.in.scale_factor, f.in.transform,
+            {.draw_frame = true, .handles = false, .corner_radius = preview_corner_radius(f.in, rect),
+             .dim_corners = true}));
+    }
+}
+
+}  // namespace
+
+bool tile_outside_window(const ui::Bounds& tile, ui::Size window) {
+    return tile.left() >= window.width || tile.top() >= window.height || tile.right() <= 0 || tile.bottom() <= 0;
+}
+
+ui::Element render_capture_canvas(const CaptureCanvasInput& input) {
+    const float ratio = image_pixels_per_logical(input.scale_factor, input.transform);
+    const ui::Size canvas{std::max(static_cast<float>(input.canvas_width) / ratio, 0.0f),
+                          std::max(static_cast<float>(input.canvas_height) / ratio, 0.0f)};
+    const Frame f{input, ratio, image_layer_origin(input.scale_factor, input.transform), canvas};
+    ui::Element piece = ui::div().absolute().left(f.origin.x).top(f.origin.y).size(canvas.width, canvas.height);
+    add_image_layers(piece, f);
+    add_dimming(piece, f);
+    add_selection_layers(piece, f);
+    add_pointer_layers(piece, f);
+    return piece;
+}
+
+ui::Element capture_root(CanvasMode mode, bool light_theme) {
+    const CanvasPalette palette = canvas_palette(light_theme);
+    ui::Element root = ui::div()
+                           .w(ui::Length::full())
+                           .h(ui::Length::full())
+                           .overflow_hidden()
+                           .font_family("Microsoft YaHei UI")
+                           .font_size(12)
+                           .text_color(palette.text);
+    switch (mode) {
+    case CanvasMode::long_clip:
+        return std::move(root).bg(light_theme ? ui::rgb(0xDCE2E7) : ui::rgb(0x101419));
+    case CanvasMode::image_editor:
+        return std::move(root).bg(ui::rgb(0x30343A));
+    case CanvasMode::plain_capture:
+        return std::move(root).bg(ui::rgb(0x000000));
+    case CanvasMode::pin_editing:
+        break;
+    }
+    return root;
+}
+
+}  // namespace brivanta::canvas

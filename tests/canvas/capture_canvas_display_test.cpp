@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "canvas/capture_canvas.hpp"
+#include "ui/display_fixture.hpp"
+
+namespace brivanta::canvas {
+namespace {
+
+using ui::testing::UiDisplayTest;
+using Pixel = std::array<int, 3>;  // B, G, R
+
+constexpr std::uint32_t kWidth = 80;
+constexpr std::uint32_t kHeight = 60;
+
+// A desktop whose every pixel differs along both axes, so a shifted or mirrored layer shows.
+Pixel desktop_pixel(std::uint32_t x, std::uint32_t y) {
+    return {static_cast<int>(x * 3), static_cast<int>(y * 4), 200};
+}
+
+ui::RenderImage painted_desktop() {
+    image::BgraImage image{std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 4), 0, kWidth, kHeight};
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const Pixel p = desktop_pixel(x, y);
+            auto* out = &image.pixels[(std::size_t{y} * kWidth + x) * 4];
+            out[0] = static_cast<std::uint8_t>(p[0]);
+            out[1] = static_cast<std::uint8_t>(p[1]);
+            out[2] = static_cast<std::uint8_t>(p[2]);
+            out[3] = 255;
+        }
+    return ui::RenderImage::from_image(std::move(image));
+}
+
+Pixel dimmed(Pixel p) {
+    for (int& c : p) c = c * (255 - 0x77) / 255;
+    return p;
+}
+
+constexpr Pixel kBlue{0xFF, 0x98, 0x14};
+constexpr Pixel kWhite{255, 255, 255};
+
+class CaptureCanvasDisplay : public UiDisplayTest {
+protected:
+    CaptureCanvasInput base_input() {
+        CaptureCanvasInput in;
+        in.window_size = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        in.canvas_width = kWidth;
+        in.canvas_height = kHeight;
+        in.tiles = {{desktop_, {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)}}};
+        in.desktop_tiles = true;
+        return in;
+    }
+
+    ui::ReadbackDone show(const CaptureCanvasInput& input) {
+        ui::Window& w = open({0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)},
+                             [input](ui::Window&) {
+                                 return capture_root(input.mode, input.light_theme)
+                                     .child(render_capture_canvas(input));
+                             });
+        return read_back(w, {0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)});
+    }
+
+    static Pixel at(const ui::ReadbackDone& frame, std::uint32_t x, std::uint32_t y) {
+        const auto* p = &frame.bgra[(std::size_t{y} * frame.width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static void expect_near(const Pixel& actual, const Pixel& expected, const char* where) {
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], 2) << where << " channel " << i;
+    }
+
+    ui::RenderImage desktop_ = painted_desktop();
+};
+
+TEST_F(CaptureCanvasDisplay, DimsOutsideTheSelectionAndFramesItWithHandles) {
+    auto in = base_input();
+    in.selection = image::PixelRect{10, 6, 30, 20};
+    const auto frame = show(in);
+    ASSERT_EQ(frame.width, kWidth);
+
+    struct Probe {
+        std::uint32_t x, y;
+        Pixel expected;
+        const char* where;
+    };
+    const Probe probes[] = {
+        {75, 55, dimmed(desktop_pixel(75, 55)), "outside, bottom right"},
+        {60, 10, dimmed(desktop_pixel(60, 10)), "right of the selection"},
+        {20, 40, dimmed(desktop_pixel(20, 40)), "below the selection"},
+        {25, 16, desktop_pixel(25, 16), "inside, clear"},
+        {32, 18, desktop_pixel(32, 18), "inside, between the handles"},
+        {20, 4, kBlue, "top band, between handles"},
+        {41, 20, kBlue, "right band"},
+        {5, 1, kBlue, "top-left handle rim"},
+        {12, 8, kWhite, "top-left handle centre"},
+        {40, 26, kWhite, "bottom-right handle centre"},
+        {25, 26, kWhite, "bottom-middle handle centre"},
+    };
+    for (const auto& p : probes) expect_near(at(frame, p.x, p.y), p.expected, p.where);
+}
+
+TEST_F(CaptureCanvasDisplay, HoverTargetIsFramedWithoutHandlesAndLeftClear) {
+    auto in = base_input();
+    in.hover = HoverTarget{"屏幕范围", {40, 10, 30, 40}};
+    const auto frame = show(in);
+    expect_near(at(frame, 55, 30), desktop_pixel(55, 30), "inside the hover target");
+    expect_near(at(frame, 20, 30), dimmed(desktop_pixel(20, 30)), "left of the hover target");
+    expect_near(at(frame, 38, 30), kBlue, "left band");
+    // No handle: the top-left corner just inside stays the desktop.
+    expect_near(at(frame, 42, 12), desktop_pixel(42, 12), "where a handle would be");
+}
+
+TEST_F(CaptureCanvasDisplay, WithoutSelectionOrHoverTheWholeCanvasIsDimmed) {
+    const auto frame = show(base_input());
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {79u, 0u}, {40u, 30u}, {0u, 59u}})
+        expect_near(at(frame, x, y), dimmed(desktop_pixel(x, y)), "anywhere");
+}
+
+TEST_F(CaptureCanvasDisplay, ImageEditorShowsTheCanvasThroughItsTransform) {
+    // Shown twice as large, moved 6 device pixels right and 4 down: the frozen image and the
+    // selection frame follow the same transform.
+    auto in = base_input();
+    in.mode = CanvasMode::image_editor;
+    in.transform = {.origin_x = 6, .origin_y = 4, .scale = 2};
+    in.selection = image::PixelRect{5, 3, 20, 15};
+    in.crop_tool = false;
+    const auto frame = show(in);
+    // Window (31, 21) shows image pixel ((31 − 6) / 2, (21 − 4) / 2) = (12, 8), inside the selection.
+    expect_near(at(frame, 31, 21), desktop_pixel(12, 8), "inside, scaled");
+    // Window (60, 50): image (27, 23), right of and below the selection: dimmed.
+    expect_near(at(frame, 60, 50), dimmed(desktop_pixel(27, 23)), "outside, scaled");
+    // The left band lies just outside device x 6 + 2 × 5 = 16.
+    expect_near(at(frame, 14, 30), kBlue, "left band, scaled");
+    // Left of the image the root's editor background shows.
+    expect_near(at(frame, 2, 30), Pixel{0x3A, 0x34, 0x30}, "editor background");
+}
+
+}  // namespace
+}  // namespace brivanta::canvas
