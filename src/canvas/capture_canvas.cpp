@@ -142,6 +142,29 @@ void add_pointer_layers(ui::Element& piece, const Frame& f) {
     }
 }
 
+// L14: the magnifier beside the pointer.
+void add_magnifier(ui::Element& piece, const Frame& f) {
+    if (!f.in.magnifier || !f.in.magnifier->patch) return;
+    const MagnifierState& m = *f.in.magnifier;
+    const auto readout = magnifier_readout({.pointer_x = static_cast<std::int64_t>(std::floor(f.in.pointer_image.x)),
+                                            .pointer_y = static_cast<std::int64_t>(std::floor(f.in.pointer_image.y)),
+                                            .canvas_width = f.in.canvas_width,
+                                            .canvas_height = f.in.canvas_height,
+                                            .canvas_origin_x = m.canvas_origin_x,
+                                            .canvas_origin_y = m.canvas_origin_y,
+                                            .colour = m.patch->colour,
+                                            .format = m.format,
+                                            .mode = m.mode,
+                                            .selection = f.in.selection});
+    if (!readout) return;
+    piece.children.push_back(magnifier_panel({.patch = m.patch,
+                                              .readout = *readout,
+                                              .pointer = {f.in.pointer_image.x / f.ratio, f.in.pointer_image.y / f.ratio},
+                                              .screen = logical_rect(m.screen, f.ratio),
+                                              .hover_label = f.in.hover ? std::optional(f.in.hover->label) : std::nullopt,
+                                              .palette = canvas_palette(f.in.light_theme)}));
+}
+
 }  // namespace
 
 bool tile_outside_window(const ui::Bounds& tile, ui::Size window) {
@@ -158,6 +181,7 @@ ui::Element render_capture_canvas(const CaptureCanvasInput& input) {
     add_dimming(piece, f);
     add_selection_layers(piece, f);
     add_pointer_layers(piece, f);
+    add_magnifier(piece, f);
     return piece;
 }
 

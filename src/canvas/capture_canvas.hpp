@@ -8,6 +8,7 @@
 
 #include "canvas/canvas_units.hpp"
 #include "canvas/finish_tiles.hpp"
+#include "canvas/magnifier_panel.hpp"
 #include "canvas/probes.hpp"
 #include "image/pixel_rect.hpp"
 #include "settings/selection_style_store.hpp"
@@ -46,6 +47,16 @@ struct RadiusHandles {
     std::function<void(ui::Point pointer)> on_drag_up{};
 };
 
+// The magnifier, given only while hovering is allowed and a colour was sampled.
+struct MagnifierState {
+    std::shared_ptr<const render::MagnifierPatch> patch{};
+    ColourFormat format = ColourFormat::hex;
+    CoordinateMode mode = CoordinateMode::desktop;
+    std::int32_t canvas_origin_x = 0;  // the canvas's top-left on the desktop
+    std::int32_t canvas_origin_y = 0;
+    image::PixelRect screen{};  // the screen under the pointer, image pixels
+};
+
 struct CaptureCanvasInput {
     CanvasMode mode = CanvasMode::plain_capture;
     float scale_factor = 1;  // device pixels per logical pixel
@@ -72,15 +83,17 @@ struct CaptureCanvasInput {
     std::optional<RadiusHandles> radius_handles{};
     ui::Point pointer_logical{};  // window, logical pixels
 
-    // L12-L13.
+    // L12-L14.
     bool guides = false;
     ui::Point pointer_image{};  // image pixels
     std::optional<HoverTarget> hover{};
+    // L14.
+    std::optional<MagnifierState> magnifier{};
 
     SharedProbeMap probes{};
 };
 
-// The piece container with layers L1-L8, L12 and L13, placed at the image layer origin.
+// The piece container with layers L1-L8 and L12-L14, placed at the image layer origin.
 ui::Element render_capture_canvas(const CaptureCanvasInput& input);
 
 // The root the capture view puts the canvas and its panels in: full size, relative, clipped, the

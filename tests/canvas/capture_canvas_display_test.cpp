@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "canvas/capture_canvas.hpp"
+#include "canvas/scene_layer.hpp"
+#include "render/scene_build.hpp"
+#include "render/scene_paint.hpp"
 #include "ui/display_fixture.hpp"
 
 namespace brivanta::canvas {
@@ -20,7 +23,7 @@ Pixel desktop_pixel(std::uint32_t x, std::uint32_t y) {
     return {static_cast<int>(x * 3), static_cast<int>(y * 4), 200};
 }
 
-ui::RenderImage painted_desktop() {
+image::BgraImage desktop_image() {
     image::BgraImage image{std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 4), 0, kWidth, kHeight};
     for (std::uint32_t y = 0; y < kHeight; ++y)
         for (std::uint32_t x = 0; x < kWidth; ++x) {
@@ -31,8 +34,10 @@ ui::RenderImage painted_desktop() {
             out[2] = static_cast<std::uint8_t>(p[2]);
             out[3] = 255;
         }
-    return ui::RenderImage::from_image(std::move(image));
+    return image;
 }
+
+ui::RenderImage painted_desktop() { return ui::RenderImage::from_image(desktop_image()); }
 
 Pixel dimmed(Pixel p) {
     for (int& c : p) c = c * (255 - 0x77) / 255;
@@ -54,13 +59,12 @@ protected:
         return in;
     }
 
-    ui::ReadbackDone show(const CaptureCanvasInput& input) {
-        ui::Window& w = open({0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)},
-                             [input](ui::Window&) {
-                                 return capture_root(input.mode, input.light_theme)
-                                     .child(render_capture_canvas(input));
-                             });
-        return read_back(w, {0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)});
+    ui::ReadbackDone show(const CaptureCanvasInput& input, std::int32_t width = kWidth,
+                          std::int32_t height = kHeight) {
+        ui::Window& w = open({0, 0, width, height}, [input](ui::Window&) {
+            return capture_root(input.mode, input.light_theme).child(render_capture_canvas(input));
+        });
+        return read_back(w, {0, 0, width, height});
     }
 
     static Pixel at(const ui::ReadbackDone& frame, std::uint32_t x, std::uint32_t y) {
@@ -136,6 +140,90 @@ TEST_F(CaptureCanvasDisplay, ImageEditorShowsTheCanvasThroughItsTransform) {
     expect_near(at(frame, 14, 30), kBlue, "left band, scaled");
     // Left of the image the root's editor background shows.
     expect_near(at(frame, 2, 30), Pixel{0x3A, 0x34, 0x30}, "editor background");
+}
+
+// The 24 × 24 desktop pixels round (x, y) as the magnifier samples them.
+std::shared_ptr<const render::MagnifierPatch> patch_round(std::uint32_t x, std::uint32_t y) {
+    auto patch = std::make_shared<render::MagnifierPatch>();
+    patch->image = {std::vector<std::uint8_t>(24 * 24 * 4), 0, 24, 24};
+    const std::uint32_t left = x - 12, top = y - 12;
+    for (std::uint32_t row = 0; row < 24; ++row)
+        for (std::uint32_t column = 0; column < 24; ++column) {
+            const Pixel p = desktop_pixel(left + column, top + row);
+            auto* out = &patch->image.pixels[(std::size_t{row} * 24 + column) * 4];
+            out[0] = static_cast<std::uint8_t>(p[0]);
+            out[1] = static_cast<std::uint8_t>(p[1]);
+            out[2] = static_cast<std::uint8_t>(p[2]);
+            out[3] = 255;
+        }
+    patch->pixel_x = 12;
+    patch->pixel_y = 12;
+    const Pixel c = desktop_pixel(x, y);
+    patch->colour = static_cast<std::uint32_t>(c[2] << 16 | c[1] << 8 | c[0]);
+    return patch;
+}
+
+TEST_F(CaptureCanvasDisplay, MagnifierShowsThePixelsRoundThePointerBelowRightOfIt) {
+    auto in = base_input();
+    in.window_size = {400, 320};
+    in.pointer_image = {30.5f, 20.5f};
+    in.magnifier = MagnifierState{.patch = patch_round(30, 20), .screen = {0, 0, 400, 320}};
+    const auto frame = show(in, 400, 320);
+    // Panel at pointer + 22 = (52, 42); its 1 px border and 8 px padding put the zoom view at
+    // (61, 51); cell (column, row) covers 12 px from (61 + 12 column, 51 + 12 row), and the
+    // pointer's pixel is cell (7, 5).
+    const auto cell = [&](int column, int row) {
+        return at(frame, static_cast<std::uint32_t>(61 + 12 * column + 6), static_cast<std::uint32_t>(51 + 12 * row + 6));
+    };
+    expect_near(cell(7, 5), desktop_pixel(30, 20), "pointer pixel");
+    expect_near(cell(8, 5), desktop_pixel(31, 20), "right of the pointer");
+    expect_near(cell(7, 3), desktop_pixel(30, 18), "two above the pointer");
+    expect_near(cell(0, 0), desktop_pixel(23, 15), "top-left cell");
+    expect_near(cell(14, 10), desktop_pixel(37, 25), "bottom-right cell");
+    // The panel's background, right of the zoom view inside the padding.
+    expect_near(at(frame, 52 + 198 - 6, 80), Pixel{0xFE, 0xFC, 0xFA}, "panel background");
+}
+
+annotation::AnnotationObject object(annotation::Tool tool, std::vector<annotation::Point> points) {
+    annotation::AnnotationObject o;
+    o.tool = tool;
+    o.points = std::move(points);
+    o.style.color = 0xE0302A;
+    o.style.width = 4;
+    return o;
+}
+
+TEST_F(CaptureCanvasDisplay, AnnotationsShowAsTheExportPaintsThem) {
+    render::SceneSource source;
+    source.images.push_back({std::make_shared<const image::BgraImage>(desktop_image()), {0, 0, kWidth, kHeight}});
+    source.canvas = {0, 0, kWidth, kHeight};
+    const std::vector objects{object(annotation::Tool::Rectangle, {{9, 7}, {47, 31}}),
+                              object(annotation::Tool::Mosaic, {{50, 28}, {74, 55}}),
+                              object(annotation::Tool::Arrow, {{70, 5}, {20, 50}})};
+    const auto scene = render::build_scene(nullptr, objects, source);
+    auto exported = render::render_region_direct(*scene, source, source.canvas);
+    ASSERT_TRUE(exported);
+
+    SceneLayerPainter painter;
+    auto layers = painter.refresh(scene, kWidth, kHeight);
+    ASSERT_TRUE(layers) << layers.error().message().zh;
+    auto again = painter.refresh(scene, kWidth, kHeight);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->at(0).image.id(), layers->at(0).image.id());  // kept while the scene is the same
+
+    auto in = base_input();
+    in.scene = *layers;
+    in.selection = image::PixelRect{0, 0, kWidth, kHeight};  // nothing dimmed, the frame off-window
+    in.crop_tool = false;
+    const auto frame = show(in);
+    int worst = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const auto* e = &exported->pixels[(std::size_t{y} * kWidth + x) * 4];
+            const Pixel shown = at(frame, x, y);
+            for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(shown[c] - e[c]));
+        }
+    EXPECT_LE(worst, 2);  // anti-aliased edges go through the window's premultiplied blend
 }
 
 }  // namespace
