@@ -182,6 +182,7 @@ ui::Element render_capture_canvas(const CaptureCanvasInput& input) {
     add_selection_layers(piece, f);
     add_pointer_layers(piece, f);
     add_magnifier(piece, f);
+    if (input.editing) piece.children.push_back(editing_overlays(*input.editing));
     return piece;
 }
 

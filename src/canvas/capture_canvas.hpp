@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/canvas_units.hpp"
+#include "canvas/editing_overlays.hpp"
 #include "canvas/finish_tiles.hpp"
 #include "canvas/magnifier_panel.hpp"
 #include "canvas/probes.hpp"
@@ -89,11 +90,13 @@ struct CaptureCanvasInput {
     std::optional<HoverTarget> hover{};
     // L14.
     std::optional<MagnifierState> magnifier{};
+    // L15: given outside pin editing, and in pin editing while editing is on there.
+    std::optional<EditingOverlayInput> editing{};
 
     SharedProbeMap probes{};
 };
 
-// The piece container with layers L1-L8 and L12-L14, placed at the image layer origin.
+// The piece container with layers L1-L8 and L12-L15, placed at the image layer origin.
 ui::Element render_capture_canvas(const CaptureCanvasInput& input);
 
 // The root the capture view puts the canvas and its panels in: full size, relative, clipped, the
