@@ -125,6 +125,34 @@ void add_selection_layers(ui::Element& piece, const Frame& f) {
     }
 }
 
+// L9-L11: the size label of the image editor, the lasso crop layer and the smart-mosaic regions.
+void add_selection_extras(ui::Element& piece, const Frame& f) {
+    if (f.in.mode == CanvasMode::image_editor && f.in.selection) {
+        auto label = selection_label({.selection = *f.in.selection,
+                                      .transform = f.in.transform,
+                                      .scale_factor = f.in.scale_factor,
+                                      .layer_origin = f.origin,
+                                      .window = f.in.window_size,
+                                      .text = selection_label_text(*f.in.selection, f.in.desktop_origin_x,
+                                                                   f.in.desktop_origin_y, f.in.finish_style),
+                                      .palette = canvas_palette(f.in.light_theme)});
+        if (label) piece.children.push_back(std::move(*label));
+    }
+    if (f.in.selection && !f.in.lasso_path.empty())
+        piece.children.push_back(lasso_crop_layer({.selection = *f.in.selection,
+                                                   .ratio = f.ratio,
+                                                   .path = f.in.lasso_path,
+                                                   .mask = f.in.lasso_drawing ? std::nullopt : f.in.lasso_mask,
+                                                   .drawing = f.in.lasso_drawing}));
+    if (f.in.smart_mosaic) {
+        SmartMosaicInput candidates = *f.in.smart_mosaic;
+        candidates.ratio = f.ratio;
+        candidates.selection = f.in.selection;
+        candidates.palette = canvas_palette(f.in.light_theme);
+        piece.children.push_back(smart_mosaic_candidates(candidates));
+    }
+}
+
 // L12-L13: the crosshair guides and the hover frame.
 void add_pointer_layers(ui::Element& piece, const Frame& f) {
     if (f.in.guides) {
@@ -150,8 +178,8 @@ void add_magnifier(ui::Element& piece, const Frame& f) {
                                             .pointer_y = static_cast<std::int64_t>(std::floor(f.in.pointer_image.y)),
                                             .canvas_width = f.in.canvas_width,
                                             .canvas_height = f.in.canvas_height,
-                                            .canvas_origin_x = m.canvas_origin_x,
-                                            .canvas_origin_y = m.canvas_origin_y,
+                                            .canvas_origin_x = f.in.desktop_origin_x,
+                                            .canvas_origin_y = f.in.desktop_origin_y,
                                             .colour = m.patch->colour,
                                             .format = m.format,
                                             .mode = m.mode,
@@ -180,6 +208,7 @@ ui::Element render_capture_canvas(const CaptureCanvasInput& input) {
     add_image_layers(piece, f);
     add_dimming(piece, f);
     add_selection_layers(piece, f);
+    add_selection_extras(piece, f);
     add_pointer_layers(piece, f);
     add_magnifier(piece, f);
     if (input.editing) piece.children.push_back(editing_overlays(*input.editing));

@@ -11,6 +11,7 @@
 #include "canvas/finish_tiles.hpp"
 #include "canvas/magnifier_panel.hpp"
 #include "canvas/probes.hpp"
+#include "canvas/selection_extras.hpp"
 #include "image/pixel_rect.hpp"
 #include "settings/selection_style_store.hpp"
 #include "ui/element.hpp"
@@ -53,8 +54,6 @@ struct MagnifierState {
     std::shared_ptr<const render::MagnifierPatch> patch{};
     ColourFormat format = ColourFormat::hex;
     CoordinateMode mode = CoordinateMode::desktop;
-    std::int32_t canvas_origin_x = 0;  // the canvas's top-left on the desktop
-    std::int32_t canvas_origin_y = 0;
     image::PixelRect screen{};  // the screen under the pointer, image pixels
 };
 
@@ -66,6 +65,8 @@ struct CaptureCanvasInput {
     std::uint32_t canvas_width = 0;  // image pixels
     std::uint32_t canvas_height = 0;
     bool light_theme = true;
+    std::int32_t desktop_origin_x = 0;  // the canvas's top-left on the desktop
+    std::int32_t desktop_origin_y = 0;
 
     // L1-L4: the canvas's own pixels and the annotations.
     std::optional<std::uint32_t> solid_colour{};  // 0xAARRGGBB, shown opaque under everything
@@ -84,6 +85,14 @@ struct CaptureCanvasInput {
     std::optional<RadiusHandles> radius_handles{};
     ui::Point pointer_logical{};  // window, logical pixels
 
+    // L10: a lasso path of the editor, with the committed (or whole-pin) mask; no mask while a
+    // lasso is being drawn.
+    std::vector<core::PointF> lasso_path{};
+    std::optional<annotation::LassoMask> lasso_mask{};
+    bool lasso_drawing = false;
+    // L11: given with the SmartMosaic tool while detection is on (the view decides).
+    std::optional<SmartMosaicInput> smart_mosaic{};
+
     // L12-L14.
     bool guides = false;
     ui::Point pointer_image{};  // image pixels
@@ -96,7 +105,7 @@ struct CaptureCanvasInput {
     SharedProbeMap probes{};
 };
 
-// The piece container with layers L1-L8 and L12-L15, placed at the image layer origin.
+// The piece container with layers L1-L15, placed at the image layer origin.
 ui::Element render_capture_canvas(const CaptureCanvasInput& input);
 
 // The root the capture view puts the canvas and its panels in: full size, relative, clipped, the

@@ -184,6 +184,23 @@ TEST_F(CaptureCanvasDisplay, MagnifierShowsThePixelsRoundThePointerBelowRightOfI
     expect_near(at(frame, 52 + 198 - 6, 80), Pixel{0xFE, 0xFC, 0xFA}, "panel background");
 }
 
+TEST_F(CaptureCanvasDisplay, LassoCropDarkensTheSelectionOutsideTheMask) {
+    auto in = base_input();
+    in.selection = image::PixelRect{10, 6, 60, 48};
+    in.crop_tool = false;
+    in.lasso_path = {{12, 8}, {68, 8}, {12, 52}};  // the top-left half of the selection
+    in.lasso_mask = annotation::build_lasso_mask(in.lasso_path);
+    ASSERT_TRUE(in.lasso_mask);
+    const auto frame = show(in);
+    expect_near(at(frame, 20, 16), desktop_pixel(20, 16), "inside the lasso");
+    expect_near(at(frame, 60, 45), dimmed(desktop_pixel(60, 45)), "in the selection, outside the lasso");
+    expect_near(at(frame, 75, 30), dimmed(desktop_pixel(75, 30)), "outside the selection");
+    // While the lasso is drawn nothing is darkened yet.
+    in.lasso_drawing = true;
+    const auto drawing = show(in);
+    expect_near(at(drawing, 60, 45), desktop_pixel(60, 45), "drawing: nothing darkened");
+}
+
 annotation::AnnotationObject object(annotation::Tool tool, std::vector<annotation::Point> points) {
     annotation::AnnotationObject o;
     o.tool = tool;
