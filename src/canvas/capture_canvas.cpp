@@ -91,10 +91,15 @@ void add_selection_layers(ui::Element& piece, const Frame& f) {
             preview.children.push_back(selection_frame_canvas(
                 sel, f.in.scale_factor, f.in.transform,
                 {.draw_frame = false, .handles = false, .corner_radius = radius, .dim_corners = true}));
-        for (const FinishTile& tile : f.in.finish_tiles) {
-            border_tiles = border_tiles || tile.kind == FinishTileKind::border_ring;
-            const image::PixelRect at{sel.x + tile.rect.x, sel.y + tile.rect.y, tile.rect.width, tile.rect.height};
-            preview.children.push_back(placed(ui::img(tile.image), logical_rect(at, f.ratio)));
+        if (const auto& cache = f.in.finish_preview) {
+            for (const FinishTile& tile : cache->tiles) {
+                border_tiles = border_tiles || tile.kind == FinishTileKind::border_ring;
+                // Tiles sit relative to the output, whose top-left lies the margins before the area.
+                const core::RectF at{static_cast<float>(std::int64_t{sel.x} + tile.rect.x - cache->margin_left),
+                                     static_cast<float>(std::int64_t{sel.y} + tile.rect.y - cache->margin_top),
+                                     static_cast<float>(tile.rect.width), static_cast<float>(tile.rect.height)};
+                preview.children.push_back(placed(ui::img(tile.image), to_logical(at, f.ratio)));
+            }
         }
         piece.children.push_back(std::move(preview));
     }

@@ -8,7 +8,7 @@
 
 #include "canvas/canvas_units.hpp"
 #include "canvas/editing_overlays.hpp"
-#include "canvas/finish_tiles.hpp"
+#include "canvas/finish_preview.hpp"
 #include "canvas/magnifier_panel.hpp"
 #include "canvas/probes.hpp"
 #include "canvas/selection_extras.hpp"
@@ -79,7 +79,7 @@ struct CaptureCanvasInput {
     std::optional<image::PixelRect> selection{};
     bool selection_adjusting = false;  // being drawn, moved or resized
     std::optional<settings::SelectionFinishStyle> finish_style{};  // the preview style
-    std::vector<FinishTile> finish_tiles{};                           // the view's preview cache
+    std::optional<FinishPreview> finish_preview{};  // the view's cache (`refresh_finish_preview`)
     bool crop_tool = true;
     // The radius handles show when set (the view decides: Crop tool, nothing open, editor idle).
     std::optional<RadiusHandles> radius_handles{};

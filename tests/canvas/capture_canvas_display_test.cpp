@@ -201,6 +201,33 @@ TEST_F(CaptureCanvasDisplay, LassoCropDarkensTheSelectionOutsideTheMask) {
     expect_near(at(drawing, 60, 45), desktop_pixel(60, 45), "drawing: nothing darkened");
 }
 
+TEST_F(CaptureCanvasDisplay, FinishBorderStandsForTheFrame) {
+    render::SceneSource source;
+    source.images.push_back({std::make_shared<const image::BgraImage>(desktop_image()), {0, 0, kWidth, kHeight}});
+    source.canvas = {0, 0, kWidth, kHeight};
+    settings::SelectionFinishStyle style;
+    style.border = 1;
+    style.border_thickness = 4;
+    style.border_color = 0xFF20C040;
+    auto in = base_input();
+    in.selection = image::PixelRect{20, 15, 40, 30};
+    in.crop_tool = false;
+    in.finish_style = style;
+    std::optional<FinishPreview> cache;
+    ASSERT_TRUE(refresh_finish_preview(
+        cache, {.key = {.style = style, .area = *in.selection},
+                .scene = render::build_scene(nullptr, std::vector<annotation::AnnotationObject>{}, source),
+                .source = &source}));
+    ASSERT_TRUE(cache);
+    in.finish_preview = cache;
+    const auto frame = show(in);
+    // A green border of 4 px outside the selection, where the blue band would have been.
+    expect_near(at(frame, 18, 30), Pixel{0x40, 0xC0, 0x20}, "left border");
+    expect_near(at(frame, 40, 13), Pixel{0x40, 0xC0, 0x20}, "top border");
+    expect_near(at(frame, 30, 30), desktop_pixel(30, 30), "inside");
+    expect_near(at(frame, 10, 30), dimmed(desktop_pixel(10, 30)), "outside the border");
+}
+
 annotation::AnnotationObject object(annotation::Tool tool, std::vector<annotation::Point> points) {
     annotation::AnnotationObject o;
     o.tool = tool;
