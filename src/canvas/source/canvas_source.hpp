@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "capture_window/canvas_source/raster_preview.hpp"
+#include "canvas/source/raster_preview.hpp"
 #include "core/error.hpp"
 #include "grab/desktop.hpp"
 #include "grab/fast_capture.hpp"
@@ -14,7 +14,7 @@
 #include "render/raster.hpp"
 #include "ui/render_image.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 using image::BgraImage;
 using core::DesktopRect;
@@ -117,4 +117,4 @@ std::vector<std::uint8_t> canvas_source_display_pixels(const CanvasSource& sourc
 core::Result<std::optional<RenderImage>> refresh_raster_preview(CanvasSource& source, const PixelRange& visible,
                                                                 float density);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

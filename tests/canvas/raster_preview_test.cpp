@@ -1,11 +1,11 @@
-#include "capture_window/canvas_source/raster_preview.hpp"
+#include "canvas/source/raster_preview.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 TEST(PlanRasterPreview, ScalesAndShrinksIntoTheBudget) {
@@ -96,4 +96,4 @@ TEST(DisplayPixels, CheckerboardAndBlack) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -1,8 +1,8 @@
-#include "capture_window/canvas_source/source_screens.hpp"
+#include "canvas/source/source_screens.hpp"
 
 #include <gtest/gtest.h>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 BgraImage filled(std::uint32_t width, std::uint32_t height) {
@@ -57,4 +57,4 @@ TEST(SourceScreens, AReducedLargeImageIsOneWholeScreen) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

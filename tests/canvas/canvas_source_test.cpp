@@ -1,8 +1,8 @@
-#include "capture_window/canvas_source/canvas_source.hpp"
+#include "canvas/source/canvas_source.hpp"
 
 #include <gtest/gtest.h>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 BgraImage filled(std::uint32_t width, std::uint32_t height, std::uint8_t alpha = 255) {
@@ -121,9 +121,9 @@ TEST(CanvasSource, LayersMustMatchThePreviews) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 TEST(CanvasSource, DesktopFramesServeAsTheirOwnExactImages) {
@@ -149,9 +149,9 @@ TEST(CanvasSource, DesktopFramesServeAsTheirOwnExactImages) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 std::shared_ptr<const pin::PinCaptureSource> capture_source(std::uint32_t width, std::uint32_t height) {
@@ -205,4 +205,4 @@ TEST(CanvasSource, LargeCompositeRangesShowATransparentPixel) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "capture_window/canvas_source/canvas_source.hpp"
+#include "canvas/source/canvas_source.hpp"
 #include "core/geometry.hpp"
 
 // Which part of a capture's image is which screen, for the capture area the window starts with
 // and hands to the editor. The caller keeps `index` below the number of screens or tiles.
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 // As `capture_screen_rect`, except that a reduced large image counts as one whole screen.
 PixelRect capture_screen_rect_whole_crop(const CanvasSource& source, std::size_t index);
@@ -22,4 +22,4 @@ core::RectF capture_screen_rect_f32(const CanvasSource& source, std::size_t inde
 // 0 for every other kind.
 std::size_t screen_index_at_point(const CanvasSource& source, std::int32_t x, std::int32_t y);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -1,8 +1,8 @@
-#include "capture_window/canvas_source/source_screens.hpp"
+#include "canvas/source/source_screens.hpp"
 
 #include "grab/desktop.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 PixelRect capture_screen_rect_whole_crop(const CanvasSource& source, std::size_t index) {
     if (std::holds_alternative<ScaledImageVariant>(source.variant)) return {0, 0, source.bounds.width, source.bounds.height};
@@ -32,4 +32,4 @@ std::size_t screen_index_at_point(const CanvasSource& source, std::int32_t x, st
     return screens.cursor_screen;
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

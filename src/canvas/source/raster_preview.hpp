@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 struct PixelRange {
     std::uint32_t x = 0;
@@ -61,4 +61,4 @@ core::Result<std::vector<std::uint8_t>> render_raster_preview(std::uint32_t widt
                                                               const RasterPlan& plan,
                                                               bool keep_alpha);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

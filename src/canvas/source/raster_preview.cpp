@@ -1,4 +1,4 @@
-#include "capture_window/canvas_source/raster_preview.hpp"
+#include "canvas/source/raster_preview.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "render/raster.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 namespace {
 
@@ -195,4 +195,4 @@ core::Result<std::vector<std::uint8_t>> render_raster_preview(std::uint32_t widt
     return out;
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

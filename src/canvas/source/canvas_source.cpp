@@ -1,10 +1,10 @@
-#include "capture_window/canvas_source/canvas_source.hpp"
+#include "canvas/source/canvas_source.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 namespace {
 
@@ -323,4 +323,4 @@ core::Result<std::optional<RenderImage>> refresh_raster_preview(CanvasSource& so
     return std::optional<RenderImage>{render_image_from_bgra(plan.raster.width, plan.raster.height, std::move(raster))};
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas
