@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include "capture_window/ocr_overlay_selection.hpp"
+#include "canvas/text_result/ocr_overlay_selection.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 using core::PointF;
@@ -42,4 +42,4 @@ TEST(SelectionRectOrBounds, GivenRectWinsElseBoundsOfTheBoxes) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

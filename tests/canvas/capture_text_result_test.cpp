@@ -1,8 +1,8 @@
-#include "capture_window/capture_text_result.hpp"
+#include "canvas/text_result/capture_text_result.hpp"
 
 #include <gtest/gtest.h>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 render::CaptureContentKey key_with(std::uint64_t content_revision, image::PixelRect area = {10, 10, 50, 40}) {
@@ -77,4 +77,4 @@ TEST(RecognitionJob, ImageMustMatchTheArea) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

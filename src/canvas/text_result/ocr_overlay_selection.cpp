@@ -1,10 +1,10 @@
-#include "capture_window/ocr_overlay_selection.hpp"
+#include "canvas/text_result/ocr_overlay_selection.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 std::optional<core::RectF>
 quads_bounding_rect(std::span<const std::array<core::PointF, 4>> quads) {
@@ -34,4 +34,4 @@ selection_rect_or_bounds(std::optional<core::RectF> given,
     return quads_bounding_rect(selection_boxes);
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -6,7 +6,7 @@
 
 #include "core/geometry.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 // The bounding rectangle of every corner of the quads. Nothing for an empty list, a coordinate
 // that is not finite, or a zero width or height.
@@ -19,4 +19,4 @@ std::optional<core::RectF>
 selection_rect_or_bounds(std::optional<core::RectF> given,
                          std::span<const std::array<core::PointF, 4>> selection_boxes);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

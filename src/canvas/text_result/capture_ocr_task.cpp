@@ -1,8 +1,8 @@
-#include "capture_window/capture_ocr_task.hpp"
+#include "canvas/text_result/capture_ocr_task.hpp"
 
 #include <cstdio>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 std::string hook_failure_line(std::uint64_t task_id, const std::string& reason, const core::Error& error) {
     return "OCR 任务取消控制调用失败 [id=" + std::to_string(task_id) + ", reason=" + reason +
@@ -14,4 +14,4 @@ void report_hook_failure(std::uint64_t task_id, const std::string& reason, const
     std::fputs(line.c_str(), stderr);
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -1,8 +1,8 @@
-#include "capture_window/capture_ocr_task.hpp"
+#include "canvas/text_result/capture_ocr_task.hpp"
 
 #include <gtest/gtest.h>
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 // The token itself is the OCR engine's (its protocol is tested with it); these cases cover what a
@@ -39,4 +39,4 @@ TEST(OcrTaskSlot, RegisteringReplacesAndCancelsThePendingTask) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

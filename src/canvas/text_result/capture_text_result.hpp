@@ -6,9 +6,9 @@
 
 #include "image/bgra_image.hpp"
 #include "render/capture_content_key.hpp"
-#include "capture_window/capture_ocr_task.hpp"
+#include "canvas/text_result/capture_ocr_task.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 struct ResultRequestTicket {
     render::CaptureContentKey key;
@@ -86,4 +86,4 @@ struct RecognitionJob {
 std::optional<RecognitionJob> make_recognition_job(const image::BgraImage& image, const render::CaptureContentKey& key,
                                                    bool flag_a, bool copy_only);
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -14,7 +14,7 @@
 #include "core/cancel_token.hpp"
 #include "ocr/ocr_error.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 // A task's token is the cancel source the OCR engine checks, worded as the engine's own: its
 // cancellation reaches the running model through the hook the run options register there.
@@ -81,4 +81,4 @@ OcrTask<Request> OcrTaskSlot<Request>::register_task(Request request) {
     return OcrTask<Request>{std::move(request), pending_->token, id};
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -1,4 +1,4 @@
-#include "capture_window/capture_text_result.hpp"
+#include "canvas/text_result/capture_text_result.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "core/checked_math.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::optional<RecognitionJob> make_recognition_job(const image::BgraImage& image
                           flag_a, copy_only};
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::canvas

@@ -5,13 +5,13 @@
 #include <QImage>
 #include <QPainter>
 
-#include "capture_window/text_edit_overlay.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 #include "annotation/text/layout.hpp"
 #include "annotation/editor_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 #include "ui/painter.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 namespace {
 
 class TextEditOverlayTest : public ::testing::Test {
@@ -124,4 +124,4 @@ TEST_F(TextEditOverlayTest, CandidateWindowFollowsFocusAndClip) {
 }
 
 } // namespace
-} // namespace brivanta::capture_window
+} // namespace brivanta::canvas

@@ -1,4 +1,4 @@
-#include "capture_window/text_edit_overlay.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "annotation/text/layout.hpp"
 #include "ui/painter.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay
         {static_cast<float>(box.width() / sf), static_cast<float>(box.height() / sf)}};
 }
 
-} // namespace brivanta::capture_window
+} // namespace brivanta::canvas

@@ -13,7 +13,7 @@ namespace brivanta::ui {
 class Painter;
 }
 
-namespace brivanta::capture_window {
+namespace brivanta::canvas {
 
 // What the capture window's text-edit overlay element carries to draw the caret and selection of
 // the text being edited. It keeps the edited object rather than its layout: a layout holds the
@@ -37,4 +37,4 @@ struct TextEditOverlay {
 std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay,
                                                   ui::Painter& painter);
 
-} // namespace brivanta::capture_window
+} // namespace brivanta::canvas
