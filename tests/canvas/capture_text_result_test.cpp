@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas/content_key_fixture.hpp"
+
 namespace brivanta::canvas {
 namespace {
 
-render::CaptureContentKey key_with(std::uint64_t content_revision, image::PixelRect area = {10, 10, 50, 40}) {
-    render::CaptureContentKey key;
-    key.source.canvas_size = {0, 0, 800, 600};
-    key.canvas_rect = {0, 0, 800, 600};
-    key.area = area;
-    key.content_revision = content_revision;
-    return key;
-}
+using testing::key_with;
 
 TEST(TextResultSession, ReceiptsAfterResetOrLeaveAreDropped) {
     TextResultSession session;
