@@ -80,7 +80,7 @@ core::Result<bool> SmartMosaicDetection::set_profile(DetectionProfile profile, I
     if (profile == profile_) return false;
     if (auto running = task_slot.take()) {
         pending_.reset();
-        cancel_ocr_task_with_reason(std::move(*running), "智能候选 OCR 档位已改变");
+        canvas::cancel_ocr_task_with_reason(std::move(*running), "智能候选 OCR 档位已改变");
     }
     if (profile_session_ == std::numeric_limits<std::uint64_t>::max())
         return core::Error::internal("检测档位会话计数溢出");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "capture_window/capture_ocr_task.hpp"
+#include "canvas/text_result/capture_ocr_task.hpp"
 #include "core/geometry.hpp"
 #include "render/raster.hpp"
 
@@ -60,7 +60,7 @@ public:
     bool enabled = true;
     float tolerance = 0.0f;
     // The running detection, held here for the capture view.
-    OcrTaskSlot<SmartMosaicRequest> task_slot;
+    canvas::OcrTaskSlot<SmartMosaicRequest> task_slot;
 
     DetectionProfile profile() const { return profile_; }
     // Cancels a running detection, starts a new profile session and rebuilds the input;

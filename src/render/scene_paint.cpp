@@ -147,21 +147,29 @@ bool all_empty(const Scene& scene) {
 
 }  // namespace
 
-core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target, const PixelRect& rect) {
+core::Result<void> paint_scene_layers(const Scene& scene, std::size_t first, std::size_t end, BgraImage& target,
+                                      const PixelRect& rect) {
     if (const auto failure = scene.first_failure()) return paint_error(*failure);
     if (static_cast<std::uint64_t>(target.width) * target.height > (std::uint64_t{1} << 62) - 1)
         return paint_error("场景合成像素尺寸溢出");
     if (target.width != rect.width || target.height != rect.height || !target.has_consistent_size() ||
         target.width == 0 || target.height == 0)
         return paint_error("场景合成范围与目标图片不一致");
+    end = std::min(end, scene.layers.size());
+    const auto begin = scene.layers.begin() + static_cast<std::ptrdiff_t>(std::min(first, end));
+    const auto stop = scene.layers.begin() + static_cast<std::ptrdiff_t>(end);
     // Every watermark is checked before any pixel changes.
-    for (const SceneLayer& layer : scene.layers) {
-        if (layer_kind(layer) != LayerKind::WatermarkText) continue;
-        BRIVANTA_TRY_VOID(validate_target_text(*std::get<WatermarkTextLayer>(layer).object,
+    for (auto layer = begin; layer != stop; ++layer) {
+        if (layer_kind(*layer) != LayerKind::WatermarkText) continue;
+        BRIVANTA_TRY_VOID(validate_target_text(*std::get<WatermarkTextLayer>(*layer).object,
                                                                   OutputProjection::identity(rect)));
     }
-    for (const SceneLayer& layer : scene.layers) BRIVANTA_TRY_VOID(paint_layer(layer, target, rect));
+    for (auto layer = begin; layer != stop; ++layer) BRIVANTA_TRY_VOID(paint_layer(*layer, target, rect));
     return core::ok();
+}
+
+core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target, const PixelRect& rect) {
+    return paint_scene_layers(scene, 0, scene.layers.size(), target, rect);
 }
 
 core::Result<void> paint_scene_expect(const Scene& scene, BgraImage& target, const PixelRect& rect) {

@@ -9,6 +9,11 @@ namespace brivanta::render {
 // `rect`. A scene with failures refuses with its first failure before touching a pixel.
 core::Result<void> paint_scene_into_image(const Scene& scene, BgraImage& target, const PixelRect& rect);
 
+// The same for layers [first, end) only: a window repaints the layers that changed and replays
+// the rest from its own recordings.
+core::Result<void> paint_scene_layers(const Scene& scene, std::size_t first, std::size_t end, BgraImage& target,
+                                      const PixelRect& rect);
+
 // The same for console and self-test paths, whose partial output must never be read: a failure
 // comes back as an error naming that, for the caller to report and exit on.
 core::Result<void> paint_scene_expect(const Scene& scene, BgraImage& target, const PixelRect& rect);
