@@ -6,13 +6,11 @@
 #include "core/display_text.hpp"
 #include "save/save_options.hpp"
 #include "save/save_store.hpp"
+#include "save_panel/save_panel_texts.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::save_panel {
 namespace {
-
-const core::BilingualText kImeFirst{"请先确认或取消输入法候选，再继续操作。",
-                                    "Confirm or cancel the IME candidate first."};
 
 image::ImageFormat format_at(int index) {
     switch (index) {
@@ -132,7 +130,7 @@ void SavePanel::handle_action(const SavePanelAction& action) {
     using Kind = SavePanelActionKind;
     if (work_->saving()) return;
     if (any_composing(fields_) && action.kind != Kind::cancel && action.kind != Kind::cancel_overwrite) {
-        work_->set_status(kImeFirst);
+        work_->set_status(ime_first_text());
         return;
     }
     auto& encoding = work_->rules().encoding;

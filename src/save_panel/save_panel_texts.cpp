@@ -36,4 +36,8 @@ bool is_webp(image::ImageFormat format) {
     return format == image::ImageFormat::WebpLossless || format == image::ImageFormat::WebpLossy;
 }
 
+core::BilingualText ime_first_text() {
+    return {"请先确认或取消输入法候选，再继续操作。", "Confirm or cancel the IME candidate first."};
+}
+
 }  // namespace brivanta::save_panel

@@ -26,4 +26,7 @@ core::BilingualText jpeg_quality_line(std::uint8_t quality);
 
 bool is_webp(image::ImageFormat format);
 
+// What an action answers while an input method is composing in one of the fields.
+core::BilingualText ime_first_text();
+
 }  // namespace brivanta::save_panel
