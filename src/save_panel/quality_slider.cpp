@@ -86,11 +86,12 @@ ui::Element QualitySlider::render(const std::string& id, const PanelPalette& pal
     });
     auto element = ui::div()
                        .id_as(id)
+                       .flex_col()
                        .h(ui::Length::px(32))
                        .grow(1)
                        .cursor(ui::CursorKind::pointing_hand)
                        .track_focus(focus_)
-                       .child(std::move(bar).w(ui::Length::full()).h(ui::Length::full()))
+                       .child(std::move(bar).grow(1))
                        .on(ui::EventType::mouse_down,
                            [this](const ui::InputEvent& event, ui::EventContext& context) {
                                const auto& down = std::get<ui::MouseDownEvent>(event);

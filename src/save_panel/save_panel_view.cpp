@@ -43,9 +43,9 @@ struct Builder {
                            .text_color(highlighted ? palette.accent : palette.text)
                            .child(ui::text(std::move(label)).no_wrap(false));
         if (saving) {
-            element = std::move(element).opacity(0.45f);
+            std::move(element).opacity(0.45f);
         } else {
-            element = std::move(element)
+            std::move(element)
                           .cursor(ui::CursorKind::pointing_hand)
                           .hover_bg(palette.hover_background)
                           .on_click([&panel = panel, action](const ui::MouseUpEvent&, ui::EventContext&) {
@@ -66,7 +66,7 @@ struct Builder {
                            .text_color(highlighted ? palette.accent : palette.text)
                            .font_size(12)
                            .child(ui::text(std::move(label)).no_wrap());
-        if (!saving) element = std::move(element).cursor(ui::CursorKind::pointing_hand);
+        if (!saving) std::move(element).cursor(ui::CursorKind::pointing_hand);
         return std::move(element).on_click([&panel = panel, action](const ui::MouseUpEvent&, ui::EventContext&) {
             panel.handle_action(action);
         });
@@ -123,7 +123,7 @@ ui::Element format_group(const Builder& b) {
     const auto& encoding = b.panel.rules().encoding;
     const auto format = encoding.format;
     auto group = b.group().child(b.label(pick("图片格式", "Image format")));
-    group = std::move(group).child(
+    std::move(group).child(
         b.row()
             .child(b.button("save-format-png", "PNG", format == image::ImageFormat::Png, {Kind::set_format, 0}))
             .child(b.button("save-format-jpeg", "JPEG", format == image::ImageFormat::Jpeg, {Kind::set_format, 1}))
@@ -164,12 +164,12 @@ ui::Element template_group(const Builder& b, ui::Window& window) {
     auto tokens = b.row();
     for (const char* token : {"date", "time", "width", "height"}) {
         const std::string text = std::string("{") + token + "}";
-        tokens = std::move(tokens).child(b.button(std::string("save-token-") + token, text, false, {Kind::insert_token, 0, text}));
+        std::move(tokens).child(b.button(std::string("save-token-") + token, text, false, {Kind::insert_token, 0, text}));
     }
     auto presets = b.row();
     for (std::size_t i = 0; i < save::kDatePresets.size(); ++i) {
         const std::string preset(save::kDatePresets[i]);
-        presets = std::move(presets).child(b.chip("save-date" + std::to_string(i), preset,
+        std::move(presets).child(b.chip("save-date" + std::to_string(i), preset,
                                                   b.panel.rules().date_format == preset,
                                                   {Kind::set_date_preset, static_cast<int>(i)}));
     }
@@ -231,14 +231,14 @@ ui::Element SavePanelView::render(ui::Window& window) {
                        .child(format_group(b))
                        .child(template_group(b, window));
     if (work.pending_overwrite()) {
-        content = std::move(content).child(
+        std::move(content).child(
             b.row()
                 .child(b.button("save-overwrite", pick("覆盖现有文件", "Replace existing file"), false, {Kind::overwrite}))
                 .child(b.button("save-keep-both", pick("保留两个文件", "Keep both files"), true, {Kind::keep_both}))
                 .child(b.button("save-overwrite-cancel", pick("取消覆盖", "Don't replace"), false, {Kind::cancel_overwrite})));
     }
     if (!work.status().zh.empty() || !work.status().en.empty()) {
-        content = std::move(content).child(ui::text(pick(work.status())).font_size(12));
+        std::move(content).child(ui::text(pick(work.status())).font_size(12));
     }
 
     return ui::div()

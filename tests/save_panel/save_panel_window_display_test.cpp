@@ -1,5 +1,7 @@
 #include "save_panel/save_panel_window.hpp"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
@@ -94,6 +96,34 @@ TEST_F(SavePanelWindowTest, SavingHandsBackThePathOnceAndCloses) {
     ASSERT_TRUE(outcomes_[0]);
     EXPECT_EQ(outcomes_[0]->path, out_.path() / "shot.png");
     EXPECT_EQ(std::filesystem::file_size(out_.path() / "shot.png"), panel->work().encoded_bytes()->size());
+}
+
+TEST_F(SavePanelWindowTest, AnExistingFileIsReplacedOrKeptBesideANumberedOne) {
+    for (const char* answer : {"save-keep-both", "save-overwrite"}) {
+        outcomes_.clear();
+        std::filesystem::create_directories(out_.path());
+        std::ofstream(out_.path() / "a.png") << "old";
+        auto handle = open_save_panel_window(*app_, request());
+        ASSERT_TRUE(handle);
+        ui::Window* window = app_->window(*handle);
+        std::shared_ptr<SavePanel> panel;
+        (void)app_->update_root<SavePanelView>(*handle, [&](SavePanelView& view, ui::Window&) { panel = view.panel(); });
+        fields_.made->at(fields_.made->size() - 3)->type(out_.path().string());
+        fields_.made->at(fields_.made->size() - 4)->type("a");
+        ASSERT_TRUE(wait_until([&] { return panel->work().encoded_bytes() != nullptr; }));
+        draw_frame(*window);
+        click(*window, "save-submit");
+        ASSERT_TRUE(wait_until([&] { return panel->work().pending_overwrite().has_value(); }));
+        draw_frame(*window);
+        click(*window, answer);
+        ASSERT_TRUE(wait_until([&] { return app_->window(*handle) == nullptr; })) << answer;
+        spin(50);
+        ASSERT_EQ(outcomes_.size(), 1u);
+        ASSERT_TRUE(outcomes_[0]);
+        const auto expected = std::string(answer) == "save-keep-both" ? out_.path() / "a (2).png" : out_.path() / "a.png";
+        EXPECT_EQ(outcomes_[0]->path, expected);
+        EXPECT_EQ(std::filesystem::file_size(expected), panel->work().encoded_bytes()->size());
+    }
 }
 
 }  // namespace
