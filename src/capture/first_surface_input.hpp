@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/geometry.hpp"
+#include "image/pixel_rect.hpp"
 
 // Input recorded on the first surface. The design's early selection and its replay into the
 // capture window are written in window-message terms (message ids, wparam, lparam), and the
@@ -77,8 +78,20 @@ struct Keystroke {
     std::optional<std::string> text;
 };
 
+// What one preview slot showed: present with its rectangle (surface pixels), and a serial moved on
+// by every update (0 = never updated).
+struct WindowPreviewReceipt {
+    bool present = false;
+    image::PixelRect rect;
+    std::uint64_t serial = 0;
+    friend bool operator==(const WindowPreviewReceipt&, const WindowPreviewReceipt&) = default;
+};
+
 // One recorded window message of the first surface.
 struct NativeInputEvent {
+    // Copies of the preview slots for the gestures that act on what was shown; empty otherwise.
+    WindowPreviewReceipt key_gesture_receipt;
+    WindowPreviewReceipt middle_receipt;
     PressRecord press;
     std::optional<Keystroke> keystroke;  // key messages only
     std::int64_t received_qpc = 0;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capture/first_surface_record.hpp"
+#include "capture/preview_receipts.hpp"
 #include "capture/first_surface_selection.hpp"
 #include "capture/first_surface_shared.hpp"
 #include "core/time.hpp"
@@ -71,6 +72,12 @@ private:
     }
     Result<void> prepare();
     Result<void> paint_frame();
+    // The event as a recorded message, with the preview receipts its gesture carries.
+    std::optional<NativeInputEvent> record(const platform::SurfaceEvent& event) {
+        auto recorded = recorder_.record(event, core::qpc_now());
+        if (recorded) attach_preview_receipts(*recorded, receipts_);
+        return recorded;
+    }
     Result<void> show();
     Result<void> verify_focus(Stage stage);
     Result<void> report_ready(std::int64_t entry_qpc);
@@ -87,6 +94,7 @@ private:
     std::unique_ptr<SurfaceWindow> window_;
     bool prewarmed_;
     NativeInputRecorder recorder_;
+    PreviewReceiptSlots receipts_;
     std::optional<EarlySelectionState> state_;
     FrameSource source_;
     std::unique_ptr<platform::SurfaceCanvas> planes_;
@@ -129,8 +137,11 @@ Result<void> SurfaceRun::prepare() {
 }
 
 Result<void> SurfaceRun::paint_frame() {
-    BRIVANTA_TRY_VOID(paint_first_surface_frame(window_->canvas(), start_.desktop, start_.screens, source_, state_->overlay()));
-    return core::ok();
+    const auto overlay = state_->overlay();
+    BRIVANTA_TRY_VOID(paint_first_surface_frame(window_->canvas(), start_.desktop, start_.screens, source_, overlay));
+    // What this frame shows: the selection, else the hovered window, which is also the window preview.
+    const auto window_preview = overlay.is_selection ? std::nullopt : overlay.rect;
+    return receipts_.record(overlay.rect, window_preview, start_.desktop.width, start_.desktop.height);
 }
 
 Result<void> SurfaceRun::show() {
@@ -331,7 +342,7 @@ Result<bool> SurfaceRun::loop_pass() {
     };
     BRIVANTA_TRY(auto event, window_->next_event(std::chrono::milliseconds(1000)));
     for (int taken = 0; event; ++taken) {
-        if (auto recorded = recorder_.record(*event, core::qpc_now()); recorded && !queue.push(std::move(*recorded))) {
+        if (auto recorded = record(*event); recorded && !queue.push(std::move(*recorded))) {
             return surface_failure("快速首屏原生输入队列已满", shared_.current_stage(), NativeFailureKind::Other);
         }
         if (taken + 1 >= kBatchLimit) break;
@@ -378,7 +389,7 @@ Result<void> SurfaceRun::handover_tail() {
     for (int pass = 0; pass < kBatchLimit; ++pass) {
         BRIVANTA_TRY(auto event, window_->next_event(std::nullopt));
         if (!event) break;
-        if (auto recorded = recorder_.record(*event, core::qpc_now())) {
+        if (auto recorded = record(*event)) {
             if (!queue.push(std::move(*recorded))) return core::Error::internal("快速首屏交接尾部输入超限");
         }
         while (auto next = queue.pop()) {

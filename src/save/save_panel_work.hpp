@@ -69,7 +69,9 @@ public:
     static std::shared_ptr<SavePanelWork> create(Setup setup);
 
     SaveRules& rules() { return rules_; }
+    const SaveRules& rules() const { return rules_; }
     bool& remember() { return remember_; }
+    bool remember() const { return remember_; }
     const core::BilingualText& status() const { return status_; }
     const std::optional<std::filesystem::path>& pending_overwrite() const { return pending_overwrite_; }
     const SharedBytes& encoded_bytes() const { return encoded_bytes_; }
@@ -91,6 +93,9 @@ public:
     void cancel();
     // The window's close request: refused while saving, else finishes with nothing.
     bool request_close();
+    // The panel's own messages and choices that withdraw the overwrite prompt.
+    void set_status(core::BilingualText text);
+    void drop_pending_overwrite() { pending_overwrite_.reset(); }
 
 private:
     explicit SavePanelWork(Setup setup);
@@ -98,7 +103,6 @@ private:
     void start_thumbnail();
     void start_save(std::filesystem::path target, bool replace);
     void finish(std::optional<SaveOutcome> outcome);
-    void set_status(core::BilingualText text);
 
     Setup setup_;
     SaveRules rules_;

@@ -1,0 +1,91 @@
+#include "save_panel/finish_parameter_control.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace brivanta::save_panel {
+namespace {
+
+using Kind = FinishParameterKind;
+
+TEST(FinishParameterControl, TheSliderBarAndItsPressesFollowTheLayout) {
+    const auto bar = finish_slider_bar({{100, 10}, {216, 36}});
+    EXPECT_TRUE(bar.valid);
+    EXPECT_EQ(bar.x, 108);
+    EXPECT_EQ(bar.x + bar.width, 308);
+    EXPECT_EQ(bar.y, 26);  // centre 28, 4 high
+    const struct {
+        float x;
+        Kind kind;
+        float expected;
+    } cases[] = {{208, Kind::ShadowOpacity, 50}, {90, Kind::ShadowOpacity, 0},   {400, Kind::ShadowOpacity, 100},
+                 {400, Kind::CornerRadius, 60},  {158, Kind::ShadowBlur, 12},    {130, Kind::BorderThickness, 0.9f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(*slider_value_at(bar, c.x, finish_kind_info(c.kind).maximum), c.expected) << c.x;
+    }
+    EXPECT_FALSE(slider_value_at(SliderTrack{}, 200, 60));
+    const auto narrow = finish_slider_bar({{0, 0}, {12, 36}});
+    EXPECT_EQ(narrow.width, 1);
+    EXPECT_EQ(*slider_value_at(narrow, 7, 60), 0);
+    EXPECT_EQ(*slider_value_at(narrow, 9.5f, 60), 60);
+}
+
+TEST(FinishParameterControl, ValuesAreShownInTheShortestDecimalForm) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {{12, "12"}, {35.6f, "35.6"}, {0, "0"}, {-0.0f, "0"}, {0.1f, "0.1"}, {100, "100"}};
+    for (const auto& c : cases) EXPECT_EQ(format_finish_value(c.value), c.text);
+    EXPECT_FLOAT_EQ(round_finish_value(12.25f, 60), 12.3f);
+    EXPECT_FLOAT_EQ(round_finish_value(-3, 60), 0);
+    EXPECT_FLOAT_EQ(round_finish_value(75, 60), 60);
+    EXPECT_FLOAT_EQ(round_finish_value(std::nanf(""), 60), 0);
+}
+
+TEST(FinishParameterControl, TypedTextIsANumberInRangeOrAMessage) {
+    const struct {
+        const char* text;
+        float maximum;
+        std::optional<float> value;
+        const char* message;
+    } cases[] = {
+        {"007", 60, 7.0f, nullptr},          {" 35.6 ", 60, 35.6f, nullptr},     {"60", 60, 60.0f, nullptr},
+        {"abc", 60, std::nullopt, "Enter a number"}, {"", 60, std::nullopt, "Enter a number"},
+        {"70", 60, std::nullopt, "Out of range"},    {"-1", 8, std::nullopt, "Out of range"},
+        {"inf", 48, std::nullopt, "Out of range"},   {"nan", 48, std::nullopt, "Out of range"},
+        {"1e40", 48, std::nullopt, "Out of range"},  {"12px", 60, std::nullopt, "Enter a number"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_finish_text(c.text, c.maximum);
+        if (c.value) {
+            ASSERT_TRUE(std::holds_alternative<float>(parsed)) << c.text;
+            EXPECT_FLOAT_EQ(std::get<float>(parsed), *c.value);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<core::BilingualText>(parsed)) << c.text;
+            EXPECT_EQ(std::get<core::BilingualText>(parsed).en, c.message) << c.text;
+        }
+    }
+}
+
+TEST(FinishParameterControl, WheelStepsCountNotchesLinesOrPixels) {
+    const auto event = [](float x, float y, bool pixels, bool shift) {
+        ui::ScrollWheelEvent e;
+        e.delta = {x, y};
+        e.in_pixels = pixels;
+        e.modifiers.shift = shift;
+        return e;
+    };
+    EXPECT_FLOAT_EQ(*finish_wheel_steps(event(0, 3, false, false), 3, 3), 1);
+    EXPECT_FLOAT_EQ(*finish_wheel_steps(event(2, 0, false, true), 3, 1), 2);
+    EXPECT_FLOAT_EQ(*finish_wheel_steps(event(0, -80, true, false), 3, 3), -2);
+    EXPECT_FALSE(finish_wheel_steps(event(5, 0, false, false), 3, 3));
+    EXPECT_FALSE(finish_wheel_steps(event(0, 1, false, false), 0, 3));
+    EXPECT_FLOAT_EQ(finish_wheel_step_size({.control = true, .shift = true}), 0.1f);
+    EXPECT_FLOAT_EQ(finish_wheel_step_size({.shift = true}), 5);
+    EXPECT_FLOAT_EQ(finish_wheel_step_size({}), 1);
+}
+
+}  // namespace
+}  // namespace brivanta::save_panel
