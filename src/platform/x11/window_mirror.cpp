@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <xcb/composite.h>
 #include <xcb/damage.h>
-#include <xcb/res.h>
 
 #include "platform/pixel_format.hpp"
+#include "platform/x11/client_owner.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/root_pixel_format.hpp"
 
@@ -81,16 +81,9 @@ Result<WindowSourceState> query_window_source(NativeWindow window) {
         result.frame_rect = {result.client_rect.x - left, result.client_rect.y - top,
                              result.client_rect.width + left + right, result.client_rect.height + top + bottom};
     }
-    if (client) {
-        for (auto it = xcb_res_query_client_ids_ids_iterator(client.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
-            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID) != 0) {
-                result.client_id = it.data->spec.client;
-            } else if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-                       xcb_res_client_id_value_value_length(it.data) >= 1) {
-                result.pid = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
-            }
-        }
-    }
+    const x11::ClientOwner owner = x11::read_client_owner(client.get());
+    result.client_id = owner.client_id;
+    result.pid = owner.pid;
     if (result.pid == 0) {
         if (const auto word = first_word(pid.get())) result.pid = static_cast<std::int32_t>(*word);
     }
