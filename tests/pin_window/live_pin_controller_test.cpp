@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pin_window/live/live_pin_controller.hpp"
+#include "pin_window/live_source_fixture.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -88,22 +89,13 @@ struct FakeRecord : LivePinRecord {
     }
 };
 
-LiveSourceState visible_source() {
-    LiveSourceState state;
-    state.window_rect = {96, 60, 808, 624};
-    state.frame_rect = {100, 80, 800, 600};
-    state.client_origin = {100, 80};
-    state.client_size = {800, 600};
-    state.status = LiveSourceStatus::visible;
-    return state;
-}
 
 struct LivePin : ::testing::Test {
     FakeSource source;
     FakeWindow window;
     FakeRecord record;
     LivePinController pin{{}, {10, 20, 400, 300}, {110, 100, 400, 300}, 1.0f, source, window, record};
-    void SetUp() override { source.state = visible_source(); }
+    void SetUp() override { source.state = testing::visible_source(); }
     LivePinOutcome send(LivePinEvent event) {
         const core::Result<LivePinOutcome> outcome = pin.handle(event);
         EXPECT_TRUE(outcome);
@@ -195,7 +187,7 @@ TEST_F(LivePin, RefreshFollowsTheSource) {
     EXPECT_EQ(pin.status(), LiveSourceStatus::minimized);
     EXPECT_EQ(pin.header_text(), "源窗口已最小化 · 冻结画面");
     // Back, but narrowed so that the mirrored part no longer fits its client area.
-    source.state = visible_source();
+    source.state = testing::visible_source();
     source.state.client_size.width = 300;
     source.state.frame_rect.width = 300;
     pin.refresh();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "pin_window/live/live_pin_snapshot.hpp"
+#include "pin_window/live_source_fixture.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -46,16 +47,6 @@ struct FakeWindows : LiveWindowSystem {
     }
 };
 
-LiveSourceState shown_source() {
-    // The window itself (client) at (100, 80) 800 × 600 inside a frame from (96, 60).
-    LiveSourceState state;
-    state.window_rect = {96, 60, 808, 624};
-    state.frame_rect = {100, 80, 800, 600};
-    state.client_origin = {100, 80};
-    state.client_size = {800, 600};
-    state.status = LiveSourceStatus::visible;
-    return state;
-}
 
 std::shared_ptr<const image::BgraImage> frozen_image() {
     auto frozen = std::make_shared<image::BgraImage>();
@@ -68,7 +59,7 @@ std::shared_ptr<const image::BgraImage> frozen_image() {
 
 TEST(LivePinSnapshot, ReadsTheMirroredRegionNow) {
     FakeWindows windows;
-    windows.states = {shown_source()};
+    windows.states = {testing::visible_source()};
     std::ostringstream errors;
     const LiveFrameResult result = capture_live_window_frame(windows, {}, {30, 10, 3, 2}, frozen_image(), errors);
     ASSERT_TRUE(result.live);
@@ -92,19 +83,19 @@ TEST(LivePinSnapshot, FallsBackToTheFrozenImage) {
         const char* reason;
         bool reader_opened;
     };
-    LiveSourceState minimized = shown_source();
+    LiveSourceState minimized = testing::visible_source();
     minimized.status = LiveSourceStatus::minimized;
-    LiveSourceState resized = shown_source();
+    LiveSourceState resized = testing::visible_source();
     resized.frame_rect.width = 700;
     resized.client_size.width = 700;
     resized.window_rect.width = 708;
     const Case cases[] = {
         {"minimised at once", {minimized}, {800, 600}, {0, 0, 10, 10}, "源窗口当前不可采集", false},
-        {"left while reading", {shown_source(), minimized}, {800, 600}, {0, 0, 10, 10}, "源窗口已离开可采集状态", true},
-        {"resized since", {shown_source(), resized}, {800, 600}, {0, 0, 10, 10}, "窗口尺寸变化或采集边框口径不一致", true},
-        {"region left the client area", {shown_source()}, {800, 600}, {795, 0, 10, 10}, "窗口尺寸变化或采集边框口径不一致",
+        {"left while reading", {testing::visible_source(), minimized}, {800, 600}, {0, 0, 10, 10}, "源窗口已离开可采集状态", true},
+        {"resized since", {testing::visible_source(), resized}, {800, 600}, {0, 0, 10, 10}, "窗口尺寸变化或采集边框口径不一致", true},
+        {"region left the client area", {testing::visible_source()}, {800, 600}, {795, 0, 10, 10}, "窗口尺寸变化或采集边框口径不一致",
          true},
-        {"larger than 16384", {shown_source()}, {16385, 600}, {0, 0, 10, 10}, "窗口采集尺寸超出预算", true},
+        {"larger than 16384", {testing::visible_source()}, {16385, 600}, {0, 0, 10, 10}, "窗口采集尺寸超出预算", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
