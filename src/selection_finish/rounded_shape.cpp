@@ -15,18 +15,6 @@ struct Box {
     double left, top, right, bottom;
 };
 
-bool sample_inside(const RoundedContentShape& shape, double sx, double sy) {
-    const double w = shape.width;
-    const double h = shape.height;
-    const double r = shape.radius;
-    if (sx < 0 || sx > w || sy < 0 || sy > h) return false;
-    if (r <= 0) return true;
-    if ((sx >= r && sx <= w - r) || (sy >= r && sy <= h - r)) return true;
-    const double cx = sx < w * 0.5 ? r : w - r;
-    const double cy = sy < h * 0.5 ? r : h - r;
-    return (sx - cx) * (sx - cx) + (sy - cy) * (sy - cy) <= r * r;
-}
-
 // The part of `box` (its own area as 1) inside the shape grown by `c`.
 double grown_area(const RoundedContentShape& shape, const Box& box, double c) {
     if (c == -std::numeric_limits<double>::infinity()) return 0;
@@ -81,7 +69,7 @@ double rounded_corner_coverage(const RoundedContentShape& shape, double x, doubl
     for (int row = 0; row < kSamplesPerSide; ++row) {
         const double sy = y - 0.5 + (row + 0.5) / kSamplesPerSide;
         for (int column = 0; column < kSamplesPerSide; ++column) {
-            if (sample_inside(shape, x - 0.5 + (column + 0.5) / kSamplesPerSide, sy)) ++inside;
+            if (rounded_shape_contains(shape, x - 0.5 + (column + 0.5) / kSamplesPerSide, sy)) ++inside;
         }
     }
     return inside / double(kSamplesPerSide * kSamplesPerSide);
@@ -109,5 +97,18 @@ double rounded_band_coverage(const RoundedContentShape& shape, double x, double 
     const Box box{x - pixel_width * 0.5, y - pixel_height * 0.5, x + pixel_width * 0.5, y + pixel_height * 0.5};
     return std::clamp(grown_area(shape, box, outer) - grown_area(shape, box, inner), 0.0, 1.0);
 }
+
+bool rounded_shape_contains(const RoundedContentShape& shape, double sx, double sy) {
+    const double w = shape.width;
+    const double h = shape.height;
+    const double r = shape.radius;
+    if (sx < 0 || sx > w || sy < 0 || sy > h) return false;
+    if (r <= 0) return true;
+    if ((sx >= r && sx <= w - r) || (sy >= r && sy <= h - r)) return true;
+    const double cx = sx < w * 0.5 ? r : w - r;
+    const double cy = sy < h * 0.5 ? r : h - r;
+    return (sx - cx) * (sx - cx) + (sy - cy) * (sy - cy) <= r * r;
+}
+
 
 }  // namespace brivanta::selection_finish

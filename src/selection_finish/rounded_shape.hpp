@@ -11,6 +11,10 @@ namespace brivanta::selection_finish {
 // Plus infinity for a point that is not finite.
 double rounded_rect_signed_distance(const RoundedContentShape& shape, double x, double y);
 
+// Whether the point (content units) lies in the closed rounded rectangle: the box, less what lies
+// beyond the corner circles.
+bool rounded_shape_contains(const RoundedContentShape& shape, double x, double y);
+
 // The covered fraction of the unit pixel centred at (x, y): 1 or 0 when the centre lies more than
 // half a diagonal inside or outside, else the share of 8 × 8 samples inside (65 levels).
 double rounded_corner_coverage(const RoundedContentShape& shape, double x, double y);

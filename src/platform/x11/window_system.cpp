@@ -10,6 +10,7 @@
 #include <xcb/res.h>
 #include <xcb/shape.h>
 
+#include "platform/x11/client_owner.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/window_message_codec.hpp"
 
@@ -279,18 +280,9 @@ Result<std::vector<TopLevelWindow>> X11WindowSystem::top_level_windows() {
         window.title = property_text(title.get());
         if (window.title.empty()) window.title = property_text(legacy_title.get());
         window.class_name = wm_class_name(wm_class.get());
-        if (client) {
-            for (auto it = xcb_res_query_client_ids_ids_iterator(client.get()); it.rem > 0;
-                 xcb_res_client_id_value_next(&it)) {
-                // The client's XID answer carries no value: the resource base is its spec.
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID) != 0) {
-                    window.client_id = it.data->spec.client;
-                } else if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-                           xcb_res_client_id_value_value_length(it.data) >= 1) {
-                    window.pid = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
-                }
-            }
-        }
+        const x11::ClientOwner owner = x11::read_client_owner(client.get());
+        window.client_id = owner.client_id;
+        window.pid = owner.pid;
         if (window.pid == 0 && pid && pid->format == 32) {
             auto words = property_items<std::uint32_t>(*pid);
             if (!words.empty()) window.pid = static_cast<std::int32_t>(words[0]);

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "pin_window/chrome/pin_menu_window.hpp"
+#include "pin_window/chrome/pin_properties.hpp"
+#include "pin_window/chrome/pin_property_bar.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+using annotation::Tool;
+
+PresentedFrameFacts presented() {
+    PresentedFrameFacts f;
+    f.recorded_serial = 4;
+    f.serial = 5;
+    f.target = {100, 200, 744, 755};
+    f.packed_size = pack_present_size(744, 755);
+    f.scale = 1.5f;
+    f.viewport_width = 496;
+    f.viewport_height = 503.33f;
+    f.client = core::Size<std::int32_t>{744, 755};
+    f.window_rect = f.target;
+    return f;
+}
+
+TEST(PinMenuWindow, ShownOnlyAfterAFrameOfTheTargetSize) {
+    EXPECT_TRUE(pin_menu_frame_presented(presented()));
+    struct Case {
+        const char* name;
+        void (*spoil)(PresentedFrameFacts&);
+    };
+    const Case cases[] = {
+        {"no new frame", [](PresentedFrameFacts& f) { f.serial = f.recorded_serial; }},
+        {"never presented", [](PresentedFrameFacts& f) { f.serial = 0; f.recorded_serial = 9; }},
+        {"presented at another size", [](PresentedFrameFacts& f) { f.packed_size = pack_present_size(744, 754); }},
+        {"viewport off by more than a pixel", [](PresentedFrameFacts& f) { f.viewport_width = 494; }},
+        {"client unreadable", [](PresentedFrameFacts& f) { f.client.reset(); }},
+        {"window elsewhere", [](PresentedFrameFacts& f) { f.window_rect->x = 101; }},
+    };
+    for (const Case& c : cases) {
+        PresentedFrameFacts f = presented();
+        c.spoil(f);
+        EXPECT_FALSE(pin_menu_frame_presented(f)) << c.name;
+    }
+}
+
+TEST(PinMenuWindow, TimeoutDiagnosticsLine) {
+    PinMenuTimeoutReport report;
+    report.window = 0x2a00007;
+    report.generation = 3;
+    report.current_generation = 3;
+    report.requested_visible = true;
+    report.frame = presented();
+    report.frame.serial = 4;
+    report.frame.client.reset();
+    EXPECT_EQ(describe_pin_menu_timeout(report),
+              "{\"phase\":\"pin_menu_first_frame_timeout\",\"hwnd\":44040199,\"generation\":3,"
+              "\"current_generation\":3,\"requested_visible\":true,\"previous_serial\":4,\"serial\":4,"
+              "\"packed_present_size\":48759539,\"present_size\":[744,755],\"scale_factor\":1.5,"
+              "\"viewport_physical\":[744.0,754.9949951171875],\"client_valid\":false,\"client_rect\":[0,0,0,0],"
+              "\"actual_rect\":[100,200,744,755],\"expected_rect\":[100,200,744,755]}");
+}
+
+TEST(PinMenuWindow, RoundedRegionRows) {
+    // 8 px corners: the first row is inset most, the middle is one rectangle, the rows mirror.
+    const std::vector<PinMenuPhysicalRect> rows = rounded_region_rects({10, 20, 100, 50}, 16);
+    ASSERT_EQ(rows.size(), 17u);
+    // Row 0 at 7.5 px above the corner centre: inset round(8 - sqrt(64 - 7.5²)) = 5.
+    EXPECT_EQ(rows[0], (PinMenuPhysicalRect{15, 20, 90, 1}));
+    EXPECT_EQ(rows[7], (PinMenuPhysicalRect{10, 27, 100, 1}));
+    EXPECT_EQ(rows[8], (PinMenuPhysicalRect{10, 28, 100, 34}));
+    EXPECT_EQ(rows[16], (PinMenuPhysicalRect{15, 69, 90, 1}));
+    EXPECT_EQ(rounded_region_rects({0, 0, 10, 10}, 0), (std::vector<PinMenuPhysicalRect>{{0, 0, 10, 10}}));
+    EXPECT_TRUE(rounded_region_rects({0, 0, 0, 10}, 16).empty());
+}
+
+TEST(PinPropertiesPopup, SizesFocusAndPlacement) {
+    EXPECT_EQ(pin_property_popup_content_size(13, true, std::nullopt), (core::SizeF{300, 232}));
+    EXPECT_EQ(pin_property_popup_content_size(13, false, core::SizeF{280, 90}), (core::SizeF{280, 90}));
+    EXPECT_EQ(pin_property_popup_content_size(4, false, std::nullopt), (core::SizeF{196, 48}));
+    EXPECT_EQ(pin_property_popup_content_size(7, false, std::nullopt), (core::SizeF{240, 48}));
+    EXPECT_EQ(pin_property_popup_content_size(2, false, std::nullopt), (core::SizeF{240, 48}));
+    EXPECT_EQ(pin_property_popup_window_size({196, 48}), (core::SizeF{220, 72}));
+    EXPECT_EQ(pin_property_popup_root_size({30, 60}), (core::SizeF{48, 60}));
+
+    PopupFocusFacts facts{7, 100, 100, true, true, true, true, true};
+    EXPECT_TRUE(popup_may_take_focus(facts));
+    PopupFocusFacts other_app = facts;
+    other_app.foreground_root_is_owner = false;
+    EXPECT_FALSE(popup_may_take_focus(other_app)) << "another program in the foreground";
+    PopupFocusFacts invalid = facts;
+    invalid.guard_thread = 0;
+    EXPECT_FALSE(popup_may_take_focus(invalid));
+
+    const core::DesktopRect at{10, 20, 220, 72};
+    EXPECT_FALSE(popup_needs_placement(at, at, true, true)) << "unchanged: no window call";
+    EXPECT_TRUE(popup_needs_placement(at, at, false, true));
+    EXPECT_TRUE(popup_needs_placement(std::nullopt, at, true, true));
+}
+
+TEST(PinPropertyBar, ToolMenusAndActivation) {
+    EXPECT_TRUE(pin_property_bar_takes_activation(Tool::Watermark));
+    EXPECT_FALSE(pin_property_bar_takes_activation(Tool::Text));
+    EXPECT_EQ(pin_property_tool(Tool::Blur, Tool::Edit), Tool::Blur);
+    EXPECT_EQ(pin_property_tool(std::nullopt, Tool::Pen), Tool::Pen);
+    EXPECT_EQ(property_menu_element_id(20, 0), "color-menu");
+    EXPECT_EQ(property_menu_element_id(17, 3), "finish-border-custom");
+    EXPECT_EQ(property_menu_element_id(21, 1), "fill-menu");
+    EXPECT_EQ(property_menu_element_id(13, 0), "more");
+    EXPECT_FALSE(property_menu_changed(20, 0, 20, 1)) << "other menus ignore the sub-kind";
+    EXPECT_TRUE(property_menu_changed(17, 0, 17, 1));
+    EXPECT_TRUE(property_menu_changed(3, 0, 5, 0));
+    EXPECT_EQ(pin_property_bar_placeholder(), "点击绘制工具，或选中标注以编辑属性");
+}
+
+}  // namespace
+}  // namespace brivanta::pin_window
