@@ -2,6 +2,7 @@
 
 #include "pin/content/pin_placement.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_control.hpp"
 #include "pin/content/pin_adjustments.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
@@ -79,6 +80,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     } else {
         register_pin(*view, *window);
     }
+    start_pin_control(*view, *window);
 
     PinStartupRequest startup;
     startup.window = handle;

@@ -166,6 +166,7 @@ void request_pin_close(PinView& view, ui::Window& window) {
             live->show_status(result.error().message());
             return;
         }
+        live->control.reset();
         if (live->record) {
             pin::release_pin_lease(std::move(live->record->lease));
             live->record.reset();

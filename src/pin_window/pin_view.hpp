@@ -32,6 +32,7 @@ struct WindowGesture {
 };
 
 struct PinRecordQueue;
+struct PinControlRuntime;
 
 // The record of the workspace a pin window holds while it lives.
 struct PinRecordLink {
@@ -111,6 +112,8 @@ public:
     std::unique_ptr<PinChrome> chrome;
     // The workspace writes waiting to run (pin_record_sync).
     std::shared_ptr<PinRecordQueue> record_queue;
+    // The control socket and heartbeat (pin_control), while the window holds its lease.
+    std::shared_ptr<PinControlRuntime> control;
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);

@@ -119,6 +119,16 @@ protected:
         return std::nullopt;
     }
 
+    // The clipboard's PNG into `target`; false when there is none.
+    static bool paste_png(const std::filesystem::path& target) {
+        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0) return false;
+        auto xclip = platform::Process::spawn(
+            {"/usr/bin/xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, {}, -1, out});
+        ::close(out);
+        return xclip && xclip->wait(10'000).value_or(std::nullopt).value_or(1) == 0;
+    }
+
     std::filesystem::path workspace_root() const { return pin::pin_workspace_root(folder_.path() / "data"); }
 
     testing::TempDataDir folder_;
@@ -182,17 +192,18 @@ TEST_F(PinProcessTest, WheelZoomStepsAndCopyOutlivesTheProcess) {
     EXPECT_EQ(zoomed->rect.y, 149);
 
     key(pin->id, "ctrl+c");
+    // The pin takes no close while its copy runs (its clipboard owner is still starting).
+    const auto pasted = folder_.path() / "pasted.png";
+    bool copied = false;
+    for (int i = 0; i < 120 && !copied; ++i) {
+        copied = paste_png(pasted) && std::filesystem::file_size(pasted) > 0;
+        if (!copied) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_TRUE(copied);
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 
     // The copy is served after the pin process ended.
-    const auto pasted = folder_.path() / "pasted.png";
-    int out = ::open(pasted.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(out, 0);
-    auto xclip = platform::Process::spawn(
-        {"/usr/bin/xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, {}, -1, out});
-    ::close(out);
-    ASSERT_TRUE(xclip);
-    ASSERT_TRUE(xclip->wait(10'000).value_or(std::nullopt).value_or(1) == 0);
+    ASSERT_TRUE(paste_png(pasted));
     auto image = image::load_image_file(pasted);
     ASSERT_TRUE(image) << image.error().message().en;
     EXPECT_EQ(image->width, 120u);
