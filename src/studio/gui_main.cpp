@@ -20,6 +20,7 @@
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
 #include "studio/error_box.hpp"
+#include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
 
 namespace brivanta::studio {
@@ -138,6 +139,10 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     const bool all_screens = std::find(args.begin(), args.end(), "--all-screens") != args.end();
     const auto code = quick_action_code_argument(args);
     if (!code) return report(environment, self_test, {code.error()});
+    if (auto pinned = run_pin_mode_of(args, environment)) {
+        if (!*pinned) return report(environment, self_test, job_error(pinned->error()));
+        return kExitOk;
+    }
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
 
     const TableJob job = pick_table_job(args);

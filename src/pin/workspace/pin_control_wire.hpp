@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// What a live pin window and the programs that command it share: the window properties a pin
+// publishes (identity and heartbeat, readable by every process of the display), the codes of the
+// control exchange, and the request that travels over the pin's control socket. The socket, not
+// a property, carries requests, so that the pin learns the sender's user from the kernel.
+namespace brivanta::pin {
+
+inline constexpr std::string_view kPinScopeProperty = "Brivanta.Pin.WorkspaceScope";
+inline constexpr std::string_view kPinRecordProperty = "Brivanta.Pin.WorkspaceId";
+inline constexpr std::string_view kPinOwnerProperty = "Brivanta.Pin.ControlOwner";
+inline constexpr std::string_view kPinStateProperty = "Brivanta.Pin.ControlState";
+inline constexpr std::string_view kPinTimeProperty = "Brivanta.Pin.ControlTime";
+inline constexpr std::string_view kPinRefreshProperty = "Brivanta.Pin.WorkspaceRefresh";
+inline constexpr std::string_view kPinExitPreserveProperty = "Brivanta.Pin.ExitPreserve";
+
+// A heartbeat older than this makes the pin's state unavailable.
+inline constexpr std::uint64_t kPinHeartbeatLimitMs = 1500;
+inline constexpr std::uint64_t kPinRequestLimitMs = 5000;
+
+// The published state word: bit 0 valid, 1 locked, 2 click-through, 3 busy, 4 closing.
+struct PinControlFlags {
+    bool locked = false;
+    bool click_through = false;
+    bool busy = false;
+    bool closing = false;
+    friend bool operator==(const PinControlFlags&, const PinControlFlags&) = default;
+};
+std::uint64_t pack_pin_control_state(const PinControlFlags& flags);
+std::optional<PinControlFlags> unpack_pin_control_state(std::uint64_t word);
+
+enum class PinControlAction : std::uint8_t { unlock = 1, click_through_off = 2, lock = 3, click_through_on = 4, locate = 5 };
+enum class PinControlResult : std::uint8_t { done = 1, window_changed = 2, busy = 3, no_answer = 4, failed = 5, closing = 6 };
+
+struct PinControlRequest {
+    PinControlAction action = PinControlAction::locate;
+    std::uint64_t request_id = 0;
+    std::uint64_t scope = 0;
+    std::uint64_t record = 0;
+    std::uint64_t generation = 0;
+    // The tick (CLOCK_BOOTTIME milliseconds) after which the request is void.
+    std::uint64_t deadline = 0;
+    friend bool operator==(const PinControlRequest&, const PinControlRequest&) = default;
+};
+
+inline constexpr std::size_t kPinControlRequestBytes = 48;
+std::vector<std::uint8_t> encode_pin_control_request(const PinControlRequest& request);
+// None for anything but exactly one request of ours with an action 1 to 5.
+std::optional<PinControlRequest> decode_pin_control_request(std::span<const std::uint8_t> bytes);
+
+// The control socket of a pin window, in the runtime folder, named by its process and window.
+std::filesystem::path pin_control_socket_path(const std::filesystem::path& runtime_dir, std::int32_t pid,
+                                              std::uint32_t window);
+
+} // namespace brivanta::pin

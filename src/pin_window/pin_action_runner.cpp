@@ -1,0 +1,247 @@
+#include "pin_window/pin_action_runner.hpp"
+
+#include <algorithm>
+
+#include "pin/content/pin_adjustments.hpp"
+#include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_output.hpp"
+#include "pin_window/pin_record_sync.hpp"
+#include "pin_window/pin_sizing.hpp"
+#include "platform/window_attributes.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+const core::BilingualText kLockedNotice{"已锁定交互；按 L 解锁", "Interaction locked; press L to unlock"};
+
+bool refused_while_locked(PinCode code) {
+    const auto n = std::to_underlying(code);
+    return n == 4 || n == 5 || n == 7 || n == 9 || n == 10 || n == 12 || (n >= 21 && n <= 29);
+}
+
+bool is_zoom(PinCode code) {
+    return code == PinCode::SetZoom || code == PinCode::FitScreen || code == PinCode::OriginalSize ||
+           code == PinCode::ToggleThumbnail;
+}
+
+AdjustmentChange change_of(PinAction action) {
+    switch (*action.code()) {
+    case PinCode::Rotate: return {.turns = static_cast<std::uint8_t>(action.small() & 3)};
+    case PinCode::FlipHorizontal: return {.flip_x = true};
+    case PinCode::FlipVertical: return {.flip_y = true};
+    case PinCode::Grayscale: return {.grayscale = true};
+    case PinCode::Invert: return {.invert = true};
+    case PinCode::Brightness: return {.brightness_delta = action.delta()};
+    default: return {.reset = true};
+    }
+}
+
+// Recomputes the shown image from the base for `next` on the background pool; the window takes
+// the new size (a quarter turn swaps the sides) at the current zoom.
+void apply_pin_adjustments(PinView& view, const pin::WireAdjustments& next) {
+    view.image_processing_running = true;
+    view.adjustments = next;
+    auto base = view.base();
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    using Adjusted = core::Result<image::BgraImage>;
+    view.app().background().spawn<Adjusted>(
+        [base, next]() -> Adjusted { return pin::adjust_pin_pixels(*base, next, 4); },
+        [weak](Adjusted adjusted) {
+            auto live = weak.lock();
+            if (!live) return;
+            live->image_processing_running = false;
+            if (!adjusted) {
+                live->show_status(adjusted.error().message());
+                return;
+            }
+            live->set_current(std::make_shared<const image::BgraImage>(std::move(*adjusted)));
+            if (auto* window = live->window()) {
+                const auto& frame = *live->current_frame();
+                const platform::PhysicalRect now = window->physical_bounds();
+                const PinSize size = scaled_pin_window_size(live->exact, frame.width, frame.height, live->zoom());
+                // The centre stays where it was.
+                const platform::PhysicalRect rect{
+                    now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
+                    now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
+                    static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
+                apply_pin_window_bounds(*live, *window, rect);
+            }
+            schedule_pin_snapshot_save(*live);
+        }).detach();
+}
+
+void run_adjustment(PinView& view, PinAction action) {
+    if (view.background_job_running) return;
+    const auto code = *action.code();
+    std::optional<pin::WireAdjustments> next;
+    if (code == PinCode::UndoAdjustment) {
+        next = view.history.undo(view.adjustments);
+    } else if (code == PinCode::RedoAdjustment) {
+        next = view.history.redo(view.adjustments);
+    } else {
+        next = apply_adjustment_change(view.adjustments, change_of(action));
+        view.history.push(view.adjustments);
+    }
+    if (next) apply_pin_adjustments(view, *next);
+}
+
+void set_topmost(PinView& view, ui::Window& window, bool topmost) {
+    auto done = platform::set_window_topmost(window.native_window(), topmost);
+    if (!done) {
+        view.show_status(done.error().message());
+        return;
+    }
+    view.always_on_top = topmost;
+}
+
+void toggle_click_through(PinView& view, ui::Window& window) {
+    const bool on = !view.click_through;
+    auto done = platform::set_window_click_through(window.native_window(), on);
+    if (!done) {
+        view.show_status(done.error().message());
+        return;
+    }
+    view.click_through = on;
+    view.annotation_toolbar_shown = false;
+    if (view.chrome) view.chrome->close_menu();
+    if (on) {
+        view.show_status({"鼠标已穿透 · 托盘右键 → 恢复贴图交互", "Click-through on · tray right-click → Restore pin interaction"});
+    } else {
+        view.status = {};
+    }
+    schedule_pin_placement_save(view);
+}
+
+void set_opacity(PinView& view, ui::Window& window, std::uint8_t value) {
+    const std::uint8_t alpha = std::max<std::uint8_t>(value, 26);
+    auto done = platform::set_window_opacity(window.native_window(), alpha);
+    if (!done) {
+        view.show_status(done.error().message());
+        return;
+    }
+    view.opacity = alpha;
+    schedule_pin_placement_save(view);
+}
+
+void toggle_thumbnail(PinView& view, ui::Window& window) {
+    const auto& frame = *view.current_frame();
+    core::Result<void> done = core::ok();
+    if (!view.thumbnail) {
+        const float longer = static_cast<float>(std::max(frame.width, frame.height));
+        view.zoom_before_thumbnail = view.zoom();
+        done = set_pin_zoom(view, window, std::min(1.0f, 160.0f / std::max(longer, 1.0f)), {}, true);
+    } else {
+        done = set_pin_zoom(view, window, view.zoom_before_thumbnail, {}, true);
+    }
+    if (!done) {
+        view.show_status(done.error().message());
+        return;
+    }
+    view.thumbnail = !view.thumbnail;
+}
+
+void hide_pin(PinView& view, ui::Window& window) {
+    if (view.chrome) view.chrome->close_menu();
+    view.annotation_toolbar_shown = false;
+    window.hide();
+}
+
+} // namespace
+
+bool adjustment_action_is_noop(PinAction action, const pin::WireAdjustments& current) {
+    const auto code = action.code();
+    if (!code) return true;
+    switch (*code) {
+    case PinCode::ResetAdjustments: return current == pin::WireAdjustments{};
+    case PinCode::Rotate: return (action.small() & 3) == 0;
+    case PinCode::Brightness:
+        return action.delta() == 0 || std::clamp(current.brightness + action.delta(), -100, 100) == current.brightness;
+    default: return false;
+    }
+}
+
+void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
+    const auto code = action.code();
+    if (!code) return;
+    if (adjustment_action_is_noop(action, view.adjustments)) {
+        if (view.chrome && view.chrome->close_menu()) window.refresh();
+        return;
+    }
+    if (view.chrome) view.chrome->close_menu();
+    // A closing pin or a running output takes nothing more.
+    if (view.closing || view.output_job_running) return;
+    if (is_zoom(*code) && view.gesture) return;
+    if ((*code == PinCode::Edit || *code == PinCode::Crop || *code == PinCode::Duplicate) &&
+        view.image_processing_running) {
+        view.show_status(core::BilingualText::untranslated("贴图图像正在处理，请稍后再试"));
+        window.refresh();
+        return;
+    }
+    if (view.locked && refused_while_locked(*code)) {
+        view.show_status(kLockedNotice);
+        window.refresh();
+        return;
+    }
+    core::Result<void> done = core::ok();
+    switch (*code) {
+    case PinCode::Copy: export_pin_output(view, PinOutputKind::copy); break;
+    case PinCode::Save: export_pin_output(view, PinOutputKind::save); break;
+    case PinCode::QuickSave: export_pin_output(view, PinOutputKind::quick_save); break;
+    case PinCode::SetZoom:
+        done = set_pin_zoom(view, window, action.zoom(), {ZoomAnchor::Kind::image_top_left}, true);
+        view.thumbnail = false;
+        break;
+    case PinCode::OriginalSize:
+        done = set_pin_zoom(view, window, 1.0f, {ZoomAnchor::Kind::image_top_left}, true);
+        view.thumbnail = false;
+        break;
+    case PinCode::SetWheelAnchor:
+        view.zoom_anchor = action.small() <= 2 ? action.small() : 2;
+        break;
+    case PinCode::FitScreen: done = fit_pin_to_screen(view, window); break;
+    case PinCode::SetOpacity: set_opacity(view, window, action.small()); break;
+    case PinCode::ToggleThumbnail: toggle_thumbnail(view, window); break;
+    case PinCode::ToggleTopmost: set_topmost(view, window, !view.always_on_top); break;
+    case PinCode::ToggleShadow:
+        view.window_shadow = !view.window_shadow;
+        view.show_status(view.window_shadow ? core::BilingualText{"窗口阴影已开启", "Window shadow on"}
+                                            : core::BilingualText{"窗口阴影已关闭", "Window shadow off"});
+        break;
+    case PinCode::ToggleAnnotations: view.annotations_shown = !view.annotations_shown; break;
+    case PinCode::ToggleLock:
+        view.locked = !view.locked;
+        view.gesture.reset();
+        window.release_pointer();
+        schedule_pin_placement_save(view);
+        break;
+    case PinCode::ToggleClickThrough: toggle_click_through(view, window); break;
+    case PinCode::Hide: hide_pin(view, window); break;
+    case PinCode::Close: request_pin_close(view, window); break;
+    case PinCode::Chrome:
+        if (!view.chrome) {
+            view.show_status({"标注工具栏尚不可用", "The annotation toolbar is not available"});
+            break;
+        }
+        done = view.chrome->set_toolbar_shown(!view.annotation_toolbar_shown);
+        if (done) view.annotation_toolbar_shown = !view.annotation_toolbar_shown;
+        break;
+    case PinCode::Rotate:
+    case PinCode::FlipHorizontal:
+    case PinCode::FlipVertical:
+    case PinCode::Grayscale:
+    case PinCode::Invert:
+    case PinCode::Brightness:
+    case PinCode::ResetAdjustments:
+    case PinCode::UndoAdjustment:
+    case PinCode::RedoAdjustment: run_adjustment(view, action); break;
+    default:
+        view.show_status({"此操作在贴图中尚不可用", "This command is not available on pins yet"});
+        break;
+    }
+    if (!done) view.show_status(done.error().message());
+    if (view.chrome) view.chrome->pin_changed();
+    window.refresh();
+}
+
+} // namespace brivanta::pin_window

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/bilingual_text.hpp"
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+#include "pin_window/pin_action.hpp"
+#include "ui/input.hpp"
+#include "ui/window.hpp"
+
+// The seam between a pin window and its chrome (pin menu, toolbar, property bar, tool picker,
+// colour magnifier): the chrome sees a pin only as a `PinHost`, and the pin sees its chrome only
+// as a `PinChrome`, made by the factory the program installs as an app global. Everything runs on
+// the UI thread.
+namespace brivanta::pin_window {
+
+// The pin state a menu shows, read when it opens.
+struct PinMenuSnapshot {
+    bool flipped_horizontally = false;
+    bool flipped_vertically = false;
+    bool grayscale = false;
+    bool inverted = false;
+    bool locked = false;
+    bool always_on_top = true;
+    bool window_shadow = true;
+    bool thumbnail = false;
+    std::uint8_t opacity = 255;
+    bool annotations_shown = true;
+    bool click_through = false;
+    // 0 image top-left, 1 pointer, 2 image centre.
+    std::uint8_t wheel_anchor = 1;
+};
+
+// What a pin offers its chrome.
+class PinHost {
+public:
+    virtual ~PinHost() = default;
+    virtual ui::WindowHandle pin_window() const = 0;
+    virtual PinMenuSnapshot menu_snapshot() const = 0;
+    // Carries out the action with the pin's guards and notices (never fails to the caller).
+    virtual void run_action(PinAction action) = 0;
+    // Shows a one-line notice on the pin.
+    virtual void show_status(core::BilingualText text) = 0;
+    // The image the pin shows now (after adjustments), shared.
+    virtual std::shared_ptr<const image::BgraImage> current_frame() const = 0;
+    // The pin's zoom (window pixels per image pixel).
+    virtual float zoom() const = 0;
+};
+
+// What a pin asks of its chrome. Each pin window owns one, made when the window opens.
+class PinChrome {
+public:
+    virtual ~PinChrome() = default;
+    // Opens the pin menu at `at` (logical pixels of the pin window).
+    virtual core::Result<void> show_menu(ui::Point at) = 0;
+    // Closes the menu and every other chrome window; true when something was open.
+    virtual bool close_menu() = 0;
+    // Offered every key and wheel event first; true when the chrome used it.
+    virtual bool forward_key(const ui::KeyDownEvent& key) = 0;
+    virtual bool forward_wheel(const ui::ScrollWheelEvent& wheel) = 0;
+    // The pin's annotation toolbar: shown or hidden (the Chrome action, code 20).
+    virtual core::Result<void> set_toolbar_shown(bool shown) = 0;
+    // The pin window moved, was resized or changed its state: chrome windows follow it.
+    virtual void pin_changed() = 0;
+};
+
+// Installed by the program as an app global; without one a pin has no chrome and refuses the
+// menu and the toolbar with a notice.
+struct PinChromeFactory {
+    std::function<std::unique_ptr<PinChrome>(PinHost& host)> make;
+};
+
+} // namespace brivanta::pin_window

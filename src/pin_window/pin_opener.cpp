@@ -1,0 +1,103 @@
+#include "pin_window/pin_opener.hpp"
+
+#include "pin/content/pin_placement.hpp"
+#include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_control.hpp"
+#include "pin/content/pin_adjustments.hpp"
+#include "pin_window/pin_record_sync.hpp"
+#include "pin_window/pin_sizing.hpp"
+#include "pin_window/pin_startup.hpp"
+#include "platform/window_system.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+constexpr std::uint64_t kMaxPinPixels = 32'000'000;
+
+platform::PhysicalRect place_window(const PinOpenRequest& request, const PinSize& size) {
+    if (request.restored_window) {
+        return {request.restored_window->x, request.restored_window->y, static_cast<std::int32_t>(size.width),
+                static_cast<std::int32_t>(size.height)};
+    }
+    const platform::PhysicalRect work = work_area_at(request.x, request.y);
+    const pin::ScreenRect wanted{request.x, request.y, static_cast<std::int32_t>(size.width),
+                                 static_cast<std::int32_t>(size.height)};
+    const auto placed = pin::clamp_pin_placement(wanted, {work.x, work.y, work.width, work.height},
+                                                 request.exact_placement ? pin::ExactPosition::yes : pin::ExactPosition::no);
+    return {placed.x, placed.y, placed.width, placed.height};
+}
+
+} // namespace
+
+core::Result<void> check_pin_image(const image::BgraImage& image) {
+    if (image.width < 1 || image.width > 65535 || image.height < 1 || image.height > 65535 ||
+        static_cast<std::uint64_t>(image.width) * image.height > kMaxPinPixels || !image.has_consistent_size()) {
+        return core::Error::bad_input({"贴图图像尺寸或像素长度无效", "The pin image has an invalid size or pixel length"});
+    }
+    return core::ok();
+}
+
+core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest request) {
+    if (!request.image) return core::Error::internal("贴图图像为空");
+    BRIVANTA_TRY_VOID(check_pin_image(*request.image));
+    auto setup = std::move(request.setup);
+    setup.base = request.image;
+    auto view = std::make_shared<PinView>(app, std::move(setup));
+    // The window shows the adjusted image; its size follows that.
+    if (view->adjustments != pin::WireAdjustments{}) {
+        BRIVANTA_TRY(auto adjusted, pin::adjust_pin_pixels(*request.image, view->adjustments, 4));
+        view->set_current(std::make_shared<const image::BgraImage>(std::move(adjusted)));
+    }
+    const auto& frame = *view->current_frame();
+    const auto work = work_area_at(request.x, request.y);
+    const auto sizing = initial_pin_sizing(frame.width, frame.height, view->zoom(), work, request.exact_placement,
+                                           request.restored_window);
+    view->zoom_ = sizing.zoom;
+    view->exact = sizing.exact;
+    const platform::PhysicalRect rect = place_window(request, sizing.size);
+
+    ui::WindowOptions options;
+    options.bounds = rect;
+    options.title = view->title.empty() ? "贴图" : view->title;
+    options.frameless = true;
+    options.topmost = view->always_on_top;
+    options.click_through = view->click_through;
+    options.show = false;
+    options.focus = false;
+    BRIVANTA_TRY(const auto handle, app.open_window(options, [view](ui::Window&) { return view; }));
+    ui::Window* window = app.window(handle);
+    view->attach(*window);
+
+    const auto native = window->native_window();
+    auto& system = platform::window_system();
+    BRIVANTA_TRY_VOID(system.set_window_property(native, kPinMarkProperty, native));
+    BRIVANTA_TRY_VOID(system.set_window_property(native, kPinOpacityProperty, view->opacity));
+    BRIVANTA_TRY_VOID(mark_pin_starting(native, request.visible));
+
+    if (request.claimed) {
+        view->record = PinRecordLink{std::move(request.claimed->lease), true};
+    } else {
+        register_pin(*view, *window);
+    }
+    start_pin_control(*view, *window);
+
+    PinStartupRequest startup;
+    startup.window = handle;
+    startup.expected = rect;
+    startup.visible = request.visible;
+    startup.activate = request.activate && request.visible;
+    startup.opacity = view->opacity;
+    startup.done = [presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
+        if (!presented) return;
+        if (!outcome) {
+            presented(std::unexpected(std::move(outcome).error()));
+        } else {
+            presented(handle);
+        }
+    };
+    start_pin_startup_presentation(app, std::move(startup));
+    return handle;
+}
+
+} // namespace brivanta::pin_window

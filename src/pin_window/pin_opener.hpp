@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+#include "pin/workspace/pin_records.hpp"
+#include "pin_window/pin_view.hpp"
+#include "ui/app.hpp"
+
+// Opening a pin window for an image: the checks, the size and place, the window, its record in
+// the workspace and the first presentation.
+namespace brivanta::pin_window {
+
+struct PinOpenRequest {
+    // The image, before any stored adjustments.
+    std::shared_ptr<const image::BgraImage> image;
+    // Where the window's top-left corner goes (physical screen pixels).
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    // The pin covers exactly the screen rectangle its image came from (no clamping, zoom 1).
+    bool exact_placement = false;
+    // A reopened record brings its last window rectangle.
+    std::optional<platform::PhysicalRect> restored_window;
+    PinViewSetup setup;
+    // A restored record, already leased: the window adopts it instead of registering a new one.
+    std::optional<pin::ClaimedPin> claimed;
+    bool visible = true;
+    bool activate = true;
+    // Called once the first presentation ended (shown or failed).
+    std::function<void(core::Result<ui::WindowHandle>)> presented;
+};
+
+// Sides 1 to 65535, at most 32,000,000 pixels, and a buffer of exactly width × height × 4 bytes.
+core::Result<void> check_pin_image(const image::BgraImage& image);
+
+core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest request);
+
+} // namespace brivanta::pin_window

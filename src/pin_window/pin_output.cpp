@@ -1,0 +1,86 @@
+#include "pin_window/pin_output.hpp"
+
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "image/save_by_extension.hpp"
+#include "save/save_workflow.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+struct OutputResult {
+    core::Result<void> done = core::ok();
+    core::BilingualText notice;
+};
+
+OutputResult copy_image(const image::BgraImage& frame, const clipboard::ClipboardKeeper& keeper) {
+    auto copied = clipboard::copy_image_to_clipboard(frame, keeper);
+    if (!copied) return {std::move(copied), {}};
+    return {core::ok(), {"图像已复制", "Image copied"}};
+}
+
+OutputResult quick_save(const image::BgraImage& frame, const PinContext& context,
+                        const std::optional<std::filesystem::path>& source) {
+    save::QuickSaveOptions options;
+    options.source = source;
+    auto saved = save::quick_save_with_saved_rules(context.places, frame, options);
+    if (!saved) return {std::unexpected(std::move(saved).error()), {}};
+    return {core::ok(), save::format_saved_text(saved->saved_path, saved->notices)};
+}
+
+OutputResult save_to(const image::BgraImage& frame, const std::filesystem::path& target) {
+    auto saved = image::save_image_by_extension(frame, target);
+    if (!saved) return {std::move(saved), {}};
+    return {core::ok(), save::format_saved_text(target, {})};
+}
+
+} // namespace
+
+std::string suggested_pin_file_name() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto prefix = settings::pick_ui_text("贴图_", "Pin_");
+    return fmt::format("{}{:04}{:02}{:02}_{:02}{:02}{:02}.png", prefix, local.tm_year + 1900, local.tm_mon + 1,
+                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+void export_pin_output(PinView& view, PinOutputKind kind) {
+    if (view.output_job_running || view.closing) return;
+    auto frame = view.current_frame();
+    if (!frame) return;
+    std::optional<std::filesystem::path> target;
+    if (kind == PinOutputKind::save) {
+        const auto& choose = view.context().choose_save_path;
+        if (!choose) {
+            view.show_status({"无法打开保存对话框；请用 Ctrl+Shift+S 快速保存",
+                              "Can't open a save dialog; use Ctrl+Shift+S to quick-save"});
+            return;
+        }
+        target = choose(suggested_pin_file_name());
+        if (!target) return;
+    }
+    view.output_job_running = true;
+    const PinContext context = view.context();
+    const auto source = view.source_file;
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    auto work = [kind, frame, context, source, target]() -> OutputResult {
+        switch (kind) {
+        case PinOutputKind::copy: return copy_image(*frame, context.clipboard);
+        case PinOutputKind::quick_save: return quick_save(*frame, context, source);
+        default: return save_to(*frame, *target);
+        }
+    };
+    view.app().background().spawn<OutputResult>(std::move(work), [weak](OutputResult result) {
+        auto live = weak.lock();
+        if (!live) return;
+        live->output_job_running = false;
+        live->show_status(result.done ? std::move(result.notice) : result.done.error().message());
+    }).detach();
+}
+
+} // namespace brivanta::pin_window

@@ -1,0 +1,120 @@
+#include "pin_window/pin_process.hpp"
+
+#include <memory>
+
+#include "image/image_file_loading.hpp"
+#include "pin/workspace/asset_names.hpp"
+#include "pin_window/pin_clipboard.hpp"
+#include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_restore.hpp"
+#include "platform/screen_grab.hpp"
+#include "settings/preferences.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+// One holder of the mode's failure, read after the application returned.
+using ErrorSlot = std::shared_ptr<std::optional<core::Error>>;
+
+std::pair<std::int32_t, std::int32_t> start_point(const PinProcessRequest& request) {
+    if (request.position) return *request.position;
+    if (auto cursor = platform::cursor_position()) return {cursor->x, cursor->y};
+    return {0, 0};
+}
+
+core::Result<void> open_image_at(ui::App& app, image::BgraImage image, std::pair<std::int32_t, std::int32_t> at,
+                                 std::optional<std::filesystem::path> source, bool exact) {
+    PinOpenRequest open;
+    open.image = std::make_shared<const image::BgraImage>(std::move(image));
+    open.x = at.first;
+    open.y = at.second;
+    open.exact_placement = exact;
+    open.setup.source_file = std::move(source);
+    open.setup.window_shadow = !exact;
+    BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(open)));
+    (void)handle;
+    return core::ok();
+}
+
+core::Result<void> pin_file(ui::App& app, const PinProcessRequest& request, const PinProcessServices& services) {
+    auto file = request.file;
+    if (!file && services.choose_image) file = services.choose_image();
+    if (!file) {
+        if (!services.choose_image) {
+            return core::Error::bad_input({"选择要贴图的图片：没有可用的文件选择窗口",
+                                           "Choose an image to pin: no file chooser is available"});
+        }
+        // Cancelled: nothing to pin, nothing to report.
+        app.quit();
+        return core::ok();
+    }
+    auto image = image::load_image_file(*file);
+    if (!image) {
+        const auto& message = image.error().message();
+        return core::Error::io({"无法打开图片 " + file->string() + "：" + message.zh,
+                                "Can't open image " + file->string() + ": " + message.en});
+    }
+    return open_image_at(app, std::move(*image), start_point(request), *file, false);
+}
+
+core::Result<void> pin_clipboard(ui::App& app, const PinProcessRequest& request) {
+    BRIVANTA_TRY(auto content, pin_from_clipboard());
+    if (std::holds_alternative<ClipboardPinText>(content)) {
+        return core::Error::unavailable({"文字贴图尚不可用，请复制图片后再贴图", "Text pins aren't available yet; copy an image to pin it"});
+    }
+    auto& image = std::get<ClipboardPinImage>(content);
+    // A capture copy's exact place wins unless `--at` names another.
+    if (const auto* exact = std::get_if<clipboard::ExactPlacement>(&image.placement); exact && !request.position) {
+        return open_image_at(app, std::move(image.image), {exact->x, exact->y}, std::nullopt, exact->scale == 1.0f);
+    }
+    return open_image_at(app, std::move(image.image), start_point(request), std::nullopt, false);
+}
+
+core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, const PinProcessServices& services) {
+    const std::string& label = request.label;
+    if (label == "--pin-file") return pin_file(app, request, services);
+    if (label == "--pin-record") {
+        if (!request.record_id) return core::Error::bad_input({"缺少贴图记录编号", "The pin record id is missing"});
+        return restore_workspace_pin(app, *request.record_id);
+    }
+    if (label == "--pin-restore") return restore_last_closed_pin(app);
+    if (label == "--pin-session-restore") {
+        BRIVANTA_TRY(const auto opened, restore_pin_session(app));
+        if (opened == 0) app.quit();
+        return core::ok();
+    }
+    return pin_clipboard(app, request);
+}
+
+} // namespace
+
+core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services) {
+    const auto settings = settings::load_settings(services.places);
+    BRIVANTA_TRY(auto app, ui::App::create());
+    PinContext context;
+    context.data_dir = services.data_dir;
+    context.places = services.places;
+    context.clipboard = services.clipboard;
+    context.workspace_root = pin::pin_workspace_root(services.data_dir);
+    context.runtime_dir = services.runtime_dir;
+    context.choose_save_path = services.choose_save_path;
+    context.zoom_anchor = static_cast<std::uint8_t>(settings.pin_zoom_anchor);
+    context.restore_closed_pins = settings.restore_closed_pins;
+    app->set_global(std::move(context));
+    if (services.chrome.make) app->set_global(services.chrome);
+
+    ErrorSlot slot = std::make_shared<std::optional<core::Error>>();
+    app->run([&request, &services, slot](ui::App& running) {
+        auto done = run_mode(running, request, services);
+        if (!done) {
+            *slot = std::move(done).error();
+            running.quit();
+        }
+    });
+    app.reset();
+    if (*slot) return std::unexpected(std::move(**slot));
+    return core::ok();
+}
+
+} // namespace brivanta::pin_window

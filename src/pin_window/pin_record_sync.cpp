@@ -1,0 +1,196 @@
+#include "pin_window/pin_record_sync.hpp"
+
+#include <deque>
+#include <functional>
+
+#include "pin/workspace/snapshot_publication.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+constexpr int kSaveDelayMs = 400;
+
+using Job = std::function<core::Result<void>()>;
+
+} // namespace
+
+// The pending workspace writes of one window; one runs at a time.
+struct PinRecordQueue {
+    std::deque<std::pair<Job, std::function<void(core::Result<void>)>>> jobs;
+    bool running = false;
+    ui::Task placement_timer;
+    ui::Task snapshot_timer;
+    ui::Task running_task;
+};
+
+namespace {
+
+PinRecordQueue& queue_of(PinView& view) {
+    if (!view.record_queue) view.record_queue = std::make_shared<PinRecordQueue>();
+    return *view.record_queue;
+}
+
+void run_next(PinView& view) {
+    auto& queue = queue_of(view);
+    if (queue.running || queue.jobs.empty()) return;
+    auto [job, done] = std::move(queue.jobs.front());
+    queue.jobs.pop_front();
+    queue.running = true;
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    queue.running_task = view.app().background().spawn<core::Result<void>>(
+        std::move(job), [weak, done = std::move(done)](core::Result<void> result) {
+            auto live = weak.lock();
+            if (!live) return;
+            queue_of(*live).running = false;
+            if (done) done(std::move(result));
+            run_next(*live);
+        });
+}
+
+void enqueue(PinView& view, Job job, std::function<void(core::Result<void>)> done) {
+    queue_of(view).jobs.emplace_back(std::move(job), std::move(done));
+    run_next(view);
+}
+
+void show_failure(PinView& view, const core::Result<void>& result) {
+    if (!result) view.show_status(result.error().message());
+}
+
+void publish_now(PinView& view, bool closed, std::function<void(core::Result<void>)> done) {
+    if (!view.record) return;
+    const auto root = view.record->lease.root;
+    const auto id = view.record->lease.record_id;
+    auto frame = view.current_frame();
+    pin::SnapshotUpdate update{pin_wire_state(view), {}, closed};
+    if (auto* window = view.window()) update.placement = pin_wire_placement(window->physical_bounds());
+    enqueue(
+        view,
+        [root, id, frame, update]() -> core::Result<void> {
+            BRIVANTA_TRY(auto published, pin::publish_pin_bitmap_snapshot(root, id, *frame, update));
+            (void)published;
+            return core::ok();
+        },
+        std::move(done));
+}
+
+} // namespace
+
+pin::WireState pin_wire_state(const PinView& view) {
+    pin::WireState state;
+    // The stored image already shows the adjustments: they are kept at zero beside it.
+    state.zoom = view.zoom();
+    state.opacity = view.opacity;
+    state.locked = view.locked;
+    state.topmost = view.always_on_top;
+    state.show_drop_shadow = view.window_shadow;
+    state.thumbnail = view.thumbnail;
+    state.normal_zoom = view.thumbnail ? view.zoom_before_thumbnail : view.zoom();
+    return state;
+}
+
+pin::WirePlacement pin_wire_placement(const platform::PhysicalRect& rect) {
+    return {rect.x, rect.y, static_cast<std::uint32_t>(std::max(rect.width, 1)),
+            static_cast<std::uint32_t>(std::max(rect.height, 1))};
+}
+
+void register_pin(PinView& view, ui::Window& window) {
+    const auto root = view.context().workspace_root;
+    const auto state = pin_wire_state(view);
+    const auto placement = pin_wire_placement(window.physical_bounds());
+    const auto sizing = view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
+    auto registered = pin::register_pin_record(root, state, placement, sizing);
+    if (!registered) {
+        view.show_status(registered.error().message());
+        return;
+    }
+    view.record = PinRecordLink{std::move(registered->lease), false};
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    publish_now(view, false, [weak](core::Result<void> result) {
+        auto live = weak.lock();
+        if (!live) return;
+        show_failure(*live, result);
+        if (result && live->record) live->record->published = true;
+    });
+}
+
+void schedule_pin_placement_save(PinView& view) {
+    if (!view.record || view.closing) return;
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    queue_of(view).placement_timer = ui::timer_once(kSaveDelayMs, [weak] {
+        auto live = weak.lock();
+        if (!live || !live->record || live->closing) return;
+        auto* window = live->window();
+        if (!window) return;
+        const auto root = live->record->lease.root;
+        const auto id = live->record->lease.record_id;
+        const auto state = pin_wire_state(*live);
+        const auto placement = pin_wire_placement(window->physical_bounds());
+        const auto sizing = live->exact ? pin::SizingChoice::exact_capture : pin::SizingChoice::general;
+        enqueue(
+            *live, [root, id, state, placement, sizing] { return pin::save_pin_placement(root, id, state, placement, sizing); },
+            [weak](core::Result<void> result) {
+                if (auto again = weak.lock()) show_failure(*again, result);
+            });
+    });
+}
+
+void schedule_pin_snapshot_save(PinView& view) {
+    if (!view.record || view.closing) return;
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    queue_of(view).snapshot_timer = ui::timer_once(kSaveDelayMs, [weak] {
+        auto live = weak.lock();
+        if (!live || live->closing) return;
+        publish_now(*live, false, [weak](core::Result<void> result) {
+            if (auto again = weak.lock()) show_failure(*again, result);
+        });
+    });
+}
+
+void request_pin_close(PinView& view, ui::Window& window) {
+    if (view.closing) return;
+    if (view.output_job_running) return;
+    view.closing = true;
+    view.output_job_running = true;
+    if (view.chrome) view.chrome->close_menu();
+    const ui::WindowHandle handle = window.handle();
+    ui::App& app = view.app();
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    auto finish = [weak, handle, &app](core::Result<void> result) {
+        auto live = weak.lock();
+        if (!live) return;
+        if (!result) {
+            // The record stays as it was; the window stays open to show why.
+            live->closing = false;
+            live->output_job_running = false;
+            live->show_status(result.error().message());
+            return;
+        }
+        live->control.reset();
+        if (live->record) {
+            pin::release_pin_lease(std::move(live->record->lease));
+            live->record.reset();
+        }
+        (void)app.close_window(handle);
+        ui::spawn([&app] {
+            if (app.windows().empty()) app.quit();
+        }).detach();
+    };
+    auto& queue = queue_of(view);
+    queue.placement_timer.cancel();
+    queue.snapshot_timer.cancel();
+    if (!view.record) {
+        finish(core::ok());
+        return;
+    }
+    if (!view.context().restore_closed_pins) {
+        const auto root = view.record->lease.root;
+        const auto id = view.record->lease.record_id;
+        enqueue(view, [root, id] { return pin::delete_pin_record(root, id, pin::DeleteBy::own_window); },
+                std::move(finish));
+        return;
+    }
+    publish_now(view, true, std::move(finish));
+}
+
+} // namespace brivanta::pin_window

@@ -1,0 +1,327 @@
+#include "pin_window/pin_view.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "pin_window/pin_action_runner.hpp"
+#include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_record_sync.hpp"
+#include "pin_window/pin_sizing.hpp"
+#include "pin_window/pin_steps.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+constexpr auto kStatusShown = std::chrono::seconds(4);
+constexpr std::string_view kRootId = "pin-image-root";
+
+// Wheel travel in notches: lines as they come, pixels by 40; Shift with no vertical travel takes
+// the horizontal one.
+double wheel_notches(const ui::ScrollWheelEvent& wheel) {
+    const bool horizontal = wheel.modifiers.shift && wheel.delta.y == 0;
+    const double travel = horizontal ? wheel.delta.x : wheel.delta.y;
+    return wheel.in_pixels ? travel / 40.0 : travel;
+}
+
+// A handler of the view for one event type, held by pointer so the listeners stay small.
+template <class E> struct Member {
+    using Event = E;
+    void (PinView::*fn)(const E&, ui::EventContext&);
+};
+
+std::string percent_text(double value) { return fmt::format("{}", static_cast<long>(std::lround(value))); }
+
+} // namespace
+
+PinView::PinView(ui::App& app, PinViewSetup setup)
+    : zoom_(setup.zoom),
+      exact(setup.exact),
+      opacity(setup.opacity),
+      locked(setup.locked),
+      always_on_top(setup.always_on_top),
+      window_shadow(setup.window_shadow),
+      click_through(setup.click_through),
+      adjustments(setup.adjustments),
+      history(std::move(setup.history)),
+      source_file(std::move(setup.source_file)),
+      title(std::move(setup.title)),
+      app_(app),
+      base_(std::move(setup.base)),
+      current_(base_) {
+    zoom_anchor = context().zoom_anchor;
+    shown_ = ui::RenderImage::create({current_});
+}
+
+PinView::~PinView() = default;
+
+PinContext& PinView::context() const { return app_.global<PinContext>(); }
+
+void PinView::attach(ui::Window& window) {
+    window_ = window.handle();
+    window.focus(focus_);
+    if (app_.has_global<PinChromeFactory>()) {
+        if (auto& make = app_.global<PinChromeFactory>().make) chrome = make(*this);
+    }
+    window.on_should_close([weak = weak_from_this()](ui::Window& w) {
+        if (auto view = weak.lock()) request_pin_close(*view, w);
+        return false;
+    });
+}
+
+void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {
+    current_ = std::move(current);
+    shown_ = ui::RenderImage::create({current_});
+    if (auto* w = window()) w->refresh();
+}
+
+PinMenuSnapshot PinView::menu_snapshot() const {
+    return {adjustments.flip_x, adjustments.flip_y, adjustments.grayscale, adjustments.invert, locked, always_on_top,
+            window_shadow,      thumbnail,          opacity,              annotations_shown,  click_through,
+            zoom_anchor};
+}
+
+void PinView::run_action(PinAction action) {
+    if (auto* w = window()) run_pin_action(*this, action, *w);
+}
+
+void PinView::show_status(core::BilingualText text) {
+    status = std::move(text);
+    // A repeated text shows again for its full time.
+    shown_status_.clear();
+    if (auto* w = window()) w->refresh();
+}
+
+ui::Element PinView::render(ui::Window& window) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::string& text = settings::pick_ui_text_pair(status);
+    if (text != shown_status_) {
+        shown_status_ = text;
+        status_until_ = now + kStatusShown;
+        if (!text.empty()) {
+            status_timer_ = ui::timer_once(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kStatusShown).count()) + 10,
+                                           [handle = window_, &app = app_] {
+                                               if (auto* w = app.window(handle)) w->refresh();
+                                           });
+        }
+    }
+    const auto self = weak_from_this();
+    auto listen = [self](auto member) {
+        return [self, member](const ui::InputEvent& event, ui::EventContext& cx) {
+            auto view = self.lock();
+            if (!view) return;
+            using Event = typename decltype(member)::Event;
+            if (const auto* e = std::get_if<Event>(&event)) (view.get()->*member.fn)(*e, cx);
+        };
+    };
+    auto root = ui::div()
+                    .id_as(std::string(kRootId))
+                    .w(ui::Length::full())
+                    .h(ui::Length::full())
+                    .track_focus(focus_)
+                    .overflow_hidden()
+                    .cursor(locked ? ui::CursorKind::arrow
+                                   : gesture ? ui::CursorKind::closed_hand : ui::CursorKind::open_hand)
+                    .on_hover([self](bool hovered, ui::Window& w) {
+                        if (auto view = self.lock(); view && view->pointer_inside_ != hovered) {
+                            view->pointer_inside_ = hovered;
+                            w.refresh();
+                        }
+                    })
+                    .on(ui::EventType::key_down, listen(Member<ui::KeyDownEvent>{&PinView::on_key_down}))
+                    .on(ui::EventType::mouse_down, listen(Member<ui::MouseDownEvent>{&PinView::on_mouse_down}))
+                    .on(ui::EventType::mouse_move, listen(Member<ui::MouseMoveEvent>{&PinView::on_mouse_move}))
+                    .on(ui::EventType::mouse_up, listen(Member<ui::MouseUpEvent>{&PinView::on_mouse_up}))
+                    .on(ui::EventType::mouse_up_outside, listen(Member<ui::MouseUpEvent>{&PinView::on_mouse_up}))
+                    .on(ui::EventType::scroll_wheel, listen(Member<ui::ScrollWheelEvent>{&PinView::on_wheel}))
+                    .child(ui::img(shown_).w(ui::Length::full()).h(ui::Length::full()));
+    const ui::Size viewport = window.viewport_size();
+    if (!text.empty() && now < status_until_ && viewport.width >= 48 && viewport.height >= 24) {
+        root = std::move(root).child(ui::div()
+                                         .absolute()
+                                         .left(6)
+                                         .top(6)
+                                         .max_w(ui::Length::px(std::max(viewport.width - 12.0f, 1.0f)))
+                                         .padding(ui::Edges::xy(8, 4))
+                                         .rounded(ui::Corners::all(6))
+                                         .border(ui::Edges::all(1))
+                                         .border_color(ui::rgba(0x00000014))
+                                         .bg(ui::rgba(0xFBFBFBE6))
+                                         .text_color(ui::rgba(0x1C1C1CFF))
+                                         .font_size(12)
+                                         .child(ui::text(text)));
+    }
+    if (pointer_inside_ && !gesture && viewport.width >= 180 && viewport.height >= 96) {
+        std::string label = percent_text(zoom_ * 100.0) + "%";
+        if (locked) label += settings::pick_ui_text(" · 已锁定", " · Locked");
+        if (image_processing_running) label += settings::pick_ui_text(" · 处理中", " · Processing");
+        root = std::move(root).child(ui::div()
+                                         .absolute()
+                                         .left(4)
+                                         .bottom(4)
+                                         .padding(ui::Edges::xy(8, 4))
+                                         .rounded(ui::Corners::all(4))
+                                         .bg(ui::rgba(0xFAFCFEDA))
+                                         .text_color(ui::rgb(0x374351))
+                                         .font_size(11)
+                                         .child(ui::text(std::move(label))));
+    }
+    return root;
+}
+
+std::pair<double, double> PinView::screen_point(const ui::Window& window, ui::Point local) const {
+    const auto bounds = window.physical_bounds();
+    const double scale = window.scale_factor();
+    return {bounds.x + local.x * scale, bounds.y + local.y * scale};
+}
+
+void PinView::on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx) {
+    if (chrome && chrome->forward_key(key)) {
+        cx.stop_propagation();
+        return;
+    }
+    const PinAction action = pin_action_for_key(key.key, key.modifiers, {annotation_toolbar_shown, false});
+    if (!action.code()) {
+        const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
+        if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return;
+        const int step = key.modifiers.shift ? 10 : 1;
+        auto rect = cx.window().physical_bounds();
+        rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
+        rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
+        apply_pin_window_bounds(*this, cx.window(), rect);
+        cx.stop_propagation();
+        return;
+    }
+    cx.stop_propagation();
+    if (key.is_repeat && pin_action_ignores_repeat(action, false)) return;
+    run_pin_action(*this, action, cx.window());
+}
+
+void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx) {
+    ui::Window& window = cx.window();
+    window.focus(focus_);
+    if (output_job_running) return;
+    if (press.button == ui::MouseButton::middle) {
+        if (locked) return;
+        const double scale = window.scale_factor();
+        auto done = set_pin_zoom(*this, window, 1.0f, {ZoomAnchor::Kind::point, press.position.x * scale, press.position.y * scale}, true);
+        if (!done) show_status(done.error().message());
+        thumbnail = false;
+        return;
+    }
+    if (press.button != ui::MouseButton::left) return;
+    if (press.click_count == 2) {
+        gesture.reset();
+        window.release_pointer();
+        run_pin_action(*this, PinAction::of(PinCode::Close), window);
+        return;
+    }
+    if (locked) return;
+    const ui::Size viewport = window.viewport_size();
+    const auto zone = pin_corner_zone(press.position.x, press.position.y, viewport.width, viewport.height);
+    const auto [sx, sy] = screen_point(window, press.position);
+    WindowGesture started;
+    started.mode = zone == 0 ? WindowGesture::Mode::resize_right
+                   : zone == 1 ? WindowGesture::Mode::resize_left
+                               : WindowGesture::Mode::move;
+    started.start_x = sx;
+    started.start_y = sy;
+    started.start_rect = window.physical_bounds();
+    gesture = started;
+    window.capture_pointer(std::string(kRootId));
+    cx.stop_propagation();
+    window.refresh();
+}
+
+void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
+    if (!gesture) return;
+    ui::Window& window = cx.window();
+    const auto [sx, sy] = screen_point(window, move.position);
+    const auto dx = static_cast<std::int32_t>(std::lround(sx - gesture->start_x));
+    const auto dy = static_cast<std::int32_t>(std::lround(sy - gesture->start_y));
+    const auto& start = gesture->start_rect;
+    if (gesture->mode == WindowGesture::Mode::move) {
+        if (dx == 0 && dy == 0 && !gesture->moved) return;
+        gesture->moved = true;
+        window.set_physical_bounds({start.x + dx, start.y + dy, start.width, start.height});
+    } else {
+        // Corner resize keeps the aspect; the opposite corner stays where it was.
+        const auto& frame = *current_;
+        const bool right = gesture->mode == WindowGesture::Mode::resize_right;
+        const std::int32_t wanted = std::max(1, start.width + (right ? dx : -dx));
+        const float z = clamp_pin_zoom(frame.width, frame.height, static_cast<float>(wanted) / static_cast<float>(std::max(frame.width, 1u)));
+        const PinSize size = scaled_pin_window_size(false, frame.width, frame.height, z);
+        const bool pressed_top = gesture->start_y - start.y < start.height / 2.0;
+        const std::int32_t w = static_cast<std::int32_t>(size.width);
+        const std::int32_t h = static_cast<std::int32_t>(size.height);
+        const std::int32_t x = right ? start.x : start.x + start.width - w;
+        const std::int32_t y = pressed_top ? start.y + start.height - h : start.y;
+        zoom_ = z;
+        exact = false;
+        gesture->moved = true;
+        window.set_physical_bounds({x, y, w, h});
+    }
+    cx.stop_propagation();
+}
+
+void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx) {
+    ui::Window& window = cx.window();
+    if (release.button == ui::MouseButton::right && !gesture) {
+        if (chrome) {
+            auto shown = chrome->show_menu(release.position);
+            if (!shown) show_status(shown.error().message());
+        }
+        return;
+    }
+    if (release.button != ui::MouseButton::left || !gesture) return;
+    const bool moved = gesture->moved;
+    gesture.reset();
+    window.release_pointer();
+    if (moved) apply_pin_window_bounds(*this, window, window.physical_bounds());
+    window.refresh();
+}
+
+void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) {
+    if (chrome && chrome->forward_wheel(wheel)) return;
+    cx.stop_propagation();
+    if (output_job_running) return;
+    ui::Window& window = cx.window();
+    if (locked) {
+        show_status({"已锁定 · L 解锁", "Locked · L to unlock"});
+        return;
+    }
+    wheel_rest_ += wheel_notches(wheel);
+    const auto steps = static_cast<std::int32_t>(std::trunc(wheel_rest_));
+    if (steps == 0) return;
+    wheel_rest_ -= steps;
+    if (wheel.modifiers.control) {
+        const std::uint8_t alpha = wheel.modifiers.shift ? step_opacity_fine(opacity, steps) : step_opacity_coarse(opacity, steps);
+        if (alpha == opacity) {
+            show_status({"不透明度 " + percent_text(alpha * 100.0 / 255.0) + "% · 已到极限",
+                         "Opacity " + percent_text(alpha * 100.0 / 255.0) + "% · At limit"});
+            return;
+        }
+        run_pin_action(*this, PinAction::with_small(PinCode::SetOpacity, alpha), window);
+        return;
+    }
+    if (gesture) return;
+    const float next = wheel.modifiers.shift ? step_zoom_fine(zoom_, steps) : step_zoom_coarse(zoom_, steps);
+    if (next == zoom_) {
+        const auto bounds = window.physical_bounds();
+        const std::string label = percent_text(zoom_ * 100.0) + "% · " + std::to_string(bounds.width) + "×" +
+                                  std::to_string(bounds.height);
+        show_status({label + " · 已到极限", label + " · At limit"});
+        return;
+    }
+    auto done = set_pin_zoom(*this, window, next, wheel_zoom_anchor(*this, window, wheel.position), true);
+    if (!done) {
+        show_status(done.error().message());
+        return;
+    }
+    thumbnail = false;
+    window.refresh();
+}
+
+} // namespace brivanta::pin_window

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/bilingual_text.hpp"
+#include "image/bgra_image.hpp"
+#include "pin/workspace/pin_records.hpp"
+#include "pin_window/pin_action.hpp"
+#include "pin_window/pin_adjustment_history.hpp"
+#include "pin_window/pin_context.hpp"
+#include "pin_window/pin_host.hpp"
+#include "ui/app.hpp"
+#include "ui/window.hpp"
+
+// The view that fills a pin window: its state, its drawing and its input handlers. Every change
+// runs on the UI thread.
+namespace brivanta::pin_window {
+
+// The window gesture of a left-button drag: moving the window, or resizing it from a corner.
+struct WindowGesture {
+    enum class Mode : std::uint8_t { resize_right = 0, resize_left = 1, move = 2 };
+    Mode mode = Mode::move;
+    // Where the press was (screen pixels) and the window rectangle then.
+    double start_x = 0;
+    double start_y = 0;
+    platform::PhysicalRect start_rect;
+    bool moved = false;
+};
+
+struct PinRecordQueue;
+struct PinControlRuntime;
+
+// The record of the workspace a pin window holds while it lives.
+struct PinRecordLink {
+    pin::PinLease lease;
+    // True once the record holds an image of this window (a first snapshot was published).
+    bool published = false;
+};
+
+// What a new pin view starts with.
+struct PinViewSetup {
+    // The image before adjustments.
+    std::shared_ptr<const image::BgraImage> base;
+    pin::WireAdjustments adjustments;
+    PinAdjustmentHistory history;
+    float zoom = 1.0f;
+    bool exact = false;
+    std::uint8_t opacity = 255;
+    bool locked = false;
+    bool always_on_top = true;
+    bool window_shadow = true;
+    bool click_through = false;
+    std::optional<std::filesystem::path> source_file;
+    std::string title;
+};
+
+class PinView final : public ui::View, public PinHost, public std::enable_shared_from_this<PinView> {
+public:
+    PinView(ui::App& app, PinViewSetup setup);
+    ~PinView() override;
+
+    // Called once the window exists: the chrome, the control state.
+    void attach(ui::Window& window);
+
+    ui::Element render(ui::Window& window) override;
+
+    // PinHost
+    ui::WindowHandle pin_window() const override { return window_; }
+    PinMenuSnapshot menu_snapshot() const override;
+    void run_action(PinAction action) override;
+    void show_status(core::BilingualText text) override;
+    std::shared_ptr<const image::BgraImage> current_frame() const override { return current_; }
+    float zoom() const override { return zoom_; }
+
+    // ---- state the action runner and the window code use
+    ui::App& app() const { return app_; }
+    PinContext& context() const;
+    ui::Window* window() const { return app_.window(window_); }
+    const std::shared_ptr<const image::BgraImage>& base() const { return base_; }
+
+    // Replaces the shown image (an adjustment finished) and refreshes.
+    void set_current(std::shared_ptr<const image::BgraImage> current);
+
+    // Fields the dispatcher reads and writes directly.
+    core::BilingualText status;
+    float zoom_ = 1.0f;
+    bool exact = false;
+    std::uint8_t opacity = 255;
+    bool locked = false;
+    bool always_on_top = true;
+    bool window_shadow = true;
+    bool thumbnail = false;
+    float zoom_before_thumbnail = 1.0f;
+    bool click_through = false;
+    bool annotations_shown = true;
+    bool annotation_toolbar_shown = false;
+    bool output_job_running = false;
+    bool image_processing_running = false;
+    bool background_job_running = false;
+    bool closing = false;
+    std::uint8_t zoom_anchor = 1;
+    pin::WireAdjustments adjustments;
+    PinAdjustmentHistory history;
+    std::optional<std::filesystem::path> source_file;
+    std::string title;
+    std::optional<PinRecordLink> record;
+    std::optional<WindowGesture> gesture;
+    std::unique_ptr<PinChrome> chrome;
+    // The workspace writes waiting to run (pin_record_sync).
+    std::shared_ptr<PinRecordQueue> record_queue;
+    // The control socket and heartbeat (pin_control), while the window holds its lease.
+    std::shared_ptr<PinControlRuntime> control;
+
+private:
+    void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
+    void on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx);
+    void on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx);
+    void on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx);
+    void on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx);
+    // The pointer in screen pixels.
+    std::pair<double, double> screen_point(const ui::Window& window, ui::Point local) const;
+
+    ui::App& app_;
+    ui::WindowHandle window_;
+    ui::FocusHandle focus_;
+    std::shared_ptr<const image::BgraImage> base_;
+    std::shared_ptr<const image::BgraImage> current_;
+    ui::RenderImage shown_;
+    // The status text shown and until when.
+    std::string shown_status_;
+    std::chrono::steady_clock::time_point status_until_;
+    ui::Task status_timer_;
+    // Wheel notches not yet whole steps (touchpads send fractions).
+    double wheel_rest_ = 0;
+    bool pointer_inside_ = false;
+};
+
+} // namespace brivanta::pin_window

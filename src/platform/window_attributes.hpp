@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/error.hpp"
+#include "platform/types.hpp"
+
+// Native attributes of a top-level window that the UI framework leaves alone once the window
+// exists: keeping it above others, letting clicks fall through it, and its whole-window opacity.
+namespace brivanta::platform {
+
+using core::Result;
+
+// Asks the window manager to keep the window above others or not (_NET_WM_STATE_ABOVE).
+Result<void> set_window_topmost(NativeWindow window, bool topmost);
+// Whether the window manager lists the window as kept above.
+Result<bool> window_is_topmost(NativeWindow window);
+
+// Click-through: an empty input shape, so every click reaches the window below; off restores the
+// default input shape.
+Result<void> set_window_click_through(NativeWindow window, bool click_through);
+Result<bool> window_is_click_through(NativeWindow window);
+
+// The whole window's opacity (_NET_WM_WINDOW_OPACITY; shown under a compositor); 255 removes it.
+Result<void> set_window_opacity(NativeWindow window, std::uint8_t alpha);
+
+// The owner of a window (WM_TRANSIENT_FOR): the window manager keeps it with its owner.
+Result<void> set_window_owner(NativeWindow window, NativeWindow owner);
+
+}  // namespace brivanta::platform

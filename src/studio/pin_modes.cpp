@@ -1,0 +1,71 @@
+#include "studio/pin_modes.hpp"
+
+#include <vector>
+
+#include "core/data_directory.hpp"
+#include "pin/workspace/ids.hpp"
+#include "pin_window/pin_process.hpp"
+#include "platform/clipboard_owner.hpp"
+#include "platform/runtime_dir.hpp"
+#include "settings/file_launch_command.hpp"
+#include "settings/preferences.hpp"
+#include "settings/ui_language.hpp"
+#include "studio/command_line.hpp"
+
+namespace brivanta::studio {
+
+namespace {
+
+core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::Environment& environment) {
+    settings::resolve_ui_language_at_start(environment);
+    BRIVANTA_TRY(auto data_dir, core::resolve_data_dir(core::data_directory_inputs(environment)));
+    BRIVANTA_TRY(auto runtime_dir, platform::ensure_runtime_dir(platform::runtime_dir_inputs(environment)));
+    pin_window::PinProcessServices services;
+    services.places = settings::settings_places(data_dir, environment);
+    services.data_dir = std::move(data_dir);
+    services.runtime_dir = std::move(runtime_dir);
+    BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
+    return pin_window::run_pin_process(request, std::move(services));
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> point_of(const std::optional<settings::ScreenPosition>& at) {
+    if (!at) return std::nullopt;
+    return std::pair{at->x, at->y};
+}
+
+// The file options that pin: a file (checked to be a plain file) or the clipboard.
+std::optional<core::Result<void>> run_pin_file_launch(std::span<const std::string> args,
+                                                      const core::Environment& environment) {
+    const std::vector<std::string> arguments(args.begin(), args.end());
+    if (arguments.size() == 1 && arguments.front() == "--pin-file") return std::nullopt;
+    auto parsed = settings::parse_file_launch_command(arguments);
+    if (!parsed) return core::Result<void>(std::unexpected(std::move(parsed).error()));
+    if (!*parsed) return std::nullopt;
+    if (const auto* file = std::get_if<settings::PinFile>(&**parsed)) {
+        if (auto checked = settings::check_launch_input_file(file->path); !checked) return checked;
+        return run_pin({"--pin-file", file->path, point_of(file->position), std::nullopt}, environment);
+    }
+    if (const auto* clipboard = std::get_if<settings::PinClipboard>(&**parsed)) {
+        return run_pin({"--pin-clipboard", std::nullopt, point_of(clipboard->position), std::nullopt}, environment);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<core::Result<void>> run_pin_mode_of(std::span<const std::string> args,
+                                                  const core::Environment& environment) {
+    if (auto launched = run_pin_file_launch(args, environment)) return launched;
+    const TableJob job = pick_table_job(args);
+    if (job.option == "--pin-record") {
+        if (auto checked = pin::check_pin_id(job.value); !checked) return checked;
+        return run_pin({"--pin-record", std::nullopt, std::nullopt, job.value}, environment);
+    }
+    if (job.option == "--pin-restore" || job.option == "--pin-session-restore" || job.option == "--pin-file" ||
+        job.option == "--pin-clipboard") {
+        return run_pin({job.option, std::nullopt, std::nullopt, std::nullopt}, environment);
+    }
+    return std::nullopt;
+}
+
+}  // namespace brivanta::studio

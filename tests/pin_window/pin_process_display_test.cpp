@@ -1,0 +1,273 @@
+// The pin process as a user meets it, under Xvfb with openbox: lumetra-studio pins a file at an
+// exact place, shows it only after an exact-size frame, zooms with the wheel, copies, quick-saves,
+// closes with Esc keeping its record, and reopens it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "image/image_file_loading.hpp"
+#include "image/png_save.hpp"
+#include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/pin_lease.hpp"
+#include "pin/workspace/workspace_store.hpp"
+#include "platform/process.hpp"
+#include "platform/screen_grab.hpp"
+#include "platform/window_attributes.hpp"
+#include "platform/window_system.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path studio_program() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-studio";
+}
+
+// A 120 × 80 image whose every pixel differs from its neighbours and from its mirror images.
+image::BgraImage fixture_image() {
+    image::BgraImage image;
+    image.width = 120;
+    image.height = 80;
+    image.pixels.resize(120 * 80 * 4);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            auto* p = &image.pixels[(y * image.width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 2);
+            p[1] = static_cast<std::uint8_t>(y * 3);
+            p[2] = static_cast<std::uint8_t>(x + y * 5);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+void run_tool(const std::string& program, std::vector<std::string> arguments) {
+    auto process = platform::Process::spawn({program, std::move(arguments), {}});
+    ASSERT_TRUE(process) << process.error().message().en;
+    auto ended = process->wait(10'000);
+    ASSERT_TRUE(ended && *ended) << program;
+}
+
+class PinProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        png_ = folder_.path() / "a.png";
+        const auto image = fixture_image();
+        ASSERT_TRUE(image::save_png_file(image.width, image.height, image.pixels, png_));
+        std::filesystem::create_directories(folder_.path() / "data");
+    }
+
+    platform::Process start(std::vector<std::string> arguments) {
+        std::vector<std::string> environment{"BRIVANTA_DATA_DIR=" + (folder_.path() / "data").string(),
+                                             "XDG_RUNTIME_DIR=" + folder_.path().string(),
+                                             "HOME=" + folder_.path().string(), "BRIVANTA_LANGUAGE=en"};
+        auto process = platform::Process::spawn({studio_program(), std::move(arguments), std::move(environment)});
+        EXPECT_TRUE(process) << process.error().message().en;
+        return std::move(*process);
+    }
+
+    // The pin window of `pid` once its first frame was prepared.
+    std::optional<platform::TopLevelWindow> prepared_pin_of(int pid, std::chrono::milliseconds limit = 10s) {
+        auto& system = platform::window_system();
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (auto windows = system.top_level_windows()) {
+                for (const auto& window : *windows) {
+                    if (window.pid != pid) continue;
+                    if (system.get_window_property(window.id, "Brivanta.Pin.v1").value_or(0) != window.id) continue;
+                    if (system.get_window_property(window.id, "Brivanta.Pin.PreparedSerial").value_or(0) == 0) continue;
+                    if (system.get_window_property(window.id, "Brivanta.Pin.Starting").value_or(1) != 0) continue;
+                    return window;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<platform::TopLevelWindow> window_now(platform::NativeWindow id) {
+        auto windows = platform::window_system().top_level_windows();
+        if (!windows) return std::nullopt;
+        for (const auto& window : *windows) {
+            if (window.id == id) return window;
+        }
+        return std::nullopt;
+    }
+
+    static void key(platform::NativeWindow window, const std::string& keys) {
+        run_tool("/usr/bin/xdotool", {"windowactivate", "--sync", std::to_string(window)});
+        run_tool("/usr/bin/xdotool", {"key", "--clearmodifiers", keys});
+    }
+
+    // Esc until the process ends: a pin busy with its first text drawing takes keys late.
+    static std::optional<int> close_with_escape(platform::NativeWindow window, platform::Process& process) {
+        for (int i = 0; i < 60; ++i) {
+            key(window, "Escape");
+            if (auto ended = process.wait(500); ended && *ended) return **ended;
+        }
+        return std::nullopt;
+    }
+
+    // The clipboard's PNG into `target`; false when there is none.
+    static bool paste_png(const std::filesystem::path& target) {
+        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0) return false;
+        auto xclip = platform::Process::spawn(
+            {"/usr/bin/xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, {}, -1, out});
+        ::close(out);
+        return xclip && xclip->wait(10'000).value_or(std::nullopt).value_or(1) == 0;
+    }
+
+    std::filesystem::path workspace_root() const { return pin::pin_workspace_root(folder_.path() / "data"); }
+
+    testing::TempDataDir folder_;
+    std::filesystem::path png_;
+};
+
+TEST_F(PinProcessTest, PinFileShowsPixelExactAtItsPlaceAndEscKeepsItsRecord) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "100,100"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    auto& system = platform::window_system();
+    EXPECT_EQ(pin->rect, (platform::PhysicalRect{100, 100, 120, 80}));
+    EXPECT_EQ(system.get_window_property(pin->id, "Brivanta.Pin.PreparedSize").value_or(0), (120u << 16) | 80u);
+    EXPECT_EQ(system.get_window_property(pin->id, "Brivanta.Pin.FirstShowSerial").value_or(0),
+              system.get_window_property(pin->id, "Brivanta.Pin.PreparedSerial").value_or(1));
+    EXPECT_TRUE(platform::window_is_topmost(pin->id).value_or(false));
+
+    // The screen under the pin shows the file's pixels one to one.
+    const auto expected = fixture_image();
+    auto shot = platform::snapshot_screen_rect(pin->rect);
+    ASSERT_TRUE(shot);
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < 80; ++y) {
+        for (std::uint32_t x = 0; x < 120; ++x) {
+            const auto* got = (*shot)->row(y) + x * 4;
+            const auto* want = &expected.pixels[(y * 120 + x) * 4];
+            if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+    auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+    ASSERT_TRUE(workspace) << workspace.error().message().en;
+    ASSERT_EQ(workspace->pins.size(), 1u);
+    const auto& record = workspace->pins.front();
+    EXPECT_TRUE(record.closed());
+    EXPECT_EQ(record.placement.x, 100);
+    EXPECT_EQ(record.placement.width, 120u);
+    EXPECT_FALSE(pin::is_pin_in_use(workspace_root(), record.id));
+}
+
+TEST_F(PinProcessTest, WheelZoomStepsAndCopyOutlivesTheProcess) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "200,150"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    // One notch up about the pointer: 100 % → 110 %, the image point under the pointer stays.
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "210", "160"});
+    run_tool("/usr/bin/xdotool", {"click", "4"});
+    std::optional<platform::TopLevelWindow> zoomed;
+    for (int i = 0; i < 200; ++i) {
+        zoomed = window_now(pin->id);
+        if (zoomed && zoomed->rect.width != 120) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(zoomed);
+    EXPECT_EQ(zoomed->rect.width, 132);
+    EXPECT_EQ(zoomed->rect.height, 88);
+    // Pointer at window (10, 10): content (10, 10) lands at (11, 11) after the step.
+    EXPECT_EQ(zoomed->rect.x, 199);
+    EXPECT_EQ(zoomed->rect.y, 149);
+
+    key(pin->id, "ctrl+c");
+    // The pin takes no close while its copy runs (its clipboard owner is still starting).
+    const auto pasted = folder_.path() / "pasted.png";
+    bool copied = false;
+    for (int i = 0; i < 120 && !copied; ++i) {
+        copied = paste_png(pasted) && std::filesystem::file_size(pasted) > 0;
+        if (!copied) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+
+    // The copy is served after the pin process ended.
+    ASSERT_TRUE(paste_png(pasted));
+    auto image = image::load_image_file(pasted);
+    ASSERT_TRUE(image) << image.error().message().en;
+    EXPECT_EQ(image->width, 120u);
+    EXPECT_EQ(image->pixels, fixture_image().pixels);
+}
+
+TEST_F(PinProcessTest, QuickSaveWritesAFileAndRestoreReopensTheClosedPin) {
+    {
+        auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+        const auto pin = prepared_pin_of(studio.pid());
+        ASSERT_TRUE(pin);
+        key(pin->id, "ctrl+shift+s");
+        bool saved = false;
+        for (int i = 0; i < 250 && !saved; ++i) {
+            std::this_thread::sleep_for(20ms);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+                if (entry.path().extension() == ".png" && entry.path().parent_path() != png_.parent_path() &&
+                    entry.path().string().find("pin-workspace") == std::string::npos) {
+                    saved = true;
+                }
+            }
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+    }
+    // The closed pin comes back where it was; killed, it leaves its lease free and its record
+    // active, and the session restore brings it back once more.
+    auto restored = start({"--pin-restore"});
+    const auto pin = prepared_pin_of(restored.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->rect, (platform::PhysicalRect{300, 200, 120, 80}));
+    ASSERT_TRUE(restored.kill(SIGKILL));
+    ASSERT_TRUE(restored.wait(10'000).value_or(std::nullopt));
+    auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+    ASSERT_TRUE(workspace);
+    ASSERT_EQ(workspace->pins.size(), 1u);
+    EXPECT_FALSE(workspace->pins.front().closed());
+    EXPECT_FALSE(pin::is_pin_in_use(workspace_root(), workspace->pins.front().id));
+
+    auto session = start({"--pin-session-restore"});
+    const auto again = prepared_pin_of(session.pid());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rect, (platform::PhysicalRect{300, 200, 120, 80}));
+    ASSERT_TRUE(session.kill(SIGKILL));
+    (void)session.wait(10'000);
+}
+
+TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
+    const auto text = folder_.path() / "note.png";
+    {
+        std::FILE* file = std::fopen(text.c_str(), "w");
+        std::fputs("not an image", file);
+        std::fclose(file);
+    }
+    auto studio = start({"--pin-file", text.string(), "--at", "100,100"});
+    // The error box of a failed start waits for the user.
+    std::optional<int> status;
+    for (int i = 0; i < 100 && !status; ++i) {
+        run_tool("/usr/bin/xdotool", {"key", "Return"});
+        status = studio.wait(100).value_or(std::nullopt);
+    }
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+}
+
+} // namespace
+} // namespace brivanta::pin_window

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "pin_window/pin_sizing.hpp"
+#include "pin_window/pin_steps.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+const platform::PhysicalRect kWork{0, 0, 1920, 1040};
+
+TEST(PinSizingTest, ZoomLimitsAndWindowSizes) {
+    EXPECT_FLOAT_EQ(clamp_pin_zoom(100, 100, 6.0f), 5.0f);
+    EXPECT_FLOAT_EQ(clamp_pin_zoom(100, 100, 0.00001f), kMinPinZoom);
+    EXPECT_FLOAT_EQ(clamp_pin_zoom(100, 100, std::numeric_limits<float>::quiet_NaN()), 1.0f);
+    EXPECT_FLOAT_EQ(clamp_pin_zoom(8192, 100, 4.0f), 2.0f);
+    EXPECT_EQ(scaled_pin_window_size(true, 10, 10, 1.0f), (PinSize{10, 10}));
+    EXPECT_EQ(scaled_pin_window_size(false, 10, 10, 1.0f), (PinSize{24, 24}));
+    EXPECT_EQ(scaled_pin_window_size(false, 300, 41, 1.5f), (PinSize{450, 62}));
+    EXPECT_EQ(scaled_pin_window_size(true, 16000, 10, 2.0f), (PinSize{16384, 20}));
+}
+
+TEST(PinSizingTest, InitialSizing) {
+    // An exact placement keeps the capture's pixels one to one.
+    auto exact = initial_pin_sizing(10, 10, 1.0f, kWork, true, std::nullopt);
+    EXPECT_TRUE(exact.exact);
+    EXPECT_EQ(exact.size, (PinSize{10, 10}));
+    // A side beyond 16384 limits the zoom to the work-area fit.
+    auto wide = initial_pin_sizing(20000, 1000, 1.0f, kWork, false, std::nullopt);
+    EXPECT_LE(wide.zoom, 16384.0f / 20000.0f);
+    EXPECT_LE(wide.zoom, (1920.0f - 32.0f) / 20000.0f + 1e-6f);
+    // A restored window keeps its stored size and the requested zoom.
+    auto restored = initial_pin_sizing(400, 300, 1.25f, kWork, false, platform::PhysicalRect{5, 6, 500, 375});
+    EXPECT_EQ(restored.size, (PinSize{500, 375}));
+    EXPECT_FLOAT_EQ(restored.zoom, 1.25f);
+    EXPECT_FALSE(restored.exact);
+    // A small stored window that is the exact size keeps exact sizing.
+    auto small = initial_pin_sizing(10, 12, 1.0f, kWork, false, platform::PhysicalRect{0, 0, 10, 12});
+    EXPECT_TRUE(small.exact);
+    EXPECT_EQ(small.size, (PinSize{10, 12}));
+}
+
+TEST(PinSizingTest, FitToWorkAreaCentres) {
+    const auto fit = fit_pin_to_work_area(3000, 1000, false, {100, 50, 1600, 900});
+    EXPECT_FLOAT_EQ(fit.zoom, (1600.0f - 32.0f) / 3000.0f);
+    EXPECT_EQ(fit.rect.width, 1568);
+    EXPECT_EQ(fit.rect.height, 523);
+    EXPECT_EQ(fit.rect.x, 100 + 16);
+    EXPECT_EQ(fit.rect.y, 50 + (900 - 523) / 2);
+    // A small image is never enlarged.
+    EXPECT_FLOAT_EQ(fit_pin_to_work_area(200, 100, false, kWork).zoom, 1.0f);
+}
+
+TEST(PinStepsTest, OpacityAndZoomSteps) {
+    EXPECT_EQ(step_opacity_coarse(255, -1), 230);
+    EXPECT_EQ(step_opacity_coarse(26, -1), 26);
+    EXPECT_EQ(step_opacity_coarse(255, 1), 255);
+    EXPECT_EQ(step_opacity_fine(128, 1), 130);
+    EXPECT_EQ(step_opacity_fine(26, -5), 26);
+    EXPECT_FLOAT_EQ(step_zoom_coarse(1.23f, 1), 1.3f);
+    EXPECT_FLOAT_EQ(step_zoom_coarse(1.23f, -1), 1.2f);
+    EXPECT_FLOAT_EQ(step_zoom_fine(1.234f, 1), 1.24f);
+    EXPECT_FLOAT_EQ(step_zoom_fine(1.234f, -1), 1.23f);
+    EXPECT_FLOAT_EQ(step_zoom_coarse(5.0f, 1000), 5.0f);
+    EXPECT_FLOAT_EQ(step_zoom_coarse(0.2f, -1000), 0.1f);
+    EXPECT_FLOAT_EQ(step_zoom_fine(0.3f, -1000), 0.1f);
+    EXPECT_FLOAT_EQ(step_zoom_coarse(std::numeric_limits<float>::quiet_NaN(), 1), 1.1f);
+    EXPECT_FLOAT_EQ(step_zoom_coarse(-3.0f, -1), 0.9f);
+    EXPECT_FLOAT_EQ(step_zoom_coarse(0.05f, -1), 0.05f);
+}
+
+TEST(PinStepsTest, CornerZones) {
+    EXPECT_EQ(pin_corner_zone(8, 8, 300, 200), 1);
+    EXPECT_EQ(pin_corner_zone(292, 192, 300, 200), 0);
+    EXPECT_EQ(pin_corner_zone(9, 8, 300, 200), 5);
+}
+
+// The content point under the anchor keeps its screen position; checked against the plain
+// computation screen = origin + content × scale with an off-centre anchor on a non-square image.
+TEST(PinStepsTest, ZoomAboutPointKeepsTheContentPointStill) {
+    const platform::PhysicalRect window{100, 200, 300, 150};  // 300 × 150 shows 200 × 100 at 1.5
+    const double ax = 60, ay = 30;                             // content point (40, 20)
+    const auto rect = zoom_rect_about_point(window, 200, 100, 400, 200, ax, ay);
+    EXPECT_EQ(rect.width, 400);
+    EXPECT_EQ(rect.height, 200);
+    // Content (40, 20) at scale 2 lies at window (80, 40): the screen point (160, 230) stays.
+    EXPECT_EQ(rect.x + 80, 160);
+    EXPECT_EQ(rect.y + 40, 230);
+    // Zooming back returns to the starting origin.
+    const auto back = zoom_rect_about_point(rect, 200, 100, 300, 150, 80, 40);
+    EXPECT_EQ(back, window);
+}
+
+} // namespace
+} // namespace brivanta::pin_window
