@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "capture_view/capture_output.hpp"
+#include "capture_view/selection_bar_layout.hpp"
+#include "capture_window/stand_in_toolbar.hpp"
 #include "render/scene_paint.hpp"
 #include "ui/text.hpp"
 
@@ -108,11 +110,36 @@ CapturePainter plain_capture_painter() {
             for (const auto& handle : handle_boxes(*area, static_cast<std::uint32_t>(8 * scale))) {
                 painter.paint_quad(logical(handle, scale), kFrameColour);
             }
-            const float label_y = box.origin.y >= 30 ? box.origin.y - 28 : box.origin.y + 4;
-            paint_label(painter, fmt::format("{} × {}", area->width, area->height), {box.origin.x, label_y});
+            // The size text stands where the selection bar goes, clear of the toolbar.
+            capture_view::SelectionBarInput bar;
+            bar.selection = *area;
+            const auto screen = capture_view::screen_index_at(view, view.pointer_position).value_or(view.screen_index);
+            bar.screen = screen < view.screens.size() ? view.screens[screen] : canvas;
+            bar.scale = scale;
+            for (const auto& button : stand_in_toolbar(view)) {
+                bar.obstacles.push_back({button.bounds.origin.x, button.bounds.origin.y, button.bounds.size.width,
+                                         button.bounds.size.height});
+            }
+            const auto text = fmt::format("{} × {}", area->width, area->height);
+            ui::TextStyle style;
+            style.size = 13;
+            bar.size_text_width = ui::measure_text(text, style, std::nullopt).width;
+            const auto layout = capture_view::layout_selection_bar(bar);
+            paint_label(painter, text, {layout.bar.x, layout.bar.y + (layout.bar.height - 24) / 2});
         } else if (view.hover_target) {
             const float w = 2.0f / scale;
             painter.paint_quad(logical(*view.hover_target, scale), std::nullopt, {}, ui::Edges::all(w), kFrameColour);
+        }
+        for (const auto& button : stand_in_toolbar(view)) {
+            painter.paint_quad(button.bounds, button.active ? kFrameColour : ui::Rgba{40, 40, 40, 235});
+            ui::TextStyle style;
+            style.size = 16;
+            style.color = ui::rgb(0xFFFFFF);
+            style.no_wrap = true;
+            const auto size = ui::measure_text(button.label, style, std::nullopt);
+            const ui::Point at{button.bounds.origin.x + (button.bounds.size.width - size.width) / 2,
+                               button.bounds.origin.y + (button.bounds.size.height - size.height) / 2};
+            ui::paint_text(painter.qpainter(), button.label, style, {at, size});
         }
         if (!view.status_message.empty()) {
             const float x = static_cast<float>(canvas.width) / scale / 2 - 160;

@@ -15,6 +15,7 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_window/stand_in_toolbar.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "grab/gdi_freeze.hpp"
 #include "save/save_workflow.hpp"
@@ -75,6 +76,12 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
 void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     bool changed = false;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+        if (const auto action = stand_in_toolbar_hit(stand_in_toolbar(view_), down->position);
+            action && down->button == ui::MouseButton::left) {
+            capture_view::dispatch_capture_action(view_, *action, *this);
+            redraw();
+            return;
+        }
         const capture_view::PointerEvent pointer{canvas_pixel(down->position), down->button, down->click_count,
                                                  down->modifiers};
         if (down->button == ui::MouseButton::left) window_.capture_pointer(kRootId);

@@ -199,5 +199,36 @@ TEST(CaptureWindowDisplay, F5FreezesTheDesktopAgainAndKeepsTheArea) {
     EXPECT_EQ(at(100, 70)[1], pattern_channel(400, 370, 1));
 }
 
+TEST(CaptureWindowDisplay, ARectangleAndAnArrowAreDrawnUndoneAndRedone) {
+    CaptureRun run;
+    run.drag(200, 200, 600, 500);
+    // The toolbar under the selection, right-aligned: rectangle, arrow, undo, redo, …, 32 pixels each.
+    const int bar_left = 600 - 8 * 32, bar_y = 500 + 8 + 16;
+    const auto click = [&](int button) {
+        shell("xdotool mousemove " + std::to_string(bar_left + button * 32 + 16) + " " + std::to_string(bar_y) + " click 1");
+    };
+    click(0);
+    run.drag(250, 250, 350, 350);
+    click(1);
+    run.drag(400, 420, 560, 460);
+    shell("xdotool key ctrl+z key ctrl+z key ctrl+y");
+    std::this_thread::sleep_for(200ms);
+    shell("xdotool key Return");
+    ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
+    const auto copied = clipboard_png(run.folder.path());
+    ASSERT_EQ(copied.width, 400u);
+    ASSERT_EQ(copied.height, 300u);
+    const auto same_as_desktop = [&](std::uint32_t x, std::uint32_t y) {
+        const auto* p = &copied.pixels[(std::size_t{y} * 400 + x) * 4];
+        return p[0] == pattern_channel(200 + x, 200 + y, 0) && p[1] == pattern_channel(200 + x, 200 + y, 1) &&
+               p[2] == pattern_channel(200 + x, 200 + y, 2);
+    };
+    EXPECT_FALSE(same_as_desktop(50, 100)) << "the rectangle's left edge is drawn";
+    EXPECT_FALSE(same_as_desktop(100, 150)) << "the rectangle's bottom edge is drawn";
+    EXPECT_TRUE(same_as_desktop(100, 100)) << "the rectangle's inside is the desktop";
+    EXPECT_TRUE(same_as_desktop(280, 240)) << "the arrow was undone";
+    EXPECT_TRUE(same_as_desktop(10, 10));
+}
+
 }  // namespace
 }  // namespace brivanta::studio
