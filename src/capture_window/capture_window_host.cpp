@@ -1,7 +1,9 @@
 #include "capture_window/capture_window_host.hpp"
 
 #include "capture/capture_mode.hpp"
+#include "capture/last_region.hpp"
 #include "capture/session_lock.hpp"
+#include "capture_view/initial_area.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "selection_finish/style.hpp"
 #include "settings/selection_style_store.hpp"
@@ -46,7 +48,21 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
         out.screens.push_back(rect);
     }
     out.screen_index = input.prepared.current_screen;
-    if (input.prepared.initial_selection) out.initial_area = relative_to(desktop, *input.prepared.initial_selection);
+    // The area to start with; the first surface's own selection replaces it at the hand-over.
+    capture_view::InitialAreaRequest initial;
+    initial.recipe = input.quick_action;
+    if (input.active_window.valid) initial.window = input.active_window.rect;
+    initial.desktop = desktop;
+    if (out.screen_index < out.screens.size()) initial.current_screen = out.screens[out.screen_index];
+    if (services.data_dir) {
+        initial.last_region = [&services, desktop]() -> std::optional<image::PixelRect> {
+            return capture::read_last_region(*services.data_dir, desktop);
+        };
+    }
+    out.initial_area = capture_view::initial_capture_area(initial);
+    if (!out.initial_area && input.prepared.initial_selection) {
+        out.initial_area = relative_to(desktop, *input.prepared.initial_selection);
+    }
     out.session_lock = input.session;
     out.cursor_overlay = cursor_overlay_of(input.prepared, desktop);
     out.window_list = std::move(input.prepared.window_targets);
