@@ -44,11 +44,27 @@ public:
         return core::ok();
     }
 
+    core::Result<EarlySelection> request_handover(platform::NativeWindow target) override {
+        return request_first_surface_handover(*handle_, target);
+    }
+
+    core::Result<std::vector<ReplayItem>> check_handover(float scale) override {
+        return check_first_surface_handover(*handle_, scale);
+    }
+
 private:
     std::shared_ptr<FirstSurfaceHandle> handle_;
 };
 
 }  // namespace
+
+core::Result<EarlySelection> FirstSurfaceControl::request_handover(platform::NativeWindow) {
+    return core::Error::unavailable({"快速首屏不支持交接", "The first surface takes no part in a hand-over"});
+}
+
+core::Result<std::vector<ReplayItem>> FirstSurfaceControl::check_handover(float) {
+    return core::Error::unavailable({"快速首屏不支持交接", "The first surface takes no part in a hand-over"});
+}
 
 FirstSurfaceLauncher first_surface_launcher(FirstSurfaceSwitches switches) {
     return [switches = std::move(switches)](FirstSurfaceLaunch launch)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "capture/first_surface.hpp"
 #include "core/error.hpp"
@@ -34,6 +35,12 @@ public:
     // Ends the surface if it still runs, joins its window thread and gives the surface's result
     // (success, or why it failed). Idempotent.
     virtual core::Result<void> close() = 0;
+    // The hand-over to the capture window `target` (on screen at the surface's rectangle): the
+    // early selection as the surface shows it, then, once taken, the end of the surface and the
+    // input to replay (positions divided by `scale`). A surface that takes no part in hand-overs
+    // refuses both.
+    virtual core::Result<EarlySelection> request_handover(platform::NativeWindow target);
+    virtual core::Result<std::vector<ReplayItem>> check_handover(float scale);
 };
 
 // Starts a first surface from the freeze's launch (the planes form, the selection, the windows

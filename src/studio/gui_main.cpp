@@ -14,6 +14,8 @@
 #include "capture/standby_process.hpp"
 #include "capture/startup_probe.hpp"
 #include "capture/startup_records.hpp"
+#include "capture_window/capture_window_host.hpp"
+#include "core/data_directory.hpp"
 #include "core/product.hpp"
 #include "core/time.hpp"
 #include "platform/runtime_dir.hpp"
@@ -56,8 +58,24 @@ int report(const core::Environment& environment, bool self_test, const JobError&
     return failed.status;
 }
 
+// The capture window of this process: the data directory for its settings, save rules and last
+// region, and the capture switches for its refresh.
+capture_window::CaptureWindowRunner& capture_window_runner(const core::Environment& environment) {
+    static capture_window::CaptureWindowRunner runner = [&environment] {
+        capture_window::CaptureWindowServices services;
+        if (auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment))) {
+            services.data_dir = *data_dir;
+            services.places = settings::settings_places(*data_dir, environment);
+        }
+        services.switches = grab::capture_switches(environment);
+        return capture_window::CaptureWindowRunner(std::move(services));
+    }();
+    return runner;
+}
+
 capture::CaptureRunContext capture_context(const core::Environment& environment, const std::filesystem::path& runtime) {
     capture::CaptureRunContext context;
+    context.window_host = &capture_window_runner(environment);
     context.runtime_dir = runtime;
     context.switches = grab::capture_switches(environment);
     context.trace = environment.startup_trace.has_value();

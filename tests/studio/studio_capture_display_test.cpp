@@ -19,87 +19,18 @@
 #include <thread>
 #include <vector>
 
+#include "studio/studio_process.hpp"
 #include "support/temp_data_dir.hpp"
 
-extern char** environ;
-
 // The whole road of one capture under Xvfb with openbox: lumetra-studio freezes the desktop and
-// shows the first surface, which takes a drag; a second instance leaves at once while the session
-// is held; the run ends on the surface and leaves nothing behind on the server or in /dev/shm.
+// shows the first surface, then the capture window, which take a drag; a second instance leaves at
+// once while the session is held; the run ends and leaves nothing behind on the server or in
+// /dev/shm.
 namespace brivanta::studio {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::filesystem::path studio_program() {
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-studio";
-}
-
-std::string shell(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
-    ::pclose(pipe);
-    return out;
-}
-
-// One lumetra-studio process with its data and runtime folders in `folder`; standard error and
-// standard output go to files there.
-class Studio {
-public:
-    Studio(const std::filesystem::path& folder, const std::string& name, std::vector<std::string> args = {},
-           std::vector<std::string> env_text = {})
-        : log_(folder / (name + ".log")), out_(folder / (name + ".out")) {
-        const std::string program = studio_program().string();
-        env_text.push_back("BRIVANTA_DATA_DIR=" + folder.string());
-        env_text.push_back("XDG_RUNTIME_DIR=" + folder.string());
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "BRIVANTA_", 9) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env_text.emplace_back(*e);
-        }
-        std::vector<char*> env;
-        for (auto& text : env_text) env.push_back(text.data());
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Studio() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The exit status, or none when the process still runs after `limit`.
-    std::optional<int> wait(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!status_) {
-            int raw = 0;
-            if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            } else if (std::chrono::steady_clock::now() >= deadline) {
-                break;
-            } else {
-                std::this_thread::sleep_for(10ms);
-            }
-        }
-        return status_;
-    }
-    pid_t pid() const { return pid_; }
-    std::string errors() const { return shell("cat '" + log_.string() + "'"); }
-    std::string output() const { return shell("cat '" + out_.string() + "'"); }
-
-private:
-    std::filesystem::path log_, out_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
+using namespace display;
 
 // Windows and pixmaps of every client of the server, as X-Resource counts them.
 std::pair<std::uint32_t, std::uint32_t> server_windows_and_pixmaps(xcb_connection_t* c) {
@@ -125,31 +56,6 @@ std::pair<std::uint32_t, std::uint32_t> server_windows_and_pixmaps(xcb_connectio
     return {windows, pixmaps};
 }
 
-// The ready first surface among the root's children, found by its title and its ready property
-// the way xwininfo and xprop show them; empty after 5 seconds.
-std::string find_ready_surface() {
-    for (int i = 0; i < 500; ++i) {
-        const std::string ids = shell("xwininfo -root -children 2>/dev/null | awk '/快速框选/ {print $1}'");
-        std::size_t start = 0;
-        while (start < ids.size()) {
-            const auto end = ids.find('\n', start);
-            const std::string id = ids.substr(start, end - start);
-            start = end == std::string::npos ? ids.size() : end + 1;
-            if (!id.empty() && shell("xprop -id " + id + " Brivanta.StartupSurface.Ready").find("= 1") != std::string::npos) {
-                return id;
-            }
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return {};
-}
-
-std::string property(const std::string& window, const char* name) {
-    std::string line = shell("xprop -id " + window + " " + name);
-    const auto equals = line.find("= ");
-    return equals == std::string::npos ? std::string() : line.substr(equals + 2, line.find('\n') - equals - 2);
-}
-
 std::vector<std::string> shm_names_of(pid_t pid) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
@@ -165,9 +71,11 @@ TEST(StudioCaptureDisplay, TheFirstSurfaceTakesADragAndTheRunLeavesNothingBehind
         const char* ending;  // xdotool arguments that end the capture on the surface
         int status;
     };
-    // Esc cancels; a middle click on the selection is an early finishing action, the hand-over
-    // point this program cannot pass yet ("not built", status 2).
-    const Case cases[] = {{"escape", "key Escape", 0}, {"finishing action", "mousemove 300 250 click 2", 2}};
+    // Esc cancels; a middle click on the selection is an early finishing action (a pin), which the
+    // capture window takes over; pins are not built here, so the window keeps the capture until
+    // Esc ends it.
+    const Case cases[] = {{"escape", "key Escape", 0},
+                          {"finishing action", "mousemove 300 250 click 2 sleep 1 key Escape", 0}};
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                                   &xcb_disconnect);
     xcb_connection_t* c = connection.get();
@@ -184,23 +92,12 @@ TEST(StudioCaptureDisplay, TheFirstSurfaceTakesADragAndTheRunLeavesNothingBehind
         Studio second(folder.path(), "second");
         EXPECT_EQ(second.wait(3s), 0) << second.errors();
 
+        // The drag lands on the first surface or, once it handed over, on the capture window
+        // (the surface's own drag is the first-surface tests' matter).
         shell("xdotool mousemove 120 140 mousedown 1 mousemove 200 200 mousemove 480 360 mouseup 1");
-        // Each corner is ((x << 16) | y) + 1 as a 64-bit value in two CARDINAL words, low first,
-        // read the way xprop shows them.
-        const auto corner = [](std::uint32_t x, std::uint32_t y) { return std::to_string(((x << 16) | y) + 1) + ", 0"; };
-        std::string rb;
-        for (int i = 0; i < 300 && rb != corner(480, 360); ++i) {
-            rb = property(surface, "Brivanta.StartupSurface.CropRB");
-            std::this_thread::sleep_for(10ms);
-        }
-        EXPECT_EQ(property(surface, "Brivanta.StartupSurface.CropLT"), corner(120, 140));
-        EXPECT_EQ(rb, corner(480, 360));
 
         shell(std::string("xdotool ") + test.ending);
         EXPECT_EQ(studio.wait(5s), test.status) << studio.errors();
-        if (test.status == 2) {
-            EXPECT_NE(studio.errors().find("尚未构建"), std::string::npos) << studio.errors();
-        }
 
         EXPECT_TRUE(shell("xprop -id " + surface + " 2>&1").find("BadWindow") != std::string::npos)
             << "the surface window is gone";
@@ -210,8 +107,9 @@ TEST(StudioCaptureDisplay, TheFirstSurfaceTakesADragAndTheRunLeavesNothingBehind
 }
 
 // The start-up self-tests on a real display: the surface smoke's cases, and the probe, which
-// reaches the hand-over and prints its exit check. Without a capture window a run in these modes
-// ends at the hand-over with "not built" (status 2) and gives the session back.
+// reaches the hand-over and prints its exit check. Without the capture window's self-test
+// scenarios a run in these modes ends at the hand-over with "not built" (status 2) and gives the
+// session back.
 TEST(StudioCaptureDisplay, StartupSelfTestsRunAsFarAsTheCaptureWindow) {
     struct Case {
         const char* option;
@@ -235,7 +133,7 @@ TEST(StudioCaptureDisplay, StartupSelfTestsRunAsFarAsTheCaptureWindow) {
         EXPECT_EQ(studio.wait(20s), c.status) << studio.errors();
         EXPECT_NE(studio.output().find(c.line), std::string::npos) << studio.output();
         if (c.status == 2) {
-            EXPECT_NE(studio.errors().find("截图窗口尚未构建"), std::string::npos) << studio.errors();
+            EXPECT_NE(studio.errors().find("尚未构建"), std::string::npos) << studio.errors();
         }
         EXPECT_EQ(shell("xwininfo -root -children | grep -c 快速框选"), "0\n") << "no surface left on screen";
     }

@@ -1,0 +1,240 @@
+#include "capture_view/capture_dispatcher.hpp"
+
+#include <atomic>
+#include <memory>
+
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/operations.hpp"
+#include "capture_view/capture_output.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+using Kind = CaptureActionKind;
+
+bool is_one_of(Kind kind, std::initializer_list<Kind> kinds) {
+    for (Kind k : kinds) {
+        if (k == kind) return true;
+    }
+    return false;
+}
+
+core::DesktopRect global_rect(const CaptureView& view, const PixelRect& rect) {
+    return {view.desktop_origin.x + static_cast<std::int32_t>(rect.x), view.desktop_origin.y + static_cast<std::int32_t>(rect.y),
+            rect.width, rect.height};
+}
+
+// The outcome of an output action in the overlay window: the session is released and the capture
+// ends.
+void finish_capture(CaptureView& view, CaptureHost& host) {
+    if (view.session_lock) view.session_lock->release();
+    view.closing = true;
+    host.close_window();
+}
+
+// The last step of Copy: the clipboard, the last region, the end of the capture.
+void copy_capture_output(CaptureView& view, CaptureHost& host) {
+    if (!ensure_output_ready(view)) return;
+    auto output = finished_capture_output_image(view);
+    if (!output) {
+        set_status(view, output.error().message());
+        return;
+    }
+    if (auto copied = host.copy_image(output->image, global_rect(view, output->rect)); !copied) {
+        set_status(view, copied.error().message());
+        return;
+    }
+    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
+    set_status(view, {"已完成，可继续编辑图片", "Done; you can keep editing the image"});
+    finish_capture(view, host);
+}
+
+void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
+    if (!ensure_output_ready(view)) return;
+    annotation::editor_commit_gesture(view.editor);
+    auto output = capture_output_image(view);
+    if (!output) {
+        set_status(view, output.error().message());
+        return;
+    }
+    view.save_busy = true;
+    view.nudge.carried = 0;
+    set_status(view, with_panel ? core::BilingualText{"选择保存格式、名称和位置…", "Choose format, name and location…"}
+                                : core::BilingualText{"正在快速保存…", "Quick saving…"});
+    host.start_save(std::move(output->image), with_panel);
+}
+
+void start_refresh(CaptureView& view, CaptureHost& host) {
+    if (!capture_refresh_allowed(view)) {
+        set_status(view, {"请先结束当前手势或关闭参数面板，再刷新截图",
+                          "Finish the gesture or close the settings panel before refreshing"});
+        host.redraw();
+        return;
+    }
+    RefreshJob job{std::make_shared<std::atomic<bool>>(false)};
+    view.refresh_job = job;
+    view.open_popup = 0;
+    host.release_pointer_capture();
+    set_status(view, {"正在刷新截图…", "Refreshing capture…"});
+    host.start_refresh(job);
+    host.redraw();
+}
+
+void cancel(CaptureView& view, CaptureHost& host) {
+    view.handoff_in_progress = false;
+    finish_capture(view, host);
+}
+
+void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
+    auto& editor = view.editor;
+    switch (action.kind) {
+        case Kind::SelectTool:
+            if (action.payload <= static_cast<std::uint8_t>(annotation::Tool::SmartMosaic)) {
+                annotation::editor_set_tool(editor, static_cast<annotation::Tool>(action.payload));
+            }
+            break;
+        case Kind::Undo: annotation::editor_undo(editor); break;
+        case Kind::Redo: annotation::editor_redo(editor); break;
+        case Kind::ClearAll: annotation::editor_clear_objects(editor); break;
+        case Kind::StraightenArrow: annotation::editor_straighten_arrow(editor); break;
+        case Kind::GroupObjects: annotation::editor_group(editor, true); break;
+        case Kind::UngroupObjects: annotation::editor_group(editor, false); break;
+        case Kind::EnterGroup: annotation::editor_enter_group(editor); break;
+        case Kind::ExitGroup: annotation::editor_leave_group(editor); break;
+        case Kind::RootGroup: annotation::editor_leave_all_groups(editor); break;
+        case Kind::RotateSelection: annotation::editor_rotate_selection(editor, action.value); break;
+        case Kind::BringToFront: annotation::editor_arrange(editor, true); break;
+        case Kind::SendToBack: annotation::editor_arrange(editor, false); break;
+        case Kind::SelectCurrentScreen: {
+            const auto screen = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
+            if (screen < view.screens.size()) set_selection(view, view.screens[screen]);
+            break;
+        }
+        case Kind::SelectAll: set_selection(view, canvas_rect(view)); break;
+        case Kind::Reselect: set_selection(view, std::nullopt); break;
+        case Kind::Finish:
+        case Kind::Copy: copy_capture_output(view, host); break;
+        case Kind::Save: start_capture_save(view, host, true); break;
+        case Kind::QuickSave: start_capture_save(view, host, false); break;
+        case Kind::Cancel: cancel(view, host); break;
+        case Kind::ToggleMagnifier: view.magnifier_enabled = !view.magnifier_enabled; break;
+        case Kind::ToggleGuides:
+            view.guides_enabled = !view.guides_enabled;
+            view.guides_shown = view.guides_enabled;
+            break;
+        case Kind::ToggleMousePointer:
+            view.include_cursor = !view.include_cursor;
+            view.scene_valid = false;
+            if (view.include_cursor && !view.cursor_overlay) {
+                set_status(view, {"开始截图时没有可绘制的鼠标指针", "There was no drawable mouse pointer when the capture started"});
+            }
+            break;
+        default:
+            // Recognition, translation, long capture, recording and the panels come with their
+            // own windows; until then the window says so and keeps the capture.
+            set_status(view, {"此功能尚未构建", "This feature is not built yet"});
+            break;
+    }
+}
+
+}  // namespace
+
+bool capture_refresh_allowed(const CaptureView& view) {
+    const bool gesture = !std::holds_alternative<std::monostate>(view.editor.gesture);
+    return !view.refresh_job && !view.save_busy && !view.handoff_in_progress && !view.area_press && !gesture &&
+           view.open_popup == 0 && view.session_lock && view.session_lock->still_held();
+}
+
+void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
+    if (view.closing) return;
+    if (action.kind == Kind::ToggleHelp) {
+        if (view.save_busy || view.refresh_job) return;
+        view.open_popup = view.open_popup == 13 ? 0 : 13;
+        host.redraw();
+        return;
+    }
+    if (view.refresh_job) {
+        if (action.kind == Kind::Cancel) cancel_capture_refresh(view, host);
+        return;
+    }
+    if (action.kind == Kind::Refresh) {
+        start_refresh(view, host);
+        return;
+    }
+    // Common preparation.
+    if (view.area_press) capture_view_cancel_transient(view);
+    if (view.handoff_in_progress && action.kind != Kind::Cancel) return;
+    if (view.save_busy) return;
+    host.release_pointer_capture();
+    view.status_message.clear();
+    if (is_one_of(action.kind, {Kind::SelectTool, Kind::Undo, Kind::Redo, Kind::DeleteSelection, Kind::ClearAll,
+                                Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Finish, Kind::Copy,
+                                Kind::Save, Kind::Cancel, Kind::Pin, Kind::QuickSave})) {
+        capture_view_cancel_transient(view);
+    }
+    if (is_one_of(action.kind, {Kind::SelectTool, Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Cancel})) {
+        view.hover_target.reset();
+        ++view.hover_generation;
+    }
+    view.scene_valid = view.scene_valid && action.kind != Kind::ToggleMousePointer;
+    if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.open_popup = 0;
+    run_handler(view, action, host);
+    host.redraw();
+}
+
+void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
+    view.save_busy = false;
+    if (!outcome) {
+        set_status(view, outcome.error().message());
+        host.redraw();
+        return;
+    }
+    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
+    set_status(view, *outcome);
+    finish_capture(view, host);
+}
+
+void cancel_capture_refresh(CaptureView& view, CaptureHost& host) {
+    if (!view.refresh_job) return;
+    view.refresh_job->cancel->store(true);
+    view.refresh_job.reset();
+    set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
+    host.show_again();
+    host.redraw();
+}
+
+void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> result, const RefreshJob& job,
+                           const core::DesktopRect& current_desktop, CaptureHost& host) {
+    if (!view.refresh_job || view.refresh_job->cancel != job.cancel) return;  // stale
+    view.refresh_job.reset();
+    const bool cancelled = job.cancel->load();
+    if (!result) {
+        if (cancelled) {
+            set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
+        } else {
+            const auto& text = result.error().message();
+            set_status(view, {"刷新失败，当前截图已保留：" + text.zh, "Refresh failed; capture kept: " + text.en});
+        }
+    } else if (cancelled || !(result->desktop == current_desktop) || result->screens != view.screens) {
+        set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
+    } else {
+        view.hover_target.reset();
+        view.nudge.carried = 0;
+        view.source = std::move(result->source);
+        view.source.canvas.x = 0;
+        view.source.canvas.y = 0;
+        view.cursor_overlay = std::move(result->cursor_overlay);
+        view.window_list = std::move(result->window_list);
+        ++view.source_stamp;
+        view.scene_cache.reset();
+        view.scene_valid = false;
+        set_status(view, {"截图已刷新", "Capture refreshed"});
+    }
+    host.show_again();
+    host.redraw();
+}
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "capture_view/capture_view.hpp"
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+
+// What the capture view asks of the window that hosts it: redraws, closing, the clipboard, the
+// background jobs and the system pointer. The capture window implements it over the UI layer;
+// tests implement it with a recorder.
+namespace brivanta::capture_view {
+
+struct PinHandoffRequest;
+
+class CaptureHost {
+public:
+    virtual ~CaptureHost() = default;
+    virtual void redraw() = 0;
+    // The capture ends: the window goes at the next turn of the event loop.
+    virtual void close_window() = 0;
+    // Puts the image on the clipboard with its place on the desktop (global pixels).
+    virtual core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) = 0;
+    // Remembers the selection as the last capture region; failures are ignored.
+    virtual void remember_last_region(const core::DesktopRect& region) = 0;
+    // Starts a save of the image in the background: with the save panel when the host has one,
+    // else with the stored save rules. The outcome comes back through `capture_save_finished`.
+    virtual void start_save(image::BgraImage image, bool with_panel) = 0;
+    // Hides the window and re-freezes the desktop in the background; the result comes back
+    // through `apply_capture_refresh`.
+    virtual void start_refresh(const RefreshJob& job) = 0;
+    // Shows the window again (topmost, focused) after a refresh ended.
+    virtual void show_again() = 0;
+    // Opens a pin over the hand-over's content; the pin's first-show report comes back through
+    // `finish_capture_pin_handoff`.
+    virtual core::Result<void> open_pin(const PinHandoffRequest& request) = 0;
+    virtual void release_pointer_capture() = 0;
+    // The system pointer in global pixels, and moving it.
+    virtual core::Result<core::Point<std::int32_t>> cursor_position() = 0;
+    virtual core::Result<void> move_cursor(core::Point<std::int32_t> point) = 0;
+    // Whether the window is the foreground window with the keyboard focus.
+    virtual bool window_focused() = 0;
+};
+
+}  // namespace brivanta::capture_view

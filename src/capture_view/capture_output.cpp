@@ -1,0 +1,122 @@
+#include "capture_view/capture_output.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/render_list.hpp"
+#include "render/crop_mask.hpp"
+#include "render/scene_build.hpp"
+#include "render/scene_paint.hpp"
+#include "selection_finish/rendering.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+core::Error output_error(const char* zh, const char* en) { return core::Error::bad_input({zh, en}); }
+
+core::Error scene_problems(const render::Scene& scene) {
+    std::string joined;
+    for (const auto& failure : scene.failures) {
+        if (!joined.empty()) joined += ";";
+        joined += failure.second;
+    }
+    return core::Error::internal(joined);
+}
+
+// The plain finish of masked output: every flag off, so nothing changes.
+constexpr settings::SelectionFinishStyle kPlainFinish{12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0};
+
+}  // namespace
+
+const annotation::LassoMask* output_mask(const CaptureView& view) {
+    if (view.editor.lasso_result) return &*view.editor.lasso_result;
+    if (view.editor.document.crop_mask) return &*view.editor.document.crop_mask;
+    return nullptr;
+}
+
+core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
+    const auto area = selection_rect(view);
+    if (!area) return output_error("请先选择截图范围", "Select a capture area first");
+    const auto* mask = output_mask(view);
+    if (!mask) return *area;
+    // The mask's bounds widened to whole pixels: near edges down, far edges up, never below 0.
+    const auto& b = mask->bounds;
+    const double left = std::max(0.0, std::floor(static_cast<double>(b.x)));
+    const double top = std::max(0.0, std::floor(static_cast<double>(b.y)));
+    const double right = std::max(0.0, std::ceil(static_cast<double>(b.x) + b.width));
+    const double bottom = std::max(0.0, std::ceil(static_cast<double>(b.y) + b.height));
+    const double x0 = std::max(left, static_cast<double>(area->x)), y0 = std::max(top, static_cast<double>(area->y));
+    const double x1 = std::min<double>(right, static_cast<double>(area->x) + area->width);
+    const double y1 = std::min<double>(bottom, static_cast<double>(area->y) + area->height);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !(x1 > x0) || !(y1 > y0)) {
+        return output_error("套索与选区没有交集", "The lasso does not overlap the selection");
+    }
+    return PixelRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0),
+                     static_cast<std::uint32_t>(y1 - y0)};
+}
+
+core::Result<void> output_readiness(CaptureView& view) {
+    annotation::editor_commit_gesture(view.editor);
+    if (view.editor.text_edit) annotation::editor_commit_text_edit(view.editor);
+    return core::ok();
+}
+
+bool ensure_output_ready(CaptureView& view) {
+    auto ready = output_readiness(view);
+    if (ready) return true;
+    set_status(view, ready.error().message());
+    return false;
+}
+
+render::SceneSource capture_scene_source(const CaptureView& view) {
+    render::SceneSource source = view.source;
+    // The captured pointer was composed when it was taken: its pixels replace the desktop's.
+    if (view.include_cursor && view.cursor_overlay && view.cursor_overlay->image) {
+        source.images.push_back({view.cursor_overlay->image, view.cursor_overlay->rect});
+    }
+    return source;
+}
+
+render::SharedScene current_capture_scene(CaptureView& view) {
+    const std::uint64_t document_stamp = view.editor.document.change_stamp ^ (view.editor.change_counter << 1);
+    const bool stale = !view.scene_valid || !view.scene_cache || view.scene_document_stamp != document_stamp ||
+                       view.scene_source_stamp != view.source_stamp;
+    if (stale) {
+        const auto objects = annotation::editor_render_objects(view.editor);
+        view.scene_cache = render::build_scene(view.scene_cache ? view.scene_cache : render::new_empty_scene(), objects,
+                                               capture_scene_source(view));
+        view.scene_valid = true;
+        view.scene_document_stamp = document_stamp;
+        view.scene_source_stamp = view.source_stamp;
+        if (!view.scene_cache->failures.empty()) view.status_message = view.scene_cache->failures.front().second;
+    }
+    return view.scene_cache;
+}
+
+core::Result<OutputImage> render_selection_output(const render::SceneSource& source, const render::Scene& scene,
+                                                  const PixelRect& rect, const annotation::LassoMask* mask) {
+    if (!scene.failures.empty()) return scene_problems(scene);
+    if (!core::fits_within(rect, source.canvas.width, source.canvas.height)) {
+        return core::Error::bad_input({"裁剪范围超出原图", "The crop lies outside the image"});
+    }
+    BRIVANTA_TRY(auto image, render::render_region_direct(scene, source, rect));
+    if (mask) render::apply_crop_mask(*mask, image, rect);
+    return OutputImage{std::move(image), rect};
+}
+
+core::Result<OutputImage> capture_output_image(CaptureView& view) {
+    BRIVANTA_TRY(const auto rect, capture_output_rect(view));
+    const auto scene = current_capture_scene(view);
+    return render_selection_output(capture_scene_source(view), *scene, rect, output_mask(view));
+}
+
+core::Result<OutputImage> finished_capture_output_image(CaptureView& view) {
+    BRIVANTA_TRY(auto output, capture_output_image(view));
+    auto style = output_mask(view) ? kPlainFinish : view.finish_style;
+    BRIVANTA_TRY(auto finished, selection_finish::apply_selection_finish(style, std::move(output.image)));
+    return OutputImage{std::move(finished), output.rect};
+}
+
+}  // namespace brivanta::capture_view

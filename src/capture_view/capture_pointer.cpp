@@ -1,0 +1,194 @@
+#include "capture_view/capture_pointer.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <variant>
+
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
+#include "capture_view/capture_dispatcher.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+using annotation::Tool;
+using Kind = CaptureActionKind;
+
+// More than this many pixels from the press make a drag; less is a click.
+constexpr std::int32_t kDragThreshold = 4;
+constexpr std::int32_t kHandleTolerance = 6;
+
+bool draws_objects(Tool tool) { return tool != Tool::Crop && tool != Tool::Edit && tool != Tool::Lasso && tool != Tool::SmartMosaic; }
+
+bool inside(const PixelRect& r, core::Point<std::int32_t> p) {
+    return p.x >= static_cast<std::int64_t>(r.x) && p.y >= static_cast<std::int64_t>(r.y) &&
+           p.x < static_cast<std::int64_t>(r.x) + r.width && p.y < static_cast<std::int64_t>(r.y) + r.height;
+}
+
+annotation::Point document_point(core::Point<std::int32_t> p) {
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+}  // namespace
+
+AreaGrip area_grip_at(const PixelRect& area, core::Point<std::int32_t> point, std::int32_t tolerance) {
+    const std::int64_t left = area.x, top = area.y, right = std::int64_t{area.x} + area.width,
+                       bottom = std::int64_t{area.y} + area.height;
+    const bool within_x = point.x >= left - tolerance && point.x <= right + tolerance;
+    const bool within_y = point.y >= top - tolerance && point.y <= bottom + tolerance;
+    if (!within_x || !within_y) return AreaGrip::New;
+    const bool near_left = std::llabs(point.x - left) <= tolerance, near_right = std::llabs(point.x - right) <= tolerance;
+    const bool near_top = std::llabs(point.y - top) <= tolerance, near_bottom = std::llabs(point.y - bottom) <= tolerance;
+    if (near_top && near_left) return AreaGrip::TopLeft;
+    if (near_top && near_right) return AreaGrip::TopRight;
+    if (near_bottom && near_left) return AreaGrip::BottomLeft;
+    if (near_bottom && near_right) return AreaGrip::BottomRight;
+    if (near_left) return AreaGrip::Left;
+    if (near_right) return AreaGrip::Right;
+    if (near_top) return AreaGrip::Top;
+    if (near_bottom) return AreaGrip::Bottom;
+    return inside(area, point) ? AreaGrip::Move : AreaGrip::New;
+}
+
+PixelRect drag_area(AreaGrip grip, const PixelRect& start_area, core::Point<std::int32_t> start,
+                    core::Point<std::int32_t> now, const PixelRect& canvas) {
+    const std::int64_t cw = canvas.width, ch = canvas.height;
+    const std::int64_t dx = std::int64_t{now.x} - start.x, dy = std::int64_t{now.y} - start.y;
+    if (grip == AreaGrip::Move) {
+        const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{start_area.x} + dx, 0, cw - start_area.width);
+        const std::int64_t y = std::clamp<std::int64_t>(std::int64_t{start_area.y} + dy, 0, ch - start_area.height);
+        return {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), start_area.width, start_area.height};
+    }
+    // The two edges that move with the pointer, and the two that stay.
+    std::int64_t x0 = start_area.x, y0 = start_area.y, x1 = x0 + start_area.width, y1 = y0 + start_area.height;
+    const auto clamp_x = [cw](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, cw); };
+    const auto clamp_y = [ch](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, ch); };
+    switch (grip) {
+        case AreaGrip::New:
+            x0 = clamp_x(start.x), y0 = clamp_y(start.y), x1 = clamp_x(now.x), y1 = clamp_y(now.y);
+            break;
+        case AreaGrip::Left: x0 = clamp_x(x0 + dx); break;
+        case AreaGrip::Right: x1 = clamp_x(x1 + dx); break;
+        case AreaGrip::Top: y0 = clamp_y(y0 + dy); break;
+        case AreaGrip::Bottom: y1 = clamp_y(y1 + dy); break;
+        case AreaGrip::TopLeft: x0 = clamp_x(x0 + dx), y0 = clamp_y(y0 + dy); break;
+        case AreaGrip::TopRight: x1 = clamp_x(x1 + dx), y0 = clamp_y(y0 + dy); break;
+        case AreaGrip::BottomLeft: x0 = clamp_x(x0 + dx), y1 = clamp_y(y1 + dy); break;
+        case AreaGrip::BottomRight: x1 = clamp_x(x1 + dx), y1 = clamp_y(y1 + dy); break;
+        case AreaGrip::Move: break;
+    }
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    // Never below one pixel: the area grows towards the side that has room.
+    if (x1 == x0) (x1 < cw) ? ++x1 : --x0;
+    if (y1 == y0) (y1 < ch) ? ++y1 : --y0;
+    return {static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0),
+            static_cast<std::uint32_t>(y1 - y0)};
+}
+
+std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<std::int32_t> point) {
+    const auto canvas = canvas_rect(view);
+    for (const auto& window : view.window_list) {
+        const std::int64_t x0 = std::int64_t{window.rect.x} - view.desktop_origin.x;
+        const std::int64_t y0 = std::int64_t{window.rect.y} - view.desktop_origin.y;
+        const std::int64_t x1 = x0 + window.rect.width, y1 = y0 + window.rect.height;
+        if (point.x < x0 || point.y < y0 || point.x >= x1 || point.y >= y1) continue;
+        const std::int64_t cx0 = std::max<std::int64_t>(x0, 0), cy0 = std::max<std::int64_t>(y0, 0);
+        const std::int64_t cx1 = std::min<std::int64_t>(x1, canvas.width), cy1 = std::min<std::int64_t>(y1, canvas.height);
+        if (cx1 <= cx0 || cy1 <= cy0) continue;
+        return PixelRect{static_cast<std::uint32_t>(cx0), static_cast<std::uint32_t>(cy0),
+                         static_cast<std::uint32_t>(cx1 - cx0), static_cast<std::uint32_t>(cy1 - cy0)};
+    }
+    return std::nullopt;
+}
+
+bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+    if (view.closing || view.refresh_job || view.save_busy) return false;
+    view.pointer_position = event.pixel;
+    const auto area = selection_rect(view);
+    switch (event.button) {
+        case ui::MouseButton::right:
+            // The right button steps back: an area is dropped first, then the capture ends.
+            dispatch_capture_action(view, {area ? Kind::Reselect : Kind::Cancel}, host);
+            return true;
+        case ui::MouseButton::middle:
+            if (area && inside(*area, event.pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
+            return true;
+        case ui::MouseButton::left: break;
+        default: return false;
+    }
+    if (area && event.click_count >= 2 && inside(*area, event.pixel)) {
+        dispatch_capture_action(view, {Kind::Finish}, host);
+        return true;
+    }
+    if (area && draws_objects(view.editor.tool) && inside(*area, event.pixel)) {
+        auto object = annotation::new_annotation_object(view.editor.tool, document_point(event.pixel),
+                                                        annotation::editor_tool_style(view.editor));
+        view.editor.gesture = annotation::DrawGesture{std::move(object)};
+        view.area_press.reset();
+        return true;
+    }
+    const auto grip = area ? area_grip_at(*area, event.pixel, kHandleTolerance) : AreaGrip::New;
+    view.area_press = AreaPress{grip, event.pixel, area, false};
+    view.nudge.moved_during_press = false;
+    return true;
+}
+
+bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool primary_down) {
+    view.pointer_position = pixel;
+    if (auto* draw = std::get_if<annotation::DrawGesture>(&view.editor.gesture); draw && primary_down) {
+        annotation::annotation_push_point(draw->object, document_point(pixel));
+        ++view.editor.change_counter;
+        return true;
+    }
+    if (!view.area_press) {
+        // Hover: before an area exists, the window under the pointer is the click target.
+        const auto target = selection_rect(view) || !view.snap_to_controls ? std::nullopt : window_target_at(view, pixel);
+        if (target == view.hover_target) return !selection_rect(view);
+        view.hover_target = target;
+        ++view.hover_generation;
+        return true;
+    }
+    auto& press = *view.area_press;
+    if (!press.moved) {
+        const bool far = std::llabs(std::int64_t{pixel.x} - press.start.x) > kDragThreshold ||
+                         std::llabs(std::int64_t{pixel.y} - press.start.y) > kDragThreshold;
+        // A nudge moves the pointer by single pixels: those count as a drag at once.
+        if (!far && !view.nudge.moved_during_press) return false;
+        press.moved = true;
+    }
+    const PixelRect start_area = press.start_area.value_or(PixelRect{});
+    set_selection(view, drag_area(press.grip, start_area, press.start, pixel, canvas_rect(view)));
+    view.hover_target.reset();
+    return true;
+}
+
+bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+    view.pointer_position = event.pixel;
+    if (std::holds_alternative<annotation::DrawGesture>(view.editor.gesture)) {
+        if (auto* draw = std::get_if<annotation::DrawGesture>(&view.editor.gesture)) {
+            annotation::annotation_push_point(draw->object, document_point(event.pixel));
+        }
+        annotation::editor_commit_gesture(view.editor);
+        host.release_pointer_capture();
+        return true;
+    }
+    if (!view.area_press || event.button != ui::MouseButton::left) return false;
+    const AreaPress press = *view.area_press;
+    view.area_press.reset();
+    view.nudge.moved_during_press = false;
+    host.release_pointer_capture();
+    if (press.moved) return true;
+    // A click without a drag: the window under the pointer becomes the area.
+    if (press.grip == AreaGrip::New && !press.start_area) {
+        if (const auto target = view.snap_to_controls ? window_target_at(view, event.pixel) : std::nullopt) {
+            set_selection(view, *target);
+            view.hover_target.reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace brivanta::capture_view

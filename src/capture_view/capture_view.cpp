@@ -1,0 +1,98 @@
+#include "capture_view/capture_view.hpp"
+
+#include "annotation/editor/operations.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+annotation::EditorRect editor_rect(const PixelRect& rect) {
+    return {static_cast<std::int32_t>(rect.x), static_cast<std::int32_t>(rect.y), rect.width, rect.height};
+}
+
+}  // namespace
+
+std::uint32_t canvas_width(const CaptureView& view) { return view.source.canvas.width; }
+std::uint32_t canvas_height(const CaptureView& view) { return view.source.canvas.height; }
+PixelRect canvas_rect(const CaptureView& view) { return {0, 0, canvas_width(view), canvas_height(view)}; }
+
+CaptureView new_capture_view(CaptureViewInput input) {
+    CaptureView view;
+    view.source = std::move(input.source);
+    view.source.canvas.x = 0;
+    view.source.canvas.y = 0;
+    view.screens = std::move(input.screens);
+    view.screen_index = input.screen_index < view.screens.size() ? input.screen_index : 0;
+    view.cursor_overlay = std::move(input.cursor_overlay);
+    view.desktop_origin = input.desktop_origin;
+    const auto canvas = canvas_rect(view);
+    std::optional<annotation::EditorRect> area;
+    if (input.initial_area && core::fits_within(*input.initial_area, canvas.width, canvas.height)) {
+        area = editor_rect(*input.initial_area);
+    }
+    view.editor = annotation::new_annotation_editor(editor_rect(canvas), area);
+
+    const auto& settings = input.settings;
+    view.magnifier_enabled = settings.magnifier;
+    view.guides_enabled = settings.guides;
+    view.guides_shown = settings.guides;
+    view.snap_to_controls = settings.auto_adsorb;
+    view.include_cursor = settings.include_cursor;
+    view.light_appearance = settings.theme != settings::Theme::dark;
+    view.finish_style = input.finish_style;
+
+    // The pointer starts at the centre of the start screen, halves rounded down.
+    if (view.screen_index < view.screens.size()) {
+        const auto& screen = view.screens[view.screen_index];
+        view.pointer_position = {static_cast<std::int32_t>(screen.x + screen.width / 2),
+                                 static_cast<std::int32_t>(screen.y + screen.height / 2)};
+    }
+    view.session_lock = std::move(input.session_lock);
+    view.window_list = std::move(input.window_list);
+    return view;
+}
+
+std::optional<PixelRect> selection_rect(const CaptureView& view) {
+    const auto& area = view.editor.area;
+    if (!area || area->x < 0 || area->y < 0) return std::nullopt;
+    const PixelRect rect{static_cast<std::uint32_t>(area->x), static_cast<std::uint32_t>(area->y), area->width, area->height};
+    if (!core::fits_within(rect, canvas_width(view), canvas_height(view))) return std::nullopt;
+    return rect;
+}
+
+void set_selection(CaptureView& view, std::optional<PixelRect> area) {
+    std::optional<annotation::EditorRect> rect;
+    if (area) rect = editor_rect(*area);
+    if (view.editor.tool == annotation::Tool::SmartMosaic) {
+        annotation::editor_update_smart_mosaic_area(view.editor, rect);
+    } else {
+        annotation::editor_reset_for_area(view.editor, rect);
+    }
+}
+
+std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point) {
+    for (std::size_t i = 0; i < view.screens.size(); ++i) {
+        const auto& s = view.screens[i];
+        if (point.x >= 0 && point.y >= 0 && static_cast<std::uint32_t>(point.x) >= s.x &&
+            static_cast<std::uint32_t>(point.y) >= s.y &&
+            static_cast<std::uint64_t>(point.x) < std::uint64_t{s.x} + s.width &&
+            static_cast<std::uint64_t>(point.y) < std::uint64_t{s.y} + s.height) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void capture_view_cancel_transient(CaptureView& view) {
+    view.area_press.reset();
+    view.nudge.end_interaction();
+    view.nudge.moved_during_press = false;
+    view.replay.first_surface_press.reset();
+}
+
+void set_status(CaptureView& view, const core::BilingualText& text) {
+    view.status_message = settings::pick_ui_text_pair(text);
+}
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "annotation/editor/editor.hpp"
+#include "capture/session_lock.hpp"
+#include "capture_view/pointer_nudge.hpp"
+#include "capture_view/replay_marks.hpp"
+#include "capture_view/wheel_steps.hpp"
+#include "core/bilingual_text.hpp"
+#include "core/geometry.hpp"
+#include "image/bgra_image.hpp"
+#include "image/pixel_rect.hpp"
+#include "platform/window_system.hpp"
+#include "render/scene.hpp"
+#include "settings/selection_style_store.hpp"
+#include "settings/settings_record.hpp"
+
+// The controller record of the capture window once a frozen image exists: the image under the
+// annotations, the annotation editor, the cached scene, the finishing style, the pointer, nudge
+// and replay state and the busy flags of its jobs. Touched only on the UI thread.
+namespace brivanta::capture_view {
+
+using image::PixelRect;
+
+// The captured mouse pointer: composed pixels and where they stand on the canvas.
+struct CursorOverlay {
+    std::shared_ptr<const image::BgraImage> image;
+    PixelRect rect;
+};
+
+// What a host hands to `new_capture_view`: the frozen layers in canvas pixels (the canvas starts at
+// 0, 0), the screens of the capture in canvas pixels, the start screen, the area already chosen,
+// the session lock and the windows recorded before the freeze.
+struct CaptureViewInput {
+    render::SceneSource source;
+    std::vector<PixelRect> screens;
+    std::size_t screen_index = 0;
+    std::optional<PixelRect> initial_area;
+    std::shared_ptr<capture::CaptureSessionLock> session_lock;
+    std::optional<CursorOverlay> cursor_overlay;
+    std::vector<platform::TopLevelWindow> window_list;
+    settings::Settings settings;
+    settings::SelectionFinishStyle finish_style;
+    // The desktop's top-left corner in global pixels: canvas (0, 0).
+    core::Point<std::int32_t> desktop_origin;
+};
+
+// The press that started an area drag or a handle drag: where, on which part of the area, and the
+// area as it was.
+enum class AreaGrip : std::uint8_t { New, Move, Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+struct AreaPress {
+    AreaGrip grip = AreaGrip::New;
+    core::Point<std::int32_t> start;
+    std::optional<PixelRect> start_area;
+    bool moved = false;
+};
+
+// A running refresh: its cancel flag, compared by identity when the result comes back.
+struct RefreshJob {
+    std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+struct CaptureView {
+    // Content.
+    render::SceneSource source;
+    std::vector<PixelRect> screens;
+    std::size_t screen_index = 0;
+    std::optional<CursorOverlay> cursor_overlay;
+    bool include_cursor = false;
+    core::Point<std::int32_t> desktop_origin;
+    std::uint64_t source_stamp = 1;  // moves when the frozen image is swapped
+
+    // Editing.
+    annotation::AnnotationEditor editor;
+
+    // Switches from the settings.
+    bool magnifier_enabled = true;
+    bool guides_enabled = false;
+    bool guides_shown = false;
+    bool snap_to_controls = true;
+    bool light_appearance = true;
+
+    // Pointer and hover, canvas pixels.
+    core::Point<std::int32_t> pointer_position;
+    std::optional<PixelRect> hover_target;
+    std::uint64_t hover_generation = 0;
+
+    // Scene cache.
+    render::SharedScene scene_cache;
+    bool scene_valid = false;
+    std::uint64_t scene_document_stamp = 0;
+    std::uint64_t scene_source_stamp = 0;
+
+    // Output styling.
+    settings::SelectionFinishStyle finish_style;
+
+    // Status line, in the interface language.
+    std::string status_message;
+
+    // Interaction.
+    std::optional<AreaPress> area_press;
+    NudgeViewState nudge;
+    ReplayMarks replay;
+    WheelStepAccumulator wheel;
+    std::uint8_t open_popup = 0;  // 0 none, 11 selection style, 12 size input, 13 help
+
+    // Jobs and hand-overs.
+    bool save_busy = false;
+    bool recognition_busy = false;
+    bool handoff_in_progress = false;
+    bool handoff_done = false;
+    std::optional<RefreshJob> refresh_job;
+
+    // Window and session.
+    std::shared_ptr<capture::CaptureSessionLock> session_lock;
+    bool window_activated = false;
+    std::vector<platform::TopLevelWindow> window_list;
+    // The window's device pixels per logical pixel.
+    float scale_factor = 1.0f;
+    bool closing = false;
+};
+
+// Builds the view. Never fails: the settings and styles were loaded (with their fall-backs) by
+// the host.
+CaptureView new_capture_view(CaptureViewInput input);
+
+std::uint32_t canvas_width(const CaptureView& view);
+std::uint32_t canvas_height(const CaptureView& view);
+PixelRect canvas_rect(const CaptureView& view);
+
+// The editor's area as a pixel rectangle, when it is usable (positive size, inside the canvas).
+std::optional<PixelRect> selection_rect(const CaptureView& view);
+void set_selection(CaptureView& view, std::optional<PixelRect> area);
+
+// The screen that holds the point (left and top inclusive), in layout order.
+std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
+
+// Ends every transient interaction: the area press and the nudge drag state; the document, the
+// selection and the scene cache stay.
+void capture_view_cancel_transient(CaptureView& view);
+
+// Replaces the status line with the interface-language half of the pair.
+void set_status(CaptureView& view, const core::BilingualText& text);
+
+// A plain desktop capture (no image session or pin host in this window).
+inline bool is_plain_desktop_capture(const CaptureView&) { return true; }
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,92 @@
+#include "capture_view/first_surface_replay.hpp"
+
+#include <cctype>
+#include <cmath>
+
+namespace brivanta::capture_view {
+
+namespace {
+
+using Kind = capture::ReplayInput::Kind;
+using Button = capture::ReplayInput::Button;
+
+ui::Modifiers modifiers_of(const capture::InputModifiers& m) {
+    return {m.control, m.alt, m.shift, m.platform, m.function};
+}
+
+std::optional<ui::MouseButton> button_of(Button button) {
+    switch (button) {
+        case Button::Left: return ui::MouseButton::left;
+        case Button::Right: return ui::MouseButton::right;
+        case Button::Middle: return ui::MouseButton::middle;
+        default: return std::nullopt;
+    }
+}
+
+std::string lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::optional<ui::InputEvent> replay_input_event(const capture::ReplayInput& input) {
+    const ui::Point at{input.x, input.y};
+    const auto modifiers = modifiers_of(input.modifiers);
+    switch (input.kind) {
+        case Kind::PointerMove: return ui::MouseMoveEvent{at, std::nullopt, modifiers};
+        case Kind::PointerDown:
+            if (const auto button = button_of(input.button)) return ui::MouseDownEvent{*button, at, modifiers, static_cast<int>(input.click_count)};
+            return std::nullopt;
+        case Kind::PointerUp:
+            if (const auto button = button_of(input.button)) return ui::MouseUpEvent{*button, at, modifiers, static_cast<int>(input.click_count)};
+            return std::nullopt;
+        case Kind::Wheel: return ui::ScrollWheelEvent{at, modifiers, false, {input.wheel_x, input.wheel_y}};
+        case Kind::KeyDown:
+            if (input.keystroke.key.empty()) return std::nullopt;
+            return ui::KeyDownEvent{lower(input.keystroke.key), input.keystroke.text.value_or(""), modifiers, input.repeat};
+        case Kind::KeyUp:
+            if (input.keystroke.key.empty()) return std::nullopt;
+            return ui::KeyUpEvent{lower(input.keystroke.key), modifiers};
+    }
+    return std::nullopt;
+}
+
+bool is_control_text_key(const capture::ReplayInput& input) {
+    if (input.kind != Kind::KeyDown) return false;
+    const auto& m = input.modifiers;
+    if (m.control || m.alt || m.platform || m.function) return false;
+    const auto key = lower(input.keystroke.key);
+    return (key == "c" && m.shift) || (key == "r" && !m.shift);
+}
+
+void replay_first_surface_input(CaptureView& view, const capture::ReplayInput& input, float scale,
+                                const std::function<void(const ui::InputEvent&)>& dispatch) {
+    const auto event = replay_input_event(input);
+    const bool key_down = input.kind == Kind::KeyDown && event;
+    const std::string key = key_down ? std::get<ui::KeyDownEvent>(*event).key : std::string();
+    auto& marks = view.replay;
+    marks.enter = key_down && key == "enter" && !input.taken_over;
+    marks.nudge_key = key_down && is_nudge_key(key);
+    marks.control_text_key = is_control_text_key(input) && !input.taken_over;
+    if (input.kind == Kind::PointerDown && input.button == Button::Left) {
+        const float s = std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+        marks.first_surface_press = FirstSurfacePress{{static_cast<std::int32_t>(std::lround(input.x * s)),
+                                                       static_cast<std::int32_t>(std::lround(input.y * s))},
+                                                      input.received_qpc};
+    } else {
+        marks.first_surface_press.reset();
+    }
+    // What the first surface already acted on (a middle press, an Enter, a control-text key), and
+    // a record without an event, are not dispatched; their marks go at once, so that later live
+    // keys are not taken for replayed ones.
+    if (input.taken_over || !event) {
+        marks.clear();
+        return;
+    }
+    marks.dispatching = true;
+    dispatch(*event);
+    marks.clear();
+}
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,100 @@
+#include "capture_view/pin_handover.hpp"
+
+#include "capture_view/capture_output.hpp"
+#include "render/scene_paint.hpp"
+#include "selection_finish/rendering.hpp"
+#include "settings/ui_language.hpp"
+#include "ui/render_image.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+// The finish of a pin: the plain one while a crop or lasso mask holds, else the view's own, clamped.
+settings::SelectionFinishStyle pin_finish_style(CaptureView& view) {
+    if (output_mask(view)) return {12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0};
+    return selection_finish::copy_clamped_selection_finish_style(view.finish_style);
+}
+
+core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source(const CaptureView& view) {
+    if (view.source.images.size() != view.screens.size()) {
+        return core::Error::internal("截图 CPU 平面与原始屏幕数量不匹配");
+    }
+    std::vector<pin::SamplingPlane> planes;
+    for (const auto& layer : view.source.images) {
+        if (!layer.image) return core::Error::internal("截图 CPU 平面与原始屏幕数量不匹配");
+        // Plane rectangles are in the domain's own coordinates: the canvas's.
+        planes.push_back({ui::RenderImage::create({layer.image}), layer.rect});
+    }
+    return pin::build_pin_capture_source(view.desktop_origin.x, view.desktop_origin.y, canvas_width(view),
+                                         canvas_height(view), std::nullopt, std::move(planes));
+}
+
+}  // namespace
+
+core::Result<PinContent> build_capture_pin_content(CaptureView& view, const PixelRect& area) {
+    const auto scene = current_capture_scene(view);
+    BRIVANTA_TRY(auto source, shared_capture_source(view));
+    BRIVANTA_TRY(auto document, pin::snapshot_capture_document(view.editor, canvas_width(view), canvas_height(view)));
+    BRIVANTA_TRY(auto pixels, render::compose_source_region(pin::capture_source_layers(*source), area));
+    BRIVANTA_TRY(auto output, render_selection_output(capture_scene_source(view), *scene, area, output_mask(view)));
+    auto style = pin_finish_style(view);
+    auto finish = style;
+    BRIVANTA_TRY(auto rendered, selection_finish::apply_selection_finish(finish, std::move(output.image)));
+    const core::DesktopRect global{view.desktop_origin.x + static_cast<std::int32_t>(area.x),
+                                   view.desktop_origin.y + static_cast<std::int32_t>(area.y), area.width, area.height};
+    return PinContent{global, std::move(source), std::move(pixels), std::move(rendered), std::move(document), style};
+}
+
+void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host) {
+    if (view.recognition_busy || view.save_busy || view.handoff_in_progress) return;
+    auto area = capture_output_rect(view);
+    if (!area) {
+        set_status(view, area.error().message());
+        return;
+    }
+    if (identity.native_window == 0 || identity.thread_id == 0) {
+        set_status(view, {"截图窗口身份已变化，请重新截图", "The capture window changed; please capture again"});
+        return;
+    }
+    view.handoff_in_progress = true;
+    auto content = build_capture_pin_content(view, *area);
+    if (!content) {
+        view.handoff_in_progress = false;
+        set_status(view, content.error().message());
+        return;
+    }
+    PinHandoffRequest request{std::move(*content), identity, !view.handoff_done, true};
+    if (auto opened = host.open_pin(request); !opened) {
+        view.handoff_in_progress = false;
+        set_status(view, opened.error().message());
+    }
+}
+
+bool finish_capture_pin_handoff(CaptureView& view, const CaptureWindowIdentity& current, const PinHandoffRequest& request,
+                                const PinFirstShowReport& report, CaptureHost& host) {
+    const bool same_window = current == request.capture_window;
+    if (report.failure) {
+        if (same_window && view.handoff_in_progress) {
+            view.handoff_in_progress = false;
+            set_status(view, {"贴图创建失败：" + *report.failure + "；截图已保留。",
+                              "Failed to create the pin: " + *report.failure + "; the capture is kept."});
+            host.redraw();
+        }
+        return false;
+    }
+    if (!same_window || !view.handoff_in_progress) return false;
+    view.handoff_in_progress = false;
+    view.handoff_done = true;
+    host.remember_last_region(request.content.area);
+    view.status_message.clear();
+    if (request.remove_capture_after_visible) {
+        if (view.session_lock) view.session_lock->release();
+        view.closing = true;
+        host.close_window();
+    }
+    host.redraw();
+    return true;
+}
+
+}  // namespace brivanta::capture_view

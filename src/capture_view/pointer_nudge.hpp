@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/geometry.hpp"
+
+// Pointer nudging: while a selection is dragged, or before any selection exists, the arrow keys
+// and W, A, S, D move the pointer by small steps that grow while the key is held. The capture
+// window and the first surface share the key table and the step rule.
+namespace brivanta::capture_view {
+
+enum class NudgeDirection : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3, None = 4 };
+
+NudgeDirection nudge_direction(std::string_view key);
+bool is_nudge_key(std::string_view key);
+std::uint8_t nudge_key_bit(std::string_view key);
+// The key name and bit of a Windows virtual key, for the first surface's recorded messages.
+std::optional<std::pair<std::string_view, std::uint8_t>> nudge_virtual_key(std::uint16_t virtual_key);
+
+// The last step's direction and how often it repeated (saturating at 255).
+struct NudgeStepState {
+    NudgeDirection direction = NudgeDirection::None;
+    std::uint8_t count = 0;
+    void reset() { *this = {}; }
+    friend bool operator==(const NudgeStepState&, const NudgeStepState&) = default;
+};
+
+// The key-down as nudging sees it.
+struct NudgeKey {
+    std::string_view key;
+    bool ctrl = false, alt = false, shift = false, win = false, fn = false;
+    bool repeat = false;
+};
+
+// The step of a key event, updating the state: a held key moves 1, 1, 2, 2, 3, 3, … pixels per
+// event, at most 20; another key, a modifier other than Shift, or a new direction starts at 1.
+std::optional<core::Point<std::int32_t>> nudge_step(NudgeStepState& state, const NudgeKey& key, bool allowed,
+                                                    bool suppressed);
+
+// The new pointer position inside `rect` (clamped to its last pixel), or none when the rectangle is
+// unusable, the pointer lies outside it or the sum overflows.
+std::optional<core::Point<std::int32_t>> nudge_target(const core::DesktopRect& rect, core::Point<std::int32_t> pointer,
+                                                      std::int32_t dx, std::int32_t dy);
+
+// Usable: both sides non-zero and the far edges within 2^31.
+bool nudge_rect_usable(const core::DesktopRect& rect);
+bool nudge_point_inside(const core::DesktopRect& rect, core::Point<std::int32_t> point);
+// True when a ≠ b and both lie inside.
+bool points_inside_rect(const core::DesktopRect& rect, core::Point<std::int32_t> a, core::Point<std::int32_t> b);
+
+// 0: the pointer moved as asked; 1: it stood already at the target; 2: no judgement possible.
+std::uint8_t classify_nudge_move(const core::DesktopRect& rect, core::Point<std::int32_t> before,
+                                 core::Point<std::int32_t> after,
+                                 std::optional<core::Point<std::int32_t>> expected, bool moved, bool valid);
+
+// The nudge state of a capture view: the step state, the pressed, repeat and carried key bits.
+struct NudgeViewState {
+    NudgeStepState step;
+    std::uint8_t pressed = 0;
+    std::uint8_t repeat = 0;
+    std::uint8_t carried = 0;
+    bool moved_during_press = false;
+    // Ends an interaction: the pressed bits count as repeat bits, the carried bits go.
+    void end_interaction() {
+        repeat |= pressed;
+        pressed = 0;
+        carried = 0;
+    }
+};
+
+// The release of a key: its bit leaves the three sets (not for an auto-repeat); the step state
+// resets unless nudging goes on with a plain nudge key.
+void nudge_key_released(NudgeViewState& state, const NudgeKey& key, bool still_possible, bool suppressed);
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "capture_view/capture_view.hpp"
+#include "ui/input.hpp"
+
+// The whole-screen keys of a multi-screen capture: Alt+A selects the screen under the pointer,
+// Ctrl+Shift+A the screen the capture started on; A alone is swallowed while a selection exists.
+namespace brivanta::capture_view {
+
+enum class ScreenKeyKind : std::uint8_t { UnderPointer = 0, StartScreen = 1, Swallowed = 2, None = 3 };
+
+ScreenKeyKind select_screen_key_kind(const ui::KeyDownEvent& key, bool plain_desktop_capture, bool selection_present);
+
+// The screen a key selects: the start screen, or the first screen holding the pointer (left and
+// top edges inclusive); only screens that lie inside the canvas count.
+std::optional<std::size_t> find_screen_selection_target(ScreenKeyKind kind, std::span<const PixelRect> screens,
+                                                        std::size_t start_screen, const PixelRect& canvas,
+                                                        core::Point<std::int32_t> pointer);
+
+// Whether the window is ready for a screen key (focused, nothing held, nothing busy, no replayed
+// key being dispatched).
+struct ScreenKeyReadiness {
+    bool window_focused = false;
+    bool buttons_up = true;
+};
+
+// Performs the selection; true when the key was a screen key (consumed), whether or not the
+// selection changed.
+bool select_screen_by_key(CaptureView& view, const ui::KeyDownEvent& key, const ScreenKeyReadiness& readiness);
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,151 @@
+#include "capture_window/capture_paint.hpp"
+
+#include <fmt/format.h>
+
+#include "capture_view/capture_output.hpp"
+#include "capture_view/selection_bar_layout.hpp"
+#include "capture_window/stand_in_toolbar.hpp"
+#include "render/scene_paint.hpp"
+#include "ui/text.hpp"
+
+namespace brivanta::capture_window {
+
+namespace {
+
+using capture_view::CaptureView;
+using image::PixelRect;
+
+ui::Bounds logical(const PixelRect& rect, float scale) {
+    return {{static_cast<float>(rect.x) / scale, static_cast<float>(rect.y) / scale},
+            {static_cast<float>(rect.width) / scale, static_cast<float>(rect.height) / scale}};
+}
+
+// The prepared images of one window: one render image per frozen layer (rebuilt when the source
+// changes), and the rendered area while the scene has objects.
+struct PaintState {
+    std::uint64_t layers_stamp = 0;
+    std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
+    const render::Scene* area_scene = nullptr;
+    PixelRect area_rect;
+    ui::RenderImage area_image;
+};
+
+void refresh_layers(PaintState& state, const CaptureView& view) {
+    if (state.layers_stamp == view.source_stamp && !state.layers.empty()) return;
+    state.layers.clear();
+    for (const auto& layer : view.source.images) {
+        if (layer.image) state.layers.emplace_back(ui::RenderImage::create({layer.image}), layer.rect);
+    }
+    state.layers_stamp = view.source_stamp;
+}
+
+// The area with its annotations, rendered by the scene renderer; none while the scene is empty.
+void refresh_area_image(PaintState& state, CaptureView& view, const PixelRect& area) {
+    const auto scene = capture_view::current_capture_scene(view);
+    if (scene->layers.empty()) {
+        state.area_image = {};
+        state.area_scene = nullptr;
+        return;
+    }
+    if (state.area_scene == scene.get() && state.area_rect == area && !state.area_image.is_empty()) return;
+    auto rendered = capture_view::render_selection_output(capture_view::capture_scene_source(view), *scene, area, nullptr);
+    state.area_image = rendered ? ui::RenderImage::from_image(std::move(rendered->image)) : ui::RenderImage{};
+    state.area_scene = scene.get();
+    state.area_rect = area;
+}
+
+void paint_label(ui::Painter& painter, const std::string& label, ui::Point at) {
+    ui::TextStyle style;
+    style.size = 13;
+    style.color = ui::rgb(0xFFFFFF);
+    style.no_wrap = true;
+    const auto size = ui::measure_text(label, style, std::nullopt);
+    const ui::Bounds box{{at.x, at.y}, {size.width + 12, size.height + 6}};
+    painter.paint_quad(box, ui::Rgba{0, 0, 0, 190}, ui::Corners::all(4));
+    ui::paint_text(painter.qpainter(), label, style, {{at.x + 6, at.y + 3}, size});
+}
+
+}  // namespace
+
+std::vector<PixelRect> dim_bands(const PixelRect& canvas, const std::optional<PixelRect>& area) {
+    if (!area) return {canvas};
+    std::vector<PixelRect> bands;
+    const std::uint32_t right = area->x + area->width, bottom = area->y + area->height;
+    if (area->y > 0) bands.push_back({0, 0, canvas.width, area->y});
+    if (bottom < canvas.height) bands.push_back({0, bottom, canvas.width, canvas.height - bottom});
+    if (area->x > 0) bands.push_back({0, area->y, area->x, area->height});
+    if (right < canvas.width) bands.push_back({right, area->y, canvas.width - right, area->height});
+    return bands;
+}
+
+std::vector<PixelRect> handle_boxes(const PixelRect& area, std::uint32_t side) {
+    const std::int64_t half = side / 2;
+    const std::int64_t xs[3] = {area.x, std::int64_t{area.x} + area.width / 2, std::int64_t{area.x} + area.width};
+    const std::int64_t ys[3] = {area.y, std::int64_t{area.y} + area.height / 2, std::int64_t{area.y} + area.height};
+    const int order[8][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {1, 0}, {1, 2}, {0, 1}, {2, 1}};
+    std::vector<PixelRect> boxes;
+    for (const auto& [i, j] : order) {
+        const std::int64_t x = std::max<std::int64_t>(xs[i] - half, 0), y = std::max<std::int64_t>(ys[j] - half, 0);
+        boxes.push_back({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), side, side});
+    }
+    return boxes;
+}
+
+CapturePainter plain_capture_painter() {
+    auto state = std::make_shared<PaintState>();
+    return [state](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
+        refresh_layers(*state, view);
+        for (const auto& [image, rect] : state->layers) painter.paint_image(image, logical(rect, scale), 1, 1);
+        const auto canvas = capture_view::canvas_rect(view);
+        const auto area = capture_view::selection_rect(view);
+        for (const auto& band : dim_bands(canvas, area)) painter.paint_quad(logical(band, scale), kDimColour);
+        if (area) {
+            refresh_area_image(*state, view, *area);
+            if (!state->area_image.is_empty()) painter.paint_image(state->area_image, logical(*area, scale), 1, 1);
+            // The frame lies outside the area, so the area's own pixels show unchanged.
+            const float w = 2.0f / scale;
+            const auto box = logical(*area, scale);
+            painter.paint_quad({{box.origin.x - w, box.origin.y - w}, {box.size.width + 2 * w, box.size.height + 2 * w}},
+                               std::nullopt, {}, ui::Edges::all(w), kFrameColour);
+            for (const auto& handle : handle_boxes(*area, static_cast<std::uint32_t>(8 * scale))) {
+                painter.paint_quad(logical(handle, scale), kFrameColour);
+            }
+            // The size text stands where the selection bar goes, clear of the toolbar.
+            capture_view::SelectionBarInput bar;
+            bar.selection = *area;
+            const auto screen = capture_view::screen_index_at(view, view.pointer_position).value_or(view.screen_index);
+            bar.screen = screen < view.screens.size() ? view.screens[screen] : canvas;
+            bar.scale = scale;
+            for (const auto& button : stand_in_toolbar(view)) {
+                bar.obstacles.push_back({button.bounds.origin.x, button.bounds.origin.y, button.bounds.size.width,
+                                         button.bounds.size.height});
+            }
+            const auto text = fmt::format("{} × {}", area->width, area->height);
+            ui::TextStyle style;
+            style.size = 13;
+            bar.size_text_width = ui::measure_text(text, style, std::nullopt).width;
+            const auto layout = capture_view::layout_selection_bar(bar);
+            paint_label(painter, text, {layout.bar.x, layout.bar.y + (layout.bar.height - 24) / 2});
+        } else if (view.hover_target) {
+            const float w = 2.0f / scale;
+            painter.paint_quad(logical(*view.hover_target, scale), std::nullopt, {}, ui::Edges::all(w), kFrameColour);
+        }
+        for (const auto& button : stand_in_toolbar(view)) {
+            painter.paint_quad(button.bounds, button.active ? kFrameColour : ui::Rgba{40, 40, 40, 235});
+            ui::TextStyle style;
+            style.size = 16;
+            style.color = ui::rgb(0xFFFFFF);
+            style.no_wrap = true;
+            const auto size = ui::measure_text(button.label, style, std::nullopt);
+            const ui::Point at{button.bounds.origin.x + (button.bounds.size.width - size.width) / 2,
+                               button.bounds.origin.y + (button.bounds.size.height - size.height) / 2};
+            ui::paint_text(painter.qpainter(), button.label, style, {at, size});
+        }
+        if (!view.status_message.empty()) {
+            const float x = static_cast<float>(canvas.width) / scale / 2 - 160;
+            paint_label(painter, view.status_message, {std::max(x, 8.0f), static_cast<float>(canvas.height) / scale - 48});
+        }
+    };
+}
+
+}  // namespace brivanta::capture_window

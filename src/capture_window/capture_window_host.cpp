@@ -1,0 +1,135 @@
+#include "capture_window/capture_window_host.hpp"
+
+#include "capture/capture_mode.hpp"
+#include "capture/last_region.hpp"
+#include "capture/session_lock.hpp"
+#include "capture_view/initial_area.hpp"
+#include "capture_window/capture_window_root.hpp"
+#include "selection_finish/style.hpp"
+#include "settings/selection_style_store.hpp"
+#include "ui/app.hpp"
+
+namespace brivanta::capture_window {
+
+namespace {
+
+image::PixelRect relative_to(const core::DesktopRect& desktop, const core::DesktopRect& rect) {
+    return {static_cast<std::uint32_t>(rect.x - desktop.x), static_cast<std::uint32_t>(rect.y - desktop.y), rect.width,
+            rect.height};
+}
+
+// The capture's cursor as an overlay in canvas pixels: its image placed at the hot spot.
+std::optional<capture_view::CursorOverlay> cursor_overlay_of(const capture::PreparedCapture& prepared,
+                                                             const core::DesktopRect& desktop) {
+    if (!prepared.cursor) return std::nullopt;
+    const auto& cursor = prepared.cursor->image;
+    if (cursor.width == 0 || cursor.height == 0 || cursor.pixels.size() != std::size_t{cursor.width} * cursor.height * 4) {
+        return std::nullopt;
+    }
+    const std::int64_t x = std::int64_t{prepared.cursor->x} - cursor.hot_x - desktop.x;
+    const std::int64_t y = std::int64_t{prepared.cursor->y} - cursor.hot_y - desktop.y;
+    if (x < 0 || y < 0 || x + cursor.width > desktop.width || y + cursor.height > desktop.height) return std::nullopt;
+    auto image = std::make_shared<image::BgraImage>();
+    image->width = cursor.width;
+    image->height = cursor.height;
+    image->pixels = cursor.pixels;
+    return capture_view::CursorOverlay{std::move(image), {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                                           cursor.width, cursor.height}};
+}
+
+capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, const CaptureWindowServices& services) {
+    const auto& frozen = *input.prepared.frozen;
+    const auto desktop = frozen.bounds;
+    capture_view::CaptureViewInput out;
+    out.source.canvas = {0, 0, desktop.width, desktop.height};
+    for (const auto& screen : frozen.screens) {
+        const auto rect = relative_to(desktop, screen.bounds());
+        out.source.images.push_back({screen.shared_image(), rect});
+        out.screens.push_back(rect);
+    }
+    out.screen_index = input.prepared.current_screen;
+    // The area to start with; the first surface's own selection replaces it at the hand-over.
+    capture_view::InitialAreaRequest initial;
+    initial.recipe = input.quick_action;
+    if (input.active_window.valid) initial.window = input.active_window.rect;
+    initial.desktop = desktop;
+    if (out.screen_index < out.screens.size()) initial.current_screen = out.screens[out.screen_index];
+    if (services.data_dir) {
+        initial.last_region = [&services, desktop]() -> std::optional<image::PixelRect> {
+            return capture::read_last_region(*services.data_dir, desktop);
+        };
+    }
+    out.initial_area = capture_view::initial_capture_area(initial);
+    if (!out.initial_area && input.prepared.initial_selection) {
+        out.initial_area = relative_to(desktop, *input.prepared.initial_selection);
+    }
+    out.session_lock = input.session;
+    out.cursor_overlay = cursor_overlay_of(input.prepared, desktop);
+    out.window_list = std::move(input.prepared.window_targets);
+    out.desktop_origin = {desktop.x, desktop.y};
+    if (services.data_dir) {
+        out.settings = settings::load_settings(services.places);
+        out.finish_style =
+            settings::load_selection_style(*services.data_dir, selection_finish::list_selection_finish_presets()).current;
+    } else {
+        out.settings = settings::default_settings(services.places);
+    }
+    return out;
+}
+
+}  // namespace
+
+core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
+    if (!input.prepared.frozen || input.prepared.frozen->screens.empty()) {
+        return core::Error::internal("截图窗口缺少冻结画面");
+    }
+    // The self-test scenarios drive the window with their own steps, which this program does not
+    // have yet: such a run reaches the hand-over, as far as it goes.
+    if (input.mode != capture::CaptureRunMode::Normal) {
+        if (input.prepared.first_surface) BRIVANTA_TRY_VOID(input.prepared.first_surface->close());
+        return capture::not_built_error({"截图窗口的自检场景尚未构建：自检只运行到快速首屏的交接",
+                                         "The capture window's self-test scenarios are not built yet: the self-test "
+                                         "runs as far as the first surface's hand-over"});
+    }
+    // Once claimed, the first surface no longer gives the session back on a cancel.
+    if (!input.session || !input.session->try_claim()) {
+        if (input.prepared.first_surface) return input.prepared.first_surface->close();
+        return core::ok();
+    }
+    BRIVANTA_TRY(auto app, ui::App::create());
+    const auto desktop = input.prepared.frozen->bounds;
+    auto surface = input.prepared.first_surface;
+    auto view = capture_view::new_capture_view(view_input(input, services_));
+
+    ui::WindowOptions options;
+    options.bounds = {desktop.x, desktop.y, static_cast<std::int32_t>(desktop.width), static_cast<std::int32_t>(desktop.height)};
+    options.kind = ui::WindowKind::overlay;
+    options.title = "截图";
+    options.frameless = true;
+    options.topmost = true;
+    const auto services = services_;
+    auto opened = app->open_window(options, [&view, &services, desktop](ui::Window& window) {
+        return std::make_shared<CaptureWindowRoot>(window, std::move(view), services, desktop);
+    });
+    if (!opened) {
+        if (surface) (void)surface->close();
+        return opened.error();
+    }
+    ui::Window* window = app->window(*opened);
+    // The hand-over needs the window on screen at the surface's rectangle: after its first frame.
+    window->on_next_frame([surface](ui::Window& shown) {
+        auto* root = dynamic_cast<CaptureWindowRoot*>(&shown.root());
+        if (!root) return;
+        if (surface) {
+            root->take_over(*surface);
+        } else {
+            root->activate_without_surface();
+        }
+    });
+    app->run([](ui::App&) {});
+    if (surface) (void)surface->close();
+    input.session->release();
+    return core::ok();
+}
+
+}  // namespace brivanta::capture_window

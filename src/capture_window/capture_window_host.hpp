@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "capture/capture_run.hpp"
+#include "capture_view/pin_handover.hpp"
+#include "grab/capture_switches.hpp"
+#include "settings/preferences.hpp"
+
+// The capture window's side of a capture run: a frameless, topmost window over the exact
+// rectangle of the frozen desktop, taking over from the first surface, driving a `CaptureView`.
+namespace brivanta::capture_window {
+
+// Opens a pin window over the content and calls `report` on the UI thread once the pin showed (or
+// failed). The pin process is another subsystem's; without an opener the pin command says so and
+// the capture is kept.
+using PinOpener = std::function<core::Result<void>(const capture_view::PinHandoffRequest& request,
+                                                   std::function<void(capture_view::PinFirstShowReport)> report)>;
+
+struct CaptureWindowServices {
+    // The data directory (settings, save rules, last region); none when it cannot be resolved.
+    std::optional<std::filesystem::path> data_dir;
+    settings::SettingsPlaces places;
+    grab::CaptureSwitches switches;
+    PinOpener open_pin;
+};
+
+class CaptureWindowRunner final : public capture::CaptureWindowHost {
+public:
+    explicit CaptureWindowRunner(CaptureWindowServices services) : services_(std::move(services)) {}
+    core::Result<void> run(capture::CaptureWindowInput input) override;
+
+private:
+    CaptureWindowServices services_;
+};
+
+}  // namespace brivanta::capture_window

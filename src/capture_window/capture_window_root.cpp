@@ -1,0 +1,273 @@
+#include "capture_window/capture_window_root.hpp"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWindow>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "capture/last_region.hpp"
+#include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_keyboard.hpp"
+#include "capture_view/capture_pointer.hpp"
+#include "capture_view/first_surface_replay.hpp"
+#include "capture_window/stand_in_toolbar.hpp"
+#include "clipboard/clipboard_write.hpp"
+#include "grab/gdi_freeze.hpp"
+#include "save/save_workflow.hpp"
+#include "ui/app.hpp"
+
+namespace brivanta::capture_window {
+
+namespace {
+
+using capture_view::CaptureActionKind;
+
+constexpr char kRootId[] = "capture-view";
+
+ui::Modifiers modifiers_of(const ui::InputEvent& event) {
+    return std::visit(
+        [](const auto& e) -> ui::Modifiers {
+            if constexpr (requires { e.modifiers; }) return e.modifiers;
+            return {};
+        },
+        event);
+}
+
+}  // namespace
+
+CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view,
+                                     const CaptureWindowServices& services, core::DesktopRect desktop)
+    : window_(window), view_(std::move(view)), services_(services), desktop_(desktop), painter_(plain_capture_painter()) {}
+
+ui::Element CaptureWindowRoot::render(ui::Window& window) {
+    view_.scale_factor = window.scale_factor();
+    const auto handler = [this](const ui::InputEvent& event, ui::EventContext& context) {
+        handle_input(event);
+        context.stop_propagation();
+    };
+    return ui::div()
+        .id_as(kRootId)
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .cursor(ui::CursorKind::crosshair)
+        .child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) {
+                   painter_(view_, bounds, painter, view_.scale_factor);
+               })
+                   .w(ui::Length::full())
+                   .h(ui::Length::full()))
+        .on(ui::EventType::mouse_down, handler)
+        .on(ui::EventType::mouse_up, handler)
+        .on(ui::EventType::mouse_move, handler)
+        .on(ui::EventType::scroll_wheel, handler)
+        .on(ui::EventType::key_down, handler)
+        .on(ui::EventType::key_up, handler);
+}
+
+core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) const {
+    const float s = view_.scale_factor;
+    return {static_cast<std::int32_t>(std::lround(logical.x * s)), static_cast<std::int32_t>(std::lround(logical.y * s))};
+}
+
+void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
+    bool changed = false;
+    if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+        if (const auto action = stand_in_toolbar_hit(stand_in_toolbar(view_), down->position);
+            action && down->button == ui::MouseButton::left) {
+            capture_view::dispatch_capture_action(view_, *action, *this);
+            redraw();
+            return;
+        }
+        const capture_view::PointerEvent pointer{canvas_pixel(down->position), down->button, down->click_count,
+                                                 down->modifiers};
+        if (down->button == ui::MouseButton::left) window_.capture_pointer(kRootId);
+        changed = capture_view::capture_view_pointer_down(view_, pointer, *this);
+    } else if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
+        const capture_view::PointerEvent pointer{canvas_pixel(up->position), up->button, up->click_count, up->modifiers};
+        changed = capture_view::capture_view_pointer_up(view_, pointer, *this);
+    } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
+        changed = capture_view::capture_view_pointer_move(view_, canvas_pixel(move->position),
+                                                          move->pressed_button == ui::MouseButton::left);
+    } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
+        changed = capture_view::capture_view_key_down(view_, *key, *this).redraw;
+    } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
+        capture_view::capture_view_key_up(view_, *key_up);
+    }
+    (void)modifiers_of;
+    if (changed) redraw();
+}
+
+capture_view::CaptureWindowIdentity CaptureWindowRoot::identity() const {
+    return {window_.native_window(), static_cast<std::uint32_t>(::getpid()), static_cast<std::uint32_t>(::syscall(SYS_gettid))};
+}
+
+void CaptureWindowRoot::carry_out_early_action(const capture::EarlyAction& action) {
+    using Kind = capture::EarlyAction::Kind;
+    const auto dispatch = [this](CaptureActionKind kind) { capture_view::dispatch_capture_action(view_, {kind}, *this); };
+    switch (action.kind) {
+        case Kind::SelectionAction: dispatch(action.variant == 0 ? CaptureActionKind::Pin : CaptureActionKind::Finish); break;
+        case Kind::MiddleOnWindow:
+        case Kind::MiddleOnTarget:
+            capture_view::set_selection(view_, action.rect);
+            dispatch(CaptureActionKind::Pin);
+            break;
+        case Kind::Confirm:
+            capture_view::set_selection(view_, action.rect);
+            dispatch(CaptureActionKind::Finish);
+            break;
+        case Kind::KeyGesture:
+            dispatch(action.variant == 2 ? CaptureActionKind::ControlText : CaptureActionKind::RecognizeText);
+            break;
+        case Kind::None: break;
+    }
+}
+
+void CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
+    auto early = surface.request_handover(window_.native_window());
+    if (!early) {
+        // The surface could not answer: the window goes on without what it held.
+        (void)surface.close();
+        activate_without_surface();
+        return;
+    }
+    if (early->cancelled) {
+        (void)surface.close();
+        close_window();
+        return;
+    }
+    if (early->selection) capture_view::set_selection(view_, *early->selection);
+    if (const auto index = early->screen_index; index < view_.screens.size()) view_.screen_index = index;
+    view_.pointer_position = early->pointer;
+    auto replay = surface.check_handover(view_.scale_factor);
+    view_.window_activated = true;
+    window_.activate();
+    if (replay) {
+        for (const auto& item : *replay) {
+            if (item.kind != capture::ReplayItem::Kind::Input || view_.closing) continue;
+            capture_view::replay_first_surface_input(view_, item.input, view_.scale_factor,
+                                                     [this](const ui::InputEvent& event) { window_.dispatch_input(event); });
+        }
+    }
+    if (!view_.closing) carry_out_early_action(early->early_action);
+    redraw();
+}
+
+void CaptureWindowRoot::activate_without_surface() {
+    view_.window_activated = true;
+    window_.activate();
+    redraw();
+}
+
+void CaptureWindowRoot::redraw() { window_.refresh(); }
+
+void CaptureWindowRoot::close_window() {
+    view_.closing = true;
+    window_.hide();
+    window_.close();
+    // The app leaves its loop once the window is gone: its close posted the window's removal, and
+    // this comes after it (a window still open refuses the application's quit).
+    ui::App& app = window_.app();
+    ui::post_to_ui([&app] { app.quit(); });
+}
+
+core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
+    BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
+    const clipboard::ClipboardKeeper keeper{nullptr, std::move(owner)};
+    return clipboard::copy_capture_to_clipboard(image, keeper, clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
+}
+
+void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
+    if (!services_.data_dir) return;
+    const capture::RelativeRegion relative{static_cast<std::uint32_t>(region.x - desktop_.x),
+                                           static_cast<std::uint32_t>(region.y - desktop_.y), region.width, region.height};
+    (void)capture::write_last_region(*services_.data_dir, desktop_, relative);
+}
+
+void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
+    // The save panel is its own window; until it exists here both commands save by the stored
+    // save rules.
+    auto places = services_.places;
+    std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image)]() -> core::Result<core::BilingualText> {
+        BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, {}));
+        return save::format_saved_text(outcome.saved_path, outcome.notices);
+    };
+    jobs_.push_back(window_.spawn_background<core::Result<core::BilingualText>>(
+        std::move(work), [this](core::Result<core::BilingualText> outcome, ui::Window&) {
+            capture_view::capture_save_finished(view_, outcome, *this);
+        }));
+}
+
+void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
+    window_.hide();
+    const auto switches = services_.switches;
+    const auto cancel = job.cancel;
+    std::function<core::Result<capture_view::RefreshedCapture>()> work =
+        [switches, cancel]() -> core::Result<capture_view::RefreshedCapture> {
+        if (cancel->load()) return core::Error::cancelled();
+        // The hide has to reach the screen before the copy: the display's queue is drained and
+        // a compositor gets a frame's time.
+        (void)platform::flush_display();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (cancel->load()) return core::Error::cancelled();
+        BRIVANTA_TRY(auto frozen, grab::freeze_desktop_bgra(switches));
+        capture_view::RefreshedCapture refreshed;
+        refreshed.desktop = frozen.bounds;
+        refreshed.source.canvas = {0, 0, frozen.bounds.width, frozen.bounds.height};
+        for (const auto& screen : frozen.screens) {
+            const image::PixelRect rect{static_cast<std::uint32_t>(screen.bounds().x - frozen.bounds.x),
+                                        static_cast<std::uint32_t>(screen.bounds().y - frozen.bounds.y),
+                                        screen.bounds().width, screen.bounds().height};
+            refreshed.source.images.push_back({screen.shared_image(), rect});
+            refreshed.screens.push_back(rect);
+        }
+        return refreshed;
+    };
+    jobs_.push_back(window_.spawn_background<core::Result<capture_view::RefreshedCapture>>(
+        std::move(work), [this, job](core::Result<capture_view::RefreshedCapture> result, ui::Window&) {
+            capture_view::apply_capture_refresh(view_, std::move(result), job, desktop_, *this);
+        }));
+}
+
+void CaptureWindowRoot::show_again() {
+    window_.show(true);
+    window_.activate();
+}
+
+core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffRequest& request) {
+    if (!services_.open_pin) {
+        return core::Error::unavailable({"贴图窗口尚未构建，截图已保留", "Pin windows are not built yet; the capture is kept"});
+    }
+    pending_pin_ = request;
+    const ui::WindowHandle handle = window_.handle();
+    ui::App& app = window_.app();
+    return services_.open_pin(request, [&app, handle](capture_view::PinFirstShowReport report) {
+        (void)app.update_root<CaptureWindowRoot>(handle, [&report](CaptureWindowRoot& root, ui::Window&) {
+            if (!root.pending_pin_) return;
+            capture_view::finish_capture_pin_handoff(root.view_, root.identity(), *root.pending_pin_, report, root);
+            if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
+        });
+    });
+}
+
+void CaptureWindowRoot::release_pointer_capture() { window_.release_pointer(); }
+
+core::Result<core::Point<std::int32_t>> CaptureWindowRoot::cursor_position() {
+    const QPoint at = QCursor::pos();
+    const double s = window_.scale_factor();
+    return core::Point<std::int32_t>{static_cast<std::int32_t>(std::lround(at.x() * s)),
+                                     static_cast<std::int32_t>(std::lround(at.y() * s))};
+}
+
+core::Result<void> CaptureWindowRoot::move_cursor(core::Point<std::int32_t> point) {
+    const double s = window_.scale_factor();
+    QCursor::setPos(static_cast<int>(std::lround(point.x / s)), static_cast<int>(std::lround(point.y / s)));
+    return core::ok();
+}
+
+bool CaptureWindowRoot::window_focused() { return window_.is_active(); }
+
+}  // namespace brivanta::capture_window

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "capture/first_surface.hpp"
+#include "capture_view/capture_host.hpp"
+#include "capture_view/capture_view.hpp"
+#include "capture_view/pin_handover.hpp"
+#include "capture_window/capture_paint.hpp"
+#include "capture_window/capture_window_host.hpp"
+#include "ui/window.hpp"
+
+// The root view of the capture window: draws the capture view, routes the window's pointer and key
+// input to it, and serves the view's requests (clipboard, saving, refresh, pins, the pointer) over
+// the UI layer.
+namespace brivanta::capture_window {
+
+class CaptureWindowRoot final : public ui::View, public capture_view::CaptureHost {
+public:
+    CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view, const CaptureWindowServices& services,
+                      core::DesktopRect desktop);
+
+    ui::Element render(ui::Window& window) override;
+
+    capture_view::CaptureView& view() { return view_; }
+
+    // Takes over from the first surface once the window is on screen: its selection, its early
+    // finishing action and the input it queued, replayed in order.
+    void take_over(capture::FirstSurfaceControl& surface);
+    // Without a first surface the window is the capture's first interface.
+    void activate_without_surface();
+
+    // capture_view::CaptureHost
+    void redraw() override;
+    void close_window() override;
+    core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override;
+    void remember_last_region(const core::DesktopRect& region) override;
+    void start_save(image::BgraImage image, bool with_panel) override;
+    void start_refresh(const capture_view::RefreshJob& job) override;
+    void show_again() override;
+    core::Result<void> open_pin(const capture_view::PinHandoffRequest& request) override;
+    void release_pointer_capture() override;
+    core::Result<core::Point<std::int32_t>> cursor_position() override;
+    core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
+    bool window_focused() override;
+
+private:
+    core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
+    void handle_input(const ui::InputEvent& event);
+    void carry_out_early_action(const capture::EarlyAction& action);
+    capture_view::CaptureWindowIdentity identity() const;
+
+    ui::Window& window_;
+    capture_view::CaptureView view_;
+    CaptureWindowServices services_;
+    core::DesktopRect desktop_;
+    CapturePainter painter_;
+    std::vector<ui::Task> jobs_;
+    std::optional<capture_view::PinHandoffRequest> pending_pin_;
+};
+
+}  // namespace brivanta::capture_window

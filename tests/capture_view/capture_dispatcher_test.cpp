@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/pin_handover.hpp"
+#include "support/temp_data_dir.hpp"
+#include "view_fixture.hpp"
+
+namespace brivanta::capture_view {
+namespace {
+
+using Kind = CaptureActionKind;
+using testing::pattern_view;
+using testing::RecordingHost;
+using testing::shows_pattern;
+
+TEST(CaptureDispatcher, CopyPutsTheAreaOnTheClipboardAndEndsTheCapture) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view(PixelRect{50, 5, 30, 20});
+    view.session_lock = testing::held_session(folder.path());
+    ASSERT_TRUE(view.session_lock);
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::Copy}, host);
+    ASSERT_TRUE(host.copied);
+    EXPECT_TRUE(shows_pattern(*host.copied, {50, 5, 30, 20}));
+    // Placed where it stood on the desktop, whose origin is (-60, 10).
+    EXPECT_EQ(host.copied_at, (core::DesktopRect{-10, 15, 30, 20}));
+    EXPECT_EQ(host.last_region, (core::DesktopRect{-10, 15, 30, 20}));
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_TRUE(view.session_lock->released());
+    // Nothing runs after the capture ended.
+    dispatch_capture_action(view, {Kind::Copy}, host);
+    EXPECT_EQ(host.closed, 1);
+}
+
+TEST(CaptureDispatcher, RefusalsGoToTheStatusLineAndKeepTheCapture) {
+    auto view = pattern_view();
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::Copy}, host);
+    EXPECT_FALSE(host.copied);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(view.status_message, "请先选择截图范围");
+
+    auto failing = pattern_view(PixelRect{0, 0, 10, 10});
+    host.copy_error = core::Error::io({"剪贴板不可用", "No clipboard"});
+    dispatch_capture_action(failing, {Kind::Copy}, host);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(failing.status_message, "剪贴板不可用");
+}
+
+TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view(PixelRect{1, 2, 3, 4});
+    view.session_lock = testing::held_session(folder.path());
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::QuickSave}, host);
+    ASSERT_TRUE(host.saved);
+    EXPECT_FALSE(host.save_panel);
+    EXPECT_TRUE(shows_pattern(*host.saved, {1, 2, 3, 4}));
+    EXPECT_TRUE(view.save_busy);
+    EXPECT_EQ(view.status_message, "正在快速保存…");
+    dispatch_capture_action(view, {Kind::Cancel}, host);
+    EXPECT_EQ(host.closed, 0);  // dropped while the save runs
+
+    capture_save_finished(view, core::Error::io({"磁盘已满", "Disk full"}), host);
+    EXPECT_FALSE(view.save_busy);
+    EXPECT_EQ(view.status_message, "磁盘已满");
+    EXPECT_EQ(host.closed, 0);
+
+    dispatch_capture_action(view, {Kind::Save}, host);
+    EXPECT_TRUE(host.save_panel);
+    capture_save_finished(view, core::BilingualText{"已保存：/tmp/a.png", "Saved: /tmp/a.png"}, host);
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_EQ(view.status_message, "已保存：/tmp/a.png");
+}
+
+TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view(PixelRect{5, 5, 20, 20});
+    view.session_lock = testing::held_session(folder.path());
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::Refresh}, host);
+    ASSERT_EQ(host.refreshes.size(), 1u);
+    EXPECT_EQ(view.status_message, "正在刷新截图…");
+    // F5 again and every other action are dropped while it runs.
+    dispatch_capture_action(view, {Kind::Refresh}, host);
+    dispatch_capture_action(view, {Kind::Copy}, host);
+    EXPECT_EQ(host.refreshes.size(), 1u);
+    EXPECT_FALSE(host.copied);
+
+    // A new freeze: the second screen turned black.
+    RefreshedCapture fresh;
+    fresh.source.canvas = {0, 0, 100, 40};
+    auto black = std::make_shared<image::BgraImage>(*testing::pattern_screen(60, 40, 40));
+    for (std::size_t i = 0; i < black->pixels.size(); i += 4) black->pixels[i] = black->pixels[i + 1] = black->pixels[i + 2] = 0;
+    fresh.source.images = {view.source.images[0], {black, {60, 0, 40, 40}}};
+    fresh.screens = view.screens;
+    const core::DesktopRect desktop{-60, 10, 100, 40};
+    fresh.desktop = desktop;
+
+    RefreshJob stale{std::make_shared<std::atomic<bool>>(false)};
+    apply_capture_refresh(view, fresh, stale, desktop, host);
+    EXPECT_TRUE(view.refresh_job);  // not the running job: dropped
+
+    apply_capture_refresh(view, fresh, host.refreshes[0], desktop, host);
+    EXPECT_FALSE(view.refresh_job);
+    EXPECT_EQ(view.status_message, "截图已刷新");
+    EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 20, 20}));
+    EXPECT_EQ(view.source.images[1].image, black);
+
+    // Esc during a refresh cancels it; the capture stays.
+    dispatch_capture_action(view, {Kind::Refresh}, host);
+    dispatch_capture_action(view, {Kind::Cancel}, host);
+    EXPECT_FALSE(view.refresh_job);
+    EXPECT_TRUE(host.refreshes.back().cancel->load());
+    EXPECT_EQ(view.status_message, "刷新已取消，当前截图已保留");
+    EXPECT_EQ(host.closed, 0);
+
+    // A freeze of another layout is not installed.
+    dispatch_capture_action(view, {Kind::Refresh}, host);
+    fresh.desktop = {0, 0, 100, 40};
+    apply_capture_refresh(view, fresh, host.refreshes.back(), desktop, host);
+    EXPECT_EQ(view.status_message, "刷新已取消，当前截图已保留");
+    dispatch_capture_action(view, {Kind::Refresh}, host);
+    apply_capture_refresh(view, core::Error::io({"屏幕不可读", "No screen"}), host.refreshes.back(), desktop, host);
+    EXPECT_EQ(view.status_message, "刷新失败，当前截图已保留：屏幕不可读");
+}
+
+TEST(CaptureDispatcher, AreaActionsAndSwitches) {
+    auto view = pattern_view();
+    RecordingHost host;
+    view.pointer_position = {70, 20};
+    dispatch_capture_action(view, {Kind::SelectCurrentScreen}, host);
+    EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));
+    dispatch_capture_action(view, {Kind::SelectAll}, host);
+    EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
+    dispatch_capture_action(view, {Kind::Reselect}, host);
+    EXPECT_FALSE(selection_rect(view));
+
+    dispatch_capture_action(view, {Kind::ToggleMousePointer}, host);
+    EXPECT_TRUE(view.include_cursor);
+    EXPECT_EQ(view.status_message, "开始截图时没有可绘制的鼠标指针");
+    dispatch_capture_action(view, {Kind::ToggleHelp}, host);
+    EXPECT_EQ(view.open_popup, 13);
+    dispatch_capture_action(view, {Kind::SelectTool, static_cast<std::uint8_t>(annotation::Tool::Arrow)}, host);
+    EXPECT_EQ(view.editor.tool, annotation::Tool::Arrow);
+    EXPECT_EQ(view.open_popup, 0);
+}
+
+TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view(PixelRect{10, 10, 20, 10});
+    view.session_lock = testing::held_session(folder.path());
+    RecordingHost host;
+    const CaptureWindowIdentity window{0x1234, 10, 11};
+    hand_capture_to_pin(view, window, host);
+    ASSERT_EQ(host.pins.size(), 1u);
+    const auto& content = host.pins[0].content;
+    EXPECT_EQ(content.area, (core::DesktopRect{-50, 20, 20, 10}));
+    EXPECT_TRUE(shows_pattern(content.pixels, {10, 10, 20, 10}));
+    EXPECT_TRUE(shows_pattern(content.rendered, {10, 10, 20, 10}));
+    EXPECT_TRUE(view.handoff_in_progress);
+    // A second pin command while the first waits does nothing, and the capture stays.
+    hand_capture_to_pin(view, window, host);
+    EXPECT_EQ(host.pins.size(), 1u);
+    EXPECT_EQ(host.closed, 0);
+
+    PinFirstShowReport failed;
+    failed.failure = "窗口创建失败";
+    EXPECT_FALSE(finish_capture_pin_handoff(view, window, host.pins[0], failed, host));
+    EXPECT_FALSE(view.handoff_in_progress);
+    EXPECT_EQ(view.status_message, "贴图创建失败：窗口创建失败；截图已保留。");
+
+    hand_capture_to_pin(view, window, host);
+    ASSERT_EQ(host.pins.size(), 2u);
+    // A report for another window (the capture window changed) is not accepted.
+    EXPECT_FALSE(finish_capture_pin_handoff(view, {0x999, 10, 11}, host.pins[1], {}, host));
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_TRUE(finish_capture_pin_handoff(view, window, host.pins[1], {}, host));
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_TRUE(view.session_lock->released());
+
+    auto refused = pattern_view(PixelRect{10, 10, 20, 10});
+    RecordingHost refusing;
+    refusing.pin_error = core::Error::unavailable({"贴图窗口尚未构建，截图已保留", "Pin windows are not built yet; the capture is kept"});
+    hand_capture_to_pin(refused, window, refusing);
+    EXPECT_FALSE(refused.handoff_in_progress);
+    EXPECT_EQ(refused.status_message, "贴图窗口尚未构建，截图已保留");
+}
+
+}  // namespace
+}  // namespace brivanta::capture_view

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "capture_view/capture_keyboard.hpp"
+#include "capture_view/first_surface_replay.hpp"
+#include "capture_view/screen_keys.hpp"
+#include "support/temp_data_dir.hpp"
+#include "view_fixture.hpp"
+
+namespace brivanta::capture_view {
+namespace {
+
+using testing::pattern_view;
+using testing::RecordingHost;
+
+ui::KeyDownEvent key(std::string name, ui::Modifiers modifiers = {}, bool repeat = false) {
+    return {std::move(name), "", modifiers, repeat};
+}
+constexpr ui::Modifiers kCtrl{.control = true};
+constexpr ui::Modifiers kShift{.shift = true};
+constexpr ui::Modifiers kAlt{.alt = true};
+
+TEST(CaptureKeyboard, EnterFinishesOnceAndEscapeCancels) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    view.session_lock = testing::held_session(folder.path());
+    RecordingHost host;
+    // A held Enter never finishes: its repeats are swallowed.
+    EXPECT_TRUE(capture_view_key_down(view, key("enter", {}, true), host).consumed);
+    EXPECT_FALSE(host.copied);
+    capture_view_key_down(view, key("enter"), host);
+    EXPECT_TRUE(host.copied);
+    EXPECT_EQ(host.closed, 1);
+
+    auto other = pattern_view();
+    RecordingHost second;
+    capture_view_key_down(other, key("escape", kShift), second);  // Escape with a modifier: swallowed
+    EXPECT_EQ(second.closed, 0);
+    other.open_popup = 13;
+    capture_view_key_down(other, key("escape"), second);  // closes the popup first
+    EXPECT_EQ(other.open_popup, 0);
+    EXPECT_EQ(second.closed, 0);
+    capture_view_key_down(other, key("escape"), second);
+    EXPECT_EQ(second.closed, 1);
+}
+
+TEST(CaptureKeyboard, ArrowKeysMoveAndAltArrowsResizeTheArea) {
+    struct Case {
+        const char* name;
+        ui::KeyDownEvent key;
+        PixelRect want;
+    };
+    const Case cases[] = {
+        {"right", key("right"), {21, 10, 30, 20}},
+        {"shift up", key("up", kShift), {20, 0, 30, 20}},
+        {"shift left", key("left", kShift), {10, 10, 30, 20}},
+        {"alt right grows", key("right", kAlt), {20, 10, 31, 20}},
+        {"alt shift down grows to the edge", key("down", {.alt = true, .shift = true}), {20, 10, 30, 30}},
+        {"ctrl does nothing", key("right", kCtrl), {20, 10, 30, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(PixelRect{20, 10, 30, 20});
+        RecordingHost host;
+        capture_view_key_down(view, c.key, host);
+        EXPECT_EQ(selection_rect(view), c.want);
+    }
+    auto edge = pattern_view(PixelRect{70, 30, 30, 10});
+    RecordingHost host;
+    capture_view_key_down(edge, key("right", kShift), host);
+    capture_view_key_down(edge, key("down"), host);
+    EXPECT_EQ(selection_rect(edge), (PixelRect{70, 30, 30, 10}));  // stops at the canvas edges
+    capture_view_key_down(edge, key("left", kAlt), host);
+    EXPECT_EQ(selection_rect(edge), (PixelRect{70, 30, 29, 10}));
+}
+
+TEST(CaptureKeyboard, ToolShortcutsAndUndoRedo) {
+    using annotation::Tool;
+    EXPECT_EQ(tool_for_shortcut_key(key("e"), false), Tool::PixelEraser);
+    EXPECT_EQ(tool_for_shortcut_key(key("e", kShift), false), Tool::Eraser);
+    EXPECT_EQ(tool_for_shortcut_key(key("o"), true), Tool::Lasso);
+    EXPECT_FALSE(tool_for_shortcut_key(key("o"), false));
+    EXPECT_FALSE(tool_for_shortcut_key(key("v", kCtrl), true));
+    EXPECT_FALSE(tool_for_shortcut_key(key("m", kShift), true));
+
+    auto view = pattern_view(PixelRect{0, 0, 50, 30});
+    RecordingHost host;
+    capture_view_key_down(view, key("h"), host);
+    EXPECT_EQ(view.editor.tool, Tool::Highlighter);
+    capture_view_key_down(view, key("0"), host);
+    EXPECT_EQ(view.editor.tool, Tool::Edit);
+    capture_view_key_down(view, key("0"), host);
+    EXPECT_EQ(view.editor.tool, Tool::Crop);
+
+    auto object = annotation::new_annotation_object(Tool::Rectangle, {2, 2}, annotation::tool_default_style(Tool::Rectangle));
+    annotation::annotation_push_point(object, {20, 20});
+    annotation::editor_insert_object(view.editor, object);
+    ASSERT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
+    capture_view_key_down(view, key("z", kCtrl), host);
+    EXPECT_TRUE(annotation::document_objects(view.editor.document).empty());
+    capture_view_key_down(view, key("y", kCtrl), host);
+    EXPECT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
+    capture_view_key_down(view, key("z", {.control = true, .shift = true}), host);
+    EXPECT_EQ(annotation::document_objects(view.editor.document).size(), 1u);  // Ctrl+Shift+Z redoes: nothing to redo
+}
+
+TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view();
+    view.session_lock = testing::held_session(folder.path());
+    RecordingHost host;
+    host.cursor = {-40, 30};  // global: canvas (20, 20), on the first screen
+    view.pointer_position = {20, 20};
+    for (bool repeat : {false, true, true, true}) {
+        EXPECT_TRUE(capture_view_key_down(view, key("d", {}, repeat), host).consumed);
+    }
+    const std::vector<core::Point<std::int32_t>> want = {{-39, 30}, {-38, 30}, {-36, 30}, {-34, 30}};
+    EXPECT_EQ(host.moves, want);
+    // Once an area exists W, A, S, D are free for other keys again.
+    set_selection(view, PixelRect{0, 0, 10, 10});
+    host.moves.clear();
+    capture_view_key_down(view, key("d"), host);
+    EXPECT_TRUE(host.moves.empty());
+    // A replayed nudge key moved the pointer on the first surface already.
+    set_selection(view, std::nullopt);
+    view.replay.nudge_key = true;
+    capture_view_key_down(view, key("d"), host);
+    EXPECT_TRUE(host.moves.empty());
+}
+
+TEST(ScreenKeys, KindsAndTargets) {
+    struct Case {
+        ui::KeyDownEvent key;
+        bool selection;
+        ScreenKeyKind want;
+    };
+    const Case cases[] = {
+        {key("a", {.control = true, .shift = true}), false, ScreenKeyKind::StartScreen},
+        {key("a", kCtrl), false, ScreenKeyKind::None},
+        {key("a", kAlt), false, ScreenKeyKind::UnderPointer},
+        {key("a", {.alt = true, .shift = true}), false, ScreenKeyKind::None},
+        {key("a"), true, ScreenKeyKind::Swallowed},
+        {key("a", kShift), false, ScreenKeyKind::None},
+        {key("a", {.alt = true, .platform = true}), false, ScreenKeyKind::None},
+        {key("b", kAlt), false, ScreenKeyKind::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(select_screen_key_kind(c.key, true, c.selection), c.want);
+    EXPECT_EQ(select_screen_key_kind(key("a", kAlt), false, false), ScreenKeyKind::None);
+
+    const std::vector<PixelRect> screens = {{0, 0, 60, 40}, {60, 0, 40, 40}};
+    const PixelRect canvas{0, 0, 100, 40};
+    EXPECT_EQ(find_screen_selection_target(ScreenKeyKind::UnderPointer, screens, 0, canvas, {60, 0}), 1u);
+    EXPECT_EQ(find_screen_selection_target(ScreenKeyKind::UnderPointer, screens, 0, canvas, {59, 39}), 0u);
+    EXPECT_FALSE(find_screen_selection_target(ScreenKeyKind::UnderPointer, screens, 0, canvas, {100, 0}));
+    EXPECT_EQ(find_screen_selection_target(ScreenKeyKind::StartScreen, screens, 1, canvas, {0, 0}), 1u);
+    EXPECT_FALSE(find_screen_selection_target(ScreenKeyKind::StartScreen, screens, 2, canvas, {0, 0}));
+}
+
+TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view();
+    view.session_lock = testing::held_session(folder.path());
+    view.pointer_position = {75, 5};
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, false}));  // a button held: nothing
+    EXPECT_FALSE(selection_rect(view));
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, true}));
+    EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));
+    EXPECT_EQ(view.screen_index, 1u);
+    EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), {true, true}));
+    EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));  // the start screen is now the second
+    view.status_message = "kept";
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, true}));
+    EXPECT_EQ(view.status_message, "kept");  // nothing changed
+}
+
+TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    capture::ReplayInput enter;
+    enter.kind = capture::ReplayInput::Kind::KeyDown;
+    enter.keystroke.key = "Enter";
+    std::vector<ReplayMarks> seen;
+    std::vector<std::string> keys;
+    const auto dispatch = [&](const ui::InputEvent& event) {
+        seen.push_back(view.replay);
+        keys.push_back(std::get<ui::KeyDownEvent>(event).key);
+    };
+    replay_first_surface_input(view, enter, 1.0f, dispatch);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].enter);
+    EXPECT_TRUE(seen[0].dispatching);
+    EXPECT_EQ(keys[0], "enter");
+    EXPECT_FALSE(view.replay.any());
+
+    // An Enter the first surface acted on is not replayed, and leaves no mark behind.
+    enter.taken_over = true;
+    replay_first_surface_input(view, enter, 1.0f, dispatch);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(view.replay.any());
+
+    capture::ReplayInput arrow;
+    arrow.kind = capture::ReplayInput::Kind::KeyDown;
+    arrow.keystroke.key = "right";
+    replay_first_surface_input(view, arrow, 1.0f, dispatch);
+    EXPECT_TRUE(seen.back().nudge_key);
+    EXPECT_FALSE(seen.back().enter);
+
+    capture::ReplayInput press;
+    press.kind = capture::ReplayInput::Kind::PointerDown;
+    press.button = capture::ReplayInput::Button::Left;
+    press.x = 10.5f;
+    press.y = 4;
+    press.received_qpc = 77;
+    std::optional<FirstSurfacePress> pressed;
+    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press; });
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(pressed->pixel, (core::Point<std::int32_t>{21, 8}));
+    EXPECT_EQ(pressed->received_qpc, 77);
+    EXPECT_FALSE(view.replay.first_surface_press);
+
+    capture::ReplayInput control_text;
+    control_text.kind = capture::ReplayInput::Kind::KeyDown;
+    control_text.keystroke.key = "C";
+    control_text.modifiers.shift = true;
+    EXPECT_TRUE(is_control_text_key(control_text));
+    control_text.modifiers.control = true;
+    EXPECT_FALSE(is_control_text_key(control_text));
+}
+
+}  // namespace
+}  // namespace brivanta::capture_view

@@ -1,0 +1,131 @@
+#pragma once
+
+// A capture view over two small frozen screens side by side (60 × 40 and 40 × 40, the second
+// starting at x 60) whose pixels are an asymmetric pattern, and a host that records what the view
+// asks of its window.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "capture/session_lock.hpp"
+#include "capture_view/capture_host.hpp"
+#include "capture_view/capture_view.hpp"
+#include "capture_view/pin_handover.hpp"
+#include "settings/preferences.hpp"
+
+namespace brivanta::capture_view::testing {
+
+inline std::uint8_t pattern_channel(std::uint32_t x, std::uint32_t y, int channel) {
+    switch (channel) {
+    case 0: return static_cast<std::uint8_t>(x * 3 + 1);
+    case 1: return static_cast<std::uint8_t>(y * 5 + 2);
+    default: return static_cast<std::uint8_t>((x * 7 + y * 11) % 251);
+    }
+}
+
+inline std::shared_ptr<const image::BgraImage> pattern_screen(std::uint32_t left, std::uint32_t width, std::uint32_t height) {
+    auto image = std::make_shared<image::BgraImage>();
+    image->width = width;
+    image->height = height;
+    image->pixels.resize(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            auto* p = &image->pixels[(std::size_t{y} * width + x) * 4];
+            for (int c = 0; c < 3; ++c) p[c] = pattern_channel(left + x, y, c);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+// The capture session, held in `folder` (a test's own runtime folder).
+inline std::shared_ptr<capture::CaptureSessionLock> held_session(const std::filesystem::path& folder) {
+    auto session = capture::acquire_capture_session(folder);
+    return session ? *session : nullptr;
+}
+
+inline CaptureView pattern_view(std::optional<PixelRect> area = std::nullopt) {
+    CaptureViewInput input;
+    input.source.canvas = {0, 0, 100, 40};
+    input.source.images = {{pattern_screen(0, 60, 40), {0, 0, 60, 40}}, {pattern_screen(60, 40, 40), {60, 0, 40, 40}}};
+    input.screens = {{0, 0, 60, 40}, {60, 0, 40, 40}};
+    input.initial_area = area;
+    input.settings = settings::default_settings({});
+    input.desktop_origin = {-60, 10};
+    auto view = new_capture_view(std::move(input));
+    view.window_activated = true;
+    return view;
+}
+
+// Records every request of the view.
+class RecordingHost final : public CaptureHost {
+public:
+    void redraw() override { ++redraws; }
+    void close_window() override { ++closed; }
+    core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override {
+        copied = image;
+        copied_at = placement;
+        if (copy_error) return *copy_error;
+        return core::ok();
+    }
+    void remember_last_region(const core::DesktopRect& region) override { last_region = region; }
+    void start_save(image::BgraImage image, bool with_panel) override {
+        saved = std::move(image);
+        save_panel = with_panel;
+    }
+    void start_refresh(const RefreshJob& job) override { refreshes.push_back(job); }
+    void show_again() override { ++shown_again; }
+    core::Result<void> open_pin(const PinHandoffRequest& request) override {
+        pins.push_back(request);
+        if (pin_error) return *pin_error;
+        return core::ok();
+    }
+    void release_pointer_capture() override {}
+    core::Result<core::Point<std::int32_t>> cursor_position() override { return cursor; }
+    core::Result<void> move_cursor(core::Point<std::int32_t> point) override {
+        cursor = point;
+        moves.push_back(point);
+        return core::ok();
+    }
+    bool window_focused() override { return focused; }
+
+    int redraws = 0;
+    int closed = 0;
+    int shown_again = 0;
+    std::optional<image::BgraImage> copied;
+    core::DesktopRect copied_at;
+    std::optional<core::Error> copy_error;
+    std::optional<core::DesktopRect> last_region;
+    std::optional<image::BgraImage> saved;
+    bool save_panel = false;
+    std::vector<RefreshJob> refreshes;
+    std::vector<PinHandoffRequest> pins;
+    std::optional<core::Error> pin_error;
+    core::Point<std::int32_t> cursor;
+    std::vector<core::Point<std::int32_t>> moves;
+    bool focused = true;
+};
+
+// True when `image` shows the pattern of the canvas rectangle `rect`.
+inline ::testing::AssertionResult shows_pattern(const image::BgraImage& image, const PixelRect& rect) {
+    if (image.width != rect.width || image.height != rect.height) {
+        return ::testing::AssertionFailure() << "size " << image.width << "×" << image.height;
+    }
+    for (std::uint32_t y = 0; y < rect.height; ++y) {
+        for (std::uint32_t x = 0; x < rect.width; ++x) {
+            const auto* p = &image.pixels[(std::size_t{y} * rect.width + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                if (p[c] != pattern_channel(rect.x + x, rect.y + y, c)) {
+                    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " channel " << c;
+                }
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace brivanta::capture_view::testing
