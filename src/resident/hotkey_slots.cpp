@@ -91,7 +91,7 @@ std::optional<HotkeyRegistration> command_hotkey_registration(const settings::Se
 }
 
 std::uint64_t hotkey_lparam(const HotkeyRegistration& registration) {
-    return (static_cast<std::uint64_t>(registration.key & 0xFFFF) << 16) | (registration.modifiers & 0xFFFF);
+    return (static_cast<std::uint64_t>(registration.key & 0xFFFF) << 16) | (registration.modifiers & 0xF);
 }
 
 bool slot_matches(const HotkeySlot& slot, std::uint64_t wparam, std::uint64_t lparam) {
