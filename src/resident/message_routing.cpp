@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <fmt/format.h>
 
 #include "core/time.hpp"
@@ -11,6 +12,7 @@
 #include "resident/capture_dispatch.hpp"
 #include "resident/hotkey_registration.hpp"
 #include "resident/mailbox.hpp"
+#include "resident/pin_session_check.hpp"
 #include "resident/resident_action.hpp"
 #include "resident/tray_icon.hpp"
 #include "settings/quick_action_recipe.hpp"
@@ -44,6 +46,31 @@ void run_command(ResidentState& state, AppCommand command) {
     }
 }
 
+// The check reads the pin database on its own thread and reports back through the queue.
+void start_pin_session_check(ResidentState& state) {
+    state.pin_check_state = 2;
+    state.pin_check_thread = core::NamedThread("brivanta-pin-restore-check", [&state, data_dir = state.data_dir](core::CancelToken) {
+        auto needed = startup_restore_needed(data_dir);
+        if (!needed) {
+            std::fprintf(stderr, "贴图工作区后台准备或恢复条件检查失败：%s\n", needed.error().message().zh.c_str());
+        }
+        const std::uint64_t restore = needed && *needed ? 1 : 0;
+        QMetaObject::invokeMethod(state.anchor.get(),
+                                  [&state, restore] { post_message(state, {kPinSessionChecked, restore, 0}); },
+                                  Qt::QueuedConnection);
+        return core::Result<void>{};
+    });
+}
+
+void pin_session_checked(ResidentState& state, std::uint64_t restore) {
+    if (state.pin_check_state != 2) return;
+    state.pin_check_state = 3;
+    if (restore != 1) return;
+    if (auto started = launch_studio(state, {"--pin-session-restore"}); !started) {
+        std::fprintf(stderr, "贴图会话恢复启动失败：%s\n", started.error().message().zh.c_str());
+    }
+}
+
 void smoke_step(ResidentState& state) {
     if (!state.watched) return;
     auto status = state.watched->process.wait(0);
@@ -62,8 +89,8 @@ void handle_timer(ResidentState& state, std::uint64_t id) {
     switch (id) {
         case kTimerCaptureHealth: return capture_health_tick(state);
         case kTimerPinSessionCheck:
-            // The pin workspace check has nothing to reopen before pin processes exist.
-            if (state.pin_check_state == 1) state.pin_check_state = 3;
+            if (state.timers[kTimerPinSessionCheck]) state.timers[kTimerPinSessionCheck]->stop();
+            if (state.pin_check_state == 1) start_pin_session_check(state);
             return;
         case kTimerIdleProbe:
             if (state.run.idle_probe) {
@@ -167,6 +194,7 @@ void handle(ResidentState& state, ResidentMessage message) {
         case kFirstSurfaceShown: return first_surface_notice(state, static_cast<std::uint32_t>(message.wparam));
         case kQuickToast: return show_quick_toasts(state);
         case kTimer: return handle_timer(state, message.wparam);
+        case kPinSessionChecked: return pin_session_checked(state, message.wparam);
         default: return;
     }
 }
@@ -205,7 +233,7 @@ bool take_copy_data(ResidentState& state, const CopyData& data) {
 
 void post_message(ResidentState& state, const ResidentMessage& message) {
     state.queue.push_back(message);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&state] { drain(state); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(state.anchor.get(), [&state] { drain(state); }, Qt::QueuedConnection);
 }
 
 void leave_loop(ResidentState& state, std::optional<core::Error> error) {

@@ -13,8 +13,10 @@
 #include "capture/capture_failure.hpp"
 #include "core/data_directory.hpp"
 #include "core/time.hpp"
+#include "platform/autostart_entry.hpp"
 #include "platform/runtime_dir.hpp"
 #include "platform/window_lookup.hpp"
+#include "resident/autostart_check.hpp"
 #include "resident/capture_dispatch.hpp"
 #include "resident/hotkey_registration.hpp"
 #include "resident/mailbox.hpp"
@@ -48,7 +50,7 @@ core::Result<void> hand_over(const ResidentState& state) {
 }
 
 void set_timer(ResidentState& state, int id, int period_ms, bool once = false) {
-    auto* timer = new QTimer(QCoreApplication::instance());
+    auto* timer = new QTimer(state.anchor.get());
     timer->setInterval(period_ms);
     timer->setSingleShot(once);
     QObject::connect(timer, &QTimer::timeout, [&state, id] { post_message(state, {kTimer, static_cast<std::uint64_t>(id), 0}); });
@@ -58,13 +60,21 @@ void set_timer(ResidentState& state, int id, int period_ms, bool once = false) {
 
 // The readable descriptors of the window, the mailbox and the hotkeys feed the loop.
 void watch_sources(ResidentState& state) {
-    auto* app = QCoreApplication::instance();
+    auto* app = state.anchor.get();
     auto* window_notifier = new QSocketNotifier(state.window->file_descriptor(), QSocketNotifier::Read, app);
     QObject::connect(window_notifier, &QSocketNotifier::activated, [&state] { take_window_messages(state); });
     auto* mailbox_notifier = new QSocketNotifier(state.mailbox->fd(), QSocketNotifier::Read, app);
     QObject::connect(mailbox_notifier, &QSocketNotifier::activated, [&state] { take_mailbox_packets(state); });
     auto* hotkey_notifier = new QSocketNotifier(state.hotkeys->file_descriptor(), QSocketNotifier::Read, app);
     QObject::connect(hotkey_notifier, &QSocketNotifier::activated, [&state] { take_hotkey_presses(state); });
+}
+
+void check_autostart(const ResidentState& state) {
+    std::error_code ignored;
+    const auto folder = platform::autostart_folder(state.environment);
+    const auto checked = folder ? check_autostart_entry(*folder, std::filesystem::canonical("/proc/self/exe", ignored))
+                                : core::Result<bool>(folder.error());
+    if (!checked) std::fprintf(stderr, "开机启动项检查失败：%s\n", checked.error().message().zh.c_str());
 }
 
 core::Result<void> start_up(ResidentState& state, std::span<const std::string> args) {
@@ -114,6 +124,7 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
         set_timer(state, kTimerPinSessionCheck, 1000, true);
         state.pin_check_state = 1;
     }
+    if (normal) check_autostart(state);
     if (state.run.idle_probe) set_timer(state, kTimerIdleProbe, 400);
     if (state.run.smoke) {
         set_timer(state, kTimerSmoke, 100);
@@ -127,8 +138,9 @@ void shut_down(ResidentState& state) {
     if (!state.window) return;
     auto& windows = platform::window_system();
     (void)windows.set_window_property(state.window->id(), "Brivanta.Resident.Closing", 1);
-    for (auto* timer : state.timers) delete timer;
+    if (state.pin_check_thread.joinable()) state.pin_check_thread.join();
     state.timers = {};
+    state.anchor.reset();
     if (state.standby) {
         if (auto stopped = stop_standby_worker(*state.standby); !stopped) {
             std::fprintf(stderr, "托盘退出时待命 IPC 停止失败：%s\n", stopped.error().message().zh.c_str());
@@ -151,6 +163,9 @@ void shut_down(ResidentState& state) {
 }
 
 }  // namespace
+
+ResidentState::ResidentState() : anchor(std::make_unique<QObject>()) {}
+ResidentState::~ResidentState() = default;
 
 core::Result<void> run_resident_loop(std::span<const std::string> args, const core::Environment& environment,
                                      const ResidentRun& run) {

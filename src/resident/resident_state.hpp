@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/environment.hpp"
+#include "core/named_thread.hpp"
 #include "platform/message_window.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/peer_socket.hpp"
@@ -24,6 +25,7 @@
 #include "settings/preferences.hpp"
 #include "settings/quick_action.hpp"
 
+class QObject;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -74,6 +76,9 @@ struct ResidentState {
     std::vector<QuickActionHotkeySlot> quick_slots;
     std::vector<settings::QuickAction> quick_actions;
 
+    // Parent of the loop's notifiers and timers and target of its queued calls: deleting it at
+    // shutdown drops whatever would still reach the state.
+    std::unique_ptr<QObject> anchor;
     std::unique_ptr<QSystemTrayIcon> tray;
 
     bool standby_enabled = false;
@@ -83,6 +88,7 @@ struct ResidentState {
     std::vector<platform::Process> started;
     std::optional<Clock::time_point> last_no_pins_notice;
     int pin_check_state = 0;
+    core::NamedThread pin_check_thread;
 
     std::deque<TrayRequest> tray_requests;
     std::deque<QuickToastRequest> toasts;
@@ -95,6 +101,9 @@ struct ResidentState {
     bool leaving = false;
     std::optional<core::Error> loop_error;
     std::array<QTimer*, 16> timers{};
+
+    ResidentState();
+    ~ResidentState();
 };
 
 }  // namespace brivanta::resident
