@@ -6,7 +6,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <QObject>
+
 #include "resident/hotkey_status.hpp"
+#include "resident/message_routing.hpp"
 #include "resident/tray_icon.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/preferences.hpp"
@@ -30,6 +33,18 @@ std::string name_of(AppCommand command) { return std::string(settings::command_d
 AppCommand command_at(std::size_t index) { return static_cast<AppCommand>(index); }
 
 std::string error_text(const core::Error& error) { return settings::pick_ui_text_pair(error.message()); }
+
+// The events thread reaches the loop only through queued calls on the state's anchor.
+TriggerSink trigger_sink(ResidentState& state) {
+    QObject* anchor = state.anchor.get();
+    ResidentState* target = &state;
+    return {[anchor, target](std::uint64_t id) {
+                QMetaObject::invokeMethod(anchor, [target, id] { post_message(*target, {kTriggerFired, id, 0}); }, Qt::QueuedConnection);
+            },
+            [anchor, target] {
+                QMetaObject::invokeMethod(anchor, [target] { post_message(*target, {kListenerNotices, 0, 0}); }, Qt::QueuedConnection);
+            }};
+}
 
 }  // namespace
 
@@ -65,12 +80,17 @@ void register_startup_bindings(ResidentState& state) {
             settings::set_command_mode(state.settings, command, kModeDisabled);
         }
     }
-    // Trigger combinations are not listened for in this build: they stay off and say so.
-    for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
-        const auto command = command_at(i);
-        const auto binding = settings::command_binding(state.settings, command);
-        if (binding && std::holds_alternative<settings::TriggerCombination>(*binding)) {
-            settings::set_command_mode(state.settings, command, kModeDisabled);
+    if (auto listening = update_trigger_listener(state.triggers, state.settings, trigger_sink(state)); !listening) {
+        failed = true;
+        messages.push_back(fmt::format(fmt::runtime(pick_ui_text("键盘／鼠标组合监听启动失败：{}，可使用托盘菜单。",
+                                                                 "Failed to start key/mouse combination listening: {}; use the tray menu.")),
+                                       error_text(listening.error())));
+        for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
+            const auto command = command_at(i);
+            const auto binding = settings::command_binding(state.settings, command);
+            if (binding && std::holds_alternative<settings::TriggerCombination>(*binding)) {
+                settings::set_command_mode(state.settings, command, kModeDisabled);
+            }
         }
     }
     for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
@@ -126,6 +146,26 @@ void reload_bindings(ResidentState& state) {
                                            error_text(updated.error()), remedy));
             settings::copy_command_binding(candidate, command, previous);
             if (!slot.registered) settings::set_command_mode(candidate, command, kModeDisabled);
+            reverted = true;
+        }
+    }
+    if (!reverted || candidate != previous) {
+        if (auto listening = update_trigger_listener(state.triggers, candidate, trigger_sink(state)); !listening) {
+            // The new combinations are refused: the previous ones are kept, as the hotkeys are.
+            for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
+                const auto command = command_at(i);
+                if (settings::active_command_trigger(candidate, command) != settings::active_command_trigger(previous, command)) {
+                    settings::copy_command_binding(candidate, command, previous);
+                    (void)update_hotkey_slot(state.command_slots[i], command_hotkey_registration(candidate, command), *state.hotkeys);
+                }
+            }
+            if (auto restored = update_trigger_listener(state.triggers, candidate, trigger_sink(state)); !restored) {
+                messages.push_back(fmt::format(fmt::runtime(pick_ui_text("恢复组合监听失败：{}", "Failed to restore input listening: {}")),
+                                               error_text(restored.error())));
+            }
+            messages.push_back(fmt::format(fmt::runtime(pick_ui_text("键盘／鼠标组合监听失败（{}），已尝试恢复原绑定。",
+                                                                     "Key/mouse combination listening failed ({}); restoring previous bindings was attempted.")),
+                                           error_text(listening.error())));
             reverted = true;
         }
     }

@@ -1,5 +1,6 @@
 #include "resident/message_routing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -173,6 +174,27 @@ void handle(ResidentState& state, ResidentMessage message) {
             if (const auto* slot = find_quick_action_slot(state.quick_slots, message.wparam, message.lparam)) {
                 return post_message(state, {kActionRequest, action_word(state, slot->quick_code), now_qpc()});
             }
+            return;
+        }
+        case kTriggerFired: {
+            const auto number = message.wparam & 0xFF;
+            if ((message.wparam >> 8) != state.triggers.generation || number < 1 || number > settings::kCommandCount) return;
+            const auto index = static_cast<std::size_t>(number - 1);
+            if (std::ranges::none_of(state.triggers.bindings, [&](const auto& entry) { return entry.first == index; })) return;
+            // X11 has no foreground lock for a synthetic input to lift (release_foreground_lock).
+            const auto command = static_cast<AppCommand>(index);
+            if (const auto kind = request_kind(command)) {
+                return post_message(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
+            }
+            return run_command(state, command);
+        }
+        case kListenerNotices: {
+            const auto notices = take_listener_notices(*state.triggers.notices);
+            if (notices.empty()) return;
+            std::string joined;
+            for (const auto& notice : notices) joined += (joined.empty() ? "" : "；") + notice;
+            show_balloon(state, fmt::format(fmt::runtime(pick_ui_text("键盘／鼠标组合监听：{}", "Key/mouse combination listening: {}")), joined),
+                         true);
             return;
         }
         case kActionRequest: {

@@ -109,6 +109,7 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     for (std::size_t i = 0; i < settings::kCommandCount; ++i) state.command_slots[i] = command_hotkey_slot(i);
     state.standby_enabled = !state.run.idle_probe && !state.run.smoke &&
                             state.environment.capture_standby.value_or("") != "0";
+    state.triggers.xtest_is_physical = state.environment.trigger_xtest.value_or("") == "1";
     state.trace_enabled = state.environment.tray_dispatch_trace.has_value() || state.environment.startup_trace.has_value();
     BRIVANTA_TRY_VOID(add_tray_icon(state));
     register_startup_bindings(state);
@@ -139,6 +140,7 @@ void shut_down(ResidentState& state) {
     auto& windows = platform::window_system();
     (void)windows.set_window_property(state.window->id(), "Brivanta.Resident.Closing", 1);
     if (state.pin_check_thread.joinable()) state.pin_check_thread.join();
+    stop_trigger_listener(state.triggers);
     state.timers = {};
     state.anchor.reset();
     if (state.standby) {

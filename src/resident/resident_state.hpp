@@ -22,6 +22,7 @@
 #include "resident/resident_options.hpp"
 #include "resident/standby_requester.hpp"
 #include "resident/tray_request.hpp"
+#include "resident/trigger_listener.hpp"
 #include "settings/preferences.hpp"
 #include "settings/quick_action.hpp"
 
@@ -75,6 +76,7 @@ struct ResidentState {
     std::array<HotkeySlot, settings::kCommandCount> command_slots;
     std::vector<QuickActionHotkeySlot> quick_slots;
     std::vector<settings::QuickAction> quick_actions;
+    TriggerListenerState triggers;
 
     // Parent of the loop's notifiers and timers and target of its queued calls: deleting it at
     // shutdown drops whatever would still reach the state.

@@ -303,6 +303,21 @@ TEST_F(ResidentFixture, RequestsFromAnotherUserAreRefused) {
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
 }
 
+TEST_F(ResidentFixture, AMouseChordOfTheTriggerSettingsFiresItsCommand) {
+    // Capture bound to "hold the right button, click the left one"; the clipboard pin keeps Ctrl+2.
+    std::ofstream(dir_.path() / "settings.json") << R"({"hotkey": 6, "capture_trigger": "mouse:right + mouse:left"})";
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0", "BRIVANTA_QA_TRIGGER_XTEST=1"});
+    const auto status = read_text(status_file());
+    EXPECT_NE(status.find("ok=true\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("capture.region:6:"), std::string::npos) << status;
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(std::system("xdotool mousemove 400 400 mousedown 3 sleep 0.1 click 1 sleep 0.1 mouseup 3"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    EXPECT_TRUE(launches()[0].starts_with("--region ")) << launches()[0];
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
 // The ready first surface among the root's children (its title and ready property), or "".
 std::string ready_surface() {
     const std::string ids = shell("xwininfo -root -children 2>/dev/null | awk '/快速框选/ {print $1}'");
@@ -330,7 +345,9 @@ TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
     ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
     std::string surface;
     ASSERT_TRUE(eventually([&] { return !(surface = ready_surface()).empty(); }, 15s)) << log();
-    ASSERT_EQ(std::system(("xdotool key --window " + surface + " Escape").c_str()), 0);
+    // Cancel it (when it has not ended already: without a capture window the surface is the
+    // whole capture).
+    (void)std::system(("xdotool key --window " + surface + " Escape 2>/dev/null").c_str());
     // Once the capture has started and ended, a fresh worker waits for the next request.
     std::optional<std::uint64_t> next;
     EXPECT_TRUE(eventually([&] { return (next = ready_standby()).has_value() && *next != *first; }, 30s)) << log();
