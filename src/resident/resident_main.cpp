@@ -33,9 +33,16 @@ int resident_main(int argc, char** argv, const core::Environment& environment) {
     settings::resolve_ui_language_at_start(environment);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    if (auto ran = run_resident_loop(args, environment); !ran) {
-        show_error_box(settings::pick_ui_text_pair(ran.error().message()));
+    // The console program's probe and smoke modes (`lumetra-cli --idle-probe`, `--resident-smoke`)
+    // arrive here as the only argument: they answer with the exit status, never with a box.
+    const ResidentRun run{args.size() == 1 && args[0] == "--idle-probe", args.size() == 1 && args[0] == "--resident-smoke"};
+    auto ran = run_resident_loop(args, environment, run);
+    if (run.idle_probe || run.smoke) {
+        if (ran) return 0;
+        std::fprintf(stderr, "%s\n", ran.error().message().zh.c_str());
+        return 1;
     }
+    if (!ran) show_error_box(settings::pick_ui_text_pair(ran.error().message()));
     return 0;
 }
 

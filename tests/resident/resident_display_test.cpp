@@ -140,6 +140,7 @@ protected:
                                  "echo \"$* qpc=${BRIVANTA_STARTUP_REQUEST_QPC:-none}\" >> \"$(dirname \"$0\")/launches.log\"\n"
                                  "case \"$1\" in\n"
                                  "  --capture-standby) exec sleep 60 ;;\n"
+                                 "  --smoke) exit \"${STAND_IN_SMOKE_EXIT:-0}\" ;;\n"
                                  "  --region) [ -n \"$STAND_IN_EXIT\" ] && exit \"$STAND_IN_EXIT\"; exec sleep \"${STAND_IN_SLEEP:-0}\" ;;\n"
                                  "esac\n";
         std::filesystem::permissions(studio, std::filesystem::perms::owner_all);
@@ -316,6 +317,30 @@ TEST_F(ResidentFixture, AMouseChordOfTheTriggerSettingsFiresItsCommand) {
     ASSERT_TRUE(launched(1)) << log();
     EXPECT_TRUE(launches()[0].starts_with("--region ")) << launches()[0];
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+TEST_F(ResidentFixture, TheSmokeRunStartsFiveCapturesAndTheProbeMeasuresOnce) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto smoke = start(lumetra, {"--resident-smoke"});
+    EXPECT_EQ(smoke.wait(30s), 0) << log();
+    const auto lines = log();
+    EXPECT_NE(lines.find(R"({"phase":"resident_before","working_set_mib":)"), std::string::npos) << lines;
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_NE(lines.find(R"({"phase":"resident_after_worker","iteration":)" + std::to_string(i) + ","), std::string::npos) << lines;
+    }
+    EXPECT_EQ(lines.find(R"("iteration":6)"), std::string::npos);
+    ASSERT_EQ(launches().size(), 5u);
+    for (const auto& launch : launches()) EXPECT_TRUE(launch.starts_with("--smoke ")) << launch;
+
+    auto probe = start(lumetra, {"--idle-probe"});
+    EXPECT_EQ(probe.wait(30s), 0) << log();
+    EXPECT_NE(log().find(R"({"phase":"resident_idle","working_set_mib":)"), std::string::npos) << log();
+    EXPECT_EQ(launches().size(), 5u);  // no standby worker in the probe
+
+    // A failing worker ends the smoke run with its error and no further line.
+    auto failing = start(lumetra, {"--resident-smoke"}, {"STAND_IN_SMOKE_EXIT=1"});
+    EXPECT_EQ(failing.wait(30s), 1) << log();
+    EXPECT_NE(log().find("Studio 截图工作进程测试失败"), std::string::npos) << log();
 }
 
 // The ready first surface among the root's children (its title and ready property), or "".
