@@ -11,6 +11,7 @@
 #include "core/time.hpp"
 #include "platform/process_stats.hpp"
 #include "resident/capture_dispatch.hpp"
+#include "resident/hotkey_recording.hpp"
 #include "resident/hotkey_registration.hpp"
 #include "resident/mailbox.hpp"
 #include "resident/pin_session_check.hpp"
@@ -89,6 +90,7 @@ void smoke_step(ResidentState& state) {
 void handle_timer(ResidentState& state, std::uint64_t id) {
     switch (id) {
         case kTimerCaptureHealth: return capture_health_tick(state);
+        case kTimerRecordingWatchdog: return recording_watchdog(state);
         case kTimerPinSessionCheck:
             if (state.timers[kTimerPinSessionCheck]) state.timers[kTimerPinSessionCheck]->stop();
             if (state.pin_check_state == 1) start_pin_session_check(state);
@@ -165,6 +167,7 @@ void handle(ResidentState& state, ResidentMessage message) {
         case kHotkey: {
             const auto command = find_command_slot(state.command_slots, message.wparam, message.lparam);
             if (command < settings::kCommandCount) {
+                if (state.recording.active) return;
                 const auto app_command = static_cast<AppCommand>(command);
                 if (const auto kind = request_kind(app_command)) {
                     return post_message(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
@@ -180,7 +183,10 @@ void handle(ResidentState& state, ResidentMessage message) {
             const auto number = message.wparam & 0xFF;
             if ((message.wparam >> 8) != state.triggers.generation || number < 1 || number > settings::kCommandCount) return;
             const auto index = static_cast<std::size_t>(number - 1);
-            if (std::ranges::none_of(state.triggers.bindings, [&](const auto& entry) { return entry.first == index; })) return;
+            if (state.recording.active ||
+                std::ranges::none_of(state.triggers.bindings, [&](const auto& entry) { return entry.first == index; })) {
+                return;
+            }
             // X11 has no foreground lock for a synthetic input to lift (release_foreground_lock).
             const auto command = static_cast<AppCommand>(index);
             if (const auto kind = request_kind(command)) {
@@ -208,7 +214,14 @@ void handle(ResidentState& state, ResidentMessage message) {
         }
         case kClose:
         case kCloseRequest: return leave_loop(state);
-        case kSettingsChanged: return reload_bindings(state);
+        case kSettingsChanged:
+            if (state.recording.active) {
+                state.recording.reload_pending = true;
+                return;
+            }
+            return reload_bindings(state);
+        case kHotkeyRecording:
+            return hotkey_recording_notice(state, static_cast<std::uint32_t>(message.wparam), static_cast<std::int64_t>(message.lparam));
         case kPinLaunch: return launch_pins(state, message.wparam);
         case kCaptureStarted: return capture_started_notice(state, static_cast<std::uint32_t>(message.wparam));
         case kStandbyReady:

@@ -53,6 +53,7 @@ struct WatchedWorker {
 
 inline constexpr int kTimerIdleProbe = 10;
 inline constexpr int kTimerSmoke = 11;
+inline constexpr int kTimerRecordingWatchdog = 12;
 inline constexpr int kTimerCaptureHealth = 14;
 inline constexpr int kTimerPinSessionCheck = 15;
 
@@ -89,6 +90,12 @@ struct ResidentState {
     std::optional<WatchedWorker> watched;
     std::vector<platform::Process> started;
     std::optional<Clock::time_point> last_no_pins_notice;
+    struct HotkeyRecording {
+        bool active = false;
+        std::uint32_t pid = 0;
+        platform::NativeWindow window = 0;
+        bool reload_pending = false;
+    } recording;
     int pin_check_state = 0;
     core::NamedThread pin_check_thread;
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/global_hotkeys.hpp"
+#include "resident/hotkey_recording.hpp"
 #include "resident/hotkey_slots.hpp"
 #include "resident/hotkey_status.hpp"
 #include "settings/command_binding.hpp"
@@ -115,6 +116,13 @@ TEST(HotkeySlots, StoredModifiersMapToTheRegistrationAndBack) {
     EXPECT_EQ(registration_modifiers(settings::kCtrl), platform::kHotkeyNoRepeat | platform::kHotkeyControl);
     EXPECT_EQ(registration_modifiers(settings::kAlt | settings::kWin), platform::kHotkeyNoRepeat | platform::kHotkeyAlt | platform::kHotkeyWin);
     for (std::uint32_t stored = 0; stored < 16; ++stored) EXPECT_EQ(stored_modifiers(registration_modifiers(stored)), stored);
+}
+
+TEST(HotkeyRecording, OnlyTheSettingsWindowTitlesAreAccepted) {
+    for (const std::string_view title : {"Lumetra", "Lumetra · 设置", "Lumetra · Settings"}) EXPECT_TRUE(recording_title_accepted(title));
+    for (const std::string_view title : {"", "lumetra", "Lumetra · Settings ", "Lumetra Studio", "Terminal"}) {
+        EXPECT_FALSE(recording_title_accepted(title)) << title;
+    }
 }
 
 TEST(HotkeyStatus, SixLinesNameEveryCommandAndFlattenTheMessage) {

@@ -343,6 +343,36 @@ TEST_F(ResidentFixture, TheSmokeRunStartsFiveCapturesAndTheProbeMeasuresOnce) {
     EXPECT_NE(log().find("Studio 截图工作进程测试失败"), std::string::npos) << log();
 }
 
+TEST_F(ResidentFixture, HotkeysAreGivenUpWhileTheSettingsWindowRecordsAShortcut) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto window = platform::find_window_by_class("Brivanta.MVP.Window");
+    ASSERT_TRUE(window && window->has_value());
+    // A window titled like the settings window, in the foreground.
+    Child settings_window("/usr/bin/zenity", {"--info", "--title", "Lumetra · Settings", "--text", "recording"}, {},
+                          dir_.path() / "zenity.log");
+    std::string id;
+    ASSERT_TRUE(eventually([&] { return !(id = shell("xdotool search --name 'Lumetra · Settings' | head -n1")).empty(); })) << read_text(dir_.path() / "zenity.log");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + id).c_str()), 0);
+    const auto native = static_cast<platform::NativeWindow>(std::stoul(id));
+    auto& windows = platform::window_system();
+    const auto recording = [&](std::int64_t lparam) {
+        ASSERT_TRUE(windows.post_window_message(**window, 0x800D, static_cast<std::uint64_t>(settings_window.pid()),
+                                                static_cast<std::uint64_t>(lparam)));
+    };
+    recording(static_cast<std::int64_t>(native));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(launches().empty());  // the keys went to the recording window
+    recording(-static_cast<std::int64_t>(native));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    EXPECT_TRUE(launched(1)) << log();
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
 // The ready first surface among the root's children (its title and ready property), or "".
 std::string ready_surface() {
     const std::string ids = shell("xwininfo -root -children 2>/dev/null | awk '/快速框选/ {print $1}'");
