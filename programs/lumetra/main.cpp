@@ -1,8 +1,12 @@
-#include <cstdio>
+#include "core/environment.hpp"
+#include "platform/clipboard_owner.hpp"
+#include "resident/resident_main.hpp"
 
-// The entry of `lumetra`; its jobs arrive with the subsystems that run them. Until then it says so
-// plainly and exits with status 2, so scripts never mistake it for a success.
-int main() {
-    std::fputs("lumetra: 此程序尚未构建完成 / this program is not built yet\n", stderr);
-    return 2;
+// The entry of `lumetra`, the resident tray program: the environment is read once, here, before
+// any thread starts.
+int main(int argc, char** argv) {
+    // What this program copies is served, once it exits, by this same program started again in
+    // its clipboard owner mode; that start must do nothing else.
+    if (const auto owner = brivanta::platform::clipboard_owner_mode(argc, argv)) return *owner;
+    return brivanta::resident::resident_main(argc, argv, brivanta::core::Environment::from_process());
 }

@@ -133,20 +133,25 @@ void record_capture_failure(std::string_view stage, std::string_view message) {
 }
 
 void write_capture_failure_files(const std::filesystem::path& folder, const nlohmann::ordered_json& record) {
+    write_diagnostic_files(folder, {kLastFailureFile, kFailureLogFile, "capture-failures.lock"}, record);
+}
+
+void write_diagnostic_files(const std::filesystem::path& folder, const DiagnosticFiles& files,
+                            const nlohmann::ordered_json& record) {
     const auto replace = nlohmann::json::error_handler_t::replace;
     const std::string pretty = record.dump(2, ' ', false, replace);
     const std::string line = record.dump(-1, ' ', false, replace);
     if (!core::ensure_private_directory(folder)) return;
     const core::AtomicWriteOptions options{.replace = core::ReplaceExisting::Allow,
                                            .access = core::FileAccess::OwnerOnly};
-    (void)core::write_file_atomically(bytes_of(pretty), folder / kLastFailureFile, options);
+    (void)core::write_file_atomically(bytes_of(pretty), folder / files.last, options);
 
     // The read, trim and rewrite of the log is one section under the lock, so two writers never
     // both start from the same old file; the rewrite is a temporary file moved into place.
-    auto lock = core::FileLock::lock_within(folder / "capture-failures.lock",
+    auto lock = core::FileLock::lock_within(folder / files.lock,
                                             {"锁定截图失败记录", "locking the capture failure log"}, kLogLockWait);
     if (!lock) return;
-    const auto log = folder / kFailureLogFile;
+    const auto log = folder / files.log;
     auto lines = read_log_lines(log);
     lines.push_back(line);
     const std::size_t drop = lines.size() > kFailureLogLines ? lines.size() - kFailureLogLines : 0;

@@ -52,5 +52,13 @@ void record_capture_failure(std::string_view stage, std::string_view message);
 // The log is rewritten under a lock file beside it and moved into place in one step, so
 // concurrent writers in several processes lose no line and a crash never leaves it cut short.
 void write_capture_failure_files(const std::filesystem::path& folder, const nlohmann::ordered_json& record);
+// The same pair of files under other names (the resident's worker-exit log).
+struct DiagnosticFiles {
+    const char* last;
+    const char* log;
+    const char* lock;
+};
+void write_diagnostic_files(const std::filesystem::path& folder, const DiagnosticFiles& files,
+                            const nlohmann::ordered_json& record);
 
 }  // namespace brivanta::capture

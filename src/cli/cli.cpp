@@ -213,9 +213,20 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
             return heavy != nullptr ? heavy->ocr(args, environment) : run_sibling_program(args);
         }
     }
+    // The resident loop's probe and smoke run in the resident program, which carries the tray; the
+    // smoke keeps its settings below the current folder, as the UI smoke does.
+    if (args.size() == 1 && (args[0] == "--idle-probe" || args[0] == "--resident-smoke")) {
+        BRIVANTA_TRY(auto resident, platform::sibling_program_path("lumetra"));
+        std::vector<std::string> overrides;
+        if (args[0] == "--resident-smoke") {
+            const auto folder = std::filesystem::current_path() / "target/qa/settings";
+            overrides.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
+        }
+        return platform::replace_process({std::move(resident), args, std::move(overrides)});
+    }
     // The UI smoke's GUI program keeps its settings below the current folder.
     std::vector<std::string> child_environment;
-    if (args.size() == 1 && (args[0] == "--ui-smoke" || args[0] == "--resident-smoke")) {
+    if (args.size() == 1 && args[0] == "--ui-smoke") {
         const auto folder = std::filesystem::current_path() / "target/qa/settings";
         child_environment.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
     }

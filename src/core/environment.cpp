@@ -22,6 +22,8 @@ constexpr EnvironmentVariable kVariables[] = {
     {"BRIVANTA_STARTUP_SURFACE", &E::startup_surface},
     {"BRIVANTA_CAPTURE_BACKEND", &E::capture_backend},
     {"BRIVANTA_TRAY_DISPATCH_TRACE", &E::tray_dispatch_trace},
+    {"BRIVANTA_CAPTURE_STANDBY", &E::capture_standby},
+    {"BRIVANTA_QA_TRIGGER_XTEST", &E::trigger_xtest},
     {"DISPLAY", &E::display},
     {"HOME", &E::home},
     {"XDG_CONFIG_HOME", &E::xdg_config_home},

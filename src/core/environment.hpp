@@ -32,6 +32,11 @@ struct Environment {
     std::optional<std::string> startup_surface{};       // BRIVANTA_STARTUP_SURFACE
     std::optional<std::string> capture_backend{};       // BRIVANTA_CAPTURE_BACKEND
     std::optional<std::string> tray_dispatch_trace{};   // BRIVANTA_TRAY_DISPATCH_TRACE
+    // "0" keeps the resident program from pre-starting a standby capture process.
+    std::optional<std::string> capture_standby{};       // BRIVANTA_CAPTURE_STANDBY
+    // "1": the resident's trigger listener takes synthetic (XTEST) input as physical, for tests
+    // under a virtual X server, where all input is synthetic.
+    std::optional<std::string> trigger_xtest{};         // BRIVANTA_QA_TRIGGER_XTEST
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

@@ -1,0 +1,54 @@
+#include "resident/tray_toast.hpp"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QPalette>
+#include <QTimer>
+
+namespace brivanta::resident {
+
+namespace {
+
+constexpr int kToastMs = 1500;
+
+QPointer<QLabel>& shown_toast() {
+    static QPointer<QLabel> toast;
+    return toast;
+}
+
+bool dark(settings::Theme theme) {
+    if (theme == settings::Theme::dark) return true;
+    if (theme == settings::Theme::light) return false;
+    // Following the system: a dark window colour in the desktop's palette means a dark theme.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+}  // namespace
+
+void show_quick_toast(const QuickToastRequest& request, settings::Theme theme) {
+    if (auto& old = shown_toast()) old->deleteLater();
+    const auto& source = request.source;
+    auto* screen = QGuiApplication::screenAt(QPoint(source.x + source.width / 2, source.y + source.height / 2));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const auto area = screen->availableGeometry();
+    const int dpi = static_cast<int>(screen->logicalDotsPerInch() * screen->devicePixelRatio());
+    const auto rect = quick_toast_rect({area.x(), area.y(), area.width(), area.height()}, dpi);
+    auto* toast = new QLabel(QString::fromStdString(request.text));
+    toast->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    toast->setAttribute(Qt::WA_ShowWithoutActivating);
+    toast->setAttribute(Qt::WA_DeleteOnClose);
+    toast->setWordWrap(true);
+    const bool night = dark(theme);
+    toast->setStyleSheet(night ? "QLabel{background:#282828;color:#eeeeee;border:1px solid #555555;padding:0 13px;}"
+                               : "QLabel{background:#f4f4f4;color:#222222;border:1px solid #c0c0c0;padding:0 13px;}");
+    toast->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    toast->show();
+    shown_toast() = toast;
+    QTimer::singleShot(kToastMs, toast, [toast] { toast->close(); });
+}
+
+}  // namespace brivanta::resident

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/global_hotkeys.hpp"
+#include "platform/window_lookup.hpp"
+#include "platform/window_system.hpp"
+#include "support/temp_data_dir.hpp"
+
+extern char** environ;
+
+// The resident program under Xvfb with openbox and a tray host (trayer): one instance per display,
+// the hand-over of a second start, `--exit`, the global hotkeys, the standby capture worker, the
+// watch over the captures it starts, and the checked mailbox. Most cases run `lumetra` beside a
+// stand-in `lumetra-studio` (a shell script that notes how it was started); the standby case runs
+// the real one.
+namespace brivanta::resident {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path build_dir() { return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path(); }
+
+std::string shell(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
+    ::pclose(pipe);
+    return out;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class Check>
+bool eventually(Check check, std::chrono::milliseconds limit = 10s) {
+    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
+        if (check()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return check();
+}
+
+class Child {
+public:
+    Child(const std::filesystem::path& program, std::vector<std::string> args, std::vector<std::string> env_text,
+          const std::filesystem::path& log) {
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "BRIVANTA_", 9) != 0) env_text.emplace_back(*e);
+        }
+        std::vector<char*> env;
+        for (auto& text : env_text) env.push_back(text.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        std::string name = program.string();
+        std::vector<char*> argv{name.data()};
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, name.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)), status_(other.status_) {}
+    ~Child() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::optional<int> wait(std::chrono::milliseconds limit) {
+        eventually(
+            [&] {
+                int raw = 0;
+                if (!status_ && ::waitpid(pid_, &raw, WNOHANG) == pid_) {
+                    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                }
+                return status_.has_value();
+            },
+            limit);
+        return status_;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// `lumetra` in a folder of its own beside a stand-in `lumetra-studio`, which appends one line per
+// start to launches.log: its arguments and the request stamp it was given. As the standby worker
+// it waits without ever getting ready; as a region capture it exits with STAND_IN_EXIT or sleeps
+// STAND_IN_SLEEP seconds.
+class ResidentFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tray_.emplace("/usr/bin/trayer",
+                      std::vector<std::string>{"--edge", "bottom", "--widthtype", "pixel", "--width", "200", "--height", "32"},
+                      std::vector<std::string>{}, dir_.path() / "trayer.log");
+        ASSERT_TRUE(eventually([] {
+            const auto tray = platform::find_window_by_class("Trayer");
+            return tray && tray->has_value();
+        }));
+        std::this_thread::sleep_for(300ms);  // the tray selection follows the window
+    }
+
+    std::filesystem::path stand_in_folder() {
+        const auto folder = dir_.path() / "bin";
+        std::filesystem::create_directories(folder);
+        const auto lumetra = folder / "lumetra";
+        std::error_code linked;
+        std::filesystem::create_hard_link(build_dir() / "lumetra", lumetra, linked);
+        if (linked) std::filesystem::copy_file(build_dir() / "lumetra", lumetra);
+        const auto studio = folder / "lumetra-studio";
+        std::ofstream(studio) << "#!/bin/sh\n"
+                                 "echo \"$* qpc=${BRIVANTA_STARTUP_REQUEST_QPC:-none}\" >> \"$(dirname \"$0\")/launches.log\"\n"
+                                 "case \"$1\" in\n"
+                                 "  --capture-standby) exec sleep 60 ;;\n"
+                                 "  --smoke) exit \"${STAND_IN_SMOKE_EXIT:-0}\" ;;\n"
+                                 "  --region) [ -n \"$STAND_IN_EXIT\" ] && exit \"$STAND_IN_EXIT\"; exec sleep \"${STAND_IN_SLEEP:-0}\" ;;\n"
+                                 "esac\n";
+        std::filesystem::permissions(studio, std::filesystem::perms::owner_all);
+        return folder;
+    }
+
+    std::vector<std::string> environment(std::vector<std::string> extra = {}) {
+        extra.push_back(dir_.environment_entry());
+        extra.push_back("BRIVANTA_QA_NO_RESIDENT_NOTIFY=1");
+        return extra;
+    }
+
+    Child start(const std::filesystem::path& program, std::vector<std::string> args = {}, std::vector<std::string> extra = {}) {
+        return Child(program, std::move(args), environment(std::move(extra)), dir_.path() / "lumetra.log");
+    }
+
+    // The first instance, ready once it wrote its hotkey report.
+    Child start_resident(const std::filesystem::path& program, std::vector<std::string> extra = {}) {
+        auto child = start(program, {}, std::move(extra));
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(status_file()); })) << log();
+        return child;
+    }
+
+    std::filesystem::path status_file() const { return dir_.path() / "hotkey-status.ini"; }
+    std::string log() const { return read_text(dir_.path() / "lumetra.log"); }
+    std::vector<std::string> launches() const {
+        std::vector<std::string> lines;
+        std::ifstream in(dir_.path() / "bin" / "launches.log");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    bool launched(std::size_t count) const {
+        return eventually([&] { return launches().size() >= count; });
+    }
+
+    testing::TempDataDir dir_{build_dir()};
+    std::optional<Child> tray_;
+};
+
+TEST_F(ResidentFixture, OneInstanceTakesSecondStartsAndEndsOnExit) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto window = platform::find_window_by_class("Brivanta.MVP.Window");
+    ASSERT_TRUE(window && window->has_value());
+    EXPECT_NE(platform::window_system().get_window_property(**window, "Brivanta.Resident.Token").value_or(0), 0u);
+    EXPECT_NE(read_text(status_file()).find("ok=true\n"), std::string::npos);
+
+    // A plain second start asks the first for a region capture and ends.
+    auto second = start(lumetra);
+    EXPECT_EQ(second.wait(10s), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    EXPECT_TRUE(launches()[0].starts_with("--region ")) << launches()[0];
+    EXPECT_EQ(launches()[0].find("qpc=none"), std::string::npos);
+
+    // The autostart form ends quietly without asking anything.
+    auto quiet = start(lumetra, {"--tray"});
+    EXPECT_EQ(quiet.wait(10s), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(launches().size(), 1u);
+
+    // "--exit" alone closes the running instance; "--exit --tray" is not an exit command.
+    auto exit = start(lumetra, {"--exit"});
+    EXPECT_EQ(exit.wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+    auto nothing_running = start(lumetra, {"--exit"});
+    EXPECT_EQ(nothing_running.wait(10s), 0);
+}
+
+TEST_F(ResidentFixture, HotkeysStartACaptureAndPinTheClipboard) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    EXPECT_TRUE(launches()[0].starts_with("--region ")) << launches()[0];
+    // With Num Lock on the same combination still fires.
+    ASSERT_EQ(std::system("xdotool key Num_Lock ctrl+2 Num_Lock"), 0);
+    ASSERT_TRUE(launched(2)) << log();
+    EXPECT_TRUE(launches()[1].starts_with("--pin-clipboard ")) << launches()[1];
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+TEST_F(ResidentFixture, AHotkeyAnotherClientHoldsIsReportedAsAConflict) {
+    auto other = platform::GlobalHotkeys::open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->register_hotkey(1, platform::kHotkeyControl, '1'));
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto status = read_text(status_file());
+    EXPECT_NE(status.find("ok=false\n"), std::string::npos) << status;
+    EXPECT_TRUE(status.find("注册失败") != std::string::npos || status.find("Failed to register") != std::string::npos) << status;
+    // Ctrl+2 is still the resident's.
+    ASSERT_EQ(std::system("xdotool key ctrl+2"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    EXPECT_TRUE(launches()[0].starts_with("--pin-clipboard "));
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+TEST_F(ResidentFixture, ACaptureThatEndsAbnormallyIsLogged) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0", "STAND_IN_EXIT=3"});
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    std::this_thread::sleep_for(500ms);
+    // The next request looks at the last capture first: it ended with 3.
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(launched(2)) << log();
+    const auto diagnostics = dir_.path() / "diagnostics";
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(diagnostics / "last-capture-worker-exit.json"); })) << log();
+    const auto record = read_text(diagnostics / "last-capture-worker-exit.json");
+    EXPECT_NE(record.find("\"exit_code\": 3"), std::string::npos) << record;
+    EXPECT_NE(record.find("\"exit_code_hex\": \"0x00000003\""), std::string::npos) << record;
+    EXPECT_NE(log().find("截图工作进程异常退出：exit code: 3"), std::string::npos) << log();
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+TEST_F(ResidentFixture, ACaptureThatNeverAnnouncesItselfStopsBlockingAfterTenSeconds) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0", "STAND_IN_SLEEP=60"});
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(launches().size(), 1u);  // the first has not said it started: one at a time
+    std::this_thread::sleep_for(10s);
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    EXPECT_TRUE(launched(2)) << log();
+    EXPECT_NE(log().find("在 10 秒内未报告启动"), std::string::npos) << log();
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+TEST_F(ResidentFixture, RequestsFromAnotherUserAreRefused) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto socket = shell("ls -d \"$XDG_RUNTIME_DIR\"/lumetra-*/resident.sock | head -n1");
+    ASSERT_FALSE(socket.empty());
+    const auto path = socket.substr(0, socket.find('\n'));
+    // Open the way to the socket so that only the uid check stands between another user and it.
+    for (auto folder = std::filesystem::path(path).parent_path(); folder != "/tmp" && folder.has_relative_path();
+         folder = folder.parent_path()) {
+        ::chmod(folder.c_str(), 0711);
+    }
+    ::chmod(path.c_str(), 0777);
+    // A region request packet: "LMWM", WM_APP+3, wParam 0, lParam 1.
+    const std::string sender =
+        "import socket,struct,sys\n"
+        "s=socket.socket(socket.AF_UNIX,socket.SOCK_SEQPACKET)\n"
+        "s.connect(sys.argv[1])\n"
+        "s.send(struct.pack('<IIQQ',0x4C4D574D,0x8003,0,1))\n"
+        "print(s.recv(1)[0])\n";
+    std::ofstream(dir_.path() / "send.py") << sender;
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(dir_.path() / "send.py", std::filesystem::perms::all);
+    const auto refused = shell("setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 '" + (dir_.path() / "send.py").string() +
+                               "' '" + path + "' 2>&1");
+    EXPECT_EQ(refused, "0\n");
+    const auto accepted = shell("/usr/bin/python3 '" + (dir_.path() / "send.py").string() + "' '" + path + "' 2>&1");
+    EXPECT_EQ(accepted, "1\n");
+    ASSERT_TRUE(launched(1)) << log();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(launches().size(), 1u);
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+TEST_F(ResidentFixture, AMouseChordOfTheTriggerSettingsFiresItsCommand) {
+    // Capture bound to "hold the right button, click the left one"; the clipboard pin keeps Ctrl+2.
+    std::ofstream(dir_.path() / "settings.json") << R"({"hotkey": 6, "capture_trigger": "mouse:right + mouse:left"})";
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0", "BRIVANTA_QA_TRIGGER_XTEST=1"});
+    const auto status = read_text(status_file());
+    EXPECT_NE(status.find("ok=true\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("capture.region:6:"), std::string::npos) << status;
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(std::system("xdotool mousemove 400 400 mousedown 3 sleep 0.1 click 1 sleep 0.1 mouseup 3"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    EXPECT_TRUE(launches()[0].starts_with("--region ")) << launches()[0];
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+TEST_F(ResidentFixture, TheSmokeRunStartsFiveCapturesAndTheProbeMeasuresOnce) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto smoke = start(lumetra, {"--resident-smoke"});
+    EXPECT_EQ(smoke.wait(30s), 0) << log();
+    const auto lines = log();
+    EXPECT_NE(lines.find(R"({"phase":"resident_before","working_set_mib":)"), std::string::npos) << lines;
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_NE(lines.find(R"({"phase":"resident_after_worker","iteration":)" + std::to_string(i) + ","), std::string::npos) << lines;
+    }
+    EXPECT_EQ(lines.find(R"("iteration":6)"), std::string::npos);
+    ASSERT_EQ(launches().size(), 5u);
+    for (const auto& launch : launches()) EXPECT_TRUE(launch.starts_with("--smoke ")) << launch;
+
+    auto probe = start(lumetra, {"--idle-probe"});
+    EXPECT_EQ(probe.wait(30s), 0) << log();
+    EXPECT_NE(log().find(R"({"phase":"resident_idle","working_set_mib":)"), std::string::npos) << log();
+    EXPECT_EQ(launches().size(), 5u);  // no standby worker in the probe
+
+    // A failing worker ends the smoke run with its error and no further line.
+    auto failing = start(lumetra, {"--resident-smoke"}, {"STAND_IN_SMOKE_EXIT=1"});
+    EXPECT_EQ(failing.wait(30s), 1) << log();
+    EXPECT_NE(log().find("Studio 截图工作进程测试失败"), std::string::npos) << log();
+}
+
+TEST_F(ResidentFixture, HotkeysAreGivenUpWhileTheSettingsWindowRecordsAShortcut) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto window = platform::find_window_by_class("Brivanta.MVP.Window");
+    ASSERT_TRUE(window && window->has_value());
+    // A window titled like the settings window, in the foreground.
+    Child settings_window("/usr/bin/zenity", {"--info", "--title", "Lumetra · Settings", "--text", "recording"}, {},
+                          dir_.path() / "zenity.log");
+    std::string id;
+    ASSERT_TRUE(eventually([&] { return !(id = shell("xdotool search --name 'Lumetra · Settings' | head -n1")).empty(); })) << read_text(dir_.path() / "zenity.log");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + id).c_str()), 0);
+    const auto native = static_cast<platform::NativeWindow>(std::stoul(id));
+    auto& windows = platform::window_system();
+    const auto recording = [&](std::int64_t lparam) {
+        ASSERT_TRUE(windows.post_window_message(**window, 0x800D, static_cast<std::uint64_t>(settings_window.pid()),
+                                                static_cast<std::uint64_t>(lparam)));
+    };
+    recording(static_cast<std::int64_t>(native));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(launches().empty());  // the keys went to the recording window
+    recording(-static_cast<std::int64_t>(native));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    EXPECT_TRUE(launched(1)) << log();
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+// The ready first surface among the root's children (its title and ready property), or "".
+std::string ready_surface() {
+    const std::string ids = shell("xwininfo -root -children 2>/dev/null | awk '/快速框选/ {print $1}'");
+    std::istringstream lines(ids);
+    for (std::string id; std::getline(lines, id);) {
+        if (shell("xprop -id " + id + " Brivanta.StartupSurface.Ready").find("= 1") != std::string::npos) return id;
+    }
+    return {};
+}
+
+// The token of the ready standby worker (window ids of ended clients are given out again, tokens
+// are not), or none.
+std::optional<std::uint64_t> ready_standby() {
+    const auto window = platform::find_window_by_class("Brivanta.Capture.Standby");
+    if (!window || !window->has_value()) return std::nullopt;
+    const auto ready = platform::window_system().get_window_property(**window, "Brivanta.Standby.Ready");
+    if (!ready || *ready != 1) return std::nullopt;
+    return platform::window_system().get_window_property(**window, "Brivanta.Standby.Token").value_or(0);
+}
+
+TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
+    auto resident = start_resident(build_dir() / "lumetra");
+    std::optional<std::uint64_t> first;
+    ASSERT_TRUE(eventually([&] { return (first = ready_standby()).has_value(); }, 30s)) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    std::string surface;
+    ASSERT_TRUE(eventually([&] { return !(surface = ready_surface()).empty(); }, 15s)) << log();
+    // Cancel it (when it has not ended already: without a capture window the surface is the
+    // whole capture).
+    (void)std::system(("xdotool key --window " + surface + " Escape 2>/dev/null").c_str());
+    // Once the capture has started and ended, a fresh worker waits for the next request.
+    std::optional<std::uint64_t> next;
+    EXPECT_TRUE(eventually([&] { return (next = ready_standby()).has_value() && *next != *first; }, 30s)) << log();
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
+}  // namespace
+}  // namespace brivanta::resident
