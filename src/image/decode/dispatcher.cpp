@@ -10,11 +10,16 @@
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decode/output_budget.hpp"
+#include "image/decode/psd_view.hpp"
 #include "image/decode/workspace_checks.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/decoder_table.hpp"
 #include "image/decoders/ico.hpp"
 #include "image/decoders/png.hpp"
+#include "image/decoders/tiff.hpp"
+#include "image/formats/svg_prescan.hpp"
+#include "image/formats/svg_rasterizer.hpp"
+#include "image/formats/tiff_structure.hpp"
 
 namespace brivanta::image {
 
@@ -315,6 +320,13 @@ core::Result<DecodedImage> decode_icon_file(const DecodeRequest& request,
 core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
                                                const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_entry(request, cancel));
+    const bool whole_file = request.kind == IconPayloadKind::WholeFile;
+    // A Photoshop document shows its stored composite through a reader of its own.
+    if (whole_file && starts_with(request.bytes, "8BPS")) {
+        return decode_psd_view(request.bytes, request.capacity,
+                               is_shared(request.mode) ? request.resident_bytes : 0,
+                               request.output_budget, cancel);
+    }
     FixedTerms terms;
     terms.mode = request.mode;
     terms.output_budget = request.output_budget;
@@ -328,7 +340,11 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
                                   : JpegPreflightStrength::Lenient;
         BRIVANTA_TRY(terms.preflight, preflight_jpeg_structure(request.bytes, cancel, strength));
     }
-    if (request.kind == IconPayloadKind::WholeFile) {
+    if (whole_file && looks_like_svg_text(request.bytes)) {
+        return rasterize_svg_file(request.bytes, terms.source_total, std::nullopt,
+                                  request.output_budget, cancel);
+    }
+    if (whole_file) {
         BRIVANTA_TRY(const BmffImageKind kind, detect_image_format(request.bytes));
         if (kind != BmffImageKind::NotBmff) {
             // FIXME: the HEIF/AVIF system route is not built yet; such files are refused by name.
@@ -340,8 +356,13 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
         return Error::budget({"图片来源与元数据预检超过256MiB预算",
                               "Image source and metadata preflight exceed the 256 MiB budget"});
     }
-    if (request.kind == IconPayloadKind::WholeFile && is_icon_or_cursor(request.bytes)) {
-        return decode_icon_file(request, cancel);
+    if (whole_file && is_icon_or_cursor(request.bytes)) return decode_icon_file(request, cancel);
+    // The TIFF directory graph is walked before libtiff sees the file: cycles, ranges and
+    // metadata sizes are refused by our own parser. The shared modes' workspace model builds on
+    // the same walk.
+    if (kTiffDecoder.sniff(request.bytes)) {
+        BRIVANTA_TRY_VOID(inspect_tiff_structure(request.bytes, request.output_budget, cancel));
+        BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     }
     BRIVANTA_TRY(terms.workspace,
                  check_format_workspace(request.bytes, request.mode, terms.source_total, cancel));
