@@ -318,12 +318,15 @@ TEST(DecodeDispatcher, CancelEndsTheDecode) {
     EXPECT_EQ(stopped.error().message().en, "Image reading canceled");
 }
 
-TEST(DecodeDispatcher, HeifIsRecognisedAndNotDecodedYet) {
+// A HEIF file type box alone reaches the system route, whose preflight refuses it.
+TEST(DecodeDispatcher, HeifTakesTheSystemRoute) {
     Bytes heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c',
                   0, 0, 0, 0,  'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
     const auto refused = decode_image_bytes(heic);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind(), core::ErrorKind::unavailable);
+    EXPECT_EQ(refused.error().message().en,
+              "System image preflight requires independent still items with complete dimension "
+              "associations; this structure is unsupported");
 }
 
 } // namespace

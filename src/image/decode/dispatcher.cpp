@@ -20,6 +20,7 @@
 #include "image/formats/svg_prescan.hpp"
 #include "image/formats/svg_rasterizer.hpp"
 #include "image/formats/tiff_structure.hpp"
+#include "image/heif/system_decoder.hpp"
 
 namespace brivanta::image {
 
@@ -347,9 +348,13 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
     if (whole_file) {
         BRIVANTA_TRY(const BmffImageKind kind, detect_image_format(request.bytes));
         if (kind != BmffImageKind::NotBmff) {
-            // FIXME: the HEIF/AVIF system route is not built yet; such files are refused by name.
-            return Error::unavailable(
-                {"HEIF/AVIF 图片暂不能解码", "HEIF and AVIF images cannot be decoded yet"});
+            // HEIF and AVIF stills take the system route: the primary item, checked and
+            // rewritten into a file of its own before the decoder library sees it.
+            BRIVANTA_TRY(SystemImageResult still,
+                         decode_with_system_decoder(request.bytes, terms.source_total, kind, 0,
+                                                    request.output_budget, cancel));
+            BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+            return std::move(still.image);
         }
     }
     if (terms.source_total > kWorkingCeiling) {

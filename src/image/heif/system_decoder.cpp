@@ -1,0 +1,317 @@
+#include "image/heif/system_decoder.hpp"
+
+#include <libheif/heif.h>
+
+#include <memory>
+
+#include "image/colour/color_management.hpp"
+#include "image/decode/orientation.hpp"
+#include "image/heif/heif_preflight.hpp"
+#include "image/heif/item_bitstream.hpp"
+#include "image/heif/single_item_heif.hpp"
+#include "image/heif/system_image_error.hpp"
+
+namespace brivanta::image {
+
+namespace {
+
+constexpr std::uint64_t kCeiling = kSystemImageCeiling;
+constexpr std::uint64_t kHeldCeiling = 251'658'240;
+constexpr std::uint64_t kColourCeiling = 264'241'152;
+constexpr std::uint64_t kBuiltinSrgbBytes = 588;
+
+struct ContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleFree {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageFree {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+// A libheif call between two cancel probes: a cancel seen after the call wins over its outcome.
+template <class Call>
+core::Result<void> guarded(const core::CancelToken& cancel, Call call) {
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+    const heif_error error = call();
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+    if (error.code != heif_error_Ok) return system_image_error_from_libheif(error.code, error.subcode);
+    return {};
+}
+
+core::Result<void> check_system_item_budget(std::uint64_t input_length, std::uint64_t held,
+                                            std::uint64_t file_length, std::uint64_t file_capacity,
+                                            const HeifDirectory& directory, std::size_t index) {
+    if (input_length < 1 || input_length > held || file_length > file_capacity)
+        return system_image_budget_error();
+    if (file_capacity > kCeiling || held > kCeiling) return system_image_budget_error();
+    BRIVANTA_TRY(const std::uint64_t sum, check_system_buffer_sum(file_length, held + file_capacity));
+    BRIVANTA_TRY(const std::uint64_t item, check_heif_item_budget(directory, index));
+    if (item > kCeiling - sum) return system_image_budget_error();
+    return {};
+}
+
+// The library's RGBA rows, at its stride, into packed straight BGRA, one row between probes.
+core::Result<BgraImage> copy_library_pixels(const heif_image* image, std::uint32_t width,
+                                            std::uint32_t height, const core::CancelToken& cancel) {
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    if (plane == nullptr || stride < 0 || static_cast<std::uint64_t>(stride) < std::uint64_t{width} * 4)
+        return invalid_system_image({"系统图片像素长度不一致", "Inconsistent system image pixel length"});
+    BgraImage out;
+    out.width = width;
+    out.height = height;
+    try {
+        out.pixels.resize(std::uint64_t{width} * height * 4);
+    } catch (const std::bad_alloc&) {
+        return system_image_budget_error();
+    }
+    for (std::uint32_t y = 0; y < height; ++y) {
+        BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+        const std::uint8_t* source = plane + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        std::uint8_t* target = out.pixels.data() + std::size_t{y} * width * 4;
+        for (std::uint32_t x = 0; x < width; ++x, source += 4, target += 4) {
+            target[0] = source[2];
+            target[1] = source[1];
+            target[2] = source[0];
+            target[3] = source[3];
+        }
+    }
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+    return out;
+}
+
+// libheif over the rewritten one-item file: exactly one image of the checked size, decoded to
+// 8-bit RGBA without the file's transformations (the writer kept none) and narrowed from higher
+// bit depths by the library.
+core::Result<BgraImage> decode_rewritten_file(std::span<const std::uint8_t> file,
+                                              std::uint64_t held_with_file,
+                                              const HeifImageItem& item,
+                                              std::uint64_t output_budget,
+                                              const core::CancelToken& cancel) {
+    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    if (!context) return system_image_budget_error();
+    BRIVANTA_TRY_VOID(guarded(cancel, [&] {
+        return heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(),
+                                                          nullptr);
+    }));
+    if (heif_context_get_number_of_top_level_images(context.get()) != 1)
+        return invalid_system_image({"系统解码器未将选中图项识别为唯一图片",
+                                     "The system decoder did not identify the selected item as a "
+                                     "single image"});
+    heif_image_handle* raw_handle = nullptr;
+    BRIVANTA_TRY_VOID(guarded(cancel, [&] {
+        return heif_context_get_primary_image_handle(context.get(), &raw_handle);
+    }));
+    const std::unique_ptr<heif_image_handle, HandleFree> handle(raw_handle);
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (width != static_cast<int>(item.picture.output_width) ||
+        height != static_cast<int>(item.picture.output_height))
+        return invalid_system_image({"系统图片尺寸与已检查的码流图项不一致",
+                                     "System image dimensions do not match the selected coded item"});
+    const auto w = static_cast<std::uint32_t>(width);
+    const auto h = static_cast<std::uint32_t>(height);
+    BRIVANTA_TRY_VOID(check_system_pixel_budget(file.size(), held_with_file, w, h, 4, output_budget));
+    const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    if (!options) return system_image_budget_error();
+    options->ignore_transformations = 1;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* raw_image = nullptr;
+    BRIVANTA_TRY_VOID(guarded(cancel, [&] {
+        return heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
+                                 heif_chroma_interleaved_RGBA, options.get());
+    }));
+    const std::unique_ptr<heif_image, ImageFree> image(raw_image);
+    if (heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
+        heif_image_get_height(image.get(), heif_channel_interleaved) != height)
+        return invalid_system_image({"系统图片像素长度不一致", "Inconsistent system image pixel length"});
+    return copy_library_pixels(image.get(), w, h, cancel);
+}
+
+bool has_hdr_signal(const HeifImageItem& item) {
+    const auto hdr = [](std::uint16_t transfer) { return transfer == 16 || transfer == 18; };
+    if (item.container_colour && item.container_colour->full_range != 2)
+        return hdr(item.container_colour->transfer);
+    return item.picture.colour.full_range != 2 && hdr(item.picture.colour.transfer);
+}
+
+SourceColorModel colour_model_of(CodedSampleModel model) {
+    switch (model) {
+    case CodedSampleModel::Grayscale: return SourceColorModel::Grey;
+    case CodedSampleModel::Unknown: return SourceColorModel::Other;
+    default: return SourceColorModel::Rgb;
+    }
+}
+
+// Only an 8-bit item with an ICC profile and no PQ or HLG signal is converted; every other item
+// keeps the decoder's pixels and says why in its note.
+core::Result<ColorManagedImage> process_system_image_colour(
+    BgraImage image, const HeifImageItem& item,
+    std::optional<std::span<const std::uint8_t>> profile, std::uint64_t held,
+    const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+    BRIVANTA_TRY_VOID(check_decoded_canvas_budget(image.width, image.height, kCeiling));
+    const core::BilingualText over_budget{"系统图片颜色处理超过256MiB可见缓冲预算",
+                                          "System image color processing exceeds the 256 MiB "
+                                          "visible-buffer budget"};
+    const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
+    if (image.pixels.size() != 4 * pixels)
+        return invalid_system_image(
+            {"系统图片颜色缓冲与尺寸不一致", "System image color buffer does not match its dimensions"});
+    const std::uint64_t icc_length = profile ? profile->size() : 0;
+    std::uint64_t total = 0;
+    for (const std::uint64_t term : {std::uint64_t{image.pixels.capacity()}, held, 4 * pixels,
+                                     std::uint64_t{6} * image.width, icc_length, kBuiltinSrgbBytes}) {
+        if (term > kColourCeiling - total) return system_image_message(over_budget);
+        total += term;
+    }
+    if (icc_length > kMaxHeifIccProfile) return system_image_message(over_budget);
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+
+    ImageSourceFacts facts;
+    facts.icc_length = profile ? std::optional(icc_length) : std::nullopt;
+    facts.icc_stored_bytes = icc_length;
+    facts.icc_status = profile ? IccReadStatus::Present : IccReadStatus::Absent;
+    facts.exif_status = ExifReadStatus::Absent;
+    facts.header_facts_read = true;
+    facts.bit_depth = item.picture.bit_depth;
+    facts.color_model = colour_model_of(item.picture.sample_model);
+    facts.orientation = item.exif_orientation.value_or(ImageOrientation::Unchanged);
+    const bool hdr = has_hdr_signal(item);
+    if (profile && item.picture.bit_depth == 8 && !hdr) {
+        auto managed = color_manage_decoded_image(std::move(image), facts, profile, cancel);
+        if (!managed) {
+            if (core::is_cancelled_error(managed.error())) return system_image_cancelled();
+            return invalid_system_image(managed.error().message());
+        }
+        return managed;
+    }
+    ColorManagedImage still{{facts, std::nullopt, ColorState::SourceSignalNotMapped},
+                            std::move(image), std::nullopt};
+    std::optional<core::Error> invalid_profile;
+    if (profile) {
+        auto summary = validate_icc_profile(*profile);
+        if (summary) {
+            still.record.summary = *summary;
+        } else {
+            invalid_profile = summary.error();
+        }
+    }
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+    core::BilingualText note =
+        item.picture.bit_depth == 8 && !hdr
+            ? core::BilingualText{"无ICC配置，来源颜色信号尚未映射到sRGB。",
+                                  "No ICC profile; source color signal is not mapped to sRGB."}
+            : core::BilingualText{"来源HDR或高位深尚未映射到sRGB，未应用ICC。",
+                                  "Source HDR or high bit depth has not been mapped to sRGB; ICC "
+                                  "was not applied."};
+    if (invalid_profile) {
+        note.zh += " ICC配置无效：" + invalid_profile->message().zh;
+        note.en += " Invalid ICC profile: " + invalid_profile->message().en;
+    }
+    still.note = std::move(note);
+    return still;
+}
+
+// The note of a still: the fixed preview sentence, followed by the colour note when there is one.
+core::BilingualText system_image_note(const std::optional<core::BilingualText>& colour_note) {
+    core::BilingualText note{"系统8位预览；HDR映射未验证。",
+                             "System 8-bit preview; HDR mapping is unverified."};
+    if (colour_note) {
+        note.zh += colour_note->zh;
+        note.en += " " + colour_note->en;
+    }
+    return note;
+}
+
+} // namespace
+
+core::Result<std::uint64_t> check_system_buffer_sum(std::uint64_t length, std::uint64_t other) {
+    if (length == 0 || length > kCeiling || other < length || other >= kCeiling ||
+        length >= kCeiling - other)
+        return system_image_budget_error();
+    return length + other;
+}
+
+core::Result<std::uint64_t> check_system_pixel_budget(std::uint64_t file_length,
+                                                      std::uint64_t held_with_file,
+                                                      std::uint32_t width, std::uint32_t height,
+                                                      std::uint32_t native_bytes_per_pixel,
+                                                      std::uint64_t output_budget) {
+    if (!canvas_ok(width, height)) return system_image_budget_error();
+    BRIVANTA_TRY(const std::uint64_t sum, check_system_buffer_sum(file_length, held_with_file));
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    const std::uint64_t total = sum + (8 + std::uint64_t{native_bytes_per_pixel}) * pixels;
+    if (4 * pixels > output_budget || total > kCeiling) return system_image_budget_error();
+    return 4 * pixels;
+}
+
+core::Result<SystemImageResult> decode_with_system_decoder(std::span<const std::uint8_t> bytes,
+                                                           std::uint64_t held_bytes,
+                                                           BmffImageKind kind,
+                                                           std::uint32_t item_index,
+                                                           std::uint64_t output_budget,
+                                                           const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+    if (bytes.empty() || bytes.size() > held_bytes || held_bytes > kHeldCeiling)
+        return system_image_budget_error();
+    BRIVANTA_TRY(const BmffImageKind detected, detect_image_format(bytes));
+    if (detected == BmffImageKind::NotBmff || detected != kind)
+        return invalid_system_image(
+            {"系统图片格式与ftyp声明不一致", "System image format does not match ftyp"});
+    BRIVANTA_TRY(const HeifDirectory directory, preflight_system_image(bytes, output_budget, cancel));
+    if (item_index >= directory.candidates.size()) return heif_invalid();
+    BRIVANTA_TRY(const std::uint64_t planned, check_single_item_heif(directory, item_index));
+    BRIVANTA_TRY_VOID(check_system_item_budget(bytes.size(), held_bytes, planned, planned,
+                                               directory, item_index));
+    BRIVANTA_TRY(SingleItemHeif rewritten, write_single_item_heif(directory, item_index, cancel));
+    const std::uint64_t capacity = rewritten.bytes.capacity();
+    BRIVANTA_TRY_VOID(check_system_item_budget(bytes.size(), held_bytes, rewritten.bytes.size(),
+                                               capacity, directory, item_index));
+    const HeifImageItem& item = rewritten.item;
+    BRIVANTA_TRY(BgraImage decoded, decode_rewritten_file(rewritten.bytes, held_bytes + capacity,
+                                                          item, output_budget, cancel));
+    rewritten.bytes = {};
+    const ImageOrientation orientation = item.exif_orientation.value_or(ImageOrientation::NotRead);
+    if (orientation != ImageOrientation::NotRead && orientation != ImageOrientation::Unchanged)
+        decoded = apply_orientation(decoded, orientation);
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+    BRIVANTA_TRY(const auto profile, heif_item_icc_profile(directory, item_index));
+    BRIVANTA_TRY(const std::uint64_t directory_memory, estimate_heif_directory_memory(directory));
+    if (directory_memory > kCeiling - held_bytes) return system_image_budget_error();
+    BRIVANTA_TRY(ColorManagedImage still,
+                 process_system_image_colour(std::move(decoded), item, profile,
+                                             held_bytes + directory_memory, cancel));
+    BRIVANTA_TRY_VOID(check_system_cancel(cancel));
+
+    SystemImageResult result;
+    DecodedImage& image = result.image;
+    image.encoded_size = bytes.size();
+    image.width = still.image.width;
+    image.height = still.image.height;
+    image.encoded_width = item.picture.coded_width;
+    image.encoded_height = item.picture.coded_height;
+    image.orientation = orientation == ImageOrientation::NotRead ? ImageOrientation::Unchanged
+                                                                  : orientation;
+    image.source_color_type = SourceColorType::None;
+    image.source_format = kind == BmffImageKind::Avif ? ImageSourceFormat::Avif
+                                                      : ImageSourceFormat::Heif;
+    image.pixels = std::move(still.image);
+    image.color = std::move(still.record);
+    image.color_note = system_image_note(still.note);
+    result.image_count = static_cast<std::uint32_t>(directory.candidates.size());
+    result.item_index = item_index;
+    result.item_id = item.id;
+    result.bit_depth = item.picture.bit_depth;
+    result.container_colour = item.container_colour;
+    result.bitstream_colour = item.picture.colour;
+    result.primary = item_index == 0;
+    return result;
+}
+
+} // namespace brivanta::image
