@@ -197,7 +197,11 @@ Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end())
 TEST(DecodeDispatcher, OwnReadersServeTheirFormats) {
     psd_fixture::PsdFile psb = psd_fixture::small_raw();
     psb.version = 2;
-    const Bytes tiff_cycle = tiff_fixture::build_tiff({{{}, 1}, {{}, 0}});
+    // A 2 × 1 grey first page, then a second directory pointing back at the first.
+    const Bytes tiff_cycle = tiff_fixture::build_tiff(
+        {{{{256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 1, 8}, {262, 3, 1, 1}, {273, 4, 1, 8}, {279, 4, 1, 2}},
+          1},
+         {{}, 0}});
     struct Case {
         const char* name;
         Bytes bytes;

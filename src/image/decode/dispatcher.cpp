@@ -344,9 +344,9 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
     if (const auto icon = icon_kind_of(request.bytes); whole_file && icon)
         return decode_icon_file(request, *icon, terms.source_total, cancel);
     // The TIFF directory graph is walked before libtiff sees the file: cycles, ranges and
-    // metadata sizes are refused by our own parser. The shared modes' workspace model builds on
-    // the same walk.
-    if (kTiffDecoder.sniff(request.bytes)) {
+    // metadata sizes are refused by our own parser. The shared modes' workspace check walks it
+    // itself and measures the first directory.
+    if (!is_shared(request.mode) && kTiffDecoder.sniff(request.bytes)) {
         BRIVANTA_TRY_VOID(inspect_tiff_structure(request.bytes, request.output_budget, cancel));
         BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     }
