@@ -21,6 +21,7 @@ struct SystemImageResult {
     std::optional<CicpColour> container_colour;
     CicpColour bitstream_colour;
     bool primary = false;
+    bool hdr_mapped = false; // the high-precision PQ/HLG route made the pixels
 };
 
 // Decodes candidate `item_index` (0: the primary item) of a HEIF, HEIC or AVIF file: the
