@@ -121,7 +121,10 @@ TEST(UltraFastDeflate, RoundTripsRunsAcrossCallBoundaries) {
 constexpr PngPreset kPresets[] = {PngPreset::Stored, PngPreset::UltraFast, PngPreset::Level6, PngPreset::Level9};
 
 TEST(PngWriter, EveryPresetRoundTripsThroughLibpng) {
-    for (auto [width, height] : {std::pair{1u, 1u}, std::pair{3u, 5u}, std::pair{257u, 131u}}) {
+    // The last two are compressed in bands at the zlib levels: several bands with a short last
+    // one, and bands of one very wide row each, primed with the row before.
+    for (auto [width, height] : {std::pair{1u, 1u}, std::pair{3u, 5u}, std::pair{257u, 131u}, std::pair{700u, 400u},
+                                 std::pair{70000u, 3u}}) {
         const auto pixels = busy_pixels(width, height, 42);
         for (auto preset : kPresets) {
             SCOPED_TRACE(::testing::Message() << width << "x" << height << " preset " << int(preset) << " seed 42");
