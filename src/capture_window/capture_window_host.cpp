@@ -1,10 +1,12 @@
 #include "capture_window/capture_window_host.hpp"
 
+#include "capture/capture_failure.hpp"
 #include "capture/capture_mode.hpp"
 #include "capture/last_region.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/initial_area.hpp"
 #include "capture_window/capture_window_root.hpp"
+#include "capture_window/startup_probe_acceptance.hpp"
 #include "selection_finish/style.hpp"
 #include "settings/selection_style_store.hpp"
 #include "ui/app.hpp"
@@ -85,7 +87,8 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     }
     // The self-test scenarios drive the window with their own steps, which this program does not
     // have yet: such a run reaches the hand-over, as far as it goes.
-    if (input.mode != capture::CaptureRunMode::Normal) {
+    const bool probe = input.mode == capture::CaptureRunMode::StartupProbe;
+    if (input.mode != capture::CaptureRunMode::Normal && !probe) {
         if (input.prepared.first_surface) BRIVANTA_TRY_VOID(input.prepared.first_surface->close());
         return capture::not_built_error({"截图窗口的自检场景尚未构建：自检只运行到快速首屏的交接",
                                          "The capture window's self-test scenarios are not built yet: the self-test "
@@ -116,8 +119,10 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         return opened.error();
     }
     ui::Window* window = app->window(*opened);
+    StartupProbeArming arming{desktop, input.prepared.frozen->screens.size(), input.prepared.freeze_ms,
+                              input.start_qpc, capture::capture_request_qpc(), input.error, {}, {}};
     // The hand-over needs the window on screen at the surface's rectangle: after its first frame.
-    window->on_next_frame([surface](ui::Window& shown) {
+    window->on_next_frame([surface, probe, arming](ui::Window& shown) mutable {
         auto* root = dynamic_cast<CaptureWindowRoot*>(&shown.root());
         if (!root) return;
         if (surface) {
@@ -125,6 +130,10 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         } else {
             root->activate_without_surface();
         }
+        if (!probe || root->view().closing) return;
+        arming.view = [root] { return &root->view(); };
+        arming.close = [root] { root->close_window(); };
+        arm_startup_probe_acceptance(shown, std::move(arming));
     });
     app->run([](ui::App&) {});
     if (surface) (void)surface->close();

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include <zlib.h>
 
@@ -15,6 +14,7 @@
 #include "core/worker_pool.hpp"
 #include "image/encoders/encoder.hpp"
 #include "image/encoders/png/band_deflate.hpp"
+#include "platform/process_stats.hpp"
 #include "image/encoders/png/ultrafast_deflate.hpp"
 
 namespace brivanta::image {
@@ -395,7 +395,7 @@ public:
     Result<void> write(IdatStream& out) const {
         BRIVANTA_TRY_VOID(out.append(zlib_header(level_)));
         const std::uint32_t bands = (height_ + band_rows_ - 1) / band_rows_;
-        const int threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+        const int threads = static_cast<int>(std::max(1U, platform::available_parallelism()));
         const std::uint32_t wave = static_cast<std::uint32_t>(threads) * 2;
         std::uint32_t adler = 1;
         for (std::uint32_t first = 0; first < bands; first += wave) {
