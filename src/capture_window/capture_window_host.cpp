@@ -20,25 +20,6 @@ image::PixelRect relative_to(const core::DesktopRect& desktop, const core::Deskt
             rect.height};
 }
 
-// The capture's cursor as an overlay in canvas pixels: its image placed at the hot spot.
-std::optional<capture_view::CursorOverlay> cursor_overlay_of(const capture::PreparedCapture& prepared,
-                                                             const core::DesktopRect& desktop) {
-    if (!prepared.cursor) return std::nullopt;
-    const auto& cursor = prepared.cursor->image;
-    if (cursor.width == 0 || cursor.height == 0 || cursor.pixels.size() != std::size_t{cursor.width} * cursor.height * 4) {
-        return std::nullopt;
-    }
-    const std::int64_t x = std::int64_t{prepared.cursor->x} - cursor.hot_x - desktop.x;
-    const std::int64_t y = std::int64_t{prepared.cursor->y} - cursor.hot_y - desktop.y;
-    if (x < 0 || y < 0 || x + cursor.width > desktop.width || y + cursor.height > desktop.height) return std::nullopt;
-    auto image = std::make_shared<image::BgraImage>();
-    image->width = cursor.width;
-    image->height = cursor.height;
-    image->pixels = cursor.pixels;
-    return capture_view::CursorOverlay{std::move(image), {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                                           cursor.width, cursor.height}};
-}
-
 capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, const CaptureWindowServices& services) {
     const auto& frozen = *input.prepared.frozen;
     const auto desktop = frozen.bounds;
@@ -66,7 +47,7 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
         out.initial_area = relative_to(desktop, *input.prepared.initial_selection);
     }
     out.session_lock = input.session;
-    out.cursor_overlay = cursor_overlay_of(input.prepared, desktop);
+    out.cursor_overlay = cursor_overlay_of(input.prepared.cursor, desktop);
     out.window_list = std::move(input.prepared.window_targets);
     out.desktop_origin = {desktop.x, desktop.y};
     if (services.data_dir) {
@@ -80,6 +61,24 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
 }
 
 }  // namespace
+
+std::optional<capture_view::CursorOverlay> cursor_overlay_of(const std::optional<grab::CursorSnapshot>& snapshot,
+                                                             const core::DesktopRect& desktop) {
+    if (!snapshot) return std::nullopt;
+    const auto& cursor = snapshot->image;
+    if (cursor.width == 0 || cursor.height == 0 || cursor.pixels.size() != std::size_t{cursor.width} * cursor.height * 4) {
+        return std::nullopt;
+    }
+    const std::int64_t x = std::int64_t{snapshot->x} - cursor.hot_x - desktop.x;
+    const std::int64_t y = std::int64_t{snapshot->y} - cursor.hot_y - desktop.y;
+    if (x < 0 || y < 0 || x + cursor.width > desktop.width || y + cursor.height > desktop.height) return std::nullopt;
+    auto image = std::make_shared<image::BgraImage>();
+    image->width = cursor.width;
+    image->height = cursor.height;
+    image->pixels = cursor.pixels;
+    return capture_view::CursorOverlay{std::move(image), {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                                           cursor.width, cursor.height}};
+}
 
 core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     if (!input.prepared.frozen || input.prepared.frozen->screens.empty()) {

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "capture/capture_run.hpp"
+#include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "grab/cursor.hpp"
 #include "grab/capture_switches.hpp"
 #include "settings/preferences.hpp"
 
@@ -26,6 +28,11 @@ struct CaptureWindowServices {
     grab::CaptureSwitches switches;
     PinOpener open_pin;
 };
+
+// The captured pointer as an overlay in canvas pixels: its image placed at the hot spot; none when
+// it was not copied or does not lie wholly on the desktop.
+std::optional<capture_view::CursorOverlay> cursor_overlay_of(const std::optional<grab::CursorSnapshot>& snapshot,
+                                                             const core::DesktopRect& desktop);
 
 class CaptureWindowRunner final : public capture::CaptureWindowHost {
 public:
