@@ -1,12 +1,17 @@
 #include "capture_window/capture_window_host.hpp"
 
+#include <fmt/format.h>
+
 #include "capture/capture_failure.hpp"
 #include "capture/capture_mode.hpp"
 #include "capture/last_region.hpp"
 #include "capture/session_lock.hpp"
+#include "capture/startup_records.hpp"
 #include "capture_view/initial_area.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "capture_window/startup_probe_acceptance.hpp"
+#include "core/time.hpp"
+#include "grab/startup_trace.hpp"
 #include "selection_finish/style.hpp"
 #include "settings/selection_style_store.hpp"
 #include "ui/app.hpp"
@@ -20,7 +25,8 @@ image::PixelRect relative_to(const core::DesktopRect& desktop, const core::Deskt
             rect.height};
 }
 
-capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, const CaptureWindowServices& services) {
+capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, const CaptureWindowServices& services,
+                                          std::optional<core::BilingualText>& notice) {
     const auto& frozen = *input.prepared.frozen;
     const auto desktop = frozen.bounds;
     capture_view::CaptureViewInput out;
@@ -43,6 +49,7 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
         };
     }
     out.initial_area = capture_view::initial_capture_area(initial);
+    if (!out.initial_area) notice = unavailable_source_notice(input.quick_action);
     if (!out.initial_area && input.prepared.initial_selection) {
         out.initial_area = relative_to(desktop, *input.prepared.initial_selection);
     }
@@ -60,7 +67,28 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
     return out;
 }
 
+// With the start-up trace on: the window's geometry (created at the desktop's rectangle at once:
+// an override-redirect X window is placed where it is created, so there is no small first
+// window to move) and the build's stage.
+void trace_window_build(bool trace, const core::DesktopRect& desktop, std::int64_t build_start) {
+    if (!trace) return;
+    grab::emit_startup_trace_text(fmt::format(
+        R"({{"phase":"startup_window_geometry","legacy":true,"initial_width":{},"initial_height":{},)"
+        R"("final_width":{},"final_height":{}}})",
+        desktop.width, desktop.height, desktop.width, desktop.height));
+    capture::trace_startup_stage(trace, "window_create", core::qpc_elapsed_ms(build_start, core::qpc_now()));
+}
+
 }  // namespace
+
+std::optional<core::BilingualText> unavailable_source_notice(const std::optional<settings::QuickActionRecipe>& recipe) {
+    if (!recipe) return std::nullopt;
+    switch (recipe->source) {
+        case 1: return core::BilingualText{"上次区域不可用，请重新框选", "Last region unavailable; select a new region"};
+        case 4: return core::BilingualText{"当前窗口不可用，请重新框选", "Window unavailable; select a region"};
+        default: return std::nullopt;
+    }
+}
 
 std::optional<capture_view::CursorOverlay> cursor_overlay_of(const std::optional<grab::CursorSnapshot>& snapshot,
                                                              const core::DesktopRect& desktop) {
@@ -99,9 +127,13 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         return core::ok();
     }
     BRIVANTA_TRY(auto app, ui::App::create());
+    const auto build_start = core::qpc_now();
     const auto desktop = input.prepared.frozen->bounds;
     auto surface = input.prepared.first_surface;
-    auto view = capture_view::new_capture_view(view_input(input, services_));
+    std::optional<core::BilingualText> notice;
+    auto view = capture_view::new_capture_view(view_input(input, services_, notice));
+    // The user selects by hand when the asked-for quick source is not there.
+    if (notice && !capture_view::selection_rect(view)) capture_view::set_status(view, *notice);
 
     ui::WindowOptions options;
     options.bounds = {desktop.x, desktop.y, static_cast<std::int32_t>(desktop.width), static_cast<std::int32_t>(desktop.height)};
@@ -118,6 +150,7 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         return opened.error();
     }
     ui::Window* window = app->window(*opened);
+    trace_window_build(input.trace, desktop, build_start);
     StartupProbeArming arming{desktop, input.prepared.frozen->screens.size(), input.prepared.freeze_ms,
                               input.start_qpc, capture::capture_request_qpc(), input.error, {}, {}};
     // The hand-over needs the window on screen at the surface's rectangle: after its first frame.
