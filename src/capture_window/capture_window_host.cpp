@@ -9,6 +9,7 @@
 #include "capture/startup_records.hpp"
 #include "capture_view/initial_area.hpp"
 #include "capture_window/capture_window_root.hpp"
+#include "capture_window/first_present.hpp"
 #include "capture_window/startup_probe_acceptance.hpp"
 #include "core/time.hpp"
 #include "grab/startup_trace.hpp"
@@ -153,19 +154,42 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     trace_window_build(input.trace, desktop, build_start);
     StartupProbeArming arming{desktop, input.prepared.frozen->screens.size(), input.prepared.freeze_ms,
                               input.start_qpc, capture::capture_request_qpc(), input.error, {}, {}};
-    // The hand-over needs the window on screen at the surface's rectangle: after its first frame.
-    window->on_next_frame([surface, probe, arming](ui::Window& shown) mutable {
+    const auto arm_probe = [probe](ui::Window& shown, CaptureWindowRoot& root, StartupProbeArming armed) {
+        if (!probe || root.view().closing) return;
+        armed.view = [&root] { return &root.view(); };
+        armed.close = [&root] { root.close_window(); };
+        arm_startup_probe_acceptance(shown, std::move(armed));
+    };
+    // The hand-over needs the window on screen at the surface's rectangle, proved by its present.
+    window->on_next_frame([surface, arming, arm_probe, desktop, trace = input.trace, error = input.error,
+                           started = input.start_qpc](ui::Window& shown) {
         auto* root = dynamic_cast<CaptureWindowRoot*>(&shown.root());
         if (!root) return;
-        if (surface) {
-            root->take_over(*surface);
-        } else {
+        if (!surface) {
             root->activate_without_surface();
+            return arm_probe(shown, *root, arming);
         }
-        if (!probe || root->view().closing) return;
-        arming.view = [root] { return &root->view(); };
-        arming.close = [root] { root->close_window(); };
-        arm_startup_probe_acceptance(shown, std::move(arming));
+        FirstPresentWait wait;
+        wait.desktop = desktop;
+        wait.armed_qpc = core::qpc_now();
+        wait.proved = [surface, arming, arm_probe, trace, started](ui::Window& proved) {
+            auto* taking = dynamic_cast<CaptureWindowRoot*>(&proved.root());
+            if (!taking) return;
+            const auto taken = taking->take_over(*surface);
+            if (!taken) return;  // cancelled on the surface
+            if (trace) {
+                grab::emit_startup_trace_text(
+                    fmt::format(R"({{"phase":"startup_surface_handoff","elapsed_ms":{},"ok":{}}})",
+                                capture::format_trace_ms(core::qpc_elapsed_ms(started, core::qpc_now())), *taken));
+            }
+            arm_probe(proved, *taking, arming);
+        };
+        wait.failed = [surface, error](ui::Window& failing, std::string message) {
+            if (error != nullptr) error->set(std::move(message));
+            (void)surface->close();
+            if (auto* closing = dynamic_cast<CaptureWindowRoot*>(&failing.root())) closing->close_window();
+        };
+        await_first_present(shown, std::move(wait));
     });
     app->run([](ui::App&) {});
     if (surface) (void)surface->close();

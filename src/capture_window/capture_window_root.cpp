@@ -129,18 +129,18 @@ void CaptureWindowRoot::carry_out_early_action(const capture::EarlyAction& actio
     }
 }
 
-void CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
+std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
     auto early = surface.request_handover(window_.native_window());
     if (!early) {
         // The surface could not answer: the window goes on without what it held.
         (void)surface.close();
         activate_without_surface();
-        return;
+        return false;
     }
     if (early->cancelled) {
         (void)surface.close();
         close_window();
-        return;
+        return std::nullopt;
     }
     if (early->selection) capture_view::set_selection(view_, *early->selection);
     if (const auto index = early->screen_index; index < view_.screens.size()) view_.screen_index = index;
@@ -157,6 +157,7 @@ void CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
     }
     if (!view_.closing) carry_out_early_action(early->early_action);
     redraw();
+    return replay.has_value();
 }
 
 void CaptureWindowRoot::activate_without_surface() {

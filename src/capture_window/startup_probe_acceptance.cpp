@@ -6,17 +6,15 @@
 #include <memory>
 
 #include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 #include <fmt/format.h>
 
 #include "capture/startup_probe.hpp"
 #include "capture/startup_records.hpp"
+#include "capture_window/window_facts.hpp"
 #include "core/time.hpp"
 #include "grab/startup_trace.hpp"
 #include "platform/foreground_window.hpp"
 #include "platform/process_stats.hpp"
-#include "platform/surface_window.hpp"
 #include "ui/app.hpp"
 #include "ui/executor.hpp"
 
@@ -37,22 +35,14 @@ void fail_startup_probe(const StartupProbeArming& arming, std::string message) {
     if (arming.close) arming.close();
 }
 
-// The window's own DPI as the framework caches it: the screen's logical DPI at the window's scale
-// (Xft.dpi on X11, 96 when the desktop sets none).
-std::uint32_t window_dpi(ui::Window& window) {
-    const QScreen* screen = window.qwindow() != nullptr ? window.qwindow()->screen() : nullptr;
-    if (screen == nullptr) return 96;
-    return static_cast<std::uint32_t>(std::lround(screen->logicalDotsPerInch() * window.scale_factor()));
-}
-
 core::Result<ProbeWindowFacts> read_window_facts(ui::Window& window) {
+    BRIVANTA_TRY(const auto read, read_capture_window_facts(window));
     ProbeWindowFacts facts;
-    BRIVANTA_TRY(const auto placement, platform::query_window_placement(window.native_window()));
-    facts.window_rect = placement.root_rect;
-    facts.window_pid = placement.pid;
-    facts.viewport = window.viewport_size();
-    facts.scale_factor = window.scale_factor();
-    facts.dpi = window_dpi(window);
+    facts.window_rect = read.window.window_rect;
+    facts.window_pid = read.pid;
+    facts.viewport = read.window.viewport;
+    facts.scale_factor = read.window.scale_factor;
+    facts.dpi = read.window.dpi;
     // X11 has one keyboard focus per display and the window manager names the foreground window;
     // without a window manager only the focus can be asked.
     const auto foreground = platform::foreground_window();
