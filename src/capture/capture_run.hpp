@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -64,6 +66,14 @@ inline constexpr char kSessionBusyText[] = "已有截图会话，无法运行界
 
 // The freeze task ended by an exception.
 inline constexpr char kFreezeTaskPanicText[] = "屏幕冻结任务异常退出";
+
+// The foreground window's frame for a quick action capturing the window (source 4): the window
+// as the user sees it placed (a client-side decorated window without its drawn shadow, else the
+// client area grown by the window manager's frame), when it is listed, visible and not empty;
+// not valid for every other source or when there is no foreground window.
+ActiveWindowRect active_window_rect_for(const std::optional<settings::QuickActionRecipe>& recipe,
+                                        platform::NativeWindow foreground,
+                                        std::span<const platform::TopLevelWindow> windows);
 
 // Performs one capture in this process: claims the session (another capture running: success
 // at once in a plain capture, an error in a self-test), tells the resident program, freezes the

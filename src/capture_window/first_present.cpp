@@ -2,10 +2,9 @@
 
 #include <memory>
 
-#include <QGuiApplication>
-
 #include "capture_window/window_facts.hpp"
 #include "core/time.hpp"
+#include "platform/screen_grab.hpp"
 #include "save_panel/capture_probes.hpp"
 
 namespace brivanta::capture_window {
@@ -17,11 +16,9 @@ void check_first_present(ui::Window& window, const std::shared_ptr<const FirstPr
     if (presented_at_size(window.native_window(), wait->serial_before, desktop.width, desktop.height)) {
         auto facts = read_capture_window_facts(window);
         if (!facts) return wait->failed(window, facts.error().message().zh);
-        // X11 has no DwmFlush: a round trip makes the server take every frame sent so far.
-        const auto flush = [] {
-            QGuiApplication::sync();
-            return std::int32_t{0};
-        };
+        // X11 has no DwmFlush: a round trip makes the server take every request sent so far. Not
+        // through Qt, whose sync runs the event loop, where a queued close could end the window.
+        const auto flush = [] { return platform::flush_display() ? std::int32_t{0} : std::int32_t{-1}; };
         auto checked = save_panel::check_handoff_viewport({desktop.x, desktop.y, desktop.width, desktop.height},
                                                           facts->window, flush);
         if (!checked) return wait->failed(window, checked.error().message().zh);

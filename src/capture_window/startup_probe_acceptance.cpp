@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include <QGuiApplication>
 #include <fmt/format.h>
 
 #include "capture/startup_probe.hpp"
@@ -15,6 +14,7 @@
 #include "grab/startup_trace.hpp"
 #include "platform/foreground_window.hpp"
 #include "platform/process_stats.hpp"
+#include "platform/screen_grab.hpp"
 #include "ui/app.hpp"
 #include "ui/executor.hpp"
 
@@ -65,8 +65,11 @@ void accept_startup_probe(ui::Window& window, const StartupProbeArming& arming, 
     ProbeReadyTimes times;
     times.first_callback_ms = first_callback_ms;
     times.before_flush_ms = ms_since(arming.run_started_qpc);
-    // X11 has no DwmFlush: a round trip makes the server take every frame sent so far.
-    QGuiApplication::sync();
+    // X11 has no DwmFlush: a round trip makes the server take every request sent so far (not
+    // through Qt, whose sync runs the event loop under this callback).
+    if (auto flushed = platform::flush_display(); !flushed) {
+        return fail_startup_probe(arming, "DwmFlush 失败：" + flushed.error().message().zh);
+    }
     times.ready_ms = ms_since(arming.run_started_qpc);
     times.request_to_ready_ms = capture::startup_request_age_ms(arming.request_qpc);
     const capture_view::CaptureView* view = arming.view ? arming.view() : nullptr;
