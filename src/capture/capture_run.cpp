@@ -5,6 +5,7 @@
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
 #include "platform/foreground_window.hpp"
+#include "settings/quick_action_store.hpp"
 
 namespace brivanta::capture {
 
@@ -80,19 +81,6 @@ core::Result<void> run_without_capture_window(const PreparedCapture& prepared, C
     return capture_window_not_built();
 }
 
-// The quick action the capture window runs: the decoded recipe unchanged; in a plain capture
-// without one the default (edit first, then copy), its source taken from the flags.
-std::optional<settings::QuickActionRecipe> effective_quick_action(const CaptureRunRequest& request,
-                                                                  std::optional<settings::QuickActionRecipe> decoded) {
-    if (decoded) return decoded;
-    if (request.mode != CaptureRunMode::Normal) return std::nullopt;
-    settings::QuickActionRecipe recipe;
-    recipe.steps = {1, 0, 0};
-    recipe.source = request.all_screens ? 3 : request.fullscreen ? 2 : 0;
-    recipe.edit_first = true;
-    return recipe;
-}
-
 // Asked of the window system only for the window source, before anything of ours is shown.
 ActiveWindowRect foreground_window_rect(const std::optional<settings::QuickActionRecipe>& recipe,
                                         platform::WindowSystem* windows) {
@@ -117,6 +105,21 @@ ActiveWindowRect active_window_rect_for(const std::optional<settings::QuickActio
         return {true, {frame.x, frame.y, static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height)}};
     }
     return {};
+}
+
+std::optional<settings::QuickActionRecipe> effective_quick_action(
+    const CaptureRunRequest& request, std::optional<settings::QuickActionRecipe> decoded,
+    const std::optional<std::vector<settings::QuickAction>>& stored) {
+    if (decoded) return decoded;
+    if (request.mode != CaptureRunMode::Normal) return std::nullopt;
+    settings::QuickActionRecipe recipe;
+    recipe.steps = {1, 0, 0};
+    if (stored) {
+        if (auto resolved = settings::resolve_quick_action(*stored, "capture")) recipe = *resolved;
+    }
+    recipe.source = request.all_screens ? 3 : request.fullscreen ? 2 : 0;
+    recipe.edit_first = true;
+    return recipe;
 }
 
 core::Result<void> run_capture_session(const CaptureRunRequest& request, const CaptureRunContext& context) {
@@ -220,7 +223,11 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
     }
     surface = prepared->first_surface;
     if (cancelled_on(surface)) return end_on_first_surface(surface);
-    const auto quick_action = effective_quick_action(request, recipe);
+    std::optional<std::vector<settings::QuickAction>> stored;
+    if (!recipe && request.mode == CaptureRunMode::Normal && context.data_dir) {
+        stored = settings::load_quick_actions(*context.data_dir);
+    }
+    const auto quick_action = effective_quick_action(request, recipe, stored);
     trace_startup_stage(context.trace, "prepared_total", ms_since(start_qpc));
 
     CaptureErrorText error_text;

@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "capture/capture_run.hpp"
+#include "settings/quick_action.hpp"
 
 namespace brivanta::capture {
 namespace {
@@ -51,6 +54,40 @@ TEST(ActiveWindowRect, TheForegroundWindowsPlacedFrameForTheWindowSourceOnly) {
         if (c.valid) {
             EXPECT_EQ(active.rect, c.rect);
         }
+    }
+}
+
+TEST(EffectiveQuickAction, TheStoredCaptureActionKeepsItsStepsUnderTheFlagsSource) {
+    using settings::QuickActionRecipe;
+    const QuickActionRecipe decoded{false, true, 4, {2, 0, 0}};
+    // The stored action: copy (1) then save (2), its history flag on, asking for the last region.
+    const auto capture_in = [](std::vector<settings::QuickAction>& list) -> settings::QuickAction& {
+        return *std::ranges::find(list, std::string("capture"), &settings::QuickAction::id);
+    };
+    auto stored = settings::default_quick_actions();
+    capture_in(stored).recipe = QuickActionRecipe{false, true, 1, {1, 2, 0}};
+    auto disabled = stored;
+    capture_in(disabled).enabled = false;
+    struct Case {
+        const char* name;
+        CaptureRunRequest request;
+        std::optional<QuickActionRecipe> decoded;
+        std::optional<std::vector<settings::QuickAction>> stored;
+        std::optional<QuickActionRecipe> expected;
+    };
+    const Case cases[] = {
+        {"decoded, unchanged", {}, decoded, stored, decoded},
+        {"self-test without a code", {false, false, CaptureRunMode::StartupProbe, 0}, std::nullopt, stored, std::nullopt},
+        {"stored, region", {}, std::nullopt, stored, QuickActionRecipe{true, true, 0, {1, 2, 0}}},
+        {"stored, all screens", {true, true, CaptureRunMode::Normal, 0}, std::nullopt, stored,
+         QuickActionRecipe{true, true, 3, {1, 2, 0}}},
+        {"stored but disabled, screen", {true, false, CaptureRunMode::Normal, 0}, std::nullopt, disabled,
+         QuickActionRecipe{true, false, 2, {1, 0, 0}}},
+        {"no data directory", {}, std::nullopt, std::nullopt, QuickActionRecipe{true, false, 0, {1, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(effective_quick_action(c.request, c.decoded, c.stored), c.expected);
     }
 }
 
