@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -142,6 +143,11 @@ void arm_startup_probe_acceptance(ui::Window& window, StartupProbeArming arming)
     auto shared = std::make_shared<const StartupProbeArming>(std::move(arming));
     window.on_next_frame([shared](ui::Window& first) {
         const double first_callback_ms = ms_since(shared->run_started_qpc);
+        // The user's own mouse moves must not disturb the measured session: only moves a
+        // self-test marks reach the window from now on.
+        first.set_input_filter([](const ui::InputEvent& event, ui::InputMarker marker) {
+            return marker != ui::kRealInput || !std::holds_alternative<ui::MouseMoveEvent>(event);
+        });
         first.on_next_frame([shared, first_callback_ms](ui::Window& second) {
             accept_startup_probe(second, *shared, first_callback_ms);
         });
