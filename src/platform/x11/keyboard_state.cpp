@@ -10,9 +10,8 @@ namespace brivanta::platform {
 
 namespace {
 
-constexpr std::uint32_t kEscape = 0xff1b;
-// Shift, Control, Alt and Super, left and right.
-constexpr std::array<std::uint32_t, 8> kModifiers = {0xffe1, 0xffe2, 0xffe3, 0xffe4, 0xffe9, 0xffea, 0xffeb, 0xffec};
+// Escape first, then Shift, Control, Alt and Super, left and right.
+constexpr std::array<std::uint32_t, 9> kKeys = {0xff1b, 0xffe1, 0xffe2, 0xffe3, 0xffe4, 0xffe9, 0xffea, 0xffeb, 0xffec};
 
 bool any_down(const std::uint8_t* keys, const std::vector<xcb_keycode_t>& codes) {
     for (const xcb_keycode_t code : codes) {
@@ -31,12 +30,11 @@ core::Result<EscapeKeyState> read_escape_key_state() {
         BRIVANTA_TRY_VOID(connection->check_alive());
         return core::Error::unavailable({"无法读取键盘状态", "Cannot read the keyboard state"});
     }
+    BRIVANTA_TRY(const auto codes, x11::keycodes_for_keysyms(*connection, kKeys));
     EscapeKeyState state;
-    BRIVANTA_TRY(const auto escape, x11::keycodes_for_keysym(*connection, kEscape));
-    state.escape = any_down(keymap->keys, escape);
-    for (const std::uint32_t keysym : kModifiers) {
-        BRIVANTA_TRY(const auto codes, x11::keycodes_for_keysym(*connection, keysym));
-        if (any_down(keymap->keys, codes)) state.modifier = true;
+    state.escape = any_down(keymap->keys, codes.front());
+    for (std::size_t i = 1; i < codes.size(); ++i) {
+        if (any_down(keymap->keys, codes[i])) state.modifier = true;
     }
     return state;
 }
