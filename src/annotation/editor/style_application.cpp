@@ -396,10 +396,11 @@ void apply_style_routed(AnnotationEditor& editor, const AnnotationStyle& style,
 // kinds which do not draw it (an effect area's colour) are left alone.
 void apply_single_value(AnnotationEditor& editor, const AnnotationStyle& style,
                         const ObjectStyleEdit& edit) {
-    apply_style_routed(editor, style, [&edit](const AnnotationStyle&, const AnnotationStyle&,
-                                              AnnotationObject& object) {
-        apply_object_style_edit(edit, object);
-    });
+    apply_style_routed(
+        editor, style,
+        [&edit](const AnnotationStyle&, const AnnotationStyle&, AnnotationObject& object) {
+            apply_object_style_edit(edit, object);
+        });
 }
 
 } // namespace
