@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -136,6 +138,24 @@ TEST(PngWriter, EveryPresetRoundTripsThroughLibpng) {
             EXPECT_EQ(h, height);
         }
     }
+}
+
+// The banded compression's bytes depend on the row length alone: the same image compressed on one
+// processor (the calling thread's affinity narrowed to its current CPU) gives the same file.
+TEST(PngWriter, BandedBytesDoNotDependOnTheNumberOfProcessors) {
+    const auto pixels = busy_pixels(700, 400, 9);
+    std::vector<std::uint8_t> spread, single;
+    ASSERT_TRUE(encode_png_image(700, 400, pixels, spread, PngPreset::Level6));
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<std::size_t>(::sched_getcpu()), &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const bool encoded = encode_png_image(700, 400, pixels, single, PngPreset::Level6).has_value();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(single, spread);
 }
 
 TEST(PngWriter, WritesOnlyTheCoreChunksWithFullIdatChunksFirst) {
