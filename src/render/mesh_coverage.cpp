@@ -173,6 +173,28 @@ core::Result<ProjectedOutline> project_mesh_outline(const VectorMesh& mesh,
     return index_projected_edges(edges, projection, target);
 }
 
+core::Result<std::optional<PreparedMesh>> prepare_projected_mesh(const VectorMesh& mesh,
+                                                                 const OutputProjection& projection) {
+    BRIVANTA_TRY(const VectorMesh* outline, mesh_outline(mesh));
+    if (outline->empty()) return std::nullopt;
+    for (const auto& v : outline->vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+            return render_error(core::ErrorKind::internal, "导出网格坐标不是有限数值");
+    const auto box = project_rect_to_output(projection, core::points_bounds(outline->vertices), 1.0f);
+    if (!box) return std::nullopt;
+    BRIVANTA_TRY(ProjectedOutline projected, project_mesh_outline(*outline, projection, *box));
+    return PreparedMesh{std::move(projected), *box};
+}
+
+void paint_projected_mesh_colour(const ProjectedOutline& outline, const PixelRect& box, BgraImage& target,
+                                 std::uint32_t colour, float opacity) {
+    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+                                 static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
+    std::vector<float> crossings;
+    for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
+        coverage_span_colour({outline, row, box.x, box.x + box.width, crossings}, target, bgr, opacity);
+}
+
 void coverage_span_colour(const Span& span, BgraImage& target, const std::uint8_t (&bgr)[3], float opacity) {
     for_each_coverage(span, [&](std::uint32_t c, float coverage) {
         blend_bgra_pixel(pixel_at(target, c, span.row), bgr[0], bgr[1], bgr[2], coverage * opacity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,19 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
 core::Result<ProjectedOutline> project_mesh_outline(const VectorMesh& mesh,
                                                     const OutputProjection& projection,
                                                     const PixelRect& target);
+
+// A mesh's outline projected and indexed over the output box its vertices reach (widened by one
+// output pixel for the ramp).
+struct PreparedMesh {
+    ProjectedOutline outline;
+    PixelRect box;
+};
+// None when the mesh draws nothing in the output; refused when a vertex is not finite.
+core::Result<std::optional<PreparedMesh>> prepare_projected_mesh(const VectorMesh& mesh,
+                                                                 const OutputProjection& projection);
+// Fills the outline's coverage over `box` (output pixels) in `colour` (0xRRGGBB) at `opacity` (0 … 1).
+void paint_projected_mesh_colour(const ProjectedOutline& outline, const PixelRect& box, BgraImage& target,
+                                 std::uint32_t colour, float opacity);
 
 // The span painters: each paints columns [c0, c1) of output row `row` of `target`, reusing
 // `crossings` between rows.
