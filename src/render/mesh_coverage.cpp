@@ -66,16 +66,54 @@ std::uint8_t* pixel_at(BgraImage& image, std::uint32_t column, std::uint32_t row
     return image.pixels.data() + (static_cast<std::size_t>(row) * image.width + column) * 4;
 }
 
+// The x ranges of row `y` whose pixel centres may lie within half a pixel of an edge (with a
+// quarter pixel to spare for rounding), sorted and merged: a point within half a pixel of a
+// segment has a point of the segment in the square of half a pixel around it, so it lies within
+// the x extent (widened by half a pixel) of the part of the segment inside the row's band.
+void near_ranges(std::span<const LineSegment> segments, float y, std::vector<std::pair<float, float>>& out) {
+    constexpr float kReach = 0.75f;
+    out.clear();
+    const float low = y - kReach, high = y + kReach;
+    for (const LineSegment& s : segments) {
+        if (std::max(s.y0, s.y1) < low || std::min(s.y0, s.y1) > high) continue;
+        float x0 = s.x0, x1 = s.x1;
+        if (s.y1 != s.y0) {
+            const float t0 = std::clamp((low - s.y0) / (s.y1 - s.y0), 0.0f, 1.0f);
+            const float t1 = std::clamp((high - s.y0) / (s.y1 - s.y0), 0.0f, 1.0f);
+            x0 = s.x0 + (s.x1 - s.x0) * t0;
+            x1 = s.x0 + (s.x1 - s.x0) * t1;
+        }
+        out.emplace_back(std::min(x0, x1) - kReach, std::max(x0, x1) + kReach);
+    }
+    std::sort(out.begin(), out.end());
+    std::size_t kept = 0;
+    for (const auto& range : out) {
+        if (kept > 0 && range.first <= out[kept - 1].second) {
+            out[kept - 1].second = std::max(out[kept - 1].second, range.second);
+        } else {
+            out[kept++] = range;
+        }
+    }
+    out.resize(kept);
+}
+
 // Calls `paint(column, coverage)` for every column of the span.
 template <class Paint>
 void for_each_coverage(const Span& span, Paint&& paint) {
     const float y = static_cast<float>(span.row) + 0.5f;
-    row_crossings(span.outline.edges, y, span.crossings);
-    std::size_t i = count_crossings_before(span.crossings, span.c0);
+    auto& crossings = span.scratch.crossings;
+    auto& near = span.scratch.near;
+    row_crossings(span.outline.edges, y, crossings);
+    near_ranges(span.outline.edges, y, near);
+    std::size_t i = count_crossings_before(crossings, span.c0);
+    std::size_t k = 0;
     for (std::uint32_t c = span.c0; c < span.c1; ++c) {
         const float x = static_cast<float>(c) + 0.5f;
-        while (i < span.crossings.size() && span.crossings[i] <= x) ++i;
-        paint(c, span.outline.clipped.coverage(x, y, i % 2 == 1));
+        while (i < crossings.size() && crossings[i] <= x) ++i;
+        while (k < near.size() && near[k].second < x) ++k;
+        const bool inside = i % 2 == 1;
+        const bool close = k < near.size() && near[k].first <= x;
+        paint(c, close ? span.outline.clipped.coverage(x, y, inside) : (inside ? 1.0f : 0.0f));
     }
 }
 
@@ -190,9 +228,9 @@ void paint_projected_mesh_colour(const ProjectedOutline& outline, const PixelRec
                                  std::uint32_t colour, float opacity) {
     const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
                                  static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
-    std::vector<float> crossings;
+    RowScratch scratch;
     for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
-        coverage_span_colour({outline, row, box.x, box.x + box.width, crossings}, target, bgr, opacity);
+        coverage_span_colour({outline, row, box.x, box.x + box.width, scratch}, target, bgr, opacity);
 }
 
 void coverage_span_colour(const Span& span, BgraImage& target, const std::uint8_t (&bgr)[3], float opacity) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/error.hpp"
@@ -66,14 +67,21 @@ core::Result<std::optional<PreparedMesh>> prepare_projected_mesh(const VectorMes
 void paint_projected_mesh_colour(const ProjectedOutline& outline, const PixelRect& box, BgraImage& target,
                                  std::uint32_t colour, float opacity);
 
-// The span painters: each paints columns [c0, c1) of output row `row` of `target`, reusing
-// `crossings` between rows.
+// What a painter works out for one row, kept between rows to reuse the memory: where the outline
+// crosses the row, and the column ranges that lie near enough to an edge for the ramp (elsewhere a
+// pixel is wholly in or out, and its coverage needs no distance).
+struct RowScratch {
+    std::vector<float> crossings;
+    std::vector<std::pair<float, float>> near;
+};
+
+// The span painters: each paints columns [c0, c1) of output row `row` of `target`.
 struct Span {
     const ProjectedOutline& outline;
     std::uint32_t row;
     std::uint32_t c0;
     std::uint32_t c1;
-    std::vector<float>& crossings;
+    RowScratch& scratch;
 };
 
 // Vector layers: the colour (B, G, R) at coverage × opacity.

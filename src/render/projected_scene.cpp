@@ -69,13 +69,13 @@ core::Result<void> project_multiply(const MultiplyHighlightLayer& layer, BgraIma
     BRIVANTA_TRY(auto prepared, prepare_projected_mesh(*layer.stroke.mesh, p));
     if (!prepared) return core::ok();
     const auto& [outline, box] = *prepared;
-    std::vector<float> crossings;
+    RowScratch scratch;
     for (const auto& tile : *layer.tiles) {
         const auto core_out = project_rect_to_output(p, to_rect_f(tile->core), 0.0f);
         const auto meet = core_out ? core::intersect(*core_out, box) : std::nullopt;
         if (!meet) continue;
         for (std::uint32_t row = meet->y; row < meet->y + meet->height; ++row)
-            coverage_span_image_over({outline, row, meet->x, meet->x + meet->width, crossings}, target, p,
+            coverage_span_image_over({outline, row, meet->x, meet->x + meet->width, scratch}, target, p,
                                                     *tile->image, tile->core, tile->expanded, layer.stroke.style.opacity);
     }
     return core::ok();
@@ -89,9 +89,9 @@ core::Result<void> project_pixel_eraser(const annotation::AnnotationObject& obje
     if (!prepared) return core::ok();
     const auto& [outline, box] = *prepared;
     const TileSet tiles = source.tile_set();
-    std::vector<float> crossings;
+    RowScratch scratch;
     for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
-        coverage_span_image_replace({outline, row, box.x, box.x + box.width, crossings}, target, p, tiles,
+        coverage_span_image_replace({outline, row, box.x, box.x + box.width, scratch}, target, p, tiles,
                                                    object.style.opacity);
     return core::ok();
 }
@@ -104,11 +104,11 @@ core::Result<void> project_spotlight(const SpotlightLayer& layer, BgraImage& tar
     const core::RectF canvas = to_rect_f(layer.canvas);
     const auto colour = bgr_of(layer.style.color);
     const std::uint8_t bgr[3] = {colour[0], colour[1], colour[2]};
-    std::vector<float> crossings;
+    RowScratch scratch;
     for (std::uint32_t row = out->y; row < out->y + out->height; ++row) {
-        coverage_span_dim_outside({holes, row, out->x, out->x + out->width, crossings}, target, p, canvas,
+        coverage_span_dim_outside({holes, row, out->x, out->x + out->width, scratch}, target, p, canvas,
                                                  layer.style.opacity);
-        coverage_span_colour_in_rect({ring, row, out->x, out->x + out->width, crossings}, target, p,
+        coverage_span_colour_in_rect({ring, row, out->x, out->x + out->width, scratch}, target, p,
                                                     canvas, bgr);
     }
     return core::ok();
