@@ -11,6 +11,7 @@ namespace brivanta::render {
 namespace {
 
 constexpr float kCellSize = 64.0f;
+constexpr std::size_t kBandRows = 16;
 
 std::int32_t cell_of(float value) {
     const float cell = std::floor(value / kCellSize);
@@ -103,8 +104,9 @@ void for_each_coverage(const Span& span, Paint&& paint) {
     const float y = static_cast<float>(span.row) + 0.5f;
     auto& crossings = span.scratch.crossings;
     auto& near = span.scratch.near;
-    row_crossings(span.outline.edges, y, crossings);
-    near_ranges(span.outline.edges, y, near);
+    const auto edges = span.outline.row_edges(span.row);
+    row_crossings(edges, y, crossings);
+    near_ranges(edges, y, near);
     std::size_t i = count_crossings_before(crossings, span.c0);
     std::size_t k = 0;
     for (std::uint32_t c = span.c0; c < span.c1; ++c) {
@@ -172,6 +174,12 @@ std::size_t count_crossings_before(std::span<const float> crossings, std::int64_
     return static_cast<std::size_t>(std::upper_bound(crossings.begin(), crossings.end(), centre) - crossings.begin());
 }
 
+std::span<const LineSegment> ProjectedOutline::row_edges(std::uint32_t row) const {
+    if (row < first_row) return edges;
+    const std::size_t band = (row - first_row) / kBandRows;
+    return band < bands.size() ? std::span<const LineSegment>(bands[band]) : std::span<const LineSegment>(edges);
+}
+
 core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment> edges,
                                                      const OutputProjection& projection,
                                                      const PixelRect& target) {
@@ -190,6 +198,19 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
             return render_error(core::ErrorKind::internal, "投影轮廓坐标不是有限数值");
         outline.edges.push_back(p);
         if (const auto cut = clip_edge(p, x0, y0, x1, y1)) clipped.push_back(*cut);
+    }
+    // Every edge joins the bands of the rows whose centres lie within a pixel of it (the ramp
+    // reaches three quarters of one).
+    outline.first_row = target.y;
+    outline.bands.resize((std::size_t{target.height} + kBandRows - 1) / kBandRows);
+    const double last_row = static_cast<double>(target.y) + target.height - 1;
+    for (const LineSegment& e : outline.edges) {
+        const double top = std::max(std::floor(std::min(e.y0, e.y1)) - 1.0, static_cast<double>(target.y));
+        const double bottom = std::min(std::ceil(std::max(e.y0, e.y1)) + 1.0, last_row);
+        if (top > bottom) continue;
+        const auto first = (static_cast<std::size_t>(top) - target.y) / kBandRows;
+        const auto last = (static_cast<std::size_t>(bottom) - target.y) / kBandRows;
+        for (std::size_t band = first; band <= last; ++band) outline.bands[band].push_back(e);
     }
     outline.clipped = EdgeIndex::build(std::move(clipped));
     return outline;

@@ -43,6 +43,13 @@ std::size_t count_crossings_before(std::span<const float> crossings, std::int64_
 struct ProjectedOutline {
     std::vector<LineSegment> edges;
     EdgeIndex clipped;
+    // The edges within reach of each run of 16 target rows from `first_row`, so a row looks at the
+    // edges near it rather than at all of them.
+    std::uint32_t first_row = 0;
+    std::vector<std::vector<LineSegment>> bands;
+
+    // The edges that can cross or shade row `row`: its band's, or all of them off the bands.
+    std::span<const LineSegment> row_edges(std::uint32_t row) const;
 };
 
 core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment> edges,
