@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "annotation/object_geometry.hpp"
+
 namespace brivanta::canvas {
 namespace {
 
@@ -51,6 +53,14 @@ std::optional<std::uint64_t> editor_dragged_corner(const annotation::AnnotationE
     const auto* drag = radius_drag(editor);
     if (!drag) return std::nullopt;
     return drag->radius_handle.value_or(0);
+}
+
+bool arrow_bend_point_hit(const annotation::AnnotationEditor& editor, float x, float y, float tolerance) {
+    if (!editor.selected) return false;
+    const auto* arrow = annotation::document_find_object(editor.document, *editor.selected);
+    if (!arrow || arrow->tool != Tool::Arrow || arrow->points.size() <= 2) return false;
+    const auto bend = arrow->rotation != 0 ? annotation::annotation_rotate_point(*arrow, arrow->points[2]) : arrow->points[2];
+    return std::hypot(x - bend.x, y - bend.y) <= tolerance;
 }
 
 }  // namespace brivanta::canvas

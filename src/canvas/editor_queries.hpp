@@ -24,4 +24,8 @@ std::optional<float> editor_dragged_radius(const annotation::AnnotationEditor& e
 // The dragged corner (0 when none is recorded) under the same condition.
 std::optional<std::uint64_t> editor_dragged_corner(const annotation::AnnotationEditor& editor);
 
+// Whether (x, y) (image pixels) lies within `tolerance` of the bend point of the focused arrow, as
+// it shows on screen (turned with the arrow); a right click there straightens the arrow.
+bool arrow_bend_point_hit(const annotation::AnnotationEditor& editor, float x, float y, float tolerance);
+
 }  // namespace brivanta::canvas

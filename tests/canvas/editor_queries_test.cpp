@@ -66,5 +66,24 @@ TEST(EditorQueries, SelectedIdsKeepTheSelectionOrder) {
     EXPECT_EQ(editor_selected_ids(editor), (std::vector<annotation::ObjectId>{7, 3, 11}));
 }
 
+TEST(EditorQueries, BendPointHitFollowsTheArrowsTurn) {
+    auto editor = editor_with(std::monostate{});
+    annotation::AnnotationObject arrow;
+    arrow.tool = Tool::Arrow;
+    arrow.points = {{10, 10}, {50, 10}, {30, 30}};
+    arrow.rotation = 90;
+    editor.selected = annotation::editor_insert_object(editor, arrow);
+    // Turned a quarter clockwise about the centre (30, 20) of its points, the bend (30, 30), 10
+    // below the centre, shows 10 left of it: (20, 20).
+    EXPECT_TRUE(arrow_bend_point_hit(editor, 20, 23.5f, 4));
+    EXPECT_FALSE(arrow_bend_point_hit(editor, 30, 30, 4));
+    // A straight arrow, or nothing focused, has no bend to hit.
+    editor.selected.reset();
+    EXPECT_FALSE(arrow_bend_point_hit(editor, 20, 20, 4));
+    arrow.points.pop_back();
+    editor.selected = annotation::editor_insert_object(editor, arrow);
+    EXPECT_FALSE(arrow_bend_point_hit(editor, 30, 10, 40));
+}
+
 }  // namespace
 }  // namespace brivanta::canvas
