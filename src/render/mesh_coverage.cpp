@@ -68,12 +68,14 @@ std::uint8_t* pixel_at(BgraImage& image, std::uint32_t column, std::uint32_t row
 }
 
 // The x ranges of row `y` whose pixel centres may lie within half a pixel of an edge (with a
-// quarter pixel to spare for rounding), sorted and merged: a point within half a pixel of a
-// segment has a point of the segment in the square of half a pixel around it, so it lies within
-// the x extent (widened by half a pixel) of the part of the segment inside the row's band.
-void near_ranges(std::span<const LineSegment> segments, float y, std::vector<std::pair<float, float>>& out) {
+// quarter pixel to spare for rounding), sorted and merged, each with the edges that reach it: a
+// point within half a pixel of a segment has a point of the segment in the square of half a pixel
+// around it, so it lies within the x extent (widened by half a pixel) of the part of the segment
+// inside the row's band.
+void near_ranges(std::span<const LineSegment> segments, float y, RowScratch& scratch) {
     constexpr float kReach = 0.75f;
-    out.clear();
+    auto& reaches = scratch.reaches;
+    reaches.clear();
     const float low = y - kReach, high = y + kReach;
     for (const LineSegment& s : segments) {
         if (std::max(s.y0, s.y1) < low || std::min(s.y0, s.y1) > high) continue;
@@ -84,38 +86,55 @@ void near_ranges(std::span<const LineSegment> segments, float y, std::vector<std
             x0 = s.x0 + (s.x1 - s.x0) * t0;
             x1 = s.x0 + (s.x1 - s.x0) * t1;
         }
-        out.emplace_back(std::min(x0, x1) - kReach, std::max(x0, x1) + kReach);
+        reaches.push_back({std::min(x0, x1) - kReach, std::max(x0, x1) + kReach, s});
     }
-    std::sort(out.begin(), out.end());
-    std::size_t kept = 0;
-    for (const auto& range : out) {
-        if (kept > 0 && range.first <= out[kept - 1].second) {
-            out[kept - 1].second = std::max(out[kept - 1].second, range.second);
-        } else {
-            out[kept++] = range;
+    std::sort(reaches.begin(), reaches.end(), [](const EdgeReach& a, const EdgeReach& b) { return a.low < b.low; });
+    scratch.near.clear();
+    scratch.near_edges.clear();
+    for (const EdgeReach& reach : reaches) {
+        if (scratch.near.empty() || reach.low > scratch.near.back().high) {
+            const auto first = static_cast<std::uint32_t>(scratch.near_edges.size());
+            scratch.near.push_back({reach.low, reach.high, first, first});
         }
+        NearRange& range = scratch.near.back();
+        range.high = std::max(range.high, reach.high);
+        scratch.near_edges.push_back(reach.edge);
+        range.end = static_cast<std::uint32_t>(scratch.near_edges.size());
     }
-    out.resize(kept);
+}
+
+// The one-pixel ramp at (x, y) from the edges of its near range.
+float ramp_coverage(std::span<const LineSegment> edges, float x, float y, bool inside) {
+    float d = 0.5f;
+    for (const LineSegment& s : edges) {
+        if (x < std::min(s.x0, s.x1) - 0.5f || x > std::max(s.x0, s.x1) + 0.5f) continue;
+        d = std::min(d, distance_to_segment(x, y, s));
+    }
+    return std::clamp(0.5f + (inside ? d : -d), 0.0f, 1.0f);
 }
 
 // Calls `paint(column, coverage)` for every column of the span.
 template <class Paint>
 void for_each_coverage(const Span& span, Paint&& paint) {
     const float y = static_cast<float>(span.row) + 0.5f;
-    auto& crossings = span.scratch.crossings;
-    auto& near = span.scratch.near;
-    const auto edges = span.outline.row_edges(span.row);
-    row_crossings(edges, y, crossings);
-    near_ranges(edges, y, near);
+    RowScratch& scratch = span.scratch;
+    const auto& crossings = scratch.crossings;
+    const auto& near = scratch.near;
+    row_crossings(span.outline.row_edges(span.row), y, scratch.crossings);
+    near_ranges(span.outline.row_near_edges(span.row), y, scratch);
+    const std::span<const LineSegment> near_edges(scratch.near_edges);
     std::size_t i = count_crossings_before(crossings, span.c0);
     std::size_t k = 0;
     for (std::uint32_t c = span.c0; c < span.c1; ++c) {
         const float x = static_cast<float>(c) + 0.5f;
         while (i < crossings.size() && crossings[i] <= x) ++i;
-        while (k < near.size() && near[k].second < x) ++k;
+        while (k < near.size() && near[k].high < x) ++k;
         const bool inside = i % 2 == 1;
-        const bool close = k < near.size() && near[k].first <= x;
-        paint(c, close ? span.outline.clipped.coverage(x, y, inside) : (inside ? 1.0f : 0.0f));
+        if (k < near.size() && near[k].low <= x) {
+            paint(c, ramp_coverage(near_edges.subspan(near[k].first, near[k].end - near[k].first), x, y, inside));
+        } else {
+            paint(c, inside ? 1.0f : 0.0f);
+        }
     }
 }
 
@@ -174,10 +193,39 @@ std::size_t count_crossings_before(std::span<const float> crossings, std::int64_
     return static_cast<std::size_t>(std::upper_bound(crossings.begin(), crossings.end(), centre) - crossings.begin());
 }
 
-std::span<const LineSegment> ProjectedOutline::row_edges(std::uint32_t row) const {
-    if (row < first_row) return edges;
+namespace {
+
+// The rows' bands of edges over `target`, 16 rows each.
+void fill_row_bands(std::span<const LineSegment> edges, const PixelRect& target,
+                    std::vector<std::vector<LineSegment>>& bands) {
+    bands.assign((std::size_t{target.height} + kBandRows - 1) / kBandRows, {});
+    const double last_row = static_cast<double>(target.y) + target.height - 1;
+    for (const LineSegment& e : edges) {
+        const double top = std::max(std::floor(std::min(e.y0, e.y1)) - 1.0, static_cast<double>(target.y));
+        const double bottom = std::min(std::ceil(std::max(e.y0, e.y1)) + 1.0, last_row);
+        if (top > bottom) continue;
+        const auto first = (static_cast<std::size_t>(top) - target.y) / kBandRows;
+        const auto last = (static_cast<std::size_t>(bottom) - target.y) / kBandRows;
+        for (std::size_t band = first; band <= last; ++band) bands[band].push_back(e);
+    }
+}
+
+std::span<const LineSegment> band_of(const std::vector<std::vector<LineSegment>>& bands, std::uint32_t first_row,
+                                     std::uint32_t row) {
+    if (row < first_row) return {};
     const std::size_t band = (row - first_row) / kBandRows;
-    return band < bands.size() ? std::span<const LineSegment>(bands[band]) : std::span<const LineSegment>(edges);
+    return band < bands.size() ? std::span<const LineSegment>(bands[band]) : std::span<const LineSegment>();
+}
+
+}  // namespace
+
+std::span<const LineSegment> ProjectedOutline::row_edges(std::uint32_t row) const {
+    if (row < first_row || (row - first_row) / kBandRows >= bands.size()) return edges;
+    return band_of(bands, first_row, row);
+}
+
+std::span<const LineSegment> ProjectedOutline::row_near_edges(std::uint32_t row) const {
+    return band_of(near_bands, first_row, row);
 }
 
 core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment> edges,
@@ -200,19 +248,10 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
         if (const auto cut = clip_edge(p, x0, y0, x1, y1)) clipped.push_back(*cut);
     }
     // Every edge joins the bands of the rows whose centres lie within a pixel of it (the ramp
-    // reaches three quarters of one).
+    // reaches three quarters of one): whole for the crossings, cut to the target for the ramp.
     outline.first_row = target.y;
-    outline.bands.resize((std::size_t{target.height} + kBandRows - 1) / kBandRows);
-    const double last_row = static_cast<double>(target.y) + target.height - 1;
-    for (const LineSegment& e : outline.edges) {
-        const double top = std::max(std::floor(std::min(e.y0, e.y1)) - 1.0, static_cast<double>(target.y));
-        const double bottom = std::min(std::ceil(std::max(e.y0, e.y1)) + 1.0, last_row);
-        if (top > bottom) continue;
-        const auto first = (static_cast<std::size_t>(top) - target.y) / kBandRows;
-        const auto last = (static_cast<std::size_t>(bottom) - target.y) / kBandRows;
-        for (std::size_t band = first; band <= last; ++band) outline.bands[band].push_back(e);
-    }
-    outline.clipped = EdgeIndex::build(std::move(clipped));
+    fill_row_bands(outline.edges, target, outline.bands);
+    fill_row_bands(clipped, target, outline.near_bands);
     return outline;
 }
 
