@@ -6,6 +6,7 @@
 
 #include "capture/capture_run.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "clipboard/clipboard_write.hpp"
 #include "grab/capture_switches.hpp"
 #include "settings/preferences.hpp"
 
@@ -25,6 +26,8 @@ struct CaptureWindowServices {
     settings::SettingsPlaces places;
     grab::CaptureSwitches switches;
     PinOpener open_pin;
+    // The resident program, which keeps a copy once this process ends; none: a background owner.
+    clipboard::ResidentClipboard* resident_clipboard = nullptr;
 };
 
 class CaptureWindowRunner final : public capture::CaptureWindowHost {

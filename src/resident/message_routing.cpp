@@ -10,7 +10,9 @@
 
 #include "core/time.hpp"
 #include "platform/process_stats.hpp"
+#include "clipboard/resident_handover.hpp"
 #include "resident/capture_dispatch.hpp"
+#include "resident/clipboard_keeping.hpp"
 #include "resident/hotkey_recording.hpp"
 #include "resident/hotkey_registration.hpp"
 #include "resident/mailbox.hpp"
@@ -312,8 +314,10 @@ void take_mailbox_packets(ResidentState& state) {
             if (const auto* message = std::get_if<ResidentMessage>(&*decoded)) {
                 post_message(state, *message);
                 accepted = true;
+            } else if (const auto& data = std::get<CopyData>(*decoded); data.tag == clipboard::kClipboardHandOverTag) {
+                accepted = data.bytes.empty() && keep_handed_clipboard(state, std::move(peer.attached));
             } else {
-                accepted = take_copy_data(state, std::get<CopyData>(*decoded));
+                accepted = take_copy_data(state, data);
             }
         }
         platform::reply_to_peer(peer, accepted ? platform::kPeerAccepted : platform::kPeerRefused);

@@ -373,6 +373,41 @@ TEST_F(ResidentFixture, HotkeysAreGivenUpWhileTheSettingsWindowRecordsAShortcut)
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
 }
 
+TEST_F(ResidentFixture, TheResidentKeepsWhatACopyingProcessLeftUntilAnotherProgramTakesIt) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto paste = [](const char* target) {
+        return shell(std::string("timeout 5 xclip -selection clipboard -t ") + target + " -o 2>/dev/null");
+    };
+    // Each copier has ended before the paste: the resident serves the content, the latest copy wins.
+    const auto copy = [&](int shade) {
+        const auto png = dir_.path() / ("copy-" + std::to_string(shade) + ".png");
+        const auto status = std::system((testing::test_peer_path("resident_copier").string() + " '" + png.string() + "' " +
+                                         std::to_string(shade) + " 2>>'" + (dir_.path() / "lumetra.log").string() + "'").c_str());
+        EXPECT_EQ(status, 0) << log();
+        return read_text(png);
+    };
+    for (const int shade : {10, 200}) {
+        const auto png = copy(shade);
+        ASSERT_FALSE(png.empty());
+        EXPECT_EQ(paste("image/png"), png) << shade;
+    }
+    EXPECT_NE(paste("TARGETS").find("image/bmp"), std::string::npos);
+
+    // Another program takes the selection: the resident gives way, and takes it again on the next copy.
+    (void)shell("printf 'other text' | xclip -selection clipboard -i >/dev/null 2>&1");
+    EXPECT_TRUE(eventually([&] { return paste("UTF8_STRING") == "other text"; }));
+    const auto last = copy(77);
+    EXPECT_EQ(paste("image/png"), last);
+
+    // Quitting warns first, then leaves the clipboard to no one.
+    EXPECT_EQ(log().find("剪贴板内容将被清空"), std::string::npos);
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0);
+    EXPECT_NE(log().find("剪贴板内容将被清空"), std::string::npos) << log();
+    EXPECT_EQ(paste("image/png"), "");
+}
+
 // The ready first surface among the root's children (its title and ready property), or "".
 std::string ready_surface() {
     const std::string ids = shell("xwininfo -root -children 2>/dev/null | awk '/快速框选/ {print $1}'");
