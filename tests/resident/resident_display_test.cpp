@@ -209,6 +209,26 @@ TEST_F(ResidentFixture, OneInstanceTakesSecondStartsAndEndsOnExit) {
     EXPECT_EQ(nothing_running.wait(10s), 0);
 }
 
+// Pixels of the product mark's blue in a screenshot of the tray host's panel.
+int tray_icon_pixels() {
+    const auto panel = shell("xdotool search --onlyvisible --class trayer | head -n1");
+    if (panel.empty()) return -1;
+    const auto histogram = shell("import -window " + panel.substr(0, panel.find('\n')) +
+                                 " png:- 2>/dev/null | convert png:- -format %c histogram:info:- 2>/dev/null | grep -i '#1F6FEB'");
+    return histogram.empty() ? 0 : std::stoi(histogram);
+}
+
+TEST_F(ResidentFixture, TheTrayIconShowsInTheTrayHostWhileTheResidentRuns) {
+    EXPECT_EQ(tray_icon_pixels(), 0);
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    // The mark's square fills most of the icon: at least 10 × 10 pixels of its blue.
+    EXPECT_TRUE(eventually([] { return tray_icon_pixels() >= 100; })) << tray_icon_pixels();
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0);
+    EXPECT_TRUE(eventually([] { return tray_icon_pixels() == 0; })) << tray_icon_pixels();
+}
+
 TEST_F(ResidentFixture, HotkeysStartACaptureAndPinTheClipboard) {
     const auto lumetra = stand_in_folder() / "lumetra";
     auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
