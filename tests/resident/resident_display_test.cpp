@@ -242,6 +242,41 @@ TEST_F(ResidentFixture, HotkeysStartACaptureAndPinTheClipboard) {
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
 }
 
+// The colour at (x, y) of a window, as "#RRGGBB".
+std::string window_pixel(platform::NativeWindow window, int x, int y) {
+    const auto text = shell("import -window " + std::to_string(window) + " -crop 1x1+" + std::to_string(x) + "+" +
+                            std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -n1 | grep -o '#[0-9A-F]*'");
+    return text.substr(0, text.find('\n'));
+}
+
+TEST_F(ResidentFixture, CtrlTwoPinsTheClipboardImageThroughTheStudio) {
+    // 120 × 80 orange with a blue block in its top-left corner only.
+    const auto png = dir_.path() / "copied.png";
+    ASSERT_EQ(std::system(("convert -size 120x80 xc:'#FF8800' -fill '#0044AA' -draw 'rectangle 0,0 29,19' '" + png.string() +
+                           "' && xclip -selection clipboard -t image/png -i '" + png.string() + "'").c_str()),
+              0);
+    auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_CAPTURE_STANDBY=0"});
+    ASSERT_EQ(std::system("xdotool key ctrl+2"), 0);
+    std::optional<platform::TopLevelWindow> pin;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto windows = platform::window_system().top_level_windows();
+            for (const auto& window : windows.value_or(std::vector<platform::TopLevelWindow>{})) {
+                if (platform::window_system().get_window_property(window.id, "Brivanta.Pin.v1").value_or(0) != 0) pin = window;
+            }
+            return pin.has_value();
+        },
+        20s))
+        << log();
+    EXPECT_EQ(pin->rect.width, 120u);
+    EXPECT_EQ(pin->rect.height, 80u);
+    EXPECT_TRUE(eventually([&] { return window_pixel(pin->id, 5, 5) == "#0044AA"; })) << window_pixel(pin->id, 5, 5);
+    EXPECT_EQ(window_pixel(pin->id, 100, 60), "#FF8800");
+    EXPECT_EQ(window_pixel(pin->id, 100, 5), "#FF8800");
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
 TEST_F(ResidentFixture, AHotkeyAnotherClientHoldsIsReportedAsAConflict) {
     auto other = platform::GlobalHotkeys::open();
     ASSERT_TRUE(other);
