@@ -12,6 +12,7 @@
 #include "platform/named_mutex.hpp"
 #include "platform/window_system.hpp"
 #include "resident/message_routing.hpp"
+#include "resident/pin_commands.hpp"
 #include "resident/resident_action.hpp"
 #include "resident/tray_icon.hpp"
 #include "resident/worker_exit.hpp"
@@ -22,6 +23,8 @@
 namespace brivanta::resident {
 
 namespace {
+
+pin::PinControlPlaces pin_places(const ResidentState& state) { return {state.data_dir, state.runtime_dir}; }
 
 using settings::pick_ui_text;
 
@@ -282,13 +285,51 @@ core::Result<void> run_pin_command(ResidentState& state, settings::AppCommand co
         case AppCommand::pin_file: return launch_studio(state, {"--pin-file"});
         default: break;
     }
-    // The group commands act on the pin windows of the workspace, which no pin process shows yet.
-    const auto now = Clock::now();
-    if (!state.last_no_pins_notice || now - *state.last_no_pins_notice >= std::chrono::seconds(3)) {
-        state.last_no_pins_notice = now;
-        show_balloon(state, std::string(pick_ui_text("当前分组没有打开的贴图。", "There are no open pins in this group.")), false);
+    const auto places = pin_places(state);
+    const auto own = own_gui_process_ids(state);
+    switch (command) {
+        case AppCommand::pin_group_toggle_visibility: {
+            BRIVANTA_TRY(const auto affected, toggle_group_visibility(places, own));
+            if (affected == 0) notify_no_open_pins(state);
+            return {};
+        }
+        case AppCommand::pin_restore_interaction: {
+            // Every pin of ours has its workspace record: none lies outside the workspace.
+            BRIVANTA_TRY(const auto restored, broadcast_pin_command(places, own, PinBroadcast::restore_interaction));
+            if (restored == 0) notify_no_open_pins(state);
+            return {};
+        }
+        case AppCommand::pin_group_next:
+        case AppCommand::pin_group_previous: {
+            BRIVANTA_TRY(const auto workspace, switch_pin_group(places, command == AppCommand::pin_group_next));
+            const auto group = std::ranges::find(workspace.groups, workspace.current_group, &pin::WireGroup::id);
+            if (group != workspace.groups.end()) {
+                show_balloon(state, fmt::format(fmt::runtime(pick_ui_text("当前分组：{}", "Current group: {}")), group->name), false);
+            }
+            return {};
+        }
+        default: return {};
     }
+}
+
+core::Result<void> close_all_pins(ResidentState& state) {
+    BRIVANTA_TRY(const auto closed, broadcast_pin_command(pin_places(state), own_gui_process_ids(state), PinBroadcast::close_all));
+    if (closed == 0) show_balloon(state, std::string(pick_ui_text("当前没有可操作的贴图。", "There are no pins to act on.")), false);
     return {};
+}
+
+std::vector<std::int32_t> own_gui_process_ids(const ResidentState& state) {
+    std::vector<std::int32_t> ids;
+    for (const auto& process : state.started) ids.push_back(process.pid());
+    if (state.watched) ids.push_back(state.watched->process.pid());
+    return ids;
+}
+
+void notify_no_open_pins(ResidentState& state) {
+    const auto now = Clock::now();
+    if (state.last_no_pins_notice && now - *state.last_no_pins_notice < std::chrono::seconds(3)) return;
+    state.last_no_pins_notice = now;
+    show_balloon(state, std::string(pick_ui_text("当前分组没有打开的贴图。", "There are no open pins in this group.")), false);
 }
 
 void close_process_windows(platform::Process& process) {

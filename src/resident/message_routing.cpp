@@ -119,8 +119,10 @@ void handle_menu_choice(ResidentState& state, std::uint32_t id) {
         return;
     }
     if (const auto command = menu_command(id)) return run_command(state, *command);
-    if (id == kMenuHidePins || id == kMenuShowPins || id == kMenuCloseAllPins) {
-        show_balloon(state, std::string(pick_ui_text("当前没有可操作的贴图。", "There are no pins to act on.")), false);
+    if (id == kMenuCloseAllPins) {
+        if (auto closed = close_all_pins(state); !closed) {
+            show_balloon(state, settings::pick_ui_text_pair(closed.error().message()), true);
+        }
         return;
     }
     if (id >= kMenuFirstQuickAction && id < kMenuFirstQuickAction + kMenuQuickActionLimit) {

@@ -277,6 +277,55 @@ TEST_F(ResidentFixture, CtrlTwoPinsTheClipboardImageThroughTheStudio) {
     EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
+// The pin windows on the display, mapped (true) or not.
+std::vector<std::pair<platform::NativeWindow, bool>> pin_windows() {
+    std::vector<std::pair<platform::NativeWindow, bool>> pins;
+    const std::string ids = shell("xwininfo -root -tree | grep -o '0x[0-9a-f]*' | sort -u");
+    std::istringstream lines(ids);
+    for (std::string id; std::getline(lines, id);) {
+        const auto window = static_cast<platform::NativeWindow>(std::stoul(id, nullptr, 16));
+        if (platform::window_system().get_window_property(window, "Brivanta.Pin.v1").value_or(0) == 0) continue;
+        pins.emplace_back(window, shell("xwininfo -id " + id + " | grep -c IsViewable") == "1\n");
+    }
+    return pins;
+}
+
+TEST_F(ResidentFixture, TheGroupHotkeyHidesAndShowsOnlyThePinsTheResidentStarted) {
+    // Ctrl+3 shows or hides the current group's pins.
+    std::ofstream(dir_.path() / "settings.json")
+        << R"({"command_hotkeys": {"pin.group.toggle_visibility": {"mode": 3, "modifiers": 1, "key": 51}}})";
+    const auto png = dir_.path() / "copied.png";
+    ASSERT_EQ(std::system(("convert -size 90x60 xc:'#FF8800' '" + png.string() + "' && xclip -selection clipboard -t image/png -i '" +
+                           png.string() + "'").c_str()),
+              0);
+    // A pin the user opened without the resident.
+    Child foreign(build_dir() / "lumetra-studio", {"--pin-clipboard"}, environment(), dir_.path() / "foreign.log");
+    ASSERT_TRUE(eventually([] { return pin_windows().size() == 1 && pin_windows()[0].second; }, 20s));
+    const auto foreign_pin = pin_windows()[0].first;
+
+    auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_CAPTURE_STANDBY=0"});
+    ASSERT_EQ(std::system("xdotool key ctrl+2"), 0);
+    ASSERT_TRUE(eventually([] { return pin_windows().size() == 2; }, 20s)) << log();
+    platform::NativeWindow own_pin = 0;
+    for (const auto& [window, shown] : pin_windows()) {
+        if (window != foreign_pin) own_pin = window;
+    }
+    const auto shown = [&](platform::NativeWindow window) {
+        for (const auto& [id, mapped] : pin_windows()) {
+            if (id == window) return mapped;
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] { return shown(own_pin); }, 10s));
+    for (const bool expected : {false, true}) {
+        ASSERT_EQ(std::system("xdotool key ctrl+3"), 0);
+        EXPECT_TRUE(eventually([&] { return shown(own_pin) == expected; })) << expected << log();
+        EXPECT_TRUE(shown(foreign_pin));
+    }
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
 TEST_F(ResidentFixture, AHotkeyAnotherClientHoldsIsReportedAsAConflict) {
     auto other = platform::GlobalHotkeys::open();
     ASSERT_TRUE(other);
