@@ -342,6 +342,54 @@ TEST_F(ResidentFixture, AHotkeyAnotherClientHoldsIsReportedAsAConflict) {
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
 }
 
+// Saved bindings reach the running resident with WM_APP+9; a change that cannot be registered
+// leaves the previous hotkey working and writes it back.
+TEST_F(ResidentFixture, ASavedBindingThatCannotBeRegisteredKeepsThePreviousHotkey) {
+    auto other = platform::GlobalHotkeys::open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->register_hotkey(1, platform::kHotkeyControl | platform::kHotkeyAlt, 'X'));
+    const auto settings_file = dir_.path() / "settings.json";
+    // Capture on Ctrl+Alt+A, the clipboard pin on Ctrl+2 (its default).
+    std::ofstream(settings_file) << R"({"hotkey": 3, "hotkey_modifiers": 3, "hotkey_key": 65})";
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto window = platform::find_window_by_class("Brivanta.MVP.Window");
+    ASSERT_TRUE(window && window->has_value());
+    const auto reload = [&](const std::string& settings) {
+        const auto before = read_text(status_file());
+        std::ofstream(settings_file) << settings;
+        EXPECT_TRUE(platform::window_system().post_window_message(**window, 0x8009, 0, 0));
+        EXPECT_TRUE(eventually([&] { return read_text(status_file()) != before; })) << log();
+        return read_text(status_file());
+    };
+    const auto fires = [&](const char* keys, const char* option) {
+        const auto count = launches().size();
+        EXPECT_EQ(std::system((std::string("xdotool key ") + keys).c_str()), 0);
+        EXPECT_TRUE(launched(count + 1)) << keys << log();
+        return launches().size() > count && launches().back().starts_with(option);
+    };
+
+    // Ctrl+Alt+X belongs to another program.
+    auto status = reload(R"({"hotkey": 3, "hotkey_modifiers": 3, "hotkey_key": 88})");
+    EXPECT_NE(status.find("ok=false\n"), std::string::npos) << status;
+    EXPECT_TRUE(status.find("保留原热键") != std::string::npos || status.find("keeping the previous hotkey") != std::string::npos) << status;
+    EXPECT_NE(read_text(settings_file).find(R"("hotkey_key": 65)"), std::string::npos) << read_text(settings_file);
+    EXPECT_TRUE(fires("ctrl+alt+a", "--region "));
+
+    // Swapping the two: each new combination is still the other's, so both keep their own, and
+    // neither loses its grab when the other's change is undone.
+    status = reload(R"({"hotkey": 3, "hotkey_modifiers": 1, "hotkey_key": 50, "pin_hotkey": 3, "pin_hotkey_modifiers": 3, "pin_hotkey_key": 65})");
+    EXPECT_NE(status.find("ok=false\n"), std::string::npos) << status;
+    EXPECT_TRUE(fires("ctrl+alt+a", "--region "));
+    EXPECT_TRUE(fires("ctrl+2", "--pin-clipboard "));
+
+    // A change that works is taken as it is.
+    status = reload(R"({"hotkey": 3, "hotkey_modifiers": 3, "hotkey_key": 66})");
+    EXPECT_NE(status.find("ok=true\n"), std::string::npos) << status;
+    EXPECT_TRUE(fires("ctrl+alt+b", "--region "));
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
 TEST_F(ResidentFixture, ACaptureThatEndsAbnormallyIsLogged) {
     const auto lumetra = stand_in_folder() / "lumetra";
     auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0", "STAND_IN_EXIT=3"});
