@@ -9,6 +9,7 @@
 
 #include "capture/capture_failure.hpp"
 #include "core/time.hpp"
+#include "grab/startup_trace.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/window_system.hpp"
 #include "resident/message_routing.hpp"
@@ -23,6 +24,13 @@
 namespace brivanta::resident {
 
 namespace {
+
+// With the trace on, the request just dispatched and the messages around it.
+void remember_dispatch(ResidentState& state, std::int64_t request_qpc) {
+    if (state.trace_enabled && state.trace.current) {
+        state.trace.dispatched = DispatchRecord{request_qpc, *state.trace.current, state.trace.previous};
+    }
+}
 
 pin::PinControlPlaces pin_places(const ResidentState& state) { return {state.data_dir, state.runtime_dir}; }
 
@@ -152,7 +160,10 @@ core::Result<void> handle_action_request(ResidentState& state, std::uint64_t wor
     if (request_qpc <= 0) request_qpc = core::qpc_now();
     if (!state.run.smoke && is_capture_option(option)) {
         const RequestRecord request{Clock::now(), standby_request_kind(option), request_qpc, code};
-        if (dispatch_capture_request(state, request)) return {};
+        if (dispatch_capture_request(state, request)) {
+            remember_dispatch(state, request_qpc);
+            return {};
+        }
     }
     std::vector<std::string> arguments{option};
     if (code != 0) {
@@ -170,6 +181,7 @@ core::Result<void> handle_action_request(ResidentState& state, std::uint64_t wor
     }
     const bool capture = is_capture_option(option);
     watch(state, std::move(*process), capture, std::nullopt);
+    if (capture) remember_dispatch(state, request_qpc);
     return {};
 }
 
@@ -243,6 +255,12 @@ void first_surface_notice(ResidentState& state, std::uint32_t pid) {
         std::printf("%s\n", standby_submission_trace_line(*state.watched->trace, static_cast<std::uint32_t>(::getpid())).c_str());
         std::fflush(stdout);
         state.watched->trace.reset();
+    }
+    if (state.trace_enabled && state.trace.dispatched) {
+        const TraceContext context{static_cast<std::uint32_t>(::getpid()), pid, static_cast<std::uint64_t>(::gettid()), false,
+                                   state.window ? state.window->id() : 0, core::qpc_now()};
+        grab::emit_startup_trace_text(dispatch_trace_line(*state.trace.dispatched, context));
+        state.trace.dispatched.reset();
     }
 }
 

@@ -156,13 +156,14 @@ void launch_pins(ResidentState& state, std::uint64_t which) {
     }
 }
 
-// Translation before the handlers: tray events, trigger events and hotkeys become requests or
-// commands; the rest is handled as it is.
+// Translation before the handlers: tray events, trigger events and hotkeys become requests,
+// handled in the same pass (no second trip through the queue), or commands; the rest is handled
+// as it is.
 void handle(ResidentState& state, ResidentMessage message) {
     switch (message.message) {
         case kTrayEvent: {
             const auto event = static_cast<TrayClick>(message.wparam);
-            if (event == TrayClick::capture) return post_message(state, {kActionRequest, 0, now_qpc()});
+            if (event == TrayClick::capture) return handle(state, {kActionRequest, 0, now_qpc()});
             if (event == TrayClick::menu) {
                 if (const auto id = show_tray_menu(state)) handle_menu_choice(state, *id);
             }
@@ -174,12 +175,12 @@ void handle(ResidentState& state, ResidentMessage message) {
                 if (state.recording.active) return;
                 const auto app_command = static_cast<AppCommand>(command);
                 if (const auto kind = request_kind(app_command)) {
-                    return post_message(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
+                    return handle(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
                 }
                 return run_command(state, app_command);
             }
             if (const auto* slot = find_quick_action_slot(state.quick_slots, message.wparam, message.lparam)) {
-                return post_message(state, {kActionRequest, action_word(state, slot->quick_code), now_qpc()});
+                return handle(state, {kActionRequest, action_word(state, slot->quick_code), now_qpc()});
             }
             return;
         }
@@ -194,7 +195,7 @@ void handle(ResidentState& state, ResidentMessage message) {
             // X11 has no foreground lock for a synthetic input to lift (release_foreground_lock).
             const auto command = static_cast<AppCommand>(index);
             if (const auto kind = request_kind(command)) {
-                return post_message(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
+                return handle(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
             }
             return run_command(state, command);
         }
@@ -244,7 +245,18 @@ void drain(ResidentState& state) {
     while (!state.queue.empty() && !state.leaving) {
         const auto message = state.queue.front();
         state.queue.pop_front();
+        if (!state.trace_enabled) {
+            handle(state, message);
+            continue;
+        }
+        // The wait for this message began when the previous one was handled.
+        auto& trace = state.trace;
+        const auto taken = core::qpc_now();
+        trace.current = MessageRecord{message.message, state.window ? state.window->id() : 0,
+                                      trace.previous ? trace.previous->dispatch_end : trace.loop_started, taken, core::qpc_now(), 0};
         handle(state, message);
+        trace.current->dispatch_end = core::qpc_now();
+        trace.previous = std::exchange(trace.current, std::nullopt);
     }
     state.draining = false;
 }

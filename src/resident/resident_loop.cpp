@@ -129,6 +129,7 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     }
     if (normal) check_autostart(state);
     if (state.run.idle_probe) set_timer(state, kTimerIdleProbe, 400);
+    state.trace.loop_started = core::qpc_now();
     if (state.run.smoke) {
         set_timer(state, kTimerSmoke, 100);
         print_memory_line("resident_before", std::nullopt);

@@ -12,6 +12,7 @@
 #include "core/environment.hpp"
 #include "core/named_thread.hpp"
 #include "platform/clipboard_holder.hpp"
+#include "resident/dispatch_trace.hpp"
 #include "platform/message_window.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/peer_socket.hpp"
@@ -111,6 +112,7 @@ struct ResidentState {
     std::deque<QuickToastRequest> toasts;
 
     bool trace_enabled = false;
+    DispatchTrace trace;
     int smoke_iterations = 0;
 
     std::deque<ResidentMessage> queue;

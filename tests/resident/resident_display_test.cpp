@@ -581,7 +581,7 @@ std::optional<std::uint64_t> ready_standby() {
 }
 
 TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
-    auto resident = start_resident(build_dir() / "lumetra");
+    auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_TRAY_DISPATCH_TRACE=1"});
     std::optional<std::uint64_t> first;
     ASSERT_TRUE(eventually([&] { return (first = ready_standby()).has_value(); }, 30s)) << log();
     ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
@@ -593,6 +593,13 @@ TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
     // Once the capture has started and ended, a fresh worker waits for the next request.
     std::optional<std::uint64_t> next;
     EXPECT_TRUE(eventually([&] { return (next = ready_standby()).has_value() && *next != *first; }, 30s)) << log();
+    // The traced dispatch: the hotkey's message, then the first surface's notice from the worker.
+    const auto lines = log();
+    const auto dispatch = lines.find(R"({"phase":"tray_notification_dispatch","pid":)");
+    ASSERT_NE(dispatch, std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"("source_message":786,)", dispatch), std::string::npos) << lines;  // WM_HOTKEY
+    EXPECT_NE(lines.find(R"({"phase":"standby_request_submission")"), std::string::npos) << lines;
+    EXPECT_LT(lines.find(R"({"phase":"standby_request_submission")"), dispatch);
     EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
     EXPECT_EQ(resident.wait(5s), 0) << log();
 }
