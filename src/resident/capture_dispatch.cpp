@@ -215,7 +215,9 @@ void capture_health_tick(ResidentState& state) {
     if (state.standby && !standby_worker_running(*state.standby)) state.standby.reset();
     if (awaiting_start(state) || capture_session_running(state)) return;
     ensure_standby_worker(state);
-    if (!state.standby) {
+    // A bound worker is asked again only for a pending request: the answer serves nothing else,
+    // and asking costs X round trips every second of an idle resident.
+    if (!state.standby || (state.standby->bound && !state.pending)) {
         expire_pending_request(state);
         return;
     }
