@@ -54,7 +54,8 @@ void run_command(ResidentState& state, AppCommand command) {
 void start_pin_session_check(ResidentState& state) {
     state.pin_check_state = 2;
     state.pin_check_thread = core::NamedThread("brivanta-pin-restore-check", [&state, data_dir = state.data_dir](core::CancelToken) {
-        auto needed = startup_restore_needed(data_dir);
+        auto prepared = prepare_pin_workspace(data_dir);
+        auto needed = prepared ? startup_restore_needed(data_dir) : core::Result<bool>(std::unexpected(prepared.error()));
         if (!needed) {
             std::fprintf(stderr, "贴图工作区后台准备或恢复条件检查失败：%s\n", needed.error().message().zh.c_str());
         }

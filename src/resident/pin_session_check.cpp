@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/asset_relocation.hpp"
 #include "pin/workspace/legacy_import.hpp"
 #include "pin/workspace/library_database.hpp"
 #include "pin/workspace/workspace_queries.hpp"
@@ -12,6 +13,10 @@ namespace brivanta::resident {
 
 bool pin_record_restorable(const std::filesystem::path& workspace_root, const pin::PinRecord& pin) {
     return pin.status == "active" && pin.image_file && pin::pin_assets_present(workspace_root, pin.image_file, pin.original_file);
+}
+
+core::Result<void> prepare_pin_workspace(const std::filesystem::path& data_dir) {
+    return pin::relocate_pin_assets_if_pending(pin::pin_workspace_root(data_dir));
 }
 
 core::Result<bool> startup_restore_needed(const std::filesystem::path& data_dir) {

@@ -604,5 +604,37 @@ TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
     EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
+// The whole road of a copy: Ctrl+1, an area dragged, Enter copies and the capture ends; the
+// resident holds the PNG, and only until it quits.
+TEST_F(ResidentFixture, ACaptureCopiedWithEnterStaysOnTheClipboardWhileTheResidentRuns) {
+    auto resident = start_resident(build_dir() / "lumetra");
+    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool mousemove 100 100 mousedown 1 mousemove 200 150 mousemove 300 200 mouseup 1"), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    const auto paste = [] { return shell("timeout 5 xclip -selection clipboard -t image/png -o 2>/dev/null"); };
+    // The PNG's IHDR: width and height big-endian at bytes 16 and 20.
+    const auto size_of = [](const std::string& png) {
+        const auto at = [&](std::size_t i) { return (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])) << 24) |
+                                                    (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 1])) << 16) |
+                                                    (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 2])) << 8) |
+                                                    static_cast<unsigned char>(png[i + 3]); };
+        return png.size() > 24 ? std::pair{at(16), at(20)} : std::pair{0u, 0u};
+    };
+    std::string png;
+    ASSERT_TRUE(eventually([&] { return size_of(png = paste()).first != 0; }, 15s)) << log();
+    EXPECT_EQ(size_of(png), (std::pair{200u, 100u}));
+    // The capture process has gone; the copy is still there.
+    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+    EXPECT_EQ(paste(), png);
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+    EXPECT_NE(log().find("剪贴板内容将被清空"), std::string::npos) << log();
+    EXPECT_EQ(paste(), "");
+}
+
 }  // namespace
 }  // namespace brivanta::resident
