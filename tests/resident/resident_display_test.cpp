@@ -473,9 +473,13 @@ TEST_F(ResidentFixture, AMouseChordOfTheTriggerSettingsFiresItsCommand) {
 
 TEST_F(ResidentFixture, TheSmokeRunStartsFiveCapturesAndTheProbeMeasuresOnce) {
     const auto lumetra = stand_in_folder() / "lumetra";
-    auto smoke = start(lumetra, {"--resident-smoke"});
-    EXPECT_EQ(smoke.wait(30s), 0) << log();
-    const auto lines = log();
+    // Started as users start it, by the console program beside it (which keeps the smoke's data
+    // below the current folder).
+    std::error_code linked;
+    std::filesystem::create_hard_link(build_dir() / "lumetra-cli", dir_.path() / "bin" / "lumetra-cli", linked);
+    if (linked) std::filesystem::copy_file(build_dir() / "lumetra-cli", dir_.path() / "bin" / "lumetra-cli");
+    const auto lines = shell("cd '" + dir_.path().string() + "' && ./bin/lumetra-cli --resident-smoke 2>&1; echo status=$?");
+    EXPECT_NE(lines.find("status=0\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find(R"({"phase":"resident_before","working_set_mib":)"), std::string::npos) << lines;
     for (int i = 1; i <= 5; ++i) {
         EXPECT_NE(lines.find(R"({"phase":"resident_after_worker","iteration":)" + std::to_string(i) + ","), std::string::npos) << lines;
