@@ -7,8 +7,9 @@
 #include "capture/capture_run.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
-#include "grab/cursor.hpp"
+#include "clipboard/clipboard_write.hpp"
 #include "grab/capture_switches.hpp"
+#include "grab/cursor.hpp"
 #include "settings/preferences.hpp"
 #include "settings/quick_action_recipe.hpp"
 
@@ -28,6 +29,8 @@ struct CaptureWindowServices {
     settings::SettingsPlaces places;
     grab::CaptureSwitches switches;
     PinOpener open_pin;
+    // The resident program, which keeps a copy once this process ends; none: a background owner.
+    clipboard::ResidentClipboard* resident_clipboard = nullptr;
 };
 
 // The captured pointer as an overlay in canvas pixels: its image placed at the hot spot; none when

@@ -180,7 +180,7 @@ void CaptureWindowRoot::close_window() {
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
-    const clipboard::ClipboardKeeper keeper{nullptr, std::move(owner)};
+    const clipboard::ClipboardKeeper keeper{services_.resident_clipboard, std::move(owner)};
     return clipboard::copy_capture_to_clipboard(image, keeper, clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
 }
 

@@ -68,6 +68,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
             services.places = settings::settings_places(*data_dir, environment);
         }
         services.switches = grab::capture_switches(environment);
+        services.resident_clipboard = resident_clipboard(environment);
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;

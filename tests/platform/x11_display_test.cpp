@@ -5,6 +5,11 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/clipboard_holder.hpp"
+#include "platform/clipboard_owner.hpp"
 #include "platform/keyboard_state.hpp"
 #include "platform/message_window.hpp"
 #include "platform/named_mutex.hpp"
@@ -30,6 +35,28 @@ int run_to_end(const std::filesystem::path& program, std::vector<std::string> ar
 
 int run_peer(std::vector<std::string> arguments) {
     return run_to_end(test_peer_path("platform_peer"), std::move(arguments));
+}
+
+// The holder keeps only content whose file can no longer change under its mapping: an unsealed
+// file (whose sender could shrink it and crash a later read) is refused, a sealed one is held.
+TEST(ClipboardHolder, HoldsSealedContentOnlyAndGivesItUp) {
+    auto holder = ClipboardHolder::open();
+    ASSERT_TRUE(holder) << holder.error().message().en;
+    const std::vector<ClipboardItem> items{{"text/plain", {'h', 'i'}}};
+    const auto encoded = encode_clipboard_items(items);
+    core::UniqueFd unsealed(::memfd_create("unsealed", MFD_CLOEXEC));
+    ASSERT_EQ(::write(unsealed.get(), encoded.data(), encoded.size()), static_cast<ssize_t>(encoded.size()));
+    const auto refused = holder->hold(std::move(unsealed));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
+    EXPECT_FALSE(holder->holding());
+
+    auto sealed = sealed_clipboard_content(items);
+    ASSERT_TRUE(sealed);
+    ASSERT_TRUE(holder->hold(std::move(*sealed)));
+    EXPECT_TRUE(holder->holding());
+    holder->release();
+    EXPECT_FALSE(holder->holding());
 }
 
 TEST(WindowProperties, WrittenByOneProcessAreReadByAnother) {

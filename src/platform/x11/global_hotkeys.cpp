@@ -126,6 +126,16 @@ Result<void> GlobalHotkeys::register_hotkey(int id, std::uint32_t modifiers, std
         variants.push_back(static_cast<std::uint16_t>(base | state.num_lock));
         variants.push_back(static_cast<std::uint16_t>(base | state.num_lock | XCB_MOD_MASK_LOCK));
     }
+    // X lets a client grab a combination it already grabbed (the grab is simply replaced), and
+    // releasing either registration would then end both. As RegisterHotKey does, a combination
+    // one of our own registrations holds is refused.
+    for (const auto& [other_id, other] : state.registrations) {
+        for (const auto& grab : other.grabs) {
+            if (std::ranges::find(keycodes, grab.keycode) != keycodes.end() && std::ranges::find(variants, grab.modifiers) != variants.end()) {
+                return Error::busy({"热键已被注册", "The hotkey is already registered"});
+            }
+        }
+    }
     auto* c = state.connection.raw();
     std::vector<std::pair<Grab, xcb_void_cookie_t>> requests;
     for (const auto keycode : keycodes) {
