@@ -16,16 +16,18 @@ namespace brivanta::toolbar {
 
 namespace {
 
-constexpr float kBoxHeight = 36;
-constexpr float kLineHeight = 26;
-constexpr float kTextSize = 14;
+struct BoxMeasures {
+    float height, padding_x, padding_y, text_size, line_height;
+};
+constexpr BoxMeasures kStandardBox{36, 8, 4, 14, 26};
+constexpr BoxMeasures kCompactBox{24, 4, 1, 12, 20};
 constexpr float kCaretWidth = 1.5f;
 // The caret keeps this much room from the right edge while the line scrolls.
 constexpr float kCaretMargin = 3;
 
-text::Font field_font() {
+text::Font field_font(float size) {
     ui::TextStyle style;
-    style.size = kTextSize;
+    style.size = size;
     return text::Font(ui::font_of(style));
 }
 
@@ -194,22 +196,24 @@ void TextField::update_blink(ui::Window& window, bool focused) {
     });
 }
 
-ui::Element TextField::render(ui::Window& window, std::string id, const theme::ThemePalette& palette) {
+ui::Element TextField::render(ui::Window& window, std::string id, const theme::ThemePalette& palette,
+                              TextFieldBox box_kind) {
+    const auto& m = box_kind == TextFieldBox::Compact ? kCompactBox : kStandardBox;
     attach(window);
     const bool focused = focused_in(window);
     update_blink(window, focused);
     const bool accent_border = focused && model_->enabled();
     const std::weak_ptr<TextField> weak = weak_from_this();
-    auto line = ui::canvas([weak, palette, focused](const ui::Bounds& bounds, ui::Painter& painter) {
-                    if (const auto self = weak.lock()) self->paint(bounds, painter, palette, focused);
+    auto line = ui::canvas([weak, palette, focused, size = m.text_size](const ui::Bounds& bounds, ui::Painter& painter) {
+                    if (const auto self = weak.lock()) self->paint(bounds, painter, palette, focused, size);
                 })
                     .w(ui::Length::full())
-                    .h(ui::Length::px(kLineHeight));
+                    .h(ui::Length::px(m.line_height));
     auto box = ui::div()
                    .id_as(id)
                    .w(ui::Length::full())
-                   .h(ui::Length::px(kBoxHeight))
-                   .padding(ui::Edges::xy(8, 4))
+                   .h(ui::Length::px(m.height))
+                   .padding(ui::Edges::xy(m.padding_x, m.padding_y))
                    .items(ui::Align::center)
                    .rounded(ui::Corners::all(6))
                    .border(ui::Edges::all(1))
@@ -248,11 +252,11 @@ ui::Element TextField::render(ui::Window& window, std::string id, const theme::T
 // One shaped line scrolled so the caret stays in view, the selection under it, the composition
 // underlined and the caret over it.
 void TextField::paint(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette,
-                      bool focused) {
+                      bool focused, float text_size) {
     const auto& model = *model_;
     const bool empty = model.text().empty();
     const std::string shown = empty ? std::string(model.placeholder()) : model.shown_text();
-    const auto font = field_font();
+    const auto font = field_font(text_size);
     const auto line = text::shape_line(shown, font);
     const auto x_of = [&](std::size_t byte) { return empty ? 0.0f : line.x_for_index(byte); };
     const float caret_x = x_of(model.head());

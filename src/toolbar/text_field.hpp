@@ -21,6 +21,10 @@
 // and draws `render` every frame.
 namespace brivanta::toolbar {
 
+// The standard box (36 pixels, 14-pixel text) or the compact one of dense popups (24 pixels,
+// 12-pixel text).
+enum class TextFieldBox : std::uint8_t { Standard, Compact };
+
 struct TextFieldOwner {
     TextFieldClipboard clipboard;
     std::function<void(TextFieldEvent)> on_event;
@@ -41,7 +45,8 @@ public:
     std::shared_ptr<ui::TextInputHandler> input_handler() const { return input_; }
 
     // The field's box; `id` names it for pointer capture and the self-test registry.
-    ui::Element render(ui::Window& window, std::string id, const theme::ThemePalette& palette);
+    ui::Element render(ui::Window& window, std::string id, const theme::ThemePalette& palette,
+                       TextFieldBox box = TextFieldBox::Standard);
 
     // Byte offset of the shown text under a window point, from the last paint (0 before it).
     std::size_t index_for_point(ui::Point point) const;
@@ -77,7 +82,8 @@ private:
     // Hands the model's events to the owner and draws again.
     void changed();
     void update_blink(ui::Window& window, bool focused);
-    void paint(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette, bool focused);
+    void paint(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette, bool focused,
+               float text_size);
 
     std::shared_ptr<TextFieldModel> model_;
     std::shared_ptr<TextFieldInput> input_;
