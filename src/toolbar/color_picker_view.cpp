@@ -197,7 +197,7 @@ ui::Element ColorPicker::render(ui::Window& window, const ThemePalette& palette,
                 else
                     self->cancel();
             })
-        .child(ui::div().min_h(ui::Length::px(26)).items(ui::Align::center).child(
+        .child(ui::div().h(ui::Length::px(26)).items(ui::Align::center).child(
             ui::text(std::string(title)).font_weight(ui::FontWeight::semibold).no_wrap()))
         .child(anchored(hue_strip(), "custom-color-hue", registry))
         .child(anchored(colour_field(), "custom-color-field", registry))

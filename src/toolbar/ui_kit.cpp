@@ -298,6 +298,7 @@ ui::Element message_line(std::string text, bool error, const ThemePalette& palet
     return ui::div()
         .min_h(ui::Length::px(14))
         .font_size(11.5f)
+        .line_height(14)
         .text_color(rgb_word(error ? palette.danger : palette.text_muted))
         .child(ui::text(std::move(text)));
 }

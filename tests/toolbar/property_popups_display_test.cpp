@@ -10,6 +10,7 @@
 #include "toolbar/property_popups.hpp"
 #include "display_clicks.hpp"
 #include "ui/display_fixture.hpp"
+#include "ui/appearance.hpp"
 #include "ui/xdotool.hpp"
 
 namespace brivanta::toolbar {
@@ -184,6 +185,61 @@ TEST_F(PopupDisplay, ArrangeRowsCloseThePopupThenRunAndDisabledRowsStayInert) {
     click_at(w, *host.registry->find("duplicate-selection"));
     EXPECT_EQ(host.actions, (std::vector<CaptureAction>{toggle_popup_action(PopupKind::None),
                                                         capture_action(action::kDuplicate)}));
+}
+
+TEST_F(PopupDisplay, SwitchingTheThemeRepaintsEveryBar) {
+    const ToolbarLayout layout{kToolbarRect, {20, 76, 760, 48}, {0, 0, 800, 600}, false};
+    const auto popup_rect = place_toolbar_popup(layout, 236, 160, std::nullopt, true);
+    ui::Window& w = open({0, 0, 800, 600}, [&](ui::Window& window) {
+        const bool light = theme::theme_is_light(window.app());
+        ToolbarViewState view;
+        view.light = light;
+        PropertyRowState row;
+        row.light = light;
+        row.request = measuring_request(Tool::Rectangle, 0);
+        PropertyPopupState popup;
+        popup.row = row;
+        popup.row.popup = {PopupKind::Colors, 0};
+        return ui::div()
+            .size(800, 600)
+            .child(render_primary_toolbar(view, layout.toolbar, {}))
+            .child(render_property_toolbar(row, {}, layout.property, false, 0))
+            .child(*render_property_popups(window, popup, {}, layout, std::nullopt));
+    });
+    // A point of each panel's own surface inside its border below its content, and the property
+    // bar's left border.
+    using Word = std::uint32_t theme::ThemePalette::*;
+    const std::vector<std::pair<core::PointF, Word>> samples{
+        {{kToolbarRect.x + 12, kToolbarRect.y + kToolbarRect.height - 3}, &theme::ThemePalette::surface},
+        {{layout.property.x, layout.property.y + layout.property.height / 2}, &theme::ThemePalette::border},
+        {{popup_rect.x + 12, popup_rect.y + popup_rect.height - 3}, &theme::ThemePalette::surface}};
+    const auto expect_theme = [&](bool light) {
+        const auto frame = read_back(w, {0, 0, 800, 600});
+        for (const auto& [p, word] : samples) {
+            const auto at = (static_cast<std::size_t>(p.y) * frame.width + static_cast<std::size_t>(p.x)) * 4;
+            EXPECT_EQ((ui::Rgba{frame.bgra[at + 2], frame.bgra[at + 1], frame.bgra[at], 255}),
+                      ui::rgb(theme::palette_for(light).*word))
+                << light << " at " << p.x << "," << p.y;
+        }
+    };
+    theme::set_theme_mode(theme::ThemeMode::Light, w.app());
+    draw_frame(w);
+    expect_theme(true);
+    // The mode change alone redraws every window.
+    const auto serial = w.present_serial();
+    theme::set_theme_mode(theme::ThemeMode::Dark, w.app());
+    ASSERT_TRUE(wait_until([&] { return w.present_serial() > serial; }));
+    expect_theme(false);
+    // Following the desktop: its dark appearance reaches the bars too.
+    ui::set_appearance_override(ui::Appearance::light);
+    theme::set_theme_mode(theme::ThemeMode::System, w.app());
+    draw_frame(w);
+    expect_theme(true);
+    ui::set_appearance_override(ui::Appearance::dark);
+    theme::refresh_theme_state(theme::ThemeMode::System, w.app());
+    draw_frame(w);
+    expect_theme(false);
+    ui::set_appearance_override(std::nullopt);
 }
 
 }  // namespace
