@@ -5,7 +5,9 @@
 #include <string>
 
 #include "settings/ui_language.hpp"
+#include "toolbar/arrow_presets.hpp"
 #include "toolbar/capture_toolbar.hpp"
+#include "toolbar/text_property_popups.hpp"
 #include "toolbar/color_picker.hpp"
 #include "toolbar/ui_kit.hpp"
 
@@ -67,6 +69,14 @@ public:
             case PopupKind::Choice: return framed(kind, choice());
             case PopupKind::Arrange: return framed(kind, arrange());
             case PopupKind::Angle: return framed(kind, angle());
+            // Six 32-pixel rows fill the arrow popup but for a thin margin.
+            case PopupKind::Arrow: return framed(kind, arrow(), ui::Edges::xy(12, 6));
+            case PopupKind::FontFamily: return framed(kind, font_family_popup(state_, events_));
+            case PopupKind::TextFormat: return framed(kind, text_format_popup(state_, events_));
+            case PopupKind::TextOutlineStyle:
+                return framed(kind, text_decoration_popup(TextDecoration::Outline, state_, events_));
+            case PopupKind::TextBackgroundStyle:
+                return framed(kind, text_decoration_popup(TextDecoration::Background, state_, events_));
             default: return std::nullopt;
         }
     }
@@ -79,10 +89,11 @@ private:
     core::RectF placed(float width, float height) const {
         return place_toolbar_popup(layout_, width, height, anchor_, true);
     }
-    std::optional<ui::Element> framed(PopupKind kind, ui::Element content) const {
+    std::optional<ui::Element> framed(PopupKind kind, ui::Element content,
+                                      ui::Edges padding = ui::Edges::all(12)) const {
         const auto size = property_popup_size(state_, kind);
         if (!size) return std::nullopt;
-        return panel_at(placed(size->width, size->height), std::move(content));
+        return panel_at(placed(size->width, size->height), std::move(content), padding);
     }
     void apply_style(const AnnotationStyle& style) const {
         if (events_.row.apply_style && !annotation::annotation_style_equals(style, state_.row.style))
@@ -197,22 +208,22 @@ private:
         const auto add = [&](ui::Element row) { column = ui::Element(std::move(column).child(std::move(row))); };
         switch (static_cast<ChoiceMenu>(state_.row.popup.sub_index)) {
             case ChoiceMenu::LineStyle:
-                add(choice_row("choice-line-solid", "实线", "Solid", ToolbarIcon{77}, !style.dashed,
+                add(choice_row("choice-line-solid", "实线", "Solid", icon::kLineSolid, !style.dashed,
                                styled([](AnnotationStyle& s) { s.dashed = false; })));
-                add(choice_row("choice-dashed", "虚线", "Dashed", ToolbarIcon{78}, style.dashed,
+                add(choice_row("choice-dashed", "虚线", "Dashed", icon::kLineDash, style.dashed,
                                styled([](AnnotationStyle& s) { s.dashed = true; })));
                 break;
             case ChoiceMenu::Fill:
-                add(choice_row("choice-fill-stroke", "描边", "Outline", ToolbarIcon{75}, !style.filled,
+                add(choice_row("choice-fill-stroke", "描边", "Outline", icon::kFillStroke, !style.filled,
                                styled([](AnnotationStyle& s) { s.filled = false; })));
-                add(choice_row("choice-filled", "填充", "Fill", ToolbarIcon{76}, style.filled,
+                add(choice_row("choice-filled", "填充", "Fill", icon::kFillSolid, style.filled,
                                styled([](AnnotationStyle& s) { s.filled = true; })));
                 break;
             case ChoiceMenu::HighlighterBlend: {
                 const bool multiply = style.highlighter_blend == HighlighterBlend::Multiply;
-                add(choice_row("choice-blend-multiply", "正片叠底", "Multiply", ToolbarIcon{90}, multiply,
+                add(choice_row("choice-blend-multiply", "正片叠底", "Multiply", icon::kBlendMultiply, multiply,
                                styled([](AnnotationStyle& s) { s = with_highlighter_blend(s, HighlighterBlend::Multiply); })));
-                add(choice_row("choice-blend-alpha", "透明叠加", "Overlay", ToolbarIcon{91}, !multiply,
+                add(choice_row("choice-blend-alpha", "透明叠加", "Overlay", icon::kBlendAlpha, !multiply,
                                styled([](AnnotationStyle& s) { s = with_highlighter_blend(s, HighlighterBlend::Alpha); })));
                 break;
             }
@@ -223,8 +234,8 @@ private:
                         if (set) set(on);
                     };
                 };
-                add(choice_row("choice-stroke-freehand", "手绘", "Freehand", ToolbarIcon{81}, !line, straight(false)));
-                add(choice_row("choice-stroke-line", "拉直", "Straight", ToolbarIcon{105}, line, straight(true)));
+                add(choice_row("choice-stroke-freehand", "手绘", "Freehand", icon::kSmooth, !line, straight(false)));
+                add(choice_row("choice-stroke-line", "拉直", "Straight", icon::kLine, line, straight(true)));
                 break;
             }
         }
@@ -283,6 +294,28 @@ private:
         return column;
     }
 
+    ui::Element arrow() const {
+        const auto current = current_arrow_preset(state_.row.style);
+        auto column = ui::div().flex_col().gap(2);
+        for (std::uint8_t i = 0; i < kArrowPresetCount; ++i) {
+            const auto preset = static_cast<ArrowPreset>(i);
+            const bool selected = preset == current;
+            const auto id = arrow_preset_id(preset);
+            const auto look = with_arrow_preset(state_.row.style, preset);
+            auto row = popup_menu_row(id, settings::pick_ui_text_pair(vector::arrow_preset_label(i)),
+                                      arrow_preset_icon(look, 30, 16, selected ? palette_.accent : palette_.text_primary),
+                                      selected ? std::optional(icon_of(icon::kCheck, palette_.accent, events_)) : std::nullopt,
+                                      selected ? button_flag::kActive : 0, palette_, events_.row.icons)
+                           .on_click(click_runs([apply = events_.row.apply_style, style = state_.row.style, look,
+                                                 run = events_.row.run] {
+                               if (apply && !annotation::annotation_style_equals(look, style)) apply(look);
+                               if (run) run(toggle_popup_action(PopupKind::None));
+                           }));
+            column = ui::Element(std::move(column).child(anchored(std::move(row), id, state_.row.registry)));
+        }
+        return column;
+    }
+
     ui::Element angle() const {
         const bool watermark = state_.current_tool == Tool::Watermark;
         const float current = watermark ? state_.row.watermark_angle : state_.row.rotation.value_or(0);
@@ -310,8 +343,8 @@ private:
             std::optional<ToolbarIcon> icon;
             float degrees;
         };
-        constexpr std::array<Step, 3> kSteps{{{"rotate-left", ToolbarIcon{30}, -15},
-                                              {"rotate-right", ToolbarIcon{31}, 15},
+        constexpr std::array<Step, 3> kSteps{{{"rotate-left", icon::kRotateLeft, -15},
+                                              {"rotate-right", icon::kRotateRight, 15},
                                               {"rotate-90", std::nullopt, 90}}};
         auto steps = ui::div().flex_row().gap(4);
         for (const auto& step : kSteps) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "core/geometry.hpp"
 #include "toolbar/capture_properties.hpp"
@@ -33,11 +35,15 @@ struct PropertyPopupState {
     std::shared_ptr<ColorPicker> picker;
     // Where the picker's button was when it opened.
     std::optional<core::PointF> picker_anchor;
+    // The interface font's families for the font list (index 0 the default family).
+    std::span<const std::string> font_families;
 };
 
 struct PropertyPopupEvents {
     PropertyRowEvents row;  // actions, style changes (only when they differ), highlighter stroke
     std::function<void(std::uint32_t)> apply_color;
+    // The outline and background custom swatches open the picker for their target.
+    std::function<void(ColorTarget, std::uint32_t colour)> open_color_picker;
     parameter_control::ParameterViewHooks parameter;
 };
 

@@ -61,6 +61,7 @@ TEST_F(GoldenDisplay, BarsAndPopupsMatchTheirImagesInBothThemes) {
         {"width-popup", {0, 0, 300, 252}, [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::Width); }},
         {"colors-popup", {0, 0, 236, 180}, [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::Colors); }},
         {"angle-popup", {0, 0, 236, 190}, [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::Angle); }},
+        {"arrow-popup", {0, 0, 196, 222}, [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::Arrow); }},
         {"color-picker", {0, 0, 252, 372},
          [&picker](ui::Window& w, bool light) { return *popup(w, light, PopupKind::CustomColor, picker); }},
     };

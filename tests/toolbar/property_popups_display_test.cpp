@@ -5,6 +5,7 @@
 
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/style_application.hpp"
+#include "annotation/text/format.hpp"
 #include "annotation/editor_fixture.hpp"
 #include "toolbar/capture_toolbar.hpp"
 #include "toolbar/property_popups.hpp"
@@ -29,6 +30,7 @@ struct Host {
     std::shared_ptr<ColorPicker> picker;
     std::vector<std::pair<ColorTarget, std::uint32_t>> applied_colours;
     std::vector<CaptureAction> actions;
+    std::vector<annotation::AnnotationStyle> styles;
 
     void run(CaptureAction action) {
         actions.push_back(action);
@@ -56,11 +58,16 @@ struct Host {
         s.parameter.style = editor.working_style;
         s.selection_count = editor.selected ? 1 : 0;
         s.picker = picker;
+        s.font_families = annotation::font_families();
         return s;
     }
     PropertyPopupEvents events() {
         PropertyPopupEvents e;
         e.row.run = [this](CaptureAction a) { run(a); };
+        e.row.apply_style = [this](const annotation::AnnotationStyle& style) {
+            styles.push_back(style);
+            annotation::editor_apply_style(editor, style);
+        };
         e.parameter.registry = registry;
         e.parameter.host.apply = [this](const auto& spec, float value, const auto&, const auto&, const auto&) {
             return apply(spec, value);
@@ -240,6 +247,43 @@ TEST_F(PopupDisplay, SwitchingTheThemeRepaintsEveryBar) {
     draw_frame(w);
     expect_theme(false);
     ui::set_appearance_override(std::nullopt);
+}
+
+TEST_F(PopupDisplay, TextAndArrowPopupsChangeTheStyleOnceAClick) {
+    Host host;
+    ui::Window& w = open({0, 0, 800, 600}, [&](ui::Window& window) { return host.render(window); });
+    const auto click = [&](std::string_view id) {
+        draw_frame(w);
+        const auto at = host.registry->find(id);
+        ASSERT_TRUE(at) << id;
+        click_at(w, *at);
+    };
+    // A colour of the outline popup turns the outline on with it, in one change.
+    host.popup = {PopupKind::TextOutlineStyle, 0};
+    click("outline-red");
+    ASSERT_EQ(host.styles.size(), 1u);
+    EXPECT_TRUE(host.styles.back().text.outline);
+    EXPECT_EQ(host.styles.back().text.outline_color, 0xFF4B5Cu);
+    // Italic twice comes back to where it started, each click its own change; the popup stays.
+    host.popup = {PopupKind::TextFormat, 0};
+    const auto before = host.editor.working_style;
+    click("italic");
+    click("italic");
+    ASSERT_EQ(host.styles.size(), 3u);
+    EXPECT_TRUE(host.styles[1].text.italic);
+    EXPECT_TRUE(annotation::annotation_style_equals(host.editor.working_style, before));
+    EXPECT_EQ(host.popup.kind, PopupKind::TextFormat);
+    // The dart preset drops dashing and closes the popup.
+    host.editor.working_style.dashed = true;
+    host.popup = {PopupKind::Arrow, 0};
+    click("dartarrow");
+    EXPECT_EQ(host.styles.back().arrow_head, annotation::ArrowHead::Dart);
+    EXPECT_FALSE(host.styles.back().dashed);
+    EXPECT_EQ(host.popup.kind, PopupKind::None);
+    // The font list starts with the default family, selected while no font was chosen.
+    host.popup = {PopupKind::FontFamily, 0};
+    draw_frame(w);
+    EXPECT_TRUE(host.registry->find("font-yahei"));
 }
 
 }  // namespace
