@@ -26,6 +26,34 @@ constexpr std::array<std::string_view, 10> kColorPresetIds{"color-preset-0", "co
 constexpr float kRadiusNoticeHeight = 96;
 constexpr std::string_view kMonoFamily = "Cascadia Mono";
 
+// The short label of an item in the tool style panel; items without one show their control alone.
+std::pair<std::string_view, std::string_view> property_item_label(PropertyItemKind kind) {
+    using enum PropertyItemKind;
+    switch (kind) {
+        case FillMode: case FillModeMenu: return {"填充", "Fill"};
+        case LineStyle: case LineStyleMenu: return {"线型", "Line"};
+        case ArrowStyle: case ArrowStyleMenu: return {"箭头", "Arrow"};
+        case StraightenArrow: return {"拉直", "Straight"};
+        case ClosedFill: return {"闭合", "Closed"};
+        case DeletePoint: return {"顶点", "Point"};
+        case SmoothPolyline: case KeepCorners: return {"平滑", "Smooth"};
+        case HighlighterBlend: case HighlighterBlendMenu: return {"叠加", "Blend"};
+        case HighlighterShape: case HighlighterShapeMenu: return {"笔迹", "Stroke"};
+        case CornerRadius: return {"圆角", "Radius"};
+        case FontFamily: return {"字体", "Font"};
+        case TextStyleToggles: case TextStyleMenu: return {"字形", "Style"};
+        case TextAlign: return {"对齐", "Align"};
+        case TextOutline: return {"描边", "Outline"};
+        case TextBackground: return {"底色", "Background"};
+        case BoldToggle: case BoldButton: return {"粗体", "Bold"};
+        case RegionMode: return {"区域", "Area"};
+        case EffectKind: return {"效果", "Effect"};
+        case SmartEffect: case SmartRedact: return {"智能", "Smart"};
+        case WatermarkAngle: case RotationAngle: return {"角度", "Angle"};
+        default: return {"", ""};
+    }
+}
+
 std::string degrees_text(float degrees) { return std::to_string(static_cast<int>(std::lround(degrees))) + "°"; }
 
 ui::Element icon_of(ToolbarIcon icon, std::uint32_t rgb, const PropertyPopupEvents& events) {
@@ -71,6 +99,7 @@ public:
             case PopupKind::Angle: return framed(kind, angle());
             // Six 32-pixel rows fill the arrow popup but for a thin margin.
             case PopupKind::Arrow: return framed(kind, arrow(), ui::Edges::xy(12, 6));
+            case PopupKind::ToolStyle: return framed(kind, tool_style());
             case PopupKind::FontFamily: return framed(kind, font_family_popup(state_, events_));
             case PopupKind::TextFormat: return framed(kind, text_format_popup(state_, events_));
             case PopupKind::TextOutlineStyle:
@@ -312,6 +341,23 @@ private:
                                if (run) run(toggle_popup_action(PopupKind::None));
                            }));
             column = ui::Element(std::move(column).child(anchored(std::move(row), id, state_.row.registry)));
+        }
+        return column;
+    }
+
+    // Every property of the effective tool in one panel: 28-pixel rows 10 apart.
+    ui::Element tool_style() const {
+        auto column = ui::div().flex_col().gap(10);
+        for (const auto& item : tool_property_items(state_.row.request)) {
+            const auto [zh, en] = property_item_label(item.kind);
+            column = ui::Element(std::move(column).child(
+                ui::div()
+                    .flex_row()
+                    .items(ui::Align::center)
+                    .justify(ui::Justify::space_between)
+                    .h(ui::Length::px(28))
+                    .child(muted(std::string(pick_ui_text(zh, en)), palette_))
+                    .child(render_capture_properties(state_.row, events_.row, item))));
         }
         return column;
     }

@@ -34,6 +34,7 @@ std::optional<ui::Element> popup(ui::Window& window, bool light, PopupKind kind,
     state.parameter.style = state.row.style;
     state.picker = picker;
     state.selection_count = 1;
+    state.row.request = measuring_request(Tool::Rectangle, 0);
     state.row.rotation = 45;
     const ToolbarLayout layout{{-12, -60, 10, 52}, {}, {-12, -60, 600, 600}, false};
     return render_property_popups(window, state, {}, layout, std::nullopt);
@@ -62,6 +63,8 @@ TEST_F(GoldenDisplay, BarsAndPopupsMatchTheirImagesInBothThemes) {
         {"colors-popup", {0, 0, 236, 180}, [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::Colors); }},
         {"angle-popup", {0, 0, 236, 190}, [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::Angle); }},
         {"arrow-popup", {0, 0, 196, 222}, [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::Arrow); }},
+        {"tool-style-popup", {0, 0, 316, 140},
+         [](ui::Window& w, bool light) { return *popup(w, light, PopupKind::ToolStyle); }},
         {"color-picker", {0, 0, 252, 372},
          [&picker](ui::Window& w, bool light) { return *popup(w, light, PopupKind::CustomColor, picker); }},
     };
