@@ -21,6 +21,26 @@ struct BoxMeasures {
 };
 constexpr BoxMeasures kStandardBox{36, 8, 4, 14, 26};
 constexpr BoxMeasures kCompactBox{24, 4, 1, 12, 20};
+constexpr BoxMeasures kMultilineBox{150, 8, 4, 14, 22};
+// A wheel line scrolls the multi-line field by this much.
+constexpr float kWheelLinePixels = 44;
+// A selected line break shows as a strip this wide after its line.
+constexpr float kLineBreakStrip = 5;
+
+// The lines of a text split at line feeds, each without its break (and a carriage return before
+// it); a text ending in a line feed has an empty last line.
+std::vector<std::pair<std::size_t, std::size_t>> split_lines(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        const std::size_t end = i > start && text[i - 1] == '\r' ? i - 1 : i;
+        lines.emplace_back(start, end);
+        start = i + 1;
+    }
+    lines.emplace_back(start, text.size());
+    return lines;
+}
 constexpr float kCaretWidth = 1.5f;
 // The caret keeps this much room from the right edge while the line scrolls.
 constexpr float kCaretMargin = 3;
@@ -155,13 +175,44 @@ void TextField::mouse_down(const ui::MouseDownEvent& down, ui::EventContext& con
     window.refresh();
 }
 
+const TextField::PaintedLine* TextField::painted_line(std::size_t index) const {
+    if (!painted_lines_) return nullptr;
+    for (const auto& line : painted_lines_->lines)
+        if (line.index == index) return &line;
+    return nullptr;
+}
+
 std::size_t TextField::index_for_point(ui::Point point) const {
+    if (!model_->single_line()) {
+        if (!painted_lines_ || painted_lines_->count == 0) return model_->head();
+        const auto& b = painted_lines_->bounds;
+        const auto row = std::floor((point.y - b.origin.y + v_scroll_) / kMultilineBox.line_height);
+        const auto index = static_cast<std::size_t>(
+            std::clamp(row, 0.0f, static_cast<float>(painted_lines_->count - 1)));
+        const auto* line = painted_line(index);
+        if (!line) return model_->head();
+        const auto at = std::min(line->line.index_for_x(point.x - b.origin.x + scroll_), line->end - line->start);
+        return annotation::previous_text_boundary(model_->text(), line->start + at);
+    }
     if (!painted_ || model_->text().empty() || painted_->shown != model_->shown_text()) return 0;
     const auto index = painted_->line.index_for_x(point.x - painted_->bounds.origin.x + scroll_);
     return annotation::previous_text_boundary(model_->text(), std::min(index, model_->text().size()));
 }
 
 std::optional<ui::Bounds> TextField::bounds_for_bytes(std::size_t start, std::size_t end) const {
+    if (!model_->single_line()) {
+        if (!painted_lines_) return std::nullopt;
+        const auto& b = painted_lines_->bounds;
+        for (const auto& line : painted_lines_->lines) {
+            if (start < line.start || start > line.end) continue;
+            const float x0 = line.line.x_for_index(start - line.start);
+            const float x1 = line.line.x_for_index(std::min(end, line.end) - line.start);
+            const float row = static_cast<float>(line.index) * kMultilineBox.line_height;
+            return ui::Bounds{{b.origin.x + x0 - scroll_, row + b.origin.y - v_scroll_},
+                              {std::max(std::abs(x1 - x0), 1.0f), kMultilineBox.line_height}};
+        }
+        return std::nullopt;
+    }
     if (!painted_) return std::nullopt;
     const auto& line = painted_->line;
     const auto& b = painted_->bounds;
@@ -198,7 +249,14 @@ void TextField::update_blink(ui::Window& window, bool focused) {
 
 ui::Element TextField::render(ui::Window& window, std::string id, const theme::ThemePalette& palette,
                               TextFieldBox box_kind) {
-    const auto& m = box_kind == TextFieldBox::Compact ? kCompactBox : kStandardBox;
+    const bool multiline = !model_->single_line();
+    const auto& m = multiline ? kMultilineBox : box_kind == TextFieldBox::Compact ? kCompactBox : kStandardBox;
+    // Any move of the caret or change of the text brings the caret into view on the next paint.
+    const std::pair caret{model_->head(), model_->text().size()};
+    if (caret != caret_seen_) {
+        caret_seen_ = caret;
+        scroll_to_caret_ = true;
+    }
     attach(window);
     const bool focused = focused_in(window);
     update_blink(window, focused);
@@ -208,7 +266,7 @@ ui::Element TextField::render(ui::Window& window, std::string id, const theme::T
                     if (const auto self = weak.lock()) self->paint(bounds, painter, palette, focused, size);
                 })
                     .w(ui::Length::full())
-                    .h(ui::Length::px(m.line_height));
+                    .h(multiline ? ui::Length::full() : ui::Length::px(m.line_height));
     auto box = ui::div()
                    .id_as(id)
                    .w(ui::Length::full())
@@ -245,14 +303,110 @@ ui::Element TextField::render(ui::Window& window, std::string id, const theme::T
         self->offer_primary();
     };
     box = ui::Element(std::move(box).on(ui::EventType::mouse_up, release).on(ui::EventType::mouse_up_outside, release));
+    if (multiline)
+        box = ui::Element(std::move(box).on(ui::EventType::scroll_wheel, [weak](const ui::InputEvent& e, ui::EventContext& context) {
+            context.stop_propagation();
+            if (const auto self = weak.lock()) self->wheel(std::get<ui::ScrollWheelEvent>(e));
+        }));
     if (focused) box = ui::Element(std::move(box).input_handler(input_));
     return box;
 }
 
 // One shaped line scrolled so the caret stays in view, the selection under it, the composition
 // underlined and the caret over it.
+void TextField::wheel(const ui::ScrollWheelEvent& e) {
+    const float dx = e.in_pixels ? e.delta.x : e.delta.x * kWheelLinePixels;
+    const float dy = e.in_pixels ? e.delta.y : e.delta.y * kWheelLinePixels;
+    if (e.modifiers.shift) {
+        scroll_ = std::max(scroll_ - (dx != 0 ? dx : dy), 0.0f);
+    } else {
+        v_scroll_ = std::max(v_scroll_ - dy, 0.0f);
+        scroll_ = std::max(scroll_ - dx, 0.0f);
+    }
+    scroll_to_caret_ = false;
+    if (auto* w = window()) w->refresh();
+}
+
+// The visible lines (and the caret's), scrolled to the caret after a change; selections per line
+// with a strip for a selected line break.
+void TextField::paint_lines(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette,
+                            bool focused) {
+    const auto& model = *model_;
+    const auto& text = model.text();
+    const float L = kMultilineBox.line_height;
+    const float height = bounds.size.height, width = std::max(bounds.size.width, 1.0f);
+    const auto lines = split_lines(text);
+    const auto n = lines.size();
+    const auto head = model.head();
+    std::size_t caret_line = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (lines[i].first <= head) caret_line = i;
+    const float c = static_cast<float>(caret_line);
+    if (scroll_to_caret_) {
+        if (c * L < v_scroll_) v_scroll_ = c * L;
+        if ((c + 1) * L > v_scroll_ + height) v_scroll_ = (c + 1) * L - height;
+    }
+    v_scroll_ = std::clamp(v_scroll_, 0.0f, std::max(static_cast<float>(n) * L - height, 0.0f));
+    const auto first = static_cast<std::size_t>(std::floor(v_scroll_ / L));
+    const auto last = std::min(n, static_cast<std::size_t>(std::ceil((height + v_scroll_) / L)));
+    const auto font = field_font(kMultilineBox.text_size);
+    PaintedLines painted{{}, n, bounds};
+    const auto shape = [&](std::size_t i) {
+        const auto [s, e] = lines[i];
+        painted.lines.push_back({text::shape_line(std::string_view(text).substr(s, e - s), font), i, s, e});
+    };
+    for (std::size_t i = first; i < last; ++i) shape(i);
+    if (caret_line < first || caret_line >= last) shape(caret_line);
+    float widest = 0;
+    for (const auto& line : painted.lines) widest = std::max(widest, line.line.width());
+    if (scroll_to_caret_) {
+        for (const auto& line : painted.lines) {
+            if (line.index != caret_line) continue;
+            const float x = line.line.x_for_index(head - line.start);
+            if (x < scroll_) scroll_ = x;
+            if (x > scroll_ + width - kCaretMargin) scroll_ = x - width + kCaretMargin;
+        }
+    }
+    scroll_ = std::clamp(scroll_, 0.0f, std::max(widest - width + kCaretMargin, 0.0f));
+
+    const auto [sel_start, sel_end] = std::pair{model.selection_start(), model.selection_end()};
+    const auto colour = ui::rgb(palette.text_primary);
+    painter.with_clip(bounds, {}, [&] {
+        auto& qp = painter.qpainter();
+        for (const auto& line : painted.lines) {
+            const float top = bounds.origin.y + static_cast<float>(line.index) * L - v_scroll_;
+            const float left = bounds.origin.x - scroll_;
+            const auto next_start = line.index + 1 < n ? lines[line.index + 1].first : text.size();
+            if (focused && sel_start < sel_end && sel_start < next_start && sel_end > line.start) {
+                const auto len = line.end - line.start;
+                float x1 = line.line.x_for_index(std::min(len, sel_start > line.start ? sel_start - line.start : 0));
+                float x2 = line.line.x_for_index(std::min(len, sel_end - line.start));
+                if (sel_end > line.end) x2 = std::max(x2, line.line.width()) + kLineBreakStrip;
+                fill(painter, left + std::min(x1, x2), top, std::max(std::abs(x2 - x1), 1.0f), L, kTextSelectionColour);
+            }
+            qp.setPen(QColor(colour.r, colour.g, colour.b, colour.a));
+            text::text_painter(qp).draw_line(line.line, {left, top + (L - line.line.height()) / 2});
+            if (focused && sel_start == sel_end && caret_visible_ && line.index == caret_line)
+                fill(painter, left + line.line.x_for_index(head - line.start), top, kCaretWidth, L,
+                     ui::rgb(palette.accent));
+        }
+        if (text.empty() && !model.placeholder().empty()) {
+            const auto placeholder = text::shape_line(model.placeholder(), font);
+            const auto muted = ui::rgb(palette.text_muted);
+            qp.setPen(QColor(muted.r, muted.g, muted.b, muted.a));
+            text::text_painter(qp).draw_line(placeholder, {bounds.origin.x, bounds.origin.y + (L - placeholder.height()) / 2});
+        }
+    });
+    painted_lines_ = std::move(painted);
+    scroll_to_caret_ = false;
+}
+
 void TextField::paint(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette,
                       bool focused, float text_size) {
+    if (!model_->single_line()) {
+        paint_lines(bounds, painter, palette, focused);
+        return;
+    }
     const auto& model = *model_;
     const bool empty = model.text().empty();
     const std::string shown = empty ? std::string(model.placeholder()) : model.shown_text();

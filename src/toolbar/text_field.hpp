@@ -17,8 +17,7 @@
 
 // The one text-entry widget of every window: a styled box over the field's model that takes keys,
 // pointer selection and the input method while focused, and reports Changed and Submit to its
-// owner. Single-line fields (plain, form, masked) are drawn here; the owner keeps the field alive
-// and draws `render` every frame.
+// owner. The owner keeps the field alive and draws `render` every frame.
 namespace brivanta::toolbar {
 
 // The standard box (36 pixels, 14-pixel text) or the compact one of dense popups (24 pixels,
@@ -60,6 +59,16 @@ private:
         std::string shown;
         ui::Bounds bounds;
     };
+    // One painted line of a multi-line field: its index and byte range before its line break.
+    struct PaintedLine {
+        text::ShapedLine line;
+        std::size_t index = 0, start = 0, end = 0;
+    };
+    struct PaintedLines {
+        std::vector<PaintedLine> lines;
+        std::size_t count = 0;
+        ui::Bounds bounds;
+    };
     // What the caret blink restarts on.
     struct BlinkKey {
         std::size_t start = 0, end = 0, length = 0;
@@ -84,6 +93,9 @@ private:
     void update_blink(ui::Window& window, bool focused);
     void paint(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette, bool focused,
                float text_size);
+    void paint_lines(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette, bool focused);
+    void wheel(const ui::ScrollWheelEvent& wheel);
+    const PaintedLine* painted_line(std::size_t index) const;
 
     std::shared_ptr<TextFieldModel> model_;
     std::shared_ptr<TextFieldInput> input_;
@@ -95,6 +107,12 @@ private:
     ui::Subscription focus_subscription_, activation_subscription_;
     std::optional<Painted> painted_;
     float scroll_ = 0;
+    // Multi-line fields: the lines last painted, the vertical scroll and whether the next paint
+    // brings the caret into view (after every caret or text change, not after the wheel).
+    std::optional<PaintedLines> painted_lines_;
+    float v_scroll_ = 0;
+    bool scroll_to_caret_ = true;
+    std::pair<std::size_t, std::size_t> caret_seen_{0, 0};
     std::optional<BlinkKey> blink_;
     bool caret_visible_ = true;
     ui::Task blink_task_;

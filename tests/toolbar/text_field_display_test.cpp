@@ -130,5 +130,42 @@ TEST_F(TextFieldDisplay, InputMethodPreeditCommitsAndFocusLossRestoresTheFormTex
     EXPECT_TRUE(other->focus_handle().is_focused(w));
 }
 
+TEST_F(TextFieldDisplay, MultilineFieldsBreakLinesScrollToTheCaretAndMapPointsPerLine) {
+    Owner owner;
+    owner.clipboard = "a\tb\r\nc";
+    const auto field = TextField::create(TextFieldModel::multiline("", "Markdown / LaTeX"), owner.hooks());
+    ui::Window& w = open({0, 0, 300, 200}, [&](ui::Window& window) { return column_of(window, {field}); });
+    w.focus(field->focus_handle());
+    draw_frame(w);
+    const auto key = [&](std::string name, std::string text = "", ui::Modifiers m = {}) {
+        w.dispatch_input(ui::KeyDownEvent{std::move(name), std::move(text), m, false});
+    };
+    key("x", "x");
+    key("enter");
+    key("v", "", {.control = true});  // controls kept: tab, carriage return, line feed
+    EXPECT_EQ(field->model().text(), "x\na\tb\r\nc");
+    key("enter", "", {.control = true});
+    EXPECT_EQ(owner.events.back(), TextFieldEvent::Submit);
+    key("up");  // consumed even here, caret to the line above
+    EXPECT_EQ(field->model().head(), std::string("x\na").size());
+    draw_frame(w);
+
+    // Line 1 ("a\tb") sits one 22-pixel line below the first; a point on it maps into it.
+    const auto box = *field->bounds_for_bytes(2, 3);
+    const auto first = *field->bounds_for_bytes(0, 1);
+    EXPECT_FLOAT_EQ(box.origin.y - first.origin.y, 22);
+    EXPECT_EQ(field->index_for_point({box.origin.x + 1, box.origin.y + 11}), 2u);
+
+    // Twenty lines: the caret at the end stays in view, and the wheel scrolls back to the top.
+    key("end", "", {.control = true});
+    for (int i = 0; i < 20; ++i) key("enter");
+    draw_frame(w);
+    const auto caret = *field->bounds_for_bytes(field->model().head(), field->model().head());
+    EXPECT_LE(caret.origin.y + caret.size.height, 10 + 150 - 4);  // inside the 150-pixel box
+    w.dispatch_input(ui::ScrollWheelEvent{{100, 80}, {}, false, {0, 20}});
+    draw_frame(w);
+    EXPECT_FLOAT_EQ(field->bounds_for_bytes(0, 1)->origin.y, first.origin.y);
+}
+
 }  // namespace
 }  // namespace brivanta::toolbar
