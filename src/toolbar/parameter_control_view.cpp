@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "annotation/editor/style_step.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/text_field.hpp"
 #include "toolbar/ui_kit.hpp"
@@ -21,6 +22,11 @@ constexpr std::array<std::string_view, 4> kCornerTabIds{"rectangle-radius-tl", "
                                                         "rectangle-radius-br", "rectangle-radius-bl"};
 constexpr std::array<std::array<std::string_view, 2>, 4> kCornerTabLabels{
     {{"左上", "TL"}, {"右上", "TR"}, {"右下", "BR"}, {"左下", "BL"}}};
+
+// The editor's own clamped steps, for hosts that bring none of their own.
+void editor_stepper(ParameterClass cls, AnnotationStyle& style, Tool tool, int steps) {
+    style = annotation::step_style_parameter(static_cast<annotation::StyleStepKind>(cls), style, tool, steps);
+}
 
 struct SliderGeometry {
     bool known = false;
@@ -148,7 +154,7 @@ private:
     }
     void step(int steps) {
         if (composing()) return;
-        control_.step(steps, hooks_.stepper);
+        control_.step(steps, hooks_.stepper ? hooks_.stepper : editor_stepper);
         show_value();
     }
 

@@ -33,7 +33,7 @@ struct ParameterOpening {
 
 struct ParameterViewHooks {
     ParameterHost host;
-    StyleStepper stepper;
+    StyleStepper stepper;  // the editor's steps when empty
     toolbar::SharedCentreRegistry registry;
     toolbar::TextFieldClipboard clipboard;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "annotation/editor/style_step.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/arrow_presets.hpp"
 #include "toolbar/capture_toolbar.hpp"
@@ -431,7 +432,7 @@ private:
 AnnotationStyle with_highlighter_blend(AnnotationStyle style, HighlighterBlend blend) {
     if (style.highlighter_blend == blend) return style;
     style.highlighter_blend = blend;
-    style.opacity = blend == HighlighterBlend::Multiply ? 1.0f : 96.0f / 255.0f;
+    style.opacity = annotation::highlighter_blend_opacity(blend);
     return style;
 }
 

@@ -286,5 +286,69 @@ TEST_F(PopupDisplay, TextAndArrowPopupsChangeTheStyleOnceAClick) {
     EXPECT_TRUE(host.registry->find("font-yahei"));
 }
 
+TEST_F(PopupDisplay, WheelAndKeysOnlyMoveTheShownValueAndEscapeLeavesTheDocument) {
+    Host host;
+    const auto rectangle = annotation::editor_insert_object(host.editor, annotation::testing::rectangle_at(40));
+    host.editor.tool = Tool::Rectangle;
+    host.editor.selected = rectangle;
+    host.popup = {PopupKind::Width, 0};
+    ui::Window& w = open({0, 0, 800, 600}, [&](ui::Window& window) { return host.render(window); });
+    draw_frame(w);
+    draw_frame(w);
+    const auto value = *host.registry->find("parameter-value");
+    const auto before = host.editor.document.undo_stack.size();
+    // Two wheel notches up over the control, then a held Enter that must not commit.
+    w.dispatch_input(ui::ScrollWheelEvent{value, {}, false, {0, 2}});
+    w.dispatch_input(ui::KeyDownEvent{"enter", "", {}, true});
+    draw_frame(w);
+    EXPECT_EQ(host.popup.kind, PopupKind::Width);
+    EXPECT_EQ(host.editor.document.undo_stack.size(), before);
+    // Escape closes the control without a change.
+    w.dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
+    EXPECT_EQ(host.popup.kind, PopupKind::None);
+    EXPECT_EQ(host.editor.document.undo_stack.size(), before);
+    EXPECT_FLOAT_EQ(annotation::document_find_object(host.editor.document, rectangle)->style.width,
+                    annotation::AnnotationStyle{}.width);
+    // Opened again: the same two notches and Enter apply the stepped width as one step.
+    host.popup = {PopupKind::Width, 0};
+    draw_frame(w);
+    draw_frame(w);
+    w.dispatch_input(ui::ScrollWheelEvent{*host.registry->find("parameter-value"), {}, false, {0, 2}});
+    w.dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+    EXPECT_EQ(host.popup.kind, PopupKind::None);
+    EXPECT_EQ(host.editor.document.undo_stack.size(), before + 1);
+    EXPECT_FLOAT_EQ(annotation::document_find_object(host.editor.document, rectangle)->style.width,
+                    annotation::AnnotationStyle{}.width + 2);
+}
+
+TEST_F(PopupDisplay, DraggingInThePickersFieldAndStripMovesTheHexText) {
+    Host host;
+    host.popup = {PopupKind::CustomColor, 0};
+    host.picker = ColorPicker::create(ColorTarget::Annotation, 0x808080, {}, {});
+    ui::Window& w = open({0, 0, 800, 600}, [&](ui::Window& window) { return host.render(window); });
+    draw_frame(w);
+    draw_frame(w);
+    const auto drag = [&](std::string_view id, float fx, float fy) {
+        const auto centre = *host.registry->find(id);
+        // Pressed at the centre and dragged on: the drag keeps the pointer beyond the area's edge.
+        const ui::Point at{centre.x + fx, centre.y + fy};
+        w.dispatch_input(ui::MouseDownEvent{ui::MouseButton::left, centre, {}, 1});
+        w.dispatch_input(ui::MouseMoveEvent{at, ui::MouseButton::left, {}});
+        w.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, at, {}, 1});
+        draw_frame(w);
+    };
+    // Top right of the field: full saturation and value, at the kept hue of grey (0: red).
+    drag("custom-color-field", 500, -500);
+    EXPECT_EQ(host.picker->hex_field().model().text(), "#FF0000");
+    // Half way along the strip: hue 180, cyan, at the field's saturation and value.
+    drag("custom-color-hue", 0, 0);
+    const auto hsv = host.picker->model().hsv();
+    EXPECT_NEAR(hsv.h, 359.9f / 2, 2);
+    EXPECT_EQ(host.picker->hex_field().model().text(), hex_color_text(hsv_to_rgb(hsv.h, 1, 1)));
+    // Bottom left: black, whatever the hue.
+    drag("custom-color-field", -500, 500);
+    EXPECT_EQ(host.picker->hex_field().model().text(), "#000000");
+}
+
 }  // namespace
 }  // namespace brivanta::toolbar
