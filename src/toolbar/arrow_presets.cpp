@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "settings/ui_language.hpp"
 #include "ui/painter.hpp"
 
 namespace brivanta::toolbar {
@@ -79,6 +80,30 @@ ui::Element arrow_preset_icon(const annotation::AnnotationStyle& style, float wi
                }
            })
         .size(width, height);
+}
+
+std::vector<PopupPanelRow> arrow_head_items(std::vector<PopupPanelRow> rows, bool no_ends, annotation::ArrowHead head) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto& row = rows[i];
+        if (no_ends)
+            row.disabled_reason = std::string(settings::pick_ui_text("先选单箭头或双箭头", "Choose single or double first"));
+        row.checked = !no_ends && static_cast<std::size_t>(head) == i;
+    }
+    return rows;
+}
+
+std::vector<PopupPanelRow> region_mode_items(std::vector<PopupPanelRow> rows, bool brush, annotation::Tool tool,
+                                             std::uint64_t selection_count) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto& row = rows[i];
+        row.checked = (i == 1) == brush;
+        if (row.checked) continue;
+        if (tool == annotation::Tool::LocalFill)
+            row.disabled_reason = std::string(settings::pick_ui_text("填充只能涂抹", "Fill is brush-only"));
+        else if (selection_count > 0)
+            row.disabled_reason = std::string(settings::pick_ui_text("已画的对象不能切换区域", "Drawn objects keep their area"));
+    }
+    return rows;
 }
 
 }  // namespace brivanta::toolbar

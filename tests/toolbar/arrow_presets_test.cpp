@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "language_scope.hpp"
 #include "toolbar/arrow_presets.hpp"
 #include "toolbar/text_property_popups.hpp"
 #include "toolbar/toolbar_icons.hpp"
@@ -70,6 +71,43 @@ TEST(ArrowPresets, ThePreviewRunsAcrossTheIconThreePixelsInWithHeadsAtTheRightEn
     for (const auto& polygon : both.fills)
         for (const auto& p : polygon) EXPECT_NEAR(p.y, 8, 4) << "heads centred on the icon's middle";
     EXPECT_FLOAT_EQ(both.segments.front().from.y, 8);
+}
+
+TEST(ArrowPresets, StripsExplainTheOptionsThatCannotBeChosen) {
+    const auto rows = [](std::size_t n) {
+        std::vector<PopupPanelRow> out(n);
+        for (auto& row : out) row.checked = true;  // the builders decide
+        return out;
+    };
+    // Neither end has a head: every head is disabled with the hint, none checked.
+    for (const auto& row : arrow_head_items(rows(3), true, ArrowHead::Triangle)) {
+        EXPECT_FALSE(row.checked);
+        EXPECT_TRUE(row.disabled_reason);
+    }
+    const auto heads = arrow_head_items(rows(3), false, ArrowHead::Dart);
+    EXPECT_EQ((std::vector<bool>{heads[0].checked, heads[1].checked, heads[2].checked}),
+              (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(heads[0].disabled_reason);
+
+    struct Case {
+        bool brush;
+        Tool tool;
+        std::uint64_t selected;
+        std::optional<std::string> box_hint, brush_hint;
+    };
+    const Case cases[] = {
+        {true, Tool::LocalFill, 0, "Fill is brush-only", std::nullopt},
+        {false, Tool::Mosaic, 2, std::nullopt, "Drawn objects keep their area"},
+        {true, Tool::BlurBrush, 0, std::nullopt, std::nullopt},
+    };
+    const EnglishScope english;
+    for (const auto& c : cases) {
+        const auto region = region_mode_items(rows(2), c.brush, c.tool, c.selected);
+        EXPECT_EQ(region[0].checked, !c.brush);
+        EXPECT_EQ(region[1].checked, c.brush);
+        EXPECT_EQ(region[0].disabled_reason, c.box_hint) << static_cast<int>(c.tool);
+        EXPECT_EQ(region[1].disabled_reason, c.brush_hint) << static_cast<int>(c.tool);
+    }
 }
 
 TEST(TextDecorations, TheCustomSwatchIsActiveForColoursBesideThePresets) {
