@@ -11,6 +11,7 @@
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 #include "studio/command_line.hpp"
+#include "studio/resident_notice.hpp"
 
 namespace brivanta::studio {
 
@@ -25,6 +26,7 @@ core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::En
     services.data_dir = std::move(data_dir);
     services.runtime_dir = std::move(runtime_dir);
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
+    services.clipboard.resident = resident_clipboard(environment);
     return pin_window::run_pin_process(request, std::move(services));
 }
 
