@@ -5,6 +5,7 @@
 
 #include "annotation/editor/style_step.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/arrow_presets.hpp"
 #include "toolbar/capture_toolbar.hpp"
 #include "toolbar/color_picker.hpp"
 
@@ -199,13 +200,14 @@ struct Row {
                     .child(option_group({{"arrow-ends-none", pick("无箭头", "No arrow"), std::nullopt, ToolbarIcon{84}, ends == 0, set_ends(0)},
                                          {"arrow-ends-single", pick("单箭头", "Single"), std::nullopt, ToolbarIcon{85}, ends == 1, set_ends(1)},
                                          {"arrow-ends-double", pick("双箭头", "Double"), std::nullopt, ToolbarIcon{86}, ends == 2, set_ends(2)}}))
-                    .child(option_group(
-                        {{"arrow-head-open", pick("开口", "Open"), std::nullopt, ToolbarIcon{87}, st.arrow_head == annotation::ArrowHead::Open,
+                    .child(option_group(arrow_head_items(
+                        {{"arrow-head-open", pick("开口", "Open"), std::nullopt, ToolbarIcon{87}, false,
                           set_head(annotation::ArrowHead::Open)},
-                         {"arrow-head-triangle", pick("实心", "Solid"), std::nullopt, ToolbarIcon{88},
-                          st.arrow_head == annotation::ArrowHead::Triangle, set_head(annotation::ArrowHead::Triangle)},
-                         {"arrow-head-dart", pick("尖尾", "Dart"), std::nullopt, ToolbarIcon{89}, st.arrow_head == annotation::ArrowHead::Dart,
-                          set_head(annotation::ArrowHead::Dart)}}));
+                         {"arrow-head-triangle", pick("实心", "Solid"), std::nullopt, ToolbarIcon{88}, false,
+                          set_head(annotation::ArrowHead::Triangle)},
+                         {"arrow-head-dart", pick("尖尾", "Dart"), std::nullopt, ToolbarIcon{89}, false,
+                          set_head(annotation::ArrowHead::Dart)}},
+                        !st.arrow_start && !st.arrow_end, st.arrow_head)));
             }
             case K::ArrowStyleMenu:
                 return property_menu_button(c, "arrow-menu", pick("箭头", "Arrow"), ToolbarIcon{12}, PopupKind::Arrow, 0, 0);
@@ -348,10 +350,11 @@ struct Row {
                         if (f) f(t);
                     };
                 };
-                return option_group({{"region-rect", pick("框选", "Box"), std::nullopt, ToolbarIcon{101}, !brush,
-                                      to(blur ? Tool::Blur : Tool::Mosaic)},
-                                     {"region-brush", pick("涂抹", "Brush"), std::nullopt, ToolbarIcon{21}, brush,
-                                      to(blur ? Tool::BlurBrush : Tool::MosaicBrush)}});
+                return option_group(region_mode_items({{"region-rect", pick("框选", "Box"), std::nullopt, ToolbarIcon{101}, false,
+                                                        to(blur ? Tool::Blur : Tool::Mosaic)},
+                                                       {"region-brush", pick("涂抹", "Brush"), std::nullopt, ToolbarIcon{21}, false,
+                                                        to(blur ? Tool::BlurBrush : Tool::MosaicBrush)}},
+                                                      brush, tool, s.request.selection_count));
             }
             case K::SmartEffect: {
                 const auto set = [f = e.set_smart_blur](bool blur) {

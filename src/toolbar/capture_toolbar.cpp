@@ -231,6 +231,14 @@ std::string slot_badge(std::size_t k, bool long_clip) {
     return k < 9 ? std::to_string(k + 1) : std::string();
 }
 
+ui::Element popup_frame(std::string_view id, const core::RectF& rect, const ThemePalette& palette) {
+    return toolbar_panel(id, rect, palette)
+        .flex_col()
+        .overflow_hidden()
+        .rounded(ui::Corners::all(10))
+        .shadow({ui::rgba(0x0000001A), {0, 4}, 6, -1});
+}
+
 ui::Element toolbar_panel(std::string_view id, const core::RectF& rect, const ThemePalette& palette) {
     return ui::div()
         .id_as(std::string(id))

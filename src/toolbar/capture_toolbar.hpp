@@ -60,6 +60,8 @@ std::uint8_t shown_recognition_mode(const ToolbarViewState& view);
 std::string slot_badge(std::size_t k, bool long_clip);
 
 ui::Element toolbar_panel(std::string_view id, const core::RectF& rect, const theme::ThemePalette& palette);
+// The panel of a popup or flyout: a column with rounder corners and a soft shadow.
+ui::Element popup_frame(std::string_view id, const core::RectF& rect, const theme::ThemePalette& palette);
 ui::Element render_primary_toolbar(const ToolbarViewState& view, const core::RectF& rect, const ToolbarEvents& events);
 
 }  // namespace brivanta::toolbar

@@ -53,20 +53,6 @@ KeyMode key_mode_of(const ToolbarViewState& view) {
     return view.edited_image ? KeyMode::ImageEditor : KeyMode::ScreenCapture;
 }
 
-ui::Element popup_frame(std::string_view id, const core::RectF& rect, const ThemePalette& palette) {
-    return toolbar_panel(id, rect, palette)
-        .flex_col()
-        .overflow_hidden()
-        .rounded(ui::Corners::all(10))
-        .shadow({ui::rgba(0x0000001A), {0, 4}, 6, -1});
-}
-
-ui::ClickHandler on_click(std::function<void()> f) {
-    return [f = std::move(f)](const ui::MouseUpEvent&, ui::EventContext&) {
-        if (f) f();
-    };
-}
-
 struct Layer {
     CaptureLayerState& s;
     const CaptureLayerEvents& e;
@@ -90,7 +76,7 @@ struct Layer {
         auto row = menu_row(id, palette, settings::pick_ui_text_pair(annotation::tool_display_name(static_cast<std::uint8_t>(tool))),
                             tool_icon(tool, highlighted ? palette.accent : palette.text_muted, e.toolbar.icons, 16),
                             std::move(trailing), highlighted, true)
-                       .on_click(on_click(choose(select_tool_action(tool))));
+                       .on_click(click_runs(choose(select_tool_action(tool))));
         return anchored(std::move(row), id, view().registry);
     }
 
@@ -109,7 +95,7 @@ struct Layer {
                 auto element = menu_row(row.id, palette, std::string(pick_ui_text(row.zh, row.en)),
                                         toolbar_icon(row.icon, current ? palette.accent : palette.text_muted, e.toolbar.icons, 16),
                                         std::move(key), current, true)
-                                   .on_click(on_click(choose(capture_action(action::kRecognize, n))));
+                                   .on_click(click_runs(choose(capture_action(action::kRecognize, n))));
                 rows.push_back(anchored(std::move(element), row.id, view().registry));
             }
         } else {
@@ -149,7 +135,7 @@ struct Layer {
                                .size(30, 30)
                                .rounded(ui::Corners::all(15))
                                .tooltip_with([tip, p = palette](ui::Window&) { return tooltip_text_chip(tip, p); });
-            if (enabled) element = ui::Element(std::move(element).on_click(on_click(choose(capture_action(button.action)))));
+            if (enabled) element = ui::Element(std::move(element).on_click(click_runs(choose(capture_action(button.action)))));
             strip = ui::Element(std::move(strip).child(anchored(std::move(element), button.id, view().registry)));
         }
         return ui::div().flex_col().h(ui::Length::px(54)).child(section_header_label(std::string(pick_ui_text("对象", "Objects")), palette))
@@ -184,7 +170,7 @@ struct Layer {
                         row = ui::Element(std::move(row).tooltip_with([tip = *entry.tooltip, p = palette](ui::Window&) {
                             return tooltip_text_chip(tip, p);
                         }));
-                    if (enabled) row = ui::Element(std::move(row).on_click(on_click(choose(entry.action))));
+                    if (enabled) row = ui::Element(std::move(row).on_click(click_runs(choose(entry.action))));
                     rows.push_back(anchored(std::move(row), entry.id, view().registry));
                 }
                 counts.push_back(menu_section.entries.size());
@@ -205,7 +191,7 @@ struct Layer {
         const auto tab = [&](std::string_view id, std::string_view zh, std::string_view en, PopupKind kind) {
             return anchored(choice_pill(id, std::string(pick_ui_text(zh, en)), view().popup.kind == kind, true, palette)
                                 .grow(1)
-                                .on_click(on_click([run = e.toolbar.run, kind] {
+                                .on_click(click_runs([run = e.toolbar.run, kind] {
                                     if (run) run(toggle_popup_action(kind));
                                 })),
                             id, view().registry);

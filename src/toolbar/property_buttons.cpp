@@ -12,12 +12,6 @@ ui::TooltipBuilder tip(std::string text, const ThemePalette& palette) {
     return [text = std::move(text), palette](ui::Window&) { return tooltip_text_chip(text, palette); };
 }
 
-ui::ClickHandler click(std::function<void()> f) {
-    return [f = std::move(f)](const ui::MouseUpEvent&, ui::EventContext&) {
-        if (f) f();
-    };
-}
-
 ui::Element with_wheel(ui::Element e, const PropertyButtonContext& c, WheelAdjustment adjustment) {
     if (adjustment == WheelAdjustment::Nothing) return e;
     auto wheel = c.wheel;
@@ -79,7 +73,7 @@ ui::Element property_value_button(const PropertyButtonContext& c, std::string_vi
     content.push_back(ui::div().min_w(ui::Length::px(value_width)).justify(ui::Justify::end).child(ui::text(std::move(value)).no_wrap()));
     auto button = dropdown_trigger(id, std::move(content), pressed ? button_flag::kOpen : 0, p, c.icons)
                       .tooltip_with(tip(std::move(tooltip), p))
-                      .on_click(click([run = c.run, kind] {
+                      .on_click(click_runs([run = c.run, kind] {
                           if (run) run(toggle_popup_action(kind, 0));
                       }));
     return anchored(with_wheel(std::move(button), c, adjustment), id, c.registry);
@@ -91,7 +85,7 @@ ui::Element property_action_button(const PropertyButtonContext& c, std::string_v
     if (danger) flags |= button_flag::kDanger;
     auto button = toolbar_icon_button(id, icon, flags, c.palette, c.icons).tooltip_with(tip(std::move(tooltip), c.palette));
     if (!disabled)
-        button = ui::Element(std::move(button).on_click(click([run = c.run, action] {
+        button = ui::Element(std::move(button).on_click(click_runs([run = c.run, action] {
             if (run) run(action);
         })));
     return anchored(std::move(button), id, c.registry);
@@ -101,7 +95,7 @@ ui::Element property_callback_button(const PropertyButtonContext& c, std::string
                                      ToolbarIcon icon, bool active, std::function<void()> handler) {
     auto button = toolbar_icon_button(id, icon, active ? button_flag::kActive : 0, c.palette, c.icons)
                       .tooltip_with(tip(std::move(tooltip), c.palette))
-                      .on_click(click(std::move(handler)));
+                      .on_click(click_runs(std::move(handler)));
     return anchored(std::move(button), id, c.registry);
 }
 
@@ -115,7 +109,7 @@ ui::Element property_menu_button(const PropertyButtonContext& c, std::string_vie
     content.push_back(toolbar_icon(icon, disabled ? c.palette.text_muted : c.palette.text_primary, c.icons, 16));
     auto button = dropdown_trigger(id, std::move(content), look, c.palette, c.icons).tooltip_with(tip(std::move(tooltip), c.palette));
     if (!disabled)
-        button = ui::Element(std::move(button).on_click(click([run = c.run, kind, sub_index] {
+        button = ui::Element(std::move(button).on_click(click_runs([run = c.run, kind, sub_index] {
             if (run) run(toggle_popup_action(kind, sub_index));
         })));
     return anchored(std::move(button), id, c.registry);
@@ -131,7 +125,7 @@ ui::Element toolbar_popup_panel(const PropertyButtonContext& c, std::vector<Popu
             tooltip += " · " + *row.disabled_reason;
         }
         auto button = option_button(row.id, row.icon, flags, c.palette, c.icons).tooltip_with(tip(std::move(tooltip), c.palette));
-        if (!row.disabled_reason) button = ui::Element(std::move(button).on_click(click(std::move(row.click))));
+        if (!row.disabled_reason) button = ui::Element(std::move(button).on_click(click_runs(std::move(row.click))));
         buttons.push_back(anchored(std::move(button), row.id, c.registry));
     }
     return option_strip(std::move(buttons), c.palette);

@@ -132,7 +132,7 @@ void TextFieldModel::replace_range(std::optional<ui::Utf16Range> range, std::str
     marked_ = {target.first, inserted_end};
     reversed_ = false;
     dragging_ = false;
-    emit(TextFieldEvent::Changed);
+    emit_event(TextFieldEvent::Changed);
 }
 
 std::u16string TextFieldModel::text_for_range(ui::Utf16Range& range) const {
@@ -158,7 +158,7 @@ void TextFieldModel::unmark(bool active) {
         restore_.reset();
     }
     const bool was_composing = std::exchange(composing_, false);
-    if (kind_ == TextFieldKind::Multiline && was_composing) emit(TextFieldEvent::Changed);
+    if (kind_ == TextFieldKind::Multiline && was_composing) emit_event(TextFieldEvent::Changed);
 }
 
 void TextFieldModel::replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, bool active) {
@@ -188,7 +188,7 @@ void TextFieldModel::abandon_composition() {
         restore_.reset();
     }
     composing_ = false;
-    emit(TextFieldEvent::Changed);
+    emit_event(TextFieldEvent::Changed);
 }
 
 std::optional<std::string> TextFieldModel::primary_selection() const {
@@ -212,7 +212,7 @@ KeyResult TextFieldModel::key_down(const ui::KeyDownEvent& event, const TextFiel
     }
     if (key == "enter") {
         if (single_line() || m.control) {
-            emit(TextFieldEvent::Submit);
+            emit_event(TextFieldEvent::Submit);
             return KeyResult::Handled;
         }
         replace_range(std::nullopt, "\n", false, std::nullopt);

@@ -101,7 +101,7 @@ private:
                        std::optional<ui::Utf16Range> selected);
     std::string normalize(std::string_view text) const;
     void set_selection(std::size_t anchor, std::size_t head);
-    void emit(TextFieldEvent event) { events_.push_back(event); }
+    void emit_event(TextFieldEvent event) { events_.push_back(event); }
 
     TextFieldKind kind_;
     std::string text_;

@@ -23,7 +23,10 @@ inline constexpr ToolbarIcon kCrop{0}, kReselect{3}, kRefresh{4}, kEdit{5}, kTex
     kOcrTranslate{50}, kTable{51}, kFormula{52}, kTranslate{53}, kQr{54}, kSmartMosaic{55}, kConfirm{56}, kClose{57},
     kGrip{58}, kChevron{60}, kKeyboard{62}, kToolbar{63}, kVideo{64}, kHistory{71}, kSearch{72}, kSliders{102},
     kGroup{106}, kUngroup{107}, kEnterGroup{108}, kParentGroup{109}, kBringFront{110}, kSendBack{111},
-    kDuplicate{112}, kTrash{113}, kLayers{114}, kCheck{115}, kMonitor{117}, kMonitors{118}, kGuides{119};
+    kDuplicate{112}, kTrash{113}, kLayers{114}, kCheck{115}, kMonitor{117}, kMonitors{118}, kGuides{119},
+    kRotateLeft{30}, kRotateRight{31}, kFillStroke{75}, kFillSolid{76}, kLineSolid{77}, kLineDash{78}, kRadius{79},
+    kOpacity{80}, kSmooth{81}, kBlendMultiply{90}, kBlendAlpha{91}, kAlignLeft{92}, kAlignCenter{93}, kAlignRight{94},
+    kItalic{96}, kUnderline{97}, kStrike{98}, kLine{105};
 }  // namespace icon
 
 std::string_view toolbar_icon_name(ToolbarIcon icon);

@@ -26,6 +26,12 @@ ui::Element icon_at(ToolbarIcon icon, std::uint32_t rgb, const IconSource& icons
 
 ui::Rgba rgba_word(std::uint32_t word) { return ui::rgba(word); }
 
+ui::ClickHandler click_runs(std::function<void()> f) {
+    return [f = std::move(f)](const ui::MouseUpEvent&, ui::EventContext&) {
+        if (f) f();
+    };
+}
+
 ui::Element tooltip_text_chip(std::string_view text, const ThemePalette& palette) {
     const auto split = text.find(" · ");
     auto chip = ui::div()
@@ -253,6 +259,48 @@ ui::Element color_dot(std::uint32_t rgb, bool selected, const ThemePalette& pale
         .items(ui::Align::center)
         .justify(ui::Justify::center)
         .child(std::move(dot));
+}
+
+ui::Element preset_chip(std::string_view id, std::string label, bool selected, bool enabled, const ThemePalette& palette) {
+    auto chip = ui::div()
+                    .id_as(std::string(id))
+                    .h(ui::Length::px(28))
+                    .padding(ui::Edges::xy(4, 0))
+                    .min_w(ui::Length::px(28))
+                    .items(ui::Align::center)
+                    .justify(ui::Justify::center)
+                    .rounded(ui::Corners::all(6))
+                    .bg(rgb_word(selected ? palette.selected : palette.control))
+                    .text_color(rgb_word(selected ? palette.accent : palette.text_primary))
+                    .child(ui::text(std::move(label)).no_wrap());
+    if (!enabled) return std::move(chip).opacity(0.4f);
+    if (!selected) chip = ui::Element(std::move(chip).hover_bg(rgb_word(palette.control_hover)));
+    return std::move(chip).cursor(ui::CursorKind::pointing_hand);
+}
+
+ui::Element dialog_button(std::string_view id, std::string label, bool primary, const ThemePalette& palette) {
+    return ui::div()
+        .id_as(std::string(id))
+        .h(ui::Length::px(26))
+        .grow(1)
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .rounded(ui::Corners::all(6))
+        .bg(rgb_word(primary ? palette.accent : palette.control))
+        .hover_bg(rgb_word(primary ? palette.accent_hover : palette.control_hover))
+        .text_color(rgb_word(primary ? palette.on_accent : palette.text_primary))
+        .font_weight(primary ? ui::FontWeight::semibold : ui::FontWeight::normal)
+        .cursor(ui::CursorKind::pointing_hand)
+        .child(ui::text(std::move(label)).no_wrap());
+}
+
+ui::Element message_line(std::string text, bool error, const ThemePalette& palette) {
+    return ui::div()
+        .min_h(ui::Length::px(14))
+        .font_size(11.5f)
+        .line_height(14)
+        .text_color(rgb_word(error ? palette.danger : palette.text_muted))
+        .child(ui::text(std::move(text)));
 }
 
 ui::Element swatch_button(std::string_view id, std::uint32_t rgb, bool selected, const ThemePalette& palette) {

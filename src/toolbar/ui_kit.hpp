@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ inline constexpr std::uint32_t kOpen = 1u << 8;
 inline constexpr std::uint32_t kDisabled = 1u << 16;
 inline constexpr std::uint32_t kDanger = 1u << 24;
 }  // namespace button_flag
+
+// A click handler that runs `f` (when set).
+ui::ClickHandler click_runs(std::function<void()> f);
 
 // A 0xRRGGBBAA palette word.
 ui::Rgba rgba_word(std::uint32_t word);
@@ -58,6 +62,14 @@ ui::Element option_strip(std::vector<ui::Element> children, const ThemePalette& 
 ui::Element option_button(std::string_view id, ToolbarIcon icon, std::uint32_t flags, const ThemePalette& palette,
                           const IconSource& icons);
 ui::Element choice_pill(std::string_view id, std::string text, bool selected, bool enabled, const ThemePalette& palette);
+
+// A text chip 28 pixels high: `selected` on the selected word with accent text, else on the
+// control word with a hover look; disabled at 40 % opacity and inert.
+ui::Element preset_chip(std::string_view id, std::string label, bool selected, bool enabled, const ThemePalette& palette);
+// A dialog button ("OK", "Cancel"): the primary one on the accent word.
+ui::Element dialog_button(std::string_view id, std::string label, bool primary, const ThemePalette& palette);
+// Muted 11.5-pixel text, or the danger word for an error.
+ui::Element message_line(std::string text, bool error, const ThemePalette& palette);
 
 ui::Element color_dot(std::uint32_t rgb, bool selected, const ThemePalette& palette);
 ui::Element swatch_button(std::string_view id, std::uint32_t rgb, bool selected, const ThemePalette& palette);

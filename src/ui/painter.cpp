@@ -50,9 +50,12 @@ void box_blur(QImage& plane, int radius, bool horizontal) {
     const int length = horizontal ? w : h;
     std::vector<int> line(static_cast<std::size_t>(length));
     const int window = 2 * radius + 1;
+    // The plane's bytes once: `scanLine` on a non-const image checks for sharing on every call.
+    uchar* const bits = plane.bits();
+    const auto stride = static_cast<std::ptrdiff_t>(plane.bytesPerLine());
     for (int l = 0; l < lines; ++l) {
         const auto at = [&](int i) -> uchar& {
-            return horizontal ? plane.scanLine(l)[i] : plane.scanLine(i)[l];
+            return horizontal ? bits[l * stride + i] : bits[i * stride + l];
         };
         for (int i = 0; i < length; ++i)
             line[static_cast<std::size_t>(i)] = at(i);

@@ -8,20 +8,14 @@
 #include "display_fixture.hpp"
 #include <QWindow>
 
-#include "platform/process.hpp"
+#include "xdotool.hpp"
 
 namespace brivanta::ui {
 namespace {
 
 using DeviceInput = testing::UiDisplayTest;
 
-void xdotool(std::vector<std::string> arguments) {
-    auto process = platform::Process::spawn({"/usr/bin/xdotool", std::move(arguments), {}});
-    ASSERT_TRUE(process) << process.error().message().en;
-    auto code = process->wait(10'000);
-    ASSERT_TRUE(code && code->has_value());
-    EXPECT_EQ(**code, 0);
-}
+using testing::xdotool;
 
 std::string describe_modifiers(const Modifiers& m) {
     return std::string(m.control ? "ctrl-" : "") + (m.alt ? "alt-" : "") +

@@ -26,6 +26,24 @@ TEST_F(TextDisplay, CjkAndEmojiMeasureWithRealWidths) {
     EXPECT_GE(wrapped.height, 4 * line_height_of(style) - 0.5f);
 }
 
+TEST_F(TextDisplay, RepeatedMeasuresFollowEveryPartOfTheStyle) {
+    // Measures are remembered between frames; each part of the style still gives its own answer.
+    TextStyle style;
+    style.size = 14;
+    const Size first = measure_text("Line width 12", style, std::nullopt);
+    EXPECT_EQ(measure_text("Line width 12", style, std::nullopt), first);
+    TextStyle bigger = style;
+    bigger.size = 28;
+    EXPECT_GT(measure_text("Line width 12", bigger, std::nullopt).width, first.width * 1.5f);
+    TextStyle bold = style;
+    bold.weight = FontWeight::bold;
+    EXPECT_GT(measure_text("Line width 12", bold, std::nullopt).width, first.width);
+    TextStyle tall = style;
+    tall.line_height = 40;
+    EXPECT_EQ(measure_text("Line width 12", tall, std::nullopt).height, 40);
+    EXPECT_GT(measure_text("Line width 12", style, first.width / 2).height, first.height);
+}
+
 TEST_F(TextDisplay, CjkTextAndColourEmojiDraw) {
     Window& w = open({0, 0, 200, 60}, [](Window&) {
         return div()
