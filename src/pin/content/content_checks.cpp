@@ -15,11 +15,6 @@ bool fits_i32(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-bool is_pin_frame_size(std::uint32_t width, std::uint32_t height) {
-    return width >= 1 && width <= 65535 && height >= 1 && height <= 65535 &&
-           std::uint64_t{width} * height <= kMaxVisibleContentPixels;
-}
-
 // The stored appearance in the form the selection-finish clamp works on; none when a colour does
 // not read.
 std::optional<settings::SelectionFinishStyle> finish_style_of(const WirePresentationStyle& fields) {
@@ -88,7 +83,7 @@ core::Result<void> check_pin_edit_source(const image::BgraImage& frame,
                                          const std::optional<WirePresentationStyle>& style,
                                          const WireRasterDocument& document) {
     if (style) BRIVANTA_TRY_VOID(check_presentation_style_normalised(*style));
-    if (!is_pin_frame_size(frame.width, frame.height)) return std::unexpected(workspace_fault("文字贴图尺寸无效"));
+    if (!is_pin_image_size({frame.width, frame.height})) return std::unexpected(workspace_fault("文字贴图尺寸无效"));
     if (frame.width != document.width || frame.height != document.height || !frame.has_consistent_size())
         return std::unexpected(workspace_fault("贴图编辑来源与完整内容文档尺寸不匹配"));
     return core::ok();

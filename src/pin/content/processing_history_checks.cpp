@@ -5,11 +5,6 @@
 namespace brivanta::pin {
 namespace {
 
-bool is_processing_size(PixelSize size) {
-    return size.width >= 1 && size.width <= 65535 && size.height >= 1 && size.height <= 65535 &&
-           std::uint64_t{size.width} * size.height <= 32'000'000;
-}
-
 core::Error size_error() { return workspace_fault("贴图处理历史的图像尺寸无效"); }
 
 }  // namespace
@@ -17,13 +12,13 @@ core::Error size_error() { return workspace_fault("贴图处理历史的图像�
 core::Result<WireAdjustments> validate_pin_adjustments(const WireAdjustments& adjustments, PixelSize base) {
     if (adjustments.turns >= 4 || adjustments.brightness < -100 || adjustments.brightness > 100)
         return std::unexpected(workspace_fault("贴图处理历史的旋转或亮度参数无效"));
-    if (!is_processing_size(adjusted_size(base, adjustments.turns))) return std::unexpected(size_error());
+    if (!is_pin_image_size(adjusted_size(base, adjustments.turns))) return std::unexpected(size_error());
     return adjustments;
 }
 
 core::Result<WireProcessingStacks> check_processing_history_against_host(const WireProcessingHistory& history,
                                                                           const ProcessingHost& host) {
-    if (!is_processing_size(host.original) || !is_processing_size(host.processed)) return std::unexpected(size_error());
+    if (!is_pin_image_size(host.original) || !is_pin_image_size(host.processed)) return std::unexpected(size_error());
     if (history.version != 1 || PixelSize{history.original_width, history.original_height} != host.original ||
         PixelSize{history.width, history.height} != host.processed)
         return std::unexpected(workspace_fault("贴图处理历史的版本或源图尺寸与宿主不一致"));
