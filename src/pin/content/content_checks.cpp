@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "pin/document_snapshot.hpp"
-#include "pin/object_restore.hpp"
 #include "pin/pin_capture_source.hpp"
+#include "pin/raster_document_restore.hpp"
 #include "pin/workspace/ids.hpp"
 #include "settings/selection_style_store.hpp"
 
@@ -64,8 +64,8 @@ core::Result<void> validate_raster_pin_document(const WireRasterDocument& docume
         if (document.width != source->width || document.height != source->height)
             return std::unexpected(workspace_fault("截图贴图文档必须覆盖完整采样域"));
     }
-    for (const auto& object : document.objects) BRIVANTA_TRY_VOID(check_wire_object(object));
-    return check_pin_document_budget(document);
+    BRIVANTA_TRY_VOID(check_pin_document_budget(document));
+    return check_restorable_raster_document(document);
 }
 
 core::Result<void> check_presentation_style_normalised(const WirePresentationStyle& style) {

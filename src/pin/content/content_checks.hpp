@@ -33,8 +33,9 @@ core::Result<GlobalPhysicalRect> check_capture_pin_global_rect(std::int64_t x, s
 PixelSize raster_pin_content_size(const WireRasterDocument& document);
 
 // The whole check of a raster pin document before it is published or opened: the finished-record
-// rules, its capture source (valid, and the canvas being the whole sampling domain), every object,
-// and the stored budget (objects of the document and its history, 480 KiB of JSON).
+// rules, its capture source (valid, and the canvas being the whole sampling domain), the stored
+// budget (objects of the document and its history, 480 KiB of JSON), and a trial restore of the
+// document with its history.
 core::Result<void> validate_raster_pin_document(const WireRasterDocument& document);
 
 // A pin's appearance is stored only as the selection-finish clamp leaves it: colours that read,
