@@ -45,6 +45,34 @@ TEST(CapturePinGlobalRect, FirstFailingEdgeWins) {
     }
 }
 
+TEST(CapturePinRawPixels, MustBeTheSelectionPacked) {
+    struct Case {
+        std::uint32_t width, height;
+        std::size_t bytes;
+        std::uint32_t selection_width, selection_height;
+        const char* error;
+    };
+    constexpr const char* kMismatch = "截图贴图 raw 像素与选区尺寸不一致";
+    const Case cases[] = {
+        {1, 1, 4, 1, 1, ""},
+        {1, 1, 5, 1, 1, kMismatch},
+        {3, 2, 24, 2, 3, kMismatch},  // the right length, the sides swapped
+        {3, 2, 24, 3, 2, ""},
+        {1u << 31, 1u << 31, 0, 1u << 31, 1u << 31, "截图贴图像素尺寸溢出"},
+    };
+    for (const auto& c : cases) {
+        image::BgraImage raw;
+        raw.width = c.width;
+        raw.height = c.height;
+        raw.pixels.assign(c.bytes, 7);
+        const auto checked = check_capture_pin_raw_pixels(std::move(raw), c.selection_width, c.selection_height);
+        EXPECT_EQ(checked ? "" : checked.error().message().zh, c.error);
+        if (checked) {
+            EXPECT_EQ(checked->pixels.size(), c.bytes);
+        }
+    }
+}
+
 // A capture-backed document over a 300 x 200 domain whose visible range is 120 x 80 at (10, 20).
 WireRasterDocument capture_document() {
     WireRasterDocument document;

@@ -49,6 +49,15 @@ core::Result<GlobalPhysicalRect> check_capture_pin_global_rect(std::int64_t x, s
     return GlobalPhysicalRect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), width, height};
 }
 
+core::Result<image::BgraImage> check_capture_pin_raw_pixels(image::BgraImage raw, std::uint32_t selection_width,
+                                                            std::uint32_t selection_height) {
+    const std::uint64_t pixels = std::uint64_t{raw.width} * raw.height;
+    if (pixels >= (std::uint64_t{1} << 62)) return std::unexpected(workspace_fault("截图贴图像素尺寸溢出"));
+    if (raw.width != selection_width || raw.height != selection_height || raw.pixels.size() != pixels * 4)
+        return std::unexpected(workspace_fault("截图贴图 raw 像素与选区尺寸不一致"));
+    return raw;
+}
+
 PixelSize raster_pin_content_size(const WireRasterDocument& document) {
     if (document.capture_source) {
         const auto& content = document.capture_source->content;

@@ -28,6 +28,13 @@ struct GlobalPhysicalRect {
 core::Result<GlobalPhysicalRect> check_capture_pin_global_rect(std::int64_t x, std::int64_t y, std::uint32_t width,
                                                                std::uint32_t height);
 
+// The raw selection pixels a capture pin takes over, checked against the selection's size:
+// "截图贴图像素尺寸溢出" when width × height reaches 2^62, "截图贴图 raw 像素与选区尺寸不一致" for
+// other sides or a byte length other than width × height × 4. Moved through on success. The
+// presentation layout's visible rectangle, which the hand-over checks first, is the pin window's.
+core::Result<image::BgraImage> check_capture_pin_raw_pixels(image::BgraImage raw, std::uint32_t selection_width,
+                                                            std::uint32_t selection_height);
+
 // The size of what a raster pin document describes: the visible range of its full capture source
 // when it carries one, else its canvas. Compared with a pin's processed image.
 PixelSize raster_pin_content_size(const WireRasterDocument& document);
