@@ -159,15 +159,20 @@ TEST(ScreenshotPinPublication, CaptureSourceTravelsThroughTheOriginal) {
     EXPECT_EQ(claimed->base_image.pixels, frame.pixels);
 }
 
-TEST(PinClaim, ARecordWhoseStateNoLongerFitsItsDocumentIsRefusedAndLeftFree) {
+TEST(PinClaim, ARecordWhoseFilesNoLongerFitItsDocumentIsRefusedAndLeftFree) {
     Registered pin;
     TurnedScreenshot shot;
     ASSERT_TRUE(publish_screenshot_pin_snapshot(pin.fixture.root, pin.id(), shot.snapshot, shot.update,
                                                 WindowSizing::general, shot.input));
-    // Turned back by a placement save: the stored document still has the turned size.
+    // Turning the pin back without its processing history is refused by the save's validation.
     WireState upright = shot.update.state;
     upright.turns = 0;
-    ASSERT_TRUE(save_pin_placement(pin.fixture.root, pin.id(), upright, shot.update.placement, SizingChoice::keep));
+    EXPECT_EQ(error_text(save_pin_placement(pin.fixture.root, pin.id(), upright, shot.update.placement, SizingChoice::keep)),
+              "贴图处理历史的版本或源图尺寸与宿主不一致");
+    // An original replaced behind the workspace's back (the turned snapshot in its place).
+    const PinRecord stored = pin.stored();
+    std::filesystem::copy_file(pin.fixture.root / "pins" / *stored.image_file, pin.fixture.root / "pins" / *stored.original_file,
+                               std::filesystem::copy_options::overwrite_existing);
     release_pin_lease(std::move(pin.pin->lease));
     EXPECT_EQ(error_text(claim_pin_record(pin.fixture.root, pin.id())), "截图贴图原图与处理参数、文档尺寸不匹配");
     EXPECT_FALSE(is_pin_in_use(pin.fixture.root, pin.id()));

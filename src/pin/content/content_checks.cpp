@@ -66,13 +66,18 @@ PixelSize raster_pin_content_size(const WireRasterDocument& document) {
     return {document.width, document.height};
 }
 
-core::Result<void> validate_raster_pin_document(const WireRasterDocument& document) {
+core::Result<void> check_raster_pin_document_shape(const WireRasterDocument& document) {
     BRIVANTA_TRY_VOID(check_raster_wire_document(document));
     if (const auto& source = document.capture_source) {
         BRIVANTA_TRY_VOID(validate_capture_source(*source));
         if (document.width != source->width || document.height != source->height)
             return std::unexpected(workspace_fault("截图贴图文档必须覆盖完整采样域"));
     }
+    return core::ok();
+}
+
+core::Result<void> validate_raster_pin_document(const WireRasterDocument& document) {
+    BRIVANTA_TRY_VOID(check_raster_pin_document_shape(document));
     BRIVANTA_TRY_VOID(check_pin_document_budget(document));
     return check_restorable_raster_document(document);
 }

@@ -39,6 +39,10 @@ core::Result<image::BgraImage> check_capture_pin_raw_pixels(image::BgraImage raw
 // when it carries one, else its canvas. Compared with a pin's processed image.
 PixelSize raster_pin_content_size(const WireRasterDocument& document);
 
+// The structural part of the check below, cheap enough for every record of every save: the
+// finished-record rules and the capture source with the canvas covering its sampling domain.
+core::Result<void> check_raster_pin_document_shape(const WireRasterDocument& document);
+
 // The whole check of a raster pin document before it is published or opened: the finished-record
 // rules, its capture source (valid, and the canvas being the whole sampling domain), the stored
 // budget (objects of the document and its history, 480 KiB of JSON), and a trial restore of the
