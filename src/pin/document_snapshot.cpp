@@ -227,6 +227,20 @@ core::Result<void> fit_pin_document_budget(WireRasterDocument& document) {
     }
 }
 
+core::Result<void> check_pin_document_budget(const WireRasterDocument& document) {
+    if (!stored_object_budget(document).holds()) {
+        return annotation::model_budget_error("贴图历史超过对象、点数、文字或效果区域容量");
+    }
+    if (document.capture_source) {
+        BRIVANTA_TRY_VOID(write_capture_backed_document(document));
+        return core::ok();
+    }
+    if (stored_length(document) > kCaptureBackedDocumentLimit) {
+        return annotation::model_budget_error("贴图当前文档超过关闭记录容量");
+    }
+    return core::ok();
+}
+
 core::Result<void> check_raster_wire_document(const WireRasterDocument& document) {
     const auto side_ok = [](std::uint32_t side) { return side >= 1 && side <= 65535; };
     const std::uint64_t area = std::uint64_t{document.width} * document.height;

@@ -101,6 +101,10 @@ bool trim_wire_history_step(WireRasterDocument& document);
 // stored-object budget and its compact JSON fits 480 KiB. For documents without a capture source.
 core::Result<void> fit_pin_document_budget(WireRasterDocument& document);
 
+// Whether a stored document, as it stands, fits what a pin keeps: the stored-object budget of its
+// objects and history together, and 480 KiB of compact JSON. Trims nothing.
+core::Result<void> check_pin_document_budget(const WireRasterDocument& document);
+
 // The rules a finished stored document obeys: its version, canvas sides and area, object count,
 // a history beside any capture source, and a crop inside the canvas.
 core::Result<void> check_raster_wire_document(const WireRasterDocument& document);

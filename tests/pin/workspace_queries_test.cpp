@@ -47,6 +47,26 @@ TEST(PinWorkspaceLists, RestoreListsSkipPinsInUseAndUnfinishedOnes) {
     ASSERT_EQ(startup->size(), 2U);
     EXPECT_EQ(startup->at(0).id, ids[2]);
     EXPECT_EQ(startup->at(1).id, ids[3]);
+
+    // Openable: no window holds it and its files are there.
+    std::vector<PinFileRow> rows;
+    for (const auto& id : ids) rows.push_back({id, load_workspace_pin_record(fixture.root, id)->image_file, std::nullopt});
+    std::filesystem::remove(load_workspace_pin_snapshot_path(fixture.root, ids[2]).value());
+    rows[3].original_file = "20200101-000000.original.png";
+    EXPECT_EQ(list_openable_pins(fixture.root, rows), (std::set<std::string>{ids[0]}));
+    EXPECT_EQ(load_workspace_pin_record(fixture.root, "pin-none").error().message().zh, "静置专项工作区记录丢失");
+}
+
+TEST(PinWorkspaceLists, SelfTestLookupsNameTheUnfinishedSnapshot) {
+    WorkspaceFixture fixture;
+    auto registered = register_pin_record(fixture.root, {}, testing::placement_at(0), WindowSizing::general);
+    ASSERT_TRUE(registered);
+    const std::string id = registered->record.id;
+    EXPECT_EQ(load_workspace_pin_snapshot_path(fixture.root, id).error().message().zh, "静置专项快照未提交");
+    const SnapshotUpdate update{.state = {}, .placement = testing::placement_at(0)};
+    const auto published = publish_pin_bitmap_snapshot(fixture.root, id, testing::solid_image(2, 2, 1), update);
+    ASSERT_TRUE(published);
+    EXPECT_EQ(load_workspace_pin_snapshot_path(fixture.root, id).value(), fixture.root / "pins" / published->image_file);
 }
 
 TEST(PinWorkspaceNames, DefaultsShowInTheInterfaceLanguage) {

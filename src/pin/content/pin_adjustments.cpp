@@ -78,6 +78,11 @@ WireAdjustments unpack_pin_adjustments(std::uint64_t word) {
             .brightness = static_cast<std::int16_t>(word & 0xFFFF)};
 }
 
+bool is_pin_image_size(PixelSize size) {
+    return size.width >= 1 && size.width <= 65535 && size.height >= 1 && size.height <= 65535 &&
+           std::uint64_t{size.width} * size.height <= 32'000'000;
+}
+
 PixelSize adjusted_size(PixelSize base, std::uint8_t turns) {
     return turns % 2 == 1 ? PixelSize{base.height, base.width} : base;
 }

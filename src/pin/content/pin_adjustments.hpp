@@ -21,6 +21,9 @@ struct PixelSize {
     friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
+// A pin image's sides are 1 to 65535 pixels with at most 32,000,000 pixels in all.
+bool is_pin_image_size(PixelSize size);
+
 // The base size, swapped for an odd number of quarter turns.
 PixelSize adjusted_size(PixelSize base, std::uint8_t turns);
 

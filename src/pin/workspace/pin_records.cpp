@@ -6,13 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/image_file_loading.hpp"
+#include "pin/content/capture_source_archive.hpp"
+#include "pin/content/content_checks.hpp"
+#include "pin/content/processing_history_checks.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/file_sweep.hpp"
 #include "pin/workspace/group_edits.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_lease.hpp"
+#include "pin/workspace/snapshot_publication.hpp"
 #include "pin/workspace/validation.hpp"
 #include "pin/workspace/workspace_lock.hpp"
+#include "pin/workspace/workspace_queries.hpp"
 #include "pin/workspace/workspace_store.hpp"
 
 namespace brivanta::pin {
@@ -64,6 +70,41 @@ core::Result<void> remove_record_and_files(const std::filesystem::path& root, Pi
         if (!named_by_any(workspace, name)) BRIVANTA_TRY_VOID(delete_asset_file(root, name));
     }
     return {};
+}
+
+// The decoder reads a base image of at most 256 MiB.
+core::Result<void> check_asset_read_size(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::unexpected(core::Error::from_errno(errno, {"读取贴图资源", "reading the pin asset"}));
+    if (static_cast<std::uint64_t>(status.st_size) > kMaxSnapshotFileBytes)
+        return std::unexpected(core::Error::budget(
+            {"这张贴图太大，超出贴图记录的容量上限", "This pin is too large for the pin record storage limit"}));
+    return {};
+}
+
+// How a screenshot pin's document, processing history and capture source agree with its decoded
+// base image and its snapshot; the capture source, when the document carries one, read back.
+core::Result<std::shared_ptr<const PinCaptureSource>> check_claimed_document(const std::filesystem::path& root,
+                                                                             const PinRecord& record,
+                                                                             const std::filesystem::path& base_path,
+                                                                             const image::BgraImage& base_image) {
+    const WireRasterDocument& document = *record.raster_document;
+    const PixelSize base{base_image.width, base_image.height};
+    const WireAdjustments& adjustments = adjustments_of(record.state);
+    if (raster_pin_content_size(document) != adjusted_size(base, adjustments.turns))
+        return std::unexpected(workspace_fault("截图贴图原图与处理参数、文档尺寸不匹配"));
+    const PixelSize canvas{document.width, document.height};
+    if (record.processing_history) {
+        BRIVANTA_TRY(const auto snapshot_path, workspace_asset_path(root, *record.image_file));
+        BRIVANTA_TRY(const PixelSize processed, read_png_size(snapshot_path));
+        if (processed != canvas) return std::unexpected(workspace_fault("处理历史的实际处理后 PNG 与文档尺寸不匹配"));
+        BRIVANTA_TRY_VOID(validate_host_processing_history(*record.processing_history, {adjustments, base, canvas}));
+    }
+    if (!document.capture_source) return nullptr;
+    if (adjustments != WireAdjustments{} || record.processing_history)
+        return std::unexpected(workspace_fault("截图完整来源与旧处理历史不兼容"));
+    return read_capture_source_archive(base_path, *document.capture_source, base_image);
 }
 
 CommitOptions keeping(std::string_view id) {
@@ -125,16 +166,32 @@ core::Result<ClaimedPin> claim_pin_record(const std::filesystem::path& root, std
     PinRecord record = *found;
     if (!record.image_file) return std::unexpected(workspace_fault("贴图尚未完成首次快照"));
     if (record.raster_document && !record.original_file) return std::unexpected(workspace_fault("截图贴图缺少处理原图"));
+    // Refused before the lease, so a record that can never open does not raise the revision.
     if (!record.raster_document && record.processing_history)
         return std::unexpected(workspace_fault("处理历史缺少图片文档"));
+    const std::string& base_name = record.raster_document ? *record.original_file : *record.image_file;
+    BRIVANTA_TRY(auto base_path, workspace_asset_path(root, base_name));
+    // From here on a failure drops the lease with the half-built result.
     BRIVANTA_TRY(auto lease, create_pin_lease(root, id));
     BRIVANTA_TRY(const std::uint64_t generation, allocate_pin_control_number(root, workspace));
+    BRIVANTA_TRY_VOID(check_pin_asset_file(root, *record.image_file));
+    if (record.original_file) BRIVANTA_TRY_VOID(check_pin_asset_file(root, *record.original_file));
+    BRIVANTA_TRY_VOID(check_asset_read_size(base_path));
+    BRIVANTA_TRY(auto base_image, image::load_image_file(base_path));
+    std::shared_ptr<const PinCaptureSource> capture_source;
+    if (record.raster_document) {
+        BRIVANTA_TRY(auto source, check_claimed_document(root, record, base_path, base_image));
+        capture_source = std::move(source);
+    }
     return ClaimedPin{.lease = {.lease = std::move(lease),
                                 .record_id = std::string(id),
                                 .root = root,
                                 .generation = generation,
                                 .remove_unfinished = false},
-                      .record = std::move(record)};
+                      .record = std::move(record),
+                      .base_image = std::move(base_image),
+                      .base_path = std::move(base_path),
+                      .capture_source = std::move(capture_source)};
 }
 
 void release_pin_lease(PinLease lease) {

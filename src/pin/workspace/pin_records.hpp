@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/error.hpp"
 #include "core/file_io/file_lock.hpp"
+#include "image/bgra_image.hpp"
+#include "pin/pin_capture_source.hpp"
 #include "pin/workspace/pin_workspace.hpp"
 #include "pin/workspace/record_updates.hpp"
 #include "pin/workspace/workspace_commit.hpp"
@@ -38,10 +41,19 @@ core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& roo
 struct ClaimedPin {
     PinLease lease;
     PinRecord record;
+    // The decoded base image: the processing original of a screenshot pin, else the snapshot.
+    image::BgraImage base_image;
+    std::filesystem::path base_path;
+    // A screenshot pin whose document carries its full capture source: the source read back from
+    // its original file.
+    std::shared_ptr<const PinCaptureSource> capture_source;
 };
 
-// Leases a stored, finished record for a window that shows it; a record another process holds
-// fails at the lease. The image content is opened by the caller from the record's files.
+// Leases a stored, finished record for a window that shows it (a record another process holds
+// fails at the lease), decodes its base image and checks the record's parts against each other:
+// the document's content size against the base image after the quarter turns, the snapshot's real
+// size and the processing history against the document, and a capture source only without
+// adjustments or processing history. Any failure after the lease releases it again.
 core::Result<ClaimedPin> claim_pin_record(const std::filesystem::path& root, std::string_view id);
 
 // Ends the lease; a registered record that never got its first snapshot is removed. Never fails.

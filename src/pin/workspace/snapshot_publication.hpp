@@ -1,17 +1,20 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "pin/content/pin_adjustments.hpp"
+#include "pin/pin_capture_source.hpp"
 #include "pin/workspace/wire_pin.hpp"
 #include "pin/workspace/workspace_commit.hpp"
 
 namespace brivanta::pin {
 
-// Snapshot limits: sides 1 to 65535 with at most 32,000,000 pixels; a PNG below 256 MiB.
+// Snapshot limits: sides up to 65535 with at most 32,000,000 pixels; a PNG below 256 MiB.
 inline constexpr std::uint64_t kMaxSnapshotPixels = 32'000'000;
 inline constexpr std::uint64_t kMaxSnapshotFileBytes = 268'435'456;
 
@@ -24,16 +27,48 @@ struct SnapshotUpdate {
 
 struct PublishedSnapshot {
     std::string image_file;
+    // The processing original a screenshot pin publishes beside its snapshot.
+    std::optional<std::string> original_file;
     CommitReport report;
 };
 
-// Publishes a plain bitmap as the record's new image: the PNG is encoded and flushed to a
-// temporary file without the workspace lock; under the lock the next free version of the pin's
-// stem is chosen and the file renamed into place without replacing anything, and the record is
-// committed naming it (its text document, original, raster document and processing history are
-// cleared). Older versions are swept afterwards.
+// Every publisher encodes and flushes its files to temporary files of `pins` without the
+// workspace lock; under the lock the next free versions of the pin's stem are chosen, the files
+// renamed into place without replacing anything, and the record committed naming them. Older
+// versions are swept afterwards. Every check fails before anything is written or locked.
+
+// A plain bitmap as the record's whole content: its text document, original, raster document and
+// processing history are cleared; the window sizing stays.
 core::Result<PublishedSnapshot> publish_pin_bitmap_snapshot(const std::filesystem::path& root, std::string_view id,
                                                            const image::BgraImage& snapshot,
                                                            const SnapshotUpdate& update);
+
+// A pin without raster document: an image pin, or a text pin with its text document, whose size
+// must be the snapshot's and whose state may carry no image adjustment.
+core::Result<PublishedSnapshot> publish_pin_snapshot(const std::filesystem::path& root, std::string_view id,
+                                                    const image::BgraImage& snapshot, const SnapshotUpdate& update,
+                                                    WindowSizing sizing,
+                                                    const std::optional<WireTextDocument>& text_document);
+
+// What a screenshot pin stores beside its snapshot.
+struct ScreenshotPinInput {
+    WireRasterDocument document;
+    std::optional<WireProcessingHistory> processing_history;
+    std::optional<WirePresentationStyle> style;
+    // The processing original: the compatible frame of a capture, and with `source` (required
+    // exactly when the document carries its capture source) written as the capture-source archive.
+    const image::BgraImage* original = nullptr;
+    const PinCaptureSource* source = nullptr;
+};
+
+// A screenshot pin: the snapshot (its processed, annotated image) and its processing original,
+// with the raster document, processing history and appearance; the text document is cleared.
+core::Result<PublishedSnapshot> publish_screenshot_pin_snapshot(const std::filesystem::path& root, std::string_view id,
+                                                               const image::BgraImage& snapshot,
+                                                               const SnapshotUpdate& update, WindowSizing sizing,
+                                                               const ScreenshotPinInput& input);
+
+// Width and height from a PNG's header, without decoding it.
+core::Result<PixelSize> read_png_size(const std::filesystem::path& path);
 
 }  // namespace brivanta::pin

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <set>
 
+#include "pin/content/content_checks.hpp"
+#include "pin/content/processing_history_checks.hpp"
+#include "pin/plain_text_document.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/ids.hpp"
 
@@ -32,15 +35,21 @@ core::Result<void> check_groups(const PinWorkspace& workspace) {
     return {};
 }
 
-// How a record's documents and original fit together.
+// How a record's documents and original fit together. The raster document gets its structural
+// check here: every load and save validates every record, so the trial restore of its history is
+// left to the paths where a document comes in or goes out (publication, claim, legacy import).
 core::Result<void> check_record_documents(const PinRecord& record) {
-    if (record.text_document && !record.image_file)
-        return std::unexpected(workspace_fault("纯文字贴图缺少兼容图片快照"));
+    if (record.text_document) {
+        BRIVANTA_TRY_VOID(check_plain_text_document(*record.text_document));
+        if (!record.image_file) return std::unexpected(workspace_fault("纯文字贴图缺少兼容图片快照"));
+    }
     if (!record.original_file) {
         if (record.presentation_style || record.raster_document)
             return std::unexpected(workspace_fault("截图贴图原图、外观与文档元数据不完整"));
     } else {
         if (!record.raster_document) return std::unexpected(workspace_fault("截图贴图原图、外观与文档元数据不完整"));
+        if (record.presentation_style) BRIVANTA_TRY_VOID(check_presentation_style_normalised(*record.presentation_style));
+        BRIVANTA_TRY_VOID(check_raster_pin_document_shape(*record.raster_document));
         if (!record.image_file || record.text_document)
             return std::unexpected(workspace_fault("截图贴图缺少兼容快照或混入文字来源"));
     }
@@ -48,6 +57,13 @@ core::Result<void> check_record_documents(const PinRecord& record) {
         if (!record.raster_document) return std::unexpected(workspace_fault("处理历史缺少图片文档"));
         if (!record.original_file || record.text_document)
             return std::unexpected(workspace_fault("处理历史不能借用纯文字或缺失原图来源"));
+        // The original's size follows from the document: its content is the original turned.
+        const WireRasterDocument& document = *record.raster_document;
+        const WireAdjustments& adjustments = adjustments_of(record.state);
+        BRIVANTA_TRY_VOID(validate_host_processing_history(
+            *record.processing_history,
+            {adjustments, adjusted_size(raster_pin_content_size(document), adjustments.turns),
+             {document.width, document.height}}));
     }
     return {};
 }

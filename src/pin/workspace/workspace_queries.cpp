@@ -60,6 +60,29 @@ core::Result<std::vector<PinRecord>> list_startup_restore_pins(const std::filesy
     return pins;
 }
 
+std::set<std::string> list_openable_pins(const std::filesystem::path& root, std::span<const PinFileRow> rows) {
+    std::set<std::string> openable;
+    for (const auto& row : rows) {
+        if (!is_pin_in_use(root, row.id) && pin_assets_present(root, row.image_file, row.original_file))
+            openable.insert(row.id);
+    }
+    return openable;
+}
+
+core::Result<PinRecord> load_workspace_pin_record(const std::filesystem::path& root, std::string_view id) {
+    BRIVANTA_TRY(const auto workspace, open_and_load_pin_workspace(root));
+    const PinRecord* record = find_pin_record(workspace, id);
+    if (!record) return std::unexpected(workspace_fault("静置专项工作区记录丢失"));
+    return *record;
+}
+
+core::Result<std::filesystem::path> load_workspace_pin_snapshot_path(const std::filesystem::path& root,
+                                                                     std::string_view id) {
+    BRIVANTA_TRY(const auto record, load_workspace_pin_record(root, id));
+    if (!record.image_file) return std::unexpected(workspace_fault("静置专项快照未提交"));
+    return workspace_asset_path(root, *record.image_file);
+}
+
 std::string pin_group_display_name(const WireGroup& group) {
     if (group.id == "0" && group.name == "默认") return std::string(settings::pick_ui_text("默认", "Default"));
     return group.name;
