@@ -29,15 +29,6 @@ using capture_view::CaptureActionKind;
 
 constexpr char kRootId[] = "capture-view";
 
-ui::Modifiers modifiers_of(const ui::InputEvent& event) {
-    return std::visit(
-        [](const auto& e) -> ui::Modifiers {
-            if constexpr (requires { e.modifiers; }) return e.modifiers;
-            return {};
-        },
-        event);
-}
-
 }  // namespace
 
 CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view,
@@ -97,7 +88,6 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
-    (void)modifiers_of;
     if (changed) redraw();
 }
 
