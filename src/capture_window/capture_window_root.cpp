@@ -15,6 +15,7 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_view/wheel_steps.hpp"
 #include "capture_window/stand_in_toolbar.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "grab/gdi_freeze.hpp"
@@ -33,7 +34,15 @@ constexpr char kRootId[] = "capture-view";
 
 CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view,
                                      const CaptureWindowServices& services, core::DesktopRect desktop)
-    : window_(window), view_(std::move(view)), services_(services), desktop_(desktop), painter_(plain_capture_painter()) {}
+    : window_(window),
+      view_(std::move(view)),
+      services_(services),
+      desktop_(desktop),
+      painter_(plain_capture_painter()),
+      hover_(window, view_, desktop),
+      activation_(window.observe_activation([this](bool active, ui::Window&) {
+          if (view_.window_activated) hover_.activated(active);
+      })) {}
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();
@@ -47,6 +56,8 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .h(ui::Length::full())
         .cursor(ui::CursorKind::crosshair)
         .child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) {
+                   // A probe answer may have come in since the last move.
+                   sync_hover_target();
                    painter_(view_, bounds, painter, view_.scale_factor);
                })
                    .w(ui::Length::full())
@@ -81,14 +92,34 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         const capture_view::PointerEvent pointer{canvas_pixel(up->position), up->button, up->click_count, up->modifiers};
         changed = capture_view::capture_view_pointer_up(view_, pointer, *this);
     } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
-        changed = capture_view::capture_view_pointer_move(view_, canvas_pixel(move->position),
-                                                          move->pressed_button == ui::MouseButton::left);
+        const auto pixel = canvas_pixel(move->position);
+        changed = capture_view::capture_view_pointer_move(view_, pixel, move->pressed_button == ui::MouseButton::left);
+        if (!capture_view::selection_rect(view_) && !view_.area_press) {
+            hover_.pointer_moved(pixel);
+            const auto before = view_.hover_target;
+            sync_hover_target();
+            changed = changed || view_.hover_target != before;
+        }
+    } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
+        const capture_view::WheelDelta delta{wheel->in_pixels, wheel->delta.x, wheel->delta.y, wheel->modifiers.shift};
+        if (!capture_view::selection_rect(view_) && hover_.wheel(capture_view::wheel_event_steps(delta, 1, 1))) {
+            sync_hover_target();
+            changed = true;
+        }
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
         changed = capture_view::capture_view_key_down(view_, *key, *this).redraw;
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
     if (changed) redraw();
+}
+
+void CaptureWindowRoot::sync_hover_target() {
+    if (capture_view::selection_rect(view_) || view_.area_press || !view_.snap_to_controls) return;
+    const auto target = hover_.target();
+    if (target == view_.hover_target) return;
+    view_.hover_target = target;
+    ++view_.hover_generation;
 }
 
 capture_view::CaptureWindowIdentity CaptureWindowRoot::identity() const {
@@ -135,6 +166,7 @@ void CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
     auto replay = surface.check_handover(view_.scale_factor);
     view_.window_activated = true;
     window_.activate();
+    hover_.activated(true);
     if (replay) {
         for (const auto& item : *replay) {
             if (item.kind != capture::ReplayItem::Kind::Input || view_.closing) continue;
@@ -149,6 +181,7 @@ void CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
 void CaptureWindowRoot::activate_without_surface() {
     view_.window_activated = true;
     window_.activate();
+    hover_.activated(true);
     redraw();
 }
 
@@ -219,6 +252,7 @@ void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     jobs_.push_back(window_.spawn_background<core::Result<capture_view::RefreshedCapture>>(
         std::move(work), [this, job](core::Result<capture_view::RefreshedCapture> result, ui::Window&) {
             capture_view::apply_capture_refresh(view_, std::move(result), job, desktop_, *this);
+            hover_.refreshed();
         }));
 }
 

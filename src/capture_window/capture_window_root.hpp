@@ -10,6 +10,7 @@
 #include "capture_view/pin_handover.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_window_host.hpp"
+#include "capture_window/control_hover.hpp"
 #include "ui/window.hpp"
 
 // The root view of the capture window: draws the capture view, routes the window's pointer and key
@@ -50,6 +51,8 @@ private:
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
     void handle_input(const ui::InputEvent& event);
     void carry_out_early_action(const capture::EarlyAction& action);
+    // The hover target follows the control selection while no area exists.
+    void sync_hover_target();
     capture_view::CaptureWindowIdentity identity() const;
 
     ui::Window& window_;
@@ -59,6 +62,8 @@ private:
     CapturePainter painter_;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
+    ControlHover hover_;
+    ui::Subscription activation_;
 };
 
 }  // namespace brivanta::capture_window

@@ -14,6 +14,8 @@
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "detection/form_peer.hpp"
+#include "detection/hover_query.hpp"
 #include "grab/desktop_fixture.hpp"
 #include "image/decode/entries.hpp"
 #include "render/scene_build.hpp"
@@ -262,6 +264,46 @@ TEST(CaptureWindowDisplay, F5FreezesTheDesktopAgainAndKeepsTheArea) {
     EXPECT_EQ(at(5, 5)[0], pattern_channel(305, 305, 0));
     EXPECT_EQ(at(100, 70)[1], pattern_channel(400, 370, 1));
 }
+
+// Before an area exists a click selects what the pointer hovers: a control of another program
+// (read through its accessibility tree), or the whole window where no control is.
+struct HoverCase {
+    const char* control;  // empty: the window's title bar
+};
+class CaptureWindowHover : public ::testing::TestWithParam<HoverCase> {};
+
+TEST_P(CaptureWindowHover, AClickSelectsTheHoveredControlOrWindow) {
+    const std::string control = GetParam().control;
+    detection::testing::Form form("Lumetra capture form");
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("edit"));
+    // The form registers with the accessibility bus after it shows: wait until it answers.
+    for (int i = 0; i < 40; ++i) {
+        const auto answer = detection::query_control_at_point_once(platform::window_system(), detection::testing::kDesktop,
+                                                                   form.target, form.centre("button"));
+        if (answer && answer->layers.size() >= 2) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    const auto want = control.empty() ? form.target.rect : form.rects.at(control);
+    const core::Point<std::int32_t> at = control.empty()
+                                             ? core::Point<std::int32_t>{form.target.rect.x + 40, form.target.rect.y + 6}
+                                             : form.centre(control);
+    CaptureRun run;
+    // Rest over the target until the probe's answer is in, then click without moving.
+    for (int i = 0; i < 6; ++i) {
+        shell("xdotool mousemove " + std::to_string(at.x + i % 2) + " " + std::to_string(at.y));
+        std::this_thread::sleep_for(150ms);
+    }
+    shell("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    std::this_thread::sleep_for(200ms);
+    shell("xdotool key Return");
+    ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
+    const auto copied = clipboard_png(run.folder.path());
+    EXPECT_EQ(copied.width, static_cast<std::uint32_t>(want.width));
+    EXPECT_EQ(copied.height, static_cast<std::uint32_t>(want.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonEditAndWindow, CaptureWindowHover,
+                         ::testing::Values(HoverCase{"button"}, HoverCase{"edit"}, HoverCase{""}));
 
 // The frozen pattern as the scene renderer's source: the two monitors as two layers.
 render::SceneSource pattern_source() {
