@@ -197,10 +197,14 @@ void CaptureWindowRoot::close_window() {
     ui::post_to_ui([&app] { app.quit(); });
 }
 
-core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
+core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement) {
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
     const clipboard::ClipboardKeeper keeper{nullptr, std::move(owner)};
     return clipboard::copy_capture_to_clipboard(image, keeper, clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
+}
+
+core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
+    return copy_capture_as_owner(image, placement);
 }
 
 void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {

@@ -18,6 +18,10 @@
 // the UI layer.
 namespace brivanta::capture_window {
 
+// Puts a capture on the clipboard with its place on the desktop, served by this program in its
+// clipboard-owner mode (the owner outlives the capture process).
+core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement);
+
 class CaptureWindowRoot final : public ui::View, public capture_view::CaptureHost {
 public:
     CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view, const CaptureWindowServices& services,
