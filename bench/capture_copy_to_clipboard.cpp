@@ -35,6 +35,7 @@ public:
     void start_refresh(const capture_view::RefreshJob&) override {}
     void show_again() override {}
     core::Result<void> open_pin(const capture_view::PinHandoffRequest&) override { return core::ok(); }
+    void start_text_capture() override {}
     void release_pointer_capture() override {}
     core::Result<core::Point<std::int32_t>> cursor_position() override { return core::Point<std::int32_t>{}; }
     core::Result<void> move_cursor(core::Point<std::int32_t>) override { return core::ok(); }

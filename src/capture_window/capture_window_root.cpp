@@ -16,6 +16,7 @@
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/wheel_steps.hpp"
+#include "capture_window/selection_text.hpp"
 #include "capture_window/stand_in_toolbar.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "grab/gdi_freeze.hpp"
@@ -197,10 +198,25 @@ void CaptureWindowRoot::close_window() {
     ui::post_to_ui([&app] { app.quit(); });
 }
 
-core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement) {
+namespace {
+
+// The clipboard as the capture process keeps it: through this program in its owner mode, which
+// outlives the capture.
+core::Result<clipboard::ClipboardKeeper> owner_keeper() {
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
-    const clipboard::ClipboardKeeper keeper{nullptr, std::move(owner)};
+    return clipboard::ClipboardKeeper{nullptr, std::move(owner)};
+}
+
+}  // namespace
+
+core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement) {
+    BRIVANTA_TRY(const auto keeper, owner_keeper());
     return clipboard::copy_capture_to_clipboard(image, keeper, clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
+}
+
+core::Result<void> copy_text_as_owner(const std::string& text) {
+    BRIVANTA_TRY(const auto keeper, owner_keeper());
+    return clipboard::copy_text_to_clipboard(text, keeper);
 }
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
@@ -279,6 +295,40 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
             if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
         });
     });
+}
+
+void CaptureWindowRoot::start_text_capture() {
+    if (view_.recognition_busy) return;
+    auto area = capture_view::selection_rect(view_);
+    if (!area) area = view_.hover_target;
+    if (!area) {
+        capture_view::set_status(view_, {"请先选择文字范围", "Select a text range first"});
+        return;
+    }
+    capture_view::set_selection(view_, *area);
+    view_.hover_target.reset();
+    auto job = selection_text_job(view_, desktop_, {});
+    if (!job) {
+        capture_view::set_status(view_, job.error().message());
+        return;
+    }
+    view_.recognition_busy = true;
+    capture_view::set_status(view_, kCapturingText);
+    // The window recognises no pixels yet: the job reads what the applications report.
+    const auto sources = detection::accessibility_text_sources(
+        [](const image::BgraImage&, const core::CancelToken&) -> core::Result<annotation::RecognisedText> { return {}; });
+    text_job_ = window_.spawn_background<detection::TextCaptureOutcome>(
+        [job = std::move(*job), sources] { return detection::run_text_capture_job(job, sources); },
+        [this, area = *area](detection::TextCaptureOutcome outcome, ui::Window&) {
+            const auto follow_up = apply_text_capture_result(view_, area, outcome);
+            if (follow_up.copy_text) {
+                if (auto copied = copy_text_as_owner(*follow_up.copy_text); !copied) {
+                    capture_view::set_status(view_, copied.error().message());
+                }
+            }
+            if (follow_up.recognise) capture_view::dispatch_capture_action(view_, {CaptureActionKind::RecognizeText}, *this);
+            redraw();
+        });
 }
 
 void CaptureWindowRoot::release_pointer_capture() { window_.release_pointer(); }

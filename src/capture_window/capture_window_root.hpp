@@ -21,6 +21,7 @@ namespace brivanta::capture_window {
 // Puts a capture on the clipboard with its place on the desktop, served by this program in its
 // clipboard-owner mode (the owner outlives the capture process).
 core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement);
+core::Result<void> copy_text_as_owner(const std::string& text);
 
 class CaptureWindowRoot final : public ui::View, public capture_view::CaptureHost {
 public:
@@ -46,6 +47,7 @@ public:
     void start_refresh(const capture_view::RefreshJob& job) override;
     void show_again() override;
     core::Result<void> open_pin(const capture_view::PinHandoffRequest& request) override;
+    void start_text_capture() override;
     void release_pointer_capture() override;
     core::Result<core::Point<std::int32_t>> cursor_position() override;
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
@@ -67,6 +69,7 @@ private:
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     ControlHover hover_;
+    ui::Task text_job_;
     ui::Subscription activation_;
 };
 

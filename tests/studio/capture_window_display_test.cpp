@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,38 +273,69 @@ struct HoverCase {
 };
 class CaptureWindowHover : public ::testing::TestWithParam<HoverCase> {};
 
+// The form on the display, answering on the accessibility bus, and a capture over it.
+struct FormCapture {
+    FormCapture() : form("Lumetra capture form") {
+        EXPECT_TRUE(form.process && form.target.window != 0 && form.rects.contains("password"));
+        // The form registers with the accessibility bus after it shows: wait until it answers.
+        for (int i = 0; i < 40; ++i) {
+            const auto answer = detection::query_control_at_point_once(
+                platform::window_system(), detection::testing::kDesktop, form.target, form.centre("button"));
+            if (answer && answer->layers.size() >= 2) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        run.emplace();
+    }
+    // Rests the pointer over `at` until the probe's answer is in.
+    void hover(core::Point<std::int32_t> at) {
+        for (int i = 0; i < 6; ++i) {
+            shell("xdotool mousemove " + std::to_string(at.x + (i + 1) % 2) + " " + std::to_string(at.y));
+            std::this_thread::sleep_for(150ms);
+        }
+    }
+
+    detection::testing::Form form;
+    std::optional<CaptureRun> run;
+};
+
 TEST_P(CaptureWindowHover, AClickSelectsTheHoveredControlOrWindow) {
     const std::string control = GetParam().control;
-    detection::testing::Form form("Lumetra capture form");
-    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("edit"));
-    // The form registers with the accessibility bus after it shows: wait until it answers.
-    for (int i = 0; i < 40; ++i) {
-        const auto answer = detection::query_control_at_point_once(platform::window_system(), detection::testing::kDesktop,
-                                                                   form.target, form.centre("button"));
-        if (answer && answer->layers.size() >= 2) break;
-        std::this_thread::sleep_for(100ms);
-    }
+    FormCapture capture;
+    const auto& form = capture.form;
     const auto want = control.empty() ? form.target.rect : form.rects.at(control);
     const core::Point<std::int32_t> at = control.empty()
                                              ? core::Point<std::int32_t>{form.target.rect.x + 40, form.target.rect.y + 6}
                                              : form.centre(control);
-    CaptureRun run;
-    // Rest over the target until the probe's answer is in, then click without moving.
-    for (int i = 0; i < 6; ++i) {
-        shell("xdotool mousemove " + std::to_string(at.x + i % 2) + " " + std::to_string(at.y));
-        std::this_thread::sleep_for(150ms);
-    }
-    shell("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    capture.hover(at);
+    shell("xdotool click 1");
     std::this_thread::sleep_for(200ms);
     shell("xdotool key Return");
-    ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
-    const auto copied = clipboard_png(run.folder.path());
+    ASSERT_EQ(capture.run->studio.wait(10s), 0) << capture.run->studio.errors();
+    const auto copied = clipboard_png(capture.run->folder.path());
     EXPECT_EQ(copied.width, static_cast<std::uint32_t>(want.width));
     EXPECT_EQ(copied.height, static_cast<std::uint32_t>(want.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonEditAndWindow, CaptureWindowHover,
                          ::testing::Values(HoverCase{"button"}, HoverCase{"edit"}, HoverCase{""}));
+
+// R over a control reads its text from the application onto the clipboard (read after the capture
+// process has exited); a password field is never read.
+class CaptureWindowTextKey : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(CaptureWindowTextKey, RReadsTheHoveredControlsTextButNeverAPassword) {
+    const auto [control, want] = GetParam();
+    FormCapture capture;
+    capture.hover(capture.form.centre(control));
+    shell("xdotool key r");
+    std::this_thread::sleep_for(1500ms);
+    shell("xdotool key Escape");
+    ASSERT_EQ(capture.run->studio.wait(10s), 0) << capture.run->studio.errors();
+    EXPECT_EQ(shell("xclip -selection clipboard -o 2>/dev/null"), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAndPassword, CaptureWindowTextKey,
+                         ::testing::Values(std::pair{"edit", "hello lumetra"}, std::pair{"password", ""}));
 
 // The frozen pattern as the scene renderer's source: the two monitors as two layers.
 render::SceneSource pattern_source() {
