@@ -72,15 +72,17 @@ core::Result<DecodedImage> decode_icon_dib_payload_shared(const IconPayload& pay
 }
 
 std::vector<std::uint8_t> wrap_icon_dib(std::span<const std::uint8_t> dib) {
-    std::vector<std::uint8_t> wrapped(std::begin(kOneEntryIcon), std::end(kOneEntryIcon));
-    wrapped.resize(kWrappedImageOffset, 0);
+    // Sized once and filled by copies: growing a vector built from the short header trips a
+    // false array-bounds warning of g++ 12 at -O3.
+    std::vector<std::uint8_t> wrapped(kWrappedImageOffset + dib.size(), 0);
+    std::copy(std::begin(kOneEntryIcon), std::end(kOneEntryIcon), wrapped.begin());
     const auto size = static_cast<std::uint32_t>(dib.size());
     for (int i = 0; i < 4; ++i) {
         wrapped[14 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
         wrapped[18 + static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(kWrappedImageOffset >> (8 * i));
     }
-    wrapped.insert(wrapped.end(), dib.begin(), dib.end());
+    std::copy(dib.begin(), dib.end(), wrapped.begin() + kWrappedImageOffset);
     return wrapped;
 }
 
