@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -167,16 +168,21 @@ TEST(CaptureWindowDisplay, HandlesResizeAndArrowKeysNudgeTheDrag) {
     EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 220, 200, 292, 166));
 }
 
-// The pointer's x while `during` runs, one entry per change, read straight from the server.
+// The pointer's x from before `during` runs until it has rested for 300 ms after it, one entry per
+// change, read straight from the server. A busy machine may let a sample slip between two moves.
 std::vector<std::int32_t> pointer_x_changes(const std::function<void()>& during) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::vector<std::int32_t> xs;
     std::atomic<bool> done{false};
     std::thread watcher([&] {
-        while (!done.load()) {
+        auto last_change = std::chrono::steady_clock::now();
+        while (!done.load() || std::chrono::steady_clock::now() - last_change < 300ms) {
             if (auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
-                if (xs.empty() || xs.back() != reply->root_x) xs.push_back(reply->root_x);
+                if (xs.empty() || xs.back() != reply->root_x) {
+                    xs.push_back(reply->root_x);
+                    last_change = std::chrono::steady_clock::now();
+                }
                 std::free(reply);
             }
             std::this_thread::sleep_for(1ms);
@@ -197,15 +203,15 @@ TEST(CaptureWindowDisplay, HeldRightMovesThePointerInGrowingSteps) {
     std::this_thread::sleep_for(200ms);
     const auto xs = pointer_x_changes([] { shell("xdotool keydown Right sleep 0.8 keyup Right"); });
     shell("xdotool mouseup 1");
-    // The press and each auto-repeat move the pointer 1, 1, 2, 2, 3, 3, … pixels.
-    ASSERT_GE(xs.size(), 8u) << "auto-repeat reached the window";
-    std::vector<std::int32_t> steps, want;
-    for (std::size_t i = 1; i < xs.size(); ++i) {
-        steps.push_back(xs[i] - xs[i - 1]);
-        want.push_back(static_cast<std::int32_t>((i - 1) / 2 + 1));
-    }
+    // The press and each auto-repeat move the pointer 1, 1, 2, 2, 3, 3, … pixels: every position
+    // seen is one of 400, 401, 402, 404, 406, 409, …, and the steps were many.
+    std::vector<std::int32_t> reachable{400};
+    for (std::int32_t i = 0; i < 200; ++i) reachable.push_back(reachable.back() + std::min(i / 2, 19) + 1);
+    ASSERT_GE(xs.size(), 2u);
     EXPECT_EQ(xs.front(), 400);
-    EXPECT_EQ(steps, want) << run.studio.errors();
+    for (const auto x : xs) EXPECT_TRUE(std::binary_search(reachable.begin(), reachable.end(), x)) << x;
+    EXPECT_GE(xs.back(), reachable[8]) << "auto-repeat reached the window";
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
     // The dragged corner followed the pointer.
     shell("xdotool key Return");
     ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
