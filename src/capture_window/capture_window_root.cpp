@@ -233,6 +233,7 @@ void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
 void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
     // The save panel is its own window; until it exists here both commands save by the stored
     // save rules.
+    std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     auto places = services_.places;
     std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image)]() -> core::Result<core::BilingualText> {
         BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, {}));
@@ -246,6 +247,7 @@ void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     window_.hide();
+    std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     const auto switches = services_.switches;
     const auto cancel = job.cancel;
     std::function<core::Result<capture_view::RefreshedCapture>()> work =
