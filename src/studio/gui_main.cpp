@@ -77,6 +77,7 @@ capture::CaptureRunContext capture_context(const core::Environment& environment,
     capture::CaptureRunContext context;
     context.window_host = &capture_window_runner(environment);
     context.runtime_dir = runtime;
+    if (auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment))) context.data_dir = *data_dir;
     context.switches = grab::capture_switches(environment);
     context.trace = environment.startup_trace.has_value();
     context.startup_serial = environment.startup_serial;

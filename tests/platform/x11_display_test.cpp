@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "platform/keyboard_state.hpp"
 #include "platform/message_window.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/process.hpp"
@@ -123,6 +124,28 @@ TEST(NamedMutexAcrossProcesses, ExcludesASecondProcessAndIsFreedWhenTheHolderIsK
     EXPECT_EQ(**code, 128 + SIGKILL);
     auto taken = NamedMutex::try_acquire(runtime, "Local\\Brivanta.MVP");
     EXPECT_TRUE(taken) << taken.error().message().en;
+}
+
+TEST(KeyboardState, SeesEscapeAndModifiersHeldByAnotherClient) {
+    struct Step {
+        std::vector<std::string> xdotool;
+        bool escape;
+        bool modifier;
+    };
+    const Step steps[] = {
+        {{"keydown", "Escape"}, true, false},
+        {{"keydown", "Control_R"}, true, true},
+        {{"keyup", "Escape"}, false, true},
+        {{"keyup", "Control_R"}, false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.xdotool[0] + " " + step.xdotool[1]);
+        ASSERT_EQ(run_to_end("/usr/bin/xdotool", step.xdotool), 0);
+        auto keys = read_escape_key_state();
+        ASSERT_TRUE(keys) << keys.error().message().en;
+        EXPECT_EQ(keys->escape, step.escape);
+        EXPECT_EQ(keys->modifier, step.modifier);
+    }
 }
 
 TEST(Monitors, ReportsMonitorsMadeWithXrandr) {

@@ -15,6 +15,7 @@
 #undef explicit
 
 #include "platform/x11/connection.hpp"
+#include "platform/x11/keyboard_mapping.hpp"
 
 namespace brivanta::platform {
 
@@ -55,29 +56,8 @@ struct GlobalHotkeys::State {
     // Keys whose press we saw and whose release we did not: a second press is the auto-repeat.
     std::set<xcb_keycode_t> down;
 
-    // Every key code that gives `keysym`, first those that give it without a modifier.
     Result<std::vector<xcb_keycode_t>> keycodes_for(std::uint32_t keysym) {
-        auto* c = connection.raw();
-        const auto* setup = xcb_get_setup(c);
-        const std::uint8_t first = setup->min_keycode;
-        const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
-        auto reply = x11::own(xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr));
-        if (!reply) {
-            BRIVANTA_TRY_VOID(connection.check_alive());
-            return Error::unavailable({"无法读取键盘映射", "Cannot read the keyboard mapping"});
-        }
-        const auto* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-        const int per_code = reply->keysyms_per_keycode;
-        std::vector<xcb_keycode_t> plain;
-        std::vector<xcb_keycode_t> shifted;
-        for (int code = 0; code < count; ++code) {
-            for (int level = 0; level < per_code; ++level) {
-                if (syms[code * per_code + level] != keysym) continue;
-                (level == 0 ? plain : shifted).push_back(static_cast<xcb_keycode_t>(first + code));
-                break;
-            }
-        }
-        return plain.empty() ? shifted : plain;
+        return x11::keycodes_for_keysym(connection, keysym);
     }
 
     // The modifier bit Num Lock sets on this server (Mod2 on most), 0 when no key gives it.
