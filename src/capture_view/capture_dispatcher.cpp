@@ -117,6 +117,7 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::Reselect: set_selection(view, std::nullopt); break;
         case Kind::Finish:
         case Kind::Copy: copy_capture_output(view, host); break;
+        case Kind::ControlText: host.start_text_capture(); break;
         case Kind::Save: start_capture_save(view, host, true); break;
         case Kind::QuickSave: start_capture_save(view, host, false); break;
         case Kind::Cancel: cancel(view, host); break;

@@ -35,6 +35,9 @@ public:
     // Opens a pin over the hand-over's content; the pin's first-show report comes back through
     // `finish_capture_pin_handoff`.
     virtual core::Result<void> open_pin(const PinHandoffRequest& request) = 0;
+    // Reads the text of the selection, or of the hovered control or window without one, from the
+    // applications in the background; the outcome shows in the status line.
+    virtual void start_text_capture() = 0;
     virtual void release_pointer_capture() = 0;
     // The system pointer in global pixels, and moving it.
     virtual core::Result<core::Point<std::int32_t>> cursor_position() = 0;

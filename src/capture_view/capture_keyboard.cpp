@@ -195,6 +195,14 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
     if (capture_view_nudge_key(view, key, host)) return {true, true};
     if (select_screen_by_key(view, key, {host.window_focused(), !view.area_press})) return {true, true};
 
+    // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
+    // the hovered control or window.
+    if (!m.control && !m.alt && !m.platform && !m.function && gesture_idle(view) && !view.area_press &&
+        ((key.key == "c" && m.shift) || (key.key == "r" && !m.shift && !selection_rect(view)))) {
+        if (key.is_repeat) return {true, false};
+        return dispatch(view, Kind::ControlText, host);
+    }
+
     // Editor keys.
     if (const auto tool = tool_for_shortcut_key(key, true)) return dispatch(view, Kind::SelectTool, host, static_cast<std::uint8_t>(*tool));
     const auto area = selection_rect(view);

@@ -180,9 +180,11 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     view.nudge.moved_during_press = false;
     host.release_pointer_capture();
     if (press.moved) return true;
-    // A click without a drag: the window under the pointer becomes the area.
+    // A click without a drag: the hovered control or window becomes the area (the window's
+    // control selection may have put a control there; else the window under the pointer).
     if (press.grip == AreaGrip::New && !press.start_area) {
-        if (const auto target = view.snap_to_controls ? window_target_at(view, event.pixel) : std::nullopt) {
+        const auto hovered = view.hover_target ? view.hover_target : window_target_at(view, event.pixel);
+        if (const auto target = view.snap_to_controls ? hovered : std::nullopt) {
             set_selection(view, *target);
             view.hover_target.reset();
             return true;

@@ -148,6 +148,9 @@ void capture_view_cancel_transient(CaptureView& view);
 // Replaces the status line with the interface-language half of the pair.
 void set_status(CaptureView& view, const core::BilingualText& text);
 
+// Whether a text edit is open in the view (what the text-entry self-test checks after its click).
+inline bool capture_view_text_edit_open(const CaptureView& view) { return view.editor.text_edit.has_value(); }
+
 // A plain desktop capture (no image session or pin host in this window).
 inline bool is_plain_desktop_capture(const CaptureView&) { return true; }
 

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "capture_view/capture_output.hpp"
 #include "capture_view/selection_bar_layout.hpp"
 #include "capture_window/stand_in_toolbar.hpp"
@@ -21,13 +24,15 @@ ui::Bounds logical(const PixelRect& rect, float scale) {
 }
 
 // The prepared images of one window: one render image per frozen layer (rebuilt when the source
-// changes), and the rendered area while the scene has objects.
+// changes), and, while the scene has objects, the whole canvas composed with its annotations. The
+// composition depends on the scene only: a moving or resized area shows another part of it and
+// renders nothing again.
 struct PaintState {
     std::uint64_t layers_stamp = 0;
     std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
-    const render::Scene* area_scene = nullptr;
-    PixelRect area_rect;
-    ui::RenderImage area_image;
+    const render::Scene* composed_scene = nullptr;
+    image::BgraImage composed;
+    QImage composed_view;  // wraps `composed`, no copy
 };
 
 void refresh_layers(PaintState& state, const CaptureView& view) {
@@ -39,19 +44,27 @@ void refresh_layers(PaintState& state, const CaptureView& view) {
     state.layers_stamp = view.source_stamp;
 }
 
-// The area with its annotations, rendered by the scene renderer; none while the scene is empty.
-void refresh_area_image(PaintState& state, CaptureView& view, const PixelRect& area) {
+// The canvas with the annotations, rendered by the scene renderer; none while the scene is empty.
+void refresh_composed(PaintState& state, CaptureView& view) {
     const auto scene = capture_view::current_capture_scene(view);
     if (scene->layers.empty()) {
-        state.area_image = {};
-        state.area_scene = nullptr;
+        state.composed_view = {};
+        state.composed = {};
+        state.composed_scene = nullptr;
         return;
     }
-    if (state.area_scene == scene.get() && state.area_rect == area && !state.area_image.is_empty()) return;
-    auto rendered = capture_view::render_selection_output(capture_view::capture_scene_source(view), *scene, area, nullptr);
-    state.area_image = rendered ? ui::RenderImage::from_image(std::move(rendered->image)) : ui::RenderImage{};
-    state.area_scene = scene.get();
-    state.area_rect = area;
+    if (state.composed_scene == scene.get() && !state.composed_view.isNull()) return;
+    auto rendered = capture_view::render_selection_output(capture_view::capture_scene_source(view), *scene,
+                                                          capture_view::canvas_rect(view), nullptr);
+    state.composed_scene = scene.get();
+    if (!rendered) {
+        state.composed_view = {};
+        return;
+    }
+    state.composed = std::move(rendered->image);
+    state.composed_view = QImage(state.composed.pixels.data(), static_cast<int>(state.composed.width),
+                                 static_cast<int>(state.composed.height), static_cast<qsizetype>(state.composed.width) * 4,
+                                 QImage::Format_ARGB32);
 }
 
 void paint_label(ui::Painter& painter, const std::string& label, ui::Point at) {
@@ -100,8 +113,13 @@ CapturePainter plain_capture_painter() {
         const auto area = capture_view::selection_rect(view);
         for (const auto& band : dim_bands(canvas, area)) painter.paint_quad(logical(band, scale), kDimColour);
         if (area) {
-            refresh_area_image(*state, view, *area);
-            if (!state->area_image.is_empty()) painter.paint_image(state->area_image, logical(*area, scale), 1, 1);
+            refresh_composed(*state, view);
+            if (!state->composed_view.isNull()) {
+                const auto box = logical(*area, scale);
+                painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height),
+                                             state->composed_view,
+                                             QRectF(area->x, area->y, area->width, area->height));
+            }
             // The frame lies outside the area, so the area's own pixels show unchanged.
             const float w = 2.0f / scale;
             const auto box = logical(*area, scale);

@@ -16,6 +16,8 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_view/wheel_steps.hpp"
+#include "capture_window/selection_text.hpp"
 #include "capture_window/stand_in_toolbar.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "platform/keyboard_state.hpp"
@@ -32,20 +34,19 @@ using capture_view::CaptureActionKind;
 
 constexpr char kRootId[] = "capture-view";
 
-ui::Modifiers modifiers_of(const ui::InputEvent& event) {
-    return std::visit(
-        [](const auto& e) -> ui::Modifiers {
-            if constexpr (requires { e.modifiers; }) return e.modifiers;
-            return {};
-        },
-        event);
-}
-
 }  // namespace
 
 CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view,
                                      const CaptureWindowServices& services, core::DesktopRect desktop)
-    : window_(window), view_(std::move(view)), services_(services), desktop_(desktop), painter_(plain_capture_painter()) {}
+    : window_(window),
+      view_(std::move(view)),
+      services_(services),
+      desktop_(desktop),
+      painter_(plain_capture_painter()),
+      hover_(window, view_, desktop),
+      activation_(window.observe_activation([this](bool active, ui::Window&) {
+          if (view_.window_activated) hover_.activated(active);
+      })) {}
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();
@@ -59,6 +60,8 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .h(ui::Length::full())
         .cursor(ui::CursorKind::crosshair)
         .child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) {
+                   // A probe answer may have come in since the last move.
+                   sync_hover_target();
                    painter_(view_, bounds, painter, view_.scale_factor);
                })
                    .w(ui::Length::full())
@@ -93,15 +96,34 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         const capture_view::PointerEvent pointer{canvas_pixel(up->position), up->button, up->click_count, up->modifiers};
         changed = capture_view::capture_view_pointer_up(view_, pointer, *this);
     } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
-        changed = capture_view::capture_view_pointer_move(view_, canvas_pixel(move->position),
-                                                          move->pressed_button == ui::MouseButton::left);
+        const auto pixel = canvas_pixel(move->position);
+        changed = capture_view::capture_view_pointer_move(view_, pixel, move->pressed_button == ui::MouseButton::left);
+        if (!capture_view::selection_rect(view_) && !view_.area_press) {
+            hover_.pointer_moved(pixel);
+            const auto before = view_.hover_target;
+            sync_hover_target();
+            changed = changed || view_.hover_target != before;
+        }
+    } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
+        const capture_view::WheelDelta delta{wheel->in_pixels, wheel->delta.x, wheel->delta.y, wheel->modifiers.shift};
+        if (!capture_view::selection_rect(view_) && hover_.wheel(capture_view::wheel_event_steps(delta, 1, 1))) {
+            sync_hover_target();
+            changed = true;
+        }
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
         changed = capture_view::capture_view_key_down(view_, *key, *this).redraw;
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
-    (void)modifiers_of;
     if (changed) redraw();
+}
+
+void CaptureWindowRoot::sync_hover_target() {
+    if (capture_view::selection_rect(view_) || view_.area_press || !view_.snap_to_controls) return;
+    const auto target = hover_.target();
+    if (target == view_.hover_target) return;
+    view_.hover_target = target;
+    ++view_.hover_generation;
 }
 
 capture_view::CaptureWindowIdentity CaptureWindowRoot::identity() const {
@@ -148,6 +170,7 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
     auto replay = surface.check_handover(view_.scale_factor);
     view_.window_activated = true;
     window_.activate();
+    hover_.activated(true);
     if (replay) {
         for (const auto& item : *replay) {
             if (item.kind != capture::ReplayItem::Kind::Input || view_.closing) continue;
@@ -163,6 +186,7 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
 void CaptureWindowRoot::activate_without_surface() {
     view_.window_activated = true;
     window_.activate();
+    hover_.activated(true);
     redraw();
 }
 
@@ -178,10 +202,30 @@ void CaptureWindowRoot::close_window() {
     ui::post_to_ui([&app] { app.quit(); });
 }
 
-core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
+namespace {
+
+// The clipboard as the capture process keeps it: handed to the resident program when one runs,
+// else through this program in its owner mode; either outlives the capture.
+core::Result<clipboard::ClipboardKeeper> owner_keeper(clipboard::ResidentClipboard* resident) {
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
-    const clipboard::ClipboardKeeper keeper{services_.resident_clipboard, std::move(owner)};
+    return clipboard::ClipboardKeeper{resident, std::move(owner)};
+}
+
+}  // namespace
+
+core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement,
+                                         clipboard::ResidentClipboard* resident) {
+    BRIVANTA_TRY(const auto keeper, owner_keeper(resident));
     return clipboard::copy_capture_to_clipboard(image, keeper, clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
+}
+
+core::Result<void> copy_text_as_owner(const std::string& text, clipboard::ResidentClipboard* resident) {
+    BRIVANTA_TRY(const auto keeper, owner_keeper(resident));
+    return clipboard::copy_text_to_clipboard(text, keeper);
+}
+
+core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
+    return copy_capture_as_owner(image, placement, services_.resident_clipboard);
 }
 
 void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
@@ -194,6 +238,7 @@ void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
 void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
     // The save panel is its own window; until it exists here both commands save by the stored
     // save rules.
+    std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     auto places = services_.places;
     std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image)]() -> core::Result<core::BilingualText> {
         BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, {}));
@@ -207,6 +252,7 @@ void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     window_.hide();
+    std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     capture::RefreshRequest request;
     request.layout.desktop = desktop_;
     for (const auto& screen : view_.screens) {
@@ -245,6 +291,7 @@ void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     jobs_.push_back(window_.spawn_background<core::Result<capture_view::RefreshedCapture>>(
         std::move(work), [this, job](core::Result<capture_view::RefreshedCapture> result, ui::Window&) {
             capture_view::apply_capture_refresh(view_, std::move(result), job, desktop_, *this);
+            hover_.refreshed();
         }));
 }
 
@@ -267,6 +314,40 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
             if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
         });
     });
+}
+
+void CaptureWindowRoot::start_text_capture() {
+    if (view_.recognition_busy) return;
+    auto area = capture_view::selection_rect(view_);
+    if (!area) area = view_.hover_target;
+    if (!area) {
+        capture_view::set_status(view_, {"请先选择文字范围", "Select a text range first"});
+        return;
+    }
+    capture_view::set_selection(view_, *area);
+    view_.hover_target.reset();
+    auto job = selection_text_job(view_, desktop_, {});
+    if (!job) {
+        capture_view::set_status(view_, job.error().message());
+        return;
+    }
+    view_.recognition_busy = true;
+    capture_view::set_status(view_, kCapturingText);
+    // The window recognises no pixels yet: the job reads what the applications report.
+    const auto sources = detection::accessibility_text_sources(
+        [](const image::BgraImage&, const core::CancelToken&) -> core::Result<annotation::RecognisedText> { return {}; });
+    text_job_ = window_.spawn_background<detection::TextCaptureOutcome>(
+        [job = std::move(*job), sources] { return detection::run_text_capture_job(job, sources); },
+        [this, area = *area](detection::TextCaptureOutcome outcome, ui::Window&) {
+            const auto follow_up = apply_text_capture_result(view_, area, outcome);
+            if (follow_up.copy_text) {
+                if (auto copied = copy_text_as_owner(*follow_up.copy_text, services_.resident_clipboard); !copied) {
+                    capture_view::set_status(view_, copied.error().message());
+                }
+            }
+            if (follow_up.recognise) capture_view::dispatch_capture_action(view_, {CaptureActionKind::RecognizeText}, *this);
+            redraw();
+        });
 }
 
 void CaptureWindowRoot::release_pointer_capture() { window_.release_pointer(); }

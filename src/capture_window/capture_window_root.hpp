@@ -10,12 +10,20 @@
 #include "capture_view/pin_handover.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_window_host.hpp"
+#include "capture_window/control_hover.hpp"
 #include "ui/window.hpp"
 
 // The root view of the capture window: draws the capture view, routes the window's pointer and key
 // input to it, and serves the view's requests (clipboard, saving, refresh, pins, the pointer) over
 // the UI layer.
 namespace brivanta::capture_window {
+
+// Puts a capture on the clipboard with its place on the desktop, kept by the resident program when
+// `resident` is given and one runs, else served by this program in its clipboard-owner mode (the
+// owner outlives the capture process).
+core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement,
+                                         clipboard::ResidentClipboard* resident = nullptr);
+core::Result<void> copy_text_as_owner(const std::string& text, clipboard::ResidentClipboard* resident = nullptr);
 
 class CaptureWindowRoot final : public ui::View, public capture_view::CaptureHost {
 public:
@@ -43,6 +51,7 @@ public:
     void start_refresh(const capture_view::RefreshJob& job) override;
     void show_again() override;
     core::Result<void> open_pin(const capture_view::PinHandoffRequest& request) override;
+    void start_text_capture() override;
     void release_pointer_capture() override;
     core::Result<core::Point<std::int32_t>> cursor_position() override;
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
@@ -52,6 +61,8 @@ private:
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
     void handle_input(const ui::InputEvent& event);
     void carry_out_early_action(const capture::EarlyAction& action);
+    // The hover target follows the control selection while no area exists.
+    void sync_hover_target();
     capture_view::CaptureWindowIdentity identity() const;
 
     ui::Window& window_;
@@ -61,6 +72,9 @@ private:
     CapturePainter painter_;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
+    ControlHover hover_;
+    ui::Task text_job_;
+    ui::Subscription activation_;
 };
 
 }  // namespace brivanta::capture_window

@@ -127,6 +127,8 @@ public:
     std::function<bool(const InputEvent&, InputMarker)> filter_;
     std::vector<std::function<void(const InputEvent&, EventContext&)>> pointer_listeners_;
     std::shared_ptr<TextInputHandler> text_input_;
+    // The key whose auto-repeat release was dropped: its next press is the repeat.
+    std::uint32_t repeat_keycode_ = 0;
     ObserverList<FocusObserver> focus_observers_;
     std::optional<ElementId> pointer_capture_;
     std::optional<ElementPath> pressed_;

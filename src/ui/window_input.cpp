@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/key_state.hpp"
 #include "ui/app.hpp"
 #include "ui/key_names.hpp"
 #include "ui/layout.hpp"
@@ -102,15 +103,27 @@ std::string typed_text(const QKeyEvent& e, Modifiers modifiers) {
     return typed;
 }
 
-// nullopt for keys without a name and for the releases of auto-repeat.
-std::optional<InputEvent> key_event(const QKeyEvent& e) {
+// nullopt for keys without a name and for the releases of auto-repeat. Qt tells a repeat's
+// release from a real one by the press queued behind it; when that press has not been read yet
+// (a busy client), the server's keymap still says the key is down: the release is dropped and
+// the press that follows, `repeat_keycode`, counts as the repeat it is.
+std::optional<InputEvent> key_event(const QKeyEvent& e, std::uint32_t& repeat_keycode) {
     const Modifiers modifiers = modifiers_of(e.modifiers());
     if (is_modifier_key(e.key())) return ModifiersChangedEvent{modifiers};
     std::string key = key_name(e.key());
     if (key.empty()) return std::nullopt;
-    if (e.type() == QEvent::KeyPress)
-        return KeyDownEvent{std::move(key), typed_text(e, modifiers), modifiers, e.isAutoRepeat()};
+    const std::uint32_t keycode = e.nativeScanCode();
+    if (e.type() == QEvent::KeyPress) {
+        const bool repeat = e.isAutoRepeat() || (keycode != 0 && keycode == repeat_keycode);
+        repeat_keycode = 0;
+        return KeyDownEvent{std::move(key), typed_text(e, modifiers), modifiers, repeat};
+    }
     if (e.isAutoRepeat()) return std::nullopt;
+    if (platform::key_is_down(keycode).value_or(false)) {
+        repeat_keycode = keycode;
+        return std::nullopt;
+    }
+    repeat_keycode = 0;
     return KeyUpEvent{std::move(key), modifiers};
 }
 
@@ -363,7 +376,7 @@ bool WindowImpl::route_input(QEvent* event) {
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (const auto key = key_event(*static_cast<QKeyEvent*>(event))) queue_from_device(*key);
+        if (const auto key = key_event(*static_cast<QKeyEvent*>(event), repeat_keycode_)) queue_from_device(*key);
         return true;
     case QEvent::InputMethod:
         handle_input_method(static_cast<QInputMethodEvent*>(event));

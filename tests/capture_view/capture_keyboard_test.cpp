@@ -103,6 +103,32 @@ TEST(CaptureKeyboard, ToolShortcutsAndUndoRedo) {
     EXPECT_EQ(annotation::document_objects(view.editor.document).size(), 1u);  // Ctrl+Shift+Z redoes: nothing to redo
 }
 
+// Shift+C, and R before an area exists, read the text of the hovered control or window; R with an
+// area is the recognition of its pixels, and a held key starts nothing again.
+TEST(CaptureKeyboard, TextCaptureKeys) {
+    struct Case {
+        const char* name;
+        std::optional<PixelRect> area;
+        ui::KeyDownEvent event;
+        int text_captures;
+    };
+    const Case cases[] = {
+        {"R without an area", std::nullopt, key("r"), 1},
+        {"Shift+C without an area", std::nullopt, key("c", kShift), 1},
+        {"Shift+C with an area", PixelRect{0, 0, 10, 10}, key("c", kShift), 1},
+        {"R with an area", PixelRect{0, 0, 10, 10}, key("r"), 0},
+        {"held R", std::nullopt, key("r", {}, true), 0},
+        {"Ctrl+Shift+C", std::nullopt, key("c", {.control = true, .shift = true}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(c.area);
+        RecordingHost host;
+        capture_view_key_down(view, c.event, host);
+        EXPECT_EQ(host.text_captures, c.text_captures);
+    }
+}
+
 TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view();

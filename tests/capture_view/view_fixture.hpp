@@ -84,6 +84,7 @@ public:
         if (pin_error) return *pin_error;
         return core::ok();
     }
+    void start_text_capture() override { ++text_captures; }
     void release_pointer_capture() override {}
     core::Result<core::Point<std::int32_t>> cursor_position() override { return cursor; }
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override {
@@ -96,6 +97,7 @@ public:
     int redraws = 0;
     int closed = 0;
     int shown_again = 0;
+    int text_captures = 0;
     std::optional<image::BgraImage> copied;
     core::DesktopRect copied_at;
     std::optional<core::Error> copy_error;

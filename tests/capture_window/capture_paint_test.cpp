@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "capture_view/view_fixture.hpp"
 #include "capture_window/capture_paint.hpp"
+#include "settings/preferences.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::capture_window {
 namespace {
@@ -30,6 +39,63 @@ TEST(CapturePaint, HandlesSitOnTheCornersAndEdgeMiddles) {
     EXPECT_EQ(boxes, want);
     // Near the canvas origin a handle box starts at 0.
     EXPECT_EQ(handle_boxes({2, 1, 10, 10}, 8)[0], (PixelRect{0, 0, 8, 8}));
+}
+
+// A 400 × 300 desktop of the view fixture's pattern with the area {100, 60, 120, 80}, drawn by the
+// plain painter (its toolbar left out) into a window of `scale` device pixels per logical pixel.
+QImage paint_capture(float scale) {
+    testing::start_offscreen_qt();
+    capture_view::CaptureViewInput input;
+    input.source.canvas = {0, 0, 400, 300};
+    input.source.images = {{capture_view::testing::pattern_screen(0, 400, 300), {0, 0, 400, 300}}};
+    input.screens = {{0, 0, 400, 300}};
+    input.initial_area = PixelRect{100, 60, 120, 80};
+    input.settings = settings::default_settings({});
+    auto view = capture_view::new_capture_view(std::move(input));
+    view.scale_factor = scale;
+    // Without the stand-in toolbar: its symbol glyphs come from Qt's fallback fonts, whose
+    // fontconfig patterns Qt never frees (LeakSanitizer would report them); a closing view has none.
+    view.closing = true;
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    {
+        QPainter qp(&image);
+        ui::PaintCache cache;
+        ui::Painter painter(qp, cache);
+        const ui::Bounds bounds{{0, 0}, {400 / scale, 300 / scale}};
+        plain_capture_painter()(view, bounds, painter, scale);
+    }
+    return image;
+}
+
+// Against the pattern computed here: the area shows the desktop unchanged, the outside is the
+// desktop under black at 119/255 (within one level of rounding), the frame and the handles are the
+// frame colour, at one and at two device pixels per logical pixel alike.
+TEST(CapturePaint, PixelsOfTheAreaDimmingFrameAndHandles) {
+    const auto pattern_channel = [](int x, int y, int c) {
+        return capture_view::testing::pattern_channel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), c);
+    };
+    const auto channel = [](QRgb rgb, int c) { return c == 0 ? qBlue(rgb) : c == 1 ? qGreen(rgb) : qRed(rgb); };
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const auto image = paint_capture(scale);
+        for (const auto& [x, y] : {std::pair{110, 70}, {210, 130}, {150, 100}, {105, 130}}) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(channel(image.pixel(x, y), c), pattern_channel(x, y, c)) << x << "," << y << " area";
+            }
+        }
+        for (const auto& [x, y] : {std::pair{380, 10}, {5, 5}, {390, 290}, {300, 100}}) {
+            for (int c = 0; c < 3; ++c) {
+                const double dimmed = pattern_channel(x, y, c) * (255.0 - 119.0) / 255.0;
+                EXPECT_LE(std::abs(channel(image.pixel(x, y), c) - dimmed), 1.0) << x << "," << y << " dimmed";
+            }
+        }
+        const QRgb frame = qRgb(kFrameColour.r, kFrameColour.g, kFrameColour.b);
+        for (const auto& [x, y] : {std::pair{98, 75}, {99, 75}, {150, 58}, {221, 120}, {97, 57}, {223, 143}}) {
+            EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, frame & 0xFFFFFF) << x << "," << y << " frame or handle";
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "image/image_file_loading.hpp"
 #include "platform/process.hpp"
+#include "studio/studio_process.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -135,6 +139,35 @@ TEST(CaptureCliDisplay, SelfTestPassesEveryRotation) {
     ASSERT_EQ(run.status, 0) << run.error;
     ASSERT_EQ(run.lines.size(), 4u);
     EXPECT_EQ(run.lines[3]["rotation"], "R270");
+}
+
+// `--capture` runs one interactive capture in the GUI program and ends with it: a drag and Enter
+// leave the area on the clipboard, read back after the console program has exited.
+TEST(CaptureCliDisplay, CaptureRunsAnInteractiveCaptureInTheStudio) {
+    testing::TempDataDir dir;
+    using studio::display::shell;
+    shell("xsetroot -solid '#336699'");
+    const auto status_file = dir.path() / "status";
+    shell("cd '" + dir.path().string() + "' && ('" + cli_program().string() + "' --capture 2>stderr.txt; echo $? > status.part; mv status.part '" +
+          status_file.string() + "') >/dev/null &");
+    std::string window;
+    for (int i = 0; i < 500 && window.empty(); ++i) {
+        window = shell("xwininfo -root -children 2>/dev/null | awk '/\"截图\": \\(/ {print $1; exit}'");
+        if (window.empty()) ::usleep(10000);
+    }
+    ASSERT_FALSE(window.empty()) << testing::read_file(dir.path() / "stderr.txt");
+    ::usleep(300000);
+    shell("xdotool mousemove 100 100 mousedown 1 mousemove 150 150 mousemove 200 180 mouseup 1 key Return");
+    for (int i = 0; i < 1000 && !std::filesystem::exists(status_file); ++i) ::usleep(10000);
+    EXPECT_EQ(testing::read_file(status_file), "0\n") << testing::read_file(dir.path() / "stderr.txt");
+
+    shell("xclip -selection clipboard -t image/png -o > '" + (dir.path() / "copied.png").string() + "'");
+    const auto image = image::load_image_file(dir.path() / "copied.png");
+    ASSERT_TRUE(image) << image.error().message().en;
+    EXPECT_EQ(image->width, 100u);
+    EXPECT_EQ(image->height, 80u);
+    const std::vector<std::uint8_t> root_colour = {0x99, 0x66, 0x33, 0xFF};
+    EXPECT_EQ(std::vector<std::uint8_t>(image->pixels.begin(), image->pixels.begin() + 4), root_colour);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "detection/control_text.hpp"
+#include "detection/form_peer.hpp"
 #include "detection/hover_query.hpp"
 #include "detection/selection_assist.hpp"
 #include "detection/region_text.hpp"
@@ -21,46 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Process;
 
-constexpr core::DesktopRect kDesktop{0, 0, 1920, 1080};
-
-// The form peer on the display, with its controls' screen rectangles once it has shown them.
-struct Form {
-    std::optional<Process> process;
-    std::map<std::string, core::Rect<std::int32_t>> rects;
-    WindowTarget target;
-
-    Form(const std::string& title, int labels = 0) {
-        const auto layout = std::filesystem::temp_directory_path() /
-                            ("lumetra-form-" + std::to_string(::getpid()) + "-" + title);
-        std::filesystem::remove(layout);
-        std::vector<std::string> arguments{title, layout.string()};
-        if (labels > 0) arguments.push_back(std::to_string(labels));
-        auto spawned = Process::spawn({brivanta::testing::test_peer_path("detection_form_peer"), arguments, {}});
-        if (!spawned) return;
-        process.emplace(std::move(*spawned));
-        for (int i = 0; i < 400 && !std::filesystem::exists(layout); ++i) std::this_thread::sleep_for(25ms);
-        std::ifstream in(layout);
-        std::string name;
-        core::Rect<std::int32_t> r;
-        while (in >> name >> r.x >> r.y >> r.width >> r.height) rects[name] = r;
-        std::filesystem::remove(layout);
-        for (int i = 0; i < 200; ++i) {
-            for (const auto& t : list_window_targets(platform::window_system(), kDesktop))
-                if (t.title == title) target = t;
-            if (target.window != 0) break;
-            std::this_thread::sleep_for(25ms);
-        }
-    }
-    ~Form() {
-        if (!process) return;
-        (void)process->kill(SIGKILL);
-        (void)process->wait(5000);
-    }
-    core::Point<std::int32_t> centre(const std::string& name) const {
-        const auto& r = rects.at(name);
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
-};
+using testing::Form;
+using testing::kDesktop;
 
 core::Result<ControlProbeResult> hover(const Form& form, const std::string& control) {
     return query_control_at_point_once(platform::window_system(), kDesktop, form.target, form.centre(control));

@@ -1,16 +1,27 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/render_list.hpp"
+#include "detection/form_peer.hpp"
+#include "detection/hover_query.hpp"
 #include "grab/desktop_fixture.hpp"
 #include "image/decode/entries.hpp"
+#include "render/scene_build.hpp"
+#include "render/scene_paint.hpp"
 #include "studio/studio_process.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -100,10 +111,16 @@ private:
     xcb_connection_t* connection_;
 };
 
+std::vector<std::string> with_home(const ::brivanta::testing::TempDataDir& folder, std::vector<std::string> env) {
+    env.push_back("HOME=" + (folder.path() / "home").string());
+    return env;
+}
+
 // One capture over the painted desktop, with HOME (and so the quick-save folder) inside the test's
 // folder.
 struct CaptureRun {
-    CaptureRun() : desktop(), studio(folder.path(), "capture", {}, {"HOME=" + (folder.path() / "home").string()}) {
+    explicit CaptureRun(std::vector<std::string> env = {})
+        : desktop(), studio(folder.path(), "capture", {}, with_home(folder, std::move(env))) {
         std::filesystem::create_directories(folder.path() / "home");
         window = find_capture_window();
         EXPECT_FALSE(window.empty()) << studio.errors();
@@ -151,6 +168,56 @@ TEST(CaptureWindowDisplay, HandlesResizeAndArrowKeysNudgeTheDrag) {
     EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 220, 200, 292, 166));
 }
 
+// The pointer's x from before `during` runs until it has rested for 300 ms after it, one entry per
+// change, read straight from the server. A busy machine may let a sample slip between two moves.
+std::vector<std::int32_t> pointer_x_changes(const std::function<void()>& during) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<std::int32_t> xs;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        auto last_change = std::chrono::steady_clock::now();
+        while (!done.load() || std::chrono::steady_clock::now() - last_change < 300ms) {
+            if (auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
+                if (xs.empty() || xs.back() != reply->root_x) {
+                    xs.push_back(reply->root_x);
+                    last_change = std::chrono::steady_clock::now();
+                }
+                std::free(reply);
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    during();
+    done = true;
+    watcher.join();
+    xcb_disconnect(c);
+    return xs;
+}
+
+TEST(CaptureWindowDisplay, HeldRightMovesThePointerInGrowingSteps) {
+    CaptureRun run;
+    // A quick auto-repeat: 150 ms before the first repeat, then 30 a second.
+    shell("xset r rate 150 30");
+    shell("xdotool mousemove 300 300 mousedown 1 mousemove 350 330 mousemove 400 360");
+    std::this_thread::sleep_for(200ms);
+    const auto xs = pointer_x_changes([] { shell("xdotool keydown Right sleep 0.8 keyup Right"); });
+    shell("xdotool mouseup 1");
+    // The press and each auto-repeat move the pointer 1, 1, 2, 2, 3, 3, … pixels: every position
+    // seen is one of 400, 401, 402, 404, 406, 409, …, and the steps were many.
+    std::vector<std::int32_t> reachable{400};
+    for (std::int32_t i = 0; i < 200; ++i) reachable.push_back(reachable.back() + std::min(i / 2, 19) + 1);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_EQ(xs.front(), 400);
+    for (const auto x : xs) EXPECT_TRUE(std::binary_search(reachable.begin(), reachable.end(), x)) << x;
+    EXPECT_GE(xs.back(), reachable[8]) << "auto-repeat reached the window";
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+    // The dragged corner followed the pointer.
+    shell("xdotool key Return");
+    ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
+    EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 300, 300, static_cast<std::uint32_t>(xs.back() - 300), 60));
+}
+
 TEST(CaptureWindowDisplay, AltASelectsTheScreenUnderThePointer) {
     CaptureRun run;
     shell("xdotool mousemove 1500 400 key alt+a key Return");
@@ -158,16 +225,22 @@ TEST(CaptureWindowDisplay, AltASelectsTheScreenUnderThePointer) {
     EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 960, 0, 960, 1080));
 }
 
-TEST(CaptureWindowDisplay, CtrlSSavesByTheSaveRules) {
+// Until the save panel window lands here, the save key and the quick-save key both save by the
+// stored rules.
+class CaptureWindowSaveKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CaptureWindowSaveKeys, WriteTheAreaByTheSaveRules) {
     CaptureRun run;
     run.drag(40, 50, 140, 130);
-    shell("xdotool key ctrl+s");
+    shell(std::string("xdotool key ") + GetParam());
     ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
     const auto files = run.saved_files();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(files[0].filename().string().find("100x80"), std::string::npos) << files[0];  // the default name template
     EXPECT_TRUE(shows_pattern(decode(files[0]), 40, 50, 100, 80));
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveAndQuickSave, CaptureWindowSaveKeys, ::testing::Values("ctrl+s", "ctrl+shift+s"));
 
 TEST(CaptureWindowDisplay, EscapeEndsTheCaptureWithNothingWritten) {
     CaptureRun run;
@@ -199,36 +272,143 @@ TEST(CaptureWindowDisplay, F5FreezesTheDesktopAgainAndKeepsTheArea) {
     EXPECT_EQ(at(100, 70)[1], pattern_channel(400, 370, 1));
 }
 
-TEST(CaptureWindowDisplay, ARectangleAndAnArrowAreDrawnUndoneAndRedone) {
-    CaptureRun run;
-    run.drag(200, 200, 600, 500);
-    // The toolbar under the selection, right-aligned: rectangle, arrow, undo, redo, …, 32 pixels each.
-    const int bar_left = 600 - 8 * 32, bar_y = 500 + 8 + 16;
+// Before an area exists a click selects what the pointer hovers: a control of another program
+// (read through its accessibility tree), or the whole window where no control is.
+struct HoverCase {
+    const char* control;  // empty: the window's title bar
+};
+class CaptureWindowHover : public ::testing::TestWithParam<HoverCase> {};
+
+// The form on the display, answering on the accessibility bus, and a capture over it.
+struct FormCapture {
+    FormCapture() : form("Lumetra capture form") {
+        EXPECT_TRUE(form.process && form.target.window != 0 && form.rects.contains("password"));
+        // The form registers with the accessibility bus after it shows: wait until it answers.
+        for (int i = 0; i < 40; ++i) {
+            const auto answer = detection::query_control_at_point_once(
+                platform::window_system(), detection::testing::kDesktop, form.target, form.centre("button"));
+            if (answer && answer->layers.size() >= 2) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        run.emplace();
+    }
+    // Rests the pointer over `at` until the probe's answer is in.
+    void hover(core::Point<std::int32_t> at) {
+        for (int i = 0; i < 6; ++i) {
+            shell("xdotool mousemove " + std::to_string(at.x + (i + 1) % 2) + " " + std::to_string(at.y));
+            std::this_thread::sleep_for(150ms);
+        }
+    }
+
+    detection::testing::Form form;
+    std::optional<CaptureRun> run;
+};
+
+TEST_P(CaptureWindowHover, AClickSelectsTheHoveredControlOrWindow) {
+    const std::string control = GetParam().control;
+    FormCapture capture;
+    const auto& form = capture.form;
+    const auto want = control.empty() ? form.target.rect : form.rects.at(control);
+    const core::Point<std::int32_t> at = control.empty()
+                                             ? core::Point<std::int32_t>{form.target.rect.x + 40, form.target.rect.y + 6}
+                                             : form.centre(control);
+    capture.hover(at);
+    shell("xdotool click 1");
+    std::this_thread::sleep_for(200ms);
+    shell("xdotool key Return");
+    ASSERT_EQ(capture.run->studio.wait(10s), 0) << capture.run->studio.errors();
+    const auto copied = clipboard_png(capture.run->folder.path());
+    EXPECT_EQ(copied.width, static_cast<std::uint32_t>(want.width));
+    EXPECT_EQ(copied.height, static_cast<std::uint32_t>(want.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonEditAndWindow, CaptureWindowHover,
+                         ::testing::Values(HoverCase{"button"}, HoverCase{"edit"}, HoverCase{""}));
+
+// R over a control reads its text from the application onto the clipboard (read after the capture
+// process has exited); a password field is never read.
+class CaptureWindowTextKey : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(CaptureWindowTextKey, RReadsTheHoveredControlsTextButNeverAPassword) {
+    const auto [control, want] = GetParam();
+    FormCapture capture;
+    capture.hover(capture.form.centre(control));
+    shell("xdotool key r");
+    std::this_thread::sleep_for(1500ms);
+    shell("xdotool key Escape");
+    ASSERT_EQ(capture.run->studio.wait(10s), 0) << capture.run->studio.errors();
+    EXPECT_EQ(shell("xclip -selection clipboard -o 2>/dev/null"), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAndPassword, CaptureWindowTextKey,
+                         ::testing::Values(std::pair{"edit", "hello lumetra"}, std::pair{"password", ""}));
+
+// The frozen pattern as the scene renderer's source: the two monitors as two layers.
+render::SceneSource pattern_source() {
+    render::SceneSource source;
+    source.canvas = {0, 0, 1920, 1080};
+    for (std::uint32_t left : {0u, 960u}) {
+        auto layer = std::make_shared<image::BgraImage>();
+        layer->width = 960;
+        layer->height = 1080;
+        layer->pixels = pattern_pixels(left, 0, 960, 1080);
+        source.images.push_back({std::move(layer), {left, 0, 960, 1080}});
+    }
+    return source;
+}
+
+// `area` of the pattern with one object of `tool` drawn from `from` to `to` in the tool's default
+// style, rendered straight through the scene renderer.
+image::BgraImage scene_render(const image::PixelRect& area, annotation::Tool tool, annotation::Point from,
+                              annotation::Point to) {
+    auto editor = annotation::new_annotation_editor({0, 0, 1920, 1080}, annotation::EditorRect{
+        static_cast<std::int32_t>(area.x), static_cast<std::int32_t>(area.y), area.width, area.height});
+    annotation::editor_set_tool(editor, tool);
+    auto object = annotation::new_annotation_object(tool, from, annotation::editor_tool_style(editor));
+    annotation::annotation_push_point(object, to);
+    editor.gesture = annotation::DrawGesture{std::move(object)};
+    annotation::editor_commit_gesture(editor);
+    const auto source = pattern_source();
+    const auto scene = render::build_scene(render::new_empty_scene(), annotation::editor_render_objects(editor), source);
+    auto image = render::render_region_direct(*scene, source, area);
+    EXPECT_TRUE(image) << image.error().message().en;
+    return image ? std::move(*image) : image::BgraImage{};
+}
+
+// The same drawing with the window at one and at two device pixels per logical pixel: the copy is
+// the scene renderer's image of the area in desktop pixels either way. Odd coordinates fall
+// between two logical pixels at 2×.
+class CaptureWindowScales : public ::testing::TestWithParam<int> {};
+
+TEST_P(CaptureWindowScales, ARectangleAndAnArrowAreDrawnUndoneAndRedone) {
+    const int s = GetParam();
+    CaptureRun run({"QT_SCALE_FACTOR=" + std::to_string(s)});
+    run.drag(201, 199, 601, 499);
+    // The toolbar under the selection, right-aligned: rectangle, arrow, undo, redo, …, 32 logical
+    // pixels each.
+    const int bar_left = 601 / s - 8 * 32, bar_y = 499 / s + 8 + 16;
     const auto click = [&](int button) {
-        shell("xdotool mousemove " + std::to_string(bar_left + button * 32 + 16) + " " + std::to_string(bar_y) + " click 1");
+        shell("xdotool mousemove " + std::to_string((bar_left + button * 32 + 16) * s) + " " + std::to_string(bar_y * s) +
+              " click 1");
     };
     click(0);
-    run.drag(250, 250, 350, 350);
+    run.drag(251, 249, 351, 353);
     click(1);
     run.drag(400, 420, 560, 460);
+    // Both undone, then the rectangle redone: the arrow stays undone.
     shell("xdotool key ctrl+z key ctrl+z key ctrl+y");
     std::this_thread::sleep_for(200ms);
     shell("xdotool key Return");
     ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
     const auto copied = clipboard_png(run.folder.path());
-    ASSERT_EQ(copied.width, 400u);
-    ASSERT_EQ(copied.height, 300u);
-    const auto same_as_desktop = [&](std::uint32_t x, std::uint32_t y) {
-        const auto* p = &copied.pixels[(std::size_t{y} * 400 + x) * 4];
-        return p[0] == pattern_channel(200 + x, 200 + y, 0) && p[1] == pattern_channel(200 + x, 200 + y, 1) &&
-               p[2] == pattern_channel(200 + x, 200 + y, 2);
-    };
-    EXPECT_FALSE(same_as_desktop(50, 100)) << "the rectangle's left edge is drawn";
-    EXPECT_FALSE(same_as_desktop(100, 150)) << "the rectangle's bottom edge is drawn";
-    EXPECT_TRUE(same_as_desktop(100, 100)) << "the rectangle's inside is the desktop";
-    EXPECT_TRUE(same_as_desktop(280, 240)) << "the arrow was undone";
-    EXPECT_TRUE(same_as_desktop(10, 10));
+    const auto want = scene_render({201, 199, 400, 300}, annotation::Tool::Rectangle, {251, 249}, {351, 353});
+    ASSERT_EQ(copied.width, want.width);
+    ASSERT_EQ(copied.height, want.height);
+    EXPECT_TRUE(copied.pixels == want.pixels) << "the copy is the scene renderer's image of the area";
+    EXPECT_FALSE(shows_pattern(copied, 201, 199, 400, 300)) << "the rectangle is drawn";
 }
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwo, CaptureWindowScales, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace brivanta::studio

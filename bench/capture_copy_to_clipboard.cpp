@@ -1,0 +1,74 @@
+// capture_copy_to_clipboard [RUNS]
+//
+// Enter in the capture window with a 1920 × 1080 area (over a busy desktop with 100 annotations):
+// the time from the copy action to the moment another client has read the PNG back (`xclip -o`),
+// RUNS times (default 15). Prints the median and the slowest run, and the copy action's own share. Needs an X display (run it under
+// scripts/with-display).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "capture_view/capture_dispatcher.hpp"
+#include "capture_window/capture_window_root.hpp"
+#include "capture_window_fixture.hpp"
+#include "core/environment.hpp"
+#include "platform/clipboard_owner.hpp"
+
+using namespace brivanta;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The window's part of a copy: the clipboard, served as the capture window serves it.
+class CopyHost final : public capture_view::CaptureHost {
+public:
+    void redraw() override {}
+    void close_window() override {}
+    core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override {
+        return capture_window::copy_capture_as_owner(image, placement);
+    }
+    void remember_last_region(const core::DesktopRect&) override {}
+    void start_save(image::BgraImage, bool) override {}
+    void start_refresh(const capture_view::RefreshJob&) override {}
+    void show_again() override {}
+    core::Result<void> open_pin(const capture_view::PinHandoffRequest&) override { return core::ok(); }
+    void start_text_capture() override {}
+    void release_pointer_capture() override {}
+    core::Result<core::Point<std::int32_t>> cursor_position() override { return core::Point<std::int32_t>{}; }
+    core::Result<void> move_cursor(core::Point<std::int32_t>) override { return core::ok(); }
+    bool window_focused() override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const auto owner_exit = platform::clipboard_owner_mode(argc, argv)) return *owner_exit;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    if (!core::Environment::from_process().display) {
+        std::fprintf(stderr, "needs an X display: run under scripts/with-display\n");
+        return 2;
+    }
+    CopyHost host;
+    std::vector<double> ms, action_ms;
+    for (int run = 0; run < runs; ++run) {
+        auto view = bench::busy_view();
+        capture_view::set_selection(view, image::PixelRect{0, 0, bench::kWidth, bench::kHeight});
+        // A stale clipboard must not count as this run's copy.
+        (void)std::system("printf x | xclip -selection clipboard -i >/dev/null 2>&1");
+        const auto start = Clock::now();
+        capture_view::dispatch_capture_action(view, {capture_view::CaptureActionKind::Copy}, host);
+        action_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        while (std::system("xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 4 | grep -q PNG") != 0) {
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(action_ms.begin(), action_ms.end());
+    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %d runs\n", runs);
+    std::printf("median %.1f ms, slowest %.1f ms (the copy action itself: median %.1f ms)\n", ms[ms.size() / 2],
+                ms.back(), action_ms[action_ms.size() / 2]);
+    return 0;
+}

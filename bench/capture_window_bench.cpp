@@ -1,0 +1,135 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "capture_window_fixture.hpp"
+#include "capture_window/capture_window_root.hpp"
+#include "core/environment.hpp"
+#include "ui/app.hpp"
+
+// The capture window at 1920 × 1080 over a busy frozen desktop with 100 annotations: one frame while
+// the selection moves, and the time from an injected pointer motion of a selection drag to the
+// frame that shows it, read from the window's present serial.
+namespace {
+
+using namespace brivanta;
+using Clock = std::chrono::steady_clock;
+
+using bench::busy_view;
+using bench::kHeight;
+using bench::kWidth;
+
+struct OpenCapture {
+    std::unique_ptr<ui::App> app;
+    ui::Window* window = nullptr;
+    capture_window::CaptureWindowRoot* root = nullptr;
+};
+
+// The capture window on screen with its first frame presented; an error text when it cannot be.
+const char* open_capture(OpenCapture& out) {
+    if (!core::Environment::from_process().display) return "needs an X display (run under scripts/with-display)";
+    auto app = ui::App::create();
+    if (!app) return "no UI application";
+    out.app = std::move(*app);
+    ui::WindowOptions options;
+    options.bounds = {0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+    options.kind = ui::WindowKind::overlay;
+    options.frameless = true;
+    options.topmost = true;
+    auto handle = out.app->open_window(options, [](ui::Window& window) {
+        return std::make_shared<capture_window::CaptureWindowRoot>(window, busy_view(),
+                                                                   capture_window::CaptureWindowServices{},
+                                                                   core::DesktopRect{0, 0, kWidth, kHeight});
+    });
+    if (!handle) return "the window could not open";
+    out.window = out.app->window(*handle);
+    out.root = dynamic_cast<capture_window::CaptureWindowRoot*>(&out.window->root());
+    if (!out.window->present_first(options.bounds, 10'000)) return "the window never showed";
+    return nullptr;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+void report(benchmark::State& state, const std::vector<double>& ms) {
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+
+// One whole frame (build, layout, paint of the frozen desktop, dimming, the area rendered with its
+// annotations, frame, handles, size label, present) with the selection one pixel further each time.
+void BM_CaptureWindowFrameMovingSelection(benchmark::State& state) {
+    OpenCapture capture;
+    if (const char* failed = open_capture(capture)) {
+        state.SkipWithError(failed);
+        return;
+    }
+    auto& view = capture.root->view();
+    const platform::PhysicalRect bounds{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+    std::vector<double> ms;
+    std::uint32_t step = 0;
+    for (auto _ : state) {
+        capture_view::set_selection(view, image::PixelRect{200 + step % 100, 150 + step % 50, 1400, 800});
+        ++step;
+        const auto start = Clock::now();
+        auto drawn = capture.window->present_first(bounds, 1'000);
+        benchmark::DoNotOptimize(drawn);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_CaptureWindowFrameMovingSelection)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// An XTest motion of a held left button dragging the area's right edge, to the frame that shows
+// the new area (the present serial moves).
+void BM_CaptureWindowDragToPresent(benchmark::State& state) {
+    OpenCapture capture;
+    if (const char* failed = open_capture(capture)) {
+        state.SkipWithError(failed);
+        return;
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto fake = [&](std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, root, x, y, 0);
+        xcb_flush(c);
+    };
+    // Wait until the window has processed what was sent: a new frame, or 200 ms.
+    const auto pump_until_presented = [&](std::uint64_t before) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(200);
+        while (capture.window->present_serial() == before && Clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    };
+    fake(XCB_MOTION_NOTIFY, 0, 1600, 500);
+    pump_until_presented(capture.window->present_serial());
+    fake(XCB_BUTTON_PRESS, 1, 1600, 500);
+    pump_until_presented(capture.window->present_serial());
+    std::vector<double> ms;
+    std::int16_t x = 1600;
+    for (auto _ : state) {
+        x = static_cast<std::int16_t>(x == 1600 ? 1640 : 1600);
+        const auto before = capture.window->present_serial();
+        const auto start = Clock::now();
+        fake(XCB_MOTION_NOTIFY, 0, x, 500);
+        pump_until_presented(before);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    fake(XCB_BUTTON_RELEASE, 1, x, 500);
+    xcb_disconnect(c);
+    report(state, ms);
+}
+BENCHMARK(BM_CaptureWindowDragToPresent)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace

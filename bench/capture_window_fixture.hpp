@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
+#include "capture_view/capture_view.hpp"
+#include "settings/preferences.hpp"
+
+// The capture the capture-window benchmarks measure: a busy 1920 × 1080 frozen desktop with an
+// area of 1400 × 800 and 100 rectangles and arrows drawn inside it.
+namespace brivanta::bench {
+
+inline constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
+
+inline std::shared_ptr<const image::BgraImage> busy_desktop() {
+    auto image = std::make_shared<image::BgraImage>();
+    image->width = kWidth;
+    image->height = kHeight;
+    image->pixels.resize(std::size_t{kWidth} * kHeight * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            auto* p = &image->pixels[(std::size_t{y} * kWidth + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 3 + y);
+            p[1] = static_cast<std::uint8_t>(y * 5);
+            p[2] = static_cast<std::uint8_t>((x ^ y) & 0xFF);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+// A view over the desktop with an area and 100 rectangles and arrows drawn inside it.
+inline capture_view::CaptureView busy_view() {
+    capture_view::CaptureViewInput input;
+    input.source.canvas = {0, 0, kWidth, kHeight};
+    input.source.images = {{busy_desktop(), {0, 0, kWidth, kHeight}}};
+    input.screens = {{0, 0, kWidth, kHeight}};
+    input.initial_area = image::PixelRect{200, 150, 1400, 800};
+    input.settings = settings::default_settings({});
+    auto view = capture_view::new_capture_view(std::move(input));
+    view.window_activated = true;
+    for (int i = 0; i < 100; ++i) {
+        const auto tool = i % 2 == 0 ? annotation::Tool::Rectangle : annotation::Tool::Arrow;
+        annotation::editor_set_tool(view.editor, tool);
+        const float x = 220.0f + static_cast<float>(i % 10) * 130.0f, y = 170.0f + static_cast<float>(i / 10) * 75.0f;
+        auto object = annotation::new_annotation_object(tool, {x, y}, annotation::editor_tool_style(view.editor));
+        annotation::annotation_push_point(object, {x + 110.0f, y + 60.0f});
+        view.editor.gesture = annotation::DrawGesture{std::move(object)};
+        annotation::editor_commit_gesture(view.editor);
+    }
+    annotation::editor_set_tool(view.editor, annotation::Tool::Crop);
+    return view;
+}
+
+}  // namespace brivanta::bench

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/error.hpp"
+
+namespace brivanta::platform {
+
+// Whether the key with X keycode `keycode` is down right now, as the server's keymap says. The
+// server's auto-repeat sends a release and a new press together; a release whose key is already
+// down again when it is read belongs to a repeat, not to the user letting go.
+core::Result<bool> key_is_down(std::uint32_t keycode);
+
+}  // namespace brivanta::platform
