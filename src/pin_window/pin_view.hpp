@@ -11,6 +11,7 @@
 #include "pin/workspace/pin_records.hpp"
 #include "pin_window/pin_action.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
+#include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
 #include "ui/app.hpp"
@@ -114,6 +115,9 @@ public:
     std::shared_ptr<PinRecordQueue> record_queue;
     // The control socket and heartbeat (pin_control), while the window holds its lease.
     std::shared_ptr<PinControlRuntime> control;
+    PinColourPick colour_pick;
+    // The pointer over the window (logical pixels); none while it is elsewhere.
+    std::optional<ui::Point> pointer_at;
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
@@ -121,6 +125,7 @@ private:
     void on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx);
     void on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx);
     void on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx);
+    void on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx);
     // The pointer in screen pixels.
     std::pair<double, double> screen_point(const ui::Window& window, ui::Point local) const;
 
@@ -137,6 +142,8 @@ private:
     // Wheel notches not yet whole steps (touchpads send fractions).
     double wheel_rest_ = 0;
     bool pointer_inside_ = false;
+    AltTapDetector alt_tap_;
+    ui::Subscription activation_;
 };
 
 } // namespace brivanta::pin_window

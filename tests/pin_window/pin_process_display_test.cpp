@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -127,6 +129,18 @@ protected:
             {"/usr/bin/xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, {}, -1, out});
         ::close(out);
         return xclip && xclip->wait(10'000).value_or(std::nullopt).value_or(1) == 0;
+    }
+
+    // The clipboard's text, "" when there is none.
+    std::string clipboard_text() const {
+        const auto target = folder_.path() / "clipboard.txt";
+        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0) return {};
+        auto xclip = platform::Process::spawn({"/usr/bin/xclip", {"-selection", "clipboard", "-o"}, {}, -1, out});
+        ::close(out);
+        if (!xclip || xclip->wait(10'000).value_or(std::nullopt).value_or(1) != 0) return {};
+        std::ifstream in(target);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::filesystem::path workspace_root() const { return pin::pin_workspace_root(folder_.path() / "data"); }
@@ -249,6 +263,26 @@ TEST_F(PinProcessTest, QuickSaveWritesAFileAndRestoreReopensTheClosedPin) {
     EXPECT_EQ(again->rect, (platform::PhysicalRect{300, 200, 120, 80}));
     ASSERT_TRUE(session.kill(SIGKILL));
     (void)session.wait(10'000);
+}
+
+TEST_F(PinProcessTest, ColourPickingCopiesTheColourUnderThePointer) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "100,100"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    // A lone Alt tap starts picking; Shift turns the text into hex; C copies it.
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "110", "105"});
+    key(pin->id, "alt");
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "111", "105"});
+    run_tool("/usr/bin/xdotool", {"key", "shift"});
+    run_tool("/usr/bin/xdotool", {"key", "c"});
+    // Image pixel (11, 5): R = 11 + 25, G = 15, B = 22.
+    std::string text;
+    for (int i = 0; i < 120 && text != "#240F16"; ++i) {
+        std::this_thread::sleep_for(100ms);
+        text = clipboard_text();
+    }
+    EXPECT_EQ(text, "#240F16");
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
