@@ -6,6 +6,8 @@
 
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
@@ -71,6 +73,7 @@ void PinView::attach(ui::Window& window) {
         end_pin_colour_pick(*view);
         w.refresh();
     });
+    register_pin_drop_target(*this, window);
     window.on_should_close([weak = weak_from_this()](ui::Window& w) {
         if (auto view = weak.lock()) request_pin_close(*view, w);
         return false;
@@ -248,6 +251,16 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
         run_pin_action(*this, PinAction::of(PinCode::Close), window);
         return;
     }
+    if (press.modifiers.control) {
+        // Ctrl and a drag take the image out; also on a locked pin and while picking colours.
+        if (colour_pick.on) {
+            colour_pick.colour_text.clear();
+            show_status({"拖动结束后继续取色", "Color picking resumes after dragging"});
+        }
+        start_gesture(window, press.position, WindowGesture::Mode::drag_out);
+        cx.stop_propagation();
+        return;
+    }
     if (colour_pick.on && !press.modifiers.alt) {
         copy_pin_colour(*this, window, press.position);
         cx.stop_propagation();
@@ -260,19 +273,25 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     if (locked) return;
     const ui::Size viewport = window.viewport_size();
     const auto zone = pin_corner_zone(press.position.x, press.position.y, viewport.width, viewport.height);
-    const auto [sx, sy] = screen_point(window, press.position);
-    WindowGesture started;
     // While picking colours, Alt and a press move the window from anywhere.
-    started.mode = colour_pick.on ? WindowGesture::Mode::move
-                   : zone == 0    ? WindowGesture::Mode::resize_right
-                   : zone == 1    ? WindowGesture::Mode::resize_left
-                                  : WindowGesture::Mode::move;
+    start_gesture(window, press.position,
+                  colour_pick.on ? WindowGesture::Mode::move
+                  : zone == 0    ? WindowGesture::Mode::resize_right
+                  : zone == 1    ? WindowGesture::Mode::resize_left
+                                 : WindowGesture::Mode::move);
+    cx.stop_propagation();
+}
+
+void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode) {
+    const auto [sx, sy] = screen_point(window, at);
+    WindowGesture started;
+    started.mode = mode;
     started.start_x = sx;
     started.start_y = sy;
     started.start_rect = window.physical_bounds();
+    started.threshold = std::ceil(3.0 * window.scale_factor());
     gesture = started;
     window.capture_pointer(std::string(kRootId));
-    cx.stop_propagation();
     window.refresh();
 }
 
@@ -290,6 +309,16 @@ void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx
     const auto dx = static_cast<std::int32_t>(std::lround(sx - gesture->start_x));
     const auto dy = static_cast<std::int32_t>(std::lround(sy - gesture->start_y));
     const auto& start = gesture->start_rect;
+    if (gesture->mode == WindowGesture::Mode::drag_out) {
+        if (std::abs(sx - gesture->start_x) <= gesture->threshold && std::abs(sy - gesture->start_y) <= gesture->threshold) {
+            return;
+        }
+        // The drag itself follows the pointer from here; the image is written first.
+        gesture.reset();
+        export_pin_output(*this, PinOutputKind::drag_out);
+        cx.stop_propagation();
+        return;
+    }
     if (gesture->mode == WindowGesture::Mode::move) {
         if (dx == 0 && dy == 0 && !gesture->moved) return;
         gesture->moved = true;

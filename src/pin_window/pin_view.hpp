@@ -23,13 +23,15 @@ namespace brivanta::pin_window {
 
 // The window gesture of a left-button drag: moving the window, or resizing it from a corner.
 struct WindowGesture {
-    enum class Mode : std::uint8_t { resize_right = 0, resize_left = 1, move = 2 };
+    enum class Mode : std::uint8_t { resize_right = 0, resize_left = 1, move = 2, drag_out = 4 };
     Mode mode = Mode::move;
     // Where the press was (screen pixels) and the window rectangle then.
     double start_x = 0;
     double start_y = 0;
     platform::PhysicalRect start_rect;
     bool moved = false;
+    // How far the pointer goes before a drag-out starts (screen pixels).
+    double threshold = 3;
 };
 
 struct PinRecordQueue;
@@ -126,6 +128,7 @@ private:
     void on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx);
     void on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx);
     void on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx);
+    void start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode);
     // The pointer in screen pixels.
     std::pair<double, double> screen_point(const ui::Window& window, ui::Point local) const;
 

@@ -285,6 +285,50 @@ TEST_F(PinProcessTest, ColourPickingCopiesTheColourUnderThePointer) {
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
+TEST_F(PinProcessTest, DragOutOntoAnotherPinOpensTheDroppedFileNextToIt) {
+    auto source = start({"--pin-file", png_.string(), "--at", "100,100"});
+    auto target = start({"--pin-file", png_.string(), "--at", "500,300"});
+    const auto from = prepared_pin_of(source.pid());
+    const auto onto = prepared_pin_of(target.pid());
+    ASSERT_TRUE(from && onto);
+    // Ctrl and a drag take the image out; released over the other pin, it is dropped there.
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "150", "140"});
+    run_tool("/usr/bin/xdotool", {"keydown", "ctrl", "mousedown", "1"});
+    for (const auto& [x, y] : {std::pair{"156", "146"}, {"165", "150"}, {"350", "250"}, {"540", "330"}, {"545", "335"}}) {
+        run_tool("/usr/bin/xdotool", {"mousemove", x, y});
+        std::this_thread::sleep_for(300ms);
+    }
+    run_tool("/usr/bin/xdotool", {"mouseup", "1", "keyup", "ctrl"});
+
+    // The dropped file opens as a pin of the target's process, 24 pixels right of and below it.
+    std::optional<platform::TopLevelWindow> dropped;
+    for (int i = 0; i < 300 && !dropped; ++i) {
+        if (auto windows = platform::window_system().top_level_windows()) {
+            for (const auto& window : *windows) {
+                if (window.pid == target.pid() && window.id != onto->id && window.rect.x == 524) dropped = window;
+            }
+        }
+        if (!dropped) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->rect, (platform::PhysicalRect{524, 324, 120, 80}));
+
+    // The offered file: "drag-out/pin-drag-<pid>-<ns>.png" holding the pin's pixels.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / "data" / "drag-out")) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().starts_with("pin-drag-" + std::to_string(source.pid()) + "-"));
+    auto image = image::load_image_file(files[0]);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, fixture_image().pixels);
+
+    EXPECT_EQ(close_with_escape(from->id, source), 0);
+    ASSERT_TRUE(target.kill(SIGKILL));
+    (void)target.wait(10'000);
+}
+
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
     const auto text = folder_.path() / "note.png";
     {
