@@ -80,7 +80,7 @@ public:
     float zoom() const override { return zoom_; }
 
     // ---- state the action runner and the window code use
-    ui::App& app() const { return app_; }
+    ui::App& app() const override { return app_; }
     PinContext& context() const;
     ui::Window* window() const { return app_.window(window_); }
     const std::shared_ptr<const image::BgraImage>& base() const { return base_; }

@@ -4,6 +4,7 @@
 
 #include "core/data_directory.hpp"
 #include "pin/workspace/ids.hpp"
+#include "pin_window/chrome/pin_menu_chrome.hpp"
 #include "pin_window/pin_process.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "platform/runtime_dir.hpp"
@@ -24,6 +25,7 @@ core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::En
     services.places = settings::settings_places(data_dir, environment);
     services.data_dir = std::move(data_dir);
     services.runtime_dir = std::move(runtime_dir);
+    services.chrome = pin_window::pin_menu_chrome_factory();
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
     return pin_window::run_pin_process(request, std::move(services));
 }

@@ -18,6 +18,7 @@
 
 #include "image/image_file_loading.hpp"
 #include "image/png_save.hpp"
+#include "pin_window/chrome/pin_menu_layout.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/workspace_store.hpp"
@@ -327,6 +328,54 @@ TEST_F(PinProcessTest, DragOutOntoAnotherPinOpensTheDroppedFileNextToIt) {
     EXPECT_EQ(close_with_escape(from->id, source), 0);
     ASSERT_TRUE(target.kill(SIGKILL));
     (void)target.wait(10'000);
+}
+
+TEST_F(PinProcessTest, MenuRunsItsCommandsByPointerAndKeys) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "100,100"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    const auto open_menu = [&]() -> std::optional<platform::TopLevelWindow> {
+        key(pin->id, "Shift");  // the pin takes the focus first
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "150", "140", "click", "3"});
+        for (int i = 0; i < 200; ++i) {
+            if (auto windows = platform::window_system().top_level_windows()) {
+                for (const auto& window : *windows) {
+                    if (window.pid == studio.pid() && window.id != pin->id && window.visible) return window;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    };
+    // The menu opens at the pointer; its first row copies the image.
+    const auto menu = open_menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->rect.x, 150);
+    EXPECT_EQ(menu->rect.y, 140);
+    const auto layout = compute_pin_menu_layout(150, 140, {0, 0, 1920, 1080}, 1.0f);
+    const auto root = pin_menu_root_rect(layout);
+    const auto first_row_x = std::to_string(150 + static_cast<int>(root.x + 60));
+    const auto first_row_y = std::to_string(140 + static_cast<int>(root.y + kPinMenuPanelChrome / 2 + kPinMenuRowHeight / 2));
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", first_row_x, first_row_y});
+    std::this_thread::sleep_for(200ms);
+    run_tool("/usr/bin/xdotool", {"click", "1"});
+    const auto pasted = folder_.path() / "menu-copy.png";
+    bool copied = false;
+    for (int i = 0; i < 120 && !copied; ++i) {
+        copied = paste_png(pasted) && std::filesystem::file_size(pasted) > 0;
+        if (!copied) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_TRUE(copied);
+    auto image = image::load_image_file(pasted);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, fixture_image().pixels);
+
+    // By keys: the last row closes the pin, which keeps its record.
+    ASSERT_TRUE(open_menu());
+    run_tool("/usr/bin/xdotool", {"key", "End", "Return"});
+    auto ended = studio.wait(10'000);
+    ASSERT_TRUE(ended && *ended);
+    EXPECT_EQ(**ended, 0);
 }
 
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
