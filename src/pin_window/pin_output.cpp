@@ -1,5 +1,6 @@
 #include "pin_window/pin_output.hpp"
 
+#include <cmath>
 #include <ctime>
 
 #include <fmt/format.h>
@@ -40,10 +41,11 @@ OutputResult drag_file(const image::BgraImage& frame, const PinContext& context)
     return result;
 }
 
-OutputResult copy_image(const image::BgraImage& frame, const clipboard::ClipboardKeeper& keeper) {
-    auto copied = clipboard::copy_image_to_clipboard(frame, keeper);
+OutputResult copy_image(const image::BgraImage& frame, const clipboard::ClipboardKeeper& keeper,
+                        std::optional<std::pair<std::int32_t, std::int32_t>> point) {
+    auto copied = clipboard::copy_image_at_point_to_clipboard(frame, keeper, point);
     if (!copied) return failed(copied.error());
-    return succeeded({"图像已复制", "Image copied"});
+    return succeeded({"已复制贴图", "Pin copied"});
 }
 
 OutputResult quick_save(const image::BgraImage& frame, const PinContext& context,
@@ -62,6 +64,16 @@ OutputResult save_to(const image::BgraImage& frame, const std::filesystem::path&
 }
 
 } // namespace
+
+std::optional<std::pair<std::int32_t, std::int32_t>> pin_copy_point(float zoom, const platform::PhysicalRect& window,
+                                                                    std::uint32_t image_width, std::uint32_t image_height) {
+    if (!std::isfinite(zoom) || zoom <= 0) return std::nullopt;
+    const double scale = std::min(zoom, 1.0f);
+    const auto shown_width = static_cast<std::int64_t>(std::llround(image_width * scale));
+    const auto shown_height = static_cast<std::int64_t>(std::llround(image_height * scale));
+    return std::pair{static_cast<std::int32_t>(window.x + (window.width - shown_width) / 2),
+                     static_cast<std::int32_t>(window.y + (window.height - shown_height) / 2)};
+}
 
 std::string suggested_pin_file_name() {
     const std::time_t now = std::time(nullptr);
@@ -90,10 +102,12 @@ void export_pin_output(PinView& view, PinOutputKind kind) {
     view.output_job_running = true;
     const PinContext context = view.context();
     const auto source = view.source_file;
+    std::optional<std::pair<std::int32_t, std::int32_t>> point;
+    if (const auto* window = view.window()) point = pin_copy_point(view.zoom(), window->physical_bounds(), frame->width, frame->height);
     std::weak_ptr<PinView> weak = view.weak_from_this();
-    auto work = [kind, frame, context, source, target]() -> OutputResult {
+    auto work = [kind, frame, context, source, target, point]() -> OutputResult {
         switch (kind) {
-        case PinOutputKind::copy: return copy_image(*frame, context.clipboard);
+        case PinOutputKind::copy: return copy_image(*frame, context.clipboard, point);
         case PinOutputKind::quick_save: return quick_save(*frame, context, source);
         case PinOutputKind::drag_out: return drag_file(*frame, context);
         default: return save_to(*frame, *target);
