@@ -12,6 +12,7 @@
 #include "core/environment.hpp"
 #include "render/raster.hpp"
 #include "render/scene_build.hpp"
+#include "render/vector_paint.hpp"
 #include "ui/app.hpp"
 
 // The capture window's canvas at 1920 × 1080 with 100 annotations: one frame while the selection
@@ -159,5 +160,29 @@ void BM_CanvasSceneLayersAfterDragStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasSceneLayersAfterDragStep)->Arg(99)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The 100 annotations' vector layers painted straight into a 1920 × 1080 window's device pixels,
+// shown 1:1 (0) or enlarged twice (1): with the paths prepared anew, as after a zoom step, and
+// from the caller's path cache, as in a frame where only the selection moved.
+void BM_WindowVectorLayers1080p(benchmark::State& state) {
+    const auto source = desktop();
+    const auto scene = render::build_scene(nullptr, annotations(), source);
+    const float z = state.range(0) == 0 ? 1.0f : 0.5f;
+    const bool cached = state.range(1) != 0;
+    render::BgraImage window = render::new_bgra_image(kFullHd);
+    render::VectorPathCache cache{.placement = {-300, -200, z, 1, 1920, 1080}, .entries = scene->layers.size()};
+    for (auto _ : state) {
+        std::fill(window.pixels.begin(), window.pixels.end(), std::uint8_t{0});
+        for (std::size_t i = 0; i < scene->layers.size(); ++i) {
+            const auto* vector = std::get_if<render::VectorLayer>(&scene->layers[i]);
+            if (!vector || !vector->mesh) continue;
+            render::paint_vector_path_colour(render::cached_vector_path(cache, i, 0, *vector->mesh, cached),
+                                             vector->style.color, vector->style.opacity, window);
+        }
+        benchmark::DoNotOptimize(window.pixels.data());
+    }
+}
+BENCHMARK(BM_WindowVectorLayers1080p)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,10 +16,11 @@ magick=$(command -v convert-im6.q16 || true)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sources=("$root"/src/image/decode/*.cpp "$root"/src/image/decoders/*.cpp "$root"/src/image/colour/*.cpp "$root/src/image/jpeg_state.cpp"
-         "$root/src/core/error.cpp" "$root/src/core/cancel_token.cpp" "$root/src/core/checked_math.cpp"
-         "$root/src/core/file_io/bounded_read.cpp" "$root/src/core/file_io/unique_fd.cpp")
-read -r -a libraries <<< "$(pkg-config --cflags --libs OpenEXR lcms2 libwebpdemux icu-uc)"
+# The decode path reaches most of the image area (PSD, SVG, icon, TIFF and HEIF readers, the
+# metadata and encoders they share), so the whole area is compiled with the core.
+shopt -s globstar
+sources=("$root"/src/image/**/*.cpp "$root"/src/core/**/*.cpp)
+read -r -a libraries <<< "$(pkg-config --cflags --libs OpenEXR lcms2 libwebpdemux libwebpmux icu-uc libheif libxml-2.0 cairo)"
 g++ -O2 -DNDEBUG -std=c++23 -I "$root/src" "$root/bench/decode_files.cpp" "${sources[@]}" \
     -lpng -ljpeg -lwebp -lgif -ltiff -lz -lfmt "${libraries[@]}" -o "$work/decode_files"
 "$work/decode_files" paint "$work"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "canvas/capture_canvas.hpp"
@@ -30,5 +31,24 @@ struct HoverDecision {
 };
 
 HoverDecision decide_hover_target(const HoverInput& input);
+
+// The control-detection hover state's two timestamps: when the hover began and its last change.
+struct ControlHoverTimes {
+    std::chrono::steady_clock::time_point first;
+    std::chrono::steady_clock::time_point second;
+};
+
+// When the window next wakes control detection: the earliest of the last probe + 1 s and, while a
+// hover state exists, the earlier of its first timestamp + 100 ms and its second + 32 ms; none
+// when neither is given.
+std::optional<std::chrono::steady_clock::time_point> control_probe_next_deadline(
+    std::optional<std::chrono::steady_clock::time_point> probe, const std::optional<ControlHoverTimes>& hover);
+
+// The QR auto-scan's step for the selection drawn this frame: a selection wider and taller than
+// 20 pixels and of at most 9,000,000 pixels that is not the scanned area starts a scan over it
+// (the state reset to it); one outside those limits clears an existing scan state.
+enum class QrScanStep : std::uint8_t { keep, start, clear };
+QrScanStep qr_auto_scan_step(const image::PixelRect& selection, const std::optional<image::PixelRect>& scanned,
+                             bool state_exists);
 
 }  // namespace brivanta::canvas

@@ -4,6 +4,8 @@
 #include "capture/startup_records.hpp"
 #include "core/named_thread.hpp"
 #include "core/time.hpp"
+#include "platform/foreground_window.hpp"
+#include "settings/quick_action_store.hpp"
 
 namespace brivanta::capture {
 
@@ -79,20 +81,46 @@ core::Result<void> run_without_capture_window(const PreparedCapture& prepared, C
     return capture_window_not_built();
 }
 
-// The quick action the capture window runs: the decoded recipe unchanged; in a plain capture
-// without one the default (edit first, then copy), its source taken from the flags.
-std::optional<settings::QuickActionRecipe> effective_quick_action(const CaptureRunRequest& request,
-                                                                  std::optional<settings::QuickActionRecipe> decoded) {
+// Asked of the window system only for the window source, before anything of ours is shown.
+ActiveWindowRect foreground_window_rect(const std::optional<settings::QuickActionRecipe>& recipe,
+                                        platform::WindowSystem* windows) {
+    if (!recipe || recipe->source != 4 || windows == nullptr) return {};
+    const auto foreground = platform::foreground_window();
+    if (!foreground || *foreground == platform::NativeWindow{}) return {};
+    const auto listed = windows->top_level_windows();
+    if (!listed) return {};
+    return active_window_rect_for(recipe, *foreground, *listed);
+}
+
+}  // namespace
+
+ActiveWindowRect active_window_rect_for(const std::optional<settings::QuickActionRecipe>& recipe,
+                                        platform::NativeWindow foreground,
+                                        std::span<const platform::TopLevelWindow> windows) {
+    if (!recipe || recipe->source != 4 || foreground == platform::NativeWindow{}) return {};
+    for (const auto& window : windows) {
+        if (window.id != foreground || !window.visible) continue;
+        const auto& frame = window.visible_frame ? *window.visible_frame : window.outer_rect;
+        if (frame.width <= 0 || frame.height <= 0) return {};
+        return {true, {frame.x, frame.y, static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height)}};
+    }
+    return {};
+}
+
+std::optional<settings::QuickActionRecipe> effective_quick_action(
+    const CaptureRunRequest& request, std::optional<settings::QuickActionRecipe> decoded,
+    const std::optional<std::vector<settings::QuickAction>>& stored) {
     if (decoded) return decoded;
     if (request.mode != CaptureRunMode::Normal) return std::nullopt;
     settings::QuickActionRecipe recipe;
     recipe.steps = {1, 0, 0};
+    if (stored) {
+        if (auto resolved = settings::resolve_quick_action(*stored, "capture")) recipe = *resolved;
+    }
     recipe.source = request.all_screens ? 3 : request.fullscreen ? 2 : 0;
     recipe.edit_first = true;
     return recipe;
 }
-
-}  // namespace
 
 core::Result<void> run_capture_session(const CaptureRunRequest& request, const CaptureRunContext& context) {
     const std::int64_t start_qpc = core::qpc_now();
@@ -121,6 +149,7 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
     BRIVANTA_TRY(auto recipe, settings::decode_quick_action_code(request.quick_code));
 
     FreezeRequest freeze;
+    freeze.active_window = foreground_window_rect(recipe, context.services.windows);
     freeze.fullscreen = request.fullscreen;
     freeze.all_screens = request.all_screens;
     freeze.mode = request.mode;
@@ -194,14 +223,18 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
     }
     surface = prepared->first_surface;
     if (cancelled_on(surface)) return end_on_first_surface(surface);
-    const auto quick_action = effective_quick_action(request, recipe);
+    std::optional<std::vector<settings::QuickAction>> stored;
+    if (!recipe && request.mode == CaptureRunMode::Normal && context.data_dir) {
+        stored = settings::load_quick_actions(*context.data_dir);
+    }
+    const auto quick_action = effective_quick_action(request, recipe, stored);
     trace_startup_stage(context.trace, "prepared_total", ms_since(start_qpc));
 
     CaptureErrorText error_text;
     if (standby != nullptr) BRIVANTA_TRY_VOID(standby->ensure_active());
     core::Result<void> ran = core::ok();
     if (context.window_host != nullptr) {
-        CaptureWindowInput input{session, std::move(*prepared), {}, request.mode, quick_action, &error_text,
+        CaptureWindowInput input{session, std::move(*prepared), freeze.active_window, request.mode, quick_action, &error_text,
                                  start_qpc, context.trace};
         prepared.reset();
         ran = context.window_host->run(std::move(input));

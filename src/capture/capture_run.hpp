@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "capture/capture_mode.hpp"
 #include "capture/freeze.hpp"
 #include "capture/prepared_capture.hpp"
+#include "settings/quick_action.hpp"
 
 namespace brivanta::capture {
 
@@ -52,6 +55,8 @@ struct CaptureRunContext {
     std::optional<std::string> startup_serial;      // BRIVANTA_STARTUP_SERIAL
     std::optional<std::string> startup_surface;     // BRIVANTA_STARTUP_SURFACE
     bool dxgi_backend = false;                      // BRIVANTA_CAPTURE_BACKEND is "dxgi"
+    // The data directory whose quick actions hold the stored "capture" action; none: the default.
+    std::optional<std::filesystem::path> data_dir;
     // The direct capture-started notice to the resident program (WM_APP+11); may be empty.
     std::function<void()> notify_resident_capture_started;
     FreezeServices services;
@@ -64,6 +69,22 @@ inline constexpr char kSessionBusyText[] = "已有截图会话，无法运行界
 
 // The freeze task ended by an exception.
 inline constexpr char kFreezeTaskPanicText[] = "屏幕冻结任务异常退出";
+
+// The quick action the capture window runs: a decoded recipe unchanged; none without one outside
+// a plain capture; in a plain capture without one, the enabled, valid stored action "capture"
+// (from `stored`, when given) else the default (one step, copy), with its source taken from the
+// flags (all screens, else screen, else region) and the edit flag set.
+std::optional<settings::QuickActionRecipe> effective_quick_action(
+    const CaptureRunRequest& request, std::optional<settings::QuickActionRecipe> decoded,
+    const std::optional<std::vector<settings::QuickAction>>& stored);
+
+// The foreground window's frame for a quick action capturing the window (source 4): the window
+// as the user sees it placed (a client-side decorated window without its drawn shadow, else the
+// client area grown by the window manager's frame), when it is listed, visible and not empty;
+// not valid for every other source or when there is no foreground window.
+ActiveWindowRect active_window_rect_for(const std::optional<settings::QuickActionRecipe>& recipe,
+                                        platform::NativeWindow foreground,
+                                        std::span<const platform::TopLevelWindow> windows);
 
 // Performs one capture in this process: claims the session (another capture running: success
 // at once in a plain capture, an error in a self-test), tells the resident program, freezes the

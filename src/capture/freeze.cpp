@@ -18,7 +18,8 @@ constexpr std::uint32_t kLargestDesktopSide = 16384;
 
 double ms_since(std::int64_t start) { return core::qpc_elapsed_ms(start, core::qpc_now()); }
 
-// The live-capture path: one snapshot per monitor, each read back whole into its own screen.
+}  // namespace
+
 core::Result<grab::FrozenScreens> freeze_desktop_live(const grab::CancelCheck& cancel, bool trace) {
     const auto start = core::qpc_now();
     auto frames = grab::capture_desktop_frames(cancel);
@@ -64,8 +65,6 @@ std::vector<platform::TopLevelWindow> list_window_targets(platform::WindowSystem
     }
     return targets;
 }
-
-}  // namespace
 
 std::optional<image::PixelRect> surface_rect(const core::DesktopRect& desktop, const core::DesktopRect& rect) {
     // 64-bit edges: a window far outside the desktop must not wrap.

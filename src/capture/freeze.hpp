@@ -11,6 +11,9 @@
 #include "capture/standby_hooks.hpp"
 #include "capture/surface_handover.hpp"
 #include "core/channel.hpp"
+#include "grab/desktop.hpp"
+#include "grab/fast_capture.hpp"
+#include "platform/window_system.hpp"
 #include "grab/capture_switches.hpp"
 #include "settings/quick_action_recipe.hpp"
 
@@ -66,6 +69,13 @@ std::optional<image::PixelRect> surface_rect(const core::DesktopRect& desktop, c
 // self-test, `strict`, or a stop of the standby instance), or none, after one notice on standard
 // error, when the capture goes on without the surface.
 std::optional<core::Error> triage_first_surface_failure(std::optional<core::Error> failure, bool strict);
+
+// The live-capture path (the design's desktop duplication): one snapshot per monitor, each read
+// back whole into its own screen. A cancel through `cancel` answers `standby_cancelled`.
+core::Result<grab::FrozenScreens> freeze_desktop_live(const grab::CancelCheck& cancel, bool trace);
+
+// Other programs' visible top-level windows for the hover detection; none when the listing fails.
+std::vector<platform::TopLevelWindow> list_window_targets(platform::WindowSystem* windows);
 
 // Freezes the desktop for one capture: the cursor copy beside the freeze, the screen copy (or
 // the live-capture path, also as the fall-back of a screen copy that may retry), the window list

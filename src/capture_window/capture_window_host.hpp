@@ -5,9 +5,13 @@
 #include <optional>
 
 #include "capture/capture_run.hpp"
+#include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "clipboard/clipboard_write.hpp"
 #include "grab/capture_switches.hpp"
+#include "grab/cursor.hpp"
 #include "settings/preferences.hpp"
+#include "settings/quick_action_recipe.hpp"
 
 // The capture window's side of a capture run: a frameless, topmost window over the exact
 // rectangle of the frozen desktop, taking over from the first surface, driving a `CaptureView`.
@@ -25,7 +29,18 @@ struct CaptureWindowServices {
     settings::SettingsPlaces places;
     grab::CaptureSwitches switches;
     PinOpener open_pin;
+    // The resident program, which keeps a copy once this process ends; none: a background owner.
+    clipboard::ResidentClipboard* resident_clipboard = nullptr;
 };
+
+// The captured pointer as an overlay in canvas pixels: its image placed at the hot spot; none when
+// it was not copied or does not lie wholly on the desktop.
+std::optional<capture_view::CursorOverlay> cursor_overlay_of(const std::optional<grab::CursorSnapshot>& snapshot,
+                                                             const core::DesktopRect& desktop);
+
+// The status notice of a quick source that could not give an area (the last region, the current
+// window); none for the other sources.
+std::optional<core::BilingualText> unavailable_source_notice(const std::optional<settings::QuickActionRecipe>& recipe);
 
 class CaptureWindowRunner final : public capture::CaptureWindowHost {
 public:

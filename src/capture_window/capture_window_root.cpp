@@ -11,13 +11,16 @@
 #include <thread>
 
 #include "capture/last_region.hpp"
+#include "capture/refresh_freeze.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_window/stand_in_toolbar.hpp"
 #include "clipboard/clipboard_write.hpp"
-#include "grab/gdi_freeze.hpp"
+#include "platform/keyboard_state.hpp"
+#include "platform/screen_grab.hpp"
+#include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
 #include "ui/app.hpp"
 
@@ -126,18 +129,18 @@ void CaptureWindowRoot::carry_out_early_action(const capture::EarlyAction& actio
     }
 }
 
-void CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
+std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
     auto early = surface.request_handover(window_.native_window());
     if (!early) {
         // The surface could not answer: the window goes on without what it held.
         (void)surface.close();
         activate_without_surface();
-        return;
+        return false;
     }
     if (early->cancelled) {
         (void)surface.close();
         close_window();
-        return;
+        return std::nullopt;
     }
     if (early->selection) capture_view::set_selection(view_, *early->selection);
     if (const auto index = early->screen_index; index < view_.screens.size()) view_.screen_index = index;
@@ -154,6 +157,7 @@ void CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
     }
     if (!view_.closing) carry_out_early_action(early->early_action);
     redraw();
+    return replay.has_value();
 }
 
 void CaptureWindowRoot::activate_without_surface() {
@@ -176,7 +180,7 @@ void CaptureWindowRoot::close_window() {
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
-    const clipboard::ClipboardKeeper keeper{nullptr, std::move(owner)};
+    const clipboard::ClipboardKeeper keeper{services_.resident_clipboard, std::move(owner)};
     return clipboard::copy_capture_to_clipboard(image, keeper, clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
 }
 
@@ -203,17 +207,27 @@ void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     window_.hide();
-    const auto switches = services_.switches;
-    const auto cancel = job.cancel;
+    capture::RefreshRequest request;
+    request.layout.desktop = desktop_;
+    for (const auto& screen : view_.screens) {
+        request.layout.screens.push_back({desktop_.x + static_cast<std::int32_t>(screen.x),
+                                          desktop_.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height});
+    }
+    request.session = view_.session_lock;
+    request.cancelled = job.cancel;
+    request.escape_was_down = std::make_shared<std::atomic<bool>>(false);
+    request.switches = services_.switches;
+    request.windows = &platform::window_system();
     std::function<core::Result<capture_view::RefreshedCapture>()> work =
-        [switches, cancel]() -> core::Result<capture_view::RefreshedCapture> {
-        if (cancel->load()) return core::Error::cancelled();
+        [request = std::move(request)]() -> core::Result<capture_view::RefreshedCapture> {
+        // The key state at the start, so an Escape still held from before is not a new press.
+        if (auto keys = platform::read_escape_key_state()) request.escape_was_down->store(keys->escape);
         // The hide has to reach the screen before the copy: the display's queue is drained and
         // a compositor gets a frame's time.
         (void)platform::flush_display();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (cancel->load()) return core::Error::cancelled();
-        BRIVANTA_TRY(auto frozen, grab::freeze_desktop_bgra(switches));
+        BRIVANTA_TRY(auto fresh, capture::refreeze_desktop_for_refresh(request));
+        const auto& frozen = fresh.frozen;
         capture_view::RefreshedCapture refreshed;
         refreshed.desktop = frozen.bounds;
         refreshed.source.canvas = {0, 0, frozen.bounds.width, frozen.bounds.height};
@@ -224,6 +238,8 @@ void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
             refreshed.source.images.push_back({screen.shared_image(), rect});
             refreshed.screens.push_back(rect);
         }
+        refreshed.cursor_overlay = cursor_overlay_of(fresh.cursor, frozen.bounds);
+        refreshed.window_list = std::move(fresh.window_targets);
         return refreshed;
     };
     jobs_.push_back(window_.spawn_background<core::Result<capture_view::RefreshedCapture>>(

@@ -28,7 +28,9 @@ public:
 
     // Takes over from the first surface once the window is on screen: its selection, its early
     // finishing action and the input it queued, replayed in order.
-    void take_over(capture::FirstSurfaceControl& surface);
+    // True when the surface handed over its selection and input, false when it could not answer
+    // (the window goes on without them), none when the user cancelled on it.
+    std::optional<bool> take_over(capture::FirstSurfaceControl& surface);
     // Without a first surface the window is the capture's first interface.
     void activate_without_surface();
 

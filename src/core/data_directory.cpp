@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -13,8 +14,9 @@
 namespace brivanta::core {
 namespace {
 
-constexpr const char* kProductFolder = "Lumetra";
-constexpr const char* kFormerProductFolders[] = {"Pelmora", "Vosel", "Brivanta"};
+// Written once, by the one-time resolution of the default, before `default_base_known` is set.
+std::filesystem::path default_base;
+std::atomic<bool> default_base_known{false};
 
 bool exists_no_follow(const std::filesystem::path& path) {
     struct stat info {};
@@ -57,7 +59,7 @@ Result<std::filesystem::path> resolve_data_directory(const DataDirectoryInputs& 
 std::filesystem::path default_data_dir(const std::filesystem::path& base) {
     const auto target = base / kProductFolder;
     if (exists_no_follow(target)) return target;
-    for (const char* name : kFormerProductFolders) {
+    for (const std::string_view name : kFormerProductFolders) {
         const auto former = base / name;
         if (!is_real_directory(former)) continue;
         // No replacing rename: a folder that appeared at the target meanwhile is never clobbered.
@@ -75,6 +77,8 @@ Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs
     // the process must keep agreeing on one folder even if the environment changes.
     static const Result<std::filesystem::path> cached = [&]() -> Result<std::filesystem::path> {
         BRIVANTA_TRY(auto base, data_directory_base(inputs));
+        default_base = base;
+        default_base_known.store(true, std::memory_order_release);
         return default_data_dir(base);
     }();
     return cached;
@@ -107,6 +111,11 @@ Result<std::filesystem::path> ensure_data_directory(const DataDirectoryInputs& i
     BRIVANTA_TRY(auto path, resolve_data_directory(inputs));
     BRIVANTA_TRY_VOID(ensure_private_directory(path));
     return path;
+}
+
+std::optional<std::filesystem::path> process_default_data_base() {
+    if (!default_base_known.load(std::memory_order_acquire)) return std::nullopt;
+    return default_base;
 }
 
 }  // namespace brivanta::core

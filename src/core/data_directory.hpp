@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/environment.hpp"
 #include "core/error.hpp"
@@ -39,6 +40,15 @@ std::filesystem::path default_data_dir(const std::filesystem::path& base);
 // The data directory of this process: the override (used as is) when set, read again at every
 // call; else the default, computed once per process (with the one-time move above) and cached.
 Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs);
+
+// The folder that holds the product folders (`base` above) when this process resolved its data
+// directory to the default; none when the override is in effect or nothing was resolved yet. Pin
+// assets of former product folders under it are brought over from there.
+std::optional<std::filesystem::path> process_default_data_base();
+
+// The former product folder names, in the order they are searched.
+inline constexpr std::string_view kFormerProductFolders[] = {"Pelmora", "Vosel", "Brivanta"};
+inline constexpr std::string_view kProductFolder = "Lumetra";
 
 // Creates `path` as a private directory (0700) with any missing parents, or checks the one that
 // exists: a directory, not a link, owned by this user.

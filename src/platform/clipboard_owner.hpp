@@ -31,6 +31,11 @@ struct ClipboardOwnerProgram {
 
 inline constexpr std::string_view kClipboardOwnerArgument = "--brivanta-clipboard-owner";
 
+// The items encoded into a sealed memory file (no writing, growing or shrinking once sealed): the
+// form in which a copy is handed to the background owner or to the resident program, which map it
+// and read exactly what was copied.
+Result<core::UniqueFd> sealed_clipboard_content(std::span<const ClipboardItem> items);
+
 // The running program in its owner mode.
 Result<ClipboardOwnerProgram> own_clipboard_owner_program();
 

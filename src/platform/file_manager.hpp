@@ -20,6 +20,11 @@ std::string file_uri(const std::filesystem::path& absolute_path);
 // command line. A folder or a link is refused ("文件已不存在" / "The file no longer exists").
 core::Result<void> reveal_in_file_manager(const std::filesystem::path& path);
 
+// Opens a folder itself (its contents shown): `org.freedesktop.FileManager1.ShowFolders` over the
+// session bus, else `xdg-open` with the folder as the one argument. ShowItems would open the
+// parent with the folder selected instead. Same rule for the path as above: never a shell.
+core::Result<void> open_folder_in_file_manager(const std::filesystem::path& folder);
+
 // The freedesktop home trash that file managers share: $XDG_DATA_HOME/Trash, else
 // $HOME/.local/share/Trash.
 core::Result<std::filesystem::path> home_trash_directory(const std::optional<std::string>& xdg_data_home,

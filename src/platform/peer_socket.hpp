@@ -19,6 +19,7 @@ struct PeerMessage {
     std::uint32_t uid = 0;
     std::int32_t pid = 0;
     core::UniqueFd connection;  // for the one-byte reply
+    core::UniqueFd attached;    // a descriptor sent with the message, when one was
 };
 
 // A listening Unix SEQPACKET socket in the runtime folder that takes messages only from processes
@@ -57,8 +58,8 @@ void reply_to_peer(const PeerMessage& message, std::uint8_t answer);
 
 // Sends one message to the listener at `path` and waits up to `timeout_ms` for its one-byte
 // answer: `kPeerAccepted`, `kPeerRefused`, or an error when the connection was refused, closed
-// without an answer, or timed out.
+// without an answer, or timed out. `attach`, when given, travels with the message (SCM_RIGHTS).
 Result<std::uint8_t> send_peer_message(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                       int timeout_ms);
+                                       int timeout_ms, int attach = -1);
 
 }  // namespace brivanta::platform

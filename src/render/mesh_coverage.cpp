@@ -11,6 +11,7 @@ namespace brivanta::render {
 namespace {
 
 constexpr float kCellSize = 64.0f;
+constexpr std::size_t kBandRows = 16;
 
 std::int32_t cell_of(float value) {
     const float cell = std::floor(value / kCellSize);
@@ -66,16 +67,74 @@ std::uint8_t* pixel_at(BgraImage& image, std::uint32_t column, std::uint32_t row
     return image.pixels.data() + (static_cast<std::size_t>(row) * image.width + column) * 4;
 }
 
+// The x ranges of row `y` whose pixel centres may lie within half a pixel of an edge (with a
+// quarter pixel to spare for rounding), sorted and merged, each with the edges that reach it: a
+// point within half a pixel of a segment has a point of the segment in the square of half a pixel
+// around it, so it lies within the x extent (widened by half a pixel) of the part of the segment
+// inside the row's band.
+void near_ranges(std::span<const LineSegment> segments, float y, RowScratch& scratch) {
+    constexpr float kReach = 0.75f;
+    auto& reaches = scratch.reaches;
+    reaches.clear();
+    const float low = y - kReach, high = y + kReach;
+    for (const LineSegment& s : segments) {
+        if (std::max(s.y0, s.y1) < low || std::min(s.y0, s.y1) > high) continue;
+        float x0 = s.x0, x1 = s.x1;
+        if (s.y1 != s.y0) {
+            const float t0 = std::clamp((low - s.y0) / (s.y1 - s.y0), 0.0f, 1.0f);
+            const float t1 = std::clamp((high - s.y0) / (s.y1 - s.y0), 0.0f, 1.0f);
+            x0 = s.x0 + (s.x1 - s.x0) * t0;
+            x1 = s.x0 + (s.x1 - s.x0) * t1;
+        }
+        reaches.push_back({std::min(x0, x1) - kReach, std::max(x0, x1) + kReach, s});
+    }
+    std::sort(reaches.begin(), reaches.end(), [](const EdgeReach& a, const EdgeReach& b) { return a.low < b.low; });
+    scratch.near.clear();
+    scratch.near_edges.clear();
+    for (const EdgeReach& reach : reaches) {
+        if (scratch.near.empty() || reach.low > scratch.near.back().high) {
+            const auto first = static_cast<std::uint32_t>(scratch.near_edges.size());
+            scratch.near.push_back({reach.low, reach.high, first, first});
+        }
+        NearRange& range = scratch.near.back();
+        range.high = std::max(range.high, reach.high);
+        scratch.near_edges.push_back(reach.edge);
+        range.end = static_cast<std::uint32_t>(scratch.near_edges.size());
+    }
+}
+
+// The one-pixel ramp at (x, y) from the edges of its near range.
+float ramp_coverage(std::span<const LineSegment> edges, float x, float y, bool inside) {
+    float d = 0.5f;
+    for (const LineSegment& s : edges) {
+        if (x < std::min(s.x0, s.x1) - 0.5f || x > std::max(s.x0, s.x1) + 0.5f) continue;
+        d = std::min(d, distance_to_segment(x, y, s));
+    }
+    return std::clamp(0.5f + (inside ? d : -d), 0.0f, 1.0f);
+}
+
 // Calls `paint(column, coverage)` for every column of the span.
 template <class Paint>
 void for_each_coverage(const Span& span, Paint&& paint) {
     const float y = static_cast<float>(span.row) + 0.5f;
-    row_crossings(span.outline.edges, y, span.crossings);
-    std::size_t i = count_crossings_before(span.crossings, span.c0);
+    RowScratch& scratch = span.scratch;
+    const auto& crossings = scratch.crossings;
+    const auto& near = scratch.near;
+    row_crossings(span.outline.row_edges(span.row), y, scratch.crossings);
+    near_ranges(span.outline.row_near_edges(span.row), y, scratch);
+    const std::span<const LineSegment> near_edges(scratch.near_edges);
+    std::size_t i = count_crossings_before(crossings, span.c0);
+    std::size_t k = 0;
     for (std::uint32_t c = span.c0; c < span.c1; ++c) {
         const float x = static_cast<float>(c) + 0.5f;
-        while (i < span.crossings.size() && span.crossings[i] <= x) ++i;
-        paint(c, span.outline.clipped.coverage(x, y, i % 2 == 1));
+        while (i < crossings.size() && crossings[i] <= x) ++i;
+        while (k < near.size() && near[k].high < x) ++k;
+        const bool inside = i % 2 == 1;
+        if (k < near.size() && near[k].low <= x) {
+            paint(c, ramp_coverage(near_edges.subspan(near[k].first, near[k].end - near[k].first), x, y, inside));
+        } else {
+            paint(c, inside ? 1.0f : 0.0f);
+        }
     }
 }
 
@@ -134,6 +193,41 @@ std::size_t count_crossings_before(std::span<const float> crossings, std::int64_
     return static_cast<std::size_t>(std::upper_bound(crossings.begin(), crossings.end(), centre) - crossings.begin());
 }
 
+namespace {
+
+// The rows' bands of edges over `target`, 16 rows each.
+void fill_row_bands(std::span<const LineSegment> edges, const PixelRect& target,
+                    std::vector<std::vector<LineSegment>>& bands) {
+    bands.assign((std::size_t{target.height} + kBandRows - 1) / kBandRows, {});
+    const double last_row = static_cast<double>(target.y) + target.height - 1;
+    for (const LineSegment& e : edges) {
+        const double top = std::max(std::floor(std::min(e.y0, e.y1)) - 1.0, static_cast<double>(target.y));
+        const double bottom = std::min(std::ceil(std::max(e.y0, e.y1)) + 1.0, last_row);
+        if (top > bottom) continue;
+        const auto first = (static_cast<std::size_t>(top) - target.y) / kBandRows;
+        const auto last = (static_cast<std::size_t>(bottom) - target.y) / kBandRows;
+        for (std::size_t band = first; band <= last; ++band) bands[band].push_back(e);
+    }
+}
+
+std::span<const LineSegment> band_of(const std::vector<std::vector<LineSegment>>& bands, std::uint32_t first_row,
+                                     std::uint32_t row) {
+    if (row < first_row) return {};
+    const std::size_t band = (row - first_row) / kBandRows;
+    return band < bands.size() ? std::span<const LineSegment>(bands[band]) : std::span<const LineSegment>();
+}
+
+}  // namespace
+
+std::span<const LineSegment> ProjectedOutline::row_edges(std::uint32_t row) const {
+    if (row < first_row || (row - first_row) / kBandRows >= bands.size()) return edges;
+    return band_of(bands, first_row, row);
+}
+
+std::span<const LineSegment> ProjectedOutline::row_near_edges(std::uint32_t row) const {
+    return band_of(near_bands, first_row, row);
+}
+
 core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment> edges,
                                                      const OutputProjection& projection,
                                                      const PixelRect& target) {
@@ -153,7 +247,11 @@ core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment
         outline.edges.push_back(p);
         if (const auto cut = clip_edge(p, x0, y0, x1, y1)) clipped.push_back(*cut);
     }
-    outline.clipped = EdgeIndex::build(std::move(clipped));
+    // Every edge joins the bands of the rows whose centres lie within a pixel of it (the ramp
+    // reaches three quarters of one): whole for the crossings, cut to the target for the ramp.
+    outline.first_row = target.y;
+    fill_row_bands(outline.edges, target, outline.bands);
+    fill_row_bands(clipped, target, outline.near_bands);
     return outline;
 }
 
@@ -171,6 +269,28 @@ core::Result<ProjectedOutline> project_mesh_outline(const VectorMesh& mesh,
         edges.push_back({a.x, a.y, b.x, b.y});
     }
     return index_projected_edges(edges, projection, target);
+}
+
+core::Result<std::optional<PreparedMesh>> prepare_projected_mesh(const VectorMesh& mesh,
+                                                                 const OutputProjection& projection) {
+    BRIVANTA_TRY(const VectorMesh* outline, mesh_outline(mesh));
+    if (outline->empty()) return std::nullopt;
+    for (const auto& v : outline->vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+            return render_error(core::ErrorKind::internal, "导出网格坐标不是有限数值");
+    const auto box = project_rect_to_output(projection, core::points_bounds(outline->vertices), 1.0f);
+    if (!box) return std::nullopt;
+    BRIVANTA_TRY(ProjectedOutline projected, project_mesh_outline(*outline, projection, *box));
+    return PreparedMesh{std::move(projected), *box};
+}
+
+void paint_projected_mesh_colour(const ProjectedOutline& outline, const PixelRect& box, BgraImage& target,
+                                 std::uint32_t colour, float opacity) {
+    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+                                 static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
+    RowScratch scratch;
+    for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
+        coverage_span_colour({outline, row, box.x, box.x + box.width, scratch}, target, bgr, opacity);
 }
 
 void coverage_span_colour(const Span& span, BgraImage& target, const std::uint8_t (&bgr)[3], float opacity) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/error.hpp"
@@ -40,7 +42,17 @@ std::size_t count_crossings_before(std::span<const float> crossings, std::int64_
 // within one pixel of the target rectangle for the distance ramp.
 struct ProjectedOutline {
     std::vector<LineSegment> edges;
-    EdgeIndex clipped;
+    // The edges within reach of each run of 16 target rows from `first_row`, so a row looks at the
+    // edges near it rather than at all of them: whole (for the crossings), and cut to the target
+    // widened by a pixel (for the ramp, whose distances stay exact on very long edges).
+    std::uint32_t first_row = 0;
+    std::vector<std::vector<LineSegment>> bands;
+    std::vector<std::vector<LineSegment>> near_bands;
+
+    // The edges that can cross row `row`: its band's, or all of them off the bands.
+    std::span<const LineSegment> row_edges(std::uint32_t row) const;
+    // The cut edges that can shade row `row` (none off the target).
+    std::span<const LineSegment> row_near_edges(std::uint32_t row) const;
 };
 
 core::Result<ProjectedOutline> index_projected_edges(std::span<const LineSegment> edges,
@@ -52,14 +64,48 @@ core::Result<ProjectedOutline> project_mesh_outline(const VectorMesh& mesh,
                                                     const OutputProjection& projection,
                                                     const PixelRect& target);
 
-// The span painters: each paints columns [c0, c1) of output row `row` of `target`, reusing
-// `crossings` between rows.
+// A mesh's outline projected and indexed over the output box its vertices reach (widened by one
+// output pixel for the ramp).
+struct PreparedMesh {
+    ProjectedOutline outline;
+    PixelRect box;
+};
+// None when the mesh draws nothing in the output; refused when a vertex is not finite.
+core::Result<std::optional<PreparedMesh>> prepare_projected_mesh(const VectorMesh& mesh,
+                                                                 const OutputProjection& projection);
+// Fills the outline's coverage over `box` (output pixels) in `colour` (0xRRGGBB) at `opacity` (0 … 1).
+void paint_projected_mesh_colour(const ProjectedOutline& outline, const PixelRect& box, BgraImage& target,
+                                 std::uint32_t colour, float opacity);
+
+// What a painter works out for one row, kept between rows to reuse the memory: where the outline
+// crosses the row, and the column ranges that lie near enough to an edge for the ramp, each with
+// the edges that reach it (elsewhere a pixel is wholly in or out, and its coverage needs no
+// distance).
+struct EdgeReach {
+    float low = 0;
+    float high = 0;
+    LineSegment edge;
+};
+struct NearRange {
+    float low = 0;
+    float high = 0;
+    std::uint32_t first = 0;  // its edges: near_edges[first, end)
+    std::uint32_t end = 0;
+};
+struct RowScratch {
+    std::vector<float> crossings;
+    std::vector<EdgeReach> reaches;
+    std::vector<NearRange> near;
+    std::vector<LineSegment> near_edges;
+};
+
+// The span painters: each paints columns [c0, c1) of output row `row` of `target`.
 struct Span {
     const ProjectedOutline& outline;
     std::uint32_t row;
     std::uint32_t c0;
     std::uint32_t c1;
-    std::vector<float>& crossings;
+    RowScratch& scratch;
 };
 
 // Vector layers: the colour (B, G, R) at coverage × opacity.

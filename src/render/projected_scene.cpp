@@ -50,20 +50,6 @@ void project_image_piece(const ImagePiece& piece, BgraImage& target, const Outpu
         }
 }
 
-// The outline of a mesh projected and indexed over the output box its vertices reach, or none
-// when it draws nothing there.
-core::Result<std::optional<std::pair<ProjectedOutline, PixelRect>>> prepare_mesh(const VectorMesh& mesh,
-                                                                                const OutputProjection& p) {
-    BRIVANTA_TRY(const VectorMesh* outline, mesh_outline(mesh));
-    if (outline->empty()) return std::nullopt;
-    for (const auto& v : outline->vertices)
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return projection_error("导出网格坐标不是有限数值");
-    const auto box = project_rect_to_output(p, core::points_bounds(outline->vertices), 1.0f);
-    if (!box) return std::nullopt;
-    BRIVANTA_TRY(ProjectedOutline projected, project_mesh_outline(*outline, p, *box));
-    return std::pair{std::move(projected), *box};
-}
-
 std::array<std::uint8_t, 3> bgr_of(std::uint32_t colour) {
     return {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
             static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
@@ -71,30 +57,25 @@ std::array<std::uint8_t, 3> bgr_of(std::uint32_t colour) {
 
 core::Result<void> project_vector_mesh(const VectorMesh& mesh, const annotation::AnnotationStyle& style,
                                        BgraImage& target, const OutputProjection& p) {
-    BRIVANTA_TRY(auto prepared, prepare_mesh(mesh, p));
-    if (!prepared) return core::ok();
-    const auto& [outline, box] = *prepared;
-    const auto colour = bgr_of(style.color);
-    const std::uint8_t bgr[3] = {colour[0], colour[1], colour[2]};
-    std::vector<float> crossings;
-    for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
-        coverage_span_colour({outline, row, box.x, box.x + box.width, crossings}, target, bgr,
-                                            std::clamp(style.opacity, 0.0f, 1.0f));
+    BRIVANTA_TRY(auto prepared, prepare_projected_mesh(mesh, p));
+    if (prepared)
+        paint_projected_mesh_colour(prepared->outline, prepared->box, target, style.color,
+                                    std::clamp(style.opacity, 0.0f, 1.0f));
     return core::ok();
 }
 
 core::Result<void> project_multiply(const MultiplyHighlightLayer& layer, BgraImage& target,
                                     const OutputProjection& p) {
-    BRIVANTA_TRY(auto prepared, prepare_mesh(*layer.stroke.mesh, p));
+    BRIVANTA_TRY(auto prepared, prepare_projected_mesh(*layer.stroke.mesh, p));
     if (!prepared) return core::ok();
     const auto& [outline, box] = *prepared;
-    std::vector<float> crossings;
+    RowScratch scratch;
     for (const auto& tile : *layer.tiles) {
         const auto core_out = project_rect_to_output(p, to_rect_f(tile->core), 0.0f);
         const auto meet = core_out ? core::intersect(*core_out, box) : std::nullopt;
         if (!meet) continue;
         for (std::uint32_t row = meet->y; row < meet->y + meet->height; ++row)
-            coverage_span_image_over({outline, row, meet->x, meet->x + meet->width, crossings}, target, p,
+            coverage_span_image_over({outline, row, meet->x, meet->x + meet->width, scratch}, target, p,
                                                     *tile->image, tile->core, tile->expanded, layer.stroke.style.opacity);
     }
     return core::ok();
@@ -104,13 +85,13 @@ core::Result<void> project_pixel_eraser(const annotation::AnnotationObject& obje
                                         const SceneSource& source, const OutputProjection& p) {
     const auto path = annotation::annotation_rotated_path(object);
     BRIVANTA_TRY(const auto mesh, build_merged_stroke_mesh(path, {object.style.width, object.style.dashed}, false));
-    BRIVANTA_TRY(auto prepared, prepare_mesh(mesh, p));
+    BRIVANTA_TRY(auto prepared, prepare_projected_mesh(mesh, p));
     if (!prepared) return core::ok();
     const auto& [outline, box] = *prepared;
     const TileSet tiles = source.tile_set();
-    std::vector<float> crossings;
+    RowScratch scratch;
     for (std::uint32_t row = box.y; row < box.y + box.height; ++row)
-        coverage_span_image_replace({outline, row, box.x, box.x + box.width, crossings}, target, p, tiles,
+        coverage_span_image_replace({outline, row, box.x, box.x + box.width, scratch}, target, p, tiles,
                                                    object.style.opacity);
     return core::ok();
 }
@@ -123,11 +104,11 @@ core::Result<void> project_spotlight(const SpotlightLayer& layer, BgraImage& tar
     const core::RectF canvas = to_rect_f(layer.canvas);
     const auto colour = bgr_of(layer.style.color);
     const std::uint8_t bgr[3] = {colour[0], colour[1], colour[2]};
-    std::vector<float> crossings;
+    RowScratch scratch;
     for (std::uint32_t row = out->y; row < out->y + out->height; ++row) {
-        coverage_span_dim_outside({holes, row, out->x, out->x + out->width, crossings}, target, p, canvas,
+        coverage_span_dim_outside({holes, row, out->x, out->x + out->width, scratch}, target, p, canvas,
                                                  layer.style.opacity);
-        coverage_span_colour_in_rect({ring, row, out->x, out->x + out->width, crossings}, target, p,
+        coverage_span_colour_in_rect({ring, row, out->x, out->x + out->width, scratch}, target, p,
                                                     canvas, bgr);
     }
     return core::ok();

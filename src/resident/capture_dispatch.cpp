@@ -9,9 +9,11 @@
 
 #include "capture/capture_failure.hpp"
 #include "core/time.hpp"
+#include "grab/startup_trace.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/window_system.hpp"
 #include "resident/message_routing.hpp"
+#include "resident/pin_commands.hpp"
 #include "resident/resident_action.hpp"
 #include "resident/tray_icon.hpp"
 #include "resident/worker_exit.hpp"
@@ -22,6 +24,15 @@
 namespace brivanta::resident {
 
 namespace {
+
+// With the trace on, the request just dispatched and the messages around it.
+void remember_dispatch(ResidentState& state, std::int64_t request_qpc) {
+    if (state.trace_enabled && state.trace.current) {
+        state.trace.dispatched = DispatchRecord{request_qpc, *state.trace.current, state.trace.previous};
+    }
+}
+
+pin::PinControlPlaces pin_places(const ResidentState& state) { return {state.data_dir, state.runtime_dir}; }
 
 using settings::pick_ui_text;
 
@@ -149,7 +160,10 @@ core::Result<void> handle_action_request(ResidentState& state, std::uint64_t wor
     if (request_qpc <= 0) request_qpc = core::qpc_now();
     if (!state.run.smoke && is_capture_option(option)) {
         const RequestRecord request{Clock::now(), standby_request_kind(option), request_qpc, code};
-        if (dispatch_capture_request(state, request)) return {};
+        if (dispatch_capture_request(state, request)) {
+            remember_dispatch(state, request_qpc);
+            return {};
+        }
     }
     std::vector<std::string> arguments{option};
     if (code != 0) {
@@ -167,6 +181,7 @@ core::Result<void> handle_action_request(ResidentState& state, std::uint64_t wor
     }
     const bool capture = is_capture_option(option);
     watch(state, std::move(*process), capture, std::nullopt);
+    if (capture) remember_dispatch(state, request_qpc);
     return {};
 }
 
@@ -200,7 +215,9 @@ void capture_health_tick(ResidentState& state) {
     if (state.standby && !standby_worker_running(*state.standby)) state.standby.reset();
     if (awaiting_start(state) || capture_session_running(state)) return;
     ensure_standby_worker(state);
-    if (!state.standby) {
+    // A bound worker is asked again only for a pending request: the answer serves nothing else,
+    // and asking costs X round trips every second of an idle resident.
+    if (!state.standby || (state.standby->bound && !state.pending)) {
         expire_pending_request(state);
         return;
     }
@@ -240,6 +257,12 @@ void first_surface_notice(ResidentState& state, std::uint32_t pid) {
         std::printf("%s\n", standby_submission_trace_line(*state.watched->trace, static_cast<std::uint32_t>(::getpid())).c_str());
         std::fflush(stdout);
         state.watched->trace.reset();
+    }
+    if (state.trace_enabled && state.trace.dispatched) {
+        const TraceContext context{static_cast<std::uint32_t>(::getpid()), pid, static_cast<std::uint64_t>(::gettid()), false,
+                                   state.window ? state.window->id() : 0, core::qpc_now()};
+        grab::emit_startup_trace_text(dispatch_trace_line(*state.trace.dispatched, context));
+        state.trace.dispatched.reset();
     }
 }
 
@@ -282,13 +305,51 @@ core::Result<void> run_pin_command(ResidentState& state, settings::AppCommand co
         case AppCommand::pin_file: return launch_studio(state, {"--pin-file"});
         default: break;
     }
-    // The group commands act on the pin windows of the workspace, which no pin process shows yet.
-    const auto now = Clock::now();
-    if (!state.last_no_pins_notice || now - *state.last_no_pins_notice >= std::chrono::seconds(3)) {
-        state.last_no_pins_notice = now;
-        show_balloon(state, std::string(pick_ui_text("当前分组没有打开的贴图。", "There are no open pins in this group.")), false);
+    const auto places = pin_places(state);
+    const auto own = own_gui_process_ids(state);
+    switch (command) {
+        case AppCommand::pin_group_toggle_visibility: {
+            BRIVANTA_TRY(const auto affected, toggle_group_visibility(places, own));
+            if (affected == 0) notify_no_open_pins(state);
+            return {};
+        }
+        case AppCommand::pin_restore_interaction: {
+            // Every pin of ours has its workspace record: none lies outside the workspace.
+            BRIVANTA_TRY(const auto restored, broadcast_pin_command(places, own, PinBroadcast::restore_interaction));
+            if (restored == 0) notify_no_open_pins(state);
+            return {};
+        }
+        case AppCommand::pin_group_next:
+        case AppCommand::pin_group_previous: {
+            BRIVANTA_TRY(const auto workspace, switch_pin_group(places, command == AppCommand::pin_group_next));
+            const auto group = std::ranges::find(workspace.groups, workspace.current_group, &pin::WireGroup::id);
+            if (group != workspace.groups.end()) {
+                show_balloon(state, fmt::format(fmt::runtime(pick_ui_text("当前分组：{}", "Current group: {}")), group->name), false);
+            }
+            return {};
+        }
+        default: return {};
     }
+}
+
+core::Result<void> close_all_pins(ResidentState& state) {
+    BRIVANTA_TRY(const auto closed, broadcast_pin_command(pin_places(state), own_gui_process_ids(state), PinBroadcast::close_all));
+    if (closed == 0) show_balloon(state, std::string(pick_ui_text("当前没有可操作的贴图。", "There are no pins to act on.")), false);
     return {};
+}
+
+std::vector<std::int32_t> own_gui_process_ids(const ResidentState& state) {
+    std::vector<std::int32_t> ids;
+    for (const auto& process : state.started) ids.push_back(process.pid());
+    if (state.watched) ids.push_back(state.watched->process.pid());
+    return ids;
+}
+
+void notify_no_open_pins(ResidentState& state) {
+    const auto now = Clock::now();
+    if (state.last_no_pins_notice && now - *state.last_no_pins_notice < std::chrono::seconds(3)) return;
+    state.last_no_pins_notice = now;
+    show_balloon(state, std::string(pick_ui_text("当前分组没有打开的贴图。", "There are no open pins in this group.")), false);
 }
 
 void close_process_windows(platform::Process& process) {

@@ -27,6 +27,12 @@ core::Result<bool> check_capture_worker_exit(ResidentState& state);
 
 core::Result<void> launch_studio(ResidentState& state, const std::vector<std::string>& arguments);
 core::Result<void> run_pin_command(ResidentState& state, settings::AppCommand command);
+// The tray menu's "close all pins (restorable)".
+core::Result<void> close_all_pins(ResidentState& state);
+// The processes whose pin windows the pin commands may touch: the started ones and the watched.
+std::vector<std::int32_t> own_gui_process_ids(const ResidentState& state);
+// "No open pins in this group", at most once in 3 s.
+void notify_no_open_pins(ResidentState& state);
 // Posts WM_CLOSE to the process's windows, waits 2 s (plus 8 s per pin window), then kills it.
 void close_process_windows(platform::Process& process);
 

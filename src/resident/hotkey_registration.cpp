@@ -1,5 +1,7 @@
 #include "resident/hotkey_registration.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <variant>
 
@@ -112,77 +114,189 @@ void register_startup_bindings(ResidentState& state) {
     }
 }
 
-void reload_bindings(ResidentState& state) {
-    auto candidate = settings::load_settings(state.places);
-    settings::resolve_ui_language(candidate.language);
-    const auto previous = state.settings;
+namespace {
+
+// One reload's work: the candidate settings, the previous ones to revert to, the commands
+// reverted so far and the texts for the report.
+struct Reload {
+    settings::Settings candidate;
+    settings::Settings previous;
+    std::array<bool, settings::kCommandCount> reverted{};
     std::vector<std::string> messages;
     std::vector<std::string> changes;
-    bool reverted = false;
-    if (const auto conflict = settings::find_binding_conflict(candidate)) {
-        messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} 与 {} 的全局快捷键冲突，保留原有组合。",
-                                                                 "The global shortcuts for {} and {} conflict; previous bindings kept.")),
-                                       name_of(conflict->first), name_of(conflict->second)));
-        candidate = previous;
-        reverted = true;
+
+    void revert(AppCommand command) {
+        settings::copy_command_binding(candidate, command, previous);
+        reverted[static_cast<std::size_t>(command)] = true;
+    }
+    bool any_reverted() const { return std::ranges::any_of(reverted, [](bool r) { return r; }); }
+};
+
+constexpr std::uint8_t kModeHotkey = 3;
+
+// The command bound to what its slot still holds (mode 3), else disabled.
+void bind_to_slot(settings::Settings& settings, AppCommand command, const HotkeySlot& slot) {
+    if (slot.registered) {
+        settings = settings::settings_with_command_mode(settings, command, kModeHotkey, hotkey_of(slot.registration));
     } else {
-        for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
-            const auto command = command_at(i);
-            auto& slot = state.command_slots[i];
-            auto updated = update_hotkey_slot(slot, command_hotkey_registration(candidate, command), *state.hotkeys);
-            if (updated) {
-                if (settings::command_binding(candidate, command) != settings::command_binding(previous, command)) {
-                    changes.push_back(fmt::format("{}：{}", name_of(command), settings::command_binding_label(candidate, command)));
-                }
-                continue;
-            }
-            if (!slot.registered) (void)update_hotkey_slot(slot, command_hotkey_registration(previous, command), *state.hotkeys);
-            std::string remedy = slot.registered
-                                     ? fmt::format(fmt::runtime(pick_ui_text("保留原热键 {}", "keeping the previous hotkey {}")),
-                                                   settings::command_binding_label(previous, command))
-                                     : std::string(pick_ui_text("当前没有可用热键，可使用托盘菜单", "no hotkey is available; use the tray menu"));
-            messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} {} 注册失败（{}），{}。", "Failed to register {} {} ({}); {}.")),
-                                           name_of(command), settings::command_binding_label(candidate, command),
-                                           error_text(updated.error()), remedy));
-            settings::copy_command_binding(candidate, command, previous);
-            if (!slot.registered) settings::set_command_mode(candidate, command, kModeDisabled);
-            reverted = true;
-        }
+        settings::set_command_mode(settings, command, kModeDisabled);
     }
-    if (!reverted || candidate != previous) {
-        if (auto listening = update_trigger_listener(state.triggers, candidate, trigger_sink(state)); !listening) {
-            // The new combinations are refused: the previous ones are kept, as the hotkeys are.
-            for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
-                const auto command = command_at(i);
-                if (settings::active_command_trigger(candidate, command) != settings::active_command_trigger(previous, command)) {
-                    settings::copy_command_binding(candidate, command, previous);
-                    (void)update_hotkey_slot(state.command_slots[i], command_hotkey_registration(candidate, command), *state.hotkeys);
-                }
+}
+
+// A candidate binding that collides with one kept from before is withdrawn (or, when neither side
+// changed, one of them disabled), its slot follows, and the kept binding becomes the reference for
+// the next pass; until a pass finds nothing.
+void resolve_binding_conflicts(ResidentState& state, Reload& work) {
+    for (;;) {
+        std::vector<AppCommand> touched;
+        const auto touch = [&](AppCommand command) {
+            if (std::ranges::find(touched, command) == touched.end()) touched.push_back(command);
+        };
+        while (const auto pair = settings::find_binding_conflict(work.candidate)) {
+            const auto [a, b] = *pair;
+            bool reverted_one = false;
+            for (const auto command : {a, b}) {
+                if (settings::command_binding(work.candidate, command) == settings::command_binding(work.previous, command)) continue;
+                settings::copy_command_binding(work.candidate, command, work.previous);
+                touch(command);
+                reverted_one = true;
             }
-            if (auto restored = update_trigger_listener(state.triggers, candidate, trigger_sink(state)); !restored) {
-                messages.push_back(fmt::format(fmt::runtime(pick_ui_text("恢复组合监听失败：{}", "Failed to restore input listening: {}")),
-                                               error_text(restored.error())));
-            }
-            messages.push_back(fmt::format(fmt::runtime(pick_ui_text("键盘／鼠标组合监听失败（{}），已尝试恢复原绑定。",
-                                                                     "Key/mouse combination listening failed ({}); restoring previous bindings was attempted.")),
-                                           error_text(listening.error())));
-            reverted = true;
-        }
-    }
-    messages.insert(messages.end(), changes.begin(), changes.end());
-    auto text = messages.empty() ? std::string(pick_ui_text("快捷键已生效。", "Shortcuts are active.")) : join(messages);
-    if (reverted) {
-        std::vector<AppCommand> all;
-        for (std::size_t i = 0; i < settings::kCommandCount; ++i) all.push_back(command_at(i));
-        for (const auto command : all) {
-            if (auto stored = settings::save_hotkey_settings(state.places, candidate, command); !stored) {
-                text += fmt::format(fmt::runtime(pick_ui_text("；配置回退失败：{}", "；Failed to roll back settings: {}")),
-                                    error_text(stored.error()));
-                break;
+            if (!reverted_one) {
+                const auto disabled = settings::active_command_trigger(work.candidate, a) ? a : b;
+                settings::set_command_mode(work.candidate, disabled, kModeDisabled);
+                touch(disabled);
             }
         }
+        if (touched.empty()) return;
+        for (const auto command : touched) {
+            const auto index = static_cast<std::size_t>(command);
+            if (!work.reverted[index]) {
+                work.reverted[index] = true;
+                work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} 与保留的原快捷键冲突，已撤回此次变更。",
+                                                                              "{} conflicts with a retained binding; this change was reverted.")),
+                                                    name_of(command)));
+            }
+            auto& slot = state.command_slots[index];
+            if (auto updated = update_hotkey_slot(slot, command_hotkey_registration(work.candidate, command), *state.hotkeys); !updated) {
+                work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("恢复 {} 失败：{}", "Failed to restore {}: {}")),
+                                                    name_of(command), error_text(updated.error())));
+                bind_to_slot(work.candidate, command, slot);
+            }
+            settings::copy_command_binding(work.previous, command, work.candidate);
+        }
     }
-    state.settings = candidate;
+}
+
+// Registers one command's new binding, or keeps (or restores) the previous one with the remedy.
+void apply_command_binding(ResidentState& state, Reload& work, AppCommand command) {
+    const auto index = static_cast<std::size_t>(command);
+    auto& slot = state.command_slots[index];
+    const auto wanted = command_hotkey_registration(work.candidate, command);
+    const bool changed = settings::command_binding(work.candidate, command) != settings::command_binding(work.previous, command);
+    if (changed && wanted) {
+        const auto held = std::ranges::find_if(state.quick_slots, [&](const QuickActionHotkeySlot& quick) {
+            return quick.slot.registered && quick.slot.registration == *wanted;
+        });
+        if (held != state.quick_slots.end()) {
+            const auto action = std::ranges::find_if(state.quick_actions, [&](const auto& a) { return a.id == held->action_id; });
+            const auto name = action != state.quick_actions.end() && !action->name.empty() ? action->name : held->action_id;
+            work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} 与快捷动作 {} 冲突，保留原有组合。",
+                                                                          "{} conflicts with quick action {}; previous binding kept.")),
+                                                name_of(command), name));
+            work.revert(command);
+            return;
+        }
+    }
+    auto updated = update_hotkey_slot(slot, wanted, *state.hotkeys);
+    if (updated) {
+        if (changed) {
+            work.changes.push_back(fmt::format("{}：{}", name_of(command), settings::command_binding_label(work.candidate, command)));
+        }
+        return;
+    }
+    if (!slot.registered) (void)update_hotkey_slot(slot, command_hotkey_registration(work.previous, command), *state.hotkeys);
+    std::string remedy;
+    if (slot.registered) {
+        remedy = fmt::format(fmt::runtime(pick_ui_text("保留原热键 {}", "keeping the previous hotkey {}")),
+                             settings::command_binding_label(work.previous, command));
+    } else if (settings::lookup_command_hotkey_mode(work.previous, command) != kModeDisabled) {
+        remedy = pick_ui_text("当前没有可用热键，可使用托盘菜单", "no hotkey is available; use the tray menu");
+    } else {
+        remedy = pick_ui_text("维持快捷键禁用", "the hotkey stays disabled");
+    }
+    work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} {} 注册失败（{}），{}。", "Failed to register {} {} ({}); {}.")),
+                                        name_of(command), settings::command_binding_label(work.candidate, command),
+                                        error_text(updated.error()), remedy));
+    work.revert(command);
+    if (!slot.registered && !settings::active_command_trigger(work.previous, command)) {
+        settings::set_command_mode(work.candidate, command, kModeDisabled);
+    }
+}
+
+// The listener refused the candidate's combinations: the changed ones go back, the listener gets
+// the rest, and every reverted command ends bound to what actually works.
+void recover_trigger_listener(ResidentState& state, Reload& work, const core::Error& refusal) {
+    for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
+        const auto command = command_at(i);
+        if (settings::active_command_trigger(work.candidate, command) == settings::active_command_trigger(work.previous, command)) {
+            continue;
+        }
+        if (auto restored = update_hotkey_slot(state.command_slots[i], command_hotkey_registration(work.previous, command), *state.hotkeys);
+            !restored) {
+            work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("恢复 {} 失败：{}", "Failed to restore {}: {}")),
+                                                name_of(command), error_text(restored.error())));
+        }
+        work.revert(command);
+    }
+    resolve_binding_conflicts(state, work);
+    if (auto restored = update_trigger_listener(state.triggers, work.candidate, trigger_sink(state)); !restored) {
+        work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("恢复组合监听失败：{}", "Failed to restore input listening: {}")),
+                                            error_text(restored.error())));
+    }
+    for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
+        if (!work.reverted[i]) continue;
+        const auto command = command_at(i);
+        const auto listened = std::ranges::find(state.triggers.bindings, i, &TriggerList::value_type::first);
+        if (listened != state.triggers.bindings.end()) {
+            work.candidate = settings::settings_with_command_binding(work.candidate, command, listened->second);
+        } else {
+            bind_to_slot(work.candidate, command, state.command_slots[i]);
+        }
+    }
+    work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("键盘／鼠标组合监听失败（{}），已尝试恢复原绑定。",
+                                                                  "Key/mouse combination listening failed ({}); restoring previous bindings was attempted.")),
+                                        error_text(refusal)));
+}
+
+}  // namespace
+
+void reload_bindings(ResidentState& state) {
+    Reload work{settings::load_settings(state.places), state.settings, {}, {}, {}};
+    settings::resolve_ui_language(work.candidate.language);
+    if (const auto conflict = settings::find_binding_conflict(work.candidate)) {
+        work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} 与 {} 的全局快捷键冲突，保留原有组合。",
+                                                                      "The global shortcuts for {} and {} conflict; previous bindings kept.")),
+                                            name_of(conflict->first), name_of(conflict->second)));
+        for (std::size_t i = 0; i < settings::kCommandCount; ++i) work.revert(command_at(i));
+    } else {
+        for (std::size_t i = 0; i < settings::kCommandCount; ++i) apply_command_binding(state, work, command_at(i));
+        resolve_binding_conflicts(state, work);
+        if (auto listening = update_trigger_listener(state.triggers, work.candidate, trigger_sink(state)); !listening) {
+            recover_trigger_listener(state, work, listening.error());
+        }
+    }
+    const bool reverted = work.any_reverted();
+    work.messages.insert(work.messages.end(), work.changes.begin(), work.changes.end());
+    auto text = work.messages.empty() ? std::string(pick_ui_text("快捷键已生效。", "Shortcuts are active.")) : join(work.messages);
+    for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
+        if (!work.reverted[i]) continue;
+        if (auto stored = settings::save_hotkey_settings(state.places, work.candidate, command_at(i)); !stored) {
+            text += fmt::format(fmt::runtime(pick_ui_text("；配置回退失败：{}", "；Failed to roll back settings: {}")),
+                                error_text(stored.error()));
+            break;
+        }
+    }
+    state.settings = work.candidate;
     register_quick_action_hotkeys(state);
     write_hotkey_status(state.data_dir, state.settings, !reverted, text);
     if (reverted) show_balloon(state, text, true);
@@ -200,6 +314,13 @@ void register_quick_action_hotkeys(ResidentState& state) {
         return true;
     });
     std::vector<std::string> messages;
+    // A refused action: the hotkey it asked for and the one its slot still holds.
+    struct Refused {
+        std::string id;
+        settings::Hotkey asked;
+        std::optional<settings::Hotkey> held;
+    };
+    std::vector<Refused> refused;
     for (const auto& action : actions) {
         if (!action.enabled || !action.hotkey) continue;
         const bool conflict = std::ranges::any_of(settings::all_commands(), [&](const auto& info) {
@@ -222,6 +343,7 @@ void register_quick_action_hotkeys(ResidentState& state) {
             QuickActionHotkeySlot fresh{quick_action_hotkey_slot(*block), *block, action.id, *code};
             if (auto updated = update_hotkey_slot(fresh.slot, registration_of(*action.hotkey), *state.hotkeys); updated) {
                 state.quick_slots.push_back(std::move(fresh));
+                slot = state.quick_slots.end();
             } else {
                 reason = error_text(updated.error());
             }
@@ -229,9 +351,29 @@ void register_quick_action_hotkeys(ResidentState& state) {
             reason = pick_ui_text("快捷动作热键槽已满", "Quick action hotkey slots are full");
         }
         if (reason) {
+            std::optional<settings::Hotkey> held;
+            if (slot != state.quick_slots.end() && slot->slot.registered) held = hotkey_of(slot->slot.registration);
+            refused.push_back({action.id, *action.hotkey, held});
             messages.push_back(fmt::format(fmt::runtime(pick_ui_text("快捷动作 {} 注册失败：{}；保留可用的原绑定。",
                                                                      "Quick action {} registration failed: {}; available previous binding kept.")),
                                            action.name.empty() ? action.id : action.name, *reason));
+        }
+    }
+    if (!refused.empty()) {
+        // The stored list goes back to what works, unless the user changed that action meanwhile.
+        auto stored = settings::load_quick_actions(state.data_dir);
+        bool changed = false;
+        for (const auto& entry : refused) {
+            const auto action = std::ranges::find_if(stored, [&](const auto& a) { return a.id == entry.id; });
+            if (action == stored.end() || action->hotkey != entry.asked) continue;
+            action->hotkey = entry.held;
+            changed = true;
+        }
+        if (changed) {
+            if (auto saved = settings::save_quick_actions(state.data_dir, stored); !saved) {
+                messages.push_back(fmt::format(fmt::runtime(pick_ui_text("快捷动作配置回退失败：{}", "Quick action rollback failed: {}")),
+                                               error_text(saved.error())));
+            }
         }
     }
     if (!messages.empty()) show_balloon(state, join(messages), true);

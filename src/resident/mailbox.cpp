@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clipboard/resident_handover.hpp"
 #include "core/little_endian.hpp"
 #include "platform/peer_socket.hpp"
 
@@ -46,13 +47,9 @@ std::optional<MailboxPacket> decode_mailbox_packet(std::span<const std::uint8_t>
     return std::nullopt;
 }
 
-std::filesystem::path mailbox_socket_path(const std::filesystem::path& runtime_dir) {
-    return runtime_dir / "resident.sock";
-}
-
 core::Result<bool> send_to_resident(const std::filesystem::path& runtime_dir, std::span<const std::uint8_t> packet,
                                     int timeout_ms) {
-    BRIVANTA_TRY(const auto answer, platform::send_peer_message(mailbox_socket_path(runtime_dir), packet, timeout_ms));
+    BRIVANTA_TRY(const auto answer, platform::send_peer_message(clipboard::resident_mailbox_path(runtime_dir), packet, timeout_ms));
     return answer == platform::kPeerAccepted;
 }
 

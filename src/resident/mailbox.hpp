@@ -10,9 +10,10 @@
 #include "core/error.hpp"
 #include "resident/resident_messages.hpp"
 
-// The resident's checked mailbox: a socket in the runtime folder that takes packets only from
-// processes of this user (`platform::PeerListener`). Requests that carry work or paths (a second
-// start's action, pin launches, the design's WM_COPYDATA requests) arrive here; X ClientMessages
+// The resident's checked mailbox: a socket in the runtime folder (`clipboard::resident_mailbox_path`)
+// that takes packets only from processes of this user (`platform::PeerListener`). Requests that
+// carry work or paths (a second start's action, pin launches, the design's WM_COPYDATA requests,
+// clipboard hand-overs) arrive here; X ClientMessages
 // to the resident window, which any client of the display can send, are taken only for notices
 // that the resident checks against what it knows (a watched pid, a standby's tokens) and for the
 // close request.
@@ -36,8 +37,6 @@ std::vector<std::uint8_t> encode_posted_message(const ResidentMessage& message);
 std::vector<std::uint8_t> encode_copy_data(std::uint32_t tag, std::span<const std::uint8_t> bytes);
 // Nullopt for anything malformed: a wrong magic or length, copy data above `kCopyDataLimit`.
 std::optional<MailboxPacket> decode_mailbox_packet(std::span<const std::uint8_t> bytes);
-
-std::filesystem::path mailbox_socket_path(const std::filesystem::path& runtime_dir);
 
 // Sends one packet and waits up to `timeout_ms` for the answer: true accepted, false refused.
 core::Result<bool> send_to_resident(const std::filesystem::path& runtime_dir, std::span<const std::uint8_t> packet,

@@ -10,7 +10,9 @@
 
 #include "core/time.hpp"
 #include "platform/process_stats.hpp"
+#include "clipboard/resident_handover.hpp"
 #include "resident/capture_dispatch.hpp"
+#include "resident/clipboard_keeping.hpp"
 #include "resident/hotkey_recording.hpp"
 #include "resident/hotkey_registration.hpp"
 #include "resident/mailbox.hpp"
@@ -52,7 +54,8 @@ void run_command(ResidentState& state, AppCommand command) {
 void start_pin_session_check(ResidentState& state) {
     state.pin_check_state = 2;
     state.pin_check_thread = core::NamedThread("brivanta-pin-restore-check", [&state, data_dir = state.data_dir](core::CancelToken) {
-        auto needed = startup_restore_needed(data_dir);
+        auto prepared = prepare_pin_workspace(data_dir);
+        auto needed = prepared ? startup_restore_needed(data_dir) : core::Result<bool>(std::unexpected(prepared.error()));
         if (!needed) {
             std::fprintf(stderr, "贴图工作区后台准备或恢复条件检查失败：%s\n", needed.error().message().zh.c_str());
         }
@@ -117,8 +120,10 @@ void handle_menu_choice(ResidentState& state, std::uint32_t id) {
         return;
     }
     if (const auto command = menu_command(id)) return run_command(state, *command);
-    if (id == kMenuHidePins || id == kMenuShowPins || id == kMenuCloseAllPins) {
-        show_balloon(state, std::string(pick_ui_text("当前没有可操作的贴图。", "There are no pins to act on.")), false);
+    if (id == kMenuCloseAllPins) {
+        if (auto closed = close_all_pins(state); !closed) {
+            show_balloon(state, settings::pick_ui_text_pair(closed.error().message()), true);
+        }
         return;
     }
     if (id >= kMenuFirstQuickAction && id < kMenuFirstQuickAction + kMenuQuickActionLimit) {
@@ -152,13 +157,14 @@ void launch_pins(ResidentState& state, std::uint64_t which) {
     }
 }
 
-// Translation before the handlers: tray events, trigger events and hotkeys become requests or
-// commands; the rest is handled as it is.
+// Translation before the handlers: tray events, trigger events and hotkeys become requests,
+// handled in the same pass (no second trip through the queue), or commands; the rest is handled
+// as it is.
 void handle(ResidentState& state, ResidentMessage message) {
     switch (message.message) {
         case kTrayEvent: {
             const auto event = static_cast<TrayClick>(message.wparam);
-            if (event == TrayClick::capture) return post_message(state, {kActionRequest, 0, now_qpc()});
+            if (event == TrayClick::capture) return handle(state, {kActionRequest, 0, now_qpc()});
             if (event == TrayClick::menu) {
                 if (const auto id = show_tray_menu(state)) handle_menu_choice(state, *id);
             }
@@ -170,12 +176,12 @@ void handle(ResidentState& state, ResidentMessage message) {
                 if (state.recording.active) return;
                 const auto app_command = static_cast<AppCommand>(command);
                 if (const auto kind = request_kind(app_command)) {
-                    return post_message(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
+                    return handle(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
                 }
                 return run_command(state, app_command);
             }
             if (const auto* slot = find_quick_action_slot(state.quick_slots, message.wparam, message.lparam)) {
-                return post_message(state, {kActionRequest, action_word(state, slot->quick_code), now_qpc()});
+                return handle(state, {kActionRequest, action_word(state, slot->quick_code), now_qpc()});
             }
             return;
         }
@@ -190,7 +196,7 @@ void handle(ResidentState& state, ResidentMessage message) {
             // X11 has no foreground lock for a synthetic input to lift (release_foreground_lock).
             const auto command = static_cast<AppCommand>(index);
             if (const auto kind = request_kind(command)) {
-                return post_message(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
+                return handle(state, {kActionRequest, make_action_word(*kind, 0), now_qpc()});
             }
             return run_command(state, command);
         }
@@ -240,7 +246,18 @@ void drain(ResidentState& state) {
     while (!state.queue.empty() && !state.leaving) {
         const auto message = state.queue.front();
         state.queue.pop_front();
+        if (!state.trace_enabled) {
+            handle(state, message);
+            continue;
+        }
+        // The wait for this message began when the previous one was handled.
+        auto& trace = state.trace;
+        const auto taken = core::qpc_now();
+        trace.current = MessageRecord{message.message, state.window ? state.window->id() : 0,
+                                      trace.previous ? trace.previous->dispatch_end : trace.loop_started, taken, core::qpc_now(), 0};
         handle(state, message);
+        trace.current->dispatch_end = core::qpc_now();
+        trace.previous = std::exchange(trace.current, std::nullopt);
     }
     state.draining = false;
 }
@@ -312,8 +329,10 @@ void take_mailbox_packets(ResidentState& state) {
             if (const auto* message = std::get_if<ResidentMessage>(&*decoded)) {
                 post_message(state, *message);
                 accepted = true;
+            } else if (const auto& data = std::get<CopyData>(*decoded); data.tag == clipboard::kClipboardHandOverTag) {
+                accepted = data.bytes.empty() && keep_handed_clipboard(state, std::move(peer.attached));
             } else {
-                accepted = take_copy_data(state, std::get<CopyData>(*decoded));
+                accepted = take_copy_data(state, data);
             }
         }
         platform::reply_to_peer(peer, accepted ? platform::kPeerAccepted : platform::kPeerRefused);

@@ -10,6 +10,9 @@
 namespace brivanta::resident {
 
 bool pin_record_restorable(const std::filesystem::path& workspace_root, const pin::PinRecord& pin);
+// The one-time carry-over of pin assets left in the data folders of earlier product names, when
+// it is still pending (it takes the workspace lock only then).
+core::Result<void> prepare_pin_workspace(const std::filesystem::path& data_dir);
 // A missing database is no pin to restore, not an error.
 core::Result<bool> startup_restore_needed(const std::filesystem::path& data_dir);
 

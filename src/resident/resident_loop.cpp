@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "capture/capture_failure.hpp"
+#include "clipboard/resident_handover.hpp"
 #include "core/data_directory.hpp"
 #include "core/time.hpp"
 #include "platform/autostart_entry.hpp"
@@ -18,6 +19,7 @@
 #include "platform/window_lookup.hpp"
 #include "resident/autostart_check.hpp"
 #include "resident/capture_dispatch.hpp"
+#include "resident/clipboard_keeping.hpp"
 #include "resident/hotkey_registration.hpp"
 #include "resident/mailbox.hpp"
 #include "resident/message_routing.hpp"
@@ -93,8 +95,8 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     BRIVANTA_TRY(state.window, platform::MessageWindow::create({kResidentWindowClass, kResidentWindowTitle}));
     // A socket left by an instance that crashed is in the way; holding the mutex makes it ours.
     std::error_code ignored;
-    std::filesystem::remove(mailbox_socket_path(state.runtime_dir), ignored);
-    BRIVANTA_TRY(state.mailbox, platform::PeerListener::listen(mailbox_socket_path(state.runtime_dir)));
+    std::filesystem::remove(clipboard::resident_mailbox_path(state.runtime_dir), ignored);
+    BRIVANTA_TRY(state.mailbox, platform::PeerListener::listen(clipboard::resident_mailbox_path(state.runtime_dir)));
     BRIVANTA_TRY(state.hotkeys, DisplayHotkeys::open());
     state.places = settings::settings_places(state.data_dir, state.environment);
     state.settings = settings::load_settings(state.places);
@@ -127,6 +129,7 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     }
     if (normal) check_autostart(state);
     if (state.run.idle_probe) set_timer(state, kTimerIdleProbe, 400);
+    state.trace.loop_started = core::qpc_now();
     if (state.run.smoke) {
         set_timer(state, kTimerSmoke, 100);
         print_memory_line("resident_before", std::nullopt);
@@ -139,6 +142,7 @@ void shut_down(ResidentState& state) {
     if (!state.window) return;
     auto& windows = platform::window_system();
     (void)windows.set_window_property(state.window->id(), "Brivanta.Resident.Closing", 1);
+    give_up_clipboard(state);
     if (state.pin_check_thread.joinable()) state.pin_check_thread.join();
     stop_trigger_listener(state.triggers);
     state.timers = {};

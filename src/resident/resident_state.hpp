@@ -11,6 +11,8 @@
 
 #include "core/environment.hpp"
 #include "core/named_thread.hpp"
+#include "platform/clipboard_holder.hpp"
+#include "resident/dispatch_trace.hpp"
 #include "platform/message_window.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/peer_socket.hpp"
@@ -27,6 +29,7 @@
 #include "settings/quick_action.hpp"
 
 class QObject;
+class QSocketNotifier;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -99,10 +102,17 @@ struct ResidentState {
     int pin_check_state = 0;
     core::NamedThread pin_check_thread;
 
+    // The selection held for copies our processes handed over, with its notifier and the stall
+    // check of a large transfer (both children of `anchor`).
+    std::optional<platform::ClipboardHolder> clipboard;
+    QSocketNotifier* clipboard_notifier = nullptr;
+    QTimer* clipboard_stall = nullptr;
+
     std::deque<TrayRequest> tray_requests;
     std::deque<QuickToastRequest> toasts;
 
     bool trace_enabled = false;
+    DispatchTrace trace;
     int smoke_iterations = 0;
 
     std::deque<ResidentMessage> queue;

@@ -15,8 +15,6 @@ namespace brivanta::resident {
 
 inline constexpr std::uint32_t kMenuHelp = 3;
 inline constexpr std::uint32_t kMenuExit = 4;
-inline constexpr std::uint32_t kMenuHidePins = 11;
-inline constexpr std::uint32_t kMenuShowPins = 12;
 inline constexpr std::uint32_t kMenuCloseAllPins = 14;
 inline constexpr std::uint32_t kMenuFirstQuickAction = 256;
 inline constexpr std::uint32_t kMenuQuickActionLimit = 64;

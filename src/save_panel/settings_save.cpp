@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/display_text.hpp"
-#include "platform/process.hpp"
+#include "platform/file_manager.hpp"
 #include "save/save_options.hpp"
 #include "save_panel/save_panel_texts.hpp"
 
@@ -19,13 +19,6 @@ core::BilingualText not_saved(const core::Error& error) {
 std::string folder_text(const std::filesystem::path& folder) { return core::display_text(folder.native()); }
 
 }  // namespace
-
-core::Result<void> open_folder_in_file_manager(const std::filesystem::path& folder) {
-    auto started = platform::start_detached(
-        {.program = "/usr/bin/xdg-open", .arguments = {folder.string()}, .environment_overrides = {}});
-    if (!started) return std::unexpected(std::move(started).error());
-    return {};
-}
 
 std::shared_ptr<SaveSettings> SaveSettings::create(SaveSettingsSetup setup) {
     auto model = std::shared_ptr<SaveSettings>(new SaveSettings(std::move(setup)));
@@ -48,7 +41,7 @@ std::shared_ptr<SaveSettings> SaveSettings::create(SaveSettingsSetup setup) {
 SaveSettings::SaveSettings(SaveSettingsSetup setup)
     : setup_(std::move(setup)), loaded_(save::load_save_file(setup_.places)), edited_(loaded_.rules),
       slider_(loaded_.rules.encoding.jpeg_quality) {
-    if (!setup_.open_folder) setup_.open_folder = open_folder_in_file_manager;
+    if (!setup_.open_folder) setup_.open_folder = platform::open_folder_in_file_manager;
 }
 
 void SaveSettings::redraw() {

@@ -48,15 +48,12 @@ struct SaveSettingsSetup {
     settings::SettingsPlaces places;
     TextFieldFactory make_field;
     FolderPicker pick_folder;
-    // Opens a folder in the file manager; `open_folder_in_file_manager` when not given.
+    // Opens a folder in the file manager; `platform::open_folder_in_file_manager` when not given.
     std::function<core::Result<void>(const std::filesystem::path&)> open_folder;
     std::function<bool(const ui::FocusHandle&)> is_focused;
     std::function<void(const ui::FocusHandle&)> focus;
     std::function<void()> redraw;
 };
-
-// Opens `folder` with xdg-open, the folder as the one argument of an argument vector.
-core::Result<void> open_folder_in_file_manager(const std::filesystem::path& folder);
 
 class SaveSettings : public std::enable_shared_from_this<SaveSettings> {
 public:

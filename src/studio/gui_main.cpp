@@ -68,6 +68,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
             services.places = settings::settings_places(*data_dir, environment);
         }
         services.switches = grab::capture_switches(environment);
+        services.resident_clipboard = resident_clipboard(environment);
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;
@@ -77,6 +78,7 @@ capture::CaptureRunContext capture_context(const core::Environment& environment,
     capture::CaptureRunContext context;
     context.window_host = &capture_window_runner(environment);
     context.runtime_dir = runtime;
+    if (auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment))) context.data_dir = *data_dir;
     context.switches = grab::capture_switches(environment);
     context.trace = environment.startup_trace.has_value();
     context.startup_serial = environment.startup_serial;

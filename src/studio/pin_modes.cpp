@@ -15,6 +15,7 @@
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 #include "studio/command_line.hpp"
+#include "studio/resident_notice.hpp"
 
 namespace brivanta::studio {
 
@@ -30,6 +31,7 @@ core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::En
     services.runtime_dir = std::move(runtime_dir);
     services.chrome = pin_window::pin_menu_chrome_factory();
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
+    services.clipboard.resident = resident_clipboard(environment);
     return pin_window::run_pin_process(request, std::move(services));
 }
 

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <optional>
+
+#include "clipboard/resident_handover.hpp"
+#include "platform/runtime_dir.hpp"
 #include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
 
@@ -12,6 +16,15 @@ void notify_resident_capture_started() {
     if (!resident || !*resident) return;
     (void)platform::window_system().post_window_message(**resident, kCaptureStartedMessage,
                                                         static_cast<std::uint64_t>(::getpid()), 0);
+}
+
+clipboard::ResidentClipboard* resident_clipboard(const core::Environment& environment) {
+    static std::optional<clipboard::ResidentMailboxClipboard> mailbox = [&]() -> std::optional<clipboard::ResidentMailboxClipboard> {
+        auto runtime_dir = platform::resolve_runtime_dir(platform::runtime_dir_inputs(environment));
+        if (!runtime_dir) return std::nullopt;
+        return clipboard::ResidentMailboxClipboard(std::move(*runtime_dir));
+    }();
+    return mailbox ? &*mailbox : nullptr;
 }
 
 }  // namespace brivanta::studio

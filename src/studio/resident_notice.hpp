@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "clipboard/clipboard_write.hpp"
+#include "core/environment.hpp"
 #include "platform/types.hpp"
 
 namespace brivanta::studio {
@@ -13,5 +15,9 @@ inline constexpr std::uint32_t kCaptureStartedMessage = 0x800B;  // WM_APP+11
 // Posts "capture started" (wParam: our pid) to the resident program's window when one exists;
 // nothing happens otherwise, and a failure is not reported: the GUI program may run alone.
 void notify_resident_capture_started();
+
+// The resident program as the keeper of this process's copies (one per process), through its
+// mailbox in the runtime folder; none when the runtime folder cannot be resolved.
+clipboard::ResidentClipboard* resident_clipboard(const core::Environment& environment);
 
 }  // namespace brivanta::studio

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "annotation/editor/style_step.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/capture_toolbar.hpp"
 #include "toolbar/color_picker.hpp"
@@ -231,9 +232,9 @@ struct Row {
             case K::HighlighterBlend: {
                 const bool multiply = st.highlighter_blend == annotation::HighlighterBlend::Multiply;
                 return option_group({{"highlighter-blend-multiply", pick("正片叠底", "Multiply"), std::nullopt, ToolbarIcon{90}, multiply,
-                                      change([](AnnotationStyle& x) { x.highlighter_blend = annotation::HighlighterBlend::Multiply; })},
+                                      change(annotation::style_edit_highlighter_blend(annotation::HighlighterBlend::Multiply))},
                                      {"highlighter-blend-alpha", pick("透明叠加", "Overlay"), std::nullopt, ToolbarIcon{91}, !multiply,
-                                      change([](AnnotationStyle& x) { x.highlighter_blend = annotation::HighlighterBlend::Alpha; })}});
+                                      change(annotation::style_edit_highlighter_blend(annotation::HighlighterBlend::Alpha))}});
             }
             case K::HighlighterBlendMenu:
                 return property_menu_button(c, "blend-menu", pick("叠加方式", "Blend"),

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "annotation/editor/editor.hpp"
+#include "annotation/editor/operations.hpp"
 #include "annotation/object_groups.hpp"
 
 namespace brivanta::annotation::testing {
@@ -23,6 +24,13 @@ inline AnnotationObject rectangle_at(float x, float radius = 0.0F) {
 
 inline AnnotationEditor canvas_editor() {
     return new_annotation_editor({0, 0, 800, 600}, EditorRect{10, 10, 400, 300});
+}
+
+// The fixture's canvas with `tool` chosen.
+inline AnnotationEditor editor_with_tool(Tool tool) {
+    AnnotationEditor editor = canvas_editor();
+    editor_set_tool(editor, tool);
+    return editor;
 }
 
 // Places entries with the given group paths straight into the document, ids 1, 2, ...

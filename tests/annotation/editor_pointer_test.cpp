@@ -28,12 +28,6 @@ void drag(AnnotationEditor& editor, Point from, Point to, bool shift = false) {
 
 void click(AnnotationEditor& editor, Point at) { drag(editor, at, at); }
 
-AnnotationEditor editor_with_tool(Tool tool) {
-    AnnotationEditor editor = canvas_editor();
-    editor_set_tool(editor, tool);
-    return editor;
-}
-
 TEST(EditorPointer, EachDrawnGestureIsOneUndoStepAndTinyShapesVanish) {
     struct Case {
         Tool tool;

@@ -3,6 +3,8 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/selftest_probes.hpp"
+#include "annotation/editor/style_application.hpp"
+#include "annotation/editor/tool_memory.hpp"
 #include "annotation/object_geometry.hpp"
 #include "editor_fixture.hpp"
 
@@ -26,6 +28,27 @@ TEST(SelftestProbes, GroupMovesAndCopiesAreCheckedAgainstTheirRecords) {
     EXPECT_EQ(probe_group_copy(editor, 1), std::nullopt);
     editor_select_in_scope(editor, 1);
     EXPECT_EQ(probe_group_copy(editor, 1), std::optional<std::string>("复制组合混入了原组合"));
+}
+
+TEST(SelftestProbes, TheNextStrokeLeavesObjectsHistoryAndShapeAlone) {
+    AnnotationEditor editor = editor_with_tool(Tool::Highlighter);
+    editor_set_highlighter_shape(editor, HighlighterShape::Line);
+    AnnotationObject line = new_annotation_object(Tool::Highlighter, {20, 20}, editor.working_style);
+    line.points.push_back({120, 20});
+    editor.selected = editor_insert_object(editor, line);
+    const StrokeRecord before = record_strokes(editor);
+    const std::optional<std::string> failed("切下一笔手绘修改了选中拉线/历史");
+    EXPECT_EQ(probe_next_stroke(editor, before), failed);  // still drawing lines
+
+    editor_set_highlighter_shape(editor, HighlighterShape::Freehand);
+    EXPECT_EQ(probe_next_stroke(editor, before), std::nullopt);
+
+    // The shape switch must not have reached the selected line, nor any step of the history.
+    editor_apply_color(editor, 0x00FF00);
+    EXPECT_EQ(probe_next_stroke(editor, before), failed);
+    editor_undo(editor);
+    EXPECT_EQ(probe_next_stroke(editor, before), failed);  // the revision moved
+    EXPECT_EQ(probe_next_stroke(editor, record_strokes(editor)), std::nullopt);
 }
 
 TEST(SelftestProbes, ClearStartsTheTextScenarioOver) {

@@ -100,5 +100,52 @@ TEST(EditorStyle, SmartMosaicAndTransformsTakeStylesWithoutHistory) {
     EXPECT_EQ(copies[0].second.points[1], (Point{90, 50}));
 }
 
+TEST(EditorStyle, ChangesDuringAResizeLeaveTheOtherValuesScaling) {
+    AnnotationStyle rounded;
+    rounded.radius = 6;
+    const std::vector<SelectionItem> start{
+        {1, box_object(Tool::Rectangle, {10, 10}, {50, 30}, rounded)}};
+    AnnotationEditor editor = canvas_editor();
+    editor.tool = Tool::Edit;
+    // At scale 2 (pointer at twice the box from the fixed top-left corner).
+    editor.gesture = TransformGesture{start, start, {50, 30}, {90, 50}, ResizeTransform{7, {10, 10, 40, 20}}};
+    const auto copy = [&] { return std::get<TransformGesture>(editor.gesture).copies[0].second.style; };
+
+    // Colour changes, however many, leave the width and the radius to the resize.
+    editor_apply_color(editor, 0x00FF00);
+    editor_apply_color(editor, 0x0000FF);
+    EXPECT_EQ(copy().color, 0x0000FFu);
+    EXPECT_EQ(copy().width, 8.0F);
+    EXPECT_EQ(copy().radius, 12.0F);
+    // A chosen width comes out as chosen; the radius still scales.
+    editor_apply_width(editor, 10);
+    EXPECT_EQ(copy().width, 10.0F);
+    EXPECT_EQ(copy().radius, 12.0F);
+}
+
+TEST(EditorStyle, SingleValueControlsSkipKindsThatDoNotDrawTheValue) {
+    AnnotationEditor editor = canvas_editor();
+    editor.tool = Tool::Edit;
+    const ObjectId mosaic = editor_insert_object(editor, box_object(Tool::Mosaic, {10, 10}, {90, 90}));
+    const ObjectId blur = editor_insert_object(editor, box_object(Tool::Blur, {100, 10}, {190, 90}));
+    editor.selected = mosaic;
+    const std::size_t steps = editor.document.undo_stack.size();
+    editor_apply_color(editor, 0x00FF00);
+    editor_apply_width(editor, 20);
+    EXPECT_EQ(document_find_object(editor.document, mosaic)->style.color, AnnotationStyle{}.color);
+    EXPECT_EQ(document_find_object(editor.document, mosaic)->style.width, AnnotationStyle{}.width);
+    EXPECT_EQ(editor.document.undo_stack.size(), steps);
+    EXPECT_EQ(editor.working_style.color, 0x00FF00u); // new objects still take the colour
+
+    // With a rectangle among them, only the rectangle changes, in one step.
+    const ObjectId rectangle = editor_insert_object(editor, rectangle_at(200));
+    editor.multi_selection = {mosaic, blur, rectangle};
+    editor.selected = rectangle;
+    editor_apply_color(editor, 0x0000FF);
+    EXPECT_EQ(document_find_object(editor.document, rectangle)->style.color, 0x0000FFu);
+    EXPECT_EQ(document_find_object(editor.document, blur)->style.color, AnnotationStyle{}.color);
+    EXPECT_EQ(editor.document.undo_stack.size(), steps + 2); // the insert and the colour
+}
+
 } // namespace
 } // namespace brivanta::annotation

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "canvas/capture_canvas.hpp"
 #include "canvas/scene_layer.hpp"
@@ -226,6 +231,92 @@ TEST_F(CaptureCanvasDisplay, FinishBorderStandsForTheFrame) {
     expect_near(at(frame, 40, 13), Pixel{0x40, 0xC0, 0x20}, "top border");
     expect_near(at(frame, 30, 30), desktop_pixel(30, 30), "inside");
     expect_near(at(frame, 10, 30), dimmed(desktop_pixel(10, 30)), "outside the border");
+}
+
+// Golden frames: whole pictures of the dimming, the frame with its handles, the hover frame and the
+// magnifier, kept as small PNGs beside this file. Every channel of every pixel must lie within
+// kGoldenTolerance levels of the golden (the window's premultiplied blend may move a level or two).
+// LUMETRA_UPDATE_GOLDENS=1 writes the goldens from the frames instead; look at them before keeping.
+constexpr int kGoldenTolerance = 2;
+
+struct GoldenCase {
+    const char* name;
+    platform::PhysicalRect window;
+    platform::PhysicalRect compared;  // the part of the window the golden holds
+    CaptureCanvasInput (*input)(CaptureCanvasInput);
+};
+
+const GoldenCase kGoldens[] = {
+    {"selection_handles", {0, 0, 80, 60}, {0, 0, 80, 60},
+     [](CaptureCanvasInput in) {
+         in.selection = image::PixelRect{10, 6, 30, 20};
+         return in;
+     }},
+    // Twice as large and moved (7, 3) device pixels: the frame follows the transform on whole
+    // device pixels while the handles keep their device size.
+    {"selection_zoomed", {0, 0, 80, 60}, {0, 0, 80, 60},
+     [](CaptureCanvasInput in) {
+         in.mode = CanvasMode::image_editor;
+         in.transform = {.origin_x = 7, .origin_y = 3, .scale = 2};
+         in.selection = image::PixelRect{9, 5, 17, 11};
+         return in;
+     }},
+    {"hover_frame", {0, 0, 80, 60}, {0, 0, 80, 60},
+     [](CaptureCanvasInput in) {
+         in.hover = HoverTarget{"屏幕范围", {40, 10, 30, 40}};
+         return in;
+     }},
+    // The panel's pixel grid and ring; the read-out texts below it are left out (fonts).
+    {"magnifier", {0, 0, 400, 320}, {52, 42, 198, 142},
+     [](CaptureCanvasInput in) {
+         in.window_size = {400, 320};
+         in.pointer_image = {30.5f, 20.5f};
+         in.magnifier = MagnifierState{.patch = patch_round(30, 20), .screen = {0, 0, 400, 320}};
+         return in;
+     }},
+};
+
+std::filesystem::path golden_path(const std::string& name) {
+    return std::filesystem::path(LUMETRA_CANVAS_GOLDENS) / (name + ".png");
+}
+
+TEST_F(CaptureCanvasDisplay, FramesMatchTheirGoldens) {
+    const auto part_of = [](const ui::ReadbackDone& frame, const platform::PhysicalRect& part) {
+        QImage image(part.width, part.height, QImage::Format_RGB32);
+        for (std::int32_t y = 0; y < part.height; ++y)
+            for (std::int32_t x = 0; x < part.width; ++x) {
+                const Pixel p = at(frame, static_cast<std::uint32_t>(part.x + x), static_cast<std::uint32_t>(part.y + y));
+                image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+            }
+        return image;
+    };
+    const bool update = std::getenv("LUMETRA_UPDATE_GOLDENS") != nullptr;
+    for (const GoldenCase& c : kGoldens) {
+        SCOPED_TRACE(c.name);
+        const auto frame = show(c.input(base_input()), c.window.width, c.window.height);
+        ASSERT_EQ(frame.width, static_cast<std::uint32_t>(c.window.width));
+        const QImage shown = part_of(frame, c.compared);
+        const auto path = golden_path(c.name);
+        if (update) {
+            ASSERT_TRUE(shown.save(QString::fromStdString(path.string())));
+            continue;
+        }
+        const QImage golden = QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(golden.size(), shown.size()) << path;
+        int worst = 0, x_worst = 0, y_worst = 0;
+        for (int y = 0; y < golden.height(); ++y)
+            for (int x = 0; x < golden.width(); ++x) {
+                const QRgb a = golden.pixel(x, y), b = shown.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                if (d > worst) worst = d, x_worst = x, y_worst = y;
+            }
+        if (worst > kGoldenTolerance) {
+            const auto seen = std::filesystem::temp_directory_path() / (std::string(c.name) + ".seen.png");
+            shown.save(QString::fromStdString(seen.string()));
+            ADD_FAILURE() << "off by " << worst << " at (" << x_worst << ", " << y_worst << "); frame kept at " << seen;
+        }
+    }
 }
 
 annotation::AnnotationObject object(annotation::Tool tool, std::vector<annotation::Point> points) {

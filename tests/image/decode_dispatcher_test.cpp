@@ -13,6 +13,9 @@
 #include "image/encoders/bmp.hpp"
 #include "image/encoders/jpeg.hpp"
 #include "image/encoders/webp_lossless.hpp"
+#include "image/formats/psd.hpp"
+#include "image/psd_fixture.hpp"
+#include "image/tiff_fixture.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -187,6 +190,73 @@ TEST(DecodeDispatcher, TiffOrientationSixSwapsTheSides) {
                        apply_orientation(image, ImageOrientation::Rotate90Clockwise), 1);
 }
 
+Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// PSD, SVG, icons and TIFF reach the readers of their own before any raster decoder: a document
+// decodes with its reader's record, and a hostile header is refused with that reader's message.
+TEST(DecodeDispatcher, OwnReadersServeTheirFormats) {
+    psd_fixture::PsdFile psb = psd_fixture::small_raw();
+    psb.version = 2;
+    // A 2 × 1 grey first page, then a second directory pointing back at the first.
+    const Bytes tiff_cycle = tiff_fixture::build_tiff(
+        {{{{256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 1, 8}, {262, 3, 1, 1}, {273, 4, 1, 8}, {279, 4, 1, 2}},
+          1},
+         {{}, 0}});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* error; // null: decodes
+        ImageSourceFormat format;
+    };
+    const Case cases[] = {
+        {"psd", psd_fixture::small_raw().bytes(), nullptr, ImageSourceFormat::Psd},
+        {"psb", psb.bytes(), "PSB is not supported", ImageSourceFormat::Psd},
+        {"svg",
+         text_bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="3" height="2">)"
+                    R"(<rect width="3" height="2" fill="#0000ff"/></svg>)"),
+         nullptr, ImageSourceFormat::Svg},
+        {"svg with a doctype",
+         text_bytes("<?xml version=\"1.0\"?><!DOCTYPE svg><svg xmlns=\"http://www.w3.org/2000/"
+                    "svg\" width=\"3\" height=\"2\"/>"),
+         "SVG contains resources, text, effects, or references unsupported by offline "
+         "rasterization",
+         ImageSourceFormat::Svg},
+        {"tiff directory cycle", tiff_cycle, "Cyclic TIFF directory pointer",
+         ImageSourceFormat::Tiff},
+    };
+    for (const DecodeBudgetMode mode : {DecodeBudgetMode::Own, DecodeBudgetMode::SharedExtended}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto decoded = decode_in(c.bytes, mode, 1000);
+            if (c.error != nullptr) {
+                ASSERT_FALSE(decoded);
+                EXPECT_EQ(decoded.error().message().en, c.error);
+                continue;
+            }
+            ASSERT_TRUE(decoded) << decoded.error().message().en;
+            EXPECT_EQ(decoded->source_format, c.format);
+        }
+    }
+
+    const auto psd = decode_image_bytes(psd_fixture::small_raw().bytes());
+    ASSERT_TRUE(psd) << psd.error().message().en;
+    EXPECT_EQ(psd->orientation, ImageOrientation::NotRead);
+    EXPECT_EQ(psd->source_color_type, SourceColorType::Rgb8);
+    EXPECT_EQ(psd->color.state, ColorState::SourceSignalNotMapped);
+    ASSERT_TRUE(psd->color_note);
+    EXPECT_EQ(psd->color_note->en, "Viewing the opaque RGB8 PSD composite; color is unmapped. "
+                                   "Save a regular image without layers.");
+    // The fixture's two pixels (10, 20, 30) and (40, 50, 60) as opaque BGRA.
+    EXPECT_EQ(psd->pixels.pixels, (Bytes{30, 20, 10, 255, 60, 50, 40, 255}));
+
+    // The resident bytes count against the PSD reader's budget in the shared modes only.
+    const Bytes document = psd_fixture::small_raw().bytes();
+    EXPECT_TRUE(decode_in(document, DecodeBudgetMode::Own, kPsdMemoryCeiling));
+    const auto shared = decode_in(document, DecodeBudgetMode::SharedExtended, kPsdMemoryCeiling);
+    ASSERT_FALSE(shared);
+    EXPECT_EQ(shared.error().message().en, "PSD exceeds the memory budget");
+}
+
 TEST(DecodeDispatcher, BudgetModesAllowTheirFormats) {
     const auto image = pattern_image(9, 7);
     const auto qoi = testing::qoi_file(image);
@@ -252,12 +322,15 @@ TEST(DecodeDispatcher, CancelEndsTheDecode) {
     EXPECT_EQ(stopped.error().message().en, "Image reading canceled");
 }
 
-TEST(DecodeDispatcher, HeifIsRecognisedAndNotDecodedYet) {
+// A HEIF file type box alone reaches the system route, whose preflight refuses it.
+TEST(DecodeDispatcher, HeifTakesTheSystemRoute) {
     Bytes heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c',
                   0, 0, 0, 0,  'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
     const auto refused = decode_image_bytes(heic);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind(), core::ErrorKind::unavailable);
+    EXPECT_EQ(refused.error().message().en,
+              "System image preflight requires independent still items with complete dimension "
+              "associations; this structure is unsupported");
 }
 
 } // namespace

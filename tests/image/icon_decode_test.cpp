@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/entries.hpp"
 #include "image/decode/icon_payload.hpp"
+#include "image/formats/icon_reader.hpp"
 #include "image/decode_corpus.hpp"
 
 namespace brivanta::image {
@@ -82,12 +84,103 @@ TEST(IconDecode, PicksTheDeepestThenLargestEntryOfEitherKind) {
     ASSERT_TRUE(deeper) << deeper.error().message().en;
     EXPECT_EQ(deeper->pixels.pixels, kFourBitPixels);
 
-    const auto bitmap_only = decode_image_bytes(icon_file(2, {{2, 32, four_bit_dib()}}));
-    ASSERT_TRUE(bitmap_only) << bitmap_only.error().message().en;
-    EXPECT_EQ(bitmap_only->source_format, ImageSourceFormat::Ico);
-    EXPECT_EQ(bitmap_only->pixels.pixels, kFourBitPixels);
+    // A cursor (hot spot 1, 1) shows only RGBA8 PNG or uncompressed 32-bit bitmaps.
+    const auto cursor = decode_image_bytes(icon_file(2, {{2, 1, four_bit_dib()}}));
+    ASSERT_FALSE(cursor);
+    EXPECT_EQ(cursor.error().message().en,
+              "CUR supports RGBA8 PNG or uncompressed 32-bit DIB only; other cursor pixel "
+              "operations are unsupported");
+    const auto png_cursor = decode_image_bytes(icon_file(2, {{32, 1, testing::png_file(large)}}));
+    ASSERT_TRUE(png_cursor) << png_cursor.error().message().en;
+    EXPECT_EQ(png_cursor->source_format, ImageSourceFormat::Ico);
     EXPECT_TRUE(decode_image_source(
         {.bytes = file, .capacity = file.size(), .mode = DecodeBudgetMode::Shared}, {}));
+}
+
+std::string icon_message(const Bytes& file) {
+    const auto decoded = decode_image_bytes(file);
+    return decoded ? "ok" : decoded.error().message().en;
+}
+
+// 2 × 2 at 32 bits with every alpha byte zero, and `mask_bytes` of AND mask after the colours.
+Bytes zero_alpha_dib(std::size_t mask_bytes) {
+    Bytes dib = info_header(40, 2, 4, 32);
+    dib.resize(dib.size() + 16, 7);
+    for (std::size_t a = 40 + 3; a < dib.size(); a += 4) dib[a] = 0;
+    dib.resize(dib.size() + mask_bytes, 0);
+    return dib;
+}
+
+TEST(IconReader, DirectoryAndEntryRulesGiveTheirMessages) {
+    Bytes broken_offset = icon_file(1, {{2, 32, four_bit_dib()}});
+    broken_offset[18] = 6; // into the directory
+    Bytes count_257 = icon_file(1, {{2, 32, four_bit_dib()}});
+    count_257[4] = 1, count_257[5] = 1;
+    const Bytes hot_spot_outside = icon_file(2, {{2, 2, zero_alpha_dib(8)}}); // y = 2 of height 2
+    const auto square = [](std::uint32_t width, std::uint32_t height) {
+        return testing::png_file(testing::pattern_image(width, height));
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"five bytes", {0, 0, 1, 0, 1}, "Truncated ICO directory header"},
+        {"count 0", {0, 0, 1, 0, 0, 0}, "Invalid icon or cursor directory; expected 1 to 256 entries"},
+        {"count 257", count_257, "Invalid icon or cursor directory; expected 1 to 256 entries"},
+        {"a header alone", {0, 0, 1, 0, 1, 0}, "Truncated ICO directory"},
+        {"an entry inside the directory", broken_offset, "Invalid icon or cursor entry range or declaration"},
+        {"a hot spot outside the cursor", hot_spot_outside, "Invalid icon or cursor entry range or declaration"},
+        {"a side byte of 0 is 256", icon_file(1, {{0, 32, square(256, 256)}}), "ok"},
+        {"a payload of another size", icon_file(1, {{0, 32, square(255, 256)}}),
+         "ICO image dimensions do not match its directory"},
+        {"an odd bitmap height", icon_file(1, {{2, 32, info_header(40, 2, 3, 32)}}),
+         "ICO DIB height must be positive and even"},
+        {"a 64-byte bitmap header", icon_file(1, {{2, 32, info_header(64, 2, 4, 32)}}),
+         "Unsupported or truncated ICO DIB header"},
+        {"zero alpha, no mask", icon_file(1, {{2, 32, zero_alpha_dib(0)}}), "ok"},
+        {"zero alpha, a mask cut short", icon_file(1, {{2, 32, zero_alpha_dib(5)}}), "Truncated ICO AND mask"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(icon_message(c.file), c.want);
+    }
+}
+
+// The best entry is the deepest, then the largest; ties go to the last entry when it is one of
+// them, else to the first. A damaged entry never wins over a sound one.
+TEST(IconReader, PicksTheBestSoundEntry) {
+    const auto entries_of = [](std::vector<std::pair<std::uint8_t, std::uint16_t>> sides_and_bits) {
+        std::vector<IconImage> images;
+        for (const auto& [side, bits] : sides_and_bits) images.push_back({side, bits, four_bit_dib()});
+        return icon_file(1, images);
+    };
+    const auto pick = [](const Bytes& file) {
+        const auto directory = read_icon_directory(file, IconKind::Icon, {});
+        EXPECT_TRUE(directory);
+        return pick_best_icon_entry(*directory);
+    };
+    EXPECT_EQ(pick(entries_of({{16, 32}, {32, 32}, {48, 8}})), 1u);
+    EXPECT_EQ(pick(entries_of({{16, 32}, {16, 32}, {16, 32}})), 2u);
+    EXPECT_EQ(pick(entries_of({{32, 32}, {32, 32}, {16, 32}})), 0u);
+
+    // A 48 × 48 entry whose data runs past the file end: the 2 × 2 entry opens instead, and the
+    // broken one, asked for by index, reports its verdict.
+    Bytes file = icon_file(1, {{2, 32, four_bit_dib()}, {48, 32, four_bit_dib()}});
+    file[6 + 16 + 8] = 0xFF;
+    EXPECT_EQ(pick(file), 0u);
+    const auto shown = decode_image_bytes(file);
+    ASSERT_TRUE(shown) << shown.error().message().en;
+    EXPECT_EQ(shown->pixels.pixels, kFourBitPixels);
+    const auto directory = read_icon_directory(file, IconKind::Icon, {});
+    ASSERT_TRUE(directory);
+    const auto broken = decode_icon_entry(*directory, {.index = 1}, {});
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().message().en, "Invalid icon or cursor entry range or declaration");
+    const auto over_budget = decode_icon_entry(*directory, {.index = 0, .output_budget = 15}, {});
+    ASSERT_FALSE(over_budget);
+    EXPECT_EQ(over_budget.error().message().en, "ICO image exceeds the current output budget");
 }
 
 // A 32-bit bitmap with alpha of its own ignores the AND mask.
@@ -107,7 +200,8 @@ TEST(IconPayload, EntriesCheckTheirPayloads) {
         EXPECT_EQ(decode_icon_png_payload({payload, payload.size()}, {}).error().message().en,
                   "Icon payload is not PNG");
     }
-    const auto wrapped = wrap_icon_dib(four_bit_dib());
+    // A bitmap payload as the icon reader hands it on: behind a one-entry icon header.
+    const auto wrapped = icon_file(1, {{2, 32, four_bit_dib()}});
     const auto shared = decode_icon_dib_payload_shared({wrapped, wrapped.size()}, {});
     ASSERT_TRUE(shared) << shared.error().message().en;
     EXPECT_EQ(shared->source_format, ImageSourceFormat::Ico);

@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -121,7 +123,10 @@ TEST(UltraFastDeflate, RoundTripsRunsAcrossCallBoundaries) {
 constexpr PngPreset kPresets[] = {PngPreset::Stored, PngPreset::UltraFast, PngPreset::Level6, PngPreset::Level9};
 
 TEST(PngWriter, EveryPresetRoundTripsThroughLibpng) {
-    for (auto [width, height] : {std::pair{1u, 1u}, std::pair{3u, 5u}, std::pair{257u, 131u}}) {
+    // The last two are compressed in bands at the zlib levels: several bands with a short last
+    // one, and bands of one very wide row each, primed with the row before.
+    for (auto [width, height] : {std::pair{1u, 1u}, std::pair{3u, 5u}, std::pair{257u, 131u}, std::pair{700u, 400u},
+                                 std::pair{70000u, 3u}}) {
         const auto pixels = busy_pixels(width, height, 42);
         for (auto preset : kPresets) {
             SCOPED_TRACE(::testing::Message() << width << "x" << height << " preset " << int(preset) << " seed 42");
@@ -133,6 +138,24 @@ TEST(PngWriter, EveryPresetRoundTripsThroughLibpng) {
             EXPECT_EQ(h, height);
         }
     }
+}
+
+// The banded compression's bytes depend on the row length alone: the same image compressed on one
+// processor (the calling thread's affinity narrowed to its current CPU) gives the same file.
+TEST(PngWriter, BandedBytesDoNotDependOnTheNumberOfProcessors) {
+    const auto pixels = busy_pixels(700, 400, 9);
+    std::vector<std::uint8_t> spread, single;
+    ASSERT_TRUE(encode_png_image(700, 400, pixels, spread, PngPreset::Level6));
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<std::size_t>(::sched_getcpu()), &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const bool encoded = encode_png_image(700, 400, pixels, single, PngPreset::Level6).has_value();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(single, spread);
 }
 
 TEST(PngWriter, WritesOnlyTheCoreChunksWithFullIdatChunksFirst) {

@@ -82,30 +82,44 @@ TEST(NamedEvent, WaitWakesOnASignalFromAnotherThreadOrOnTheProcessEnd) {
     EXPECT_FALSE(limited->event);
 }
 
-TEST(PeerSocket, SameUserMessageArrivesWithItsCredentials) {
+// Each message arrives with its sender's credentials, and with the descriptor it carried, if any.
+TEST(PeerSocket, SameUserMessageArrivesWithItsCredentialsAndAttachment) {
     testing::TempDataDir folder;
     auto listener = PeerListener::listen(folder.path() / "peer.sock");
     ASSERT_TRUE(listener);
-    std::thread sender_thread;
-    core::Result<std::uint8_t> answer = std::uint8_t{9};
-    sender_thread = std::thread([&] {
-        const std::array<std::uint8_t, 3> bytes{1, 2, 3};
-        answer = send_peer_message(folder.path() / "peer.sock", bytes, 2000);
-    });
-    std::optional<PeerMessage> message;
-    for (int i = 0; i < 200 && !message; ++i) {
-        auto accepted = listener->accept_one();
-        ASSERT_TRUE(accepted);
-        message = std::move(*accepted);
-        if (!message) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const core::UniqueFd pipe_read(pipe_ends[0]), pipe_write(pipe_ends[1]);
+    ASSERT_EQ(::write(pipe_write.get(), "x", 1), 1);
+    for (const int attach : {-1, pipe_read.get()}) {
+        core::Result<std::uint8_t> answer = std::uint8_t{9};
+        std::thread sender_thread([&] {
+            const std::array<std::uint8_t, 3> bytes{1, 2, 3};
+            answer = send_peer_message(folder.path() / "peer.sock", bytes, 2000, attach);
+        });
+        std::optional<PeerMessage> message;
+        for (int i = 0; i < 200 && !message; ++i) {
+            auto accepted = listener->accept_one();
+            ASSERT_TRUE(accepted);
+            message = std::move(*accepted);
+            if (!message) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(message->uid, ::getuid());
+        ASSERT_EQ(static_cast<bool>(message->attached), attach >= 0);
+        if (message->attached) {
+            // Another descriptor of the same pipe: it reads what was written to ours.
+            char got = 0;
+            EXPECT_NE(message->attached.get(), attach);
+            EXPECT_EQ(::read(message->attached.get(), &got, 1), 1);
+            EXPECT_EQ(got, 'x');
+        }
+        reply_to_peer(*message, kPeerAccepted);
+        sender_thread.join();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, kPeerAccepted);
     }
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->bytes, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(message->uid, ::getuid());
-    reply_to_peer(*message, kPeerAccepted);
-    sender_thread.join();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(*answer, kPeerAccepted);
 }
 
 // A sender of another uid is refused by its credentials, even where the file system would let it

@@ -5,6 +5,12 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/clipboard_holder.hpp"
+#include "platform/clipboard_owner.hpp"
+#include "platform/keyboard_state.hpp"
 #include "platform/message_window.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/process.hpp"
@@ -29,6 +35,28 @@ int run_to_end(const std::filesystem::path& program, std::vector<std::string> ar
 
 int run_peer(std::vector<std::string> arguments) {
     return run_to_end(test_peer_path("platform_peer"), std::move(arguments));
+}
+
+// The holder keeps only content whose file can no longer change under its mapping: an unsealed
+// file (whose sender could shrink it and crash a later read) is refused, a sealed one is held.
+TEST(ClipboardHolder, HoldsSealedContentOnlyAndGivesItUp) {
+    auto holder = ClipboardHolder::open();
+    ASSERT_TRUE(holder) << holder.error().message().en;
+    const std::vector<ClipboardItem> items{{"text/plain", {'h', 'i'}}};
+    const auto encoded = encode_clipboard_items(items);
+    core::UniqueFd unsealed(::memfd_create("unsealed", MFD_CLOEXEC));
+    ASSERT_EQ(::write(unsealed.get(), encoded.data(), encoded.size()), static_cast<ssize_t>(encoded.size()));
+    const auto refused = holder->hold(std::move(unsealed));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), core::ErrorKind::bad_input);
+    EXPECT_FALSE(holder->holding());
+
+    auto sealed = sealed_clipboard_content(items);
+    ASSERT_TRUE(sealed);
+    ASSERT_TRUE(holder->hold(std::move(*sealed)));
+    EXPECT_TRUE(holder->holding());
+    holder->release();
+    EXPECT_FALSE(holder->holding());
 }
 
 TEST(WindowProperties, WrittenByOneProcessAreReadByAnother) {
@@ -123,6 +151,28 @@ TEST(NamedMutexAcrossProcesses, ExcludesASecondProcessAndIsFreedWhenTheHolderIsK
     EXPECT_EQ(**code, 128 + SIGKILL);
     auto taken = NamedMutex::try_acquire(runtime, "Local\\Brivanta.MVP");
     EXPECT_TRUE(taken) << taken.error().message().en;
+}
+
+TEST(KeyboardState, SeesEscapeAndModifiersHeldByAnotherClient) {
+    struct Step {
+        std::vector<std::string> xdotool;
+        bool escape;
+        bool modifier;
+    };
+    const Step steps[] = {
+        {{"keydown", "Escape"}, true, false},
+        {{"keydown", "Control_R"}, true, true},
+        {{"keyup", "Escape"}, false, true},
+        {{"keyup", "Control_R"}, false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.xdotool[0] + " " + step.xdotool[1]);
+        ASSERT_EQ(run_to_end("/usr/bin/xdotool", step.xdotool), 0);
+        auto keys = read_escape_key_state();
+        ASSERT_TRUE(keys) << keys.error().message().en;
+        EXPECT_EQ(keys->escape, step.escape);
+        EXPECT_EQ(keys->modifier, step.modifier);
+    }
 }
 
 TEST(Monitors, ReportsMonitorsMadeWithXrandr) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/mesh_variants.hpp"
@@ -23,9 +24,9 @@ std::vector<int> painted_row(const render::VectorMesh& mesh, const OutputProject
     const PixelRect all{0, 0, image.width, image.height};
     const auto outline = project_mesh_outline(mesh, projection, all);
     EXPECT_TRUE(outline.has_value());
-    std::vector<float> crossings;
+    RowScratch scratch;
     const std::uint8_t white[3] = {255, 255, 255};
-    coverage_span_colour({*outline, row, 0, image.width, crossings}, image, white, 1.0f);
+    coverage_span_colour({*outline, row, 0, image.width, scratch}, image, white, 1.0f);
     std::vector<int> alpha;
     for (std::uint32_t x = 0; x < image.width; ++x) alpha.push_back(image.pixels[(row * image.width + x) * 4 + 3]);
     return alpha;
@@ -48,6 +49,38 @@ TEST(MeshCoverage, DistanceRampCentredOnTheEdge) {
     EXPECT_EQ(doubled[20], 255);
     EXPECT_EQ(doubled[39], 255);
     EXPECT_EQ(doubled[40], 0);
+}
+
+// Every pixel of a concave polygon with slanted edges against the ramp measured directly: the
+// parity of the edges crossed left of the pixel centre, and the distance to the nearest edge.
+TEST(MeshCoverage, EveryPixelMatchesTheRampMeasuredDirectly) {
+    const std::vector<PointF> ring{{3.3f, 4.1f}, {40.7f, 2.2f}, {22.4f, 14.9f}, {44.1f, 37.6f}, {5.2f, 30.3f}};
+    const std::vector<std::vector<PointF>> polygons{ring};
+    const auto mesh = render::build_polygon_fill_path(polygons);
+    ASSERT_TRUE(mesh.has_value());
+    const OutputProjection projection{{0, 0, 48, 40}, -0.35f, 0.6f, 96, 80, 2, 2};
+    int worst = 0;
+    for (std::uint32_t row = 0; row < projection.output_height; ++row) {
+        const auto painted = painted_row(*mesh, projection, row);
+        for (std::uint32_t x = 0; x < projection.output_width; ++x) {
+            // The pixel centre in canvas coordinates, then the distance scaled to output pixels.
+            const float cx = (static_cast<float>(x) + 0.5f + projection.offset_x) / 2;
+            const float cy = (static_cast<float>(row) + 0.5f + projection.offset_y) / 2;
+            bool inside = false;
+            float nearest = 1e9f;
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const PointF a = ring[k], b = ring[(k + 1) % ring.size()];
+                if ((a.y > cy) != (b.y > cy) && cx < a.x + (b.x - a.x) * (cy - a.y) / (b.y - a.y)) inside = !inside;
+                const float dx = b.x - a.x, dy = b.y - a.y;
+                const float t = std::clamp(((cx - a.x) * dx + (cy - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                nearest = std::min(nearest, std::hypot(cx - (a.x + t * dx), cy - (a.y + t * dy)) * 2);
+            }
+            const float d = std::min(nearest, 0.5f);
+            const int expected = static_cast<int>(std::lround(std::clamp(0.5f + (inside ? d : -d), 0.0f, 1.0f) * 255));
+            worst = std::max(worst, std::abs(painted[x] - expected));
+        }
+    }
+    EXPECT_LE(worst, 1);
 }
 
 TEST(MeshCoverage, RingLeavesTheHoleEmpty) {
@@ -90,8 +123,8 @@ TEST(MeshCoverage, ImageReplaceCopiesTheSourceExactly) {
     const auto projection = OutputProjection::identity({0, 0, 30, 30});
     const auto outline = project_mesh_outline(square_mesh(10, 10, 20, 20), projection, {0, 0, 30, 30});
     ASSERT_TRUE(outline.has_value());
-    std::vector<float> crossings;
-    coverage_span_image_replace({*outline, 15, 0, 30, crossings}, target, projection, source, 1.0f);
+    RowScratch scratch;
+    coverage_span_image_replace({*outline, 15, 0, 30, scratch}, target, projection, source, 1.0f);
     const std::uint8_t* inside = &target.pixels[(15 * 30 + 15) * 4];
     EXPECT_EQ(std::vector<std::uint8_t>(inside, inside + 4), source_pixel);
     const std::uint8_t* outside = &target.pixels[(15 * 30 + 5) * 4];

@@ -209,6 +209,26 @@ TEST_F(ResidentFixture, OneInstanceTakesSecondStartsAndEndsOnExit) {
     EXPECT_EQ(nothing_running.wait(10s), 0);
 }
 
+// Pixels of the product mark's blue in a screenshot of the tray host's panel.
+int tray_icon_pixels() {
+    const auto panel = shell("xdotool search --onlyvisible --class trayer | head -n1");
+    if (panel.empty()) return -1;
+    const auto histogram = shell("import -window " + panel.substr(0, panel.find('\n')) +
+                                 " png:- 2>/dev/null | convert png:- -format %c histogram:info:- 2>/dev/null | grep -i '#1F6FEB'");
+    return histogram.empty() ? 0 : std::stoi(histogram);
+}
+
+TEST_F(ResidentFixture, TheTrayIconShowsInTheTrayHostWhileTheResidentRuns) {
+    EXPECT_EQ(tray_icon_pixels(), 0);
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    // The mark's square fills most of the icon: at least 10 × 10 pixels of its blue.
+    EXPECT_TRUE(eventually([] { return tray_icon_pixels() >= 100; })) << tray_icon_pixels();
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0);
+    EXPECT_TRUE(eventually([] { return tray_icon_pixels() == 0; })) << tray_icon_pixels();
+}
+
 TEST_F(ResidentFixture, HotkeysStartACaptureAndPinTheClipboard) {
     const auto lumetra = stand_in_folder() / "lumetra";
     auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
@@ -220,6 +240,90 @@ TEST_F(ResidentFixture, HotkeysStartACaptureAndPinTheClipboard) {
     ASSERT_TRUE(launched(2)) << log();
     EXPECT_TRUE(launches()[1].starts_with("--pin-clipboard ")) << launches()[1];
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+// The colour at (x, y) of a window, as "#RRGGBB".
+std::string window_pixel(platform::NativeWindow window, int x, int y) {
+    const auto text = shell("import -window " + std::to_string(window) + " -crop 1x1+" + std::to_string(x) + "+" +
+                            std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -n1 | grep -o '#[0-9A-F]*'");
+    return text.substr(0, text.find('\n'));
+}
+
+TEST_F(ResidentFixture, CtrlTwoPinsTheClipboardImageThroughTheStudio) {
+    // 120 × 80 orange with a blue block in its top-left corner only.
+    const auto png = dir_.path() / "copied.png";
+    ASSERT_EQ(std::system(("convert -size 120x80 xc:'#FF8800' -fill '#0044AA' -draw 'rectangle 0,0 29,19' '" + png.string() +
+                           "' && xclip -selection clipboard -t image/png -i '" + png.string() + "'").c_str()),
+              0);
+    auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_CAPTURE_STANDBY=0"});
+    ASSERT_EQ(std::system("xdotool key ctrl+2"), 0);
+    std::optional<platform::TopLevelWindow> pin;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto windows = platform::window_system().top_level_windows();
+            for (const auto& window : windows.value_or(std::vector<platform::TopLevelWindow>{})) {
+                if (platform::window_system().get_window_property(window.id, "Brivanta.Pin.v1").value_or(0) != 0) pin = window;
+            }
+            return pin.has_value();
+        },
+        20s))
+        << log();
+    EXPECT_EQ(pin->rect.width, 120u);
+    EXPECT_EQ(pin->rect.height, 80u);
+    EXPECT_TRUE(eventually([&] { return window_pixel(pin->id, 5, 5) == "#0044AA"; })) << window_pixel(pin->id, 5, 5);
+    EXPECT_EQ(window_pixel(pin->id, 100, 60), "#FF8800");
+    EXPECT_EQ(window_pixel(pin->id, 100, 5), "#FF8800");
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
+// The pin windows on the display, mapped (true) or not.
+std::vector<std::pair<platform::NativeWindow, bool>> pin_windows() {
+    std::vector<std::pair<platform::NativeWindow, bool>> pins;
+    const std::string ids = shell("xwininfo -root -tree | grep -o '0x[0-9a-f]*' | sort -u");
+    std::istringstream lines(ids);
+    for (std::string id; std::getline(lines, id);) {
+        const auto window = static_cast<platform::NativeWindow>(std::stoul(id, nullptr, 16));
+        if (platform::window_system().get_window_property(window, "Brivanta.Pin.v1").value_or(0) == 0) continue;
+        pins.emplace_back(window, shell("xwininfo -id " + id + " | grep -c IsViewable") == "1\n");
+    }
+    return pins;
+}
+
+TEST_F(ResidentFixture, TheGroupHotkeyHidesAndShowsOnlyThePinsTheResidentStarted) {
+    // Ctrl+3 shows or hides the current group's pins.
+    std::ofstream(dir_.path() / "settings.json")
+        << R"({"command_hotkeys": {"pin.group.toggle_visibility": {"mode": 3, "modifiers": 1, "key": 51}}})";
+    const auto png = dir_.path() / "copied.png";
+    ASSERT_EQ(std::system(("convert -size 90x60 xc:'#FF8800' '" + png.string() + "' && xclip -selection clipboard -t image/png -i '" +
+                           png.string() + "'").c_str()),
+              0);
+    // A pin the user opened without the resident.
+    Child foreign(build_dir() / "lumetra-studio", {"--pin-clipboard"}, environment(), dir_.path() / "foreign.log");
+    ASSERT_TRUE(eventually([] { return pin_windows().size() == 1 && pin_windows()[0].second; }, 20s));
+    const auto foreign_pin = pin_windows()[0].first;
+
+    auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_CAPTURE_STANDBY=0"});
+    ASSERT_EQ(std::system("xdotool key ctrl+2"), 0);
+    ASSERT_TRUE(eventually([] { return pin_windows().size() == 2; }, 20s)) << log();
+    platform::NativeWindow own_pin = 0;
+    for (const auto& [window, shown] : pin_windows()) {
+        if (window != foreign_pin) own_pin = window;
+    }
+    const auto shown = [&](platform::NativeWindow window) {
+        for (const auto& [id, mapped] : pin_windows()) {
+            if (id == window) return mapped;
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] { return shown(own_pin); }, 10s));
+    for (const bool expected : {false, true}) {
+        ASSERT_EQ(std::system("xdotool key ctrl+3"), 0);
+        EXPECT_TRUE(eventually([&] { return shown(own_pin) == expected; })) << expected << log();
+        EXPECT_TRUE(shown(foreign_pin));
+    }
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
 TEST_F(ResidentFixture, AHotkeyAnotherClientHoldsIsReportedAsAConflict) {
@@ -235,6 +339,54 @@ TEST_F(ResidentFixture, AHotkeyAnotherClientHoldsIsReportedAsAConflict) {
     ASSERT_EQ(std::system("xdotool key ctrl+2"), 0);
     ASSERT_TRUE(launched(1)) << log();
     EXPECT_TRUE(launches()[0].starts_with("--pin-clipboard "));
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+// Saved bindings reach the running resident with WM_APP+9; a change that cannot be registered
+// leaves the previous hotkey working and writes it back.
+TEST_F(ResidentFixture, ASavedBindingThatCannotBeRegisteredKeepsThePreviousHotkey) {
+    auto other = platform::GlobalHotkeys::open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->register_hotkey(1, platform::kHotkeyControl | platform::kHotkeyAlt, 'X'));
+    const auto settings_file = dir_.path() / "settings.json";
+    // Capture on Ctrl+Alt+A, the clipboard pin on Ctrl+2 (its default).
+    std::ofstream(settings_file) << R"({"hotkey": 3, "hotkey_modifiers": 3, "hotkey_key": 65})";
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto window = platform::find_window_by_class("Brivanta.MVP.Window");
+    ASSERT_TRUE(window && window->has_value());
+    const auto reload = [&](const std::string& settings) {
+        const auto before = read_text(status_file());
+        std::ofstream(settings_file) << settings;
+        EXPECT_TRUE(platform::window_system().post_window_message(**window, 0x8009, 0, 0));
+        EXPECT_TRUE(eventually([&] { return read_text(status_file()) != before; })) << log();
+        return read_text(status_file());
+    };
+    const auto fires = [&](const char* keys, const char* option) {
+        const auto count = launches().size();
+        EXPECT_EQ(std::system((std::string("xdotool key ") + keys).c_str()), 0);
+        EXPECT_TRUE(launched(count + 1)) << keys << log();
+        return launches().size() > count && launches().back().starts_with(option);
+    };
+
+    // Ctrl+Alt+X belongs to another program.
+    auto status = reload(R"({"hotkey": 3, "hotkey_modifiers": 3, "hotkey_key": 88})");
+    EXPECT_NE(status.find("ok=false\n"), std::string::npos) << status;
+    EXPECT_TRUE(status.find("保留原热键") != std::string::npos || status.find("keeping the previous hotkey") != std::string::npos) << status;
+    EXPECT_NE(read_text(settings_file).find(R"("hotkey_key": 65)"), std::string::npos) << read_text(settings_file);
+    EXPECT_TRUE(fires("ctrl+alt+a", "--region "));
+
+    // Swapping the two: each new combination is still the other's, so both keep their own, and
+    // neither loses its grab when the other's change is undone.
+    status = reload(R"({"hotkey": 3, "hotkey_modifiers": 1, "hotkey_key": 50, "pin_hotkey": 3, "pin_hotkey_modifiers": 3, "pin_hotkey_key": 65})");
+    EXPECT_NE(status.find("ok=false\n"), std::string::npos) << status;
+    EXPECT_TRUE(fires("ctrl+alt+a", "--region "));
+    EXPECT_TRUE(fires("ctrl+2", "--pin-clipboard "));
+
+    // A change that works is taken as it is.
+    status = reload(R"({"hotkey": 3, "hotkey_modifiers": 3, "hotkey_key": 66})");
+    EXPECT_NE(status.find("ok=true\n"), std::string::npos) << status;
+    EXPECT_TRUE(fires("ctrl+alt+b", "--region "));
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
 }
 
@@ -321,9 +473,13 @@ TEST_F(ResidentFixture, AMouseChordOfTheTriggerSettingsFiresItsCommand) {
 
 TEST_F(ResidentFixture, TheSmokeRunStartsFiveCapturesAndTheProbeMeasuresOnce) {
     const auto lumetra = stand_in_folder() / "lumetra";
-    auto smoke = start(lumetra, {"--resident-smoke"});
-    EXPECT_EQ(smoke.wait(30s), 0) << log();
-    const auto lines = log();
+    // Started as users start it, by the console program beside it (which keeps the smoke's data
+    // below the current folder).
+    std::error_code linked;
+    std::filesystem::create_hard_link(build_dir() / "lumetra-cli", dir_.path() / "bin" / "lumetra-cli", linked);
+    if (linked) std::filesystem::copy_file(build_dir() / "lumetra-cli", dir_.path() / "bin" / "lumetra-cli");
+    const auto lines = shell("cd '" + dir_.path().string() + "' && ./bin/lumetra-cli --resident-smoke 2>&1; echo status=$?");
+    EXPECT_NE(lines.find("status=0\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find(R"({"phase":"resident_before","working_set_mib":)"), std::string::npos) << lines;
     for (int i = 1; i <= 5; ++i) {
         EXPECT_NE(lines.find(R"({"phase":"resident_after_worker","iteration":)" + std::to_string(i) + ","), std::string::npos) << lines;
@@ -373,6 +529,41 @@ TEST_F(ResidentFixture, HotkeysAreGivenUpWhileTheSettingsWindowRecordsAShortcut)
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
 }
 
+TEST_F(ResidentFixture, TheResidentKeepsWhatACopyingProcessLeftUntilAnotherProgramTakesIt) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto paste = [](const char* target) {
+        return shell(std::string("timeout 5 xclip -selection clipboard -t ") + target + " -o 2>/dev/null");
+    };
+    // Each copier has ended before the paste: the resident serves the content, the latest copy wins.
+    const auto copy = [&](int shade) {
+        const auto png = dir_.path() / ("copy-" + std::to_string(shade) + ".png");
+        const auto status = std::system((testing::test_peer_path("resident_copier").string() + " '" + png.string() + "' " +
+                                         std::to_string(shade) + " 2>>'" + (dir_.path() / "lumetra.log").string() + "'").c_str());
+        EXPECT_EQ(status, 0) << log();
+        return read_text(png);
+    };
+    for (const int shade : {10, 200}) {
+        const auto png = copy(shade);
+        ASSERT_FALSE(png.empty());
+        EXPECT_EQ(paste("image/png"), png) << shade;
+    }
+    EXPECT_NE(paste("TARGETS").find("image/bmp"), std::string::npos);
+
+    // Another program takes the selection: the resident gives way, and takes it again on the next copy.
+    (void)shell("printf 'other text' | xclip -selection clipboard -i >/dev/null 2>&1");
+    EXPECT_TRUE(eventually([&] { return paste("UTF8_STRING") == "other text"; }));
+    const auto last = copy(77);
+    EXPECT_EQ(paste("image/png"), last);
+
+    // Quitting warns first, then leaves the clipboard to no one.
+    EXPECT_EQ(log().find("剪贴板内容将被清空"), std::string::npos);
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0);
+    EXPECT_NE(log().find("剪贴板内容将被清空"), std::string::npos) << log();
+    EXPECT_EQ(paste("image/png"), "");
+}
+
 // The ready first surface among the root's children (its title and ready property), or "".
 std::string ready_surface() {
     const std::string ids = shell("xwininfo -root -children 2>/dev/null | awk '/快速框选/ {print $1}'");
@@ -394,7 +585,7 @@ std::optional<std::uint64_t> ready_standby() {
 }
 
 TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
-    auto resident = start_resident(build_dir() / "lumetra");
+    auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_TRAY_DISPATCH_TRACE=1"});
     std::optional<std::uint64_t> first;
     ASSERT_TRUE(eventually([&] { return (first = ready_standby()).has_value(); }, 30s)) << log();
     ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
@@ -406,8 +597,47 @@ TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
     // Once the capture has started and ended, a fresh worker waits for the next request.
     std::optional<std::uint64_t> next;
     EXPECT_TRUE(eventually([&] { return (next = ready_standby()).has_value() && *next != *first; }, 30s)) << log();
+    // The traced dispatch: the hotkey's message, then the first surface's notice from the worker.
+    const auto lines = log();
+    const auto dispatch = lines.find(R"({"phase":"tray_notification_dispatch","pid":)");
+    ASSERT_NE(dispatch, std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"("source_message":786,)", dispatch), std::string::npos) << lines;  // WM_HOTKEY
+    EXPECT_NE(lines.find(R"({"phase":"standby_request_submission")"), std::string::npos) << lines;
+    EXPECT_LT(lines.find(R"({"phase":"standby_request_submission")"), dispatch);
     EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
     EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
+// The whole road of a copy: Ctrl+1, an area dragged, Enter copies and the capture ends; the
+// resident holds the PNG, and only until it quits.
+TEST_F(ResidentFixture, ACaptureCopiedWithEnterStaysOnTheClipboardWhileTheResidentRuns) {
+    auto resident = start_resident(build_dir() / "lumetra");
+    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool mousemove 100 100 mousedown 1 mousemove 200 150 mousemove 300 200 mouseup 1"), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    const auto paste = [] { return shell("timeout 5 xclip -selection clipboard -t image/png -o 2>/dev/null"); };
+    // The PNG's IHDR: width and height big-endian at bytes 16 and 20.
+    const auto size_of = [](const std::string& png) {
+        const auto at = [&](std::size_t i) { return (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])) << 24) |
+                                                    (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 1])) << 16) |
+                                                    (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 2])) << 8) |
+                                                    static_cast<unsigned char>(png[i + 3]); };
+        return png.size() > 24 ? std::pair{at(16), at(20)} : std::pair{0u, 0u};
+    };
+    std::string png;
+    ASSERT_TRUE(eventually([&] { return size_of(png = paste()).first != 0; }, 15s)) << log();
+    EXPECT_EQ(size_of(png), (std::pair{200u, 100u}));
+    // The capture process has gone; the copy is still there.
+    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+    EXPECT_EQ(paste(), png);
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+    EXPECT_NE(log().find("剪贴板内容将被清空"), std::string::npos) << log();
+    EXPECT_EQ(paste(), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard/resident_handover.hpp"
 #include "resident/mailbox.hpp"
 #include "resident/resident_action.hpp"
 #include "resident/tray_request.hpp"
@@ -65,6 +66,11 @@ TEST(Mailbox, PacketsRoundTripAndMalformedOnesAreRefused) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(std::get<CopyData>(*copy).tag, kPinRequestTag);
     EXPECT_EQ(std::get<CopyData>(*copy).bytes, payload);
+    // A copying process's clipboard hand-over is a copy-data packet of its own tag.
+    const auto handed = decode_mailbox_packet(clipboard::clipboard_hand_over_packet());
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(std::get<CopyData>(*handed).tag, clipboard::kClipboardHandOverTag);
+    EXPECT_TRUE(std::get<CopyData>(*handed).bytes.empty());
 
     auto truncated = encode_posted_message(message);
     truncated.pop_back();

@@ -97,5 +97,41 @@ TEST(PinSessionCheck, NoDatabaseIsNothingToRestore) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "pin-workspace" / "library.sqlite3"));
 }
 
+// Without the database the legacy manifest decides: an active pin of its current group whose
+// image is there, with restore on start-up on. The manifest is only read.
+TEST(PinSessionCheck, TheLegacyManifestDecidesWithoutADatabase) {
+    constexpr const char* kGroup = "group-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000002";
+    struct Case {
+        const char* name;
+        bool restore;
+        const char* status;
+        const char* group;
+        bool image_present;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"restorable", true, "active", kGroup, true, true},      {"restore off", false, "active", kGroup, true, false},
+        {"closed pin", true, "closed", kGroup, true, false},     {"other group", true, "active", "0", true, false},
+        {"image deleted", true, "active", kGroup, false, false},
+    };
+    for (const auto& c : cases) {
+        testing::TempDataDir dir;
+        const auto root = dir.path() / "pin-workspace";
+        std::filesystem::create_directories(root);
+        std::ofstream(root / "workspace.json")
+            << R"({"version":2,"groups":[{"id":"0","name":"默认"},{"id":"group-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000002","name":"Work"}],"currentGroup":"group-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000002","restoreOnStartup":)"
+            << (c.restore ? "true" : "false")
+            << R"(,"pins":[{"id":"pin-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000001","groupId":")" << c.group
+            << R"(","title":"","status":")" << c.status
+            << R"(","hidden":false,"placement":{"x":0,"y":0,"width":10,"height":10},"state":{"zoom":1,"opacity":255,"locked":false,"topmost":true,"thumbnail":false,"normalZoom":1,"turns":0,"flipX":false,"flipY":false,"grayscale":false,"invert":false,"brightness":0},"imageFile":"20250102-030405.png","updatedMs":1}],"revision":1})";
+        std::filesystem::create_directories(root / "pins");
+        if (c.image_present) std::ofstream(root / "pins" / "20250102-030405.png") << "png";
+        const auto needed = startup_restore_needed(dir.path());
+        ASSERT_TRUE(needed) << c.name << ": " << needed.error().message().en;
+        EXPECT_EQ(*needed, c.expected) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(root / "library.sqlite3")) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::resident

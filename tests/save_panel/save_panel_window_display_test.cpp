@@ -1,17 +1,24 @@
 #include "save_panel/save_panel_window.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
 #include "fake_text_field.hpp"
+#include "save_panel/save_panel_texts.hpp"
 #include "save_panel/save_panel_view.hpp"
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::save_panel {
 namespace {
+
+void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
+    if (!element.text.empty()) out.push_back(element.text);
+    for (const auto& child : element.children) collect_texts(child, out);
+}
 
 class SavePanelWindowTest : public ui::testing::UiDisplayTest {
 protected:
@@ -58,6 +65,13 @@ TEST_F(SavePanelWindowTest, OpensFocusedShowsTheExactSizeAndCancelHandsBackNothi
     (void)app_->update_root<SavePanelView>(*handle, [&](SavePanelView& view, ui::Window&) { panel = view.panel(); });
     ASSERT_TRUE(panel);
     ASSERT_TRUE(wait_until([&] { return panel->work().encoded_bytes() != nullptr && panel->work().thumbnail(); }));
+    // The information line names the exact length of the bytes a save would write.
+    const auto size = file_size_text(panel->work().encoded_bytes()->size(), false);
+    std::vector<std::string> shown;
+    (void)app_->update_root<SavePanelView>(*handle, [&](SavePanelView& view, ui::Window& w) {
+        collect_texts(view.render(w), shown);
+    });
+    EXPECT_NE(std::ranges::find(shown, information_line(64, 48, size).en), shown.end()) << size.en;
     draw_frame(*window);
     click(*window, "save-cancel");
     ASSERT_TRUE(wait_until([&] { return app_->window(*handle) == nullptr; }));

@@ -107,22 +107,25 @@ TEST(StudioCaptureDisplay, TheFirstSurfaceTakesADragAndTheRunLeavesNothingBehind
 }
 
 // The start-up self-tests on a real display: the surface smoke's cases, and the probe, which
-// reaches the hand-over and prints its exit check. Without the capture window's self-test
-// scenarios a run in these modes ends at the hand-over with "not built" (status 2) and gives the
-// session back.
-TEST(StudioCaptureDisplay, StartupSelfTestsRunAsFarAsTheCaptureWindow) {
+// accepts the capture window's second frame after the hand-over, cancels with Escape and checks
+// that the session was given back. A surface smoke without a case ends at the hand-over with
+// "not built" (status 2) and gives the session back.
+TEST(StudioCaptureDisplay, StartupSelfTestsRunOnTheRealDisplay) {
     struct Case {
         const char* option;
         const char* qa_case;
         int status;
-        const char* line;  // a text standard output must hold
+        std::vector<std::string> lines;  // texts standard output must hold
     };
     const Case cases[] = {
-        {"--startup-surface-smoke", "ddb-readback", 0, R"("phase":"startup_device_ddb_fixture_complete")"},
-        {"--startup-surface-smoke", "native", 0, R"("phase":"startup_surface_native_complete")"},
-        {"--startup-surface-smoke", "", 2, ""},
-        {"--startup-probe", "", 2,
-         R"("ready_verified":false,"input_cancel_requested":false,"capture_mutex_released":true,"ok":false})"},
+        {"--startup-surface-smoke", "ddb-readback", 0, {R"("phase":"startup_device_ddb_fixture_complete")"}},
+        {"--startup-surface-smoke", "native", 0, {R"("phase":"startup_surface_native_complete")"}},
+        {"--startup-surface-smoke", "", 2, {}},
+        {"--startup-probe", "", 0,
+         {R"({"phase":"startup_ready","pid":)", R"("screens":1,"width":1920,"height":1080,"scale":1.000,)",
+          R"("present_method":"second_frame_dwm_flush","ok":true})",
+          R"({"phase":"startup_input_cancel","method":"owned_escape","requested_ms":)",
+          R"("ready_verified":true,"input_cancel_requested":true,"capture_mutex_released":true,"ok":true})"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.qa_case);
@@ -131,7 +134,7 @@ TEST(StudioCaptureDisplay, StartupSelfTestsRunAsFarAsTheCaptureWindow) {
         if (*c.qa_case != '\0') env.push_back(std::string("BRIVANTA_SURFACE_QA_CASE=") + c.qa_case);
         Studio studio(folder.path(), "run", {c.option}, env);
         EXPECT_EQ(studio.wait(20s), c.status) << studio.errors();
-        EXPECT_NE(studio.output().find(c.line), std::string::npos) << studio.output();
+        for (const auto& line : c.lines) EXPECT_NE(studio.output().find(line), std::string::npos) << studio.output();
         if (c.status == 2) {
             EXPECT_NE(studio.errors().find("尚未构建"), std::string::npos) << studio.errors();
         }

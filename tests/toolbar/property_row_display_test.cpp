@@ -7,8 +7,6 @@
 namespace brivanta::toolbar {
 namespace {
 
-using PropertyRowDisplay = ui::testing::UiDisplayTest;
-
 struct Host {
     PropertyRowState state;
     std::vector<CaptureAction> actions;
@@ -25,17 +23,26 @@ struct Host {
     }
 };
 
+class PropertyRowDisplay : public ui::testing::UiDisplayTest {
+protected:
+    // The property row of `tool` over the host's style, drawn once.
+    ui::Window& open_row(Host& host, Tool tool) {
+        host.state.registry = std::make_shared<ElementCentreRegistry>();
+        host.state.request = measuring_request(tool, 0);
+        ui::Window& w = open({0, 0, 900, 120}, [&host](ui::Window&) {
+            return ui::div().size(900, 120).child(
+                render_property_toolbar(host.state, host.events(), {10, 10, 880, 48}, false, 0));
+        });
+        draw_frame(w);
+        return w;
+    }
+};
+
 TEST_F(PropertyRowDisplay, ControlsChangeTheStyleOnceAndOpenTheirPopups) {
     Host host;
-    host.state.registry = std::make_shared<ElementCentreRegistry>();
-    host.state.request = measuring_request(Tool::Rectangle, 0);
     host.state.style.color = 0xFF4B5C;
     host.state.style.width = 2.5f;
-    ui::Window& w = open({0, 0, 900, 120}, [&](ui::Window&) {
-        return ui::div().size(900, 120).child(
-            render_property_toolbar(host.state, host.events(), {10, 10, 880, 48}, false, 0));
-    });
-    draw_frame(w);
+    ui::Window& w = open_row(host, Tool::Rectangle);
     const auto& r = *host.state.registry;
     for (const auto id : {"property-toolbar", "red", "black", "custom-color", "width-menu", "opacity-menu", "fill-stroke",
                           "filled", "line-solid", "dashed", "radius-menu"})
@@ -59,19 +66,25 @@ TEST_F(PropertyRowDisplay, ControlsChangeTheStyleOnceAndOpenTheirPopups) {
 
 TEST_F(PropertyRowDisplay, DartArrowsDisableDashes) {
     Host host;
-    host.state.registry = std::make_shared<ElementCentreRegistry>();
-    host.state.request = measuring_request(Tool::Arrow, 0);
     host.state.style.arrow_head = annotation::ArrowHead::Dart;
-    ui::Window& w = open({0, 0, 900, 120}, [&](ui::Window&) {
-        return ui::div().size(900, 120).child(
-            render_property_toolbar(host.state, host.events(), {10, 10, 880, 48}, false, 0));
-    });
-    draw_frame(w);
+    ui::Window& w = open_row(host, Tool::Arrow);
     click_at(w, *host.state.registry->find("dashed"));
     EXPECT_TRUE(host.styles.empty());
     click_at(w, *host.state.registry->find("arrow-head-open"));
     ASSERT_EQ(host.styles.size(), 1u);
     EXPECT_EQ(host.styles[0].arrow_head, annotation::ArrowHead::Open);
+}
+
+TEST_F(PropertyRowDisplay, ChoosingTheOverlayBlendTakesItsOpacity) {
+    Host host;
+    host.state.style.highlighter_blend = annotation::HighlighterBlend::Multiply;
+    ui::Window& w = open_row(host, Tool::Highlighter);
+    click_at(w, *host.state.registry->find("highlighter-blend-multiply"));  // already chosen
+    EXPECT_TRUE(host.styles.empty());
+    click_at(w, *host.state.registry->find("highlighter-blend-alpha"));
+    ASSERT_EQ(host.styles.size(), 1u);
+    EXPECT_EQ(host.styles[0].highlighter_blend, annotation::HighlighterBlend::Alpha);
+    EXPECT_EQ(host.styles[0].opacity, 96.0f / 255.0f);  // the byte stored presets hold
 }
 
 TEST(PropertyValues, Texts) {

@@ -8,6 +8,7 @@
 #include "annotation/editor/style_application.hpp"
 #include "annotation/editor/style_step.hpp"
 #include "annotation/editor/text_edit.hpp"
+#include "annotation/editor/tool_memory.hpp"
 #include "annotation/object_geometry.hpp"
 #include "annotation/object_groups.hpp"
 
@@ -45,6 +46,25 @@ void selftest_apply_large_parameters(AnnotationEditor& editor) {
 std::optional<std::string> probe_history_emptied(const AnnotationEditor& editor, const std::string& failure) {
     if (editor.document.entries.empty() && editor.document.undo_stack.empty()) return std::nullopt;
     return failure;
+}
+
+StrokeRecord record_strokes(const AnnotationEditor& editor) {
+    StrokeRecord record{{}, editor.document.revision, editor.document.undo_stack.size()};
+    for (const DocumentEntry& entry : editor.document.entries)
+        record.objects.push_back(entry.object);
+    return record;
+}
+
+std::optional<std::string> probe_next_stroke(const AnnotationEditor& editor, const StrokeRecord& before) {
+    const auto& entries = editor.document.entries;
+    const bool same_objects =
+        entries.size() == before.objects.size() &&
+        std::equal(entries.begin(), entries.end(), before.objects.begin(),
+                   [](const DocumentEntry& e, const AnnotationObject& o) { return annotation_equals(e.object, o); });
+    if (same_objects && editor.document.revision == before.revision &&
+        editor.document.undo_stack.size() == before.steps && !editor_highlighter_is_line(editor))
+        return std::nullopt;
+    return "切下一笔手绘修改了选中拉线/历史";
 }
 
 std::optional<std::string> probe_group_click_move(const AnnotationEditor& editor,

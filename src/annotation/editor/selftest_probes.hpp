@@ -21,6 +21,18 @@ void selftest_apply_large_parameters(AnnotationEditor& editor);
 // After undoing everything a scenario drew: no object and an empty undo stack.
 std::optional<std::string> probe_history_emptied(const AnnotationEditor& editor, const std::string& failure);
 
+// The document as it stood before the scenario switched to its next stroke: the objects, the
+// revision (which every new or merged step moves) and the number of undo steps.
+struct StrokeRecord {
+    std::vector<AnnotationObject> objects;
+    std::uint64_t revision = 0;
+    std::size_t steps = 0;
+};
+StrokeRecord record_strokes(const AnnotationEditor& editor);
+// Switching to the next stroke changed no object and no history, and left the highlighter
+// drawing freehand.
+std::optional<std::string> probe_next_stroke(const AnnotationEditor& editor, const StrokeRecord& before);
+
 // A recorded member of a group and its turned bounds before the group was moved.
 struct RecordedBounds {
     ObjectId id = 0;

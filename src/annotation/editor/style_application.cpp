@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "annotation/editor/render_list.hpp"
@@ -176,22 +177,28 @@ AnnotationStyle& remembered_style(AnnotationEditor& editor, Tool tool) {
     return editor.tool_styles.try_emplace(tool, tool_default_style(tool)).first->second;
 }
 
-// Values that the transform scales at the end are divided now, so they come out as chosen.
-void unscale_style(AnnotationObject& object, float factor) {
+// Values a change wrote into an object of a running scale are divided by its factor now, so that
+// they come out as chosen when the transform multiplies them at the end. Values the change left
+// alone keep scaling with the objects, however many changes come during one drag.
+void unscale_changed_style(AnnotationObject& object, const AnnotationStyle& before, float factor) {
     if (!(factor > 0.0F) || factor == 1.0F) return;
     AnnotationStyle& s = object.style;
-    if (object.tool != Tool::Spotlight) s.width /= factor;
-    s.radius /= factor;
-    s.effect_radius /= factor;
-    if (s.rectangle_radii) {
+    const auto unscale = [factor](float& value, float previous) {
+        if (value != previous) value /= factor;
+    };
+    if (object.tool != Tool::Spotlight) unscale(s.width, before.width);
+    unscale(s.radius, before.radius);
+    unscale(s.effect_radius, before.effect_radius);
+    if (s.rectangle_radii && s.rectangle_radii != before.rectangle_radii) {
         for (float& corner : *s.rectangle_radii)
             corner /= factor;
     }
-    if (is_text_sized_tool(object.tool)) {
-        s.font_size /= factor;
-        s.text.outline_width /= factor;
-        s.text.background_radius /= factor;
-    }
+    if (!is_text_sized_tool(object.tool)) return;
+    unscale(s.text.outline_width, before.text.outline_width);
+    unscale(s.text.background_radius, before.text.background_radius);
+    if (s.font_size == before.font_size) return;
+    s.font_size /= factor;
+    if (object.tool == Tool::Text) edit_in_frame(object, refresh_text_box_height);
 }
 
 // The watermark layer under edit takes the style as one step of its own.
@@ -324,7 +331,16 @@ void apply_style_change(const AnnotationStyle& old_style, const AnnotationStyle&
     });
 }
 
-void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) {
+namespace {
+
+// How one change reaches an object, given the working style before and after it.
+using ObjectRestyle =
+    std::function<void(const AnnotationStyle&, const AnnotationStyle&, AnnotationObject&)>;
+
+// The route every property change takes: the smart-mosaic settings, the watermark layer, the tool
+// memory and the working style, then whatever is being worked on, the selection as one step.
+void apply_style_routed(AnnotationEditor& editor, const AnnotationStyle& style,
+                        const ObjectRestyle& restyle) {
     if (editor.tool == Tool::SmartMosaic) {
         editor.smart_mosaic_effect.style = style;
         editor.working_style = style;
@@ -338,7 +354,7 @@ void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) 
     editor.working_style = style;
 
     if (AnnotationObject* drawn = gesture_new_object(editor.gesture)) {
-        apply_style_change(old_style, style, *drawn);
+        restyle(old_style, style, *drawn);
         if (drawn->tool == Tool::Spotlight) style_take_spotlight_look(drawn->style, style);
     } else if (auto* transform = std::get_if<TransformGesture>(&editor.gesture)) {
         const Point d{transform->current.x - transform->press.x,
@@ -347,22 +363,23 @@ void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) 
                                  ? 1.0F
                                  : selection_scale_factor(transform->transform, transform->current);
         for (auto& item : transform->start) {
-            apply_style_change(old_style, style, item.second);
-            unscale_style(item.second, factor);
+            const AnnotationStyle before = item.second.style;
+            restyle(old_style, style, item.second);
+            unscale_changed_style(item.second, before, factor);
         }
         apply_selection_transform(transform->start, transform->copies, transform->press,
                                   transform->current, transform->transform);
     } else if (auto* single = std::get_if<ObjectGesture>(&editor.gesture)) {
-        apply_style_change(old_style, style, single->working);
-        apply_style_change(old_style, style, single->start_object);
+        restyle(old_style, style, single->working);
+        restyle(old_style, style, single->start_object);
     } else if (editor.text_edit) {
-        apply_style_change(old_style, style, editor.text_edit->object);
+        restyle(old_style, style, editor.text_edit->object);
         editor.text_edit->changed = true;
     } else if (std::holds_alternative<std::monostate>(editor.gesture)) {
         std::vector<ObjectReplacement> replacements = editor_selected_objects(editor);
         std::optional<AnnotationStyle> look;
         for (auto& [id, object] : replacements) {
-            apply_style_change(old_style, style, object);
+            restyle(old_style, style, object);
             if (object.tool == Tool::Spotlight) look = object.style;
         }
         // Spotlights share one look: restyling one restyles them all in the same step.
@@ -375,16 +392,33 @@ void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) 
     editor_refit_text_edit(editor);
 }
 
+// The single-value controls set just their value on objects, through the object edits, so that
+// kinds which do not draw it (an effect area's colour) are left alone.
+void apply_single_value(AnnotationEditor& editor, const AnnotationStyle& style,
+                        const ObjectStyleEdit& edit) {
+    apply_style_routed(
+        editor, style,
+        [&edit](const AnnotationStyle&, const AnnotationStyle&, AnnotationObject& object) {
+            apply_object_style_edit(edit, object);
+        });
+}
+
+} // namespace
+
+void editor_apply_style(AnnotationEditor& editor, const AnnotationStyle& style) {
+    apply_style_routed(editor, style, apply_style_change);
+}
+
 void editor_apply_color(AnnotationEditor& editor, std::uint32_t color) {
     AnnotationStyle style = editor.working_style;
     style.color = color;
-    editor_apply_style(editor, style);
+    apply_single_value(editor, style, ColorStyleEdit{color});
 }
 
 void editor_apply_width(AnnotationEditor& editor, float width) {
     AnnotationStyle style = editor.working_style;
     style.width = width;
-    editor_apply_style(editor, style);
+    apply_single_value(editor, style, WidthStyleEdit{width});
 }
 
 bool editor_apply_style_fields(AnnotationEditor& editor, const AnnotationStyle& style,

@@ -6,15 +6,19 @@
 #include "image/colour/color_management.hpp"
 #include "image/decode/bmff_recognition.hpp"
 #include "image/decode/container_metadata.hpp"
-#include "image/decode/icon_payload.hpp"
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decode/output_budget.hpp"
+#include "image/decode/psd_view.hpp"
 #include "image/decode/workspace_checks.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/decoder_table.hpp"
-#include "image/decoders/ico.hpp"
-#include "image/decoders/png.hpp"
+#include "image/decoders/tiff.hpp"
+#include "image/formats/icon_reader.hpp"
+#include "image/formats/svg_prescan.hpp"
+#include "image/formats/svg_rasterizer.hpp"
+#include "image/formats/tiff_structure.hpp"
+#include "image/heif/system_decoder.hpp"
 
 namespace brivanta::image {
 
@@ -279,35 +283,17 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     return result;
 }
 
-bool is_icon_or_cursor(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 &&
-           (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
-}
-
-// An icon or cursor file: the best entry of its directory goes back through the payload entries,
-// in the own mode or the shared one as the caller's decode is. The record names ICO whatever the
-// payload was.
-core::Result<DecodedImage> decode_icon_file(const DecodeRequest& request,
+// An icon or cursor file: the best entry of its directory, decoded by the icon reader through the
+// payload entries in the own mode or the shared one as the caller's decode is. `accounted` is S.
+core::Result<DecodedImage> decode_icon_file(const DecodeRequest& request, IconKind kind,
+                                            std::uint64_t accounted,
                                             const core::CancelToken& cancel) {
-    BRIVANTA_TRY(const auto entries, read_icon_directory(request.bytes));
-    const IconEntry& best = pick_best_icon_entry(entries);
-    const auto payload = request.bytes.subspan(best.offset, best.size);
+    BRIVANTA_TRY(const IconDirectory directory, read_icon_directory(request.bytes, kind, cancel));
     const bool own = request.mode == DecodeBudgetMode::Own;
-    core::Result<DecodedImage> decoded = [&]() -> core::Result<DecodedImage> {
-        if (kPngDecoder.sniff(payload)) {
-            const IconPayload png{payload, payload.size(), request.output_budget};
-            return own ? decode_icon_png_payload(png, cancel)
-                       : decode_icon_png_payload_shared(png, cancel);
-        }
-        const auto wrapped = wrap_icon_dib(payload);
-        const IconPayload dib{wrapped, wrapped.capacity(), request.output_budget};
-        return own ? decode_icon_dib_payload(dib, cancel)
-                   : decode_icon_dib_payload_shared(dib, cancel);
-    }();
-    if (!decoded) return decoded;
-    decoded->source_format = ImageSourceFormat::Ico;
-    decoded->encoded_size = request.bytes.size();
-    return decoded;
+    return decode_icon_entry(directory,
+                             {pick_best_icon_entry(directory), request.output_budget, accounted,
+                              own ? DecodeBudgetMode::Own : DecodeBudgetMode::Shared},
+                             cancel);
 }
 
 } // namespace
@@ -315,6 +301,13 @@ core::Result<DecodedImage> decode_icon_file(const DecodeRequest& request,
 core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
                                                const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_entry(request, cancel));
+    const bool whole_file = request.kind == IconPayloadKind::WholeFile;
+    // A Photoshop document shows its stored composite through a reader of its own.
+    if (whole_file && starts_with(request.bytes, "8BPS")) {
+        return decode_psd_view(request.bytes, request.capacity,
+                               is_shared(request.mode) ? request.resident_bytes : 0,
+                               request.output_budget, cancel);
+    }
     FixedTerms terms;
     terms.mode = request.mode;
     terms.output_budget = request.output_budget;
@@ -328,20 +321,34 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
                                   : JpegPreflightStrength::Lenient;
         BRIVANTA_TRY(terms.preflight, preflight_jpeg_structure(request.bytes, cancel, strength));
     }
-    if (request.kind == IconPayloadKind::WholeFile) {
+    if (whole_file && looks_like_svg_text(request.bytes)) {
+        return rasterize_svg_file(request.bytes, terms.source_total, std::nullopt,
+                                  request.output_budget, cancel);
+    }
+    if (whole_file) {
         BRIVANTA_TRY(const BmffImageKind kind, detect_image_format(request.bytes));
         if (kind != BmffImageKind::NotBmff) {
-            // FIXME: the HEIF/AVIF system route is not built yet; such files are refused by name.
-            return Error::unavailable(
-                {"HEIF/AVIF 图片暂不能解码", "HEIF and AVIF images cannot be decoded yet"});
+            // HEIF and AVIF stills take the system route: the primary item, checked and
+            // rewritten into a file of its own before the decoder library sees it.
+            BRIVANTA_TRY(SystemImageResult still,
+                         decode_with_system_decoder(request.bytes, terms.source_total, kind, 0,
+                                                    request.output_budget, cancel));
+            BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+            return std::move(still.image);
         }
     }
     if (terms.source_total > kWorkingCeiling) {
         return Error::budget({"图片来源与元数据预检超过256MiB预算",
                               "Image source and metadata preflight exceed the 256 MiB budget"});
     }
-    if (request.kind == IconPayloadKind::WholeFile && is_icon_or_cursor(request.bytes)) {
-        return decode_icon_file(request, cancel);
+    if (const auto icon = icon_kind_of(request.bytes); whole_file && icon)
+        return decode_icon_file(request, *icon, terms.source_total, cancel);
+    // The TIFF directory graph is walked before libtiff sees the file: cycles, ranges and
+    // metadata sizes are refused by our own parser. The shared modes' workspace check walks it
+    // itself and measures the first directory.
+    if (!is_shared(request.mode) && kTiffDecoder.sniff(request.bytes)) {
+        BRIVANTA_TRY_VOID(inspect_tiff_structure(request.bytes, request.output_budget, cancel));
+        BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     }
     BRIVANTA_TRY(terms.workspace,
                  check_format_workspace(request.bytes, request.mode, terms.source_total, cancel));

@@ -46,7 +46,8 @@ core::Result<DecodedImage> decode_payload(const IconPayload& payload, IconPayloa
     else
         BRIVANTA_TRY_VOID(check_dib_payload(payload.bytes));
     return decode_image_source(
-        {payload.bytes, payload.capacity, payload.output_budget, kind, mode, 0}, cancel);
+        {payload.bytes, payload.capacity, payload.output_budget, kind, mode, payload.resident_bytes},
+        cancel);
 }
 
 } // namespace
@@ -69,19 +70,6 @@ core::Result<DecodedImage> decode_icon_dib_payload(const IconPayload& payload,
 core::Result<DecodedImage> decode_icon_dib_payload_shared(const IconPayload& payload,
                                                           const core::CancelToken& cancel) {
     return decode_payload(payload, IconPayloadKind::IconDib, DecodeBudgetMode::Shared, cancel);
-}
-
-std::vector<std::uint8_t> wrap_icon_dib(std::span<const std::uint8_t> dib) {
-    std::vector<std::uint8_t> wrapped(std::begin(kOneEntryIcon), std::end(kOneEntryIcon));
-    wrapped.resize(kWrappedImageOffset, 0);
-    const auto size = static_cast<std::uint32_t>(dib.size());
-    for (int i = 0; i < 4; ++i) {
-        wrapped[14 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
-        wrapped[18 + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(kWrappedImageOffset >> (8 * i));
-    }
-    wrapped.insert(wrapped.end(), dib.begin(), dib.end());
-    return wrapped;
 }
 
 } // namespace brivanta::image

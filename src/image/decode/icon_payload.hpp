@@ -16,6 +16,7 @@ struct IconPayload {
     std::span<const std::uint8_t> bytes;
     std::uint64_t capacity = 0;
     std::uint64_t output_budget = kDecodeCeiling;
+    std::uint64_t resident_bytes = 0; // what the icon reader holds for the job (shared mode)
 };
 
 // A complete PNG file: "Icon payload is not PNG" unless it starts with the PNG signature.
@@ -31,8 +32,5 @@ core::Result<DecodedImage> decode_icon_dib_payload(const IconPayload& payload,
                                                    const core::CancelToken& cancel);
 core::Result<DecodedImage> decode_icon_dib_payload_shared(const IconPayload& payload,
                                                           const core::CancelToken& cancel);
-
-// A bitmap payload of an icon entry wrapped as that one-entry icon file.
-std::vector<std::uint8_t> wrap_icon_dib(std::span<const std::uint8_t> dib);
 
 } // namespace brivanta::image

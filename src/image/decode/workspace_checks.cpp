@@ -3,8 +3,10 @@
 #include "image/decode/gif_workspace.hpp"
 #include "image/decode/simple_format_workspace.hpp"
 #include "image/decode/text_image_workspace.hpp"
+#include "image/decode/tiff_workspace.hpp"
 #include "image/decode/webp_workspace.hpp"
 #include "image/decoders/decoder.hpp"
+#include "image/decoders/tiff.hpp"
 
 namespace brivanta::image {
 
@@ -26,9 +28,13 @@ check_format_workspace(std::span<const std::uint8_t> bytes, DecodeBudgetMode mod
                        std::uint64_t accounted_source, const core::CancelToken& cancel) {
     if (mode != DecodeBudgetMode::Shared && mode != DecodeBudgetMode::SharedExtended)
         return std::optional<FormatWorkspace>{};
-    // FIXME: the TIFF check (both shared modes) and the OpenEXR check (the extended mode) are not
-    // built yet. Until they are, `Shared` refuses TIFF (none of PNG, JPEG, BMP) and
-    // `SharedExtended` decodes TIFF under the decode limits and the sums around the decoder alone.
+    // FIXME: the OpenEXR check (the extended mode) is not built yet; until it is, OpenEXR decodes
+    // under the decode limits and the sums around the decoder alone.
+    if (kTiffDecoder.sniff(bytes)) {
+        BRIVANTA_TRY(const FormatWorkspace tiff,
+                     check_tiff_workspace(bytes, accounted_source, cancel));
+        return std::optional<FormatWorkspace>(tiff);
+    }
     if (is_webp(bytes)) {
         BRIVANTA_TRY(const FormatWorkspace webp,
                      check_webp_workspace(bytes, accounted_source, cancel));

@@ -1,5 +1,7 @@
 #include "image/decoders/ico.hpp"
 
+#include "image/formats/icon_reader.hpp"
+
 #include <algorithm>
 
 #include "image/decoders/png.hpp"
@@ -11,8 +13,6 @@ namespace {
 using core::Error;
 
 constexpr char kFormat[] = "ICO";
-constexpr std::size_t kDirectoryHeader = 6;
-constexpr std::size_t kEntryBytes = 16;
 constexpr std::uint32_t kBiRgb = 0;
 
 bool sniff(std::span<const std::uint8_t> bytes) {
@@ -130,52 +130,19 @@ core::Result<BgraImage> decode_dib(std::span<const std::uint8_t> dib, DecodeAllo
     return image;
 }
 
+// The decoder table serves the one-entry icon files the icon reader wraps around a payload; a
+// whole icon or cursor file goes to the icon reader before the table is asked.
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
-    BRIVANTA_TRY(const auto entries, read_icon_directory(bytes));
-    const IconEntry& best = pick_best_icon_entry(entries);
-    const auto payload = bytes.subspan(best.offset, best.size);
+    BRIVANTA_TRY(const IconDirectory directory, read_icon_directory(bytes, IconKind::Icon, cancel));
+    const IconDirectoryEntry& entry = directory.entries[pick_best_icon_entry(directory)];
+    if (entry.error) return Error::bad_input(*entry.error);
+    const auto payload = bytes.subspan(entry.payload_offset, entry.payload_size);
     if (is_png(payload)) return kPngDecoder.decode(payload, allowance, cancel);
     return decode_dib(payload, allowance, cancel);
 }
 
 } // namespace
-
-core::Result<std::vector<IconEntry>> read_icon_directory(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kDirectoryHeader || read_le16(bytes, 0) != 0 ||
-        (read_le16(bytes, 2) != 1 && read_le16(bytes, 2) != 2)) {
-        return decoding_failed(kFormat, "directory header");
-    }
-    const std::size_t count = read_le16(bytes, 4);
-    if (count == 0 || (bytes.size() - kDirectoryHeader) / kEntryBytes < count)
-        return decoding_failed(kFormat, "directory");
-    std::vector<IconEntry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = kDirectoryHeader + i * kEntryBytes;
-        IconEntry entry;
-        entry.width = bytes[at] == 0 ? 256 : bytes[at];
-        entry.height = bytes[at + 1] == 0 ? 256 : bytes[at + 1];
-        entry.bit_count = read_le16(bytes, at + 6);
-        entry.size = read_le32(bytes, at + 8);
-        entry.offset = read_le32(bytes, at + 12);
-        if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset ||
-            entry.size == 0) {
-            return decoding_failed(kFormat, "directory entry outside the file");
-        }
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-const IconEntry& pick_best_icon_entry(std::span<const IconEntry> entries) {
-    const auto rank = [](const IconEntry& e) {
-        return std::pair{e.bit_count, std::uint64_t{e.width} * e.height};
-    };
-    return *std::max_element(
-        entries.begin(), entries.end(),
-        [&](const IconEntry& a, const IconEntry& b) { return rank(a) < rank(b); });
-}
 
 constinit const DecoderEntry kIcoDecoder{kFormat, ImageSourceFormat::Ico, sniff, decode};
 

@@ -119,9 +119,8 @@ Result<std::vector<TiffTagEntry>> read_directory_entries(TiffWalkState& state,
 // Walks the marker segments of one embedded JPEG stream (tables prefix, then the segment).
 class JpegMarkerWalk {
 public:
-    JpegMarkerWalk(TiffWalkState& state, std::span<const std::uint8_t> prefix,
-                   std::span<const std::uint8_t> segment)
-        : state_(state), prefix_(prefix), segment_(segment) {}
+    JpegMarkerWalk(TiffWalkState& state, const TiffJpegStream& stream)
+        : state_(state), stream_(stream) {}
 
     Result<void> run() {
         if (size() <= 2 || at(0) != 0xFF || at(1) != 0xD8) return make_tiff_directory_error();
@@ -157,6 +156,11 @@ public:
             if (frame) {
                 if (length < 8 || segments != 1) return make_tiff_directory_error();
                 BRIVANTA_TRY_VOID(check_frame(position));
+                if (state_.measuring && state_.estimate_jpeg_chunk) {
+                    BRIVANTA_TRY(const std::uint64_t estimate,
+                                 state_.estimate_jpeg_chunk(stream_, position, length, code));
+                    state_.jpeg_allowance = std::max(state_.jpeg_allowance, estimate);
+                }
                 frame_seen = true;
             }
             if (code == 0xDA) entropy = true;
@@ -165,10 +169,8 @@ public:
     }
 
 private:
-    std::uint64_t size() const { return prefix_.size() + segment_.size(); }
-    std::uint8_t at(std::uint64_t i) const {
-        return i < prefix_.size() ? prefix_[i] : segment_[i - prefix_.size()];
-    }
+    std::uint64_t size() const { return stream_.size(); }
+    std::uint8_t at(std::uint64_t i) const { return stream_.at(i); }
 
     // The position of the next marker's FF (the last of a run of fill bytes).
     Result<std::uint64_t> next_marker(std::uint64_t position, bool entropy) const {
@@ -205,8 +207,7 @@ private:
     }
 
     TiffWalkState& state_;
-    std::span<const std::uint8_t> prefix_;
-    std::span<const std::uint8_t> segment_;
+    const TiffJpegStream& stream_;
 };
 
 } // namespace
@@ -336,7 +337,8 @@ Result<void> preflight_tiff_jpeg(TiffWalkState& state, std::span<const TiffTagEn
         state.jpeg_inspection_bytes += prefix.size() + segment->size();
         if (state.jpeg_inspection_bytes > kTiffMaxSource)
             return budget_error("TIFF的JPEG预检数据超过256MiB", "TIFF JPEG inspection data exceeds 256 MiB");
-        BRIVANTA_TRY_VOID(JpegMarkerWalk(state, prefix, *segment).run());
+        const TiffJpegStream stream{prefix, *segment};
+        BRIVANTA_TRY_VOID(JpegMarkerWalk(state, stream).run());
     }
     return {};
 }
@@ -372,7 +374,12 @@ Result<void> walk_tiff_directories(TiffWalkState& state, std::uint64_t offset) {
     BRIVANTA_TRY_VOID(check_tiff_data_ranges(state, entries));
     BRIVANTA_TRY(const std::uint64_t compression,
                  read_tiff_single_value(entries, state.big_endian, kCompression, 1));
+    const bool first = slot == 0 && static_cast<bool>(state.measure_first_directory);
+    state.measuring = first;
+    state.jpeg_allowance = 0;
     if (compression == 7) BRIVANTA_TRY_VOID(preflight_tiff_jpeg(state, entries));
+    state.measuring = false;
+    if (first) BRIVANTA_TRY_VOID(state.measure_first_directory(entries, state.jpeg_allowance));
 
     const std::uint64_t next = read_tiff_uint(directory->subspan(directory->size() - next_size), next_size,
                                          state.big_endian);
@@ -385,10 +392,8 @@ Result<void> walk_tiff_directories(TiffWalkState& state, std::uint64_t offset) {
     return {};
 }
 
-Result<TiffStructureSummary> inspect_tiff_structure(std::span<const std::uint8_t> source,
-                                                    std::uint64_t decode_budget,
-                                                    const core::CancelToken& cancel) {
-    BRIVANTA_TRY(const TiffHeader header, parse_tiff_header(source));
+TiffWalkState make_tiff_walk_state(std::span<const std::uint8_t> source, const TiffHeader& header,
+                                   std::uint64_t decode_budget, const core::CancelToken& cancel) {
     TiffWalkState state;
     state.source = source;
     state.big_endian = header.big_endian;
@@ -396,6 +401,14 @@ Result<TiffStructureSummary> inspect_tiff_structure(std::span<const std::uint8_t
     state.visited.reserve(kTiffMaxDirectories);
     state.decode_budget = std::min(decode_budget, kTiffMaxSource);
     state.cancel = cancel;
+    return state;
+}
+
+Result<TiffStructureSummary> inspect_tiff_structure(std::span<const std::uint8_t> source,
+                                                    std::uint64_t decode_budget,
+                                                    const core::CancelToken& cancel) {
+    BRIVANTA_TRY(const TiffHeader header, parse_tiff_header(source));
+    TiffWalkState state = make_tiff_walk_state(source, header, decode_budget, cancel);
     BRIVANTA_TRY_VOID(walk_tiff_directories(state, header.first_ifd));
     return TiffStructureSummary{state.visited.size(), state.external_metadata_bytes,
                                 state.jpeg_header_bytes, state.big_tiff};

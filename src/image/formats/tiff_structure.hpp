@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -39,6 +40,17 @@ struct TiffVisited {
     bool on_path = false;
 };
 
+// One embedded JPEG stream of a chunk: the directory's JPEGTables (without their end marker)
+// followed by the chunk's own bytes (without their start marker), read as one.
+struct TiffJpegStream {
+    std::span<const std::uint8_t> prefix;
+    std::span<const std::uint8_t> segment;
+    std::uint64_t size() const { return prefix.size() + segment.size(); }
+    std::uint8_t at(std::uint64_t i) const {
+        return i < prefix.size() ? prefix[i] : segment[i - prefix.size()];
+    }
+};
+
 // One walk's state, owned by its caller.
 struct TiffWalkState {
     std::span<const std::uint8_t> source;
@@ -50,6 +62,17 @@ struct TiffWalkState {
     std::uint64_t jpeg_inspection_bytes = 0;
     std::uint64_t decode_budget = kTiffMaxSource;
     core::CancelToken cancel;
+    // The budget mode of the walk: the first directory's JPEG chunks are each estimated by
+    // `estimate_jpeg_chunk` (the SOF segment's length-field position, its length and its marker),
+    // and the first directory is measured by `measure_first_directory` with the largest estimate
+    // (0 when not JPEG-compressed). Every further directory is only walked and validated.
+    std::function<core::Result<std::uint64_t>(const TiffJpegStream&, std::uint64_t, std::uint64_t,
+                                              std::uint8_t)>
+        estimate_jpeg_chunk;
+    std::function<core::Result<void>(std::span<const TiffTagEntry>, std::uint64_t)>
+        measure_first_directory;
+    std::uint64_t jpeg_allowance = 0;
+    bool measuring = false; // the directory being walked is the first one, in budget mode
 };
 
 struct TiffStructureSummary {
@@ -66,6 +89,11 @@ core::Result<TiffStructureSummary> inspect_tiff_structure(std::span<const std::u
                                                           const core::CancelToken& cancel = {});
 
 core::Result<TiffHeader> parse_tiff_header(std::span<const std::uint8_t> source);
+
+// A walk's state over `source` from its parsed header, with the smaller of `decode_budget` and
+// 256 MiB as the budget of an embedded JPEG frame.
+TiffWalkState make_tiff_walk_state(std::span<const std::uint8_t> source, const TiffHeader& header,
+                                   std::uint64_t decode_budget, const core::CancelToken& cancel);
 
 // Walks the directory at `offset`, its successors and its sub-directories, depth first.
 core::Result<void> walk_tiff_directories(TiffWalkState& state, std::uint64_t offset);

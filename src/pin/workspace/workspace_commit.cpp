@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/file_io/unique_fd.hpp"
+#include "pin/workspace/asset_relocation.hpp"
 #include "pin/workspace/file_sweep.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/workspace_lock.hpp"
@@ -46,7 +47,11 @@ core::Result<void> advance_revision(PinWorkspace& workspace) {
 core::Result<CommitReport> commit_pin_workspace(const std::filesystem::path& root, PinWorkspace& workspace,
                                                 const CommitOptions& options) {
     PinWorkspace next = workspace;
-    BRIVANTA_TRY(auto trimmed, trim_closed_pins(root, next, options.trim));
+    // Records are removed only once the assets of former product folders are known to be here:
+    // until then a record whose image is still over there would lose it for good.
+    TrimOptions trim = options.trim;
+    trim.deletion_allowed = trim.deletion_allowed && relocate_pin_assets_or_report(root);
+    BRIVANTA_TRY(auto trimmed, trim_closed_pins(root, next, trim));
     BRIVANTA_TRY_VOID(advance_revision(next));
     BRIVANTA_TRY(const std::string text, check_pin_document_size(next));
     if (options.before_save) BRIVANTA_TRY_VOID(options.before_save());
@@ -61,7 +66,7 @@ core::Result<CommitReport> commit_pin_workspace(const std::filesystem::path& roo
     const std::optional<std::string_view> excluded =
         options.sweep_excluded_pin ? std::optional<std::string_view>(*options.sweep_excluded_pin) : std::nullopt;
     sweep_pin_workspace_files(root, workspace,
-                              {.excluded_pin = excluded, .deletion_allowed = options.trim.deletion_allowed});
+                              {.excluded_pin = excluded, .deletion_allowed = trim.deletion_allowed});
     return report;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/asset_relocation.hpp"
 #include "pin/workspace/layout_migration.hpp"
 
 namespace brivanta::pin {
@@ -37,6 +38,8 @@ core::Result<core::FileLock> lock_pin_workspace(const std::filesystem::path& roo
             // migration runs again under the next lock.
             if (auto migrated = migrate_pin_workspace_layout(root); !migrated)
                 std::fprintf(stderr, "Pin workspace layout migration failed: %s\n", migrated.error().message().en.c_str());
+            // Assets still lying in a former product folder come over before anything is trimmed.
+            (void)relocate_pin_assets_or_report(root);
         }
         if (lock || lock.error().kind() != core::ErrorKind::busy) return lock;
         if (attempt == kLockAttempts) break;

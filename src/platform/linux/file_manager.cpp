@@ -38,13 +38,15 @@ std::string percent_encoded(std::string_view text, bool keep_slash) {
 
 core::Error file_gone() { return core::Error::not_found({"文件已不存在", "The file no longer exists"}); }
 
-bool show_over_bus(const std::filesystem::path& path) {
+// Calls `method` of the session bus's file manager with the one URI; true when it answered.
+bool show_over_bus(std::string_view method, const std::filesystem::path& path) {
     // dbus-send splits array elements at commas; the encoded URI has none.
     auto sender = Process::spawn(
         {.program = "/usr/bin/dbus-send",
          .arguments = {"--session", "--print-reply", "--reply-timeout=" + std::to_string(kBusReplyMs),
                        "--dest=org.freedesktop.FileManager1", "--type=method_call", "/org/freedesktop/FileManager1",
-                       "org.freedesktop.FileManager1.ShowItems", "array:string:" + file_uri(path), "string:"},
+                       fmt::format("org.freedesktop.FileManager1.{}", method), "array:string:" + file_uri(path),
+                       "string:"},
          .environment_overrides = {}});
     if (!sender) return false;
     auto ended = sender->wait(kBusReplyMs + 1000);
@@ -54,6 +56,13 @@ bool show_over_bus(const std::filesystem::path& path) {
         return false;
     }
     return **ended == 0;
+}
+
+core::Result<void> open_with_xdg(const std::filesystem::path& folder) {
+    auto opened =
+        start_detached({.program = "/usr/bin/xdg-open", .arguments = {folder.string()}, .environment_overrides = {}});
+    if (!opened) return std::unexpected(std::move(opened).error());
+    return {};
 }
 
 std::string deletion_date() {
@@ -98,11 +107,14 @@ core::Result<void> reveal_in_file_manager(const std::filesystem::path& path) {
         return std::unexpected(core::Error::from_errno(errno, {"读取文件信息", "reading the file's details"}));
     if (S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode)) return std::unexpected(file_gone());
     const auto absolute = std::filesystem::absolute(path);
-    if (show_over_bus(absolute)) return {};
-    auto opened = start_detached(
-        {.program = "/usr/bin/xdg-open", .arguments = {absolute.parent_path().string()}, .environment_overrides = {}});
-    if (!opened) return std::unexpected(std::move(opened).error());
-    return {};
+    if (show_over_bus("ShowItems", absolute)) return {};
+    return open_with_xdg(absolute.parent_path());
+}
+
+core::Result<void> open_folder_in_file_manager(const std::filesystem::path& folder) {
+    const auto absolute = std::filesystem::absolute(folder);
+    if (show_over_bus("ShowFolders", absolute)) return {};
+    return open_with_xdg(absolute);
 }
 
 core::Result<std::filesystem::path> home_trash_directory(const std::optional<std::string>& xdg_data_home,

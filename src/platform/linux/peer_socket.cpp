@@ -94,10 +94,27 @@ Result<std::optional<PeerMessage>> PeerListener::accept_one() {
     }
     if (!wait_readable(connection.get(), kPeerSendWaitMs)) return std::optional<PeerMessage>();
     std::vector<std::uint8_t> bytes(kLargestMessage);
-    const ssize_t received = ::recv(connection.get(), bytes.data(), bytes.size(), MSG_DONTWAIT);
+    iovec data{bytes.data(), bytes.size()};
+    // Room for one descriptor; the kernel closes any further ones it cannot deliver.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(connection.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (received < 0) return std::optional<PeerMessage>();
+    core::UniqueFd attached;
+    if (const cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
+        header->cmsg_len == CMSG_LEN(sizeof(int))) {
+        int fd = -1;
+        std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+        attached.reset(fd);
+    }
     bytes.resize(static_cast<std::size_t>(received));
-    return std::optional<PeerMessage>(PeerMessage{std::move(bytes), peer.uid, peer.pid, std::move(connection)});
+    return std::optional<PeerMessage>(
+        PeerMessage{std::move(bytes), peer.uid, peer.pid, std::move(connection), std::move(attached)});
 }
 
 void reply_to_peer(const PeerMessage& message, std::uint8_t answer) {
@@ -105,14 +122,28 @@ void reply_to_peer(const PeerMessage& message, std::uint8_t answer) {
 }
 
 Result<std::uint8_t> send_peer_message(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                       int timeout_ms) {
+                                       int timeout_ms, int attach) {
     BRIVANTA_TRY(auto address, socket_address(path));
     core::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     if (!fd) return Error::from_errno(errno, {"创建套接字", "Creating a socket"});
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         return Error::from_errno(errno, {fmt::format("连接“{}”", path.string()), fmt::format("Connecting to \"{}\"", path.string())});
     }
-    if (::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+    iovec data{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    if (attach >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &attach, sizeof attach);
+    }
+    if (::sendmsg(fd.get(), &message, MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
         return Error::from_errno(errno, {"发送请求", "Sending a request"});
     }
     if (!wait_readable(fd.get(), timeout_ms)) {

@@ -15,6 +15,7 @@
 #undef explicit
 
 #include "platform/x11/connection.hpp"
+#include "platform/x11/keyboard_mapping.hpp"
 
 namespace brivanta::platform {
 
@@ -55,29 +56,8 @@ struct GlobalHotkeys::State {
     // Keys whose press we saw and whose release we did not: a second press is the auto-repeat.
     std::set<xcb_keycode_t> down;
 
-    // Every key code that gives `keysym`, first those that give it without a modifier.
     Result<std::vector<xcb_keycode_t>> keycodes_for(std::uint32_t keysym) {
-        auto* c = connection.raw();
-        const auto* setup = xcb_get_setup(c);
-        const std::uint8_t first = setup->min_keycode;
-        const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
-        auto reply = x11::own(xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr));
-        if (!reply) {
-            BRIVANTA_TRY_VOID(connection.check_alive());
-            return Error::unavailable({"无法读取键盘映射", "Cannot read the keyboard mapping"});
-        }
-        const auto* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-        const int per_code = reply->keysyms_per_keycode;
-        std::vector<xcb_keycode_t> plain;
-        std::vector<xcb_keycode_t> shifted;
-        for (int code = 0; code < count; ++code) {
-            for (int level = 0; level < per_code; ++level) {
-                if (syms[code * per_code + level] != keysym) continue;
-                (level == 0 ? plain : shifted).push_back(static_cast<xcb_keycode_t>(first + code));
-                break;
-            }
-        }
-        return plain.empty() ? shifted : plain;
+        return x11::keycodes_for_keysym(connection, keysym);
     }
 
     // The modifier bit Num Lock sets on this server (Mod2 on most), 0 when no key gives it.
@@ -145,6 +125,16 @@ Result<void> GlobalHotkeys::register_hotkey(int id, std::uint32_t modifiers, std
     if (state.num_lock != 0) {
         variants.push_back(static_cast<std::uint16_t>(base | state.num_lock));
         variants.push_back(static_cast<std::uint16_t>(base | state.num_lock | XCB_MOD_MASK_LOCK));
+    }
+    // X lets a client grab a combination it already grabbed (the grab is simply replaced), and
+    // releasing either registration would then end both. As RegisterHotKey does, a combination
+    // one of our own registrations holds is refused.
+    for (const auto& [other_id, other] : state.registrations) {
+        for (const auto& grab : other.grabs) {
+            if (std::ranges::find(keycodes, grab.keycode) != keycodes.end() && std::ranges::find(variants, grab.modifiers) != variants.end()) {
+                return Error::busy({"热键已被注册", "The hotkey is already registered"});
+            }
+        }
     }
     auto* c = state.connection.raw();
     std::vector<std::pair<Grab, xcb_void_cookie_t>> requests;

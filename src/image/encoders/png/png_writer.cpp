@@ -11,7 +11,10 @@
 #include <zlib.h>
 
 #include "core/named_thread.hpp"
+#include "core/worker_pool.hpp"
 #include "image/encoders/encoder.hpp"
+#include "image/encoders/png/band_deflate.hpp"
+#include "platform/process_stats.hpp"
 #include "image/encoders/png/ultrafast_deflate.hpp"
 
 namespace brivanta::image {
@@ -234,14 +237,17 @@ public:
     RowFilter(std::span<const std::uint8_t> bgra, std::size_t row_bytes, PngPreset preset)
         : bgra_(bgra), row_bytes_(row_bytes), preset_(preset), current_(row_bytes), previous_(row_bytes, 0) {}
 
-    void filter(std::uint32_t y, std::span<std::uint8_t> out) {
-        const std::uint8_t* source = bgra_.data() + static_cast<std::size_t>(y) * row_bytes_;
-        for (std::size_t i = 0; i < row_bytes_; i += 4) {
-            current_[i] = source[i + 2];
-            current_[i + 1] = source[i + 1];
-            current_[i + 2] = source[i];
-            current_[i + 3] = source[i + 3];
+    // Makes row y the next to filter: the row above becomes the filters' reference.
+    void seek(std::uint32_t y) {
+        if (y == 0) {
+            std::fill(previous_.begin(), previous_.end(), std::uint8_t{0});
+        } else {
+            to_rgba(y - 1, previous_);
         }
+    }
+
+    void filter(std::uint32_t y, std::span<std::uint8_t> out) {
+        to_rgba(y, current_);
         const auto filtered = out.subspan(1);
         if (preset_ == PngPreset::Stored) {
             out[0] = 0;
@@ -253,6 +259,16 @@ public:
     }
 
 private:
+    void to_rgba(std::uint32_t y, std::vector<std::uint8_t>& rgba) const {
+        const std::uint8_t* source = bgra_.data() + static_cast<std::size_t>(y) * row_bytes_;
+        for (std::size_t i = 0; i < row_bytes_; i += 4) {
+            rgba[i] = source[i + 2];
+            rgba[i + 1] = source[i + 1];
+            rgba[i + 2] = source[i];
+            rgba[i + 3] = source[i + 3];
+        }
+    }
+
     std::span<const std::uint8_t> bgra_;
     std::size_t row_bytes_;
     PngPreset preset_;
@@ -343,6 +359,87 @@ private:
     core::NamedThread worker_;
 };
 
+// The zlib level of the presets that compress with zlib, 0 for the others.
+int zlib_level(PngPreset preset) {
+    switch (preset) {
+    case PngPreset::Level6: return 6;
+    case PngPreset::Level9: return 9;
+    case PngPreset::Stored:
+    case PngPreset::UltraFast: return 0;
+    }
+    return 0;
+}
+
+// Large images at a zlib level are filtered and compressed in bands of rows on every core. Each
+// band is a raw deflate segment primed with the 32 KiB of filtered rows before it and ending on
+// a byte boundary, so the segments join into one zlib stream (one header, the Adler-32s combined)
+// and compress nearly as well as one sequential stream. Band edges depend only on the row
+// length, so the bytes are the same whatever the number of cores; bands run a few per core at a
+// time, which bounds the memory to those bands.
+class BandedCompressor {
+public:
+    static constexpr std::size_t kBandBytes = std::size_t{256} * 1024;
+    static constexpr std::size_t kWindowBytes = 32768;
+
+    BandedCompressor(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height, PngPreset preset)
+        : bgra_(bgra), row_bytes_(std::size_t{width} * 4), height_(height), preset_(preset), level_(zlib_level(preset)),
+          band_rows_(static_cast<std::uint32_t>(std::max<std::size_t>(1, kBandBytes / (row_bytes_ + 1)))),
+          window_rows_(static_cast<std::uint32_t>((kWindowBytes + row_bytes_) / (row_bytes_ + 1))) {}
+
+    // Worth it once there are at least two bands.
+    static bool suits(std::uint32_t width, std::uint32_t height) {
+        const std::size_t filtered = (std::size_t{width} * 4 + 1) * height;
+        return filtered >= 2 * kBandBytes;
+    }
+
+    Result<void> write(IdatStream& out) const {
+        BRIVANTA_TRY_VOID(out.append(zlib_header(level_)));
+        const std::uint32_t bands = (height_ + band_rows_ - 1) / band_rows_;
+        const int threads = static_cast<int>(std::max(1U, platform::available_parallelism()));
+        const std::uint32_t wave = static_cast<std::uint32_t>(threads) * 2;
+        std::uint32_t adler = 1;
+        for (std::uint32_t first = 0; first < bands; first += wave) {
+            const std::uint32_t count = std::min(wave, bands - first);
+            BRIVANTA_TRY(auto done, core::run_tasks_in_order<DeflatedBand>(
+                                        "brivanta-png-band", count, threads,
+                                        [&](std::size_t i) { return band(first + static_cast<std::uint32_t>(i), bands); }));
+            for (const DeflatedBand& piece : done) {
+                BRIVANTA_TRY_VOID(out.append(piece.bytes));
+                adler = combine_adler(adler, piece);
+            }
+        }
+        std::uint8_t trailer[4];
+        put_u32(trailer, adler);
+        return out.append(trailer);
+    }
+
+private:
+    Result<DeflatedBand> band(std::uint32_t index, std::uint32_t bands) const {
+        const std::uint32_t top = index * band_rows_;
+        const std::uint32_t bottom = std::min(height_, top + band_rows_);
+        const std::uint32_t start = top - std::min(top, window_rows_);
+        const std::size_t filtered_row = row_bytes_ + 1;
+        std::vector<std::uint8_t> filtered(filtered_row * (bottom - start));
+        RowFilter filter(bgra_, row_bytes_, preset_);
+        filter.seek(start);
+        for (std::uint32_t y = start; y < bottom; ++y) {
+            filter.filter(y, std::span(filtered).subspan(filtered_row * (y - start), filtered_row));
+        }
+        const std::size_t lead = filtered_row * (top - start);
+        const std::size_t window = std::min(lead, kWindowBytes);
+        const std::span<const std::uint8_t> all(filtered);
+        return deflate_band(all.subspan(lead - window, window), all.subspan(lead), level_, index + 1 == bands);
+    }
+
+    std::span<const std::uint8_t> bgra_;
+    std::size_t row_bytes_;
+    std::uint32_t height_;
+    PngPreset preset_;
+    int level_;
+    std::uint32_t band_rows_;
+    std::uint32_t window_rows_;
+};
+
 }  // namespace
 
 std::uint8_t filter_row_adaptive(std::span<const std::uint8_t> row, std::span<const std::uint8_t> previous,
@@ -378,7 +475,6 @@ std::uint8_t filter_row_adaptive(std::span<const std::uint8_t> row, std::span<co
 Result<void> write_png_stream(std::uint32_t width, std::uint32_t height,
                               std::span<const std::uint8_t> bgra, ByteWriter& writer, PngPreset preset) {
     BRIVANTA_TRY_VOID(check_image_layout(width, height, bgra));
-    BRIVANTA_TRY(auto compressor, make_compressor(preset));
 
     std::vector<std::uint8_t> scratch;
     BRIVANTA_TRY_VOID(writer.write(kSignature));
@@ -390,12 +486,17 @@ Result<void> write_png_stream(std::uint32_t width, std::uint32_t height,
     BRIVANTA_TRY_VOID(write_chunk(writer, "IHDR", header, scratch));
 
     IdatStream idat(writer);
-    FilteredRows rows(bgra, width, height, preset);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        BRIVANTA_TRY_VOID(compressor->add_row(rows.row(y), idat));
-        rows.release(y);
+    if (zlib_level(preset) > 0 && BandedCompressor::suits(width, height)) {
+        BRIVANTA_TRY_VOID(BandedCompressor(bgra, width, height, preset).write(idat));
+    } else {
+        BRIVANTA_TRY(auto compressor, make_compressor(preset));
+        FilteredRows rows(bgra, width, height, preset);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            BRIVANTA_TRY_VOID(compressor->add_row(rows.row(y), idat));
+            rows.release(y);
+        }
+        BRIVANTA_TRY_VOID(compressor->finish(idat));
     }
-    BRIVANTA_TRY_VOID(compressor->finish(idat));
     BRIVANTA_TRY_VOID(idat.finish());
     BRIVANTA_TRY_VOID(write_chunk(writer, "IEND", {}, scratch));
     return writer.flush();

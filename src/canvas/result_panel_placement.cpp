@@ -1,0 +1,109 @@
+#include "canvas/result_panel_placement.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+
+namespace brivanta::canvas {
+namespace {
+
+constexpr float kInset = 8;
+constexpr float kGap = 12;
+
+bool overlaps(const core::RectF& a, const core::RectF& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool usable_obstacle(const core::RectF& o) {
+    return std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.width) && std::isfinite(o.height) &&
+           o.width > 0 && o.height > 0;
+}
+
+// One panel column: its height and top for the three layouts against the target.
+struct Heights {
+    float main = 0, main_top = 0;
+    float above = 0, above_top = 0;
+    bool above_usable = false;
+    float tall = 0, tall_top = 0;
+};
+
+}  // namespace
+
+PanelPlacement place_result_panel(const core::RectF& c, const core::RectF& t, const std::optional<core::RectF>& obstacle,
+                                  float pw, float ph) {
+    const std::optional<core::RectF> o = obstacle && usable_obstacle(*obstacle) ? obstacle : std::nullopt;
+    const float wp = std::max(std::min(c.width - 2 * kInset, pw), 1.0f);
+    const float h_max = std::max(c.height - 2 * kInset, 1.0f);
+    const float left_limit = c.x + kInset, right_limit = c.x + c.width - kInset;
+    const float top_limit = c.y + kInset, bottom_limit = c.y + c.height - kInset;
+    const auto top_for = [&](float height) {
+        return std::clamp(t.y, top_limit, std::max(top_limit, bottom_limit - height));
+    };
+
+    Heights h;
+    h.main = std::min(h_max, std::max(ph, t.height));
+    h.main_top = top_for(h.main);
+    if (o) {
+        const float room = o->y - kInset - t.y;
+        h.above = std::min(h_max, std::max(ph, room));
+        h.above_top = top_for(h.above);
+        h.above_usable = o->y > t.y && room >= ph;
+    }
+    const float extent = o && o->y >= t.y ? std::max(t.y + t.height, o->y + o->height) : t.y + t.height;
+    h.tall = std::min(h_max, std::max(ph, extent - t.y));
+    h.tall_top = top_for(h.tall);
+
+    const auto fits = [&](float x) { return x >= left_limit && x + wp <= right_limit; };
+    const auto clear = [&](const core::RectF& r) { return !o || !overlaps(r, *o); };
+    // The three layouts at one side: beside the target, above the obstacle, beside both.
+    const auto at_side = [&](float x, float x_both, PanelSide side) -> std::optional<PanelPlacement> {
+        if (!fits(x)) return std::nullopt;
+        const core::RectF main{x, h.main_top, wp, h.main};
+        if (clear(main)) return PanelPlacement{main, side};
+        const core::RectF above{x, h.above_top, wp, h.above};
+        if (h.above_usable && clear(above)) return PanelPlacement{above, side};
+        const core::RectF tall{x_both, h.tall_top, wp, h.tall};
+        if (fits(x_both) && clear(tall)) return PanelPlacement{tall, side};
+        return std::nullopt;
+    };
+    const float xr2 = o ? std::max(t.x + t.width, o->x + o->width) + kGap : 0;
+    const float xl2 = o ? std::min(t.x, o->x) - kGap - wp : 0;
+    if (auto right = at_side(t.x + t.width + kGap, xr2, PanelSide::right)) return *right;
+    if (auto left = at_side(t.x - kGap - wp, xl2, PanelSide::left)) return *left;
+
+    PanelPlacement fallback{{std::max(c.x, right_limit - wp), h.main_top, wp, h.main}, PanelSide::inside};
+    if (o && overlaps(fallback.rect, *o)) {
+        const float above = o->y - kInset - top_limit;
+        const float below = bottom_limit - (o->y + o->height + kInset);
+        const bool above_ok = above >= ph / 2, below_ok = below >= ph / 2;
+        const auto put_above = [&] { fallback.rect.y = top_limit, fallback.rect.height = std::min(h_max, above); };
+        const auto put_below = [&] { fallback.rect.y = o->y + o->height + kInset, fallback.rect.height = below; };
+        if (above_ok && below_ok) {
+            if (std::strong_order(below, above) < 0) put_above();
+            else put_below();
+        } else if (above_ok) {
+            put_above();
+        } else if (below_ok) {
+            put_below();
+        }
+    }
+    return fallback;
+}
+
+PanelPlacement place_formula_panel(const core::RectF& container, const core::RectF& target,
+                                   const std::optional<core::RectF>& obstacle) {
+    return place_result_panel(container, target, obstacle, 480, 480);
+}
+
+core::PointF place_qr_popup(float ax, float ay, float height, float cw, float ch) {
+    constexpr float kBeside = 22;
+    float y = ay + height + kInset <= ch ? ay - 14 : ay - height + 14;
+    y = std::max(std::min(y, ch - height - kInset), kInset);
+    if (ax + kBeside + kQrCardWidth + kInset <= cw) return {ax + kBeside, y};
+    if (ax - kBeside - kQrCardWidth >= kInset) return {ax - kBeside - kQrCardWidth, y};
+    const float x = std::max(std::min(ax - kQrCardWidth / 2, cw - kQrCardWidth - kInset), kInset);
+    y = ay + kBeside + height + kInset <= ch ? ay + kBeside : std::max(ay - kBeside - height, kInset);
+    return {x, y};
+}
+
+}  // namespace brivanta::canvas

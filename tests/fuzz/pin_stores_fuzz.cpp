@@ -1,0 +1,95 @@
+// fuzz-links: lumetra_pin
+// Feeds arbitrary bytes to the pin stores that read files another program, a crash or a restored
+// backup may have left: the legacy "workspace.json" a new workspace imports, the "key=value" state
+// of a closed pin, and the capture-source archive behind a capture pin. The first byte picks the
+// reader, the rest is the file. Every read must end in a value or an error, never a crash; a
+// closed-pin state that reads must write to a text that reads back to the same state, and an
+// archive that reads must be the one source it was checked against.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "pin/closed_pins/closed_pin_state.hpp"
+#include "pin/content/capture_source_archive.hpp"
+#include "pin/pin_capture_source.hpp"
+#include "pin/workspace/legacy_import.hpp"
+#include "scratch_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace brivanta;
+using namespace brivanta::pin;
+
+void require(bool holds) {
+    if (!holds) std::abort();
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void legacy_workspace(std::string_view bytes) {
+    const fs::path& dir = fuzz_scratch_directory();
+    write_file(dir / "workspace.json", bytes);
+    (void)import_legacy_workspace_json(dir);
+    fs::remove(dir / "workspace.json");
+}
+
+void closed_pin_state(std::string_view bytes) {
+    const auto state = parse_closed_pin_state(bytes);
+    if (!state) return;
+    (void)check_original_adjustment_lines(bytes, adjustments_of(state->state));
+    const auto again = parse_closed_pin_state(format_closed_pin_state(*state));
+    require(again && *again == *state);
+}
+
+// The archive the seeds were written from: a 6×4 source of one plane with a fill colour, so that a
+// mutated file reaches past the layout checks into the description, the planes and the frame.
+struct ArchiveSource {
+    image::BgraImage frame;
+    CaptureSourceMetadata metadata;
+
+    ArchiveSource() {
+        frame.width = 6;
+        frame.height = 4;
+        for (std::uint32_t i = 0; i < frame.width * frame.height; ++i) {
+            for (const std::uint32_t v : {i % frame.width * 40, i / frame.width * 60, i * 7, 255U})
+                frame.pixels.push_back(static_cast<std::uint8_t>(v));
+        }
+        std::vector<SamplingPlane> planes{
+            {ui::RenderImage::from_image(frame), SourceRect{0, 0, frame.width, frame.height}}};
+        const auto source = build_pin_capture_source(-40, 12, frame.width, frame.height,
+                                                     image::BgraColour{1, 2, 3, 255}, std::move(planes));
+        require(source.has_value());
+        const auto described =
+            describe_capture_source(**source, SourceRect{0, 0, frame.width, frame.height}, std::nullopt);
+        require(described.has_value());
+        metadata = *described;
+    }
+};
+
+void capture_source_archive(std::string_view bytes) {
+    static const ArchiveSource archive;
+    const fs::path path = fuzz_scratch_directory() / "20250102-030405.original.png";
+    write_file(path, bytes);
+    const auto read = read_capture_source_archive(path, archive.metadata, archive.frame);
+    if (read) require(capture_source_matches(archive.metadata, **read));
+    fs::remove(path);
+}
+
+constexpr void (*kReaders[])(std::string_view) = {legacy_workspace, closed_pin_state, capture_source_archive};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    kReaders[data[0] % std::size(kReaders)](
+        std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    return 0;
+}
