@@ -4,6 +4,7 @@
 
 #include "pin/content/pin_adjustments.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
@@ -183,9 +184,25 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         window.refresh();
         return;
     }
+    // Locking, click-through, hiding and closing end colour picking first.
+    if (*code >= PinCode::ToggleLock && *code <= PinCode::Close) end_pin_colour_pick(view);
     core::Result<void> done = core::ok();
     switch (*code) {
-    case PinCode::Copy: export_pin_output(view, PinOutputKind::copy); break;
+    case PinCode::Copy:
+        if (view.colour_pick.on) {
+            copy_pin_colour(view, window, view.pointer_at);
+        } else {
+            export_pin_output(view, PinOutputKind::copy);
+        }
+        break;
+    case PinCode::PickColor:
+        if (view.background_job_running) break;
+        if (view.annotation_toolbar_shown && view.chrome) {
+            (void)view.chrome->set_toolbar_shown(false);
+            view.annotation_toolbar_shown = false;
+        }
+        toggle_pin_colour_pick(view, window);
+        break;
     case PinCode::Save: export_pin_output(view, PinOutputKind::save); break;
     case PinCode::QuickSave: export_pin_output(view, PinOutputKind::quick_save); break;
     case PinCode::SetZoom:

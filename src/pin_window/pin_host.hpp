@@ -11,6 +11,10 @@
 #include "ui/input.hpp"
 #include "ui/window.hpp"
 
+namespace brivanta::ui {
+class App;
+}
+
 // The seam between a pin window and its chrome (pin menu, toolbar, property bar, tool picker,
 // colour magnifier): the chrome sees a pin only as a `PinHost`, and the pin sees its chrome only
 // as a `PinChrome`, made by the factory the program installs as an app global. Everything runs on
@@ -38,6 +42,7 @@ struct PinMenuSnapshot {
 class PinHost {
 public:
     virtual ~PinHost() = default;
+    virtual ui::App& app() const = 0;
     virtual ui::WindowHandle pin_window() const = 0;
     virtual PinMenuSnapshot menu_snapshot() const = 0;
     // Carries out the action with the pin's guards and notices (never fails to the caller).

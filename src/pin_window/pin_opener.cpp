@@ -69,11 +69,17 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     ui::Window* window = app.window(handle);
     view->attach(*window);
 
+    // A step that fails once the window exists closes this pin alone; the other pins of the
+    // process stay, and the caller reports the error.
     const auto native = window->native_window();
     auto& system = platform::window_system();
-    BRIVANTA_TRY_VOID(system.set_window_property(native, kPinMarkProperty, native));
-    BRIVANTA_TRY_VOID(system.set_window_property(native, kPinOpacityProperty, view->opacity));
-    BRIVANTA_TRY_VOID(mark_pin_starting(native, request.visible));
+    auto marked = system.set_window_property(native, kPinMarkProperty, native);
+    if (marked) marked = system.set_window_property(native, kPinOpacityProperty, view->opacity);
+    if (marked) marked = mark_pin_starting(native, request.visible);
+    if (!marked) {
+        (void)app.close_window(handle);
+        return std::unexpected(std::move(marked).error());
+    }
 
     if (request.claimed) {
         view->record = PinRecordLink{std::move(request.claimed->lease), true};

@@ -1,10 +1,12 @@
 #include "pin_window/pin_output.hpp"
 
+#include <cmath>
 #include <ctime>
 
 #include <fmt/format.h>
 
 #include "image/save_by_extension.hpp"
+#include "pin_window/pin_drag.hpp"
 #include "save/save_workflow.hpp"
 #include "settings/ui_language.hpp"
 
@@ -15,12 +17,35 @@ namespace {
 struct OutputResult {
     core::Result<void> done = core::ok();
     core::BilingualText notice;
+    // The file a drag-out offers.
+    std::optional<PinDragFile> drag;
 };
 
-OutputResult copy_image(const image::BgraImage& frame, const clipboard::ClipboardKeeper& keeper) {
-    auto copied = clipboard::copy_image_to_clipboard(frame, keeper);
-    if (!copied) return {std::move(copied), {}};
-    return {core::ok(), {"图像已复制", "Image copied"}};
+OutputResult failed(core::Error error) {
+    OutputResult result;
+    result.done = std::unexpected(std::move(error));
+    return result;
+}
+
+OutputResult succeeded(core::BilingualText notice) {
+    OutputResult result;
+    result.notice = std::move(notice);
+    return result;
+}
+
+OutputResult drag_file(const image::BgraImage& frame, const PinContext& context) {
+    auto written = write_pin_drag_out_file(context.data_dir, frame);
+    if (!written) return failed(written.error());
+    OutputResult result;
+    result.drag = std::move(*written);
+    return result;
+}
+
+OutputResult copy_image(const image::BgraImage& frame, const clipboard::ClipboardKeeper& keeper,
+                        std::optional<std::pair<std::int32_t, std::int32_t>> point) {
+    auto copied = clipboard::copy_image_at_point_to_clipboard(frame, keeper, point);
+    if (!copied) return failed(copied.error());
+    return succeeded({"已复制贴图", "Pin copied"});
 }
 
 OutputResult quick_save(const image::BgraImage& frame, const PinContext& context,
@@ -28,17 +53,27 @@ OutputResult quick_save(const image::BgraImage& frame, const PinContext& context
     save::QuickSaveOptions options;
     options.source = source;
     auto saved = save::quick_save_with_saved_rules(context.places, frame, options);
-    if (!saved) return {std::unexpected(std::move(saved).error()), {}};
-    return {core::ok(), save::format_saved_text(saved->saved_path, saved->notices)};
+    if (!saved) return failed(saved.error());
+    return succeeded(save::format_saved_text(saved->saved_path, saved->notices));
 }
 
 OutputResult save_to(const image::BgraImage& frame, const std::filesystem::path& target) {
     auto saved = image::save_image_by_extension(frame, target);
-    if (!saved) return {std::move(saved), {}};
-    return {core::ok(), save::format_saved_text(target, {})};
+    if (!saved) return failed(saved.error());
+    return succeeded(save::format_saved_text(target, {}));
 }
 
 } // namespace
+
+std::optional<std::pair<std::int32_t, std::int32_t>> pin_copy_point(float zoom, const platform::PhysicalRect& window,
+                                                                    std::uint32_t image_width, std::uint32_t image_height) {
+    if (!std::isfinite(zoom) || zoom <= 0) return std::nullopt;
+    const double scale = std::min(zoom, 1.0f);
+    const auto shown_width = static_cast<std::int64_t>(std::llround(image_width * scale));
+    const auto shown_height = static_cast<std::int64_t>(std::llround(image_height * scale));
+    return std::pair{static_cast<std::int32_t>(window.x + (window.width - shown_width) / 2),
+                     static_cast<std::int32_t>(window.y + (window.height - shown_height) / 2)};
+}
 
 std::string suggested_pin_file_name() {
     const std::time_t now = std::time(nullptr);
@@ -67,11 +102,14 @@ void export_pin_output(PinView& view, PinOutputKind kind) {
     view.output_job_running = true;
     const PinContext context = view.context();
     const auto source = view.source_file;
+    std::optional<std::pair<std::int32_t, std::int32_t>> point;
+    if (const auto* window = view.window()) point = pin_copy_point(view.zoom(), window->physical_bounds(), frame->width, frame->height);
     std::weak_ptr<PinView> weak = view.weak_from_this();
-    auto work = [kind, frame, context, source, target]() -> OutputResult {
+    auto work = [kind, frame, context, source, target, point]() -> OutputResult {
         switch (kind) {
-        case PinOutputKind::copy: return copy_image(*frame, context.clipboard);
+        case PinOutputKind::copy: return copy_image(*frame, context.clipboard, point);
         case PinOutputKind::quick_save: return quick_save(*frame, context, source);
+        case PinOutputKind::drag_out: return drag_file(*frame, context);
         default: return save_to(*frame, *target);
         }
     };
@@ -79,6 +117,10 @@ void export_pin_output(PinView& view, PinOutputKind kind) {
         auto live = weak.lock();
         if (!live) return;
         live->output_job_running = false;
+        if (result.drag) {
+            if (auto* window = live->window()) start_pin_drag_out(*live, *window, std::move(*result.drag));
+            return;
+        }
         live->show_status(result.done ? std::move(result.notice) : result.done.error().message());
     }).detach();
 }

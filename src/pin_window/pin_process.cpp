@@ -49,13 +49,9 @@ core::Result<void> pin_file(ui::App& app, const PinProcessRequest& request, cons
         app.quit();
         return core::ok();
     }
-    auto image = image::load_image_file(*file);
-    if (!image) {
-        const auto& message = image.error().message();
-        return core::Error::io({"无法打开图片 " + file->string() + "：" + message.zh,
-                                "Can't open image " + file->string() + ": " + message.en});
-    }
-    return open_image_at(app, std::move(*image), start_point(request), *file, false);
+    // The loader's own message (it names the file) is the process's error.
+    BRIVANTA_TRY(auto image, image::load_image_file(*file));
+    return open_image_at(app, std::move(image), start_point(request), *file, false);
 }
 
 core::Result<void> pin_clipboard(ui::App& app, const PinProcessRequest& request) {

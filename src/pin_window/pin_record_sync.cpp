@@ -172,8 +172,14 @@ void request_pin_close(PinView& view, ui::Window& window) {
             live->record.reset();
         }
         (void)app.close_window(handle);
+        // The process ends with its last pin; chrome windows (a hidden menu) do not keep it.
         ui::spawn([&app] {
-            if (app.windows().empty()) app.quit();
+            for (const auto other : app.windows()) {
+                const bool pin = app.update_root<PinView>(other, [](PinView&, ui::Window& w) { return !w.is_closing(); })
+                                     .value_or(false);
+                if (pin) return;
+            }
+            app.quit();
         }).detach();
     };
     auto& queue = queue_of(view);

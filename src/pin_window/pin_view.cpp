@@ -6,6 +6,8 @@
 
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
@@ -65,6 +67,13 @@ void PinView::attach(ui::Window& window) {
     if (app_.has_global<PinChromeFactory>()) {
         if (auto& make = app_.global<PinChromeFactory>().make) chrome = make(*this);
     }
+    activation_ = window.observe_activation([weak = weak_from_this()](bool active, ui::Window& w) {
+        auto view = weak.lock();
+        if (!view || active || !view->colour_pick.on) return;
+        end_pin_colour_pick(*view);
+        w.refresh();
+    });
+    register_pin_drop_target(*this, window);
     window.on_should_close([weak = weak_from_this()](ui::Window& w) {
         if (auto view = weak.lock()) request_pin_close(*view, w);
         return false;
@@ -127,6 +136,13 @@ ui::Element PinView::render(ui::Window& window) {
                     .on_hover([self](bool hovered, ui::Window& w) {
                         if (auto view = self.lock(); view && view->pointer_inside_ != hovered) {
                             view->pointer_inside_ = hovered;
+                            if (!hovered) {
+                                view->pointer_at.reset();
+                                if (view->colour_pick.on) {
+                                    view->colour_pick.colour_text.clear();
+                                    view->show_status({"移回图像后取色", "Move back over the image to pick colors"});
+                                }
+                            }
                             w.refresh();
                         }
                     })
@@ -136,10 +152,11 @@ ui::Element PinView::render(ui::Window& window) {
                     .on(ui::EventType::mouse_up, listen(Member<ui::MouseUpEvent>{&PinView::on_mouse_up}))
                     .on(ui::EventType::mouse_up_outside, listen(Member<ui::MouseUpEvent>{&PinView::on_mouse_up}))
                     .on(ui::EventType::scroll_wheel, listen(Member<ui::ScrollWheelEvent>{&PinView::on_wheel}))
+                    .on(ui::EventType::modifiers_changed, listen(Member<ui::ModifiersChangedEvent>{&PinView::on_modifiers}))
                     .child(ui::img(shown_).w(ui::Length::full()).h(ui::Length::full()));
     const ui::Size viewport = window.viewport_size();
     if (!text.empty() && now < status_until_ && viewport.width >= 48 && viewport.height >= 24) {
-        root = std::move(root).child(ui::div()
+        root = ui::Element(std::move(root).child(ui::div()
                                          .absolute()
                                          .left(6)
                                          .top(6)
@@ -151,13 +168,13 @@ ui::Element PinView::render(ui::Window& window) {
                                          .bg(ui::rgba(0xFBFBFBE6))
                                          .text_color(ui::rgba(0x1C1C1CFF))
                                          .font_size(12)
-                                         .child(ui::text(text)));
+                                         .child(ui::text(text))));
     }
     if (pointer_inside_ && !gesture && viewport.width >= 180 && viewport.height >= 96) {
         std::string label = percent_text(zoom_ * 100.0) + "%";
         if (locked) label += settings::pick_ui_text(" · 已锁定", " · Locked");
         if (image_processing_running) label += settings::pick_ui_text(" · 处理中", " · Processing");
-        root = std::move(root).child(ui::div()
+        root = ui::Element(std::move(root).child(ui::div()
                                          .absolute()
                                          .left(4)
                                          .bottom(4)
@@ -166,7 +183,7 @@ ui::Element PinView::render(ui::Window& window) {
                                          .bg(ui::rgba(0xFAFCFEDA))
                                          .text_color(ui::rgb(0x374351))
                                          .font_size(11)
-                                         .child(ui::text(std::move(label))));
+                                         .child(ui::text(std::move(label)))));
     }
     return root;
 }
@@ -178,8 +195,14 @@ std::pair<double, double> PinView::screen_point(const ui::Window& window, ui::Po
 }
 
 void PinView::on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx) {
+    alt_tap_.other_input();
     if (chrome && chrome->forward_key(key)) {
         cx.stop_propagation();
+        return;
+    }
+    if (!key.modifiers.control && pin_colour_pick_key(*this, cx.window(), key.key)) {
+        cx.stop_propagation();
+        cx.window().refresh();
         return;
     }
     const PinAction action = pin_action_for_key(key.key, key.modifiers, {annotation_toolbar_shown, false});
@@ -199,8 +222,18 @@ void PinView::on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx) {
     run_pin_action(*this, action, cx.window());
 }
 
+void PinView::on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx) {
+    if (alt_tap_.modifiers_changed(change.modifiers)) {
+        run_pin_action(*this, PinAction::of(PinCode::PickColor), cx.window());
+        return;
+    }
+    pin_colour_pick_modifiers(*this, cx.window(), change.modifiers);
+    cx.window().refresh();
+}
+
 void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx) {
     ui::Window& window = cx.window();
+    alt_tap_.other_input();
     window.focus(focus_);
     if (output_job_running) return;
     if (press.button == ui::MouseButton::middle) {
@@ -218,30 +251,74 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
         run_pin_action(*this, PinAction::of(PinCode::Close), window);
         return;
     }
+    if (press.modifiers.control) {
+        // Ctrl and a drag take the image out; also on a locked pin and while picking colours.
+        if (colour_pick.on) {
+            colour_pick.colour_text.clear();
+            show_status({"拖动结束后继续取色", "Color picking resumes after dragging"});
+        }
+        start_gesture(window, press.position, WindowGesture::Mode::drag_out);
+        cx.stop_propagation();
+        return;
+    }
+    if (colour_pick.on && !press.modifiers.alt) {
+        copy_pin_colour(*this, window, press.position);
+        cx.stop_propagation();
+        return;
+    }
+    if (colour_pick.on) {
+        colour_pick.colour_text.clear();
+        show_status({"移动结束后继续取色", "Color picking resumes after moving"});
+    }
     if (locked) return;
     const ui::Size viewport = window.viewport_size();
     const auto zone = pin_corner_zone(press.position.x, press.position.y, viewport.width, viewport.height);
-    const auto [sx, sy] = screen_point(window, press.position);
+    // While picking colours, Alt and a press move the window from anywhere.
+    start_gesture(window, press.position,
+                  colour_pick.on ? WindowGesture::Mode::move
+                  : zone == 0    ? WindowGesture::Mode::resize_right
+                  : zone == 1    ? WindowGesture::Mode::resize_left
+                                 : WindowGesture::Mode::move);
+    cx.stop_propagation();
+}
+
+void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode) {
+    const auto [sx, sy] = screen_point(window, at);
     WindowGesture started;
-    started.mode = zone == 0 ? WindowGesture::Mode::resize_right
-                   : zone == 1 ? WindowGesture::Mode::resize_left
-                               : WindowGesture::Mode::move;
+    started.mode = mode;
     started.start_x = sx;
     started.start_y = sy;
     started.start_rect = window.physical_bounds();
+    started.threshold = std::ceil(3.0 * window.scale_factor());
     gesture = started;
     window.capture_pointer(std::string(kRootId));
-    cx.stop_propagation();
     window.refresh();
 }
 
 void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
-    if (!gesture) return;
     ui::Window& window = cx.window();
+    pointer_at = move.position;
+    if (!gesture) {
+        if (colour_pick.on) {
+            sample_pin_colour_at(*this, window, move.position);
+            window.refresh();
+        }
+        return;
+    }
     const auto [sx, sy] = screen_point(window, move.position);
     const auto dx = static_cast<std::int32_t>(std::lround(sx - gesture->start_x));
     const auto dy = static_cast<std::int32_t>(std::lround(sy - gesture->start_y));
     const auto& start = gesture->start_rect;
+    if (gesture->mode == WindowGesture::Mode::drag_out) {
+        if (std::abs(sx - gesture->start_x) <= gesture->threshold && std::abs(sy - gesture->start_y) <= gesture->threshold) {
+            return;
+        }
+        // The drag itself follows the pointer from here; the image is written first.
+        gesture.reset();
+        export_pin_output(*this, PinOutputKind::drag_out);
+        cx.stop_propagation();
+        return;
+    }
     if (gesture->mode == WindowGesture::Mode::move) {
         if (dx == 0 && dy == 0 && !gesture->moved) return;
         gesture->moved = true;
@@ -280,10 +357,12 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
     gesture.reset();
     window.release_pointer();
     if (moved) apply_pin_window_bounds(*this, window, window.physical_bounds());
+    if (colour_pick.on) sample_pin_colour_at(*this, window, release.position);
     window.refresh();
 }
 
 void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) {
+    alt_tap_.other_input();
     if (chrome && chrome->forward_wheel(wheel)) return;
     cx.stop_propagation();
     if (output_job_running) return;

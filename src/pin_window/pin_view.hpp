@@ -11,6 +11,7 @@
 #include "pin/workspace/pin_records.hpp"
 #include "pin_window/pin_action.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
+#include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
 #include "ui/app.hpp"
@@ -22,13 +23,15 @@ namespace brivanta::pin_window {
 
 // The window gesture of a left-button drag: moving the window, or resizing it from a corner.
 struct WindowGesture {
-    enum class Mode : std::uint8_t { resize_right = 0, resize_left = 1, move = 2 };
+    enum class Mode : std::uint8_t { resize_right = 0, resize_left = 1, move = 2, drag_out = 4 };
     Mode mode = Mode::move;
     // Where the press was (screen pixels) and the window rectangle then.
     double start_x = 0;
     double start_y = 0;
     platform::PhysicalRect start_rect;
     bool moved = false;
+    // How far the pointer goes before a drag-out starts (screen pixels).
+    double threshold = 3;
 };
 
 struct PinRecordQueue;
@@ -77,7 +80,7 @@ public:
     float zoom() const override { return zoom_; }
 
     // ---- state the action runner and the window code use
-    ui::App& app() const { return app_; }
+    ui::App& app() const override { return app_; }
     PinContext& context() const;
     ui::Window* window() const { return app_.window(window_); }
     const std::shared_ptr<const image::BgraImage>& base() const { return base_; }
@@ -114,6 +117,9 @@ public:
     std::shared_ptr<PinRecordQueue> record_queue;
     // The control socket and heartbeat (pin_control), while the window holds its lease.
     std::shared_ptr<PinControlRuntime> control;
+    PinColourPick colour_pick;
+    // The pointer over the window (logical pixels); none while it is elsewhere.
+    std::optional<ui::Point> pointer_at;
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
@@ -121,6 +127,8 @@ private:
     void on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx);
     void on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx);
     void on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx);
+    void on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx);
+    void start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode);
     // The pointer in screen pixels.
     std::pair<double, double> screen_point(const ui::Window& window, ui::Point local) const;
 
@@ -137,6 +145,8 @@ private:
     // Wheel notches not yet whole steps (touchpads send fractions).
     double wheel_rest_ = 0;
     bool pointer_inside_ = false;
+    AltTapDetector alt_tap_;
+    ui::Subscription activation_;
 };
 
 } // namespace brivanta::pin_window

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/error.hpp"
 #include "platform/types.hpp"
@@ -20,6 +21,10 @@ Result<bool> window_is_topmost(NativeWindow window);
 // default input shape.
 Result<void> set_window_click_through(NativeWindow window, bool click_through);
 Result<bool> window_is_click_through(NativeWindow window);
+
+// The window's visible shape as rectangles of its client area (XShape bounding region), so a
+// rounded menu shows no corners; an empty list restores the whole window.
+Result<void> set_window_region(NativeWindow window, std::span<const PhysicalRect> rects);
 
 // The whole window's opacity (_NET_WM_WINDOW_OPACITY; shown under a compositor); 255 removes it.
 Result<void> set_window_opacity(NativeWindow window, std::uint8_t alpha);

@@ -1,10 +1,14 @@
 #include "studio/pin_modes.hpp"
 
+#include <cstdlib>
 #include <vector>
 
+#include "capture/capture_failure.hpp"
 #include "core/data_directory.hpp"
 #include "pin/workspace/ids.hpp"
+#include "pin_window/chrome/pin_menu_chrome.hpp"
 #include "pin_window/pin_process.hpp"
+#include "pin_window/pin_smoke_folder.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "platform/runtime_dir.hpp"
 #include "settings/file_launch_command.hpp"
@@ -25,6 +29,7 @@ core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::En
     services.places = settings::settings_places(data_dir, environment);
     services.data_dir = std::move(data_dir);
     services.runtime_dir = std::move(runtime_dir);
+    services.chrome = pin_window::pin_menu_chrome_factory();
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
     services.clipboard.resident = resident_clipboard(environment);
     return pin_window::run_pin_process(request, std::move(services));
@@ -53,6 +58,26 @@ std::optional<core::Result<void>> run_pin_file_launch(std::span<const std::strin
     return std::nullopt;
 }
 
+// A pin self-test runs in a data folder of its own under target/qa, chosen before anything opens.
+core::Result<void> run_pin_smoke(const core::Environment& environment) {
+    const std::string smoke_case = environment.pin_smoke_case.value_or("");
+    std::error_code ec;
+    const auto working_dir = std::filesystem::current_path(ec);
+    if (ec) return core::Error::io({"无法读取工作目录：" + ec.message(), "Can't read the working folder: " + ec.message()});
+    std::filesystem::path data_dir = working_dir / pin_window::pin_smoke_settings_folder(smoke_case);
+    if (smoke_case == "menu") {
+        BRIVANTA_TRY(auto folders, pin_window::resolve_pin_menu_qa_dir(working_dir, environment.pin_menu_qa_dir));
+        // Published for the rest of the run.
+        ::setenv("BRIVANTA_PIN_MENU_QA_DIR", folders.case_dir.c_str(), 1);
+        data_dir = std::move(folders.settings_dir);
+    } else {
+        std::filesystem::create_directories(data_dir, ec);
+        if (ec) return core::Error::io({"无法创建专项数据目录：" + ec.message(), "Can't create the self-test data folder: " + ec.message()});
+    }
+    ::setenv("BRIVANTA_DATA_DIR", data_dir.c_str(), 1);
+    return capture::not_built_error({"贴图专项未完成全部步骤", "The pin self-test did not complete all its steps"});
+}
+
 }  // namespace
 
 std::optional<core::Result<void>> run_pin_mode_of(std::span<const std::string> args,
@@ -63,6 +88,7 @@ std::optional<core::Result<void>> run_pin_mode_of(std::span<const std::string> a
         if (auto checked = pin::check_pin_id(job.value); !checked) return checked;
         return run_pin({"--pin-record", std::nullopt, std::nullopt, job.value}, environment);
     }
+    if (job.option == "--pin-smoke") return run_pin_smoke(environment);
     if (job.option == "--pin-restore" || job.option == "--pin-session-restore" || job.option == "--pin-file" ||
         job.option == "--pin-clipboard") {
         return run_pin({job.option, std::nullopt, std::nullopt, std::nullopt}, environment);

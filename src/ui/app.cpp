@@ -98,7 +98,9 @@ int App::run(std::function<void(App&)> start) {
     return QGuiApplication::exec();
 }
 
-void App::quit() { QGuiApplication::quit(); }
+// Ends the event loop outright: QGuiApplication::quit() first asks every window to close, and
+// windows that are still being torn down refuse, which would keep the process running.
+void App::quit() { QCoreApplication::exit(0); }
 
 void App::activate() {
     for (auto& w : windows_)

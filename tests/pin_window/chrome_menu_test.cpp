@@ -30,7 +30,7 @@ const PinMenuRow* find_row(const std::vector<PinMenuRow>& rows, const std::strin
 }
 
 // The item of one page with that label (a copy, so that the built rows may go).
-PinMenuItem item_of(PinMenuPage page, const PinMenuSnapshot& snapshot, const PinMenuContext& context,
+PinMenuItem item_of(PinMenuPage page, const PinMenuState& snapshot, const PinMenuContext& context,
                     const std::string& label) {
     const std::vector<PinMenuRow> rows = build_pin_menu_rows(page, snapshot, context);
     const PinMenuRow* row = find_row(rows, label);
@@ -67,18 +67,23 @@ TEST(PinMenuRows, RootListIsFixedAndSubmenusCarryTheRest) {
     EXPECT_EQ(separator_positions(PinMenuPage::recognize), (std::vector<std::size_t>{2, 7, 12}));
     const std::vector<PinMenuRow> image = build_pin_menu_rows(PinMenuPage::image, {}, {});
     EXPECT_EQ(item_of(PinMenuPage::image, {}, {}, "亮度 \u221210%").action,
-              (PinAction{PinActionCode::Brightness, std::int16_t{-10}}));
+              (PinCommand{PinActionCode::Brightness, std::int16_t{-10}}));
 }
 
 TEST(PinMenuRows, CheckMarksFollowTheSnapshot) {
     struct Case {
         const char* name;
-        PinMenuSnapshot snapshot;
+        PinMenuState snapshot;
         std::vector<std::string> checked;
     };
-    PinMenuSnapshot odd_opacity;
+    // Topmost, shadow and the wheel anchor off, so each case names every mark it expects.
+    PinMenuState plain;
+    plain.always_on_top = false;
+    plain.window_shadow = false;
+    plain.wheel_anchor = 0;
+    PinMenuState odd_opacity = plain;
     odd_opacity.opacity = 200;
-    PinMenuSnapshot three_quarters;
+    PinMenuState three_quarters = plain;
     three_quarters.opacity = 191;
     three_quarters.wheel_anchor = 2;
     three_quarters.locked = true;
@@ -96,7 +101,7 @@ TEST(PinMenuRows, CheckMarksFollowTheSnapshot) {
         }
         EXPECT_EQ(checked, c.checked);
     }
-    PinMenuSnapshot flipped;
+    PinMenuState flipped;
     flipped.flipped_vertically = true;
     flipped.thumbnail = true;
     EXPECT_TRUE(item_of(PinMenuPage::image, flipped, {}, "垂直翻转").checked);
@@ -125,7 +130,7 @@ TEST(PinMenuRows, ShortcutsGiveWayToTheDrawingBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PinMenuSnapshot snapshot;
+        PinMenuState snapshot;
         snapshot.locked = c.locked;
         EXPECT_EQ(item_of(PinMenuPage::image, snapshot, c.context, "向右旋转 90°").shortcut,
                   c.rotate);
@@ -164,14 +169,14 @@ TEST(PinMenuRows, UnavailableRowsAreDimmedAndSkipped) {
 // A stand-in pin view: records what the menu asks of it.
 struct FakeHost : PinMenuHost {
     PinMenuContext context;
-    std::vector<PinAction> actions;
+    std::vector<PinCommand> actions;
     std::vector<std::pair<std::uint64_t, PinMenuPage>> timers;
     std::vector<std::uint64_t> hides;
     std::vector<PinMenuPage> regions;
     int notifications = 0;
 
     PinMenuContext query_context() override { return context; }
-    void run_action_later(const PinAction& action) override { actions.push_back(action); }
+    void run_action_later(const PinCommand& action) override { actions.push_back(action); }
     void notify_pin_view() override { ++notifications; }
     void redraw_menu() override {}
     void start_hover_timer(std::uint64_t generation, PinMenuPage page) override { timers.emplace_back(generation, page); }
@@ -231,7 +236,7 @@ TEST_F(OpenMenu, ChoosingAnItemClosesAndHandsTheActionOver) {
     menu.click_row(PinMenuPage::display, 9);  // zoom 150 %: item 8, after the separator before item 4
     EXPECT_FALSE(menu.shown());
     ASSERT_EQ(host.actions.size(), 1u);
-    EXPECT_EQ(host.actions[0], (PinAction{PinActionCode::Zoom, 1.5f}));
+    EXPECT_EQ(host.actions[0], (PinCommand{PinActionCode::Zoom, 1.5f}));
     ASSERT_EQ(host.hides.size(), 1u);
     EXPECT_TRUE(menu.hidden_with(host.hides[0]));
     // Re-opened before the hide task ran: the stale hide must not apply.

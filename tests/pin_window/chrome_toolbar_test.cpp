@@ -67,7 +67,7 @@ struct FakePin : PinToolbarHost, PinToolPickerHost {
     std::uint64_t revision = 1;
     bool tool_changes_document = false;
 
-    void run_pin_action(const PinAction& action) override {
+    void run_pin_action(const PinCommand& action) override {
         calls.push_back("action " + std::to_string(static_cast<int>(action.code)));
     }
     void set_status(const core::BilingualText& text) override { calls.push_back("status " + text.zh); }

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "image/image_file_loading.hpp"
 #include "image/png_save.hpp"
+#include "pin_window/chrome/pin_menu_layout.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/workspace_store.hpp"
@@ -127,6 +130,18 @@ protected:
             {"/usr/bin/xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, {}, -1, out});
         ::close(out);
         return xclip && xclip->wait(10'000).value_or(std::nullopt).value_or(1) == 0;
+    }
+
+    // The clipboard's text, "" when there is none.
+    std::string clipboard_text() const {
+        const auto target = folder_.path() / "clipboard.txt";
+        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0) return {};
+        auto xclip = platform::Process::spawn({"/usr/bin/xclip", {"-selection", "clipboard", "-o"}, {}, -1, out});
+        ::close(out);
+        if (!xclip || xclip->wait(10'000).value_or(std::nullopt).value_or(1) != 0) return {};
+        std::ifstream in(target);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::filesystem::path workspace_root() const { return pin::pin_workspace_root(folder_.path() / "data"); }
@@ -249,6 +264,118 @@ TEST_F(PinProcessTest, QuickSaveWritesAFileAndRestoreReopensTheClosedPin) {
     EXPECT_EQ(again->rect, (platform::PhysicalRect{300, 200, 120, 80}));
     ASSERT_TRUE(session.kill(SIGKILL));
     (void)session.wait(10'000);
+}
+
+TEST_F(PinProcessTest, ColourPickingCopiesTheColourUnderThePointer) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "100,100"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    // A lone Alt tap starts picking; Shift turns the text into hex; C copies it.
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "110", "105"});
+    key(pin->id, "alt");
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "111", "105"});
+    run_tool("/usr/bin/xdotool", {"key", "shift"});
+    run_tool("/usr/bin/xdotool", {"key", "c"});
+    // Image pixel (11, 5): R = 11 + 25, G = 15, B = 22.
+    std::string text;
+    for (int i = 0; i < 120 && text != "#240F16"; ++i) {
+        std::this_thread::sleep_for(100ms);
+        text = clipboard_text();
+    }
+    EXPECT_EQ(text, "#240F16");
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
+TEST_F(PinProcessTest, DragOutOntoAnotherPinOpensTheDroppedFileNextToIt) {
+    auto source = start({"--pin-file", png_.string(), "--at", "100,100"});
+    auto target = start({"--pin-file", png_.string(), "--at", "500,300"});
+    const auto from = prepared_pin_of(source.pid());
+    const auto onto = prepared_pin_of(target.pid());
+    ASSERT_TRUE(from && onto);
+    // Ctrl and a drag take the image out; released over the other pin, it is dropped there.
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "150", "140"});
+    run_tool("/usr/bin/xdotool", {"keydown", "ctrl", "mousedown", "1"});
+    for (const auto& [x, y] : {std::pair{"156", "146"}, {"165", "150"}, {"350", "250"}, {"540", "330"}, {"545", "335"}}) {
+        run_tool("/usr/bin/xdotool", {"mousemove", x, y});
+        std::this_thread::sleep_for(300ms);
+    }
+    run_tool("/usr/bin/xdotool", {"mouseup", "1", "keyup", "ctrl"});
+
+    // The dropped file opens as a pin of the target's process, 24 pixels right of and below it.
+    std::optional<platform::TopLevelWindow> dropped;
+    for (int i = 0; i < 300 && !dropped; ++i) {
+        if (auto windows = platform::window_system().top_level_windows()) {
+            for (const auto& window : *windows) {
+                if (window.pid == target.pid() && window.id != onto->id && window.rect.x == 524) dropped = window;
+            }
+        }
+        if (!dropped) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->rect, (platform::PhysicalRect{524, 324, 120, 80}));
+
+    // The offered file: "drag-out/pin-drag-<pid>-<ns>.png" holding the pin's pixels.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / "data" / "drag-out")) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().starts_with("pin-drag-" + std::to_string(source.pid()) + "-"));
+    auto image = image::load_image_file(files[0]);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, fixture_image().pixels);
+
+    EXPECT_EQ(close_with_escape(from->id, source), 0);
+    ASSERT_TRUE(target.kill(SIGKILL));
+    (void)target.wait(10'000);
+}
+
+TEST_F(PinProcessTest, MenuRunsItsCommandsByPointerAndKeys) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "100,100"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    const auto open_menu = [&]() -> std::optional<platform::TopLevelWindow> {
+        key(pin->id, "Shift");  // the pin takes the focus first
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "150", "140", "click", "3"});
+        for (int i = 0; i < 200; ++i) {
+            if (auto windows = platform::window_system().top_level_windows()) {
+                for (const auto& window : *windows) {
+                    if (window.pid == studio.pid() && window.id != pin->id && window.visible) return window;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    };
+    // The menu opens at the pointer; its first row copies the image.
+    const auto menu = open_menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->rect.x, 150);
+    EXPECT_EQ(menu->rect.y, 140);
+    const auto layout = compute_pin_menu_layout(150, 140, {0, 0, 1920, 1080}, 1.0f);
+    const auto root = pin_menu_root_rect(layout);
+    const auto first_row_x = std::to_string(150 + static_cast<int>(root.x + 60));
+    const auto first_row_y = std::to_string(140 + static_cast<int>(root.y + kPinMenuPanelChrome / 2 + kPinMenuRowHeight / 2));
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", first_row_x, first_row_y});
+    std::this_thread::sleep_for(200ms);
+    run_tool("/usr/bin/xdotool", {"click", "1"});
+    const auto pasted = folder_.path() / "menu-copy.png";
+    bool copied = false;
+    for (int i = 0; i < 120 && !copied; ++i) {
+        copied = paste_png(pasted) && std::filesystem::file_size(pasted) > 0;
+        if (!copied) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_TRUE(copied);
+    auto image = image::load_image_file(pasted);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, fixture_image().pixels);
+
+    // By keys: the last row closes the pin, which keeps its record.
+    ASSERT_TRUE(open_menu());
+    run_tool("/usr/bin/xdotool", {"key", "End", "Return"});
+    auto ended = studio.wait(10'000);
+    ASSERT_TRUE(ended && *ended);
+    EXPECT_EQ(**ended, 0);
 }
 
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {

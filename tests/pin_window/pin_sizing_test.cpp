@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pin_window/pin_output.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
 
@@ -91,6 +92,18 @@ TEST(PinStepsTest, ZoomAboutPointKeepsTheContentPointStill) {
     // Zooming back returns to the starting origin.
     const auto back = zoom_rect_about_point(rect, 200, 100, 300, 150, 80, 40);
     EXPECT_EQ(back, window);
+}
+
+TEST(PinSizingTest, CopyPlacementCentresTheImageAtScaleOne) {
+    using Point = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    // Zoomed to 200 %: the copy stands at scale 1, centred on the 240 × 160 window.
+    EXPECT_EQ(pin_copy_point(2.0f, {100, 50, 240, 160}, 120, 80), (Point{{160, 90}}));
+    // Shrunk to 50 %: the copy keeps that scale, 60 × 40 centred on a 60 × 40 window.
+    EXPECT_EQ(pin_copy_point(0.5f, {-30, 700, 60, 40}, 120, 80), (Point{{-30, 700}}));
+    // An odd margin rounds toward the window's top-left, on each axis alike.
+    EXPECT_EQ(pin_copy_point(1.0f, {0, 0, 125, 84}, 120, 79), (Point{{2, 2}}));
+    EXPECT_EQ(pin_copy_point(0.0f, {0, 0, 10, 10}, 10, 10), std::nullopt);
+    EXPECT_EQ(pin_copy_point(std::numeric_limits<float>::quiet_NaN(), {0, 0, 10, 10}, 10, 10), std::nullopt);
 }
 
 } // namespace

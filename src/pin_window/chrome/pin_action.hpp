@@ -53,18 +53,18 @@ enum class PinActionCode : std::uint8_t {
 
 using PinActionPayload = std::variant<std::monostate, float, std::int8_t, std::uint8_t, std::int16_t, std::uint32_t>;
 
-struct PinAction {
+struct PinCommand {
     PinActionCode code = PinActionCode::ManagePins;
     PinActionPayload payload;
 
-    friend bool operator==(const PinAction&, const PinAction&) = default;
+    friend bool operator==(const PinCommand&, const PinCommand&) = default;
 };
 
 // Where a chosen command goes: the pin view's action runner, which owns every message and refusal.
 class PinActionSink {
 public:
     virtual ~PinActionSink() = default;
-    virtual void run_pin_action(const PinAction& action) = 0;
+    virtual void run_pin_action(const PinCommand& action) = 0;
 };
 
 }  // namespace brivanta::pin_window

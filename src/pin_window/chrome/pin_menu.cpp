@@ -21,7 +21,7 @@ bool pointer_heads_to_submenu(core::PointF previous, core::PointF current, const
            current.y <= previous.y + (rect.y + rect.height + 8 - previous.y) * r;
 }
 
-std::uint64_t PinMenu::reopen(const PinMenuSnapshot& snapshot, const PinMenuLayout& layout) {
+std::uint64_t PinMenu::reopen(const PinMenuState& snapshot, const PinMenuLayout& layout) {
     snapshot_ = snapshot;
     layout_ = layout;
     open_page_ = PinMenuPage::root;
@@ -180,7 +180,7 @@ void PinMenu::activate_row(PinMenuPage page, std::uint64_t row) {
     const PinMenuRow& chosen = list[row];
     if (chosen.is_item()) {
         if (pin_menu_action_unavailable(chosen.item.action, context_)) return;
-        const PinAction action = chosen.item.action;
+        const PinCommand action = chosen.item.action;
         close();
         host_.run_action_later(action);
     } else if (chosen.is_group()) {

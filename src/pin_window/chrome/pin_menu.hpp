@@ -33,7 +33,7 @@ public:
     // The pin view's answers at render time (availability, annotation mode, annotations shown).
     virtual PinMenuContext query_context() = 0;
     // Runs after the current update has finished, through the pin view's weak handle.
-    virtual void run_action_later(const PinAction& action) = 0;
+    virtual void run_action_later(const PinCommand& action) = 0;
     // The pin view redraws with or without the menu.
     virtual void notify_pin_view() = 0;
     virtual void redraw_menu() = 0;
@@ -84,7 +84,7 @@ public:
     explicit PinMenu(PinMenuHost& host) : host_(host) {}
 
     // Opens with a fresh snapshot and layout; returns the new open generation.
-    std::uint64_t reopen(const PinMenuSnapshot& snapshot, const PinMenuLayout& layout);
+    std::uint64_t reopen(const PinMenuState& snapshot, const PinMenuLayout& layout);
     void close();
     // The menu window itself was closed (its owner was hidden or destroyed).
     void window_closed();
@@ -121,7 +121,7 @@ public:
     PinMenuPage open_page() const { return open_page_; }
     const PinMenuFocus& focus() const { return focus_; }
     const PinMenuLayout& layout() const { return layout_; }
-    const PinMenuSnapshot& snapshot() const { return snapshot_; }
+    const PinMenuState& snapshot() const { return snapshot_; }
     std::uint64_t open_generation() const { return open_generation_; }
     std::uint64_t page_generation() const { return page_generation_; }
     std::optional<PinMenuPage> pending_hover() const { return pending_hover_; }
@@ -141,7 +141,7 @@ private:
     void leave_target(const PinMenuHoverTarget& target);
 
     PinMenuHost& host_;
-    PinMenuSnapshot snapshot_;
+    PinMenuState snapshot_;
     PinMenuLayout layout_;
     PinMenuContext context_{.readable = false};
     std::uint64_t open_generation_ = 0;

@@ -163,7 +163,7 @@ std::int32_t pin_menu_corner_diameter(const PinMenuLayout& layout) {
 std::string pin_menu_row_element_id(const PinMenuRow& row) {
     if (row.is_group()) return fmt::format("pin-menu-grouptab-{}", static_cast<int>(row.group));
     if (!row.is_item()) return {};
-    const PinAction& action = row.item.action;
+    const PinCommand& action = row.item.action;
     const auto byte = [&] { return std::get<std::uint8_t>(action.payload); };
     switch (action.code) {
     case PinActionCode::Zoom:

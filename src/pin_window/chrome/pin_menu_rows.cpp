@@ -29,7 +29,7 @@ enum class Check : std::uint8_t {
 };
 
 struct ItemSpec {
-    PinAction action;
+    PinCommand action;
     std::string_view label_zh;
     std::string_view label_en;
     std::string_view shortcut_zh = {};
@@ -37,7 +37,7 @@ struct ItemSpec {
     Check check = Check::never;
 };
 
-constexpr PinAction plain(Code code) { return {code, std::monostate{}}; }
+constexpr PinCommand plain(Code code) { return {code, std::monostate{}}; }
 
 const std::array<ItemSpec, 15> kRootItems{{
     {plain(Code::ManagePins), "管理贴图…", "Manage pins…"},
@@ -140,7 +140,7 @@ std::span<const std::uint64_t> page_separators(PinMenuPage page) {
     return {};
 }
 
-bool checked(const ItemSpec& spec, const PinMenuSnapshot& s, const PinMenuContext& c) {
+bool checked(const ItemSpec& spec, const PinMenuState& s, const PinMenuContext& c) {
     const auto payload_byte = [&] { return std::get<std::uint8_t>(spec.action.payload); };
     switch (spec.check) {
     case Check::never: return false;
@@ -164,7 +164,7 @@ bool is_single_digit(std::string_view text) { return text.size() == 1 && text[0]
 
 // The shortcut shown for an item: digits go while the pin is annotated (the keys draw then) or
 // unreadable, and the keys that the drawing bar takes over go unless the pin is locked.
-std::string shown_shortcut(const ItemSpec& spec, const PinMenuSnapshot& s, const PinMenuContext& c) {
+std::string shown_shortcut(const ItemSpec& spec, const PinMenuState& s, const PinMenuContext& c) {
     std::string_view text = spec.shortcut_en.empty() ? spec.shortcut_zh
                                                      : settings::pick_ui_text(spec.shortcut_zh, spec.shortcut_en);
     const bool keys_taken = !c.readable || c.annotation_mode;
@@ -199,7 +199,7 @@ std::string tooltip(const PinMenuItem& item, bool enabled) {
     }
 }
 
-PinMenuRow item_row(std::span<const ItemSpec> items, std::uint64_t index, const PinMenuSnapshot& s,
+PinMenuRow item_row(std::span<const ItemSpec> items, std::uint64_t index, const PinMenuState& s,
                     const PinMenuContext& c) {
     const ItemSpec& spec = items[index];
     PinMenuItem item;
@@ -228,7 +228,7 @@ PinMenuRow group_row(PinMenuPage page) {
 
 }  // namespace
 
-bool pin_menu_action_unavailable(const PinAction& action, const PinMenuContext& context) {
+bool pin_menu_action_unavailable(const PinCommand& action, const PinMenuContext& context) {
     const bool readable = context.readable;
     switch (action.code) {
     case Code::MarkAll: return !(readable && context.selection_can_mark);
@@ -239,7 +239,7 @@ bool pin_menu_action_unavailable(const PinAction& action, const PinMenuContext& 
     }
 }
 
-std::vector<PinMenuRow> build_pin_menu_rows(PinMenuPage page, const PinMenuSnapshot& snapshot,
+std::vector<PinMenuRow> build_pin_menu_rows(PinMenuPage page, const PinMenuState& snapshot,
                                             const PinMenuContext& context) {
     const std::span<const ItemSpec> items = page_items(page);
     std::vector<PinMenuRow> rows;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pin_window/chrome/pin_action.hpp"
+#include "pin_window/pin_host.hpp"
 
 // The rows of the pin menu: the root list with its three group rows and the image, display and
 // recognize pages, with check marks, shortcuts, availability and tooltips resolved for one build.
@@ -15,19 +16,7 @@ namespace brivanta::pin_window {
 enum class PinMenuPage : std::uint8_t { root = 0, image = 1, display = 2, recognize = 3 };
 
 // The pin state the menu shows, handed over by the pin view each time the menu opens.
-struct PinMenuSnapshot {
-    bool flipped_horizontally = false;
-    bool flipped_vertically = false;
-    bool grayscale = false;
-    bool inverted = false;
-    bool locked = false;
-    bool always_on_top = false;
-    bool window_shadow = false;
-    bool thumbnail = false;
-    std::uint8_t opacity = 255;
-    bool click_through = false;
-    std::uint8_t wheel_anchor = 0;
-};
+using PinMenuState = PinMenuSnapshot;
 
 // What the rows ask of the pin view at build time. `readable` is false once the pin view is gone:
 // the four availability flags then read off.
@@ -42,7 +31,7 @@ struct PinMenuContext {
 };
 
 struct PinMenuItem {
-    PinAction action;
+    PinCommand action;
     std::string label;
     std::string shortcut;  // empty: none shown, and no shortcut margin
     bool checked = false;
@@ -62,7 +51,7 @@ struct PinMenuRow {
 };
 
 // The rows of one page from the snapshot and the context, labels in the interface language.
-std::vector<PinMenuRow> build_pin_menu_rows(PinMenuPage page, const PinMenuSnapshot& snapshot,
+std::vector<PinMenuRow> build_pin_menu_rows(PinMenuPage page, const PinMenuState& snapshot,
                                             const PinMenuContext& context);
 
 // One flag per row: separators false, group rows true, item rows true unless their availability
@@ -73,6 +62,6 @@ std::vector<bool> pin_menu_focusable_rows(std::span<const PinMenuRow> rows);
 std::string pin_menu_group_label(PinMenuPage page);
 
 // Whether an action's row follows an availability flag that is currently off.
-bool pin_menu_action_unavailable(const PinAction& action, const PinMenuContext& context);
+bool pin_menu_action_unavailable(const PinCommand& action, const PinMenuContext& context);
 
 }  // namespace brivanta::pin_window

@@ -50,7 +50,7 @@ std::vector<PinToolbarButton> build_pin_toolbar_buttons(const PinToolbarView& vi
 class PinToolbarHost {
 public:
     virtual ~PinToolbarHost() = default;
-    virtual void run_pin_action(const PinAction& action) = 0;
+    virtual void run_pin_action(const PinCommand& action) = 0;
     virtual void set_status(const core::BilingualText& text) = 0;
     virtual core::Result<void> complete_local_fill() = 0;
     virtual core::Result<void> apply_annotation_mode(bool on) = 0;

@@ -1,6 +1,8 @@
 #include "platform/window_attributes.hpp"
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include <xcb/shape.h>
 
@@ -80,6 +82,26 @@ Result<bool> window_is_click_through(NativeWindow window) {
         return core::Error::not_found({"窗口不存在", "The window does not exist"});
     }
     return reply->rectangles_len == 0;
+}
+
+Result<void> set_window_region(NativeWindow window, std::span<const PhysicalRect> rects) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    const auto id = static_cast<xcb_window_t>(window);
+    if (rects.empty()) {
+        return checked(*connection,
+                       xcb_shape_mask_checked(connection->raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE),
+                       window, "Restoring the window's shape", "恢复窗口形状");
+    }
+    std::vector<xcb_rectangle_t> boxes;
+    boxes.reserve(rects.size());
+    for (const auto& r : rects) {
+        boxes.push_back({static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
+                         static_cast<std::uint16_t>(std::max(r.width, 0)), static_cast<std::uint16_t>(std::max(r.height, 0))});
+    }
+    const auto cookie = xcb_shape_rectangles_checked(connection->raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                     XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                                                     static_cast<std::uint32_t>(boxes.size()), boxes.data());
+    return checked(*connection, cookie, window, "Setting the window's shape", "设置窗口形状");
 }
 
 Result<void> set_window_opacity(NativeWindow window, std::uint8_t alpha) {

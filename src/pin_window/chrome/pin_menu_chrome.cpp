@@ -1,0 +1,191 @@
+#include "pin_window/chrome/pin_menu_chrome.hpp"
+
+#include <variant>
+
+#include "pin_window/chrome/pin_menu.hpp"
+#include "pin_window/chrome/pin_menu_view.hpp"
+#include "pin_window/chrome/pin_menu_window.hpp"
+#include "pin_window/pin_bounds.hpp"
+#include "platform/window_attributes.hpp"
+#include "ui/app.hpp"
+#include "ui/appearance.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+// The menu's command as the pin's packed action value (same codes, payload by its type).
+PinAction packed_action(const PinCommand& command) {
+    const auto code = static_cast<PinCode>(command.code);
+    return std::visit(
+        [code](const auto& value) -> PinAction {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, float>) {
+                return PinAction::with_zoom(code, value);
+            } else if constexpr (std::is_same_v<T, std::int8_t> || std::is_same_v<T, std::uint8_t>) {
+                return PinAction::with_small(code, static_cast<std::uint8_t>(value));
+            } else if constexpr (std::is_same_v<T, std::int16_t>) {
+                return PinAction::with_delta(code, value);
+            } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+                return PinAction::with_colour(code, value);
+            } else {
+                return PinAction::of(code);
+            }
+        },
+        command.payload);
+}
+
+
+class PinMenuChrome;
+
+class MenuView final : public ui::View {
+public:
+    explicit MenuView(PinMenu& menu) : menu_(menu) {}
+    ui::Element render(ui::Window&) override {
+        const auto appearance = ui::system_appearance();
+        const bool light = appearance == ui::Appearance::light || appearance == ui::Appearance::vibrant_light;
+        return render_pin_menu(menu_, light);
+    }
+
+private:
+    PinMenu& menu_;
+};
+
+class PinMenuChrome final : public PinChrome, public PinMenuHost {
+public:
+    PinMenuChrome(ui::App& app, PinHost& host) : app_(app), host_(host), menu_(*this) {}
+
+    ~PinMenuChrome() override {
+        if (app_.window(window_)) (void)app_.close_window(window_);
+    }
+
+    // ---- PinChrome
+    core::Result<void> show_menu(ui::Point at) override {
+        ui::Window* pin = app_.window(host_.pin_window());
+        if (!pin) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
+        const auto bounds = pin->physical_bounds();
+        const float scale = pin->scale_factor();
+        const auto x = bounds.x + static_cast<std::int32_t>(std::lround(at.x * scale));
+        const auto y = bounds.y + static_cast<std::int32_t>(std::lround(at.y * scale));
+        const auto work = work_area_at(x, y);
+        const auto layout = compute_pin_menu_layout(x, y, {work.x, work.y, work.width, work.height}, scale);
+        const auto generation = menu_.reopen(host_.menu_snapshot(), layout);
+        const platform::PhysicalRect rect{layout.window_left, layout.window_top,
+                                          static_cast<std::int32_t>(layout.window_width),
+                                          static_cast<std::int32_t>(layout.window_height)};
+        ui::Window* window = app_.window(window_);
+        if (!window) {
+            ui::WindowOptions options;
+            options.bounds = rect;
+            options.title = "贴图菜单";
+            options.frameless = true;
+            options.transparent = true;
+            options.topmost = true;
+            // The pin keeps the keys and hands them over (forward_key).
+            options.focusable = false;
+            options.focus = false;
+            options.show = false;
+            BRIVANTA_TRY(window_, app_.open_window(options, [this](ui::Window&) { return std::make_shared<MenuView>(menu_); }));
+            window = app_.window(window_);
+            (void)platform::set_window_owner(window->native_window(), pin->native_window());
+        } else {
+            window->set_physical_bounds(rect);
+        }
+        shape_window(generation, menu_.page_generation());
+        window->show(false);
+        window->refresh();
+        return core::ok();
+    }
+
+    bool close_menu() override {
+        if (!menu_.shown()) return false;
+        menu_.close();
+        return true;
+    }
+
+    bool forward_key(const ui::KeyDownEvent& key) override {
+        if (!menu_.shown()) return false;
+        const bool modified = key.modifiers.control || key.modifiers.alt || key.modifiers.shift || key.modifiers.platform;
+        return menu_.handle_key({key.key, modified});
+    }
+
+    bool forward_wheel(const ui::ScrollWheelEvent&) override { return false; }
+
+    core::Result<void> set_toolbar_shown(bool) override {
+        return core::Error::unavailable({"标注工具栏尚不可用", "The annotation toolbar is not available"});
+    }
+
+    void pin_changed() override {}
+
+    // ---- PinMenuHost
+    PinMenuContext query_context() override {
+        PinMenuContext context;
+        context.annotations_shown = host_.menu_snapshot().annotations_shown;
+        return context;
+    }
+
+    void run_action_later(const PinCommand& action) override {
+        action_task_ = ui::spawn([this, packed = packed_action(action)] { host_.run_action(packed); });
+    }
+
+    void notify_pin_view() override {
+        if (ui::Window* pin = app_.window(host_.pin_window())) pin->refresh();
+    }
+
+    void redraw_menu() override {
+        if (ui::Window* window = app_.window(window_)) window->refresh();
+    }
+
+    void start_hover_timer(std::uint64_t timer_generation, PinMenuPage page) override {
+        hover_task_ = ui::timer_once(static_cast<int>(kPinMenuHoverDelay.count()), [this, timer_generation, page] {
+            menu_.fire_hover_timer(timer_generation, page);
+        });
+    }
+
+    void refresh_region(std::uint64_t open_generation, std::uint64_t page_generation, PinMenuPage) override {
+        shape_window(open_generation, page_generation);
+    }
+
+    void hide_window_later(std::uint64_t open_generation) override {
+        hide_task_ = ui::spawn([this, open_generation] {
+            if (!menu_.hidden_with(open_generation)) return;
+            if (ui::Window* window = app_.window(window_)) window->hide();
+        });
+    }
+
+private:
+    // The window shows only its panels, with rounded corners, once a frame of the page is drawn.
+    void shape_window(std::uint64_t open_generation, std::uint64_t page_generation) {
+        ui::Window* window = app_.window(window_);
+        if (!window) return;
+        window->on_next_frame([this, open_generation, page_generation](ui::Window& w) {
+            if (!menu_.region_request_current(open_generation, page_generation)) return;
+            const auto& layout = menu_.layout();
+            const auto diameter = pin_menu_corner_diameter(layout);
+            std::vector<platform::PhysicalRect> region;
+            for (const auto& panel : pin_menu_region_list(layout, menu_.open_submenu_rect())) {
+                for (const auto& r : rounded_region_rects(panel, diameter)) region.push_back({r.x, r.y, r.width, r.height});
+            }
+            (void)platform::set_window_region(w.native_window(), region);
+        });
+        window->refresh();
+    }
+
+    ui::App& app_;
+    PinHost& host_;
+    PinMenu menu_;
+    ui::WindowHandle window_;
+    ui::Task action_task_;
+    ui::Task hover_task_;
+    ui::Task hide_task_;
+};
+
+}  // namespace
+
+PinChromeFactory pin_menu_chrome_factory() {
+    return {[](PinHost& host) -> std::unique_ptr<PinChrome> {
+        return std::make_unique<PinMenuChrome>(host.app(), host);
+    }};
+}
+
+}  // namespace brivanta::pin_window
