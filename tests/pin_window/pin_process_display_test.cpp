@@ -56,10 +56,14 @@ image::BgraImage fixture_image() {
 }
 
 void run_tool(const std::string& program, std::vector<std::string> arguments) {
+    std::string command = program;
+    for (const auto& argument : arguments) command += " " + argument;
     auto process = platform::Process::spawn({program, std::move(arguments), {}});
     ASSERT_TRUE(process) << process.error().message().en;
-    auto ended = process->wait(10'000);
-    ASSERT_TRUE(ended && *ended) << program;
+    // Generous: with every core busy, a `--sync` step waits for a window manager and a pin that
+    // share the machine with a dozen other X servers.
+    auto ended = process->wait(30'000);
+    ASSERT_TRUE(ended && *ended) << command;
 }
 
 class PinProcessTest : public ::testing::Test {
