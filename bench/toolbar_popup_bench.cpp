@@ -113,7 +113,10 @@ void BM_PropertyPopupOpenToFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         b.view->popup.row.popup = {};
-        b.window->present_first(b.bounds, 1'000);
+        if (!b.window->present_first(b.bounds, 1'000)) {
+            state.SkipWithError("the window presented no frame");
+            return;
+        }
         b.view->popup.row.popup = {kKinds[next++ % kKinds.size()], 0};
         state.ResumeTiming();
         frames.push_back(timed_frame(b));
@@ -127,7 +130,10 @@ void BM_WidthSliderStepToFrame(benchmark::State& state) {
     Bench b;
     if (!open(state, b)) return;
     b.view->popup.row.popup = {PopupKind::Width, 0};
-    b.window->present_first(b.bounds, 1'000);
+    if (!b.window->present_first(b.bounds, 1'000)) {
+        state.SkipWithError("the window presented no frame");
+        return;
+    }
     const auto& registry = *b.view->popup.row.registry;
     const auto start = registry.find("parameter-slider-start");
     const auto end = registry.find("parameter-slider-end");

@@ -34,10 +34,11 @@ if(LUMETRA_UBSAN)
 endif()
 
 # g++ 12 reports -Wrestrict and -Wmaybe-uninitialized from inside libstdc++'s string and variant
-# code, and -Wstringop-overflow and -Warray-bounds from inside its vector copies, once optimisation
-# inlines them (GCC bugs 105329, 105651, 106199 and 107138): false positives that would bury real
-# warnings. The debug test build, which the sanitizers check at run time, keeps all four.
+# code, and -Wstringop-overflow, -Wstringop-overread and -Warray-bounds from inside its vector
+# copies, once optimisation inlines them (GCC bugs 105329, 105651, 106199 and 107138): false
+# positives that would bury real warnings. The debug test build, which the sanitizers check at run
+# time, keeps them all.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(lumetra_options INTERFACE
-        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds>)
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds>)
 endif()
