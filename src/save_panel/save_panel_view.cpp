@@ -6,6 +6,7 @@
 
 #include "save/file_name.hpp"
 #include "save/save_options.hpp"
+#include "save_panel/panel_field_text.hpp"
 #include "save_panel/panel_palette.hpp"
 #include "save_panel/save_panel_texts.hpp"
 #include "settings/ui_language.hpp"
@@ -71,7 +72,8 @@ struct Builder {
             panel.handle_action(action);
         });
     }
-    ui::Element field(Field which, const std::string& id, ui::Window& window) const {
+    ui::Element field(Field which, ui::Window& window) const {
+        const std::string id(save_panel_field_id(which));
         auto element = ui::div().id_as(id).grow(1).child(panel.field(which).render(window));
         return record_element_center(std::move(element), id, panel.element_points());
     }
@@ -99,7 +101,7 @@ ui::Element name_group(const Builder& b, ui::Window& window) {
     std::string result = finished ? pick("最终文件名：", "Final file name: ") + *finished : pick(finished.error().message());
     return b.group()
         .child(b.label(pick("文件名", "File name")))
-        .child(b.field(Field::name, "save-name", window))
+        .child(b.field(Field::name, window))
         .child(b.hint(std::move(result)));
 }
 
@@ -114,7 +116,7 @@ ui::Element folder_group(const Builder& b, ui::Window& window) {
         .child(b.label(pick("保存目录", "Save folder")))
         .child(b.row()
                    .flex_wrap()
-                   .child(b.field(Field::folder, "save-directory", window))
+                   .child(b.field(Field::folder, window))
                    .child(b.button("save-browse", pick("浏览目录…", "Browse…"), false, {Kind::browse})))
         .child(b.row().children_from(std::move(chips)));
 }
@@ -175,10 +177,10 @@ ui::Element template_group(const Builder& b, ui::Window& window) {
     }
     return b.group()
         .child(b.label(pick("命名模板", "Name template")))
-        .child(b.field(Field::name_template, "save-template", window))
+        .child(b.field(Field::name_template, window))
         .child(std::move(tokens))
         .child(b.label(pick("日期格式", "Date format")))
-        .child(b.field(Field::date_format, "save-date-format", window))
+        .child(b.field(Field::date_format, window))
         .child(std::move(presets))
         .child(b.hint(pick("插入占位符生成名称；手改文件名后，模板变化不会覆盖当前名称。",
                            "Insert placeholders to build the name; once you edit the file name by hand, template "

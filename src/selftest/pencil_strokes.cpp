@@ -22,6 +22,15 @@ float alternating(float i, float amplitude) {
     return std::fmod(i, 2.0f) == 0.0f ? amplitude : -amplitude;
 }
 
+// Rounded half away from zero, then clamped to 0 … 4,294,967,295 (a float cannot hold the upper
+// limit exactly, so the comparison is made in double).
+std::uint32_t round_to_u32(float value) {
+    const double rounded = static_cast<double>(std::round(value));
+    if (!(rounded > 0.0)) return 0;
+    if (rounded >= 4'294'967'295.0) return 4'294'967'295u;
+    return static_cast<std::uint32_t>(rounded);
+}
+
 } // namespace
 
 Stroke right_angle_stroke() {
@@ -68,6 +77,17 @@ Stroke sine_stroke() {
 Stroke sharp_corner_stroke() { return {{0, 0}, {160, 130}, {320, 0}}; }
 
 Stroke fold_back_stroke() { return {{0, 0}, {130, 0}, {130, 72}, {220, 0}, {310, 72}}; }
+
+void pencil_ellipse_path(std::uint32_t base_x, std::uint32_t base_y, std::int32_t first, std::int32_t last,
+                         std::vector<core::Point<std::uint32_t>>& out) {
+    // One turn per 300 steps; the constant is 2π as the scenario has always written it in floats.
+    for (std::int64_t i = first; i <= last; ++i) {
+        const float angle = static_cast<float>(i) / 300.0f * 6.2831855f;
+        const float x = static_cast<float>(base_x) + 360.0f + 15.0f * std::cos(angle);
+        const float y = static_cast<float>(base_y) + 320.0f + 30.0f * std::sin(angle);
+        out.push_back({round_to_u32(x), round_to_u32(y)});
+    }
+}
 
 Stroke translate_stroke(const Stroke& stroke, PointF offset) {
     Stroke moved;

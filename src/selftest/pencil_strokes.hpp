@@ -33,6 +33,13 @@ Stroke sharp_corner_stroke();
 // (0, 0), (130, 0), (130, 72), (220, 0), (310, 72).
 Stroke fold_back_stroke();
 
+// The pointer path of the pencil continuity scenario: for each index i from `first` to `last`
+// (inclusive; none when `last` < `first`), the point (base x + 360 + 15 cos a, base y + 320 +
+// 30 sin a) with a = i / 300 × 2π, rounded and clamped to the unsigned 32-bit range, appended to
+// `out`. Indices 0 to 300 give one closed turn of an ellipse, the last point equal to the first.
+void pencil_ellipse_path(std::uint32_t base_x, std::uint32_t base_y, std::int32_t first, std::int32_t last,
+                         std::vector<core::Point<std::uint32_t>>& out);
+
 // Every point moved by `offset`.
 Stroke translate_stroke(const Stroke& stroke, PointF offset);
 

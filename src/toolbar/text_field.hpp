@@ -10,6 +10,7 @@
 #include "text/shaped_line.hpp"
 #include "toolbar/text_field_input.hpp"
 #include "toolbar/text_field_model.hpp"
+#include "toolbar/text_field_override.hpp"
 #include "toolbar/theme.hpp"
 #include "ui/element.hpp"
 #include "ui/executor.hpp"
@@ -39,6 +40,10 @@ public:
     TextFieldModel& model() { return *model_; }
     const TextFieldModel& model() const { return *model_; }
     const ui::FocusHandle& focus_handle() const { return focus_; }
+    // The text the field reports instead of its own while set (`text_field_text`); the field
+    // still draws and edits its own text.
+    const std::optional<TextFieldOverride>& text_override() const { return override_; }
+    void set_text_override(std::optional<TextFieldOverride> text_override) { override_ = std::move(text_override); }
     // Form fields: the fields Tab cycles through, this one among them.
     void set_tab_group(std::vector<std::weak_ptr<TextField>> group) { tab_group_ = std::move(group); }
     std::shared_ptr<ui::TextInputHandler> input_handler() const { return input_; }
@@ -98,6 +103,7 @@ private:
     const PaintedLine* painted_line(std::size_t index) const;
 
     std::shared_ptr<TextFieldModel> model_;
+    std::optional<TextFieldOverride> override_;
     std::shared_ptr<TextFieldInput> input_;
     TextFieldOwner owner_;
     ui::FocusHandle focus_;

@@ -110,6 +110,14 @@ void App::activate() {
         }
 }
 
+std::optional<WindowHandle> App::focus_window() const {
+    const QWindow* focused = QGuiApplication::focusWindow();
+    if (focused == nullptr) return std::nullopt;
+    for (const auto& w : windows_)
+        if (w->qwindow() == focused) return w->handle();
+    return std::nullopt;
+}
+
 core::Result<WindowHandle>
 App::open_window(const WindowOptions& options,
                  std::function<std::shared_ptr<View>(Window&)> build_root) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     void quit();
     // Brings the app's first visible window to the front.
     void activate();
+    // The window of this app that holds the keyboard focus now (the system's focus window); none
+    // while the focus is in another program or nowhere.
+    std::optional<WindowHandle> focus_window() const;
 
     core::Result<WindowHandle>
     open_window(const WindowOptions& options,
