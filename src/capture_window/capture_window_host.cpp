@@ -8,6 +8,7 @@
 #include "capture/session_lock.hpp"
 #include "capture/startup_records.hpp"
 #include "capture_view/initial_area.hpp"
+#include "capture_window/capture_activation.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "capture_window/first_present.hpp"
 #include "capture_window/startup_probe_acceptance.hpp"
@@ -110,6 +111,19 @@ void observe_surface_handover(CaptureWindowRoot& root, capture::FirstSurfaceCont
     root.close_window();
 }
 
+// A capture window that did not become active: its message is recorded as a capture failure and
+// left for the run, and the window gives the session back (showing the identity message).
+std::function<void(ui::Window&, const ActivationOutcome&)> activation_failed(capture::CaptureErrorText* error) {
+    return [error](ui::Window& checked, const ActivationOutcome& outcome) {
+        if (outcome.verdict != ActivationVerdict::Failed) return;
+        capture::record_capture_failure(capture::kCaptureWindowActivationStage, outcome.message);
+        if (error != nullptr) error->set(outcome.message);
+        if (auto* failed = dynamic_cast<CaptureWindowRoot*>(&checked.root())) {
+            failed->deactivate(outcome.identity ? std::optional<std::string>(outcome.message) : std::nullopt);
+        }
+    };
+}
+
 }  // namespace
 
 std::optional<core::BilingualText> unavailable_source_notice(const std::optional<settings::QuickActionRecipe>& recipe) {
@@ -189,6 +203,7 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         return opened.error();
     }
     ui::Window* window = app->window(*opened);
+    const platform::NativeWindow created = window->native_window();
     stages.style_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
     trace_window_geometry(input.trace, desktop);
     // Mapped asking for the keyboard focus even with a first surface in front: mapped without it
@@ -210,8 +225,9 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         arm_startup_probe_acceptance(shown, std::move(armed));
     };
     // The hand-over needs the window on screen at the surface's rectangle, proved by its present.
-    window->on_next_frame([surface, arming, arm_probe, desktop, surface_smoke, trace = input.trace, error = input.error,
-                           started = input.start_qpc, build_start, shown_qpc](ui::Window& shown) {
+    const bool normal = input.mode == capture::CaptureRunMode::Normal;
+    window->on_next_frame([surface, arming, arm_probe, desktop, surface_smoke, normal, created, trace = input.trace,
+                           error = input.error, started = input.start_qpc, build_start, shown_qpc](ui::Window& shown) {
         // The window's first frame, drawn by the UI layer once mapped, ends its opening.
         capture::trace_startup_stage(trace, "qt_initial_draw", core::qpc_elapsed_ms(shown_qpc, core::qpc_now()));
         capture::trace_startup_stage(trace, "window_create", core::qpc_elapsed_ms(build_start, core::qpc_now()));
@@ -219,6 +235,9 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         if (!root) return;
         if (!surface) {
             root->activate_without_surface();
+            // An ordinary capture checks that the window really became active; a self-test
+            // checks that itself.
+            if (normal) await_capture_activation(shown, {created, core::qpc_now(), activation_failed(error)});
             return arm_probe(shown, *root, arming);
         }
         FirstPresentWait wait;
