@@ -241,7 +241,12 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
     } else {
         ran = run_without_capture_window(*prepared, request.mode, standby);
     }
+    if (context.exit != nullptr) {
+        context.exit->window_session_entered = session->was_claimed();
+        context.exit->surface_started = surface != nullptr;
+    }
     if (surface) BRIVANTA_TRY_VOID(surface->close());
+    if (surface && context.exit != nullptr) context.exit->surface_closed = true;
     if (!ran) return ran;
     if (error_text.text()) return core::Error::untranslated(core::ErrorKind::internal, *error_text.text());
     return core::ok();

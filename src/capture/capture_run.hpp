@@ -47,6 +47,13 @@ struct CaptureRunRequest {
     std::uint32_t quick_code = 0;
 };
 
+// What a finished run leaves for the start-up surface self-test's exit checks.
+struct CaptureRunExit {
+    bool window_session_entered = false;  // the capture window claimed the session
+    bool surface_started = false;
+    bool surface_closed = false;  // the surface ended and its window thread was joined
+};
+
 // Everything the run takes from its process, passed in by the program entry.
 struct CaptureRunContext {
     std::filesystem::path runtime_dir;
@@ -62,6 +69,8 @@ struct CaptureRunContext {
     FreezeServices services;
     // Null until this program has a capture window: the run then ends with the first surface.
     CaptureWindowHost* window_host = nullptr;
+    // Filled in when the run ends, for a caller that checks how it ended; may be null.
+    CaptureRunExit* exit = nullptr;
 };
 
 // The error of a second self-test capture while a session runs.

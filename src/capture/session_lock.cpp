@@ -5,7 +5,9 @@ namespace brivanta::capture {
 bool CaptureSessionLock::try_claim() {
     if (released_.load()) return false;
     std::uint8_t expected = Held;
-    return state_.compare_exchange_strong(expected, Claimed);
+    if (!state_.compare_exchange_strong(expected, Claimed)) return false;
+    claimed_.store(true);
+    return true;
 }
 
 void CaptureSessionLock::release() {

@@ -35,6 +35,8 @@ public:
     bool release_early();
 
     std::uint8_t state() const { return state_.load(); }
+    // The capture window claimed the session at some point (the state moves on to 2 at the end).
+    bool was_claimed() const { return claimed_.load(); }
     bool released() const { return released_.load(); }
     // The session is still ours: not released.
     bool still_held() const { return !released(); }
@@ -46,6 +48,7 @@ private:
     std::optional<platform::NamedMutex> mutex_;
     std::atomic<std::uint8_t> state_{Held};
     std::atomic<bool> released_{false};
+    std::atomic<bool> claimed_{false};
 };
 
 // Takes the capture session in `runtime_dir`: the lock, nullptr when another capture holds it,

@@ -6,6 +6,10 @@
 
 namespace brivanta::capture {
 
+bool foreground_is_one_of(platform::NativeWindow foreground, platform::NativeWindow a, platform::NativeWindow b) {
+    return foreground != 0 && (foreground == a || foreground == b);
+}
+
 bool screen_layout_differs(std::span<const core::DesktopRect> frozen, std::span<const core::DesktopRect> monitors) {
     const std::size_t n = std::min(frozen.size(), monitors.size());
     for (std::size_t i = 0; i < n; ++i) {

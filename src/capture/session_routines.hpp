@@ -7,9 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/geometry.hpp"
+#include "platform/types.hpp"
 
 // Small routines of the capture session, its pointer handling and the recording overlay.
 namespace brivanta::capture {
+
+// Whether the foreground window (`platform::foreground_window()`, 0 when none) is `a` or `b`; no
+// foreground window is never one of them.
+bool foreground_is_one_of(platform::NativeWindow foreground, platform::NativeWindow a, platform::NativeWindow b);
 
 // True at the first pair of screens, taken in step, whose place or size differ; lists of unequal
 // length compare only up to the shorter one.

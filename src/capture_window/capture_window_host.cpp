@@ -8,6 +8,7 @@
 #include "capture/session_lock.hpp"
 #include "capture/startup_records.hpp"
 #include "capture_view/initial_area.hpp"
+#include "capture_window/capture_activation.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "capture_window/first_present.hpp"
 #include "capture_window/startup_probe_acceptance.hpp"
@@ -70,14 +71,57 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
 
 // With the start-up trace on: the window's geometry (created at the desktop's rectangle at once:
 // an override-redirect X window is placed where it is created, so there is no small first
-// window to move) and the build's stage.
-void trace_window_build(bool trace, const core::DesktopRect& desktop, std::int64_t build_start) {
+// window to move).
+void trace_window_geometry(bool trace, const core::DesktopRect& desktop) {
     if (!trace) return;
     grab::emit_startup_trace_text(fmt::format(
         R"({{"phase":"startup_window_geometry","legacy":true,"initial_width":{},"initial_height":{},)"
         R"("final_width":{},"final_height":{}}})",
         desktop.width, desktop.height, desktop.width, desktop.height));
-    capture::trace_startup_stage(trace, "window_create", core::qpc_elapsed_ms(build_start, core::qpc_now()));
+}
+
+// The native steps of the window's opening, timed in the order the window takes them: its style
+// (frameless, override-redirect, topmost: set as the window is created), its placement and map at
+// the desktop's rectangle, the foreground (without a first surface only; with one the hand-over
+// activates the window), the focus of its content, and the view's build.
+struct OpeningStages {
+    double style_ms = 0, placement_ms = 0, foreground_ms = 0, view_ms = 0;
+    void trace(bool on) const {
+        capture::trace_startup_stage(on, "capture_native_style", style_ms);
+        capture::trace_startup_stage(on, "capture_native_placement", placement_ms);
+        capture::trace_startup_stage(on, "capture_native_foreground", foreground_ms);
+        // The content's focus is asked for with the map (the placement): no step of its own.
+        capture::trace_startup_stage(on, "capture_focus", 0.0);
+        capture::trace_startup_stage(on, "view_initialize", view_ms);
+    }
+};
+
+// After the hand-over in the start-up surface self-test: the surface must have ended (its window
+// thread joined) with the hand-over done; the self-test's capture then ends.
+void observe_surface_handover(CaptureWindowRoot& root, capture::FirstSurfaceControl& surface, bool taken,
+                              capture::CaptureErrorText* error) {
+    auto closed = surface.close();
+    std::optional<std::string> failure;
+    if (!closed) {
+        failure = closed.error().message().zh;
+    } else if (!taken) {
+        failure = "启动首屏专项未完成快速首屏交接";
+    }
+    if (failure && error != nullptr) error->set(*failure);
+    root.close_window();
+}
+
+// A capture window that did not become active: its message is recorded as a capture failure and
+// left for the run, and the window gives the session back (showing the identity message).
+std::function<void(ui::Window&, const ActivationOutcome&)> activation_failed(capture::CaptureErrorText* error) {
+    return [error](ui::Window& checked, const ActivationOutcome& outcome) {
+        if (outcome.verdict != ActivationVerdict::Failed) return;
+        capture::record_capture_failure(capture::kCaptureWindowActivationStage, outcome.message);
+        if (error != nullptr) error->set(outcome.message);
+        if (auto* failed = dynamic_cast<CaptureWindowRoot*>(&checked.root())) {
+            failed->deactivate(outcome.identity ? std::optional<std::string>(outcome.message) : std::nullopt);
+        }
+    };
 }
 
 }  // namespace
@@ -114,9 +158,11 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         return core::Error::internal("截图窗口缺少冻结画面");
     }
     // The self-test scenarios drive the window with their own steps, which this program does not
-    // have yet: such a run reaches the hand-over, as far as it goes.
+    // have yet: such a run reaches the hand-over, as far as it goes. The start-up probe and the
+    // start-up surface self-test need no scenario.
     const bool probe = input.mode == capture::CaptureRunMode::StartupProbe;
-    if (input.mode != capture::CaptureRunMode::Normal && !probe) {
+    const bool surface_smoke = input.mode == capture::CaptureRunMode::StartupSurfaceSmoke;
+    if (input.mode != capture::CaptureRunMode::Normal && !probe && !surface_smoke) {
         if (input.prepared.first_surface) BRIVANTA_TRY_VOID(input.prepared.first_surface->close());
         return capture::not_built_error({"截图窗口的自检场景尚未构建：自检只运行到快速首屏的交接",
                                          "The capture window's self-test scenarios are not built yet: the self-test "
@@ -131,10 +177,13 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     const auto build_start = core::qpc_now();
     const auto desktop = input.prepared.frozen->bounds;
     auto surface = input.prepared.first_surface;
+    OpeningStages stages;
+    auto stage_start = core::qpc_now();
     std::optional<core::BilingualText> notice;
     auto view = capture_view::new_capture_view(view_input(input, services_, notice));
     // The user selects by hand when the asked-for quick source is not there.
     if (notice && !capture_view::selection_rect(view)) capture_view::set_status(view, *notice);
+    stages.view_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
 
     ui::WindowOptions options;
     options.bounds = {desktop.x, desktop.y, static_cast<std::int32_t>(desktop.width), static_cast<std::int32_t>(desktop.height)};
@@ -142,7 +191,10 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     options.title = "截图";
     options.frameless = true;
     options.topmost = true;
+    // Mapped below, once created, so that placement and foreground are steps of their own.
+    options.show = false;
     const auto services = services_;
+    stage_start = core::qpc_now();
     auto opened = app->open_window(options, [&view, &services, desktop](ui::Window& window) {
         return std::make_shared<CaptureWindowRoot>(window, std::move(view), services, desktop);
     });
@@ -151,7 +203,19 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         return opened.error();
     }
     ui::Window* window = app->window(*opened);
-    trace_window_build(input.trace, desktop, build_start);
+    const platform::NativeWindow created = window->native_window();
+    stages.style_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
+    trace_window_geometry(input.trace, desktop);
+    // Mapped asking for the keyboard focus even with a first surface in front: mapped without it
+    // (Qt's show without activating) the window did not get the keyboard after the hand-over.
+    stage_start = core::qpc_now();
+    window->show(true);
+    stages.placement_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
+    stage_start = core::qpc_now();
+    if (!surface) window->activate();
+    stages.foreground_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
+    stages.trace(input.trace);
+    const auto shown_qpc = core::qpc_now();
     StartupProbeArming arming{desktop, input.prepared.frozen->screens.size(), input.prepared.freeze_ms,
                               input.start_qpc, capture::capture_request_qpc(), input.error, {}, {}};
     const auto arm_probe = [probe](ui::Window& shown, CaptureWindowRoot& root, StartupProbeArming armed) {
@@ -161,18 +225,25 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         arm_startup_probe_acceptance(shown, std::move(armed));
     };
     // The hand-over needs the window on screen at the surface's rectangle, proved by its present.
-    window->on_next_frame([surface, arming, arm_probe, desktop, trace = input.trace, error = input.error,
-                           started = input.start_qpc](ui::Window& shown) {
+    const bool normal = input.mode == capture::CaptureRunMode::Normal;
+    window->on_next_frame([surface, arming, arm_probe, desktop, surface_smoke, normal, created, trace = input.trace,
+                           error = input.error, started = input.start_qpc, build_start, shown_qpc](ui::Window& shown) {
+        // The window's first frame, drawn by the UI layer once mapped, ends its opening.
+        capture::trace_startup_stage(trace, "qt_initial_draw", core::qpc_elapsed_ms(shown_qpc, core::qpc_now()));
+        capture::trace_startup_stage(trace, "window_create", core::qpc_elapsed_ms(build_start, core::qpc_now()));
         auto* root = dynamic_cast<CaptureWindowRoot*>(&shown.root());
         if (!root) return;
         if (!surface) {
             root->activate_without_surface();
+            // An ordinary capture checks that the window really became active; a self-test
+            // checks that itself.
+            if (normal) await_capture_activation(shown, {created, core::qpc_now(), activation_failed(error)});
             return arm_probe(shown, *root, arming);
         }
         FirstPresentWait wait;
         wait.desktop = desktop;
         wait.armed_qpc = core::qpc_now();
-        wait.proved = [surface, arming, arm_probe, trace, started](ui::Window& proved) {
+        wait.proved = [surface, arming, arm_probe, surface_smoke, trace, started, error](ui::Window& proved) {
             auto* taking = dynamic_cast<CaptureWindowRoot*>(&proved.root());
             if (!taking) return;
             const auto taken = taking->take_over(*surface);
@@ -181,6 +252,16 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
                 grab::emit_startup_trace_text(
                     fmt::format(R"({{"phase":"startup_surface_handoff","elapsed_ms":{},"ok":{}}})",
                                 capture::format_trace_ms(core::qpc_elapsed_ms(started, core::qpc_now())), *taken));
+            }
+            if (surface_smoke) {
+                // The start-up surface self-test observes the surface's end on the next frame.
+                proved.on_next_frame([surface, taken = *taken, error](ui::Window& observed) {
+                    if (auto* root_now = dynamic_cast<CaptureWindowRoot*>(&observed.root())) {
+                        observe_surface_handover(*root_now, *surface, taken, error);
+                    }
+                });
+                proved.refresh();
+                return;
             }
             arm_probe(proved, *taking, arming);
         };

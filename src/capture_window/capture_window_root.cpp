@@ -190,6 +190,15 @@ void CaptureWindowRoot::activate_without_surface() {
     redraw();
 }
 
+void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
+    if (view_.session_lock) view_.session_lock->release();
+    view_.window_activated = false;
+    hover_.activated(false);
+    capture_view::capture_view_cancel_transient(view_);
+    if (notice) view_.status_message = *notice;
+    redraw();
+}
+
 void CaptureWindowRoot::redraw() { window_.refresh(); }
 
 void CaptureWindowRoot::close_window() {

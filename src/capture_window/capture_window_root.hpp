@@ -41,6 +41,9 @@ public:
     std::optional<bool> take_over(capture::FirstSurfaceControl& surface);
     // Without a first surface the window is the capture's first interface.
     void activate_without_surface();
+    // The window did not become the active capture window: the session goes back, the hover, the
+    // transient interactions and the activation mark are dropped, and `notice` (when given) shows.
+    void deactivate(const std::optional<std::string>& notice);
 
     // capture_view::CaptureHost
     void redraw() override;

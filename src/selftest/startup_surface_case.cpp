@@ -72,7 +72,18 @@ Result<void> run_startup_surface_case(const StartupSurfaceCaseInputs& inputs) {
     case StartupSurfaceCase::CaptureRun: break;
     }
     if (!inputs.run_capture_case) return case_error("启动首屏专项的截图流程尚未接入");
-    return inputs.run_capture_case();
+    BRIVANTA_TRY(const auto exit, inputs.run_capture_case());
+    return verify_startup_surface_session_exit(exit, platform::runtime_dir_inputs(inputs.environment));
+}
+
+Result<void> verify_startup_surface_session_exit(const capture::CaptureRunExit& exit,
+                                                 const platform::RuntimeDirInputs& runtime) {
+    if (!exit.window_session_entered) return case_error("启动首屏专项未进入截图窗口会话");
+    if (exit.surface_started && !exit.surface_closed) return case_error("启动首屏专项结束后首屏绘制线程仍存活");
+    if (!platform::NamedMutex::try_acquire(runtime, capture::kCaptureSessionMutex)) {
+        return case_error("启动首屏专项结束后 CaptureMutex 未释放");
+    }
+    return core::ok();
 }
 
 Result<void> check_first_surface_recycling(const SurfaceRecycling& surface) {

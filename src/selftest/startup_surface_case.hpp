@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "capture/capture_run.hpp"
 #include "capture/first_surface.hpp"
 #include "core/environment.hpp"
 #include "core/error.hpp"
@@ -12,7 +13,7 @@
 // The cases of `lumetra-studio --startup-surface-smoke`, chosen by BRIVANTA_SURFACE_QA_CASE
 // (compared whole and case-sensitively): "ddb-readback" runs the device-bitmap read-back fixture,
 // "native" observes one cold first surface, anything else runs one capture in the start-up
-// surface self-test mode.
+// surface self-test mode and checks how it ended.
 namespace brivanta::selftest {
 
 using core::Result;
@@ -22,11 +23,16 @@ StartupSurfaceCase startup_surface_case(const std::optional<std::string>& qa_cas
 
 struct StartupSurfaceCaseInputs {
     core::Environment environment;
-    // One capture run in the start-up surface self-test mode, followed by its exit checks; the
+    // One capture run in the start-up surface self-test mode, with what it left at its end; the
     // program entry wires in its capture run.
-    std::function<Result<void>()> run_capture_case;
+    std::function<Result<capture::CaptureRunExit>()> run_capture_case;
 };
 Result<void> run_startup_surface_case(const StartupSurfaceCaseInputs& inputs);
+
+// The exit checks of that run: it entered the capture window's session, the first surface it
+// started has ended with its window thread, and the capture session mutex is free again.
+Result<void> verify_startup_surface_session_exit(const capture::CaptureRunExit& exit,
+                                                 const platform::RuntimeDirInputs& runtime);
 
 // What must be gone once a first surface ended: its window, its thread, and the capture session
 // mutex (`Local\Brivanta.MVP.Capture`) must be free. Writes the "surface_early_cancel_recycled"

@@ -101,12 +101,20 @@ core::Result<void> run_default_capture(const capture::CaptureRunContext& context
 }
 
 // The start-up self-tests: one capture run in their mode (the surface smoke through its case
-// table, which also holds the cases without a run). Until the capture window exists the run ends
-// at the hand-over with its "not built yet" status.
+// table, which also holds the cases without a run, and checks how its run ended).
 core::Result<void> run_startup_job(capture::CaptureRunMode mode, const capture::CaptureRunContext& context,
                                    const core::Environment& environment) {
     const auto run = [mode, &context] { return capture::run_capture_session({false, false, mode, 0}, context); };
-    if (mode == capture::CaptureRunMode::StartupSurfaceSmoke) return selftest::run_startup_surface_case({environment, run});
+    if (mode == capture::CaptureRunMode::StartupSurfaceSmoke) {
+        const auto observed_run = [mode, &context]() -> core::Result<capture::CaptureRunExit> {
+            capture::CaptureRunExit exit;
+            auto observed = context;
+            observed.exit = &exit;
+            BRIVANTA_TRY_VOID(capture::run_capture_session({false, false, mode, 0}, observed));
+            return exit;
+        };
+        return selftest::run_startup_surface_case({environment, observed_run});
+    }
     // The probe's exit check runs after every run; the run's own error wins over the check's.
     const std::int64_t started = core::qpc_now();
     auto ran = run();

@@ -9,6 +9,14 @@
 namespace brivanta::capture {
 namespace {
 
+TEST(SessionRoutines, TheForegroundIsOneOfTwoWindowsOnlyWhenThereIsOne) {
+    EXPECT_TRUE(foreground_is_one_of(5, 0, 5));
+    EXPECT_TRUE(foreground_is_one_of(5, 5, 9));
+    EXPECT_FALSE(foreground_is_one_of(5, 0, 0));  // both null, a foreground window present
+    EXPECT_FALSE(foreground_is_one_of(0, 0, 0));
+    EXPECT_FALSE(foreground_is_one_of(5, 6, 7));
+}
+
 TEST(SessionRoutines, ScreenLayoutsDifferAtTheFirstChangedScreen) {
     const std::vector<core::DesktopRect> frozen{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     auto moved = frozen;

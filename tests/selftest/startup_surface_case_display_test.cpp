@@ -34,7 +34,7 @@ TEST(StartupSurfaceCase, IsChosenByTheWholeCaseSensitiveValue) {
 StartupSurfaceCaseInputs inputs_for(const char* qa_case) {
     auto environment = core::Environment::from_process();
     environment.surface_qa_case = qa_case;
-    return {environment, [] { return core::Result<void>(core::Error::internal("capture run")); }};
+    return {environment, [] { return core::Result<capture::CaptureRunExit>(core::Error::internal("capture run")); }};
 }
 
 TEST(StartupSurfaceCase, TheReadBackCasePrintsItsCompletionLines) {

@@ -155,6 +155,17 @@ TEST(CaptureWindowDisplay, EnterCopiesTheDraggedAreaPixelForPixel) {
     EXPECT_TRUE(run.saved_files().empty());
 }
 
+// Without a first surface the window activates itself, passes its activation check and takes the
+// drag and the key; no activation failure is recorded.
+TEST(CaptureWindowDisplay, WithoutAFirstSurfaceTheWindowActivatesItself) {
+    CaptureRun run({"BRIVANTA_STARTUP_SURFACE=0"});
+    run.drag(130, 120, 450, 330);
+    shell("xdotool key Return");
+    ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
+    EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 130, 120, 320, 210));
+    EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "diagnostics" / "capture-failures.jsonl"));
+}
+
 TEST(CaptureWindowDisplay, HandlesResizeAndArrowKeysNudgeTheDrag) {
     CaptureRun run;
     run.drag(200, 200, 400, 300);

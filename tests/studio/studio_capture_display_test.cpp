@@ -108,8 +108,8 @@ TEST(StudioCaptureDisplay, TheFirstSurfaceTakesADragAndTheRunLeavesNothingBehind
 
 // The start-up self-tests on a real display: the surface smoke's cases, and the probe, which
 // accepts the capture window's second frame after the hand-over, cancels with Escape and checks
-// that the session was given back. A surface smoke without a case ends at the hand-over with
-// "not built" (status 2) and gives the session back.
+// that the session was given back. A surface smoke without a case runs one capture through the
+// hand-over and checks that it reached the capture window and gave the session back.
 TEST(StudioCaptureDisplay, StartupSelfTestsRunOnTheRealDisplay) {
     struct Case {
         const char* option;
@@ -120,7 +120,7 @@ TEST(StudioCaptureDisplay, StartupSelfTestsRunOnTheRealDisplay) {
     const Case cases[] = {
         {"--startup-surface-smoke", "ddb-readback", 0, {R"("phase":"startup_device_ddb_fixture_complete")"}},
         {"--startup-surface-smoke", "native", 0, {R"("phase":"startup_surface_native_complete")"}},
-        {"--startup-surface-smoke", "", 2, {}},
+        {"--startup-surface-smoke", "", 0, {}},
         {"--startup-probe", "", 0,
          {R"({"phase":"startup_ready","pid":)", R"("screens":1,"width":1920,"height":1080,"scale":1.000,)",
           R"("present_method":"second_frame_dwm_flush","ok":true})",
@@ -135,9 +135,6 @@ TEST(StudioCaptureDisplay, StartupSelfTestsRunOnTheRealDisplay) {
         Studio studio(folder.path(), "run", {c.option}, env);
         EXPECT_EQ(studio.wait(20s), c.status) << studio.errors();
         for (const auto& line : c.lines) EXPECT_NE(studio.output().find(line), std::string::npos) << studio.output();
-        if (c.status == 2) {
-            EXPECT_NE(studio.errors().find("尚未构建"), std::string::npos) << studio.errors();
-        }
         EXPECT_EQ(shell("xwininfo -root -children | grep -c 快速框选"), "0\n") << "no surface left on screen";
     }
 }
