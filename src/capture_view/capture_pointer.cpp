@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <variant>
 
-#include "annotation/editor/commit.hpp"
-#include "annotation/editor/operations.hpp"
+#include "annotation/editor/capture_press.hpp"
+#include "annotation/editor/pointer.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 
 namespace brivanta::capture_view {
@@ -19,8 +19,6 @@ using Kind = CaptureActionKind;
 constexpr std::int32_t kDragThreshold = 4;
 constexpr std::int32_t kHandleTolerance = 6;
 
-bool draws_objects(Tool tool) { return tool != Tool::Crop && tool != Tool::Edit && tool != Tool::Lasso && tool != Tool::SmartMosaic; }
-
 bool inside(const PixelRect& r, core::Point<std::int32_t> p) {
     return p.x >= static_cast<std::int64_t>(r.x) && p.y >= static_cast<std::int64_t>(r.y) &&
            p.x < static_cast<std::int64_t>(r.x) + r.width && p.y < static_cast<std::int64_t>(r.y) + r.height;
@@ -30,7 +28,109 @@ annotation::Point document_point(core::Point<std::int32_t> p) {
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
+bool any_modifier(const ui::Modifiers& m) { return m.control || m.alt || m.shift || m.platform || m.function; }
+
+bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
+
+// The polyline and the lasso are placed press by press: their releases end nothing.
+bool point_by_point(const annotation::PendingGesture& gesture) {
+    return std::holds_alternative<annotation::PolylineGesture>(gesture) ||
+           std::holds_alternative<annotation::LassoGesture>(gesture);
+}
+
+// Calm enough for the area's press tests: no press of the view's own, no popup, no job.
+bool view_settled(const CaptureView& view) {
+    return !view.area_press && view.open_popup == 0 && !view.save_busy && !view.recognition_busy &&
+           !view.handoff_in_progress;
+}
+
+// The point the editor's gestures take: the pixel through the pending gesture's Shift rules, in
+// whole pixels (the window shows the canvas at one image pixel per device pixel).
+annotation::Point constrained_point(const CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
+    const auto p = annotation::editor_constrain_point(view.editor, document_point(pixel), shift);
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std::int32_t> pixel, const ui::Modifiers& m) {
+    annotation::CaptureAreaQuery query;
+    query.pixel = {pixel.x, pixel.y};
+    query.point = document_point(pixel);
+    query.tolerance = capture_hit_tolerance(view);
+    query.settled = view_settled(view);
+    query.hover_target = view.hover_target.has_value();
+    query.selection_assist = annotation::editor_selection_assist(view.editor, {true, true, false, false, false});
+    query.modifier_besides_shift = m.control || m.alt || m.platform || m.function;
+    return query;
+}
+
+annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event) {
+    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), view.recognition_busy || view.area_press.has_value(),
+                                              true, false};
+    return annotation::area_double_click_kind(view.editor, static_cast<std::uint64_t>(std::max(event.click_count, 0)), facts);
+}
+
+// A second press on the area confirms the capture (Selection and Edit tools) or chooses the Edit
+// tool (drawing tools), wherever it lands.
+void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, CaptureHost& host) {
+    capture_view_cancel_transient(view);
+    host.release_pointer_capture();
+    if (kind == annotation::AreaDoubleClick::Confirm) {
+        dispatch_capture_action(view, {Kind::Finish, 1}, host);
+    } else {
+        dispatch_capture_action(view, {Kind::SelectTool, static_cast<std::uint8_t>(Tool::Edit)}, host);
+    }
+}
+
+// The editor's half of a primary press: the area's edges from outside, the double click on the
+// canvas (polyline nodes, the focused text, group entry), the area double click, then the
+// editor's own press (Ctrl toggle with the Edit tool, area handle, area move or a gesture on the
+// objects).
+bool editor_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+    auto& editor = view.editor;
+    const auto query = area_query(view, event.pixel, event.modifiers);
+    const auto double_click = area_double_click_of(view, event);
+    if (double_click == annotation::AreaDoubleClick::None) {
+        if (const auto edges = annotation::capture_area_edge_hit(editor, query)) {
+            annotation::editor_begin_area_resize(editor, query.pixel, edges);
+            return true;
+        }
+    }
+    if (event.click_count == 2 &&
+        annotation::capture_double_click(editor, query.point, query.pixel, query.tolerance, !any_modifier(event.modifiers)) !=
+            annotation::CaptureDoubleClick::None) {
+        host.release_pointer_capture();
+        return true;
+    }
+    if (double_click != annotation::AreaDoubleClick::None) {
+        run_area_double_click(view, double_click, host);
+        return true;
+    }
+    annotation::EditorPress press;
+    press.pixel = query.pixel;
+    press.point = point_by_point(editor.gesture) ? query.point : constrained_point(view, event.pixel, event.modifiers.shift);
+    press.tolerance = query.tolerance;
+    press.shift = event.modifiers.shift;
+    press.ctrl = event.modifiers.control;
+    if (event.click_count == 1) {
+        press.area_handle = annotation::capture_area_handle_hit(editor, query);
+        press.area_body = annotation::capture_area_body_hit(editor, query);
+    }
+    annotation::editor_capture_press(editor, press);
+    return true;
+}
+
 }  // namespace
+
+float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
+
+bool editor_takes_press(const CaptureView& view) {
+    return selection_rect(view).has_value() && view.editor.tool != Tool::Crop;
+}
+
+annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers) {
+    if (!editor_takes_press(view)) return annotation::EditorCursor::Crosshair;
+    return annotation::capture_cursor_target(view.editor, area_query(view, view.pointer_position, modifiers));
+}
 
 AreaGrip area_grip_at(const PixelRect& area, core::Point<std::int32_t> point, std::int32_t tolerance) {
     const std::int64_t left = area.x, top = area.y, right = std::int64_t{area.x} + area.width,
@@ -118,15 +218,14 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         case ui::MouseButton::left: break;
         default: return false;
     }
-    if (area && event.click_count >= 2 && inside(*area, event.pixel)) {
-        dispatch_capture_action(view, {Kind::Finish}, host);
+    if (view.open_popup != 0) {
+        // The press that closes a popup does nothing else.
+        view.open_popup = 0;
         return true;
     }
-    if (area && draws_objects(view.editor.tool) && inside(*area, event.pixel)) {
-        auto object = annotation::new_annotation_object(view.editor.tool, document_point(event.pixel),
-                                                        annotation::editor_tool_style(view.editor));
-        view.editor.gesture = annotation::DrawGesture{std::move(object)};
-        view.area_press.reset();
+    if (editor_takes_press(view)) return editor_pointer_down(view, event, host);
+    if (const auto double_click = area_double_click_of(view, event); double_click != annotation::AreaDoubleClick::None) {
+        run_area_double_click(view, double_click, host);
         return true;
     }
     const auto grip = area ? area_grip_at(*area, event.pixel, kHandleTolerance) : AreaGrip::New;
@@ -135,12 +234,15 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     return true;
 }
 
-bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool primary_down) {
+bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
     view.pointer_position = pixel;
-    if (auto* draw = std::get_if<annotation::DrawGesture>(&view.editor.gesture); draw && primary_down) {
-        annotation::annotation_push_point(draw->object, document_point(pixel));
-        ++view.editor.change_counter;
-        return true;
+    if (!gesture_idle(view)) {
+        // Gestures follow the pointer with or without the button (an arrow waiting for its end,
+        // a polyline's floating node).
+        const auto counter = view.editor.change_counter;
+        const auto area = view.editor.area;
+        annotation::editor_pointer_move(view.editor, constrained_point(view, pixel, shift));
+        return view.editor.change_counter != counter || view.editor.area != area;
     }
     if (!view.area_press) {
         // Hover: before an area exists, the window under the pointer is the click target.
@@ -166,12 +268,13 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     view.pointer_position = event.pixel;
-    if (std::holds_alternative<annotation::DrawGesture>(view.editor.gesture)) {
-        if (auto* draw = std::get_if<annotation::DrawGesture>(&view.editor.gesture)) {
-            annotation::annotation_push_point(draw->object, document_point(event.pixel));
-        }
-        annotation::editor_commit_gesture(view.editor);
+    if (!gesture_idle(view)) {
+        if (event.button != ui::MouseButton::left) return false;
         host.release_pointer_capture();
+        if (point_by_point(view.editor.gesture)) return false;
+        // The last move, then one history step for the gesture. A local fill that waits for its
+        // fill stays pending.
+        annotation::editor_pointer_up(view.editor, constrained_point(view, event.pixel, event.modifiers.shift));
         return true;
     }
     if (!view.area_press || event.button != ui::MouseButton::left) return false;

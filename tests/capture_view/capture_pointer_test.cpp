@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
+#include "annotation/editor/operations.hpp"
+#include "annotation/object_geometry.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "view_fixture.hpp"
 
@@ -55,8 +59,8 @@ TEST(CapturePointer, DragClickAndButtons) {
     RecordingHost host;
     const PointerEvent press{{10, 5}, ui::MouseButton::left, 1, {}};
     EXPECT_TRUE(capture_view_pointer_down(view, press, host));
-    EXPECT_FALSE(capture_view_pointer_move(view, {12, 6}, true));  // within the drag threshold
-    capture_view_pointer_move(view, {40, 25}, true);
+    EXPECT_FALSE(capture_view_pointer_move(view, {12, 6}, false));  // within the drag threshold
+    capture_view_pointer_move(view, {40, 25}, false);
     capture_view_pointer_up(view, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(selection_rect(view), (PixelRect{10, 5, 30, 20}));
     EXPECT_FALSE(view.area_press);
@@ -83,10 +87,126 @@ TEST(CapturePointer, ADrawingToolDrawsInsideTheArea) {
     RecordingHost host;
     view.editor.tool = annotation::Tool::Rectangle;
     capture_view_pointer_down(view, {{5, 5}, ui::MouseButton::left, 1, {}}, host);
-    capture_view_pointer_move(view, {30, 20}, true);
+    capture_view_pointer_move(view, {30, 20}, false);
     capture_view_pointer_up(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host);
     ASSERT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
     EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 60, 40}));
+}
+
+// A view over the fixture's canvas with the whole canvas as the area, one rectangle from (20, 10)
+// to (50, 30) and `tool` current.
+CaptureView view_with_rectangle(annotation::Tool tool) {
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {20, 10},
+                                                    annotation::tool_default_style(annotation::Tool::Rectangle));
+    annotation::annotation_push_point(object, {50, 30});
+    annotation::editor_insert_object(view.editor, std::move(object));
+    view.editor.tool = tool;
+    return view;
+}
+
+annotation::Rect rectangle_bounds(const CaptureView& view) {
+    return annotation::annotation_bounds(view.editor.document.entries.at(0).object);
+}
+
+void drag(CaptureView& view, RecordingHost& host, P from, P to, ui::Modifiers modifiers = {}) {
+    capture_view_pointer_down(view, {from, ui::MouseButton::left, 1, modifiers}, host);
+    capture_view_pointer_move(view, {(from.x + to.x) / 2, (from.y + to.y) / 2}, modifiers.shift);
+    capture_view_pointer_move(view, to, modifiers.shift);
+    capture_view_pointer_up(view, {to, ui::MouseButton::left, 1, modifiers}, host);
+}
+
+// With the Edit tool a click selects the rectangle (no history step), a drag of its body moves it
+// and a drag of its bottom-right corner resizes it, one step each; the area stays.
+TEST(CapturePointer, TheEditToolSelectsMovesAndResizesOneStepEach) {
+    auto view = view_with_rectangle(annotation::Tool::Edit);
+    RecordingHost host;
+    const auto steps = view.editor.document.undo_stack.size();
+    capture_view_pointer_down(view, {{35, 20}, ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_up(view, {{35, 20}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_EQ(annotation::editor_selection_ids(view.editor), (std::vector<annotation::ObjectId>{1}));
+    EXPECT_EQ(view.editor.document.undo_stack.size(), steps);
+
+    drag(view, host, {35, 20}, {42, 23});
+    EXPECT_EQ(rectangle_bounds(view), (annotation::Rect{27, 13, 30, 20}));
+    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 1);
+
+    // The corner now stands at (57, 33); gripped 4 pixels off it, it follows the pointer.
+    drag(view, host, {61, 33}, {70, 37});
+    EXPECT_EQ(rectangle_bounds(view), (annotation::Rect{27, 13, 43, 24}));
+    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 2);
+    EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
+    EXPECT_FALSE(view.area_press);
+}
+
+// Where a primary press goes: the view's own area drag with the Selection tool, the editor's
+// area gestures with the Edit tool on an empty document, a new object with a drawing tool, and a
+// double click that confirms or chooses the Edit tool wherever it lands.
+TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
+    using annotation::Tool;
+    enum class Want { ViewArea, AreaResize, AreaMove, Drawing, Finished, EditChosen };
+    struct Case {
+        Tool tool;
+        P at;
+        int clicks;
+        Want want;
+    };
+    const Case cases[] = {
+        {Tool::Crop, {50, 20}, 1, Want::ViewArea},   {Tool::Edit, {5, 20}, 1, Want::AreaResize},
+        {Tool::Edit, {50, 20}, 1, Want::AreaMove},   {Tool::Rectangle, {50, 20}, 1, Want::Drawing},
+        {Tool::Rectangle, {5, 5}, 1, Want::Drawing}, {Tool::Crop, {5, 5}, 2, Want::Finished},
+        {Tool::Edit, {50, 20}, 2, Want::Finished},   {Tool::Arrow, {90, 30}, 2, Want::EditChosen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tool) * 100 + c.at.x);
+        auto view = pattern_view(PixelRect{10, 10, 70, 20});
+        view.editor.tool = c.tool;
+        RecordingHost host;
+        capture_view_pointer_down(view, {c.at, ui::MouseButton::left, c.clicks, {}}, host);
+        const auto* area_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
+        switch (c.want) {
+            case Want::ViewArea: EXPECT_TRUE(view.area_press && !area_drag); break;
+            case Want::AreaResize:
+                ASSERT_TRUE(area_drag);
+                EXPECT_EQ(area_drag->mode, annotation::AreaDragMode::Edges);
+                EXPECT_EQ(area_drag->edges, annotation::kAreaEdgeLeft);
+                break;
+            case Want::AreaMove: ASSERT_TRUE(area_drag); EXPECT_EQ(area_drag->mode, annotation::AreaDragMode::Move); break;
+            case Want::Drawing: EXPECT_TRUE(std::holds_alternative<annotation::DrawGesture>(view.editor.gesture)); break;
+            case Want::Finished: EXPECT_TRUE(host.copied); break;
+            case Want::EditChosen:
+                EXPECT_EQ(view.editor.tool, Tool::Edit);
+                EXPECT_FALSE(host.copied);
+                break;
+        }
+    }
+}
+
+// The hit tolerance is 6 window points: 9 canvas pixels in a window at 1.5 device pixels per
+// point, so a corner 8 pixels away is gripped there and missed at scale 1.
+TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
+    for (const float scale : {1.0f, 1.5f}) {
+        auto view = view_with_rectangle(annotation::Tool::Edit);
+        view.scale_factor = scale;
+        annotation::editor_select_in_scope(view.editor, 1);
+        EXPECT_EQ(capture_hit_tolerance(view), 6 * scale);
+        RecordingHost host;
+        capture_view_pointer_down(view, {{58, 30}, ui::MouseButton::left, 1, {}}, host);
+        const auto* object = std::get_if<annotation::ObjectGesture>(&view.editor.gesture);
+        EXPECT_EQ(object != nullptr && object->kind == annotation::ObjectGestureKind::HandleDrag, scale > 1) << scale;
+    }
+}
+
+// Moves reach a running gesture through its Shift rules; a rectangle drawn with Shift is square.
+TEST(CapturePointer, ShiftConstrainsTheGestureThroughPressMoveAndRelease) {
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    view.editor.tool = annotation::Tool::Rectangle;
+    RecordingHost host;
+    drag(view, host, {10, 5}, {40, 25}, {.shift = true});
+    ASSERT_EQ(view.editor.document.entries.size(), 1u);
+    const auto bounds = annotation::annotation_bounds(view.editor.document.entries[0].object);
+    EXPECT_EQ(bounds.width, bounds.height);
+    EXPECT_EQ(bounds.x, 10.0f);
 }
 
 }  // namespace
