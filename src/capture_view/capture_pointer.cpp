@@ -1,7 +1,9 @@
 #include "capture_view/capture_pointer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <variant>
 
 #include "annotation/editor/capture_press.hpp"
@@ -18,6 +20,8 @@ using Kind = CaptureActionKind;
 // More than this many pixels from the press make a drag; less is a click.
 constexpr std::int32_t kDragThreshold = 4;
 constexpr std::int32_t kHandleTolerance = 6;
+// A click stays a click (for double clicks) within this many pixels of its press.
+constexpr std::int64_t kClickSlop = 2;
 
 bool inside(const PixelRect& r, core::Point<std::int32_t> p) {
     return p.x >= static_cast<std::int64_t>(r.x) && p.y >= static_cast<std::int64_t>(r.y) &&
@@ -63,10 +67,57 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
     return query;
 }
 
-annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event) {
+annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
     const annotation::CapturePressFacts facts{any_modifier(event.modifiers), view.recognition_busy || view.area_press.has_value(),
                                               true, false};
-    return annotation::area_double_click_kind(view.editor, static_cast<std::uint64_t>(std::max(event.click_count, 0)), facts);
+    return annotation::area_double_click_kind(view.editor, view_count, facts);
+}
+
+// The view's count of a primary press: a press within the double-click time and rectangle of the
+// kept previous click counts 2 whatever the window system counted. Takes the kept click and clears
+// the arm.
+std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chrono::steady_clock::time_point now) {
+    const auto previous = std::exchange(view.previous_click, std::nullopt);
+    const auto count = annotation::previous_click_count(previous, now, {event.pixel.x, event.pixel.y},
+                                                        static_cast<std::uint64_t>(std::max(event.click_count, 0)),
+                                                        view.click_arm_cancelled);
+    view.click_arm.reset();
+    view.click_arm_cancelled = false;
+    return count;
+}
+
+// Arms a plain first press taken while nothing else is going on; any other press cancels the arm.
+void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
+    const auto& editor = view.editor;
+    const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
+    const bool eligible = view.window_activated && !any_modifier(event.modifiers) && !view.recognition_busy &&
+                          !view.area_press && !editor.text_edit && idle;
+    if (!eligible) {
+        view.click_arm_cancelled = true;
+    } else if (view_count == 1) {
+        view.click_arm = annotation::arm_double_click(now, view.double_click_time, {event.pixel.x, event.pixel.y},
+                                                      view.double_click_width, view.double_click_height);
+    }
+}
+
+// After a release: an armed press that was released within 2 pixels, not moved in between, with
+// the view calm and an area in place, is kept for the next press to compare with.
+void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, const PointerEvent& event) {
+    const auto& editor = view.editor;
+    const bool idle = gesture_idle(view) ||
+                      (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
+    const bool near = std::llabs(std::int64_t{event.pixel.x} - arm.pixel.x) <= kClickSlop &&
+                      std::llabs(std::int64_t{event.pixel.y} - arm.pixel.y) <= kClickSlop;
+    const bool keep = view.window_activated && !any_modifier(event.modifiers) && !view.recognition_busy && !view.save_busy &&
+                      !view.handoff_in_progress && !view.area_press && editor.area &&
+                      annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
+    if (keep) {
+        view.previous_click = arm;
+        view.click_arm_cancelled = false;
+    } else {
+        view.previous_click.reset();
+        view.click_arm_cancelled = true;
+    }
 }
 
 // A second press on the area confirms the capture (Selection and Edit tools) or chooses the Edit
@@ -85,10 +136,10 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 // canvas (polyline nodes, the focused text, group entry), the area double click, then the
 // editor's own press (Ctrl toggle with the Edit tool, area handle, area move or a gesture on the
 // objects).
-bool editor_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
     auto& editor = view.editor;
     const auto query = area_query(view, event.pixel, event.modifiers);
-    const auto double_click = area_double_click_of(view, event);
+    const auto double_click = area_double_click_of(view, event, view_count);
     if (double_click == annotation::AreaDoubleClick::None) {
         if (const auto edges = annotation::capture_area_edge_hit(editor, query)) {
             annotation::editor_begin_area_resize(editor, query.pixel, edges);
@@ -111,7 +162,7 @@ bool editor_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHo
     press.tolerance = query.tolerance;
     press.shift = event.modifiers.shift;
     press.ctrl = event.modifiers.control;
-    if (event.click_count == 1) {
+    if (view_count == 1) {
         press.area_handle = annotation::capture_area_handle_hit(editor, query);
         press.area_body = annotation::capture_area_body_hit(editor, query);
     }
@@ -119,7 +170,15 @@ bool editor_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHo
     return true;
 }
 
+bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host);
+
 }  // namespace
+
+void reset_click_records(CaptureView& view) {
+    view.click_arm.reset();
+    view.previous_click.reset();
+    view.click_arm_cancelled = true;
+}
 
 float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
 
@@ -204,7 +263,11 @@ std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<s
 }
 
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
-    if (view.closing || view.refresh_job || view.save_busy) return false;
+    if (view.closing || view.refresh_job) return false;
+    if (view.save_busy) {
+        reset_click_records(view);
+        return false;
+    }
     view.pointer_position = event.pixel;
     const auto area = selection_rect(view);
     switch (event.button) {
@@ -221,10 +284,14 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     if (view.open_popup != 0) {
         // The press that closes a popup does nothing else.
         view.open_popup = 0;
+        reset_click_records(view);
         return true;
     }
-    if (editor_takes_press(view)) return editor_pointer_down(view, event, host);
-    if (const auto double_click = area_double_click_of(view, event); double_click != annotation::AreaDoubleClick::None) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto view_count = count_click(view, event, now);
+    arm_click(view, event, view_count, now);
+    if (editor_takes_press(view)) return editor_pointer_down(view, event, view_count, host);
+    if (const auto double_click = area_double_click_of(view, event, view_count); double_click != annotation::AreaDoubleClick::None) {
         run_area_double_click(view, double_click, host);
         return true;
     }
@@ -236,6 +303,10 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
     view.pointer_position = pixel;
+    if (auto& arm = view.click_arm; arm && (std::llabs(std::int64_t{pixel.x} - arm->pixel.x) > kClickSlop ||
+                                            std::llabs(std::int64_t{pixel.y} - arm->pixel.y) > kClickSlop)) {
+        arm->moved = true;
+    }
     if (!gesture_idle(view)) {
         // Gestures follow the pointer with or without the button (an arrow waiting for its end,
         // a polyline's floating node).
@@ -268,6 +339,18 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     view.pointer_position = event.pixel;
+    // The arm waits, cancelled, until the release is done with.
+    std::optional<annotation::ClickArm> arm;
+    if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
+    if (arm) view.click_arm_cancelled = true;
+    const bool changed = finish_release(view, event, host);
+    if (arm) keep_previous_click(view, *arm, event);
+    return changed;
+}
+
+namespace {
+
+bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     if (!gesture_idle(view)) {
         if (event.button != ui::MouseButton::left) return false;
         host.release_pointer_capture();
@@ -295,5 +378,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     }
     return false;
 }
+
+}  // namespace
 
 }  // namespace brivanta::capture_view

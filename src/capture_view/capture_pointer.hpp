@@ -32,6 +32,9 @@ struct PointerEvent {
     ui::Modifiers modifiers;
 };
 
+// Forgets the double-click records: the arm (marked cancelled) and the kept previous click.
+void reset_click_records(CaptureView& view);
+
 // 6 window points in canvas pixels: what every hit test of the editor allows around a point.
 float capture_hit_tolerance(const CaptureView& view);
 

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QWindow>
 #include <chrono>
 #include <cmath>
@@ -65,6 +66,11 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();
+    // The view counts double clicks itself, with the platform's time and distance.
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    view_.double_click_time = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
+    view_.double_click_width = view_.double_click_height =
+        static_cast<std::int32_t>(std::lround(static_cast<float>(hints->mouseDoubleClickDistance()) * view_.scale_factor));
     const auto handler = [this](const ui::InputEvent& event, ui::EventContext& context) {
         handle_input(event);
         context.stop_propagation();

@@ -124,6 +124,8 @@ TEST(CapturePointer, TheEditToolSelectsMovesAndResizesOneStepEach) {
     const auto steps = view.editor.document.undo_stack.size();
     capture_view_pointer_down(view, {{35, 20}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{35, 20}, ui::MouseButton::left, 1, {}}, host);
+    // The drag comes after the double-click time.
+    view.previous_click.reset();
     EXPECT_EQ(annotation::editor_selection_ids(view.editor), (std::vector<annotation::ObjectId>{1}));
     EXPECT_EQ(view.editor.document.undo_stack.size(), steps);
 
@@ -140,32 +142,45 @@ TEST(CapturePointer, TheEditToolSelectsMovesAndResizesOneStepEach) {
 }
 
 // Where a primary press goes: the view's own area drag with the Selection tool, the editor's
-// area gestures with the Edit tool on an empty document, a new object with a drawing tool, and a
-// double click that confirms or chooses the Edit tool wherever it lands.
+// area gestures with the Edit tool on an empty document, a new object with a drawing tool. A
+// second click that the view counts as a double click confirms with the Selection or Edit tool
+// and chooses the Edit tool with a drawing tool, wherever it lands; a first click that moved 3
+// pixels before its release makes none, whatever the window system counted.
 TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
     using annotation::Tool;
     enum class Want { ViewArea, AreaResize, AreaMove, Drawing, Finished, EditChosen };
     struct Case {
         Tool tool;
         P at;
-        int clicks;
+        bool second = false;  // the press follows a click at the same place
+        int moved = 0;        // how far the first click moved before its release
         Want want;
     };
     const Case cases[] = {
-        {Tool::Crop, {50, 20}, 1, Want::ViewArea},   {Tool::Edit, {5, 20}, 1, Want::AreaResize},
-        {Tool::Edit, {50, 20}, 1, Want::AreaMove},   {Tool::Rectangle, {50, 20}, 1, Want::Drawing},
-        {Tool::Rectangle, {5, 5}, 1, Want::Drawing}, {Tool::Crop, {5, 5}, 2, Want::Finished},
-        {Tool::Edit, {50, 20}, 2, Want::Finished},   {Tool::Arrow, {90, 30}, 2, Want::EditChosen},
+        {Tool::Crop, {50, 20}, false, 0, Want::ViewArea},      {Tool::Edit, {5, 20}, false, 0, Want::AreaResize},
+        {Tool::Edit, {50, 20}, false, 0, Want::AreaMove},      {Tool::Rectangle, {50, 20}, false, 0, Want::Drawing},
+        {Tool::Rectangle, {5, 5}, false, 0, Want::Drawing},    {Tool::Crop, {5, 5}, true, 0, Want::Finished},
+        {Tool::Edit, {50, 20}, true, 0, Want::Finished},       {Tool::Rectangle, {90, 30}, true, 0, Want::EditChosen},
+        {Tool::Crop, {50, 20}, true, 3, Want::ViewArea},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.tool) * 100 + c.at.x);
         auto view = pattern_view(PixelRect{10, 10, 70, 20});
         view.editor.tool = c.tool;
         RecordingHost host;
-        capture_view_pointer_down(view, {c.at, ui::MouseButton::left, c.clicks, {}}, host);
+        if (c.second) {
+            const P released{c.at.x + c.moved, c.at.y};
+            capture_view_pointer_down(view, {c.at, ui::MouseButton::left, 1, {}}, host);
+            capture_view_pointer_move(view, released, false);
+            capture_view_pointer_up(view, {released, ui::MouseButton::left, 1, {}}, host);
+        }
+        capture_view_pointer_down(view, {c.at, ui::MouseButton::left, c.second ? 2 : 1, {}}, host);
         const auto* area_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
         switch (c.want) {
-            case Want::ViewArea: EXPECT_TRUE(view.area_press && !area_drag); break;
+            case Want::ViewArea:
+                EXPECT_TRUE(view.area_press && !area_drag);
+                EXPECT_FALSE(host.copied);
+                break;
             case Want::AreaResize:
                 ASSERT_TRUE(area_drag);
                 EXPECT_EQ(area_drag->mode, annotation::AreaDragMode::Edges);
@@ -176,6 +191,7 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
             case Want::Finished: EXPECT_TRUE(host.copied); break;
             case Want::EditChosen:
                 EXPECT_EQ(view.editor.tool, Tool::Edit);
+                EXPECT_TRUE(view.editor.document.entries.empty()) << "the click drew nothing";
                 EXPECT_FALSE(host.copied);
                 break;
         }
