@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <variant>
 
+#include "annotation/editor/hit_test.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_pointer.hpp"
@@ -196,6 +198,37 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
                 break;
         }
     }
+}
+
+// A double click on the selected polyline's segment inserts a node there (before the area double
+// click would confirm); the rotation handle above a selected rectangle turns it.
+TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    auto polyline = annotation::new_annotation_object(annotation::Tool::Polyline, {10, 10},
+                                                      annotation::tool_default_style(annotation::Tool::Polyline));
+    polyline.points = {{10, 10}, {60, 10}, {60, 30}};
+    annotation::editor_insert_object(view.editor, polyline);
+    view.editor.tool = annotation::Tool::Edit;
+    RecordingHost host;
+    capture_view_pointer_down(view, {{35, 10}, ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_up(view, {{35, 10}, ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_down(view, {{35, 10}, ui::MouseButton::left, 2, {}}, host);
+    capture_view_pointer_up(view, {{35, 10}, ui::MouseButton::left, 2, {}}, host);
+    EXPECT_EQ(view.editor.document.entries[0].object.points,
+              (std::vector<annotation::Point>{{10, 10}, {35, 10}, {60, 10}, {60, 30}}));
+    EXPECT_FALSE(host.copied);
+
+    auto turned = view_with_rectangle(annotation::Tool::Edit);
+    annotation::editor_select_in_scope(turned.editor, 1);
+    const auto handle = annotation::editor_rotation_handle(turned.editor, capture_hit_tolerance(turned));
+    ASSERT_TRUE(handle);
+    const P grip{static_cast<std::int32_t>(handle->handle.x), static_cast<std::int32_t>(handle->handle.y)};
+    // A quarter turn clockwise about the centre (y points down): (x, y) becomes (−y, x).
+    const float vx = handle->handle.x - handle->centre.x, vy = handle->handle.y - handle->centre.y;
+    const P turned_grip{static_cast<std::int32_t>(std::lround(handle->centre.x - vy)),
+                        static_cast<std::int32_t>(std::lround(handle->centre.y + vx))};
+    drag(turned, host, grip, turned_grip);
+    EXPECT_NEAR(turned.editor.document.entries[0].object.rotation, 90.0f, 2.0f);
 }
 
 // The hit tolerance is 6 window points: 9 canvas pixels in a window at 1.5 device pixels per
