@@ -8,6 +8,7 @@
 
 #include "annotation/editor/capture_press.hpp"
 #include "annotation/editor/pointer.hpp"
+#include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 
 namespace brivanta::capture_view {
@@ -139,7 +140,15 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
     auto& editor = view.editor;
     const auto query = area_query(view, event.pixel, event.modifiers);
+    // With the Text tool, a plain press outside every text object ends the open text edit and
+    // does nothing else.
+    const bool text_ended =
+        view.window_activated && !view.hover_target &&
+        annotation::commit_text_on_outside_press(editor, query.point,
+                                                 {editor.canvas, query.tolerance, any_modifier(event.modifiers),
+                                                  view.recognition_busy || view.area_press.has_value()});
     const auto double_click = area_double_click_of(view, event, view_count);
+    if (text_ended && double_click == annotation::AreaDoubleClick::None) return true;
     if (double_click == annotation::AreaDoubleClick::None) {
         if (const auto edges = annotation::capture_area_edge_hit(editor, query)) {
             annotation::editor_begin_area_resize(editor, query.pixel, edges);

@@ -5,8 +5,10 @@
 
 #include "annotation/editor/hit_test.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/text_edit.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "support/offscreen_qt.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -229,6 +231,28 @@ TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
                         static_cast<std::int32_t>(std::lround(handle->centre.y + vx))};
     drag(turned, host, grip, turned_grip);
     EXPECT_NEAR(turned.editor.document.entries[0].object.rotation, 90.0f, 2.0f);
+}
+
+// With the Text tool a press outside the open edit stores it and opens no new one; the next
+// press there starts a new edit.
+TEST(CapturePointer, ATextToolPressOutsideEndsTheOpenEditOnly) {
+    brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    view.editor.tool = annotation::Tool::Text;
+    RecordingHost host;
+    capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_up(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
+    ASSERT_TRUE(view.editor.text_edit);
+    annotation::editor_replace_edit_text(view.editor, "hi");
+    view.previous_click.reset();
+    capture_view_pointer_down(view, {{80, 35}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_FALSE(view.editor.text_edit);
+    ASSERT_EQ(view.editor.document.entries.size(), 1u);
+    EXPECT_EQ(view.editor.document.entries[0].object.text, "hi");
+    capture_view_pointer_up(view, {{80, 35}, ui::MouseButton::left, 1, {}}, host);
+    view.previous_click.reset();
+    capture_view_pointer_down(view, {{80, 35}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_TRUE(view.editor.text_edit);
 }
 
 // The hit tolerance is 6 window points: 9 canvas pixels in a window at 1.5 device pixels per
