@@ -10,6 +10,7 @@
 #include "annotation/editor/pointer.hpp"
 #include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
 
@@ -182,6 +183,13 @@ bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host);
 
 }  // namespace
+
+void follow_area_to_its_screen(CaptureView& view) {
+    const auto area = selection_rect(view);
+    if (!area || view.screens.empty()) return;
+    const auto preferred = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
+    view.screen_index = grab::pick_screen_for_rect(*area, preferred, view.screens);
+}
 
 void reset_click_records(CaptureView& view) {
     view.click_arm.reset();
@@ -366,7 +374,9 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         if (point_by_point(view.editor.gesture)) return false;
         // The last move, then one history step for the gesture. A local fill that waits for its
         // fill stays pending.
+        const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture);
         annotation::editor_pointer_up(view.editor, constrained_point(view, event.pixel, event.modifiers.shift));
+        if (area_gesture) follow_area_to_its_screen(view);
         return true;
     }
     if (!view.area_press || event.button != ui::MouseButton::left) return false;
@@ -374,7 +384,10 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     view.area_press.reset();
     view.nudge.moved_during_press = false;
     host.release_pointer_capture();
-    if (press.moved) return true;
+    if (press.moved) {
+        follow_area_to_its_screen(view);
+        return true;
+    }
     // A click without a drag: the hovered control or window becomes the area (the window's
     // control selection may have put a control there; else the window under the pointer).
     if (press.grip == AreaGrip::New && !press.start_area) {
@@ -382,6 +395,7 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         if (const auto target = view.snap_to_controls ? hovered : std::nullopt) {
             set_selection(view, *target);
             view.hover_target.reset();
+            follow_area_to_its_screen(view);
             return true;
         }
     }

@@ -32,6 +32,11 @@ struct PointerEvent {
     ui::Modifiers modifiers;
 };
 
+// After the area changed under the pointer: the screen under the pointer stays the area's screen
+// (where its bars go) while it holds 15 % of the area's width and height, else the screen with the
+// largest part of the area.
+void follow_area_to_its_screen(CaptureView& view);
+
 // Forgets the double-click records: the arm (marked cancelled) and the kept previous click.
 void reset_click_records(CaptureView& view);
 

@@ -255,6 +255,26 @@ TEST(CapturePointer, ATextToolPressOutsideEndsTheOpenEditOnly) {
     EXPECT_TRUE(view.editor.text_edit);
 }
 
+// An area dragged across the two screens belongs to the screen under the pointer while that one
+// holds 15 % of its width and height, else to the screen with the larger part.
+TEST(CapturePointer, ADraggedAreaFollowsItsScreen) {
+    struct Case {
+        P from, to;
+        std::size_t want;
+    };
+    const Case cases[] = {
+        {{50, 5}, {90, 35}, 1},  // 30 of 40 columns on the pointer's screen
+        {{2, 2}, {66, 30}, 0},   // 6 of 64 columns there: the larger part wins
+        {{95, 35}, {30, 5}, 0},  // 30 of 65 columns on the pointer's screen: it stays, though the other holds more
+    };
+    for (const auto& c : cases) {
+        auto view = pattern_view();
+        RecordingHost host;
+        drag(view, host, c.from, c.to);
+        EXPECT_EQ(view.screen_index, c.want) << c.from.x << "," << c.to.x;
+    }
+}
+
 // The hit tolerance is 6 window points: 9 canvas pixels in a window at 1.5 device pixels per
 // point, so a corner 8 pixels away is gripped there and missed at scale 1.
 TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
