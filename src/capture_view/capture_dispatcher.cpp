@@ -6,6 +6,7 @@
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_output.hpp"
 #include "settings/ui_language.hpp"
 
@@ -99,6 +100,8 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::Undo: annotation::editor_undo(editor); break;
         case Kind::Redo: annotation::editor_redo(editor); break;
         case Kind::ClearAll: annotation::editor_clear_objects(editor); break;
+        case Kind::DeleteSelection: annotation::editor_delete_selection(editor); break;
+        case Kind::Duplicate: annotation::editor_duplicate_selection(editor); break;
         case Kind::StraightenArrow: annotation::editor_straighten_arrow(editor); break;
         case Kind::GroupObjects: annotation::editor_group(editor, true); break;
         case Kind::UngroupObjects: annotation::editor_group(editor, false); break;

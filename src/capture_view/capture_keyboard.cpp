@@ -4,7 +4,9 @@
 #include <limits>
 #include <variant>
 
+#include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/screen_keys.hpp"
 
@@ -49,8 +51,22 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     else if (key.key == "up") dy = -step;
     else if (key.key == "down") dy = step;
     else return {};
+    // The area's own key step (the Edit tool with nothing selected), else what the editor works
+    // on, else the Selection tool's area.
+    const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
+    const bool work_busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.area_press;
+    const bool input_busy = view.open_popup != 0;
+    if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
+                                       is_plain_desktop_capture(view), work_busy, input_busy)) {
+        view.wheel.reset();
+        return {false, true};
+    }
+    if (view.editor.tool != annotation::Tool::Crop) {
+        annotation::editor_nudge_selection(view.editor, dx, dy);
+        return {false, true};
+    }
     const auto area = selection_rect(view);
-    if (view.editor.tool != annotation::Tool::Crop || !area) return {false, true};
+    if (!area) return {false, true};
     const std::int64_t cw = canvas_width(view), ch = canvas_height(view);
     PixelRect next = *area;
     if (m.alt) {
@@ -109,7 +125,9 @@ bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, Capt
     const std::uint8_t bit = nudge_key_bit(key.key);
     const bool busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.refresh_job ||
                       view.open_popup != 0 || view.editor.text_edit;
-    const bool area_drag = view.area_press && view.area_press->grip != AreaGrip::Move;
+    const auto* editor_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
+    const bool area_drag = (view.area_press && view.area_press->grip != AreaGrip::Move) ||
+                           (editor_drag && editor_drag->mode != annotation::AreaDragMode::Move);
     const bool possible = is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
                           view.session_lock->still_held() && !busy && (area_drag || !selection_rect(view));
     if (!key.is_repeat) view.nudge.pressed &= static_cast<std::uint8_t>(~bit);
@@ -230,7 +248,10 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
         // arrives here.
         return dispatch(view, area ? Kind::Finish : Kind::Copy, host);
     }
-    if (key.key == "backspace" && no_modifier(m)) return {false, true};
+    if (key.key == "backspace" && no_modifier(m)) {
+        annotation::editor_delete_node(view.editor);
+        return {false, true};
+    }
     if (ctrl_only(m) && !m.shift && key.key == "d") return dispatch(view, Kind::Duplicate, host);
     if (m.alt && !m.control && !m.shift && !m.platform && !m.function && (key.key == "]" || key.key == "[")) {
         return dispatch(view, Kind::RotateSelection, host, 0, key.key == "]" ? 15.0f : -15.0f);

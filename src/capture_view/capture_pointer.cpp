@@ -1,12 +1,16 @@
 #include "capture_view/capture_pointer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <variant>
 
-#include "annotation/editor/commit.hpp"
-#include "annotation/editor/operations.hpp"
+#include "annotation/editor/capture_press.hpp"
+#include "annotation/editor/pointer.hpp"
+#include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
 
@@ -18,8 +22,8 @@ using Kind = CaptureActionKind;
 // More than this many pixels from the press make a drag; less is a click.
 constexpr std::int32_t kDragThreshold = 4;
 constexpr std::int32_t kHandleTolerance = 6;
-
-bool draws_objects(Tool tool) { return tool != Tool::Crop && tool != Tool::Edit && tool != Tool::Lasso && tool != Tool::SmartMosaic; }
+// A click stays a click (for double clicks) within this many pixels of its press.
+constexpr std::int64_t kClickSlop = 2;
 
 bool inside(const PixelRect& r, core::Point<std::int32_t> p) {
     return p.x >= static_cast<std::int64_t>(r.x) && p.y >= static_cast<std::int64_t>(r.y) &&
@@ -30,7 +34,179 @@ annotation::Point document_point(core::Point<std::int32_t> p) {
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
+bool any_modifier(const ui::Modifiers& m) { return m.control || m.alt || m.shift || m.platform || m.function; }
+
+bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
+
+// The polyline and the lasso are placed press by press: their releases end nothing.
+bool point_by_point(const annotation::PendingGesture& gesture) {
+    return std::holds_alternative<annotation::PolylineGesture>(gesture) ||
+           std::holds_alternative<annotation::LassoGesture>(gesture);
+}
+
+// Calm enough for the area's press tests: no press of the view's own, no popup, no job.
+bool view_settled(const CaptureView& view) {
+    return !view.area_press && view.open_popup == 0 && !view.save_busy && !view.recognition_busy &&
+           !view.handoff_in_progress;
+}
+
+// The point the editor's gestures take: the pixel through the pending gesture's Shift rules, in
+// whole pixels (the window shows the canvas at one image pixel per device pixel).
+annotation::Point constrained_point(const CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
+    const auto p = annotation::editor_constrain_point(view.editor, document_point(pixel), shift);
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std::int32_t> pixel, const ui::Modifiers& m) {
+    annotation::CaptureAreaQuery query;
+    query.pixel = {pixel.x, pixel.y};
+    query.point = document_point(pixel);
+    query.tolerance = capture_hit_tolerance(view);
+    query.settled = view_settled(view);
+    query.hover_target = view.hover_target.has_value();
+    query.selection_assist = annotation::editor_selection_assist(view.editor, {true, true, false, false, false});
+    query.modifier_besides_shift = m.control || m.alt || m.platform || m.function;
+    return query;
+}
+
+annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
+    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), view.recognition_busy || view.area_press.has_value(),
+                                              true, false};
+    return annotation::area_double_click_kind(view.editor, view_count, facts);
+}
+
+// The view's count of a primary press: a press within the double-click time and rectangle of the
+// kept previous click counts 2 whatever the window system counted. Takes the kept click and clears
+// the arm.
+std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chrono::steady_clock::time_point now) {
+    const auto previous = std::exchange(view.previous_click, std::nullopt);
+    const auto count = annotation::previous_click_count(previous, now, {event.pixel.x, event.pixel.y},
+                                                        static_cast<std::uint64_t>(std::max(event.click_count, 0)),
+                                                        view.click_arm_cancelled);
+    view.click_arm.reset();
+    view.click_arm_cancelled = false;
+    return count;
+}
+
+// Arms a plain first press taken while nothing else is going on; any other press cancels the arm.
+void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
+    const auto& editor = view.editor;
+    const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
+    const bool eligible = view.window_activated && !any_modifier(event.modifiers) && !view.recognition_busy &&
+                          !view.area_press && !editor.text_edit && idle;
+    if (!eligible) {
+        view.click_arm_cancelled = true;
+    } else if (view_count == 1) {
+        view.click_arm = annotation::arm_double_click(now, view.double_click_time, {event.pixel.x, event.pixel.y},
+                                                      view.double_click_width, view.double_click_height);
+    }
+}
+
+// After a release: an armed press that was released within 2 pixels, not moved in between, with
+// the view calm and an area in place, is kept for the next press to compare with.
+void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, const PointerEvent& event) {
+    const auto& editor = view.editor;
+    const bool idle = gesture_idle(view) ||
+                      (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
+    const bool near = std::llabs(std::int64_t{event.pixel.x} - arm.pixel.x) <= kClickSlop &&
+                      std::llabs(std::int64_t{event.pixel.y} - arm.pixel.y) <= kClickSlop;
+    const bool keep = view.window_activated && !any_modifier(event.modifiers) && !view.recognition_busy && !view.save_busy &&
+                      !view.handoff_in_progress && !view.area_press && editor.area &&
+                      annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
+    if (keep) {
+        view.previous_click = arm;
+        view.click_arm_cancelled = false;
+    } else {
+        view.previous_click.reset();
+        view.click_arm_cancelled = true;
+    }
+}
+
+// A second press on the area confirms the capture (Selection and Edit tools) or chooses the Edit
+// tool (drawing tools), wherever it lands.
+void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, CaptureHost& host) {
+    capture_view_cancel_transient(view);
+    host.release_pointer_capture();
+    if (kind == annotation::AreaDoubleClick::Confirm) {
+        dispatch_capture_action(view, {Kind::Finish, 1}, host);
+    } else {
+        dispatch_capture_action(view, {Kind::SelectTool, static_cast<std::uint8_t>(Tool::Edit)}, host);
+    }
+}
+
+// The editor's half of a primary press: the area's edges from outside, the double click on the
+// canvas (polyline nodes, the focused text, group entry), the area double click, then the
+// editor's own press (Ctrl toggle with the Edit tool, area handle, area move or a gesture on the
+// objects).
+bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
+    auto& editor = view.editor;
+    const auto query = area_query(view, event.pixel, event.modifiers);
+    // With the Text tool, a plain press outside every text object ends the open text edit and
+    // does nothing else.
+    const bool text_ended =
+        view.window_activated && !view.hover_target &&
+        annotation::commit_text_on_outside_press(editor, query.point,
+                                                 {editor.canvas, query.tolerance, any_modifier(event.modifiers),
+                                                  view.recognition_busy || view.area_press.has_value()});
+    const auto double_click = area_double_click_of(view, event, view_count);
+    if (text_ended && double_click == annotation::AreaDoubleClick::None) return true;
+    if (double_click == annotation::AreaDoubleClick::None) {
+        if (const auto edges = annotation::capture_area_edge_hit(editor, query)) {
+            annotation::editor_begin_area_resize(editor, query.pixel, edges);
+            return true;
+        }
+    }
+    if (event.click_count == 2 &&
+        annotation::capture_double_click(editor, query.point, query.pixel, query.tolerance, !any_modifier(event.modifiers)) !=
+            annotation::CaptureDoubleClick::None) {
+        host.release_pointer_capture();
+        return true;
+    }
+    if (double_click != annotation::AreaDoubleClick::None) {
+        run_area_double_click(view, double_click, host);
+        return true;
+    }
+    annotation::EditorPress press;
+    press.pixel = query.pixel;
+    press.point = point_by_point(editor.gesture) ? query.point : constrained_point(view, event.pixel, event.modifiers.shift);
+    press.tolerance = query.tolerance;
+    press.shift = event.modifiers.shift;
+    press.ctrl = event.modifiers.control;
+    if (view_count == 1) {
+        press.area_handle = annotation::capture_area_handle_hit(editor, query);
+        press.area_body = annotation::capture_area_body_hit(editor, query);
+    }
+    annotation::editor_capture_press(editor, press);
+    return true;
+}
+
+bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host);
+
 }  // namespace
+
+void follow_area_to_its_screen(CaptureView& view) {
+    const auto area = selection_rect(view);
+    if (!area || view.screens.empty()) return;
+    const auto preferred = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
+    view.screen_index = grab::pick_screen_for_rect(*area, preferred, view.screens);
+}
+
+void reset_click_records(CaptureView& view) {
+    view.click_arm.reset();
+    view.previous_click.reset();
+    view.click_arm_cancelled = true;
+}
+
+float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
+
+bool editor_takes_press(const CaptureView& view) {
+    return selection_rect(view).has_value() && view.editor.tool != Tool::Crop;
+}
+
+annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers) {
+    if (!editor_takes_press(view)) return annotation::EditorCursor::Crosshair;
+    return annotation::capture_cursor_target(view.editor, area_query(view, view.pointer_position, modifiers));
+}
 
 AreaGrip area_grip_at(const PixelRect& area, core::Point<std::int32_t> point, std::int32_t tolerance) {
     const std::int64_t left = area.x, top = area.y, right = std::int64_t{area.x} + area.width,
@@ -104,7 +280,11 @@ std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<s
 }
 
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
-    if (view.closing || view.refresh_job || view.save_busy) return false;
+    if (view.closing || view.refresh_job) return false;
+    if (view.save_busy) {
+        reset_click_records(view);
+        return false;
+    }
     view.pointer_position = event.pixel;
     const auto area = selection_rect(view);
     switch (event.button) {
@@ -118,15 +298,18 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         case ui::MouseButton::left: break;
         default: return false;
     }
-    if (area && event.click_count >= 2 && inside(*area, event.pixel)) {
-        dispatch_capture_action(view, {Kind::Finish}, host);
+    if (view.open_popup != 0) {
+        // The press that closes a popup does nothing else.
+        view.open_popup = 0;
+        reset_click_records(view);
         return true;
     }
-    if (area && draws_objects(view.editor.tool) && inside(*area, event.pixel)) {
-        auto object = annotation::new_annotation_object(view.editor.tool, document_point(event.pixel),
-                                                        annotation::editor_tool_style(view.editor));
-        view.editor.gesture = annotation::DrawGesture{std::move(object)};
-        view.area_press.reset();
+    const auto now = std::chrono::steady_clock::now();
+    const auto view_count = count_click(view, event, now);
+    arm_click(view, event, view_count, now);
+    if (editor_takes_press(view)) return editor_pointer_down(view, event, view_count, host);
+    if (const auto double_click = area_double_click_of(view, event, view_count); double_click != annotation::AreaDoubleClick::None) {
+        run_area_double_click(view, double_click, host);
         return true;
     }
     const auto grip = area ? area_grip_at(*area, event.pixel, kHandleTolerance) : AreaGrip::New;
@@ -135,12 +318,19 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     return true;
 }
 
-bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool primary_down) {
+bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
     view.pointer_position = pixel;
-    if (auto* draw = std::get_if<annotation::DrawGesture>(&view.editor.gesture); draw && primary_down) {
-        annotation::annotation_push_point(draw->object, document_point(pixel));
-        ++view.editor.change_counter;
-        return true;
+    if (auto& arm = view.click_arm; arm && (std::llabs(std::int64_t{pixel.x} - arm->pixel.x) > kClickSlop ||
+                                            std::llabs(std::int64_t{pixel.y} - arm->pixel.y) > kClickSlop)) {
+        arm->moved = true;
+    }
+    if (!gesture_idle(view)) {
+        // Gestures follow the pointer with or without the button (an arrow waiting for its end,
+        // a polyline's floating node).
+        const auto counter = view.editor.change_counter;
+        const auto area = view.editor.area;
+        annotation::editor_pointer_move(view.editor, constrained_point(view, pixel, shift));
+        return view.editor.change_counter != counter || view.editor.area != area;
     }
     if (!view.area_press) {
         // Hover: before an area exists, the window under the pointer is the click target.
@@ -166,12 +356,27 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     view.pointer_position = event.pixel;
-    if (std::holds_alternative<annotation::DrawGesture>(view.editor.gesture)) {
-        if (auto* draw = std::get_if<annotation::DrawGesture>(&view.editor.gesture)) {
-            annotation::annotation_push_point(draw->object, document_point(event.pixel));
-        }
-        annotation::editor_commit_gesture(view.editor);
+    // The arm waits, cancelled, until the release is done with.
+    std::optional<annotation::ClickArm> arm;
+    if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
+    if (arm) view.click_arm_cancelled = true;
+    const bool changed = finish_release(view, event, host);
+    if (arm) keep_previous_click(view, *arm, event);
+    return changed;
+}
+
+namespace {
+
+bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+    if (!gesture_idle(view)) {
+        if (event.button != ui::MouseButton::left) return false;
         host.release_pointer_capture();
+        if (point_by_point(view.editor.gesture)) return false;
+        // The last move, then one history step for the gesture. A local fill that waits for its
+        // fill stays pending.
+        const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture);
+        annotation::editor_pointer_up(view.editor, constrained_point(view, event.pixel, event.modifiers.shift));
+        if (area_gesture) follow_area_to_its_screen(view);
         return true;
     }
     if (!view.area_press || event.button != ui::MouseButton::left) return false;
@@ -179,7 +384,10 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     view.area_press.reset();
     view.nudge.moved_during_press = false;
     host.release_pointer_capture();
-    if (press.moved) return true;
+    if (press.moved) {
+        follow_area_to_its_screen(view);
+        return true;
+    }
     // A click without a drag: the hovered control or window becomes the area (the window's
     // control selection may have put a control there; else the window under the pointer).
     if (press.grip == AreaGrip::New && !press.start_area) {
@@ -187,10 +395,13 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
         if (const auto target = view.snap_to_controls ? hovered : std::nullopt) {
             set_selection(view, *target);
             view.hover_target.reset();
+            follow_area_to_its_screen(view);
             return true;
         }
     }
     return false;
 }
+
+}  // namespace
 
 }  // namespace brivanta::capture_view

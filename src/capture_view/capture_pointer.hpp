@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "annotation/editor/hit_test.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
 #include "ui/input.hpp"
@@ -31,9 +32,30 @@ struct PointerEvent {
     ui::Modifiers modifiers;
 };
 
-// Each returns whether the view changed visibly.
+// After the area changed under the pointer: the screen under the pointer stays the area's screen
+// (where its bars go) while it holds 15 % of the area's width and height, else the screen with the
+// largest part of the area.
+void follow_area_to_its_screen(CaptureView& view);
+
+// Forgets the double-click records: the arm (marked cancelled) and the kept previous click.
+void reset_click_records(CaptureView& view);
+
+// 6 window points in canvas pixels: what every hit test of the editor allows around a point.
+float capture_hit_tolerance(const CaptureView& view);
+
+// Whether primary presses go to the editor's gestures (selecting, moving, resizing, turning and
+// node-editing objects, drawing new ones, the area's edges with the Edit tool): an area exists and
+// the tool is not the Selection tool, whose area drags the view runs itself.
+bool editor_takes_press(const CaptureView& view);
+
+// The cursor class over `pointer_position`: the area's edges, handles and body, then the
+// editor's classification of the point; the crosshair while the view runs the area itself.
+annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers);
+
+// Each returns whether the view changed visibly. A move passes the point through the pending
+// gesture's Shift rules when `shift` is held.
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host);
-bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool primary_down);
+bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift);
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host);
 
 }  // namespace brivanta::capture_view

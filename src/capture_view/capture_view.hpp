@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/editor.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/pointer_nudge.hpp"
@@ -105,6 +107,15 @@ struct CaptureView {
 
     // Interaction.
     std::optional<AreaPress> area_press;
+    // The view's own double-click detection: the press armed at a press, the press kept after a
+    // release close to it, whether the last arm was cancelled, and the system's double-click time
+    // and rectangle (canvas pixels) that a new arm records.
+    std::optional<annotation::ClickArm> click_arm;
+    std::optional<annotation::ClickArm> previous_click;
+    bool click_arm_cancelled = false;
+    std::chrono::milliseconds double_click_time{500};
+    std::int32_t double_click_width = 4;
+    std::int32_t double_click_height = 4;
     NudgeViewState nudge;
     ReplayMarks replay;
     WheelStepAccumulator wheel;

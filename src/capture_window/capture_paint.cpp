@@ -6,7 +6,9 @@
 #include <QPainter>
 
 #include "capture_view/capture_output.hpp"
+#include "capture_view/capture_pointer.hpp"
 #include "capture_view/selection_bar_layout.hpp"
+#include "capture_window/selection_overlay.hpp"
 #include "capture_window/stand_in_toolbar.hpp"
 #include "render/scene_paint.hpp"
 #include "ui/text.hpp"
@@ -128,6 +130,7 @@ CapturePainter plain_capture_painter() {
             for (const auto& handle : handle_boxes(*area, static_cast<std::uint32_t>(8 * scale))) {
                 painter.paint_quad(logical(handle, scale), kFrameColour);
             }
+            paint_selection_grips(selection_grips(view.editor, capture_view::capture_hit_tolerance(view)), painter, scale);
             // The size text stands where the selection bar goes, clear of the toolbar.
             capture_view::SelectionBarInput bar;
             bar.selection = *area;

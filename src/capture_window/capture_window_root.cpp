@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QWindow>
 #include <chrono>
 #include <cmath>
@@ -34,6 +35,21 @@ using capture_view::CaptureActionKind;
 
 constexpr char kRootId[] = "capture-view";
 
+ui::CursorKind editor_cursor_kind(annotation::EditorCursor cursor) {
+    using annotation::EditorCursor;
+    switch (cursor) {
+        case EditorCursor::Default: return ui::CursorKind::arrow;
+        case EditorCursor::Crosshair: return ui::CursorKind::crosshair;
+        case EditorCursor::Text: return ui::CursorKind::ibeam;
+        case EditorCursor::Move: return ui::CursorKind::resize_all;
+        case EditorCursor::ResizeHorizontal: return ui::CursorKind::resize_left_right;
+        case EditorCursor::ResizeVertical: return ui::CursorKind::resize_up_down;
+        case EditorCursor::ResizeDiagonalDown: return ui::CursorKind::resize_nwse;
+        case EditorCursor::ResizeDiagonalUp: return ui::CursorKind::resize_nesw;
+    }
+    return ui::CursorKind::crosshair;
+}
+
 }  // namespace
 
 CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view,
@@ -50,6 +66,11 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();
+    // The view counts double clicks itself, with the platform's time and distance.
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    view_.double_click_time = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
+    view_.double_click_width = view_.double_click_height =
+        static_cast<std::int32_t>(std::lround(static_cast<float>(hints->mouseDoubleClickDistance()) * view_.scale_factor));
     const auto handler = [this](const ui::InputEvent& event, ui::EventContext& context) {
         handle_input(event);
         context.stop_propagation();
@@ -58,7 +79,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .id_as(kRootId)
         .w(ui::Length::full())
         .h(ui::Length::full())
-        .cursor(ui::CursorKind::crosshair)
+        .cursor(cursor_)
         .child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) {
                    // A probe answer may have come in since the last move.
                    sync_hover_target();
@@ -81,7 +102,9 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
 
 void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     bool changed = false;
+    std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+        pointer_modifiers = down->modifiers;
         if (const auto action = stand_in_toolbar_hit(stand_in_toolbar(view_), down->position);
             action && down->button == ui::MouseButton::left) {
             capture_view::dispatch_capture_action(view_, *action, *this);
@@ -93,11 +116,13 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         if (down->button == ui::MouseButton::left) window_.capture_pointer(kRootId);
         changed = capture_view::capture_view_pointer_down(view_, pointer, *this);
     } else if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
+        pointer_modifiers = up->modifiers;
         const capture_view::PointerEvent pointer{canvas_pixel(up->position), up->button, up->click_count, up->modifiers};
         changed = capture_view::capture_view_pointer_up(view_, pointer, *this);
     } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
+        pointer_modifiers = move->modifiers;
         const auto pixel = canvas_pixel(move->position);
-        changed = capture_view::capture_view_pointer_move(view_, pixel, move->pressed_button == ui::MouseButton::left);
+        changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift);
         if (!capture_view::selection_rect(view_) && !view_.area_press) {
             hover_.pointer_moved(pixel);
             const auto before = view_.hover_target;
@@ -114,6 +139,13 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         changed = capture_view::capture_view_key_down(view_, *key, *this).redraw;
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
+    }
+    // The cursor tells what a press would grip: the area's edges, an object's handle, a body to
+    // move.
+    if (pointer_modifiers) {
+        const auto cursor = editor_cursor_kind(capture_view::capture_view_cursor(view_, *pointer_modifiers));
+        changed = changed || cursor != cursor_;
+        cursor_ = cursor;
     }
     if (changed) redraw();
 }

@@ -78,6 +78,7 @@ private:
     ControlHover hover_;
     ui::Task text_job_;
     ui::Subscription activation_;
+    ui::CursorKind cursor_ = ui::CursorKind::crosshair;
 };
 
 }  // namespace brivanta::capture_window

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/pointer.hpp"
 #include "annotation/editor/radius_edit.hpp"
 #include "annotation/editor/selection.hpp"
 #include "annotation/editor/selection_ops.hpp"
@@ -102,6 +103,35 @@ TEST(EditorSelectionOps, NudgesMoveWhatIsWorkedOnOneStepEach) {
     editor_nudge_selection(editor, 5, 5);
     EXPECT_EQ(std::get<DrawGesture>(editor.gesture).object.points[0], (Point{305, 305}));
     EXPECT_EQ(editor.document.undo_stack.size(), 3u);
+}
+
+// During a running move the nudge shifts what the gesture shows, never the start state it
+// measures from: the next pointer move rebuilds the copies from the untouched start.
+TEST(EditorSelectionOps, NudgesDuringARunningMoveLeaveItsStartState) {
+    AnnotationEditor editor = canvas_editor();
+    editor_insert_object(editor, rectangle_at(100));
+    editor_insert_object(editor, rectangle_at(200));
+    editor_set_tool(editor, Tool::Edit);
+    editor_select_all(editor);
+    editor_begin_move_selection(editor, {120, 20}, std::nullopt);
+    editor_pointer_move(editor, {127, 20});
+    editor_nudge_selection(editor, 0, 5);
+    const auto& transform = std::get<TransformGesture>(editor.gesture);
+    EXPECT_EQ(annotation_bounds(transform.start[0].second).x, 100.0F);
+    EXPECT_EQ(annotation_bounds(transform.start[0].second).y, 10.0F);
+    EXPECT_EQ(annotation_bounds(transform.copies[1].second).x, 207.0F);
+    EXPECT_EQ(annotation_bounds(transform.copies[1].second).y, 15.0F);
+    editor_pointer_up(editor, {125, 21});
+    EXPECT_EQ(annotation_bounds(editor.document.entries[0].object).x, 105.0F);
+    EXPECT_EQ(annotation_bounds(editor.document.entries[1].object).y, 11.0F);
+
+    // One object held by its own gesture: its working copy moves, its start object stays.
+    editor_select_in_scope(editor, 1);
+    editor_begin_object_gesture(editor, 1, {110, 20}, ObjectGestureKind::Moving, 0);
+    editor_nudge_selection(editor, -4, 0);
+    const auto& single = std::get<ObjectGesture>(editor.gesture);
+    EXPECT_EQ(annotation_bounds(single.working).x, 101.0F);
+    EXPECT_EQ(annotation_bounds(single.start_object).x, 105.0F);
 }
 
 TEST(EditorSelectionOps, FinishingAPendingGestureForAnOutsideAction) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "annotation/object_geometry.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/screen_keys.hpp"
@@ -101,6 +102,35 @@ TEST(CaptureKeyboard, ToolShortcutsAndUndoRedo) {
     EXPECT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
     capture_view_key_down(view, key("z", {.control = true, .shift = true}), host);
     EXPECT_EQ(annotation::document_objects(view.editor.document).size(), 1u);  // Ctrl+Shift+Z redoes: nothing to redo
+}
+
+// With the Edit tool the arrows move the area while nothing is selected, else the selection (1, or
+// 10 with Shift, one step each); Delete removes the selection and Ctrl+Z brings it back.
+TEST(CaptureKeyboard, ArrowsAndDeleteWorkOnTheSelection) {
+    using annotation::Tool;
+    auto view = pattern_view(PixelRect{20, 10, 30, 20});
+    RecordingHost host;
+    capture_view_key_down(view, key("0"), host);
+    ASSERT_EQ(view.editor.tool, Tool::Edit);
+    capture_view_key_down(view, key("left"), host);
+    EXPECT_EQ(selection_rect(view), (PixelRect{19, 10, 30, 20}));
+
+    auto object = annotation::new_annotation_object(Tool::Rectangle, {22, 12}, annotation::tool_default_style(Tool::Rectangle));
+    annotation::annotation_push_point(object, {30, 20});
+    const auto id = annotation::editor_insert_object(view.editor, object);
+    annotation::editor_select_in_scope(view.editor, id);
+    const auto steps = view.editor.document.undo_stack.size();
+    capture_view_key_down(view, key("right"), host);
+    capture_view_key_down(view, key("down", kShift), host);
+    EXPECT_EQ(annotation::annotation_bounds(view.editor.document.entries[0].object), (annotation::Rect{23, 22, 8, 8}));
+    EXPECT_EQ(selection_rect(view), (PixelRect{19, 10, 30, 20}));
+    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 2);
+
+    capture_view_key_down(view, key("delete"), host);
+    EXPECT_TRUE(view.editor.document.entries.empty());
+    capture_view_key_down(view, key("z", kCtrl), host);
+    ASSERT_EQ(view.editor.document.entries.size(), 1u);
+    EXPECT_EQ(annotation::annotation_bounds(view.editor.document.entries[0].object), (annotation::Rect{23, 22, 8, 8}));
 }
 
 // Shift+C, and R before an area exists, read the text of the hovered control or window; R with an

@@ -421,5 +421,38 @@ TEST_P(CaptureWindowScales, ARectangleAndAnArrowAreDrawnUndoneAndRedone) {
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwo, CaptureWindowScales, ::testing::Values(1, 2));
 
+// The editor's gestures in the window: a rectangle drawn with the toolbar is clicked with the Edit
+// tool (V), dragged by its body, resized by its bottom-right corner, and deleted; Ctrl+Z brings it
+// back where the gestures put it. No two presses land close together: a double click would
+// confirm the capture.
+class CaptureWindowEditing : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CaptureWindowEditing, ARectangleIsSelectedMovedResizedDeletedAndRestored) {
+    const bool undo = GetParam();
+    CaptureRun run;
+    run.drag(201, 199, 601, 499);
+    // The toolbar's first button under the selection: the rectangle.
+    shell("xdotool mousemove " + std::to_string(601 - 8 * 32 + 16) + " " + std::to_string(499 + 8 + 16) + " click 1");
+    run.drag(251, 249, 351, 353);
+    shell("xdotool key v sleep 0.2 mousemove 300 300 click 1");
+    run.drag(310, 305, 350, 325);  // moved by (40, 20): its corner is at (391, 373)
+    run.drag(393, 374, 451, 413);  // the corner, gripped 2 pixels off
+    shell(std::string("xdotool key Delete") + (undo ? " key ctrl+z" : ""));
+    std::this_thread::sleep_for(200ms);
+    shell("xdotool key Return");
+    ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
+    const auto copied = clipboard_png(run.folder.path());
+    if (!undo) {
+        EXPECT_TRUE(shows_pattern(copied, 201, 199, 400, 300)) << "deleted";
+        return;
+    }
+    const auto want = scene_render({201, 199, 400, 300}, annotation::Tool::Rectangle, {291, 269}, {451, 413});
+    ASSERT_EQ(copied.width, want.width);
+    ASSERT_EQ(copied.height, want.height);
+    EXPECT_TRUE(copied.pixels == want.pixels) << "the rectangle stands where the gestures put it";
+}
+
+INSTANTIATE_TEST_SUITE_P(DeletedAndRestored, CaptureWindowEditing, ::testing::Values(false, true));
+
 }  // namespace
 }  // namespace brivanta::studio

@@ -107,6 +107,18 @@ void editor_delete_selection(AnnotationEditor& editor) {
 }
 
 void editor_nudge_selection(AnnotationEditor& editor, float dx, float dy) {
+    // A running move, resize or turn holds copies made from its start state: the nudge moves the
+    // copies only. The start state is what the gesture measures from and what Esc returns to.
+    if (auto* transform = std::get_if<TransformGesture>(&editor.gesture)) {
+        for (auto& item : transform->copies) annotation_translate(item.second, dx, dy);
+        ++editor.change_counter;
+        return;
+    }
+    if (auto* single = std::get_if<ObjectGesture>(&editor.gesture)) {
+        annotation_translate(single->working, dx, dy);
+        ++editor.change_counter;
+        return;
+    }
     editor_change_targets(editor,
                           [&](AnnotationObject& object) { annotation_translate(object, dx, dy); });
 }
