@@ -288,6 +288,25 @@ TEST(ControlProbeDisplay, TenThousandLabelsStayWithinTheNodeCap) {
                     static_cast<unsigned long long>(budget.nodes_visited), accessibility.reads,
                     result.complete ? (result.leaf ? "complete leaf" : "complete") : "incomplete");
     }
+
+    // The cap binds on the real tree too: with time no limit and room for three nodes, the walk
+    // from the window through the grid and a panel stops before the label and says so.
+    ProbeBudget budget = ProbeBudget::hover(std::nullopt);
+    budget.time_limit = std::chrono::hours(1);
+    budget.node_cap = 3;
+    ElementChildrenCache cache;
+    const auto label = large_form_points(form).front().second;
+    HitTestWalk walk{accessibility,
+                     cache,
+                     kDesktop,
+                     form.target.rect,
+                     {label.x - kDesktop.x, label.y - kDesktop.y},
+                     static_cast<std::uint32_t>(::getpid()),
+                     budget};
+    const auto result = hit_test_element(walk, *root, 0);
+    EXPECT_EQ(budget.nodes_visited, 3u);
+    EXPECT_FALSE(result.complete);
+    EXPECT_FALSE(result.leaf);
 }
 
 TEST(ControlProbeDisplay, HoverQueriesOverTenThousandLabelsKeepToTheTimeBudget) {
