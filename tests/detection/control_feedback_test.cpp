@@ -138,6 +138,95 @@ TEST(ControlFeedback, WithoutSnapAWheelChoiceHoldsUntilThePointerRests) {
     EXPECT_FALSE(frame->animating);
 }
 
+TEST(ControlFeedback, APendingJumpIsReleasedByANewProbePointOrTheDebounceAlone) {
+    const auto small = control("Field", {100, 100, 50, 20}, {110, 110});
+    const auto large = control("Panel", {90, 90, 125, 40}, {200, 120});
+    auto moved_probe = large;
+    moved_probe.probe_point = CanvasPoint{201, 120};
+    struct Case {
+        const char* name;
+        HoverCandidate second;      // the same candidate seen again, as the next answer gives it
+        FeedbackClock::duration at; // since the first sighting, the pointer moving all along
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"same answer, 99 ms", large, 99ms, "Field"},
+        {"same answer, 100 ms", large, 100ms, "Panel"},
+        {"new probe point, 2 ms", moved_probe, 2ms, "Panel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlFeedback feedback(kStart);
+        ASSERT_TRUE(feedback.update_snap_feedback(small, at(110, 110), kStart));
+        EXPECT_EQ(feedback.update_snap_feedback(large, at(111, 110), kStart + 1ms)->label, "Field");
+        // One pixel further every millisecond: the pointer never rests.
+        for (int ms = 2; ms < 1 + c.at / 1ms; ++ms)
+            ASSERT_EQ(
+                feedback.update_snap_feedback(large, at(110 + ms, 110), kStart + ms * 1ms)->label,
+                "Field");
+        const auto x = static_cast<std::int32_t>(111 + c.at / 1ms);
+        EXPECT_EQ(feedback.update_snap_feedback(c.second, at(x, 110), kStart + 1ms + c.at)->label,
+                  c.shown);
+    }
+    // A candidate that no longer qualifies drops the pending one: its wait starts again.
+    ControlFeedback feedback(kStart);
+    ASSERT_TRUE(feedback.update_snap_feedback(small, at(110, 110), kStart));
+    ASSERT_TRUE(feedback.update_snap_feedback(large, at(111, 110), kStart + 1ms));
+    auto unfinished = large;
+    unfinished.finished = false;
+    EXPECT_EQ(feedback.update_snap_feedback(unfinished, at(112, 110), kStart + 50ms)->label,
+              "Field");
+    EXPECT_EQ(feedback.next_feedback_deadline(), kStart + 50ms + 1s); // only the linger is due
+    EXPECT_EQ(feedback.update_snap_feedback(large, at(113, 110), kStart + 101ms)->label, "Field");
+    EXPECT_EQ(feedback.next_feedback_deadline(), kStart + 101ms + 32ms);
+}
+
+TEST(ControlFeedback, WithoutSnapTheHoldYieldsToWheelChoicesAndControlsThatDoNotEncloseIt) {
+    auto button = control("OK", {100, 100, 80, 30}, {110, 110});
+    button.wheel_chosen = true;
+    auto panel = control("Panel", {60, 40, 300, 200}, {110, 110});
+    panel.leaf = false;
+    auto neighbour = control("Cancel", {200, 100, 80, 30}, {210, 110});
+    auto repick = panel;
+    repick.recent_repick = true;
+    auto wheel_panel = panel;
+    wheel_panel.wheel_chosen = true;
+    struct Case {
+        const char* name;
+        std::optional<HoverCandidate> candidate;
+        FeedbackPointer pointer;
+        const char* shown; // nullptr: nothing drawn
+    };
+    const Case cases[] = {
+        {"no candidate", std::nullopt, at(400, 300), "OK"},
+        {"a window frame", window_frame(), at(400, 300), "OK"},
+        {"an enclosing panel", panel, at(150, 110), "OK"},
+        {"a complete leaf beside it", neighbour, at(210, 110), "Cancel"},
+        {"a recently repicked panel", repick, at(150, 110), "Panel"},
+        {"a panel chosen with the wheel", wheel_panel, at(150, 110), "Panel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlFeedback feedback(kStart);
+        ASSERT_TRUE(feedback.update_window_feedback(button, at(110, 110), kStart));
+        const auto frame = feedback.update_window_feedback(c.candidate, c.pointer, kStart + 20ms);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->label, c.shown);
+        EXPECT_TRUE(frame->animating); // held, or moving over 32 ms
+    }
+    // Appearing and disappearing are immediate; the same target again refreshes without motion.
+    ControlFeedback feedback(kStart);
+    auto frame = feedback.update_window_feedback(window_frame(), at(400, 300), kStart);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->animating);
+    auto renamed = window_frame();
+    renamed.label = "Editor — saved";
+    frame = feedback.update_window_feedback(renamed, at(401, 300), kStart + 5ms);
+    EXPECT_EQ(frame->label, renamed.label);
+    EXPECT_FALSE(frame->animating);
+    EXPECT_FALSE(feedback.update_window_feedback(std::nullopt, at(900, 700, false), kStart + 10ms));
+}
+
 TEST(ControlFeedback, InterpolationClampsAndNeverCollapses) {
     // Past the end the target is drawn; a zero duration reaches it at the first instant after.
     const CanvasRect from{10, 20, 30, 40}, to{50, 5, 7, 9};

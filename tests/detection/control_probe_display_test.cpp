@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -10,8 +11,9 @@
 #include "detection/control_text.hpp"
 #include "detection/form_peer.hpp"
 #include "detection/hover_query.hpp"
-#include "detection/selection_assist.hpp"
 #include "detection/region_text.hpp"
+#include "detection/selection_assist.hpp"
+#include "detection/tree_hit_test.hpp"
 #include "platform/accessibility.hpp"
 #include "platform/process.hpp"
 #include "support/temp_data_dir.hpp"
@@ -168,28 +170,189 @@ TEST(ControlProbeDisplay, AStoppedApplicationCostsAtMostTheBudgetAndLeavesTheWin
                 result ? "window only" : result.error().message().zh.c_str());
 }
 
+// The AT-SPI client with a record of the family reads made through it: how many and the deadline
+// each was given; a read never brings more children than it was allowed.
+class RecordingAccessibility final : public platform::Accessibility {
+public:
+    explicit RecordingAccessibility(std::unique_ptr<platform::Accessibility> inner)
+        : inner_(std::move(inner)) {}
+
+    std::size_t reads = 0;
+    std::vector<std::chrono::steady_clock::time_point> deadlines;
+
+    void forget() {
+        reads = 0;
+        deadlines.clear();
+    }
+
+    core::Result<platform::AccessibleInfo>
+    window_element(platform::NativeWindow window, std::uint32_t process_id,
+                   const platform::PhysicalRect& frame) override {
+        return inner_->window_element(window, process_id, frame);
+    }
+    core::Result<platform::AccessibleFamily>
+    read_family(const platform::AccessibleRef& element, std::size_t max_children,
+                std::chrono::steady_clock::time_point deadline) override {
+        ++reads;
+        deadlines.push_back(deadline);
+        auto family = inner_->read_family(element, max_children, deadline);
+        if (family) {
+            EXPECT_LE(family->children.size(), max_children);
+        }
+        return family;
+    }
+    core::Result<std::optional<std::string>> element_text(const platform::AccessibleRef& element,
+                                                          std::size_t max_characters) override {
+        return inner_->element_text(element, max_characters);
+    }
+    core::Result<bool> has_text_lines(const platform::AccessibleRef& element) override {
+        return inner_->has_text_lines(element);
+    }
+    core::Result<std::optional<platform::AccessibleTextLine>>
+    text_line_at_point(const platform::AccessibleRef& element, std::int32_t x,
+                       std::int32_t y) override {
+        return inner_->text_line_at_point(element, x, y);
+    }
+    core::Result<std::optional<platform::AccessibleTextLine>>
+    next_text_line(const platform::AccessibleRef& element,
+                   const platform::AccessibleTextLine& line) override {
+        return inner_->next_text_line(element, line);
+    }
+    core::Result<std::optional<std::int32_t>>
+    text_offset_at_point(const platform::AccessibleRef& element, std::int32_t x,
+                         std::int32_t y) override {
+        return inner_->text_offset_at_point(element, x, y);
+    }
+    core::Result<std::optional<platform::PhysicalRect>>
+    text_range_extents(const platform::AccessibleRef& element, std::int32_t start,
+                       std::int32_t end) override {
+        return inner_->text_range_extents(element, start, end);
+    }
+    core::Result<std::optional<std::string>>
+    element_value(const platform::AccessibleRef& element) override {
+        return inner_->element_value(element);
+    }
+
+private:
+    std::unique_ptr<platform::Accessibility> inner_;
+};
+
+// Points of the large form: a label in the middle of the grid, one in its far corner, the line
+// edit, and the bare window beside the list.
+std::vector<std::pair<const char*, core::Point<std::int32_t>>> large_form_points(const Form& form) {
+    const auto& w = form.rects.at("window");
+    return {{"middle label", {w.x + 240, w.y + 250}},
+            {"corner label", {w.x + 455, w.y + 335}},
+            {"line edit", form.centre("edit")},
+            {"bare window", {w.x + 470, w.y + 5}}};
+}
+
 TEST(ControlProbeDisplay, TenThousandLabelsStayWithinTheNodeCap) {
     Form form("Lumetra large form", 10'000);
     ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("item"));
     await_tree(form);
+    auto opened = platform::open_accessibility(120ms);
+    ASSERT_TRUE(opened);
+    RecordingAccessibility accessibility(std::move(*opened));
+    const auto& frame = form.target.window_rect;
+    const platform::PhysicalRect frame_rect{frame.left, frame.top, frame.right - frame.left,
+                                            frame.bottom - frame.top};
+    auto root =
+        accessibility.window_element(form.target.window, form.target.process_id, frame_rect);
+    ASSERT_TRUE(root) << root.error().message().zh;
+    root->extents = frame_rect;
+    root->type = platform::ControlType::window;
+
+    // One walk per point from a cold cache, under the hover query's own budget: it visits at most
+    // the cap's nodes and reads each at most once, every read bounded by the budget's end.
+    for (const auto& [name, point] : large_form_points(form)) {
+        ProbeBudget budget = ProbeBudget::hover(std::nullopt);
+        ElementChildrenCache cache;
+        accessibility.forget();
+        HitTestWalk walk{accessibility,
+                         cache,
+                         kDesktop,
+                         form.target.rect,
+                         {point.x - kDesktop.x, point.y - kDesktop.y},
+                         static_cast<std::uint32_t>(::getpid()),
+                         budget};
+        const auto result = hit_test_element(walk, *root, 0);
+        EXPECT_FALSE(result.layers.empty()) << name;
+        EXPECT_LE(budget.nodes_visited, budget.node_cap) << name;
+        EXPECT_LE(accessibility.reads, budget.nodes_visited) << name;
+        for (const auto deadline : accessibility.deadlines)
+            EXPECT_EQ(deadline, budget.start + budget.time_limit) << name;
+        EXPECT_LE(cache.entry_count(), ElementChildrenCache::kMaxEntries) << name;
+        EXPECT_LE(cache.child_count(), ElementChildrenCache::kMaxChildren) << name;
+        std::printf("10,000 labels, walk at the %s: %llu nodes, %zu reads, %s\n", name,
+                    static_cast<unsigned long long>(budget.nodes_visited), accessibility.reads,
+                    result.complete ? (result.leaf ? "complete leaf" : "complete") : "incomplete");
+    }
+
+    // The cap binds on the real tree too: with time no limit and room for three nodes, the walk
+    // from the window through the grid and a panel stops before the label and says so.
+    ProbeBudget budget = ProbeBudget::hover(std::nullopt);
+    budget.time_limit = std::chrono::hours(1);
+    budget.node_cap = 3;
+    ElementChildrenCache cache;
+    const auto label = large_form_points(form).front().second;
+    HitTestWalk walk{accessibility,
+                     cache,
+                     kDesktop,
+                     form.target.rect,
+                     {label.x - kDesktop.x, label.y - kDesktop.y},
+                     static_cast<std::uint32_t>(::getpid()),
+                     budget};
+    const auto result = hit_test_element(walk, *root, 0);
+    EXPECT_EQ(budget.nodes_visited, 3u);
+    EXPECT_FALSE(result.complete);
+    EXPECT_FALSE(result.leaf);
+}
+
+TEST(ControlProbeDisplay, HoverQueriesOverTenThousandLabelsKeepToTheTimeBudget) {
+    Form form("Lumetra large query form", 10'000);
+    ASSERT_TRUE(form.process && form.target.window != 0 && form.rects.contains("item"));
+    await_tree(form);
     auto context = open_probe_context(platform::window_system());
     ASSERT_TRUE(context);
-    // The middle of the label grid, queried cold and then warm.
-    const core::Point<std::int32_t> point{form.rects.at("window").x + 240, form.rects.at("window").y + 250};
+    auto recording = std::make_unique<RecordingAccessibility>(std::move(context->accessibility));
+    RecordingAccessibility& accessibility = *recording;
+    context->accessibility = std::move(recording);
+
+    // Cold and then warm at each point: the query answers, or gives up with the budget's text;
+    // every read it makes ends by the deadline of a budget taken when the query began.
     for (const char* pass : {"cold", "warm"}) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = query_control_at_point(*context, kDesktop, form.target, point, std::nullopt);
-        const auto spent = std::chrono::steady_clock::now() - start;
-        ASSERT_FALSE(context->window_cache.empty() && !result) << result.error().message().zh;
-        if (!context->window_cache.empty()) {
-            const auto& cache = context->window_cache.front().children;
-            EXPECT_LE(cache.entry_count(), ElementChildrenCache::kMaxEntries);
-            EXPECT_LE(cache.child_count(), ElementChildrenCache::kMaxChildren);
+        for (const auto& [name, point] : large_form_points(form)) {
+            accessibility.forget();
+            const auto before = std::chrono::steady_clock::now();
+            const auto result =
+                query_control_at_point(*context, kDesktop, form.target, point, std::nullopt);
+            const auto after = std::chrono::steady_clock::now();
+            // A failure is the budget's, or a call into the application that timed out on a
+            // loaded machine; never anything the walk should have absorbed.
+            if (!result) {
+                const auto& text = result.error().message().zh;
+                EXPECT_TRUE(text == kBudgetExceededText || text.starts_with("AT-SPI"))
+                    << pass << ' ' << name << ": " << text;
+            }
+            EXPECT_LE(accessibility.reads, ProbeBudget::hover(std::nullopt).node_cap)
+                << pass << ' ' << name;
+            for (const auto deadline : accessibility.deadlines) {
+                EXPECT_GE(deadline, before + 240ms) << pass << ' ' << name;
+                EXPECT_LE(deadline, after + 240ms) << pass << ' ' << name;
+            }
+            for (const auto& entry : context->window_cache) {
+                EXPECT_LE(entry.children.entry_count(), ElementChildrenCache::kMaxEntries);
+                EXPECT_LE(entry.children.child_count(), ElementChildrenCache::kMaxChildren);
+            }
+            std::printf(
+                "10,000 labels, %s query at the %s: %lld ms, %zu reads, %s\n", pass, name,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(after - before).count()),
+                accessibility.reads,
+                result ? (result->leaf ? "leaf" : "not leaf")
+                       : result.error().message().zh.c_str());
         }
-        std::printf("10,000 labels, %s: %lld ms, %s, %zu layers\n", pass,
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()),
-                    result ? (result->leaf ? "leaf" : "not leaf") : result.error().message().zh.c_str(),
-                    result ? result->layers.size() : 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 
 #include "detection/control_probe_worker.hpp"
@@ -32,6 +33,8 @@ struct World {
     std::vector<WindowTarget> targets;
     std::atomic<int> opened{0};
     std::atomic<int> failures_left{0};
+    // When valid, opening a context waits for it: the query that opens one stays at that point.
+    std::shared_future<void> opening_gate;
 
     World() {
         windows.windows = {live_window(0x200000, 0), live_window(0x400000, 500)};
@@ -41,6 +44,7 @@ struct World {
     ProbeContextOpener opener() {
         return [this]() -> core::Result<ProbeContext> {
             ++opened;
+            if (opening_gate.valid()) opening_gate.wait();
             if (failures_left > 0) {
                 --failures_left;
                 return std::unexpected(platform::accessibility_error("Init", "1"));
@@ -106,9 +110,14 @@ TEST(ControlProbeWorker, AQueryForAnotherThanTheHoveredWindowIsStaleFromBirth) {
     EXPECT_EQ(text_of(ask(*probe, world.targets[0], {30, 130})), kQueryCancelledText);
     EXPECT_EQ(world.opened, 0);  // answered from the token alone
 
-    // Two queued back to back: the note for the second window overtakes the first.
+    // Two queued back to back: the note for the second window overtakes the first. The first is
+    // the one to open the context, and is held there until the note is made, so a quick thread
+    // cannot answer it before the note, however the two threads are scheduled.
+    std::promise<void> release;
+    world.opening_gate = release.get_future().share();
     auto first = send_control_probe_query(*probe, kDesktop, world.targets[1], {530, 130});
     note_control_probe_target(*probe, kDesktop, &world.targets[0], {30, 130});
+    release.set_value();
     auto second = send_control_probe_query(*probe, kDesktop, world.targets[0], {30, 130});
     EXPECT_EQ(text_of(await_control_probe_reply(std::move(first), 5000ms)), kQueryCancelledText);
     EXPECT_EQ(text_of(await_control_probe_reply(std::move(second), 5000ms)), "ok");

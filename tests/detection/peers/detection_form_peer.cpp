@@ -1,8 +1,9 @@
 // A Qt Widgets form for the detection display tests: real toolkit controls in another process's
 // accessibility tree. `detection_form_peer TITLE LAYOUT_FILE [LABELS]` shows a button, a line edit,
 // a password field and a list at fixed places, and either a three-line text area or, with LABELS,
-// that many labels in panels of 100 (a large tree). Once shown it writes each control's screen rectangle to LAYOUT_FILE as
-// "name x y width height" lines and runs until killed.
+// that many labels in panels of 100 (a large tree; a label amid each of four panels across the grid
+// is listed as "label1" to "label4"). Once shown it writes each control's screen rectangle to
+// LAYOUT_FILE as "name x y width height" lines and runs until killed.
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,13 +59,20 @@ int main(int argc, char** argv) {
     grid->setGeometry(20, 160, 440, 180);
     auto* grid_layout = new QGridLayout(grid);
     grid_layout->setSpacing(0);
+    // A label amid each of four panels across the grid, for the benchmark to hover.
+    std::vector<std::pair<std::string, QLabel*>> listed_labels;
     for (int panel = 0; panel * 100 < labels; ++panel) {
         auto* holder = new QWidget(grid);
         auto* holder_layout = new QGridLayout(holder);
         holder_layout->setSpacing(0);
         holder_layout->setContentsMargins(0, 0, 0, 0);
-        for (int i = 0; i < 100 && panel * 100 + i < labels; ++i)
-            holder_layout->addWidget(new QLabel(".", holder), i / 10, i % 10);
+        for (int i = 0; i < 100 && panel * 100 + i < labels; ++i) {
+            auto* label = new QLabel(".", holder);
+            if (i == 55 && (panel == 12 || panel == 45 || panel == 78 || panel == 93))
+                listed_labels.emplace_back("label" + std::to_string(listed_labels.size() + 1),
+                                           label);
+            holder_layout->addWidget(label, i / 10, i % 10);
+        }
         grid_layout->addWidget(holder, panel / 10, panel % 10);
     }
     QPlainTextEdit* notes = nullptr;
@@ -83,6 +93,8 @@ int main(int argc, char** argv) {
         out << "item " << item_origin.x() << ' ' << item_origin.y() << ' ' << item.width() << ' '
             << item.height() << '\n';
         if (notes) write_rect(out, "notes", *notes);
+        for (const auto& [name, label] : listed_labels)
+            write_rect(out, name.c_str(), *label);
         out.close();
         std::rename((layout_file + ".part").c_str(), layout_file.c_str());
     });
