@@ -13,6 +13,7 @@
 #include "image/decode/workspace_checks.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/decoder_table.hpp"
+#include "image/decoders/openexr.hpp"
 #include "image/decoders/tiff.hpp"
 #include "image/formats/icon_reader.hpp"
 #include "image/formats/svg_prescan.hpp"
@@ -59,6 +60,7 @@ struct FixedTerms {
     std::uint64_t jpeg_input = 0;
     std::optional<JpegPreflight> preflight;
     std::optional<FormatWorkspace> workspace;
+    std::optional<ExrDecodePlan> exr_plan; // the OpenEXR check's approved source
     std::uint64_t output_budget = kDecodeCeiling;
 };
 
@@ -242,7 +244,11 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
         return decoder_limit_error();
     }
     DispatchAllowance allowance(terms, container_orientation);
-    BRIVANTA_TRY(BgraImage decoded, entry->decode(request.bytes, allowance, cancel));
+    // An OpenEXR file checked by its workspace check is decoded from that check's plan.
+    BRIVANTA_TRY(BgraImage decoded,
+                 terms.exr_plan
+                     ? decode_planned_openexr(request.bytes, *terms.exr_plan, allowance, cancel)
+                     : entry->decode(request.bytes, allowance, cancel));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     BRIVANTA_TRY_VOID(allowance.recheck_after_decode());
     const DecoderHeader& header = allowance.header();
@@ -350,8 +356,10 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
         BRIVANTA_TRY_VOID(inspect_tiff_structure(request.bytes, request.output_budget, cancel));
         BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     }
-    BRIVANTA_TRY(terms.workspace,
+    BRIVANTA_TRY(FormatCheck checked,
                  check_format_workspace(request.bytes, request.mode, terms.source_total, cancel));
+    terms.workspace = checked.workspace;
+    terms.exr_plan = std::move(checked.exr_plan);
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     return decode_general(request, terms, cancel);
 }
