@@ -45,6 +45,29 @@ TEST(OpenExrDecoder, DecodesOverTheDisplayWindow) {
     EXPECT_EQ(at(10, 5), (Bytes{0, 0, 0, 255}));
 }
 
+// Every compression method the library writes is planned (each block measured by its model) and
+// decodes to the same pixels; the display window is wider than the data by one column each side.
+TEST(OpenExrDecoder, DecodesEveryCompressionThroughThePlan) {
+    const Imath::Box2i display({0, 0}, {41, 36}), data({1, 1}, {40, 36});
+    for (const Imf::Compression compression :
+         {Imf::NO_COMPRESSION, Imf::RLE_COMPRESSION, Imf::ZIPS_COMPRESSION, Imf::ZIP_COMPRESSION,
+          Imf::PIZ_COMPRESSION, Imf::PXR24_COMPRESSION, Imf::B44_COMPRESSION,
+          Imf::B44A_COMPRESSION, Imf::DWAA_COMPRESSION, Imf::DWAB_COMPRESSION}) {
+        const Bytes bytes = exr_file(display, data, Imf::Rgba(1.0f, 0.5f, 0.25f, 1.0f),
+                                     Imf::WRITE_RGBA, compression);
+        const auto plan = plan_exr_decode(bytes, bytes.size(), core::CancelToken{});
+        ASSERT_TRUE(plan) << compression << ": " << plan.error().message().en;
+        EXPECT_TRUE(plan->has_alpha);
+        const auto decoded = decode_image_bytes(bytes);
+        ASSERT_TRUE(decoded) << compression << ": " << decoded.error().message().en;
+        ASSERT_EQ(decoded->width, 42u);
+        const std::uint8_t* left = &decoded->pixels.pixels[(2 * 42 + 0) * 4];
+        const std::uint8_t* inside = &decoded->pixels.pixels[(2 * 42 + 1) * 4];
+        EXPECT_EQ((Bytes(left, left + 4)), (Bytes{0, 0, 0, 0})) << compression;
+        EXPECT_EQ((Bytes(inside, inside + 4)), (Bytes{64, 128, 255, 255})) << compression;
+    }
+}
+
 // A header declaring 70,000 pixels a side is refused by our directory walk before the library
 // reads the file, without allocating for it.
 TEST(OpenExrDecoder, RefusesAHugeDeclarationEarly) {
