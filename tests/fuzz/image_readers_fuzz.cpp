@@ -3,7 +3,8 @@
 // use it: the TIFF walk and page reader, the SVG rasteriser, the icon directory with its best
 // entry, the PSD composite, the APNG and animated WebP sources played for a few frames, and the
 // HEIF/AVIF preflight with the one-item rewrite of every candidate, which the preflight must accept
-// again, and the OpenEXR plan with the adapter's read of the planned part. The first byte picks the reader. Every reader must end in an image whose buffer matches its size,
+// again, the OpenEXR plan with the adapter's read of the planned part, and the supported-EXIF
+// extraction with the rebuild of what it kept, which it must read back. The first byte picks the reader. Every reader must end in an image whose buffer matches its size,
 // or an error. Budgets are lowered from the programs' 256 MiB so that a header naming a huge image
 // is refused instead of filling the fuzzer's memory limit, which is the same refusal at a
 // smaller size.
@@ -29,6 +30,8 @@
 #include "image/formats/webp_playback.hpp"
 #include "image/heif/heif_preflight.hpp"
 #include "image/heif/single_item_heif.hpp"
+#include "image/metadata/exif_export.hpp"
+#include "image/metadata/exif_extract.hpp"
 
 namespace {
 
@@ -115,13 +118,20 @@ void read_exr(std::span<const std::uint8_t> bytes, const core::CancelToken& canc
     (void)read_exr_image(*decoder, floats);
 }
 
+void read_exif(std::span<const std::uint8_t> bytes, const core::CancelToken& cancel) {
+    const auto summary = extract_supported_exif(bytes, cancel);
+    if (!summary) return;
+    const auto rebuilt = rebuild_exif_for_export(*summary, 640, 480, false, cancel);
+    if (rebuilt && !extract_supported_exif(*rebuilt, cancel)) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     const core::CancelToken cancel;
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
     case 0: read_tiff(bytes, cancel); break;
     case 1: check(rasterize_svg_file(bytes, 0, std::nullopt, kBudget, cancel)); break;
     case 2: read_icon(bytes, cancel); break;
@@ -129,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: play_apng(bytes, cancel); break;
     case 5: play_webp(bytes, cancel); break;
     case 6: read_heif(bytes, cancel); break;
-    default: read_exr(bytes, cancel); break;
+    case 7: read_exr(bytes, cancel); break;
+    default: read_exif(bytes, cancel); break;
     }
     return 0;
 }
