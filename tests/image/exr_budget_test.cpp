@@ -102,6 +102,17 @@ TEST(ExrBudget, RefusesHeaderFaults) {
     for (const auto& c : cases)
         EXPECT_EQ(plan_error(c.bytes), c.message) << c.name;
 
+    // A preview must hold the pixels it declares: 2 × 2 needs 16 bytes after its size.
+    const auto with_preview = [](std::size_t pixel_bytes) {
+        ExrPart part = bgr_part(4, 2);
+        ExrBytes value = {2, 0, 0, 0, 2, 0, 0, 0};
+        value.resize(8 + pixel_bytes, 7);
+        part.attributes.push_back({"preview", "preview", value});
+        return assemble_exr(2, {part});
+    };
+    EXPECT_EQ(plan_error(with_preview(16)), "accepted");
+    EXPECT_EQ(plan_error(with_preview(15)), kDirectory);
+
     // Compression 10 passes the header walk (256 lines a block); a stored chunk needs no model,
     // a compressed one has none.
     ExrPart dwab = bgr_part(4, 2);

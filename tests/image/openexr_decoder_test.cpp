@@ -92,6 +92,49 @@ TEST(OpenExrDecoder, RefusesAHugeDeclarationEarly) {
     }
 }
 
+// Hostile declarations in a few hundred bytes, each refused by the directory walk with its message
+// before anything of the declared size is allocated.
+TEST(OpenExrDecoder, RefusesHostileDeclarationsWithoutAllocating) {
+    using namespace testing;
+    const std::vector<ExrChannel> bgr = {{"B"}, {"G"}, {"R"}};
+    // A data window of 2^30 lines: a billion chunk offsets the file does not hold.
+    ExrPart tall = exr_flat_part(bgr, {1, 2, 3}, 0, 0, 4, 1, exr_box(0, 0, 3, 0));
+    tall.attributes[2].value = exr_box(0, 0, 3, 1 << 30);
+    // 8000 × 4001 pixels: past the pixel cap.
+    ExrPart wide = exr_flat_part(bgr, {1, 2, 3}, 0, 0, 4, 1, exr_box(0, 0, 7999, 4000));
+    // A preview attribute declaring 65535 × 65535 pixels of 4 bytes in 8 bytes: the library
+    // would allocate the declared pixels before reading them.
+    ExrPart preview = exr_flat_part(bgr, {1, 2, 3}, 0, 0, 4, 1, exr_box(0, 0, 3, 0));
+    ExrBytes preview_value;
+    put_u32(preview_value, 65'535);
+    put_u32(preview_value, 65'535);
+    preview.attributes.push_back({"preview", "preview", preview_value});
+    // A ZIP chunk whose stream does not inflate to its block.
+    ExrPart bomb = exr_flat_part(bgr, {1, 2, 3}, 0, 0, 4, 1, exr_box(0, 0, 3, 0));
+    bomb.attributes[1].value = {3};
+    bomb.chunks = {exr_line_chunk(0, {0x78, 0x9c, 0x63, 0x60, 0x18, 0x05, 0xa3, 0x60, 0x14})};
+    const struct {
+        const char* name;
+        ExrBytes bytes;
+        std::string message;
+    } cases[] = {
+        {"tall data window", assemble_exr(2, {tall}), "Invalid or truncated EXR directory"},
+        {"past the pixel cap", assemble_exr(2, {wide}), "Image exceeds the 32-megapixel limit"},
+        {"huge preview", assemble_exr(2, {preview}), "Invalid or truncated EXR directory"},
+        {"ZIP chunk not inflating to its block", assemble_exr(2, {bomb}),
+         "Invalid or truncated EXR compressed block"},
+    };
+    for (const auto& c : cases) {
+        const testing::LargestAllocationProbe probe;
+        const auto refused = decode_image_bytes(c.bytes);
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error().message().en, c.message) << c.name;
+        if (testing::LargestAllocationProbe::available()) {
+            EXPECT_LT(probe.largest_bytes(), 1u << 20) << c.name;
+        }
+    }
+}
+
 // 6 × 4 display, data from (1, 1) to (3, 2): B 0.25, G 0.5, R 1.0 as halves.
 Bytes inner_data_file() {
     using namespace testing;

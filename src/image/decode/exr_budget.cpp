@@ -113,6 +113,12 @@ std::uint64_t value_cost(std::string_view type, Bytes value) {
     return size + 1'024;
 }
 
+bool preview_holds_its_pixels(Bytes value) {
+    if (value.size() < 8) return false;
+    const std::uint64_t pixels = std::uint64_t{read_le32(value, 0)} * read_le32(value, 4);
+    return pixels <= (value.size() - 8) / 4;
+}
+
 struct ExrTiles {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -246,6 +252,9 @@ private:
             const Bytes value = bytes_.subspan(value_at, static_cast<std::size_t>(size));
             const std::string_view name_text = text_at(bytes_, position_, *name);
             const std::string_view type_text = text_at(bytes_, type_at, *type);
+            // The OpenEXR library allocates a preview's declared pixels before it reads them: a
+            // preview must hold what it declares, or a few bytes could make it allocate gigabytes.
+            if (type_text == "preview" && !preview_holds_its_pixels(value)) return directory_error();
             const std::uint64_t cost = value_cost(type_text, value);
             BRIVANTA_TRY(heap, kWalk.sum({heap, name_cost(*name), name_cost(*type), 2 * cost}));
             peak = std::max(peak, 3 * (cost + value.size()) + kAttributePeak);
