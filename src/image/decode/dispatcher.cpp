@@ -20,6 +20,7 @@
 #include "image/formats/svg_rasterizer.hpp"
 #include "image/formats/tiff_structure.hpp"
 #include "image/heif/system_decoder.hpp"
+#include "image/metadata/exif_extract.hpp"
 
 namespace brivanta::image {
 
@@ -205,7 +206,7 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
                                           const core::CancelToken& cancel) {
     // The container's own metadata is read before any decoder runs: a structural fault there
     // refuses the file, the EXIF orientation of PNG, JPEG and WebP comes from it, and the profile
-    // it keeps counts beside the source in every shared sum (T = S + M).
+    // and supported EXIF it keeps count beside the source in every shared sum (T = S + M).
     ContainerMetadata metadata;
     std::optional<ImageOrientation> container_orientation;
     if (request.kind == IconPayloadKind::WholeFile) {
@@ -214,12 +215,17 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
             container_orientation = metadata.facts.orientation;
     }
     FixedTerms terms = fixed_terms;
-    if (metadata.profile) {
-        const auto total = checked_add(terms.source_total, metadata.profile->capacity());
-        if (!total)
-            return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
-        terms.source_total = *total;
-    }
+    // M: the profile and the supported EXIF the walk keeps.
+    const auto kept_metadata = checked_add(
+        std::uint64_t{metadata.profile ? metadata.profile->capacity() : 0},
+        metadata.supported_exif && *metadata.supported_exif
+            ? estimate_exif_summary_bytes(**metadata.supported_exif)
+            : std::uint64_t{0});
+    if (!kept_metadata)
+        return Error::budget({"图片元数据容量溢出", "Image metadata capacity overflow"});
+    const auto total = checked_add(terms.source_total, *kept_metadata);
+    if (!total) return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
+    terms.source_total = *total;
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     const DecoderEntry* entry = find_decoder(request.bytes);
     if (entry == nullptr)
