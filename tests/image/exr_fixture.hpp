@@ -9,6 +9,7 @@
 
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfTiledRgbaFile.h>
 
 #include "support/temp_data_dir.hpp"
 
@@ -33,6 +34,26 @@ inline ExrBytes exr_file(const Imath::Box2i& display, const Imath::Box2i& data, 
         out.setFrameBuffer(pixels.data() - data.min.x - data.min.y * width, 1,
                            static_cast<std::size_t>(width));
         out.writePixels(height);
+    }
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A tiled OpenEXR file with mipmap levels (tiles of 4 × 4), every pixel of `pixel` over
+// `width` × `height`; every level is written.
+inline ExrBytes tiled_exr_file(int width, int height, Imf::Rgba pixel) {
+    brivanta::testing::TempDataDir dir;
+    const auto path = dir.path() / "tiled.exr";
+    {
+        Imf::Header header(width, height);
+        header.compression() = Imf::ZIP_COMPRESSION;
+        Imf::TiledRgbaOutputFile out(path.c_str(), header, Imf::WRITE_RGB, 4, 4, Imf::MIPMAP_LEVELS,
+                                     Imf::ROUND_DOWN);
+        std::vector<Imf::Rgba> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                      pixel);
+        out.setFrameBuffer(pixels.data(), 1, static_cast<std::size_t>(width));
+        for (int level = 0; level < out.numLevels(); ++level)
+            out.writeTiles(0, out.numXTiles(level) - 1, 0, out.numYTiles(level) - 1, level);
     }
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

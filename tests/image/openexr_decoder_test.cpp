@@ -68,6 +68,17 @@ TEST(OpenExrDecoder, DecodesEveryCompressionThroughThePlan) {
     }
 }
 
+// A tiled part with mipmap levels: only level 0 is measured and read.
+TEST(OpenExrDecoder, DecodesATiledMipmappedPart) {
+    const Bytes bytes = testing::tiled_exr_file(10, 7, Imf::Rgba(0.25f, 1.0f, 0.5f, 1.0f));
+    const auto decoded = decode_image_bytes(bytes);
+    ASSERT_TRUE(decoded) << decoded.error().message().en;
+    ASSERT_EQ(decoded->width, 10u);
+    ASSERT_EQ(decoded->height, 7u);
+    const std::uint8_t* last = &decoded->pixels.pixels[(6 * 10 + 9) * 4];
+    EXPECT_EQ((Bytes(last, last + 4)), (Bytes{128, 255, 64, 255}));
+}
+
 // A header declaring 70,000 pixels a side is refused by our directory walk before the library
 // reads the file, without allocating for it.
 TEST(OpenExrDecoder, RefusesAHugeDeclarationEarly) {
