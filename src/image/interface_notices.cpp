@@ -74,6 +74,16 @@ core::Result<void> check_split_source_unchanged(std::uint32_t plan_width,
     return {};
 }
 
+core::Result<void> check_recording_file_unchanged(const core::FileIdentity& recorded,
+                                                  const std::filesystem::path& path) {
+    const auto current = core::read_path_identity(path);
+    if (!current || !*current || **current != recorded) {
+        return core::Error::bad_input(
+            {"录屏文件已改变，请刷新后再试", "The recording file changed; refresh and try again"});
+    }
+    return {};
+}
+
 std::optional<core::Rect<std::int32_t, std::uint32_t>>
 surface_screen_rect_in_desktop(std::int32_t origin_left, std::int32_t origin_top,
                                const core::Rect<std::uint32_t, std::uint32_t>& screen) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
+#include "core/file_io/file_identity.hpp"
 #include "core/geometry.hpp"
 #include "image/bgra_image.hpp"
 #include "image/image_limits.hpp"
@@ -40,6 +42,12 @@ core::BilingualText qr_encode_error_text(std::string_view encoder_error);
 core::Result<void> check_split_source_unchanged(std::uint32_t plan_width,
                                                 std::uint32_t plan_height,
                                                 const ImageLimits& limits, const BgraImage& image);
+
+// The recording file at `path` is still the one whose identity was recorded: "The recording file
+// changed; refresh and try again" when the path now names another file, nothing, a folder or a
+// link, or cannot be identified.
+core::Result<void> check_recording_file_unchanged(const core::FileIdentity& recorded,
+                                                  const std::filesystem::path& path);
 
 // One screen of the first surface (offsets inside the surface) in desktop coordinates, or none
 // when its left or top passes the signed 32-bit range.

@@ -1,10 +1,13 @@
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "image/interface_notices.hpp"
+#include "support/temp_data_dir.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -50,6 +53,27 @@ TEST(InterfaceNotices, SplitPlansAndRefreshesCheckWhatTheyWereMadeFor) {
     EXPECT_EQ(two_for_one.error().message().en, "Refreshed screen previews are incomplete");
     EXPECT_EQ(*check_refreshed_previews_complete<int>(1, 2, {1, 2}), (std::vector<int>{1, 2}));
     EXPECT_TRUE(check_refreshed_previews_complete<int>(7, 3, {1}));
+}
+
+TEST(InterfaceNotices, RecordingFileIdentity) {
+    brivanta::testing::TempDataDir dir;
+    const auto path = dir.path() / "recording.mp4";
+    std::ofstream(path) << "frames";
+    const auto recorded = core::read_path_identity(path);
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_TRUE(check_recording_file_unchanged(**recorded, path));
+
+    // Replaced by another file (the old one kept under another name, so its inode stays taken),
+    // then by a folder, then gone.
+    std::filesystem::rename(path, dir.path() / "old.mp4");
+    std::ofstream(path) << "other frames";
+    const std::string changed = "The recording file changed; refresh and try again";
+    EXPECT_EQ(check_recording_file_unchanged(**recorded, path).error().message().en, changed);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(check_recording_file_unchanged(**recorded, path).error().message().en, changed);
+    std::filesystem::remove(path);
+    EXPECT_EQ(check_recording_file_unchanged(**recorded, path).error().message().en, changed);
 }
 
 TEST(InterfaceNotices, SurfaceScreensInDesktopCoordinates) {
