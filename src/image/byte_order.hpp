@@ -18,6 +18,9 @@ constexpr std::uint32_t read_le24(std::span<const std::uint8_t> b, std::size_t a
 constexpr std::uint32_t read_le32(std::span<const std::uint8_t> b, std::size_t at) {
     return read_le24(b, at) | (std::uint32_t{b[at + 3]} << 24);
 }
+constexpr std::uint64_t read_le64(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::uint64_t{read_le32(b, at)} | (std::uint64_t{read_le32(b, at + 4)} << 32);
+}
 constexpr std::uint16_t read_be16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
 }

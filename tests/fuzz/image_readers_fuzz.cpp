@@ -3,7 +3,8 @@
 // use it: the TIFF walk and page reader, the SVG rasteriser, the icon directory with its best
 // entry, the PSD composite, the APNG and animated WebP sources played for a few frames, and the
 // HEIF/AVIF preflight with the one-item rewrite of every candidate, which the preflight must accept
-// again. The first byte picks the reader. Every reader must end in an image whose buffer matches its size,
+// again, the OpenEXR plan with the adapter's read of the planned part, and the supported-EXIF
+// extraction with the rebuild of what it kept, which it must read back. The first byte picks the reader. Every reader must end in an image whose buffer matches its size,
 // or an error. Budgets are lowered from the programs' 256 MiB so that a header naming a huge image
 // is refused instead of filling the fuzzer's memory limit, which is the same refusal at a
 // smaller size.
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/cancel_token.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "image/decode/exr_budget.hpp"
+#include "image/decoders/openexr.hpp"
 #include "image/formats/apng_playback.hpp"
 #include "image/formats/apng_reader.hpp"
 #include "image/formats/icon_reader.hpp"
@@ -26,6 +30,8 @@
 #include "image/formats/webp_playback.hpp"
 #include "image/heif/heif_preflight.hpp"
 #include "image/heif/single_item_heif.hpp"
+#include "image/metadata/exif_export.hpp"
+#include "image/metadata/exif_extract.hpp"
 
 namespace {
 
@@ -102,20 +108,39 @@ void read_heif(std::span<const std::uint8_t> bytes, const core::CancelToken& can
     }
 }
 
+// The plan, then the adapter over a float image within the budget.
+void read_exr(std::span<const std::uint8_t> bytes, const core::CancelToken& cancel) {
+    const auto plan = plan_exr_decode(bytes, bytes.size(), cancel);
+    if (!plan || plan->workspace.decoded_maximum > kBudget) return;
+    auto decoder = open_exr_decoder(bytes, *plan, cancel);
+    if (!decoder) return;
+    std::vector<std::uint8_t> floats(decoder->total_bytes());
+    (void)read_exr_image(*decoder, floats);
+}
+
+void read_exif(std::span<const std::uint8_t> bytes, const core::CancelToken& cancel) {
+    const auto summary = extract_supported_exif(bytes, cancel);
+    if (!summary) return;
+    const auto rebuilt = rebuild_exif_for_export(*summary, 640, 480, false, cancel);
+    if (rebuilt && !extract_supported_exif(*rebuilt, cancel)) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     const core::CancelToken cancel;
-    switch (data[0] % 7) {
+    switch (data[0] % 9) {
     case 0: read_tiff(bytes, cancel); break;
     case 1: check(rasterize_svg_file(bytes, 0, std::nullopt, kBudget, cancel)); break;
     case 2: read_icon(bytes, cancel); break;
     case 3: read_psd(bytes, cancel); break;
     case 4: play_apng(bytes, cancel); break;
     case 5: play_webp(bytes, cancel); break;
-    default: read_heif(bytes, cancel); break;
+    case 6: read_heif(bytes, cancel); break;
+    case 7: read_exr(bytes, cancel); break;
+    default: read_exif(bytes, cancel); break;
     }
     return 0;
 }

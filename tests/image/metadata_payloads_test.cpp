@@ -101,6 +101,28 @@ TEST(ExifPayload, DropsThePrefixAndKeepsItsLimits) {
     EXPECT_EQ(stopped.error().message().en, "Image metadata reading canceled");
 }
 
+// The payload's supported fields travel with its facts; a fault only the extraction sees (an Exif
+// IFD pointer to offset 4) becomes the result's reason, not a refusal of the container.
+TEST(ExifPayload, ExtractsTheSupportedFields) {
+    const auto with = [](std::vector<testing::ExifEntry> entries) {
+        Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
+        const auto tiff = testing::exif_tiff(entries);
+        payload.insert(payload.end(), tiff.begin(), tiff.end());
+        return payload;
+    };
+    const auto kept = record_exif_payload(false, with({{271, 2, 3, 0x6241}, {274, 3, 1, 6}}), {});
+    ASSERT_TRUE(kept) << kept.error().message().en;
+    EXPECT_EQ(kept->orientation, ImageOrientation::Rotate90Clockwise);
+    ASSERT_TRUE(kept->supported) << kept->supported.error().message().en;
+    ASSERT_EQ(kept->supported->ifd0.size(), 1u);
+    EXPECT_EQ(kept->supported->ifd0[0].value, (Bytes{'A', 'b', 0}));
+
+    const auto reason = record_exif_payload(false, with({{274, 3, 1, 1}, {34665, 4, 1, 4}}), {});
+    ASSERT_TRUE(reason) << reason.error().message().en;
+    ASSERT_FALSE(reason->supported);
+    EXPECT_EQ(reason->supported.error().message().en, "Invalid EXIF directory or data range");
+}
+
 TEST(IccpChunk, ReadsTheProfileOrReportsItsStatus) {
     const Bytes profile(1000, 0x5a);
     const Bytes name_79 = testing::iccp_data(std::string(79, 'n'), profile);

@@ -30,6 +30,13 @@ core::BilingualText prefixed(const char* zh, const char* en, const core::Bilingu
     return {std::string(zh) + message.zh, std::string(en) + message.en};
 }
 
+// The conversion failed: the colours stay as decoded, and the note says why.
+void mark_conversion_failed(ColorInspection& inspection, const core::Error& error) {
+    inspection.record.state = ColorState::NotAppliedConversionFailed;
+    inspection.note = prefixed("ICC转换失败，保留解码颜色：",
+                               "ICC conversion failed; keeping decoded colors: ", error.message());
+}
+
 } // namespace
 
 core::Result<ColorInspection> inspect_source_icc(const ImageSourceFacts& facts,
@@ -87,13 +94,34 @@ core::Result<ColorManagedImage> color_manage_decoded_image(
             inspection.record.state = ColorState::ConvertedWithIcc;
             inspection.note.reset();
         } else {
-            inspection.record.state = ColorState::NotAppliedConversionFailed;
-            inspection.note = prefixed("ICC转换失败，保留解码颜色：",
-                                       "ICC conversion failed; keeping decoded colors: ",
-                                       converted.error().message());
+            mark_conversion_failed(inspection, converted.error());
         }
     }
     return ColorManagedImage{std::move(inspection.record), std::move(image),
+                             std::move(inspection.note)};
+}
+
+core::Result<ColorManagedImage> color_manage_rgb16_image(
+    const Rgb16Source& source, const ImageSourceFacts& facts,
+    std::optional<std::span<const std::uint8_t>> profile, const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY_VOID(check_16bit_color_input(source, profile ? profile->size() : 0));
+    BRIVANTA_TRY(ColorInspection inspection, inspect_source_icc(facts, profile, cancel));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    if (inspection.conversion_ready) {
+        auto converted = convert_rgb16_to_srgb(source, *profile, cancel);
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        if (converted) {
+            inspection.record.state = ColorState::ConvertedWith16BitIcc;
+            inspection.note.reset();
+            return ColorManagedImage{std::move(inspection.record), std::move(*converted),
+                                     std::move(inspection.note)};
+        }
+        mark_conversion_failed(inspection, converted.error());
+    }
+    BRIVANTA_TRY(BgraImage narrowed, convert_rgb16_to_bgra(source, cancel));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    return ColorManagedImage{std::move(inspection.record), std::move(narrowed),
                              std::move(inspection.note)};
 }
 

@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "image/colour/color_record.hpp"
+#include "image/colour/color_transform.hpp"
 
 namespace brivanta::image {
 
@@ -35,6 +36,13 @@ struct ColorManagedImage {
 // a failed conversion keeps the decoded colours and says why. Only a cancellation fails it.
 core::Result<ColorManagedImage> color_manage_decoded_image(
     BgraImage image, const ImageSourceFacts& facts,
+    std::optional<std::span<const std::uint8_t>> profile, const core::CancelToken& cancel);
+
+// A decoded 16-bit RGB or RGBA image converted from its embedded profile to sRGB at 16-bit
+// precision when the inspection allows, else (or when that conversion fails, with the note)
+// narrowed without colour management. A refused input or a cancellation fails it.
+core::Result<ColorManagedImage> color_manage_rgb16_image(
+    const Rgb16Source& source, const ImageSourceFacts& facts,
     std::optional<std::span<const std::uint8_t>> profile, const core::CancelToken& cancel);
 
 } // namespace brivanta::image

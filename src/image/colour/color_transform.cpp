@@ -12,6 +12,8 @@
 #include "core/checked_math.hpp"
 #include "image/colour/builtin_srgb_profile.hpp"
 #include "image/colour/icc_profile_validation.hpp"
+#include "image/decode/decoded_image.hpp"
+#include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
 
@@ -93,10 +95,15 @@ core::Result<ProfileHandle> open_icc_profile(const LcmsContext& lcms,
     return profile;
 }
 
+// 16-bit rows get LittleCMS's finer precalculated table: with the default one, colours clipped at
+// the gamut edge come out several 8-bit steps away from the exact result, worse than the 8-bit
+// path, which defeats converting at 16 bits.
 core::Result<TransformHandle> create_srgb_transform(const LcmsContext& lcms, void* source,
-                                                    void* target) {
-    TransformHandle transform(cmsCreateTransformTHR(lcms.get(), source, TYPE_BGR_8, target,
-                                                    TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0));
+                                                    void* target,
+                                                    cmsUInt32Number format = TYPE_BGR_8) {
+    const cmsUInt32Number flags = format == TYPE_RGB_16 ? cmsFLAGS_HIGHRESPRECALC : 0;
+    TransformHandle transform(cmsCreateTransformTHR(lcms.get(), source, format, target, format,
+                                                    INTENT_RELATIVE_COLORIMETRIC, flags));
     if (!transform) return lcms.failure("无法创建颜色变换", "Could not create color transform");
     return transform;
 }
@@ -113,6 +120,76 @@ core::Result<std::vector<std::uint8_t>> allocate_color_buffer(std::uint64_t byte
             {"颜色缓冲实际容量超过预留", "Color buffer capacity exceeds its reservation"});
     buffer.resize(bytes);
     return buffer;
+}
+
+// The fixed part of R: 4 MiB of the colour system's working memory and the built-in profile.
+constexpr std::uint64_t kRgb16FixedResident = 4'194'304 + kBuiltinSrgbProfileBytes;
+
+Error rgb16_visible_budget_error() {
+    return Error::budget({"16位颜色处理超过256MiB可见缓冲预算",
+                          "16-bit color processing exceeds the 256 MiB visible-buffer budget"});
+}
+
+core::Result<std::vector<std::uint16_t>> allocate_rgb16_row(std::uint64_t samples) {
+    std::vector<std::uint16_t> row;
+    try {
+        row.reserve(samples);
+    } catch (const std::bad_alloc&) {
+        return Error::budget({"16位颜色行分配失败", "16-bit color row allocation failed"});
+    }
+    return row;
+}
+
+// Packs each row's red, green and blue, runs `transform` over it (none: the identity), and
+// narrows the result into BGRA. Every buffer is checked against the running figure R before it
+// is reserved.
+core::Result<BgraImage> convert_rgb16_rows(const Rgb16Source& source,
+                                           const Rgb16ConversionSizes& sizes, void* transform,
+                                           const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    const std::uint64_t row_bytes = 6 * std::uint64_t{source.width};
+    BRIVANTA_TRY(std::vector<std::uint8_t> output, allocate_color_buffer(sizes.output_bytes));
+    const auto within = [&](std::initializer_list<std::uint64_t> terms) {
+        return sum_fits(terms, kDecodeCeiling);
+    };
+    if (!within({sizes.resident, output.capacity(), 2 * row_bytes}))
+        return rgb16_visible_budget_error();
+    BRIVANTA_TRY(std::vector<std::uint16_t> in_row, allocate_rgb16_row(sizes.packed_row_samples));
+    // A row's capacity counts samples: twice that is its bytes.
+    if (!within({sizes.resident, output.capacity(), 2 * in_row.capacity(), row_bytes}))
+        return rgb16_visible_budget_error();
+    BRIVANTA_TRY(std::vector<std::uint16_t> out_row, allocate_rgb16_row(sizes.packed_row_samples));
+    if (!within({sizes.resident, output.capacity(), 2 * in_row.capacity(),
+                 2 * out_row.capacity()})) {
+        return rgb16_visible_budget_error();
+    }
+    in_row.assign(sizes.packed_row_samples, 0);
+    out_row.assign(sizes.packed_row_samples, 0);
+    const std::size_t channels = source.channels;
+    for (std::uint32_t y = 0; y < source.height; ++y) {
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        const std::uint16_t* src = source.samples.data() + y * sizes.source_row_samples;
+        for (std::size_t x = 0; x < source.width; ++x)
+            std::copy_n(src + x * channels, 3, &in_row[3 * x]);
+        if (transform == nullptr)
+            out_row = in_row;
+        else
+            cmsDoTransform(transform, in_row.data(), out_row.data(), source.width);
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        std::uint8_t* dst = output.data() + std::size_t{y} * 4 * source.width;
+        for (std::size_t x = 0; x < source.width; ++x) {
+            dst[4 * x] = narrow_sample_16(out_row[3 * x + 2]);
+            dst[4 * x + 1] = narrow_sample_16(out_row[3 * x + 1]);
+            dst[4 * x + 2] = narrow_sample_16(out_row[3 * x]);
+            dst[4 * x + 3] = channels == 4 ? narrow_sample_16(src[x * channels + 3]) : 255;
+        }
+    }
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BgraImage image;
+    image.width = source.width;
+    image.height = source.height;
+    image.pixels = std::move(output);
+    return image;
 }
 
 } // namespace
@@ -204,6 +281,74 @@ core::Result<BgraImage> convert_bgra_to_srgb(const BgraImage& image,
     }
     BRIVANTA_TRY_VOID(check_cancelled(cancel));
     return BgraImage{std::move(output), image.extra, image.width, image.height};
+}
+
+core::Result<Rgb16ConversionSizes>
+check_16bit_color_budget(std::uint32_t width, std::uint32_t height, std::uint32_t channels,
+                         std::uint64_t resident_bytes, std::uint64_t profile_length,
+                         std::uint64_t output_budget) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if ((channels != 3 && channels != 4) || width == 0 || height == 0 || width > kMaxSide ||
+        height > kMaxSide || pixels > kMaxPixels) {
+        return Error::bad_input({"16位颜色尺寸、通道或缓冲长度无效",
+                                 "Invalid 16-bit color dimensions, channels or buffer length"});
+    }
+    if (resident_bytes < 2 * channels * pixels || output_budget < 4 * pixels) {
+        return Error::budget({"16位颜色驻留或输出预算不足",
+                              "Insufficient resident or output budget for 16-bit color"});
+    }
+    const auto resident = core::checked_add(resident_bytes, profile_length);
+    const auto total = resident ? core::checked_add(*resident, kRgb16FixedResident) : std::nullopt;
+    if (!total) return Error::budget({"16位颜色预算溢出", "16-bit color budget overflow"});
+    if (!sum_fits({*total, 4 * pixels, 6 * std::uint64_t{width}, 6 * std::uint64_t{width}},
+                  kDecodeCeiling)) {
+        return rgb16_visible_budget_error();
+    }
+    return Rgb16ConversionSizes{4 * pixels, std::uint64_t{channels} * width,
+                                3 * std::uint64_t{width}, *total};
+}
+
+core::Result<Rgb16ConversionSizes> check_16bit_color_input(const Rgb16Source& source,
+                                                           std::uint64_t profile_length) {
+    BRIVANTA_TRY(const Rgb16ConversionSizes sizes,
+                 check_16bit_color_budget(source.width, source.height, source.channels,
+                                          source.resident_bytes, profile_length,
+                                          source.output_budget));
+    if (source.samples.size() != sizes.source_row_samples * source.height) {
+        return Error::bad_input({"16位颜色缓冲长度与尺寸不符",
+                                 "16-bit color buffer length does not match its dimensions"});
+    }
+    return sizes;
+}
+
+core::Result<BgraImage> convert_rgb16_to_bgra(const Rgb16Source& source,
+                                              const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY(const Rgb16ConversionSizes sizes, check_16bit_color_input(source, 0));
+    return convert_rgb16_rows(source, sizes, nullptr, cancel);
+}
+
+core::Result<BgraImage> convert_rgb16_to_srgb(const Rgb16Source& source,
+                                              std::span<const std::uint8_t> source_profile,
+                                              const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY(const Rgb16ConversionSizes sizes,
+                 check_16bit_color_input(source, source_profile.size()));
+    const auto target_profile = builtin_srgb_icc();
+    BRIVANTA_TRY_VOID(check_icc_conversion_class(source_profile));
+    BRIVANTA_TRY_VOID(check_icc_conversion_class(target_profile));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    if (std::ranges::equal(source_profile, target_profile))
+        return convert_rgb16_rows(source, sizes, nullptr, cancel);
+    LcmsContext lcms;
+    BRIVANTA_TRY(const ProfileHandle source_handle, open_icc_profile(lcms, source_profile));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY(const ProfileHandle target_handle, open_icc_profile(lcms, target_profile));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY(const TransformHandle transform,
+                 create_srgb_transform(lcms, source_handle.get(), target_handle.get(),
+                                       TYPE_RGB_16));
+    return convert_rgb16_rows(source, sizes, transform.get(), cancel);
 }
 
 } // namespace brivanta::image

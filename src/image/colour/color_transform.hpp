@@ -38,4 +38,46 @@ core::Result<BgraImage> convert_bgra_to_srgb(const BgraImage& image,
                                              std::span<const std::uint8_t> source_profile,
                                              const core::CancelToken& cancel);
 
+// 16-bit RGB or RGBA samples (red, green, blue and alpha, row-major) and the memory around
+// them: `resident_bytes` is what the caller already holds for the image, the samples included;
+// `output_budget` the most it allows for the 8-bit output.
+struct Rgb16Source {
+    std::span<const std::uint16_t> samples;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t channels = 3;
+    std::uint64_t resident_bytes = 0;
+    std::uint64_t output_budget = 0;
+};
+
+struct Rgb16ConversionSizes {
+    std::uint64_t output_bytes = 0;        // 4 × width × height
+    std::uint64_t source_row_samples = 0;  // channels × width
+    std::uint64_t packed_row_samples = 0;  // 3 × width
+    std::uint64_t resident = 0;            // R: resident, profile and the fixed 4 MiB + 588 bytes
+};
+
+// The sizes of a 16-bit conversion, or a refusal: 3 or 4 channels, sides 1 to 65535 and at most
+// 32,000,000 pixels, resident bytes that hold the samples, an output budget for the BGRA image,
+// and the output with two 16-bit rows beside R within 256 MiB. Allocates nothing.
+core::Result<Rgb16ConversionSizes>
+check_16bit_color_budget(std::uint32_t width, std::uint32_t height, std::uint32_t channels,
+                         std::uint64_t resident_bytes, std::uint64_t profile_length,
+                         std::uint64_t output_budget);
+
+// `check_16bit_color_budget`, then the sample count must be channels × width × height.
+core::Result<Rgb16ConversionSizes> check_16bit_color_input(const Rgb16Source& source,
+                                                           std::uint64_t profile_length);
+
+// The samples narrowed to 8-bit BGRA, (v × 255 + 32767) / 65535, without colour management;
+// opaque for three channels.
+core::Result<BgraImage> convert_rgb16_to_bgra(const Rgb16Source& source,
+                                              const core::CancelToken& cancel);
+
+// The samples converted from `source_profile` to the built-in sRGB profile at 16-bit precision
+// (LittleCMS, relative colorimetric, one packed RGB row at a time), then narrowed as above.
+core::Result<BgraImage> convert_rgb16_to_srgb(const Rgb16Source& source,
+                                              std::span<const std::uint8_t> source_profile,
+                                              const core::CancelToken& cancel);
+
 } // namespace brivanta::image

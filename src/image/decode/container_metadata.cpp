@@ -55,12 +55,13 @@ ImageSourceFacts starting_facts() {
 
 core::Result<void> record_exif(ContainerMetadata& result, std::span<const std::uint8_t> payload,
                                const core::CancelToken& cancel) {
-    BRIVANTA_TRY(const ExifPayloadFacts exif,
+    BRIVANTA_TRY(ExifPayloadFacts exif,
                  record_exif_payload(result.facts.exif_status == ExifReadStatus::Present, payload,
                                      cancel));
     result.facts.orientation = exif.orientation;
     result.facts.exif_status = ExifReadStatus::Present;
     result.facts.exif_lengths = std::pair{exif.tiff_length, exif.full_length};
+    result.supported_exif = std::move(exif.supported);
     return {};
 }
 

@@ -23,6 +23,8 @@ struct ContainerMetadata {
     ImageSourceFacts facts;
     std::vector<ViewEdit> edits;
     std::optional<std::vector<std::uint8_t>> profile; // only with ICC status Present
+    // With EXIF status Present: its supported fields, or why none could be kept.
+    std::optional<core::Result<ExifSummary>> supported_exif;
 };
 
 // Walks a PNG, JPEG or WebP file once within fixed budgets: the source facts, the ICC profile

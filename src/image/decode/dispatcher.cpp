@@ -13,12 +13,14 @@
 #include "image/decode/workspace_checks.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/decoder_table.hpp"
+#include "image/decoders/openexr.hpp"
 #include "image/decoders/tiff.hpp"
 #include "image/formats/icon_reader.hpp"
 #include "image/formats/svg_prescan.hpp"
 #include "image/formats/svg_rasterizer.hpp"
 #include "image/formats/tiff_structure.hpp"
 #include "image/heif/system_decoder.hpp"
+#include "image/metadata/exif_extract.hpp"
 
 namespace brivanta::image {
 
@@ -59,6 +61,7 @@ struct FixedTerms {
     std::uint64_t jpeg_input = 0;
     std::optional<JpegPreflight> preflight;
     std::optional<FormatWorkspace> workspace;
+    std::optional<ExrDecodePlan> exr_plan; // the OpenEXR check's approved source
     std::uint64_t output_budget = kDecodeCeiling;
 };
 
@@ -203,7 +206,7 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
                                           const core::CancelToken& cancel) {
     // The container's own metadata is read before any decoder runs: a structural fault there
     // refuses the file, the EXIF orientation of PNG, JPEG and WebP comes from it, and the profile
-    // it keeps counts beside the source in every shared sum (T = S + M).
+    // and supported EXIF it keeps count beside the source in every shared sum (T = S + M).
     ContainerMetadata metadata;
     std::optional<ImageOrientation> container_orientation;
     if (request.kind == IconPayloadKind::WholeFile) {
@@ -212,12 +215,17 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
             container_orientation = metadata.facts.orientation;
     }
     FixedTerms terms = fixed_terms;
-    if (metadata.profile) {
-        const auto total = checked_add(terms.source_total, metadata.profile->capacity());
-        if (!total)
-            return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
-        terms.source_total = *total;
-    }
+    // M: the profile and the supported EXIF the walk keeps.
+    const auto kept_metadata = checked_add(
+        std::uint64_t{metadata.profile ? metadata.profile->capacity() : 0},
+        metadata.supported_exif && *metadata.supported_exif
+            ? estimate_exif_summary_bytes(**metadata.supported_exif)
+            : std::uint64_t{0});
+    if (!kept_metadata)
+        return Error::budget({"图片元数据容量溢出", "Image metadata capacity overflow"});
+    const auto total = checked_add(terms.source_total, *kept_metadata);
+    if (!total) return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
+    terms.source_total = *total;
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     const DecoderEntry* entry = find_decoder(request.bytes);
     if (entry == nullptr)
@@ -242,7 +250,11 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
         return decoder_limit_error();
     }
     DispatchAllowance allowance(terms, container_orientation);
-    BRIVANTA_TRY(BgraImage decoded, entry->decode(request.bytes, allowance, cancel));
+    // An OpenEXR file checked by its workspace check is decoded from that check's plan.
+    BRIVANTA_TRY(BgraImage decoded,
+                 terms.exr_plan
+                     ? decode_planned_openexr(request.bytes, *terms.exr_plan, allowance, cancel)
+                     : entry->decode(request.bytes, allowance, cancel));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     BRIVANTA_TRY_VOID(allowance.recheck_after_decode());
     const DecoderHeader& header = allowance.header();
@@ -350,8 +362,10 @@ core::Result<DecodedImage> decode_image_source(const DecodeRequest& request,
         BRIVANTA_TRY_VOID(inspect_tiff_structure(request.bytes, request.output_budget, cancel));
         BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     }
-    BRIVANTA_TRY(terms.workspace,
+    BRIVANTA_TRY(FormatCheck checked,
                  check_format_workspace(request.bytes, request.mode, terms.source_total, cancel));
+    terms.workspace = checked.workspace;
+    terms.exr_plan = std::move(checked.exr_plan);
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     return decode_general(request, terms, cancel);
 }

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "image/decoders/decoder.hpp"
+#include "image/metadata/exif_extract.hpp"
 
 namespace brivanta::image {
 
@@ -239,7 +240,10 @@ core::Result<ExifPayloadFacts> record_exif_payload(bool already_recorded,
         std::memcmp(payload.data(), kPrefix, sizeof kPrefix) == 0)
         tiff = payload.subspan(sizeof kPrefix);
     BRIVANTA_TRY(const ImageOrientation orientation, read_exif_orientation(tiff, cancel));
-    return ExifPayloadFacts{orientation, tiff.size(), payload.size()};
+    ExifPayloadFacts facts{orientation, tiff.size(), payload.size(),
+                           extract_supported_exif(tiff, cancel)};
+    BRIVANTA_TRY_VOID(check_metadata_cancelled(cancel));
+    return facts;
 }
 
 } // namespace brivanta::image

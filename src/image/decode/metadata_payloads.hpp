@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "image/decode/image_orientation.hpp"
 #include "image/decode/source_facts.hpp"
+#include "image/metadata/color_facts.hpp"
 
 namespace brivanta::image {
 
@@ -59,15 +60,18 @@ core::Result<std::vector<std::uint8_t>> copy_icc_bytes(std::span<const std::uint
 core::Result<ImageOrientation> read_exif_orientation(std::span<const std::uint8_t> tiff,
                                                      const core::CancelToken& cancel);
 
-// What one EXIF payload of a container gives the source facts.
+// What one EXIF payload of a container gives the source facts, and its supported fields (or why
+// none could be extracted) for an export.
 struct ExifPayloadFacts {
     ImageOrientation orientation = ImageOrientation::NotRead;
     std::uint64_t tiff_length = 0; // after an "Exif\0\0" prefix, when there is one
     std::uint64_t full_length = 0;
+    core::Result<ExifSummary> supported = ExifSummary{};
 };
 
 // One EXIF payload met in a container: refused when one was already recorded or when it is above
-// 256 KiB; the "Exif\0\0" prefix is dropped before its first directory is read.
+// 256 KiB; the "Exif\0\0" prefix is dropped before its first directory is read. A fault the
+// supported-EXIF extraction finds only becomes the result's reason; its cancellation fails.
 core::Result<ExifPayloadFacts> record_exif_payload(bool already_recorded,
                                                    std::span<const std::uint8_t> payload,
                                                    const core::CancelToken& cancel);

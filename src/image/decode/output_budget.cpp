@@ -1,6 +1,7 @@
 #include "image/decode/output_budget.hpp"
 
 #include "core/checked_math.hpp"
+#include "image/colour/color_transform.hpp"
 
 namespace brivanta::image {
 
@@ -102,6 +103,10 @@ core::Result<void> check_high_precision_budget(const OutputTerms& t) {
             {"高精度方向转换超过256MiB可见缓冲预算",
              "High-precision orientation exceeds the 256 MiB visible-buffer budget"});
     }
+    BRIVANTA_TRY_VOID(check_16bit_color_budget(t.width, t.height,
+                                               static_cast<std::uint32_t>(channels),
+                                               t.source_total + t.decoded_bytes, t.profile_bytes,
+                                               t.output_budget));
     return {};
 }
 

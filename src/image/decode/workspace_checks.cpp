@@ -6,6 +6,7 @@
 #include "image/decode/tiff_workspace.hpp"
 #include "image/decode/webp_workspace.hpp"
 #include "image/decoders/decoder.hpp"
+#include "image/decoders/openexr.hpp"
 #include "image/decoders/tiff.hpp"
 
 namespace brivanta::image {
@@ -23,32 +24,35 @@ bool is_gif(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-core::Result<std::optional<FormatWorkspace>>
+core::Result<FormatCheck>
 check_format_workspace(std::span<const std::uint8_t> bytes, DecodeBudgetMode mode,
                        std::uint64_t accounted_source, const core::CancelToken& cancel) {
     if (mode != DecodeBudgetMode::Shared && mode != DecodeBudgetMode::SharedExtended)
-        return std::optional<FormatWorkspace>{};
-    // FIXME: the OpenEXR check (the extended mode) is not built yet; until it is, OpenEXR decodes
-    // under the decode limits and the sums around the decoder alone.
+        return FormatCheck{};
+    if (mode == DecodeBudgetMode::SharedExtended && kOpenExrDecoder.sniff(bytes)) {
+        BRIVANTA_TRY(const ExrDecodePlan plan, plan_exr_decode(bytes, accounted_source, cancel));
+        return FormatCheck{plan.workspace, plan};
+    }
     if (kTiffDecoder.sniff(bytes)) {
         BRIVANTA_TRY(const FormatWorkspace tiff,
                      check_tiff_workspace(bytes, accounted_source, cancel));
-        return std::optional<FormatWorkspace>(tiff);
+        return FormatCheck{tiff, std::nullopt};
     }
     if (is_webp(bytes)) {
         BRIVANTA_TRY(const FormatWorkspace webp,
                      check_webp_workspace(bytes, accounted_source, cancel));
-        return std::optional<FormatWorkspace>(webp);
+        return FormatCheck{webp, std::nullopt};
     }
     if (is_gif(bytes)) {
         BRIVANTA_TRY(const FormatWorkspace gif,
                      check_gif_first_image(bytes, accounted_source, cancel));
-        return std::optional<FormatWorkspace>(gif);
+        return FormatCheck{gif, std::nullopt};
     }
-    if (mode != DecodeBudgetMode::SharedExtended) return std::optional<FormatWorkspace>{};
+    if (mode != DecodeBudgetMode::SharedExtended) return FormatCheck{};
     BRIVANTA_TRY(const auto simple, check_format_workspace_header(bytes, accounted_source, cancel));
-    if (simple) return simple;
-    return check_text_image_workspace(bytes, accounted_source, cancel);
+    if (simple) return FormatCheck{simple, std::nullopt};
+    BRIVANTA_TRY(const auto text, check_text_image_workspace(bytes, accounted_source, cancel));
+    return FormatCheck{text, std::nullopt};
 }
 
 } // namespace brivanta::image

@@ -69,10 +69,16 @@ struct ExifField {
     std::vector<std::uint8_t> value;
 };
 
-// The whitelisted EXIF of a source, by directory.
+// The whitelisted EXIF of a source, by directory, in the source's order; how many scanned tags
+// were kept and dropped, and whether GPS data, a thumbnail or vendor data was there.
 struct ExifSummary {
     std::vector<ExifField> ifd0;
     std::vector<ExifField> exif;
+    std::uint16_t kept = 0;
+    std::uint16_t not_kept = 0;
+    bool gps_seen = false;
+    bool thumbnail_seen = false;
+    bool vendor_seen = false;
 };
 
 // What a decoded image carries for a later save with metadata; immutable once built and shared.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/metadata/exif_extract.hpp"
+
 namespace brivanta::image {
 
 namespace {
@@ -16,16 +18,6 @@ constexpr std::size_t kMaxBlockBytes = 65'528;
 
 core::Error range_error() {
     return core::Error::bad_input({"EXIF目录或数据范围无效", "Invalid EXIF directory or data range"});
-}
-
-std::size_t type_size(std::uint16_t type) {
-    switch (type) {
-        case 1: case 2: case 6: case 7: return 1;
-        case 3: case 8: return 2;
-        case 4: case 9: case 11: return 4;
-        case 5: case 10: case 12: return 8;
-        default: return 0;
-    }
 }
 
 ExifField field_of(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::vector<std::uint8_t> value) {
@@ -81,7 +73,7 @@ Result<std::vector<std::uint8_t>> rebuild_exif_for_export(const ExifSummary& sum
     std::vector<ExifField> exif;
     for (const auto* kept : {&summary.ifd0, &summary.exif}) {
         for (const auto& f : *kept) {
-            const std::size_t unit = type_size(f.type);
+            const std::size_t unit = exif_type_size(f.type);
             if (unit == 0 || f.count == 0 || std::uint64_t{f.count} * unit != f.value.size() ||
                 f.tag == 274 || f.tag == kExifPointer || f.tag == 36864 || f.tag == 40961 ||
                 f.tag == 40962 || f.tag == 40963)
