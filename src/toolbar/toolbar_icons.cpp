@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ui/box_model.hpp"
+#include "ui/embedded_icons.hpp"
 
 namespace brivanta::toolbar {
 namespace {
@@ -37,6 +38,14 @@ std::string toolbar_icon_path(ToolbarIcon icon) {
 }
 
 ToolbarIcon tool_icon_id(annotation::Tool tool) { return ToolbarIcon{kToolIcons.at(static_cast<std::size_t>(tool))}; }
+
+IconSource embedded_icons() {
+    return [](std::string_view path) -> std::shared_ptr<const std::string> {
+        const auto svg = ui::embedded_icon_svg(path);
+        if (svg.empty()) return nullptr;
+        return std::make_shared<const std::string>(svg);
+    };
+}
 
 ui::Element toolbar_icon(ToolbarIcon icon, std::uint32_t rgb, const IconSource& source, float size) {
     auto svg = source ? source(toolbar_icon_path(icon)) : nullptr;

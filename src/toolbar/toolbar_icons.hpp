@@ -36,6 +36,8 @@ ToolbarIcon tool_icon_id(annotation::Tool tool);
 
 // Where icon drawings come from: the SVG text of an asset path, or none when the asset is missing.
 using IconSource = std::function<std::shared_ptr<const std::string>(std::string_view path)>;
+// The source over the icon set compiled into the program (`ui::embedded_icon_svg`).
+IconSource embedded_icons();
 
 // The icon element, 20 × 20, painted in the opaque 24-bit colour; an icon the source lacks leaves
 // an empty box of the same size.
