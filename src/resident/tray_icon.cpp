@@ -1,6 +1,7 @@
 #include "resident/tray_icon.hpp"
 
 #include <cstdio>
+#include <string_view>
 
 #include <QAction>
 #include <QCursor>
@@ -13,6 +14,8 @@
 #include <QSystemTrayIcon>
 
 #include "resident/message_routing.hpp"
+#include "resident/tray_menu_icons.hpp"
+#include "resident/tray_theme.hpp"
 #include "resident/tray_toast.hpp"
 #include "settings/quick_action_store.hpp"
 #include "settings/ui_language.hpp"
@@ -46,14 +49,47 @@ QIcon product_icon() {
     return icon;
 }
 
-void add_entries(QMenu& menu, const std::vector<MenuEntry>& entries) {
+// How the menu's icons are drawn this time: the colour for the tray's theme, the side in device
+// pixels for the screen's dots per inch, and that screen's device pixel ratio.
+struct MenuIconStyle {
+    std::string_view color;
+    int side = 16;
+    qreal pixel_ratio = 1;
+};
+
+MenuIconStyle menu_icon_style(settings::Theme theme) {
+    MenuIconStyle style{tray_menu_icon_color(tray_theme_is_dark(theme))};
+    auto* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return style;
+    style.pixel_ratio = screen->devicePixelRatio();
+    style.side = tray_menu_icon_side(static_cast<int>(screen->logicalDotsPerInch() * style.pixel_ratio));
+    return style;
+}
+
+// A missing or broken icon leaves the item without one; the menu is shown all the same.
+void set_entry_icon(QAction& action, const MenuEntry& entry, const MenuIconStyle& style) {
+    if (entry.icon.empty()) return;
+    auto image = render_tray_menu_icon(entry.icon, style.color, style.side);
+    if (image.isNull()) return;
+    image.setDevicePixelRatio(style.pixel_ratio);
+    action.setIcon(QIcon(QPixmap::fromImage(std::move(image))));
+}
+
+void add_entries(QMenu& menu, const std::vector<MenuEntry>& entries, const MenuIconStyle& style) {
     for (const auto& entry : entries) {
         switch (entry.kind) {
             case MenuEntry::Kind::separator: menu.addSeparator(); break;
-            case MenuEntry::Kind::submenu: add_entries(*menu.addMenu(QString::fromStdString(entry.label)), entry.children); break;
+            case MenuEntry::Kind::submenu: {
+                auto* submenu = menu.addMenu(QString::fromStdString(entry.label));
+                set_entry_icon(*submenu->menuAction(), entry, style);
+                add_entries(*submenu, entry.children, style);
+                break;
+            }
             case MenuEntry::Kind::item: {
                 auto* action = menu.addAction(QString::fromStdString(entry.label));
                 action->setData(entry.id);
+                set_entry_icon(*action, entry, style);
                 if (entry.bold) {
                     auto font = action->font();
                     font.setBold(true);
@@ -107,7 +143,8 @@ void show_balloon(ResidentState& state, const std::string& text, bool error) {
 
 std::optional<std::uint32_t> show_tray_menu(ResidentState& state) {
     QMenu menu;
-    add_entries(menu, build_tray_menu(state.settings, settings::load_quick_actions(state.data_dir)));
+    add_entries(menu, build_tray_menu(state.settings, settings::load_quick_actions(state.data_dir)),
+                menu_icon_style(state.settings.theme));
     const auto* chosen = menu.exec(QCursor::pos());
     if (!chosen) return std::nullopt;
     return chosen->data().toUInt();

@@ -9,8 +9,8 @@
 #include "settings/quick_action.hpp"
 #include "settings/settings_record.hpp"
 
-// The tray menu as data (ids, labels with their shortcut texts, submenus, the default item) and
-// the tray icon's tooltip, in the interface language; the tray draws it.
+// The tray menu as data (ids, labels with their shortcut texts, submenus, icons, the default
+// item) and the tray icon's tooltip, in the interface language; the tray draws it.
 namespace brivanta::resident {
 
 inline constexpr std::uint32_t kMenuHelp = 3;
@@ -26,6 +26,8 @@ struct MenuEntry {
     std::string label;  // "text\tshortcut" where a shortcut is shown
     bool bold = false;
     std::vector<MenuEntry> children;
+    // The icon's name in the icon set ("icons/<name>.svg"); only top-level entries have one.
+    std::string icon;
 };
 
 // The command a menu id stands for (ids 1, 2, 5-10, 13, 16, 18-20), none for the others.

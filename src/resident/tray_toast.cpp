@@ -4,8 +4,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-#include <QPalette>
 #include <QTimer>
+
+#include "resident/tray_theme.hpp"
 
 namespace brivanta::resident {
 
@@ -16,13 +17,6 @@ constexpr int kToastMs = 1500;
 QPointer<QLabel>& shown_toast() {
     static QPointer<QLabel> toast;
     return toast;
-}
-
-bool dark(settings::Theme theme) {
-    if (theme == settings::Theme::dark) return true;
-    if (theme == settings::Theme::light) return false;
-    // Following the system: a dark window colour in the desktop's palette means a dark theme.
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
 }  // namespace
@@ -42,7 +36,7 @@ void show_quick_toast(const QuickToastRequest& request, settings::Theme theme) {
     toast->setAttribute(Qt::WA_ShowWithoutActivating);
     toast->setAttribute(Qt::WA_DeleteOnClose);
     toast->setWordWrap(true);
-    const bool night = dark(theme);
+    const bool night = tray_theme_is_dark(theme);
     toast->setStyleSheet(night ? "QLabel{background:#282828;color:#eeeeee;border:1px solid #555555;padding:0 13px;}"
                                : "QLabel{background:#f4f4f4;color:#222222;border:1px solid #c0c0c0;padding:0 13px;}");
     toast->setGeometry(rect.x, rect.y, rect.width, rect.height);
