@@ -1,7 +1,7 @@
 #include "resident/tray_theme.hpp"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "toolbar/theme.hpp"
+#include "ui/appearance.hpp"
 
 namespace brivanta::resident {
 
@@ -11,7 +11,10 @@ bool tray_theme_is_dark(settings::Theme theme) {
         case settings::Theme::light: return false;
         case settings::Theme::system: break;
     }
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    // The desktop's appearance, which every window of the suite follows too; read anew each time,
+    // since the resident outlives any change of the desktop's theme.
+    ui::poll_system_appearance();
+    return !theme::appearance_is_light(ui::system_appearance());
 }
 
 std::string_view tray_menu_icon_color(bool dark) { return dark ? "#d4d4d4" : "#404040"; }

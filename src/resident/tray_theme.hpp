@@ -8,8 +8,8 @@
 // toasts. One answer for both, so they never disagree about the desktop.
 namespace brivanta::resident {
 
-// Dark for the dark theme, light for the light one; following the system, a dark window colour
-// in the desktop's palette means dark.
+// Dark for the dark theme, light for the light one; following the system, the desktop's
+// appearance (`ui::system_appearance`).
 bool tray_theme_is_dark(settings::Theme theme);
 
 // The colour the menu's icons are drawn in: light grey on a dark menu, dark grey on a light one.

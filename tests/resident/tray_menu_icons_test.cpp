@@ -8,6 +8,7 @@
 #include "resident/tray_theme.hpp"
 #include "settings/preferences.hpp"
 #include "support/offscreen_qt.hpp"
+#include "ui/appearance.hpp"
 
 namespace brivanta::resident {
 namespace {
@@ -91,9 +92,26 @@ TEST(TrayMenuIcons, AMissingIconGivesNoImage) {
     EXPECT_TRUE(render_tray_menu_icon("close", "#404040", 0).isNull());
 }
 
-TEST(TrayTheme, ExplicitThemesChooseTheMenuColour) {
-    EXPECT_TRUE(tray_theme_is_dark(settings::Theme::dark));
-    EXPECT_FALSE(tray_theme_is_dark(settings::Theme::light));
+TEST(TrayTheme, ThemeSettingAndDesktopAppearanceChooseTheMenuColour) {
+    struct Case {
+        const char* name;
+        settings::Theme theme;
+        ui::Appearance desktop;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"dark on a light desktop", settings::Theme::dark, ui::Appearance::light, true},
+        {"light on a dark desktop", settings::Theme::light, ui::Appearance::dark, false},
+        {"system, dark desktop", settings::Theme::system, ui::Appearance::dark, true},
+        {"system, vibrant dark desktop", settings::Theme::system, ui::Appearance::vibrant_dark, true},
+        {"system, light desktop", settings::Theme::system, ui::Appearance::light, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::set_appearance_override(c.desktop);
+        EXPECT_EQ(tray_theme_is_dark(c.theme), c.dark);
+    }
+    ui::set_appearance_override(std::nullopt);
     EXPECT_EQ(tray_menu_icon_color(true), "#d4d4d4");
     EXPECT_EQ(tray_menu_icon_color(false), "#404040");
 }
