@@ -18,6 +18,11 @@ core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
     const auto& record = claimed.record;
     BRIVANTA_TRY(auto restore, pin::prepare_stored_pin_restore(std::move(claimed.base_image), record,
                                                                std::move(claimed.capture_source)));
+    // The window cannot hold an annotation document yet: opened as its bare original, the pin would
+    // publish over its document at the first snapshot. Left stored, untouched, instead.
+    if (restore.raster_document)
+        return core::Error::unavailable({"截图贴图的标注文档尚不能在贴图窗口中打开",
+                                         "A screenshot pin's annotations can't be opened in a pin window yet"});
     if (record.closed()) BRIVANTA_TRY_VOID(pin::reopen_leased_pin_record(claimed.lease));
 
     PinOpenRequest request;
