@@ -3,13 +3,15 @@
 #include <optional>
 #include <vector>
 
+#include "pin/content/processing_history_checks.hpp"
 #include "pin/processing_history.hpp"
 
 // The undo and redo history of a pin's image adjustments (rotation, flips, grey, invert,
 // brightness): each entry is the whole adjustment state before a change.
 namespace brivanta::pin_window {
 
-inline constexpr std::size_t kMaxAdjustmentSteps = 128;
+// As many as a stored processing history may hold, so every history the window keeps can be saved.
+inline constexpr std::size_t kMaxAdjustmentSteps = pin::kMaxStoredProcessingSteps;
 
 // The adjustments after a code 21-27 action: `turns` adds quarter turns (kept modulo 4; an odd
 // count swaps the flips, so that the picture keeps its look), flips and filters toggle,
@@ -31,7 +33,7 @@ public:
     explicit PinAdjustmentHistory(const pin::WireProcessingStacks& stacks);
 
     // Records `before` as the state to return to; clears the redo side. The oldest step gives way
-    // beyond 128.
+    // beyond `kMaxAdjustmentSteps`.
     void push(const pin::WireAdjustments& before);
     // The state to show after one undo (the current one moves to the redo side), or none.
     std::optional<pin::WireAdjustments> undo(const pin::WireAdjustments& current);

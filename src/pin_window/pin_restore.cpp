@@ -1,7 +1,6 @@
 #include "pin_window/pin_restore.hpp"
 
-#include "image/image_file_loading.hpp"
-#include "pin/workspace/asset_names.hpp"
+#include "pin/content/stored_pin_restore.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin/workspace/workspace_queries.hpp"
@@ -12,31 +11,37 @@ namespace brivanta::pin_window {
 
 namespace {
 
-// A claimed record in a window of its own, where it stood when it was last saved.
+// A claimed record in a window of its own, where it stood when it was last saved: the base image
+// the claim decoded and checked (never the file read again), with the record's adjustments and
+// their stored undo and redo steps.
 core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
-    const auto& root = claimed.lease.root;
     const auto& record = claimed.record;
-    if (!record.image_file) return core::Error::not_found({"贴图记录没有图像", "The pin record has no image"});
-    BRIVANTA_TRY(const auto path, pin::workspace_asset_path(root, *record.image_file));
-    BRIVANTA_TRY(auto image, image::load_image_file(path));
+    BRIVANTA_TRY(auto restore, pin::prepare_stored_pin_restore(std::move(claimed.base_image), record,
+                                                               std::move(claimed.capture_source)));
+    // The window cannot hold an annotation document yet: opened as its bare original, the pin would
+    // publish over its document at the first snapshot. Left stored, untouched, instead.
+    if (restore.raster_document)
+        return core::Error::unavailable({"截图贴图的标注文档尚不能在贴图窗口中打开",
+                                         "A screenshot pin's annotations can't be opened in a pin window yet"});
     if (record.closed()) BRIVANTA_TRY_VOID(pin::reopen_leased_pin_record(claimed.lease));
 
     PinOpenRequest request;
-    request.image = std::make_shared<const image::BgraImage>(std::move(image));
-    request.x = record.placement.x;
-    request.y = record.placement.y;
-    request.restored_window = platform::PhysicalRect{record.placement.x, record.placement.y,
-                                                     static_cast<std::int32_t>(record.placement.width),
-                                                     static_cast<std::int32_t>(record.placement.height)};
+    request.image = std::move(restore.image);
+    request.x = restore.window.x;
+    request.y = restore.window.y;
+    request.restored_window = platform::PhysicalRect{restore.window.x, restore.window.y,
+                                                     static_cast<std::int32_t>(restore.window.width),
+                                                     static_cast<std::int32_t>(restore.window.height)};
     auto& setup = request.setup;
-    setup.adjustments = pin::adjustments_of(record.state);
-    setup.zoom = record.state.zoom;
+    setup.adjustments = restore.adjustments;
+    setup.history = PinAdjustmentHistory(restore.processing_stacks);
+    setup.zoom = restore.zoom;
     setup.opacity = record.state.opacity;
     setup.locked = record.state.locked;
     setup.always_on_top = record.state.topmost;
     setup.window_shadow = record.state.show_drop_shadow;
     setup.click_through = record.click_through;
-    setup.exact = record.window_sizing == pin::WindowSizing::exact_capture;
+    setup.exact = restore.sizing == pin::WindowSizing::exact_capture;
     setup.title = record.title;
     request.visible = !record.hidden;
     request.claimed = std::move(claimed);

@@ -47,5 +47,26 @@ TEST(FileLock, LinkAtTheLockPathIsRefused) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "elsewhere")));
 }
 
+TEST(FileLock, HoldsOnlyTheFileThePathStillNames) {
+    testing::TempDataDir dir;
+    const auto path = dir.path() / "pin.lease";
+    auto taken = FileLock::try_lock(path, kLocking);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(taken->holds(path));
+    EXPECT_FALSE(taken->holds(dir.path() / "other.lease"));
+
+    // Unlinked and created anew: a fresh open of the path is no longer excluded by our lock.
+    fs::remove(path);
+    EXPECT_FALSE(taken->holds(path));
+    auto newcomer = FileLock::try_lock(path, kLocking);
+    ASSERT_TRUE(newcomer);
+    EXPECT_TRUE(newcomer->holds(path));
+    EXPECT_FALSE(taken->holds(path));
+
+    const FileLock moved = std::move(*newcomer);
+    EXPECT_TRUE(moved.holds(path));
+    EXPECT_FALSE(newcomer->holds(path));
+}
+
 }  // namespace
 }  // namespace brivanta::core

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/library_database.hpp"
 #include "pin/workspace/record_updates.hpp"
 #include "pin/workspace/file_sweep.hpp"
 #include "pin/workspace/pin_lease.hpp"
@@ -176,6 +177,56 @@ TEST(PinLeases, AnUnfinishedRegistrationGoesWithItsLease) {
     EXPECT_EQ(open_and_load_pin_workspace(fixture.root)->pins.size(), 1U);
     release_pin_lease(std::move(registered->lease));
     EXPECT_TRUE(open_and_load_pin_workspace(fixture.root)->pins.empty());
+}
+
+TEST(PinLeases, InteractiveStateNeedsTheWindowsOwnHeldLease) {
+    WorkspaceFixture fixture;
+    auto registered = register_pin_record(fixture.root, testing::default_state(), testing::placement_at(0),
+                                          WindowSizing::general);
+    ASSERT_TRUE(registered);
+    PinLease& lease = registered->lease;
+    const auto lease_file = fixture.root / ".runtime" / (lease.record_id + ".lease");
+    const auto refused_text = [](const core::Result<void>& result) {
+        return result ? std::string("ok") : result.error().message().zh;
+    };
+    constexpr std::string_view kNotOwn = "贴图交互状态保存缺少自身租约";
+
+    // A window showing another record than the one it leased.
+    lease.window_record_id = "pin-00000000000000000000000000000000-00000000-0000000000000000";
+    EXPECT_EQ(refused_text(save_pin_interactive_state(lease, true, false)), kNotOwn);
+    lease.window_record_id = lease.record_id;
+
+    // The lease file was replaced: our lock no longer keeps anyone out.
+    std::filesystem::rename(lease_file, fixture.root / ".runtime" / "moved.lease");
+    std::ofstream(lease_file) << "";
+    EXPECT_EQ(refused_text(save_pin_interactive_state(lease, true, false)), kNotOwn);
+    std::filesystem::rename(fixture.root / ".runtime" / "moved.lease", lease_file);
+    EXPECT_EQ(refused_text(save_pin_interactive_state(lease, true, false)), "ok");
+
+    // A lease already handed on (moved from) is held no more.
+    const PinLease kept = std::move(lease);
+    EXPECT_EQ(refused_text(save_pin_interactive_state(lease, false, true)), kNotOwn);
+    EXPECT_EQ(refused_text(save_pin_interactive_state(kept, false, true)), "ok");
+    const auto stored = open_and_load_pin_workspace(fixture.root);
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->pins[0].state.locked);
+    EXPECT_TRUE(stored->pins[0].click_through);
+}
+
+TEST(PinLeases, ARegistrationThatCannotBeStoredLeavesNoLeaseFile) {
+    WorkspaceFixture fixture;
+    ASSERT_TRUE(open_and_load_pin_workspace(fixture.root));
+    {
+        auto database = LibraryDatabase::open(fixture.root);
+        ASSERT_TRUE(database);
+        ASSERT_TRUE(database->execute("UPDATE pin_meta SET revision='+18446744073709551615'"));
+    }
+    auto refused = register_pin_record(fixture.root, testing::default_state(), testing::placement_at(0),
+                                       WindowSizing::general);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "工作区控制编号已用尽");
+    for (const auto& entry : std::filesystem::directory_iterator(fixture.root / ".runtime"))
+        EXPECT_NE(entry.path().extension(), ".lease") << entry.path();
 }
 
 TEST(PinTrimming, TheSpaceBudgetRecordsWhatItRemovesAndSaysSo) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace brivanta::core {
 
@@ -33,6 +34,15 @@ Result<FileLock> FileLock::lock_within(const std::filesystem::path& path, const 
         if (std::chrono::steady_clock::now() >= deadline) return locked;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+bool FileLock::holds(const std::filesystem::path& path) const {
+    if (!fd_) return false;
+    // Our open descriptor keeps the inode alive, so its number cannot have been reused.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(fd_.get(), &locked) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+    return locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
 }  // namespace brivanta::core

@@ -27,6 +27,11 @@ public:
     static Result<FileLock> lock_within(const std::filesystem::path& path, const BilingualText& what,
                                         std::chrono::milliseconds limit);
 
+    // Whether this lock is still held and guards the file `path` names now. A lock on a file that
+    // was since unlinked or replaced at the path excludes nobody who opens the path afresh, so a
+    // holder that acts in the lock's name asks this first. A moved-from lock holds nothing.
+    bool holds(const std::filesystem::path& path) const;
+
 private:
     explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
 

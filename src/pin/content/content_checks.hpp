@@ -31,7 +31,7 @@ core::Result<GlobalPhysicalRect> check_capture_pin_global_rect(std::int64_t x, s
 // The raw selection pixels a capture pin takes over, checked against the selection's size:
 // "截图贴图像素尺寸溢出" when width × height reaches 2^62, "截图贴图 raw 像素与选区尺寸不一致" for
 // other sides or a byte length other than width × height × 4. Moved through on success. The
-// presentation layout's visible rectangle, which the hand-over checks first, is the pin window's.
+// hand-over checks the layout first (`capture_pin_content`).
 core::Result<image::BgraImage> check_capture_pin_raw_pixels(image::BgraImage raw, std::uint32_t selection_width,
                                                             std::uint32_t selection_height);
 

@@ -107,6 +107,20 @@ core::Result<std::shared_ptr<const PinCaptureSource>> check_claimed_document(con
     return read_capture_source_archive(base_path, *document.capture_source, base_image);
 }
 
+// A lease made for a record that was never stored: its file goes too, unlinked while still held
+// so nobody else has it open.
+void discard_new_lease(const std::filesystem::path& root, std::string_view id, core::FileLock lease) {
+    if (const auto path = pin_lease_path(root, id); path && lease.holds(*path)) ::unlink(path->c_str());
+}
+
+// Whether the lease still excludes every other window from its record, and is the one of the
+// record the window shows.
+bool is_own_lease(const PinLease& lease) {
+    if (lease.record_id != lease.window_record_id) return false;
+    const auto path = pin_lease_path(lease.root, lease.record_id);
+    return path && lease.lease.holds(*path);
+}
+
 CommitOptions keeping(std::string_view id) {
     CommitOptions options;
     options.trim.kept_pin = std::string(id);
@@ -133,8 +147,10 @@ core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& roo
     BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
     std::string id = new_workspace_id("pin");
     BRIVANTA_TRY(auto lease, create_pin_lease(root, id));
-    if (workspace.revision == std::numeric_limits<std::uint64_t>::max())
+    if (workspace.revision == std::numeric_limits<std::uint64_t>::max()) {
+        discard_new_lease(root, id, std::move(lease));
         return std::unexpected(workspace_fault("工作区控制编号已用尽"));
+    }
     const std::uint64_t generation = workspace.revision + 1;
     PinRecord fresh;
     fresh.id = id;
@@ -146,11 +162,15 @@ core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& roo
     fresh.state = state;
     fresh.updated_ms = now_unix_ms();
     workspace.pins.push_back(std::move(fresh));
-    BRIVANTA_TRY_VOID(commit_pin_workspace(root, workspace, keeping(id)));
+    if (auto committed = commit_pin_workspace(root, workspace, keeping(id)); !committed) {
+        discard_new_lease(root, id, std::move(lease));
+        return std::unexpected(std::move(committed.error()));
+    }
     const PinRecord* record = find_pin_record(workspace, id);
     if (!record) return std::unexpected(workspace_fault("新贴图工作区记录缺失"));
     return RegisteredPin{.lease = {.lease = std::move(lease),
                                    .record_id = id,
+                                   .window_record_id = id,
                                    .root = root,
                                    .generation = generation,
                                    .remove_unfinished = true},
@@ -185,6 +205,7 @@ core::Result<ClaimedPin> claim_pin_record(const std::filesystem::path& root, std
     }
     return ClaimedPin{.lease = {.lease = std::move(lease),
                                 .record_id = std::string(id),
+                                .window_record_id = std::string(id),
                                 .root = root,
                                 .generation = generation,
                                 .remove_unfinished = false},
@@ -261,6 +282,7 @@ core::Result<void> reopen_leased_pin_record(const PinLease& lease) {
 }
 
 core::Result<void> save_pin_interactive_state(const PinLease& lease, bool locked, bool click_through) {
+    if (!is_own_lease(lease)) return std::unexpected(workspace_fault("贴图交互状态保存缺少自身租约"));
     BRIVANTA_TRY_VOID(check_pin_id(lease.record_id));
     BRIVANTA_TRY(const auto lock, lock_pin_workspace(lease.root));
     return write_pin_interactive_state(lease.root, lease.record_id, locked, click_through);

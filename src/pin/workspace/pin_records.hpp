@@ -21,6 +21,8 @@ namespace brivanta::pin {
 struct PinLease {
     core::FileLock lease;
     std::string record_id;
+    // The record the window shows; the leased one when the lease is made.
+    std::string window_record_id;
     std::filesystem::path root;
     // The control number given when the lease was made (the window's registration).
     std::uint64_t generation = 0;
@@ -77,7 +79,8 @@ core::Result<void> save_pin_placement(const std::filesystem::path& root, std::st
 // A window that shows a closed record makes it active again (the reopen edit on its own record).
 core::Result<void> reopen_leased_pin_record(const PinLease& lease);
 
-// The lease holder's locked and click-through flags.
+// The lease holder's locked and click-through flags. Only a window whose lease is still held on
+// the record's lease file, for the record it shows, may write them ("贴图交互状态保存缺少自身租约").
 core::Result<void> save_pin_interactive_state(const PinLease& lease, bool locked, bool click_through);
 
 }  // namespace brivanta::pin
