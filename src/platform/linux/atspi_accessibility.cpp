@@ -160,15 +160,21 @@ core::Result<AccessibleInfo> read_info(AtspiAccessible* accessible, std::optiona
     GObjectHolder<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
     info.offscreen = !states.object || !atspi_state_set_contains(states.object, ATSPI_STATE_SHOWING);
     info.selected = states.object && atspi_state_set_contains(states.object, ATSPI_STATE_SELECTED);
-    GObjectHolder<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
-    if (component.object) {
-        AtspiRect* rect = atspi_component_get_extents(component.object, ATSPI_COORD_TYPE_SCREEN,
-                                                      error.out());
-        if (error.failed()) return std::unexpected(error.as_error("GetExtents"));
-        if (rect) {
-            info.extents = {rect->x, rect->y, std::max(rect->width, 0), std::max(rect->height, 0)};
-            g_free(rect);
-        }
+    // The extents are asked for straight away: asking first whether the element is a component
+    // costs a call of its own for every element not seen before, and nearly every element is one.
+    // Only a failed read asks, so that an element without the interface reads as one without
+    // extents, as before.
+    AtspiRect* rect = atspi_component_get_extents(ATSPI_COMPONENT(accessible), ATSPI_COORD_TYPE_SCREEN,
+                                                  error.out());
+    if (error.failed()) {
+        const GObjectHolder<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
+        if (component.object) return std::unexpected(error.as_error("GetExtents"));
+        g_free(rect);
+        rect = nullptr;
+    }
+    if (rect) {
+        info.extents = {rect->x, rect->y, std::max(rect->width, 0), std::max(rect->height, 0)};
+        g_free(rect);
     }
     g_object_ref(accessible);
     info.element = std::make_shared<AtspiElement>(accessible);
