@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/accessibility.hpp"
+#include "platform/linux/atspi_batch_reads.hpp"
 
 namespace brivanta::platform {
 namespace {
@@ -181,6 +183,22 @@ core::Result<AccessibleInfo> read_info(AtspiAccessible* accessible, std::optiona
     return info;
 }
 
+// A child read in a batch; a child of the same application lives in the same process.
+AccessibleInfo child_info(GObjectHolder<AtspiAccessible>& child, const AtspiChildRead& read, std::uint32_t process_id) {
+    AccessibleInfo info;
+    info.type = control_type_of(read.role);
+    info.password = read.role == ATSPI_ROLE_PASSWORD_TEXT;
+    info.process_id = process_id;
+    info.offscreen = !read.showing;
+    info.selected = read.selected;
+    if (read.extents) {
+        info.extents = {read.extents->x, read.extents->y, std::max(read.extents->width, 0),
+                        std::max(read.extents->height, 0)};
+    }
+    info.element = std::make_shared<AtspiElement>(std::exchange(child.object, nullptr));
+    return info;
+}
+
 std::int64_t overlap(const PhysicalRect& a, const PhysicalRect& b) {
     const std::int64_t left = std::max(a.x, b.x);
     const std::int64_t top = std::max(a.y, b.y);
@@ -333,17 +351,36 @@ public:
         const auto n = std::min<std::int64_t>(std::max<std::int64_t>(family.child_count, 0),
                                               static_cast<std::int64_t>(max_children));
         family.children.reserve(static_cast<std::size_t>(n));
+        // The children of the element's own application (nearly all) are read together, their
+        // calls sent ahead and answered back to back; a child of another application (an embedded
+        // one) is read on its own and ends the batch, so the order is kept.
+        std::vector<GObjectHolder<AtspiAccessible>> batch;
+        const auto read_batch = [&]() -> core::Result<void> {
+            std::vector<AtspiAccessible*> elements;
+            for (const auto& child : batch) elements.push_back(child.object);
+            auto outcome = read_children_batched(elements, timeout_ms_, deadline);
+            for (std::size_t i = 0; i < outcome.reads.size(); ++i) {
+                family.children.push_back(child_info(batch[i], outcome.reads[i], family.self.process_id));
+            }
+            batch.clear();
+            if (outcome.failure) return std::unexpected(accessibility_error(outcome.failure->call, outcome.failure->reason));
+            return {};
+        };
         for (gint i = 0; i < n && std::chrono::steady_clock::now() < deadline; ++i) {
             GObjectHolder<AtspiAccessible> child(
                 atspi_accessible_get_child_at_index(accessible, i, error.out()));
             if (error.failed()) return std::unexpected(error.as_error("GetChildAtIndex"));
             if (!child.object) return std::unexpected(accessibility_error("GetChildAtIndex", "null"));
-            // A child of the same application lives in the same process: no need to ask.
-            BRIVANTA_TRY(auto info, read_info(child.object, ATSPI_OBJECT(child.object)->app == ATSPI_OBJECT(accessible)->app
-                                                                ? std::optional(family.self.process_id)
-                                                                : std::nullopt));
+            if (ATSPI_OBJECT(child.object)->app == ATSPI_OBJECT(accessible)->app) {
+                batch.push_back(std::move(child));
+                continue;
+            }
+            BRIVANTA_TRY_VOID(read_batch());
+            if (std::chrono::steady_clock::now() >= deadline) break;  // the batch was cut short
+            BRIVANTA_TRY(auto info, read_info(child.object, std::nullopt));
             family.children.push_back(std::move(info));
         }
+        BRIVANTA_TRY_VOID(read_batch());
         return family;
     }
 
