@@ -30,7 +30,6 @@ namespace brivanta::capture_view {
 
 using image::PixelRect;
 
-// The captured mouse pointer: composed pixels and where they stand on the canvas.
 // The frame drawn around what the pointer hovers before an area exists, with its label. The window
 // steadies it over time, so it may differ from `hover_target`, the rectangle a click selects.
 struct HoverFrame {
@@ -39,6 +38,7 @@ struct HoverFrame {
     friend bool operator==(const HoverFrame&, const HoverFrame&) = default;
 };
 
+// The captured mouse pointer: composed pixels and where they stand on the canvas.
 struct CursorOverlay {
     std::shared_ptr<const image::BgraImage> image;
     PixelRect rect;

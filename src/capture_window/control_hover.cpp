@@ -80,7 +80,8 @@ std::optional<image::PixelRect> ControlHover::target() const {
                             static_cast<std::uint32_t>(rect->width), static_cast<std::uint32_t>(rect->height)};
 }
 
-// The same windows the click target follows: none while the view offers no hover targets.
+// Like the click target, drawn only while the view offers hover targets at all (with the snap
+// setting off it offers none).
 std::optional<capture_view::HoverFrame> ControlHover::frame() {
     return feedback_.frame(selection_, view_.snap_to_controls, now());
 }
