@@ -30,6 +30,14 @@ namespace brivanta::capture_view {
 
 using image::PixelRect;
 
+// The frame drawn around what the pointer hovers before an area exists, with its label. The window
+// steadies it over time, so it may differ from `hover_target`, the rectangle a click selects.
+struct HoverFrame {
+    PixelRect rect;
+    std::string label;
+    friend bool operator==(const HoverFrame&, const HoverFrame&) = default;
+};
+
 // The captured mouse pointer: composed pixels and where they stand on the canvas.
 struct CursorOverlay {
     std::shared_ptr<const image::BgraImage> image;
@@ -91,6 +99,7 @@ struct CaptureView {
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
     std::optional<PixelRect> hover_target;
+    std::optional<HoverFrame> hover_frame;
     std::uint64_t hover_generation = 0;
 
     // Scene cache.

@@ -80,6 +80,21 @@ void paint_label(ui::Painter& painter, const std::string& label, ui::Point at) {
     ui::paint_text(painter.qpainter(), label, style, {{at.x + 6, at.y + 3}, size});
 }
 
+// Two device pixels around `box`: the frame lies outside it, so the framed pixels show unchanged.
+void paint_frame(ui::Painter& painter, const ui::Bounds& box, float scale) {
+    const float w = 2.0f / scale;
+    painter.paint_quad({{box.origin.x - w, box.origin.y - w}, {box.size.width + 2 * w, box.size.height + 2 * w}},
+                       std::nullopt, {}, ui::Edges::all(w), kFrameColour);
+}
+
+// The hover frame's label sits above the frame's top-left corner, or inside it where the frame
+// touches the top of the canvas.
+ui::Point hover_label_origin(const ui::Bounds& frame) {
+    constexpr float kLabelHeight = 24;
+    const float above = frame.origin.y - kLabelHeight - 4;
+    return {frame.origin.x, above >= 0 ? above : frame.origin.y + 6};
+}
+
 }  // namespace
 
 std::vector<PixelRect> dim_bands(const PixelRect& canvas, const std::optional<PixelRect>& area) {
@@ -113,7 +128,10 @@ CapturePainter plain_capture_painter() {
         for (const auto& [image, rect] : state->layers) painter.paint_image(image, logical(rect, scale), 1, 1);
         const auto canvas = capture_view::canvas_rect(view);
         const auto area = capture_view::selection_rect(view);
-        for (const auto& band : dim_bands(canvas, area)) painter.paint_quad(logical(band, scale), kDimColour);
+        // Before an area exists the hover frame stands clear of the dimming, as the area would.
+        const auto hover_frame = area ? std::nullopt : view.hover_frame;
+        const auto clear = area ? area : hover_frame ? std::optional(hover_frame->rect) : std::nullopt;
+        for (const auto& band : dim_bands(canvas, clear)) painter.paint_quad(logical(band, scale), kDimColour);
         if (area) {
             refresh_composed(*state, view);
             if (!state->composed_view.isNull()) {
@@ -122,11 +140,7 @@ CapturePainter plain_capture_painter() {
                                              state->composed_view,
                                              QRectF(area->x, area->y, area->width, area->height));
             }
-            // The frame lies outside the area, so the area's own pixels show unchanged.
-            const float w = 2.0f / scale;
-            const auto box = logical(*area, scale);
-            painter.paint_quad({{box.origin.x - w, box.origin.y - w}, {box.size.width + 2 * w, box.size.height + 2 * w}},
-                               std::nullopt, {}, ui::Edges::all(w), kFrameColour);
+            paint_frame(painter, logical(*area, scale), scale);
             for (const auto& handle : handle_boxes(*area, static_cast<std::uint32_t>(8 * scale))) {
                 painter.paint_quad(logical(handle, scale), kFrameColour);
             }
@@ -147,9 +161,10 @@ CapturePainter plain_capture_painter() {
             bar.size_text_width = ui::measure_text(text, style, std::nullopt).width;
             const auto layout = capture_view::layout_selection_bar(bar);
             paint_label(painter, text, {layout.bar.x, layout.bar.y + (layout.bar.height - 24) / 2});
-        } else if (view.hover_target) {
-            const float w = 2.0f / scale;
-            painter.paint_quad(logical(*view.hover_target, scale), std::nullopt, {}, ui::Edges::all(w), kFrameColour);
+        } else if (hover_frame) {
+            const auto box = logical(hover_frame->rect, scale);
+            paint_frame(painter, box, scale);
+            if (!hover_frame->label.empty()) paint_label(painter, hover_frame->label, hover_label_origin(box));
         }
         for (const auto& button : stand_in_toolbar(view)) {
             painter.paint_quad(button.bounds, button.active ? kFrameColour : ui::Rgba{40, 40, 40, 235});

@@ -83,6 +83,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) {
                    // A probe answer may have come in since the last move.
                    sync_hover_target();
+                   view_.hover_frame = hover_.frame();
                    painter_(view_, bounds, painter, view_.scale_factor);
                })
                    .w(ui::Length::full())
@@ -125,9 +126,10 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift);
         if (!capture_view::selection_rect(view_) && !view_.area_press) {
             hover_.pointer_moved(pixel);
-            const auto before = view_.hover_target;
             sync_hover_target();
-            changed = changed || view_.hover_target != before;
+            // The hover frame steadies itself against each pointer position: every hover move
+            // draws.
+            changed = true;
         }
     } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
         const capture_view::WheelDelta delta{wheel->in_pixels, wheel->delta.x, wheel->delta.y, wheel->modifiers.shift};

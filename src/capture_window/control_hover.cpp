@@ -27,7 +27,8 @@ ControlHover::ControlHover(ui::Window& window, const capture_view::CaptureView& 
       link_([this](detection::SentControlQuery query, detection::ControlQueryContext context) {
           deliver(std::move(query), std::move(context));
       }),
-      selection_(setup(), self_host(*this), link_) {}
+      selection_(setup(), self_host(*this), link_),
+      feedback_(window) {}
 
 detection::CaptureControlSetup ControlHover::setup() const {
     detection::CaptureControlSetup setup;
@@ -77,6 +78,12 @@ std::optional<image::PixelRect> ControlHover::target() const {
     if (!rect || rect->x < 0 || rect->y < 0 || rect->width <= 0 || rect->height <= 0) return std::nullopt;
     return image::PixelRect{static_cast<std::uint32_t>(rect->x), static_cast<std::uint32_t>(rect->y),
                             static_cast<std::uint32_t>(rect->width), static_cast<std::uint32_t>(rect->height)};
+}
+
+// Like the click target, drawn only while the view offers hover targets at all (with the snap
+// setting off it offers none).
+std::optional<capture_view::HoverFrame> ControlHover::frame() {
+    return feedback_.frame(selection_, view_.snap_to_controls, now());
 }
 
 bool ControlHover::control_detection_allowed() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture_view/capture_view.hpp"
+#include "capture_window/hover_feedback.hpp"
 #include "detection/capture_control_selection.hpp"
 #include "ui/executor.hpp"
 #include "ui/window.hpp"
@@ -32,6 +33,9 @@ public:
     void refreshed();
     // What a click selects now, in canvas pixels; none when nothing is hovered or an area exists.
     std::optional<image::PixelRect> target() const;
+    // The frame to draw this frame around what is hovered: steadied over time, so it may lag
+    // behind `target` or linger after it; none while the window offers no hover targets.
+    std::optional<capture_view::HoverFrame> frame();
 
     // detection::ControlSelectionHost
     bool control_detection_allowed() const override;
@@ -50,6 +54,7 @@ private:
     core::DesktopRect desktop_;
     detection::ThreadControlProbeLink link_;
     detection::CaptureControlSelection selection_;
+    HoverFeedback feedback_;
     ui::Task requery_;
     // Replies awaited off the UI thread; at most one query runs at a time, so this stays short.
     std::vector<ui::Task> replies_;

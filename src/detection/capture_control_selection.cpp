@@ -172,17 +172,7 @@ void CaptureControlSelection::update_pointer_window_target(CanvasPoint pointer) 
         if (const auto point = screen_point(); point && *point == state.answer.point) return;
     }
 
-    const bool reusable = same_window && setup_.auto_snap && gate_open() &&
-                          state.answer.source != ControlSource::WindowOnly &&
-                          state.desktop == setup_.desktop && state.generation == generation_ &&
-                          same_identity(state.window, *window) && now - state.made_at < kFreshFor &&
-                          pointer_on_desktop() && state.index < state.answer.layers.size() &&
-                          state.answer.layers.back().rect == window->rect &&
-                          std::all_of(state.answer.layers.begin(), state.answer.layers.end(),
-                                      [&](const ControlLayer& layer) {
-                                          return inside_desktop(layer.rect, setup_.desktop);
-                                      });
-    if (reusable) {
+    if (stack_reusable(state, window, now)) {
         for (std::size_t i = 0; i < state.answer.layers.size(); ++i) {
             if (!core::contains(state.answer.layers[i].rect, pointer_)) continue;
             state.index = i;
@@ -195,6 +185,22 @@ void CaptureControlSelection::update_pointer_window_target(CanvasPoint pointer) 
     }
     layers_.reset();
     clear_wheel();
+}
+
+// Whether pointer movement alone may move the stack's index to another of its layers.
+bool CaptureControlSelection::stack_reusable(const ControlLayerState& state,
+                                             const WindowTarget* window,
+                                             ControlInstant now) const {
+    return window != nullptr && window->window == state.window_handle && setup_.auto_snap &&
+           gate_open() && state.answer.source != ControlSource::WindowOnly &&
+           state.desktop == setup_.desktop && state.generation == generation_ &&
+           same_identity(state.window, *window) && now - state.made_at < kFreshFor &&
+           pointer_on_desktop() && state.index < state.answer.layers.size() &&
+           state.answer.layers.back().rect == window->rect &&
+           std::all_of(state.answer.layers.begin(), state.answer.layers.end(),
+                       [&](const ControlLayer& layer) {
+                           return inside_desktop(layer.rect, setup_.desktop);
+                       });
 }
 
 void CaptureControlSelection::prune_cache(ControlInstant now) {
@@ -506,10 +512,19 @@ void CaptureControlSelection::reset_control_detection_for_refresh(CaptureControl
 
 void CaptureControlSelection::drop_control_layers() { layers_.reset(); }
 
+// The current layer state when the hover target may show it: always without auto-snap, else
+// when its layer was chosen with the wheel or it is the innermost layer of a complete answer that
+// pointer movement did not repick.
+std::optional<ControlLayerState> CaptureControlSelection::offered_control_layers() const {
+    auto state = current_control_layers();
+    if (state && (!setup_.auto_snap || state->wheel_chosen ||
+                  (state->index == 0 && state->answer.complete && !state->repicked)))
+        return state;
+    return std::nullopt;
+}
+
 std::optional<HoverTarget> CaptureControlSelection::hover_target() const {
-    if (const auto state = current_control_layers();
-        state && (!setup_.auto_snap || state->wheel_chosen ||
-                  (state->index == 0 && state->answer.complete && !state->repicked))) {
+    if (const auto state = offered_control_layers()) {
         const auto& layer = state->answer.layers[state->index];
         return HoverTarget{blank(layer.label) ? kind_label(state->answer.source) : *layer.label,
                            layer.rect, false};
@@ -563,6 +578,74 @@ std::optional<core::Rect<std::int32_t>> CaptureControlSelection::hover_selection
         if (core::contains(rect, pointer_)) return rect;
     }
     return std::nullopt;
+}
+
+std::optional<HoverCandidate> CaptureControlSelection::hover_candidate() const {
+    const auto target = hover_target();
+    if (!target || !inside_desktop(target->rect, setup_.desktop)) return std::nullopt;
+    const WindowTarget* window = window_under_pointer();
+    HoverCandidate candidate;
+    candidate.label = target->label;
+    candidate.window = window != nullptr ? window->window : platform::NativeWindow{0};
+    candidate.window_level = target->window_level;
+    if (const auto state = offered_control_layers()) {
+        const auto& answer = state->answer;
+        const auto canvas_axis = [](std::int32_t screen, std::int32_t origin) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                std::int64_t{screen} - origin, std::numeric_limits<std::int32_t>::min(),
+                std::numeric_limits<std::int32_t>::max()));
+        };
+        candidate.probe_point = CanvasPoint{canvas_axis(answer.point.x, setup_.desktop.x),
+                                            canvas_axis(answer.point.y, setup_.desktop.y)};
+        candidate.control = answer.source != ControlSource::WindowOnly;
+        candidate.leaf = state->index == 0 && answer.leaf;
+        candidate.complete = answer.complete;
+        candidate.finished = state->index == 0 && answer.complete && !state->repicked;
+        candidate.wheel_chosen = state->wheel_chosen;
+        const auto& layer = answer.layers[state->index].rect;
+        candidate.recent_repick = state->repicked &&
+                                  stack_reusable(*state, window, host_.now()) &&
+                                  layer == target->rect && core::contains(layer, pointer_);
+    } else if (setup_.auto_snap && !target->window_level) {
+        // A control from the answer cache: only complete, finished leaves are kept there.
+        candidate.control = candidate.leaf = candidate.complete = candidate.finished = true;
+    }
+    auto rect = target->rect;
+    if (!candidate.wheel_chosen) {
+        const auto fitted = grab::snap_to_covered_monitor(
+            core::DesktopRect{rect.x, rect.y, unsigned_extent(rect.width),
+                              unsigned_extent(rect.height)},
+            setup_.screens, pointer_.x, pointer_.y);
+        rect = {fitted.x, fitted.y, signed_extent(fitted.width), signed_extent(fitted.height)};
+    }
+    candidate.rectangle = {unsigned_extent(rect.x), unsigned_extent(rect.y),
+                           unsigned_extent(rect.width), unsigned_extent(rect.height)};
+    return candidate;
+}
+
+std::optional<FeedbackFrame> CaptureControlSelection::update_hover_feedback() {
+    if (host_.hover_selection_blocked()) {
+        feedback_.reset_control_hover();
+        return std::nullopt;
+    }
+    if (const auto explicit_target = host_.explicit_hover_target()) {
+        // The window's own rectangle is drawn as it is, clipped to the canvas; nothing steadies it.
+        feedback_.reset_control_hover();
+        const core::Rect<std::int32_t> canvas{0, 0, signed_extent(setup_.desktop.width),
+                                              signed_extent(setup_.desktop.height)};
+        const auto clipped = core::intersect(*explicit_target, canvas);
+        if (!clipped) return std::nullopt;
+        return FeedbackFrame{std::string(settings::pick_ui_text("屏幕范围", "Screen area")),
+                             {unsigned_extent(clipped->x), unsigned_extent(clipped->y),
+                              unsigned_extent(clipped->width), unsigned_extent(clipped->height)},
+                             false};
+    }
+    const WindowTarget* window = window_under_pointer();
+    const auto candidate = hover_candidate();
+    const auto pointer = feedback_pointer(window);
+    const ControlInstant now = host_.now();
+    return setup_.auto_snap ? feedback_.update_snap_feedback(candidate, pointer, now)
+                            : feedback_.update_window_feedback(candidate, pointer, now);
 }
 
 void update_press_drag(PressDrag& press, CanvasPoint pointer) {

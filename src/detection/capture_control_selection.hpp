@@ -155,6 +155,15 @@ public:
     std::optional<HoverTarget> hover_selection() const;
     std::optional<core::Rect<std::int32_t>> hover_selection_rect() const;
 
+    // What the hover frame is offered this frame: the hover target with the flags of the layer
+    // state it came from; none without a target, or when the target does not lie on the frozen
+    // desktop.
+    std::optional<HoverCandidate> hover_candidate() const;
+    // One drawn frame of the hover feedback: the candidate steadied by the feedback (auto-snap
+    // decides which of its two rules), the window's explicit hover target as it is, or none while
+    // a selection is blocked. The window draws the result and repaints at the feedback's deadline.
+    std::optional<FeedbackFrame> update_hover_feedback();
+
     ControlFeedback& feedback() { return feedback_; }
     const ControlFeedback& feedback() const { return feedback_; }
     const std::deque<ControlCacheEntry>& result_cache() const { return cache_; }
@@ -173,6 +182,9 @@ private:
     const ControlCacheEntry* best_cached(const WindowTarget& window, ControlInstant now,
                                          bool prune_by_age) const;
     bool query_due(bool force, ControlInstant now) const;
+    std::optional<ControlLayerState> offered_control_layers() const;
+    bool stack_reusable(const ControlLayerState& state, const WindowTarget* window,
+                        ControlInstant now) const;
     bool finished_fresh(const ControlLayerState& state, ControlInstant now) const;
     std::optional<std::size_t> walk(const ControlLayerState& state, std::size_t start,
                                     std::int32_t& steps) const;

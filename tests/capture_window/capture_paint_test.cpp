@@ -41,17 +41,19 @@ TEST(CapturePaint, HandlesSitOnTheCornersAndEdgeMiddles) {
     EXPECT_EQ(handle_boxes({2, 1, 10, 10}, 8)[0], (PixelRect{0, 0, 8, 8}));
 }
 
-// A 400 × 300 desktop of the view fixture's pattern with the area {100, 60, 120, 80}, drawn by the
-// plain painter (its toolbar left out) into a window of `scale` device pixels per logical pixel.
-QImage paint_capture(float scale) {
+// A 400 × 300 desktop of the view fixture's pattern with the area {100, 60, 120, 80} (or, with
+// `hovered`, no area and the hover frame there), drawn by the plain painter (its toolbar left out)
+// into a window of `scale` device pixels per logical pixel.
+QImage paint_capture(float scale, bool hovered = false) {
     testing::start_offscreen_qt();
     capture_view::CaptureViewInput input;
     input.source.canvas = {0, 0, 400, 300};
     input.source.images = {{capture_view::testing::pattern_screen(0, 400, 300), {0, 0, 400, 300}}};
     input.screens = {{0, 0, 400, 300}};
-    input.initial_area = PixelRect{100, 60, 120, 80};
+    if (!hovered) input.initial_area = PixelRect{100, 60, 120, 80};
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));
+    if (hovered) view.hover_frame = capture_view::HoverFrame{{100, 60, 120, 80}, ""};
     view.scale_factor = scale;
     // Without the stand-in toolbar: its symbol glyphs come from Qt's fallback fonts, whose
     // fontconfig patterns Qt never frees (LeakSanitizer would report them); a closing view has none.
@@ -69,17 +71,19 @@ QImage paint_capture(float scale) {
     return image;
 }
 
-// Against the pattern computed here: the area shows the desktop unchanged, the outside is the
-// desktop under black at 119/255 (within one level of rounding), the frame and the handles are the
-// frame colour, at one and at two device pixels per logical pixel alike.
+// Against the pattern computed here: the area (or the hover frame's rectangle before an area
+// exists) shows the desktop unchanged, the outside is the desktop under black at 119/255 (within
+// one level of rounding), the frame and the area's handles are the frame colour, at one and at two
+// device pixels per logical pixel alike.
 TEST(CapturePaint, PixelsOfTheAreaDimmingFrameAndHandles) {
     const auto pattern_channel = [](int x, int y, int c) {
         return capture_view::testing::pattern_channel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), c);
     };
     const auto channel = [](QRgb rgb, int c) { return c == 0 ? qBlue(rgb) : c == 1 ? qGreen(rgb) : qRed(rgb); };
-    for (const float scale : {1.0f, 2.0f}) {
+    for (const auto& [scale, hovered] : {std::pair{1.0f, false}, {2.0f, false}, {1.0f, true}, {2.0f, true}}) {
         SCOPED_TRACE(scale);
-        const auto image = paint_capture(scale);
+        SCOPED_TRACE(hovered ? "hover frame" : "area");
+        const auto image = paint_capture(scale, hovered);
         for (const auto& [x, y] : {std::pair{110, 70}, {210, 130}, {150, 100}, {105, 130}}) {
             for (int c = 0; c < 3; ++c) {
                 EXPECT_EQ(channel(image.pixel(x, y), c), pattern_channel(x, y, c)) << x << "," << y << " area";
@@ -92,8 +96,12 @@ TEST(CapturePaint, PixelsOfTheAreaDimmingFrameAndHandles) {
             }
         }
         const QRgb frame = qRgb(kFrameColour.r, kFrameColour.g, kFrameColour.b);
-        for (const auto& [x, y] : {std::pair{98, 75}, {99, 75}, {150, 58}, {221, 120}, {97, 57}, {223, 143}}) {
-            EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, frame & 0xFFFFFF) << x << "," << y << " frame or handle";
+        for (const auto& [x, y] : {std::pair{98, 75}, {99, 75}, {150, 58}, {221, 120}}) {
+            EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, frame & 0xFFFFFF) << x << "," << y << " frame";
+        }
+        // The area's corner handles; the hover frame has none.
+        for (const auto& [x, y] : {std::pair{97, 57}, {223, 143}}) {
+            EXPECT_EQ((image.pixel(x, y) & 0xFFFFFF) == (frame & 0xFFFFFF), !hovered) << x << "," << y << " handle";
         }
     }
 }

@@ -290,6 +290,127 @@ TEST(CaptureControlSelection, SelectionRectangleFollowsMonitorsAndExplicitTarget
     EXPECT_EQ(bare.selection.hover_selection_rect(), (core::Rect<std::int32_t>{0, 0, 800, 900}));
 }
 
+TEST(CaptureControlSelection, HoverCandidateCarriesTheOfferedLayerState) {
+    Fixture f;
+    f.selection.update_pointer_window_target({110, 110});
+    f.selection.arm_control_detection();
+    // Before any answer: the window itself, with nothing from a layer state.
+    auto c = f.selection.hover_candidate();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->rectangle, (CanvasRect{0, 0, 800, 600}));
+    EXPECT_EQ(c->window, kEditor);
+    EXPECT_TRUE(c->window_level);
+    EXPECT_FALSE(c->probe_point);
+    EXPECT_FALSE(c->control || c->leaf || c->complete || c->finished || c->wheel_chosen);
+
+    // The finished answer: its innermost control, probed at the screen point less the desktop's
+    // origin.
+    f.reply(answer(f.probe.sent[0]));
+    c = f.selection.hover_candidate();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->label, "OK");
+    EXPECT_EQ(c->rectangle, (CanvasRect{100, 100, 80, 30}));
+    EXPECT_EQ(c->probe_point, (CanvasPoint{110, 110}));
+    EXPECT_FALSE(c->window_level);
+    EXPECT_TRUE(c->control && c->leaf && c->complete && c->finished);
+    EXPECT_FALSE(c->wheel_chosen || c->recent_repick);
+
+    // Onto the panel: pointer movement repicks the stack there, which auto-snap does not offer.
+    f.advance(5ms);
+    f.selection.update_pointer_window_target({300, 300});
+    EXPECT_TRUE(f.selection.hover_candidate()->window_level);
+    // The wheel keeps the repicked panel: chosen with the wheel and a recent repick, no longer
+    // the leaf nor finished.
+    EXPECT_TRUE(f.selection.step_control_layer(-1.0F));
+    c = f.selection.hover_candidate();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->rectangle, (CanvasRect{50, 50, 400, 300}));
+    EXPECT_EQ(c->label, f.selection.hover_target()->label);
+    EXPECT_TRUE(c->wheel_chosen && c->recent_repick && c->control && c->complete);
+    EXPECT_FALSE(c->leaf || c->finished || c->window_level);
+
+    // A window over both monitors is offered as the monitor under the pointer; one partly off the
+    // frozen desktop is offered nothing.
+    for (const auto& [rect, want] :
+         {std::pair{core::Rect<std::int32_t>{0, 0, 1600, 900}, std::optional(CanvasRect{800, 0, 800, 900})},
+          std::pair{core::Rect<std::int32_t>{-10, 0, 1000, 900}, std::optional<CanvasRect>()}}) {
+        Fixture wide;
+        wide.selection.reset_control_detection_for_refresh([&] {
+            auto s = Fixture::setup(true);
+            s.windows = {window(kEditor, rect, "Wide")};
+            return s;
+        }());
+        wide.selection.update_pointer_window_target({900, 400});
+        const auto offered = wide.selection.hover_candidate();
+        EXPECT_EQ(offered ? std::optional(offered->rectangle) : std::nullopt, want) << rect.x;
+    }
+}
+
+TEST(CaptureControlSelection, DrawnFrameLingersOnTheControlWhileAClickSelectsNothing) {
+    Fixture f;
+    f.selection.update_pointer_window_target({110, 110});
+    f.selection.arm_control_detection();
+    auto frame = f.selection.update_hover_feedback();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->label, "Editor");
+    f.reply(answer(f.probe.sent[0]));
+    frame = f.selection.update_hover_feedback();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->rectangle, (CanvasRect{100, 100, 80, 30}));
+    EXPECT_FALSE(frame->animating) << "a refinement is drawn at once";
+
+    // Up to the editor's title area, where only the window is under the pointer: the button
+    // stays drawn for a second, and meanwhile a click selects nothing.
+    f.advance(10ms);
+    f.move(400, 20);
+    const auto left_at = f.host.clock;
+    EXPECT_EQ(f.selection.update_hover_feedback()->label, "OK");
+    EXPECT_FALSE(f.selection.hover_selection_rect());
+    EXPECT_EQ(f.selection.feedback().next_feedback_deadline(), left_at + 1s);
+    f.advance(999ms);
+    EXPECT_EQ(f.selection.update_hover_feedback()->label, "OK");
+    f.advance(1ms);
+    frame = f.selection.update_hover_feedback();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->rectangle, (CanvasRect{0, 0, 800, 600}));
+    EXPECT_EQ(f.selection.hover_selection_rect(), (core::Rect<std::int32_t>{0, 0, 800, 600}));
+}
+
+TEST(CaptureControlSelection, BlockedOrExplicitTargetsResetTheFeedback) {
+    struct Case {
+        bool blocked;
+        std::optional<core::Rect<std::int32_t>> explicit_target;
+        std::optional<CanvasRect> drawn;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, std::nullopt},
+        // The window's own rectangle is drawn clipped to the 1600 × 900 canvas.
+        {false, core::Rect<std::int32_t>{-5, 880, 50, 40}, CanvasRect{0, 880, 45, 20}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.selection.update_pointer_window_target({110, 110});
+        f.selection.arm_control_detection();
+        f.reply(answer(f.probe.sent[0]));
+        ASSERT_EQ(f.selection.update_hover_feedback()->label, "OK");
+
+        f.host.blocked = c.blocked;
+        f.host.explicit_target = c.explicit_target;
+        const auto frame = f.selection.update_hover_feedback();
+        EXPECT_EQ(frame ? std::optional(frame->rectangle) : std::nullopt, c.drawn);
+        if (frame) {
+            EXPECT_EQ(frame->label, settings::pick_ui_text("屏幕范围", "Screen area"));
+        }
+
+        // The button was forgotten: back over the title area the window shows at once.
+        f.host.blocked = false;
+        f.host.explicit_target.reset();
+        f.advance(10ms);
+        f.move(400, 20);
+        EXPECT_EQ(f.selection.update_hover_feedback()->label, "Editor");
+    }
+}
+
 TEST(CaptureControlSelection, PressesStayClicksWithinTwoPixels) {
     struct Case {
         core::Point<std::int32_t> to;

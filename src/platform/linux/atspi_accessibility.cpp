@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/accessibility.hpp"
+#include "platform/linux/atspi_batch_reads.hpp"
 
 namespace brivanta::platform {
 namespace {
@@ -160,18 +162,40 @@ core::Result<AccessibleInfo> read_info(AtspiAccessible* accessible, std::optiona
     GObjectHolder<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
     info.offscreen = !states.object || !atspi_state_set_contains(states.object, ATSPI_STATE_SHOWING);
     info.selected = states.object && atspi_state_set_contains(states.object, ATSPI_STATE_SELECTED);
-    GObjectHolder<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
-    if (component.object) {
-        AtspiRect* rect = atspi_component_get_extents(component.object, ATSPI_COORD_TYPE_SCREEN,
-                                                      error.out());
-        if (error.failed()) return std::unexpected(error.as_error("GetExtents"));
-        if (rect) {
-            info.extents = {rect->x, rect->y, std::max(rect->width, 0), std::max(rect->height, 0)};
-            g_free(rect);
-        }
+    // The extents are asked for straight away: asking first whether the element is a component
+    // costs a call of its own for every element not seen before, and nearly every element is one.
+    // Only a failed read asks, so that an element without the interface reads as one without
+    // extents, as before.
+    AtspiRect* rect = atspi_component_get_extents(ATSPI_COMPONENT(accessible), ATSPI_COORD_TYPE_SCREEN,
+                                                  error.out());
+    if (error.failed()) {
+        const GObjectHolder<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
+        if (component.object) return std::unexpected(error.as_error("GetExtents"));
+        g_free(rect);
+        rect = nullptr;
+    }
+    if (rect) {
+        info.extents = {rect->x, rect->y, std::max(rect->width, 0), std::max(rect->height, 0)};
+        g_free(rect);
     }
     g_object_ref(accessible);
     info.element = std::make_shared<AtspiElement>(accessible);
+    return info;
+}
+
+// A child read in a batch; a child of the same application lives in the same process.
+AccessibleInfo child_info(GObjectHolder<AtspiAccessible>& child, const AtspiChildRead& read, std::uint32_t process_id) {
+    AccessibleInfo info;
+    info.type = control_type_of(read.role);
+    info.password = read.role == ATSPI_ROLE_PASSWORD_TEXT;
+    info.process_id = process_id;
+    info.offscreen = !read.showing;
+    info.selected = read.selected;
+    if (read.extents) {
+        info.extents = {read.extents->x, read.extents->y, std::max(read.extents->width, 0),
+                        std::max(read.extents->height, 0)};
+    }
+    info.element = std::make_shared<AtspiElement>(std::exchange(child.object, nullptr));
     return info;
 }
 
@@ -327,17 +351,36 @@ public:
         const auto n = std::min<std::int64_t>(std::max<std::int64_t>(family.child_count, 0),
                                               static_cast<std::int64_t>(max_children));
         family.children.reserve(static_cast<std::size_t>(n));
+        // The children of the element's own application (nearly all) are read together, their
+        // calls sent ahead and answered back to back; a child of another application (an embedded
+        // one) is read on its own and ends the batch, so the order is kept.
+        std::vector<GObjectHolder<AtspiAccessible>> batch;
+        const auto read_batch = [&]() -> core::Result<void> {
+            std::vector<AtspiAccessible*> elements;
+            for (const auto& child : batch) elements.push_back(child.object);
+            auto outcome = read_children_batched(elements, timeout_ms_, deadline);
+            for (std::size_t i = 0; i < outcome.reads.size(); ++i) {
+                family.children.push_back(child_info(batch[i], outcome.reads[i], family.self.process_id));
+            }
+            batch.clear();
+            if (outcome.failure) return std::unexpected(accessibility_error(outcome.failure->call, outcome.failure->reason));
+            return {};
+        };
         for (gint i = 0; i < n && std::chrono::steady_clock::now() < deadline; ++i) {
             GObjectHolder<AtspiAccessible> child(
                 atspi_accessible_get_child_at_index(accessible, i, error.out()));
             if (error.failed()) return std::unexpected(error.as_error("GetChildAtIndex"));
             if (!child.object) return std::unexpected(accessibility_error("GetChildAtIndex", "null"));
-            // A child of the same application lives in the same process: no need to ask.
-            BRIVANTA_TRY(auto info, read_info(child.object, ATSPI_OBJECT(child.object)->app == ATSPI_OBJECT(accessible)->app
-                                                                ? std::optional(family.self.process_id)
-                                                                : std::nullopt));
+            if (ATSPI_OBJECT(child.object)->app == ATSPI_OBJECT(accessible)->app) {
+                batch.push_back(std::move(child));
+                continue;
+            }
+            BRIVANTA_TRY_VOID(read_batch());
+            if (std::chrono::steady_clock::now() >= deadline) break;  // the batch was cut short
+            BRIVANTA_TRY(auto info, read_info(child.object, std::nullopt));
             family.children.push_back(std::move(info));
         }
+        BRIVANTA_TRY_VOID(read_batch());
         return family;
     }
 
