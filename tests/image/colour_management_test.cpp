@@ -207,8 +207,9 @@ TEST(ColorManagement, DecodedFilesReportTheirColourState) {
 namespace brivanta::image {
 namespace {
 
-// The profile the walk keeps counts beside the source in the shared sums: room that fits the file
-// alone is refused once its profile is counted too.
+// The profile the walk keeps counts beside the source in the shared sums, and twice more once
+// colour management has converted with it (the transform's copies of the profile): room that
+// fits the file alone is refused once its profile is counted too.
 TEST(ColorManagement, KeptProfileCountsInTheSharedSums) {
     const Bytes png = testing::png_file(testing::pattern_image(100, 100));
     const Bytes p3 = testing::display_p3_profile();
@@ -222,10 +223,10 @@ TEST(ColorManagement, KeptProfileCountsInTheSharedSums) {
                                    {});
     };
     const std::uint64_t room = 268'435'456 - 16'777'216 - file.size() - 40'000;
-    const auto fits = shared(room - p3.size());
+    const auto fits = shared(room - 3 * p3.size());
     ASSERT_TRUE(fits) << fits.error().message().en;
     EXPECT_EQ(fits->color.state, ColorState::ConvertedWithIcc);
-    const auto refused = shared(room - p3.size() + 1);
+    const auto refused = shared(room - 3 * p3.size() + 1);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "Image reading exceeds the shared resident budget");
 }

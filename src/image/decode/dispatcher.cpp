@@ -6,6 +6,7 @@
 #include "image/colour/color_management.hpp"
 #include "image/decode/bmff_recognition.hpp"
 #include "image/decode/container_metadata.hpp"
+#include "image/decode/export_record.hpp"
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decode/output_budget.hpp"
@@ -278,6 +279,20 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     if (metadata.profile) profile = *metadata.profile;
     BRIVANTA_TRY(ColorManagedImage managed,
                  color_manage_decoded_image(std::move(decoded), metadata.facts, profile, cancel));
+    const std::uint64_t note_bytes = managed.note ? managed.note->zh.capacity() + managed.note->en.capacity() : 0;
+    const std::uint64_t profile_bytes = profile ? profile->size() : 0;
+    if (shared) {
+        BRIVANTA_TRY_VOID(check_shared_budget_sum({terms.source_total, managed.image.pixels.capacity(),
+                                                   profile_bytes, profile_bytes, kResidentReserve,
+                                                   note_bytes}));
+    }
+    BRIVANTA_TRY(auto export_metadata,
+                 build_decoded_export_metadata(managed.record, profile, std::move(metadata.supported_exif)));
+    if (shared) {
+        BRIVANTA_TRY_VOID(check_shared_budget_sum({fixed_terms.source_total, managed.image.pixels.capacity(),
+                                                   estimate_decoded_image_bytes(*export_metadata),
+                                                   note_bytes}));
+    }
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     DecodedImage result;
     result.encoded_size = request.bytes.size();
@@ -292,6 +307,7 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     result.pixels = std::move(managed.image);
     result.color = std::move(managed.record);
     result.color_note = std::move(managed.note);
+    result.metadata = std::move(export_metadata);
     return result;
 }
 
