@@ -129,6 +129,26 @@ TEST(WideSamples, GreyAlphaAndTransparencyKeepTheirAlpha) {
     }
 }
 
+// The own decoders of 16-bit formats hand their samples over too: netpbm above a maximum of 255
+// (scaled to 16 bits) and farbfeld.
+TEST(WideSamples, NetpbmAndFarbfeldKeepSixteenBits) {
+    const Bytes ppm = testing::text_header_file(
+        "P6 1 2 1000\n", {0x03, 0xe8, 0, 0, 0x01, 0xf4, /**/ 0, 1, 0x03, 0xe7, 0, 250});
+    const auto netpbm = decode_image_bytes(ppm);
+    ASSERT_TRUE(netpbm) << netpbm.error().message().en;
+    EXPECT_EQ(netpbm->source_color_type, SourceColorType::Rgb16);
+    // round(v × 255 / 1000), blue first.
+    EXPECT_EQ(netpbm->pixels.pixels, (Bytes{128, 0, 255, 255, 64, 255, 0, 255}));
+
+    Bytes farbfeld = {'f', 'a', 'r', 'b', 'f', 'e', 'l', 'd', 0, 0, 0, 1, 0, 0, 0, 1};
+    for (const std::uint16_t sample : std::initializer_list<std::uint16_t>{0x1234, 0xfedc, 0x8000, 0})
+        testing::put_be16(farbfeld, sample);
+    const auto ff = decode_image_bytes(farbfeld);
+    ASSERT_TRUE(ff) << ff.error().message().en;
+    EXPECT_EQ(ff->source_color_type, SourceColorType::Rgba16);
+    EXPECT_EQ(ff->pixels.pixels, (Bytes{128, narrow(0xfedc), narrow(0x1234), 0}));
+}
+
 // The profile converts the 16-bit samples before they are narrowed; the EXIF orientation turns
 // the converted result.
 TEST(WideSamples, AProfileConvertsAtSixteenBitsAndTheOrientationFollows) {
