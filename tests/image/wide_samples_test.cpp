@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <png.h>
+#include <tiffio.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "image/colour_test_profiles.hpp"
 #include "image/decode/dispatcher.hpp"
@@ -13,6 +17,7 @@
 #include "image/decoders/png.hpp"
 #include "image/decode_support.hpp"
 #include "image/metadata_test_bytes.hpp"
+#include "support/temp_data_dir.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -147,6 +152,81 @@ TEST(WideSamples, NetpbmAndFarbfeldKeepSixteenBits) {
     ASSERT_TRUE(ff) << ff.error().message().en;
     EXPECT_EQ(ff->source_color_type, SourceColorType::Rgba16);
     EXPECT_EQ(ff->pixels.pixels, (Bytes{128, narrow(0xfedc), narrow(0x1234), 0}));
+}
+
+struct Tiff16 {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    std::uint16_t channels = 3;
+    std::uint16_t extra = 0; // the alpha sample's kind, 0 without one
+    const char* mode = "w";  // "wb" writes big-endian
+    std::vector<std::uint16_t> samples;
+};
+
+// A 16-bit LZW TIFF through libtiff, one row a strip.
+Bytes tiff16_file(const Tiff16& spec) {
+    brivanta::testing::TempDataDir dir;
+    const auto path = dir.path() / "wide.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), spec.mode);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.channels);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    if (spec.extra != 0) {
+        const std::uint16_t extra[] = {spec.extra};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    std::vector<std::uint16_t> row(std::size_t{spec.width} * spec.channels);
+    for (std::uint32_t y = 0; y < spec.height; ++y) {
+        std::copy_n(spec.samples.begin() + static_cast<std::ptrdiff_t>(y * row.size()), row.size(), row.begin());
+        TIFFWriteScanline(tiff, row.data(), y, 0);
+    }
+    TIFFClose(tiff);
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// 16-bit TIFF strips are read as samples in either byte order; white-is-zero grey is inverted and
+// associated alpha taken out of the colour at 16 bits.
+TEST(WideSamples, SixteenBitTiffStripsKeepTheirSamples) {
+    struct Case {
+        const char* name;
+        Tiff16 file;
+        SourceColorType type;
+        Bytes want;
+    };
+    const Case cases[] = {
+        {"RGBA, unassociated, big-endian",
+         {2, 3, PHOTOMETRIC_RGB, 4, EXTRASAMPLE_UNASSALPHA, "wb", kRgba},
+         SourceColorType::Rgba16,
+         {}},
+        {"grey, white is zero",
+         {3, 1, PHOTOMETRIC_MINISWHITE, 1, 0, "w", {0, 0x7fff, 0xffff}},
+         SourceColorType::L16,
+         {255, 255, 255, 255, 128, 128, 128, 255, 0, 0, 0, 255}},
+        {"RGB with associated alpha",
+         {1, 1, PHOTOMETRIC_RGB, 4, EXTRASAMPLE_ASSOCALPHA, "w", {0x4000, 0x2000, 0, 0x8000}},
+         SourceColorType::Rgba16,
+         {0, narrow(0x4000), narrow(0x8000), 128}},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = decode_image_bytes(tiff16_file(c.file));
+        ASSERT_TRUE(decoded) << c.name << ": " << decoded.error().message().en;
+        EXPECT_EQ(decoded->source_color_type, c.type) << c.name;
+        if (!c.want.empty()) {
+            EXPECT_EQ(decoded->pixels.pixels, c.want) << c.name;
+            continue;
+        }
+        // The same samples as the 16-bit PNG of the first test.
+        const auto png = decode_image_bytes(png16_file({2, 3, PNG_COLOR_TYPE_RGB_ALPHA, kRgba}));
+        ASSERT_TRUE(png);
+        EXPECT_EQ(decoded->pixels.pixels, png->pixels.pixels) << c.name;
+    }
 }
 
 // The profile converts the 16-bit samples before they are narrowed; the EXIF orientation turns
