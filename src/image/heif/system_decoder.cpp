@@ -475,7 +475,12 @@ core::Result<SystemImageResult> decode_with_system_decoder(std::span<const std::
     image.pixels = std::move(still.image);
     image.color = std::move(still.record);
     image.color_note = system_image_note(route_note, still.note);
-    BRIVANTA_TRY(image.metadata, build_decoded_export_metadata(image.color, std::nullopt, std::nullopt));
+    // Only a still converted to sRGB has export facts to offer (without the source profile, which
+    // no longer describes its pixels); the unmapped copies carry none.
+    if (image.color.state == ColorState::ConvertedWithIcc) {
+        BRIVANTA_TRY(image.metadata,
+                     build_decoded_export_metadata(image.color, std::nullopt, std::nullopt));
+    }
     result.image_count = static_cast<std::uint32_t>(directory.candidates.size());
     result.item_index = item_index;
     result.item_id = item.id;
