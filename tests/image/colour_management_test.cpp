@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -207,9 +208,10 @@ TEST(ColorManagement, DecodedFilesReportTheirColourState) {
 namespace brivanta::image {
 namespace {
 
-// The profile the walk keeps counts beside the source in the shared sums, and twice more once
-// colour management has converted with it (the transform's copies of the profile): room that
-// fits the file alone is refused once its profile is counted too.
+// The profile the walk keeps counts beside the source in the shared sums: room that fits the file
+// alone is refused once its profile is counted too. The view cuts the iCCP chunk out (three table
+// entries of 32 bytes and the 8192-byte read buffer); after colour management the profile counts
+// twice more (the transform's copies of it), which binds only when that exceeds the view.
 TEST(ColorManagement, KeptProfileCountsInTheSharedSums) {
     const Bytes png = testing::png_file(testing::pattern_image(100, 100));
     const Bytes p3 = testing::display_p3_profile();
@@ -223,10 +225,12 @@ TEST(ColorManagement, KeptProfileCountsInTheSharedSums) {
                                    {});
     };
     const std::uint64_t room = 268'435'456 - 16'777'216 - file.size() - 40'000;
-    const auto fits = shared(room - 3 * p3.size());
+    const std::uint64_t view = 3 * 32 + 8'192;
+    const std::uint64_t after_decode = std::max(view, 2 * p3.size());
+    const auto fits = shared(room - p3.size() - after_decode);
     ASSERT_TRUE(fits) << fits.error().message().en;
     EXPECT_EQ(fits->color.state, ColorState::ConvertedWithIcc);
-    const auto refused = shared(room - 3 * p3.size() + 1);
+    const auto refused = shared(room - p3.size() - after_decode + 1);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "Image reading exceeds the shared resident budget");
 }

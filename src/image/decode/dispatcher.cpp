@@ -8,6 +8,7 @@
 #include "image/decode/bmff_recognition.hpp"
 #include "image/decode/container_metadata.hpp"
 #include "image/decode/export_record.hpp"
+#include "image/decode/image_view.hpp"
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decode/output_budget.hpp"
@@ -32,6 +33,9 @@ namespace {
 using core::checked_add;
 using core::Error;
 
+// The buffer a decoder reads the view through.
+constexpr std::uint64_t kViewReadBuffer = 8192;
+
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 bool is_shared(DecodeBudgetMode mode) { return mode != DecodeBudgetMode::Own; }
@@ -53,10 +57,10 @@ Error decoder_limit_error() {
         {"图片解码器内存超过分配上限", "Image decoder memory exceeds its allocation limit"});
 }
 
-// The terms of the budget fixed before the decoder runs (Part of the design's accounting):
-// S the accounted source, T the source total (S plus the profile the metadata walk keeps), V
-// the view bytes, J and C the JPEG workspace and input buffer. Every decoder reads the caller's
-// buffer in place, so V = 0 and C = 0.
+// The terms of the budget fixed before the decoder runs: S the accounted source, T the source
+// total (S plus the profile and EXIF the metadata walk keeps), V the view bytes (the view's table,
+// its replacements and the read buffer), J and C the JPEG workspace and input buffer. No decoder
+// asks for the whole input at once, so C = 0.
 struct FixedTerms {
     DecodeBudgetMode mode = DecodeBudgetMode::Own;
     std::uint64_t source_total = 0;
@@ -231,6 +235,15 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     if (!total) return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
     terms.source_total = *total;
     terms.profile_bytes = metadata.profile ? metadata.profile->size() : 0;
+    // V: the view that presents the file with the walk's edits applied, and its read buffer.
+    BRIVANTA_TRY(ImageView view, ImageView::build(request.bytes, metadata.edits, cancel));
+    BRIVANTA_TRY(const std::uint64_t view_storage, view.storage_bytes());
+    const auto view_bytes = checked_add(view_storage, kViewReadBuffer);
+    if (!view_bytes) {
+        return Error::budget(
+            {"图片分段缓冲容量溢出", "Image segmented-buffer capacity overflow"});
+    }
+    terms.view_bytes = *view_bytes;
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     const DecoderEntry* entry = find_decoder(request.bytes);
     if (entry == nullptr)
