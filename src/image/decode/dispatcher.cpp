@@ -269,13 +269,14 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     }
     DispatchAllowance allowance(terms, container_orientation);
     // An OpenEXR file checked by its workspace check is decoded from that check's plan; a format
-    // that can hold 16-bit samples hands them over as they are.
+    // that can hold 16-bit samples hands them over as they are, and one that reads a stream reads
+    // the view.
     BRIVANTA_TRY(DecodedSamples decoded,
                  terms.exr_plan
                      ? core::Result<DecodedSamples>(
                            decode_planned_openexr(request.bytes, *terms.exr_plan, allowance, cancel))
                  : entry->decode_samples != nullptr
-                     ? entry->decode_samples(request.bytes, allowance, cancel)
+                     ? entry->decode_samples({request.bytes, &view}, allowance, cancel)
                      : core::Result<DecodedSamples>(entry->decode(request.bytes, allowance, cancel)));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     BRIVANTA_TRY_VOID(allowance.recheck_after_decode());

@@ -9,6 +9,7 @@
 #include "image/byte_order.hpp"
 #include "image/decode/container_metadata.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "image/decode/image_view.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/png_row_reader.hpp"
@@ -327,10 +328,17 @@ build_png_preview(std::vector<std::uint8_t> source, std::uint64_t resident_bytes
                                              ? ImageOrientation::Unchanged
                                              : metadata.facts.orientation;
     BRIVANTA_TRY_VOID(check_preview_size(header.width, header.height, size.width, size.height));
+    // The rows are read through the view that cuts the metadata out; its storage joins the work.
+    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
+    BRIVANTA_TRY(ImageView view, ImageView::build(source, metadata.edits, cancel));
+    const auto view_storage = view.storage_bytes();
+    if (!view_storage) return preview_budget_error();
+    BRIVANTA_TRY(const std::uint64_t with_view, sum_png_preview_budget({working, *view_storage}));
+    BRIVANTA_TRY_VOID(check_png_preview_total(resident_bytes, capacity, std::max(with_view, kWorkReserve)));
     BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
 
     PngRowReader decoder;
-    if (!decoder.open(source, cancel)) return preview_budget_error();
+    if (!decoder.open(view, cancel)) return preview_budget_error();
     static constexpr png_byte kIgnored[] = "iCCP\0tEXt\0zTXt\0iTXt\0eXIf\0";
     const bool read = guarded(decoder, [&] {
         png_set_user_limits(decoder.png, 0x7FFF'FFFF, 0x7FFF'FFFF);

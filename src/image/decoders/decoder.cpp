@@ -22,6 +22,17 @@ core::Result<BgraImage> allocate_decoded_image(const DecoderHeader& header,
     return image;
 }
 
+core::Result<ImageView*> input_view(const DecodeInput& input, std::optional<ImageView>& plain,
+                                    const core::CancelToken& cancel) {
+    if (input.view != nullptr) {
+        BRIVANTA_TRY_VOID(input.view->seek(ImageView::SeekOrigin::Start, 0));
+        return input.view;
+    }
+    BRIVANTA_TRY(ImageView view, ImageView::build(input.bytes, {}, cancel));
+    plain.emplace(std::move(view));
+    return &*plain;
+}
+
 core::Result<WideSamples> allocate_wide_samples(const DecoderHeader& header,
                                                 DecodeAllowance& allowance) {
     std::uint32_t channels = 0;

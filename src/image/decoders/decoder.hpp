@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "image/decode/image_view.hpp"
 
 namespace brivanta::image {
 
@@ -49,6 +51,19 @@ struct WideSamples {
 // What a decoder that keeps 16-bit sources gives: BGRA for every other source.
 using DecodedSamples = std::variant<BgraImage, WideSamples>;
 
+// What a decoder reads: the file's bytes in place and, on the decode path, the view of them with
+// the container walk's edits applied (its metadata cut out). A decoder that reads a stream reads
+// the view from its start; called without one, it reads a plain view of the bytes.
+struct DecodeInput {
+    std::span<const std::uint8_t> bytes;
+    ImageView* view = nullptr;
+};
+
+// The view a stream-reading decoder reads: the input's own, rewound, or `plain` built over the
+// bytes when the input has none.
+core::Result<ImageView*> input_view(const DecodeInput& input, std::optional<ImageView>& plain,
+                                    const core::CancelToken& cancel);
+
 // One format in the decoder table. `name` is the format as messages spell it ("PNG", "JPEG").
 //
 // `sniff` tells whether `bytes` start with the format's signature. It reads at most a few header
@@ -59,16 +74,17 @@ using DecodedSamples = std::variant<BgraImage, WideSamples>;
 // has it admitted (`allocate_decoded_image`) before a pixel buffer exists, and looks at `cancel`
 // between rows or chunks where the library lets it. Every refusal names the format.
 //
-// `decode_samples`, for formats that can hold 16-bit samples, decodes as `decode` but hands a
-// 16-bit source's samples over as they are (`WideSamples`), so that its colour management sees
-// the full precision; the decode path uses it where it exists.
+// `decode_samples`, where a format has it, decodes as `decode` but hands a 16-bit source's
+// samples over as they are (`WideSamples`), so that its colour management sees the full
+// precision, and reads the input's view where the format reads a stream. The decode path uses
+// it where it exists.
 struct DecoderEntry {
     const char* name;
     ImageSourceFormat format;
     bool (*sniff)(std::span<const std::uint8_t> bytes);
     core::Result<BgraImage> (*decode)(std::span<const std::uint8_t> bytes,
                                       DecodeAllowance& allowance, const core::CancelToken& cancel);
-    core::Result<DecodedSamples> (*decode_samples)(std::span<const std::uint8_t> bytes,
+    core::Result<DecodedSamples> (*decode_samples)(const DecodeInput& input,
                                                    DecodeAllowance& allowance,
                                                    const core::CancelToken& cancel) = nullptr;
 };

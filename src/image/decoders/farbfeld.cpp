@@ -10,9 +10,10 @@ constexpr std::size_t kHeaderBytes = 16;
 bool sniff(std::span<const std::uint8_t> bytes) { return starts_with(bytes, "farbfeld"); }
 
 // Every farbfeld file holds 16-bit RGBA, big-endian.
-core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
                                             DecodeAllowance& allowance,
                                             const core::CancelToken& cancel) {
+    const std::span<const std::uint8_t> bytes = input.bytes;
     if (bytes.size() < kHeaderBytes) return decoding_failed(kFormat, "header truncated");
     const DecoderHeader header{read_be32(bytes, 8), read_be32(bytes, 12), SourceColorType::Rgba16};
     // The whole pixel array must be there before a buffer is made for it.
@@ -34,7 +35,7 @@ core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
 
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
-    return narrowed(decode_samples(bytes, allowance, cancel));
+    return narrowed(decode_samples({bytes}, allowance, cancel));
 }
 
 } // namespace

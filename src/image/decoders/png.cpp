@@ -1,6 +1,7 @@
 #include "image/decoders/png.hpp"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,22 @@ struct PngImageFree {
     void operator()(png_image* image) const { png_image_free(image); }
 };
 
+struct FileClose {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// The view as a read-only stdio stream, which libpng's simplified reader accepts beside memory;
+// stdio's own buffer is the 8192-byte reader in front of the view.
+ssize_t read_view(void* cookie, char* buffer, size_t size) {
+    auto* view = static_cast<ImageView*>(cookie);
+    return static_cast<ssize_t>(view->read({reinterpret_cast<std::uint8_t*>(buffer), size}));
+}
+
+std::unique_ptr<FILE, FileClose> open_view_stream(ImageView& view) {
+    return std::unique_ptr<FILE, FileClose>(
+        fopencookie(&view, "r", cookie_io_functions_t{read_view, nullptr, nullptr, nullptr}));
+}
+
 bool sniff(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof kSignature && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
@@ -39,11 +56,11 @@ constexpr SourceColorType kWideTypes[] = {SourceColorType::L16, SourceColorType:
 // A 16-bit file through libpng's row reader: the samples as stored (transparency expanded to an
 // alpha sample, no gamma applied), in the host's byte order, the cancel flag probed before each
 // row. The colour management of 16-bit sources takes them from here.
-core::Result<DecodedSamples> decode_wide(std::span<const std::uint8_t> bytes,
-                                         DecodeAllowance& allowance,
+core::Result<DecodedSamples> decode_wide(ImageView& view, DecodeAllowance& allowance,
                                          const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(view.seek(ImageView::SeekOrigin::Start, 0));
     PngRowReader reader;
-    if (!reader.open(bytes, cancel)) return decoding_failed(kFormat, "out of memory");
+    if (!reader.open(view, cancel)) return decoding_failed(kFormat, "out of memory");
     const auto failure = [&reader]() -> core::Error {
         if (reader.cancelled) return image_reading_cancelled();
         return decoding_failed(kFormat, reader.error);
@@ -81,14 +98,19 @@ core::Result<DecodedSamples> decode_wide(std::span<const std::uint8_t> bytes,
     return wide;
 }
 
-core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
-                                            DecodeAllowance& allowance,
+// The file is read through the input's view, so libpng never sees the metadata chunks the
+// container walk has read already.
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input, DecodeAllowance& allowance,
                                             const core::CancelToken& cancel) {
+    std::optional<ImageView> plain;
+    BRIVANTA_TRY(ImageView* view, input_view(input, plain, cancel));
+    const auto stream = open_view_stream(*view);
+    if (!stream) return decoding_failed(kFormat, "out of memory");
     png_image info{};
     info.version = PNG_IMAGE_VERSION;
     const std::unique_ptr<png_image, PngImageFree> owner(&info);
-    if (!png_image_begin_read_from_memory(&info, bytes.data(), bytes.size())) return decoding_failed(kFormat, info.message);
-    if ((info.format & PNG_FORMAT_FLAG_LINEAR) != 0) return decode_wide(bytes, allowance, cancel);
+    if (!png_image_begin_read_from_stdio(&info, stream.get())) return decoding_failed(kFormat, info.message);
+    if ((info.format & PNG_FORMAT_FLAG_LINEAR) != 0) return decode_wide(*view, allowance, cancel);
     const DecoderHeader header{info.width, info.height, color_type_of(info.format)};
     info.format = PNG_FORMAT_BGRA;
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
@@ -99,7 +121,7 @@ core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
 
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
-    return narrowed(decode_samples(bytes, allowance, cancel));
+    return narrowed(decode_samples({bytes}, allowance, cancel));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "image/decoders/png_row_reader.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace brivanta::image {
 
@@ -24,10 +23,8 @@ void on_read(png_structp png, png_bytep out, png_size_t length) {
             self->cancelled = true;
             png_error(png, "canceled");
         }
-        const std::uint64_t piece = std::min<std::uint64_t>(length, kReaderBuffer);
-        if (piece > self->source.size() - self->position) png_error(png, "Read beyond end of data");
-        std::memcpy(out, self->source.data() + self->position, piece);
-        self->position += piece;
+        const std::size_t piece = std::min<std::size_t>(length, kReaderBuffer);
+        if (self->view->read({out, piece}) != piece) png_error(png, "Read beyond end of data");
         out += piece;
         length -= piece;
     }
@@ -39,8 +36,8 @@ PngRowReader::~PngRowReader() {
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
 }
 
-bool PngRowReader::open(std::span<const std::uint8_t> bytes, const core::CancelToken& token) {
-    source = bytes;
+bool PngRowReader::open(ImageView& source, const core::CancelToken& token) {
+    view = &source;
     cancel = token;
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
     if (png == nullptr) return false;

@@ -226,9 +226,10 @@ core::Result<void> read_raw(std::span<const std::uint8_t> raster, const PnmHeade
 }
 
 // A file whose maximum is above 255 keeps its samples at 16 bits.
-core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
                                             DecodeAllowance& allowance,
                                             const core::CancelToken& cancel) {
+    const std::span<const std::uint8_t> bytes = input.bytes;
     if (!sniff(bytes)) return bad_header();
     const char kind = static_cast<char>(bytes[1]);
     TextReader reader(bytes, 2);
@@ -265,7 +266,7 @@ core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
 
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
-    return narrowed(decode_samples(bytes, allowance, cancel));
+    return narrowed(decode_samples({bytes}, allowance, cancel));
 }
 
 } // namespace

@@ -185,9 +185,10 @@ core::Result<DecodedSamples> read_wide(TIFF* tiff, const MemoryFile& file,
     return wide;
 }
 
-core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
                                             DecodeAllowance& allowance,
                                             const core::CancelToken& cancel) {
+    const std::span<const std::uint8_t> bytes = input.bytes;
     MemoryFile file{bytes, 0, {}};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) return decoding_failed(kFormat, "out of memory");
@@ -231,7 +232,7 @@ core::Result<DecodedSamples> decode_samples(std::span<const std::uint8_t> bytes,
 
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
-    return narrowed(decode_samples(bytes, allowance, cancel));
+    return narrowed(decode_samples({bytes}, allowance, cancel));
 }
 
 } // namespace
