@@ -316,7 +316,8 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
                 {terms.source_total, allowance.decoded_bytes(), kResidentReserve}));
             BRIVANTA_TRY_VOID(check_color_transform_budget(bgra.width, bgra.height,
                                                            bgra.pixels.capacity(),
-                                                           terms.source_total, 0));
+                                                           terms.source_total,
+                                                           terms.profile_bytes));
             BRIVANTA_TRY_VOID(check_shared_budget_sum(
                 {terms.source_total, bgra.pixels.capacity(), kResidentReserve}));
         }
