@@ -107,6 +107,17 @@ TEST(WideSamples, SixteenBitPngNarrowsEachSampleToNearest) {
     EXPECT_EQ(table->pixels, decoded->pixels.pixels);
 }
 
+// A 16-bit file cut anywhere is the decoder's own refusal, never a partial image.
+TEST(WideSamples, ACutSixteenBitPngIsRefused) {
+    const Bytes file = png16_file({2, 3, PNG_COLOR_TYPE_RGB_ALPHA, kRgba});
+    for (std::size_t length = 8; length < file.size(); length += 3) {
+        const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+        const auto decoded = testing::decode_with_table_decoder(cut);
+        ASSERT_FALSE(decoded) << length;
+        EXPECT_TRUE(decoded.error().message().en.starts_with("PNG decoding failed: ")) << length;
+    }
+}
+
 TEST(WideSamples, GreyAlphaAndTransparencyKeepTheirAlpha) {
     struct Case {
         const char* name;
