@@ -208,7 +208,9 @@ namespace brivanta::image {
 namespace {
 
 // The profile the walk keeps counts beside the source in the shared sums: room that fits the file
-// alone is refused once its profile is counted too.
+// alone is refused once its profile is counted too. The binding sum is the colour transform's:
+// the source with the kept profile, the decoded pixels, their converted copy, two rows of 3-byte
+// pixels and the profile once more for the transform, within 240 MiB less the built-in profile.
 TEST(ColorManagement, KeptProfileCountsInTheSharedSums) {
     const Bytes png = testing::png_file(testing::pattern_image(100, 100));
     const Bytes p3 = testing::display_p3_profile();
@@ -221,11 +223,11 @@ TEST(ColorManagement, KeptProfileCountsInTheSharedSums) {
                                     .resident_bytes = resident},
                                    {});
     };
-    const std::uint64_t room = 268'435'456 - 16'777'216 - file.size() - 40'000;
-    const auto fits = shared(room - p3.size());
+    const std::uint64_t room = 251'658'240 - 588 - file.size() - 2 * 40'000 - 6 * 100 - 2 * p3.size();
+    const auto fits = shared(room);
     ASSERT_TRUE(fits) << fits.error().message().en;
     EXPECT_EQ(fits->color.state, ColorState::ConvertedWithIcc);
-    const auto refused = shared(room - p3.size() + 1);
+    const auto refused = shared(room + 1);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().en, "Image reading exceeds the shared resident budget");
 }

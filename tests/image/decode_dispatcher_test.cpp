@@ -298,8 +298,9 @@ TEST(DecodeDispatcher, JpegPreflightRunsOnlyInTheSharedModes) {
 
 TEST(DecodeDispatcher, SharedSumsCountTheResidentBytes) {
     const auto png = testing::png_file(pattern_image(100, 100));
-    // 100 × 100 RGBA: 40,000 decoded bytes beside the source, the reserve and the resident bytes.
-    const std::uint64_t room = 268'435'456 - 16'777'216 - png.size() - 40'000;
+    // 100 × 100 RGBA: 40,000 decoded bytes beside the source, the reserve, the view (one table
+    // entry of 32 bytes and the 8192-byte read buffer) and the resident bytes.
+    const std::uint64_t room = 268'435'456 - 16'777'216 - png.size() - 40'000 - 32 - 8'192;
     EXPECT_TRUE(decode_in(png, DecodeBudgetMode::Shared, room));
     const auto refused = decode_in(png, DecodeBudgetMode::Shared, room + 1);
     ASSERT_FALSE(refused);

@@ -107,6 +107,10 @@ TEST(HdrPreview, TenBitHeicItemsMapToThePreview) {
         ASSERT_TRUE(decoded->color_note);
         EXPECT_EQ(decoded->color_note->en, "HDR mapped to a fixed 100-nit SDR preview; editing and saving "
                                             "use this 8-bit copy, without the original HDR precision.");
+        // The preview is our own sRGB: its export facts say so, with no source profile to keep.
+        ASSERT_TRUE(decoded->metadata);
+        EXPECT_EQ(decoded->metadata->color.color_state, ExportColorState::HdrMapped);
+        EXPECT_FALSE(decoded->metadata->icc);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(decoded->pixels.pixels[4 * 100 + i], c.want, 3) << i;
     }
 }

@@ -59,6 +59,9 @@ TEST(HeifDecode, LibraryWrittenStillsDecodeThroughTheDispatcher) {
         EXPECT_EQ(decoded->source_format, c.want);
         EXPECT_EQ(decoded->width, 128u);
         EXPECT_EQ(decoded->height, 64u);
+        // The system's unmapped copy offers nothing for a save with metadata.
+        EXPECT_EQ(decoded->color.state, ColorState::SourceSignalNotMapped);
+        EXPECT_FALSE(decoded->metadata);
         for (std::size_t i = 0; i < image.pixels.size(); ++i)
             ASSERT_NEAR(decoded->pixels.pixels[i], image.pixels[i], 12) << "byte " << i;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 #include "core/bilingual_text.hpp"
@@ -10,6 +11,7 @@
 #include "image/bgra_image.hpp"
 #include "image/colour/color_record.hpp"
 #include "image/decode/image_orientation.hpp"
+#include "image/metadata/color_facts.hpp"
 
 namespace brivanta::image {
 
@@ -91,6 +93,9 @@ struct DecodedImage {
     BgraImage pixels;
     ColorRecord color;                             // what colour management found and did
     std::optional<core::BilingualText> color_note; // the note that goes with `color.state`
+    // What a save with metadata may keep of the source (the profile still describing the pixels,
+    // the supported EXIF); shared by copies of the image. None where a route has no such record.
+    std::shared_ptr<const ExportSourceFacts> metadata;
 };
 
 // The fixed limits of every decode.

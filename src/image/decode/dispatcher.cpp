@@ -1,15 +1,19 @@
 #include "image/decode/dispatcher.hpp"
 
 #include <optional>
+#include <variant>
 
 #include "core/checked_math.hpp"
 #include "image/colour/color_management.hpp"
 #include "image/decode/bmff_recognition.hpp"
 #include "image/decode/container_metadata.hpp"
+#include "image/decode/export_record.hpp"
+#include "image/decode/image_view.hpp"
 #include "image/decode/jpeg_preflight.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decode/output_budget.hpp"
 #include "image/decode/psd_view.hpp"
+#include "image/decode/wide_conversion.hpp"
 #include "image/decode/workspace_checks.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/decoder_table.hpp"
@@ -28,6 +32,9 @@ namespace {
 
 using core::checked_add;
 using core::Error;
+
+// The buffer a decoder reads the view through.
+constexpr std::uint64_t kViewReadBuffer = 8192;
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
@@ -50,10 +57,10 @@ Error decoder_limit_error() {
         {"图片解码器内存超过分配上限", "Image decoder memory exceeds its allocation limit"});
 }
 
-// The terms of the budget fixed before the decoder runs (Part of the design's accounting):
-// S the accounted source, T the source total (S plus the profile the metadata walk keeps), V
-// the view bytes, J and C the JPEG workspace and input buffer. Every decoder reads the caller's
-// buffer in place, so V = 0 and C = 0.
+// The terms of the budget fixed before the decoder runs: S the accounted source, T the source
+// total (S plus the profile and EXIF the metadata walk keeps), V the view bytes (the view's table,
+// its replacements and the read buffer), J and C the JPEG workspace and input buffer. No decoder
+// asks for the whole input at once, so C = 0.
 struct FixedTerms {
     DecodeBudgetMode mode = DecodeBudgetMode::Own;
     std::uint64_t source_total = 0;
@@ -63,6 +70,7 @@ struct FixedTerms {
     std::optional<FormatWorkspace> workspace;
     std::optional<ExrDecodePlan> exr_plan; // the OpenEXR check's approved source
     std::uint64_t output_budget = kDecodeCeiling;
+    std::uint64_t profile_bytes = 0; // P, the source profile's length
 };
 
 // Every check the dispatcher makes on the header a decoder reports, run before the decoder
@@ -120,8 +128,8 @@ private:
 
     OutputTerms output_terms(const DecoderHeader& header, std::uint64_t decoded,
                              std::uint64_t view_bytes) const {
-        return {header.width,        header.height,       header.color_type, decoded,
-                header.orientation,  terms_.source_total, view_bytes,        0,
+        return {header.width,        header.height,       header.color_type,    decoded,
+                header.orientation,  terms_.source_total, view_bytes,           terms_.profile_bytes,
                 terms_.output_budget};
     }
 
@@ -226,6 +234,16 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     const auto total = checked_add(terms.source_total, *kept_metadata);
     if (!total) return Error::budget({"图片来源容量溢出", "Image source capacity overflow"});
     terms.source_total = *total;
+    terms.profile_bytes = metadata.profile ? metadata.profile->size() : 0;
+    // V: the view that presents the file with the walk's edits applied, and its read buffer.
+    BRIVANTA_TRY(ImageView view, ImageView::build(request.bytes, metadata.edits, cancel));
+    BRIVANTA_TRY(const std::uint64_t view_storage, view.storage_bytes());
+    const auto view_bytes = checked_add(view_storage, kViewReadBuffer);
+    if (!view_bytes) {
+        return Error::budget(
+            {"图片分段缓冲容量溢出", "Image segmented-buffer capacity overflow"});
+    }
+    terms.view_bytes = *view_bytes;
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     const DecoderEntry* entry = find_decoder(request.bytes);
     if (entry == nullptr)
@@ -250,11 +268,16 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
         return decoder_limit_error();
     }
     DispatchAllowance allowance(terms, container_orientation);
-    // An OpenEXR file checked by its workspace check is decoded from that check's plan.
-    BRIVANTA_TRY(BgraImage decoded,
+    // An OpenEXR file checked by its workspace check is decoded from that check's plan; a format
+    // that can hold 16-bit samples hands them over as they are, and one that reads a stream reads
+    // the view.
+    BRIVANTA_TRY(DecodedSamples decoded,
                  terms.exr_plan
-                     ? decode_planned_openexr(request.bytes, *terms.exr_plan, allowance, cancel)
-                     : entry->decode(request.bytes, allowance, cancel));
+                     ? core::Result<DecodedSamples>(
+                           decode_planned_openexr(request.bytes, *terms.exr_plan, allowance, cancel))
+                 : entry->decode_samples != nullptr
+                     ? entry->decode_samples({request.bytes, &view}, allowance, cancel)
+                     : core::Result<DecodedSamples>(entry->decode(request.bytes, allowance, cancel)));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     BRIVANTA_TRY_VOID(allowance.recheck_after_decode());
     const DecoderHeader& header = allowance.header();
@@ -262,22 +285,59 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     const ImageOrientation orientation = request.kind == IconPayloadKind::WholeFile
                                              ? header.orientation
                                              : ImageOrientation::Unchanged;
-    if (orientation != ImageOrientation::Unchanged)
-        decoded = apply_orientation(decoded, orientation);
-    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
-    if (shared) {
-        BRIVANTA_TRY_VOID(check_shared_budget_sum(
-            {terms.source_total, allowance.decoded_bytes(), kResidentReserve}));
-        BRIVANTA_TRY_VOID(check_color_transform_budget(
-            decoded.width, decoded.height, decoded.pixels.capacity(), terms.source_total, 0));
-        BRIVANTA_TRY_VOID(check_shared_budget_sum(
-            {terms.source_total, decoded.pixels.capacity(), kResidentReserve}));
-    }
-    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     std::optional<std::span<const std::uint8_t>> profile;
     if (metadata.profile) profile = *metadata.profile;
-    BRIVANTA_TRY(ColorManagedImage managed,
-                 color_manage_decoded_image(std::move(decoded), metadata.facts, profile, cancel));
+    ColorManagedImage managed;
+    if (auto* wide = std::get_if<WideSamples>(&decoded)) {
+        // 16-bit samples reach colour management at full precision; the turn follows on the
+        // 8-bit result, which gives the same pixels.
+        BRIVANTA_TRY(managed,
+                     wide->channels < 3
+                         ? convert_gray16_to_bgra(*wide, metadata.facts, profile, terms.source_total,
+                                                  terms.output_budget, cancel)
+                         : convert_rgb16_image(*wide, metadata.facts, profile, terms.source_total,
+                                               terms.output_budget, cancel));
+        decoded = BgraImage{};
+        if (orientation != ImageOrientation::Unchanged) {
+            if (shared && is_quarter_turn(orientation)) {
+                BRIVANTA_TRY_VOID(check_shared_budget_sum(
+                    {terms.source_total, managed.image.pixels.capacity(),
+                     managed.image.pixels.size(), kResidentReserve}));
+            }
+            managed.image = apply_orientation(managed.image, orientation);
+        }
+        BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    } else {
+        BgraImage& bgra = std::get<BgraImage>(decoded);
+        if (orientation != ImageOrientation::Unchanged) bgra = apply_orientation(bgra, orientation);
+        BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+        if (shared) {
+            BRIVANTA_TRY_VOID(check_shared_budget_sum(
+                {terms.source_total, allowance.decoded_bytes(), kResidentReserve}));
+            BRIVANTA_TRY_VOID(check_color_transform_budget(bgra.width, bgra.height,
+                                                           bgra.pixels.capacity(),
+                                                           terms.source_total,
+                                                           terms.profile_bytes));
+            BRIVANTA_TRY_VOID(check_shared_budget_sum(
+                {terms.source_total, bgra.pixels.capacity(), kResidentReserve}));
+        }
+        BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+        BRIVANTA_TRY(managed,
+                     color_manage_decoded_image(std::move(bgra), metadata.facts, profile, cancel));
+    }
+    const std::uint64_t note_bytes = managed.note ? managed.note->zh.capacity() + managed.note->en.capacity() : 0;
+    if (shared) {
+        BRIVANTA_TRY_VOID(check_shared_budget_sum({terms.source_total, managed.image.pixels.capacity(),
+                                                   terms.profile_bytes, terms.profile_bytes, kResidentReserve,
+                                                   note_bytes}));
+    }
+    BRIVANTA_TRY(auto export_metadata,
+                 build_decoded_export_metadata(managed.record, profile, std::move(metadata.supported_exif)));
+    if (shared) {
+        BRIVANTA_TRY_VOID(check_shared_budget_sum({fixed_terms.source_total, managed.image.pixels.capacity(),
+                                                   estimate_decoded_image_bytes(*export_metadata),
+                                                   note_bytes}));
+    }
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     DecodedImage result;
     result.encoded_size = request.bytes.size();
@@ -292,6 +352,7 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     result.pixels = std::move(managed.image);
     result.color = std::move(managed.record);
     result.color_note = std::move(managed.note);
+    result.metadata = std::move(export_metadata);
     return result;
 }
 

@@ -3,15 +3,16 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "core/checked_math.hpp"
 #include "image/byte_order.hpp"
 #include "image/decode/container_metadata.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "image/decode/image_view.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decoders/decoder.hpp"
+#include "image/decoders/png_row_reader.hpp"
 
 namespace brivanta::image {
 
@@ -90,51 +91,7 @@ core::Result<std::vector<std::uint8_t>> allocate_png_preview_buffer(std::uint64_
     return buffer;
 }
 
-// libpng over the source bytes. Its errors jump back to `guarded`, whose frame holds nothing with
-// a destructor; the message and a cancel seen by the reader are kept here.
-struct PngRowDecoder {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::span<const std::uint8_t> source;
-    std::uint64_t position = 0;
-    core::CancelToken cancel;
-    bool cancelled = false;
-    std::string error;
-
-    ~PngRowDecoder() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
-
-    static void on_error(png_structp png, png_const_charp message) {
-        auto* self = static_cast<PngRowDecoder*>(png_get_error_ptr(png));
-        self->error = message;
-        png_longjmp(png, 1);
-    }
-    static void on_warning(png_structp, png_const_charp) {}
-    // Reads in pieces of at most the reader's buffer, the cancel flag probed around each.
-    static void on_read(png_structp png, png_bytep out, png_size_t length) {
-        auto* self = static_cast<PngRowDecoder*>(png_get_io_ptr(png));
-        while (length > 0) {
-            if (self->cancel.is_cancelled()) {
-                self->cancelled = true;
-                png_error(png, "canceled");
-            }
-            const std::uint64_t piece = std::min<std::uint64_t>(length, kReaderBuffer);
-            if (piece > self->source.size() - self->position) png_error(png, "Read beyond end of data");
-            std::memcpy(out, self->source.data() + self->position, piece);
-            self->position += piece;
-            out += piece;
-            length -= piece;
-        }
-    }
-};
-
-template <class Call>
-bool guarded(PngRowDecoder& decoder, Call call) {
-    if (setjmp(png_jmpbuf(decoder.png))) return false;
-    call();
-    return true;
-}
-
-core::Error decoder_failure(const PngRowDecoder& decoder) {
+core::Error decoder_failure(const PngRowReader& decoder) {
     if (decoder.cancelled) return preview_cancelled();
     return Error::untranslated(core::ErrorKind::bad_input, decoder.error);
 }
@@ -168,7 +125,7 @@ PngOutputType output_type_of_libpng(int color_type) {
 }
 
 // Streams every row and samples the preview rows and columns into `preview` (already oriented).
-core::Result<void> stream_rows(PngRowDecoder& decoder, const PngPreviewHeader& header,
+core::Result<void> stream_rows(PngRowReader& decoder, const PngPreviewHeader& header,
                                PreviewSize size, ImageOrientation orientation, BgraImage& preview,
                                std::vector<std::uint8_t>& row) {
     std::uint32_t next_preview_row = 0;
@@ -371,19 +328,19 @@ build_png_preview(std::vector<std::uint8_t> source, std::uint64_t resident_bytes
                                              ? ImageOrientation::Unchanged
                                              : metadata.facts.orientation;
     BRIVANTA_TRY_VOID(check_preview_size(header.width, header.height, size.width, size.height));
+    // The rows are read through the view that cuts the metadata out; its storage joins the work.
+    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
+    BRIVANTA_TRY(ImageView view, ImageView::build(source, metadata.edits, cancel));
+    const auto view_storage = view.storage_bytes();
+    if (!view_storage) return preview_budget_error();
+    BRIVANTA_TRY(const std::uint64_t with_view, sum_png_preview_budget({working, *view_storage}));
+    BRIVANTA_TRY_VOID(check_png_preview_total(resident_bytes, capacity, std::max(with_view, kWorkReserve)));
     BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
 
-    PngRowDecoder decoder;
-    decoder.source = source;
-    decoder.cancel = cancel;
-    decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder, PngRowDecoder::on_error,
-                                         PngRowDecoder::on_warning);
-    if (decoder.png == nullptr) return preview_budget_error();
-    decoder.info = png_create_info_struct(decoder.png);
-    if (decoder.info == nullptr) return preview_budget_error();
+    PngRowReader decoder;
+    if (!decoder.open(view, cancel)) return preview_budget_error();
     static constexpr png_byte kIgnored[] = "iCCP\0tEXt\0zTXt\0iTXt\0eXIf\0";
     const bool read = guarded(decoder, [&] {
-        png_set_read_fn(decoder.png, &decoder, PngRowDecoder::on_read);
         png_set_user_limits(decoder.png, 0x7FFF'FFFF, 0x7FFF'FFFF);
         png_set_chunk_malloc_max(decoder.png, static_cast<png_alloc_size_t>(workspace));
         png_set_keep_unknown_chunks(decoder.png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 5);

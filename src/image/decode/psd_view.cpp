@@ -1,5 +1,6 @@
 #include "image/decode/psd_view.hpp"
 
+#include "image/decode/export_record.hpp"
 #include "image/formats/psd.hpp"
 
 namespace brivanta::image {
@@ -37,6 +38,7 @@ core::Result<DecodedImage> decode_psd_view(std::span<const std::uint8_t> bytes,
     facts.orientation = ImageOrientation::Unchanged;
     result.color.state = ColorState::SourceSignalNotMapped;
     result.color_note = psd_view_notice();
+    BRIVANTA_TRY(result.metadata, build_decoded_export_metadata(result.color, std::nullopt, std::nullopt));
     return result;
 }
 

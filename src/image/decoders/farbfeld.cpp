@@ -9,8 +9,11 @@ constexpr std::size_t kHeaderBytes = 16;
 
 bool sniff(std::span<const std::uint8_t> bytes) { return starts_with(bytes, "farbfeld"); }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
-                               const core::CancelToken& cancel) {
+// Every farbfeld file holds 16-bit RGBA, big-endian.
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
+                                            DecodeAllowance& allowance,
+                                            const core::CancelToken& cancel) {
+    const std::span<const std::uint8_t> bytes = input.bytes;
     if (bytes.size() < kHeaderBytes) return decoding_failed(kFormat, "header truncated");
     const DecoderHeader header{read_be32(bytes, 8), read_be32(bytes, 12), SourceColorType::Rgba16};
     // The whole pixel array must be there before a buffer is made for it.
@@ -18,26 +21,26 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     if (header.height != 0 && (bytes.size() - kHeaderBytes) / header.height < row_bytes) {
         return decoding_failed(kFormat, "the pixel data ends early");
     }
-    BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
+    BRIVANTA_TRY(WideSamples wide, allocate_wide_samples(header, allowance));
     const std::uint8_t* in = bytes.data() + kHeaderBytes;
-    std::uint8_t* out = image.pixels.data();
-    for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::uint16_t* out = wide.samples.data();
+    const std::size_t row_samples = std::size_t{wide.width} * 4;
+    for (std::uint32_t y = 0; y < wide.height; ++y) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
-        for (std::uint32_t x = 0; x < image.width; ++x, in += 8, out += 4) {
-            const auto sample = [in](int channel) {
-                return narrow_sample_16((in[2 * channel] << 8) | in[2 * channel + 1]);
-            };
-            out[0] = sample(2);
-            out[1] = sample(1);
-            out[2] = sample(0);
-            out[3] = sample(3);
-        }
+        for (std::size_t i = 0; i < row_samples; ++i, in += 2)
+            *out++ = static_cast<std::uint16_t>((in[0] << 8) | in[1]);
     }
-    return image;
+    return wide;
+}
+
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
+                               const core::CancelToken& cancel) {
+    return narrowed(decode_samples({bytes}, allowance, cancel));
 }
 
 } // namespace
 
-constinit const DecoderEntry kFarbfeldDecoder{kFormat, ImageSourceFormat::Farbfeld, sniff, decode};
+constinit const DecoderEntry kFarbfeldDecoder{kFormat, ImageSourceFormat::Farbfeld, sniff, decode,
+                                                decode_samples};
 
 } // namespace brivanta::image

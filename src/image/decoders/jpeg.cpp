@@ -34,6 +34,55 @@ void end_at_premature_end(j_common_ptr info, int level) {
     standard(info, level);
 }
 
+// libjpeg's source over the view, 8192 bytes at a time. At the view's end it gives the warning
+// and the end marker that libjpeg's own memory source gives, so a cut file ends as one.
+struct ViewSource {
+    jpeg_source_mgr base;
+    ImageView* view;
+    JOCTET buffer[8192];
+};
+
+void init_view_source(j_decompress_ptr) {}
+void term_view_source(j_decompress_ptr) {}
+
+boolean fill_view_buffer(j_decompress_ptr info) {
+    static const JOCTET kEnd[2] = {0xff, JPEG_EOI};
+    auto* source = reinterpret_cast<ViewSource*>(info->src);
+    const std::size_t count = source->view->read({source->buffer, sizeof source->buffer});
+    if (count == 0) {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->base.next_input_byte = kEnd;
+        source->base.bytes_in_buffer = sizeof kEnd;
+        return TRUE;
+    }
+    source->base.next_input_byte = source->buffer;
+    source->base.bytes_in_buffer = count;
+    return TRUE;
+}
+
+void skip_view_data(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr& base = *info->src;
+    auto left = static_cast<std::size_t>(count);
+    while (left > base.bytes_in_buffer) {
+        left -= base.bytes_in_buffer;
+        fill_view_buffer(info);
+    }
+    base.next_input_byte += left;
+    base.bytes_in_buffer -= left;
+}
+
+void attach_view_source(ViewSource& source, ImageView& view) {
+    source.view = &view;
+    source.base.init_source = init_view_source;
+    source.base.fill_input_buffer = fill_view_buffer;
+    source.base.skip_input_data = skip_view_data;
+    source.base.resync_to_restart = jpeg_resync_to_restart;
+    source.base.term_source = term_view_source;
+    source.base.next_input_byte = nullptr;
+    source.base.bytes_in_buffer = 0;
+}
+
 core::Error failure(const JpegDecompressState& jpeg) {
     if (is_premature_end(jpeg.errors.base.msg_code)) {
         return core::Error::bad_input({"JPEG 解码失败：图像数据提前结束", "JPEG decoding failed: the image data ends early"});
@@ -86,10 +135,10 @@ void cmyk_row_to_bgra(std::uint8_t* row, std::uint32_t width, bool inverted) {
 // The functions below keep only plain C state between setjmp and the calls that may jump: the
 // owner, the image and the token belong to the caller.
 
-bool read_header(JpegDecompressState& jpeg, std::span<const std::uint8_t> bytes, std::uint64_t& coefficient_bytes) {
+bool read_header(JpegDecompressState& jpeg, ViewSource& source, std::uint64_t& coefficient_bytes) {
     if (setjmp(jpeg.errors.jump) != 0) return false;
     jpeg_create_decompress(&jpeg.info);
-    jpeg_mem_src(&jpeg.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg.info.src = &source.base;
     jpeg_read_header(&jpeg.info, TRUE);
     // libjpeg converts CMYK to nothing but CMYK: those rows come out as 4 bytes a pixel too and
     // are turned into BGRA in place.
@@ -120,12 +169,18 @@ SourceColorType color_type_of(const jpeg_decompress_struct& info) {
     return info.num_components == 1 ? SourceColorType::L8 : SourceColorType::Rgb8;
 }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
-                               const core::CancelToken& cancel) {
+// The file is read through the input's view: libjpeg never sees the profile and EXIF segments
+// the container walk has read already.
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input, DecodeAllowance& allowance,
+                                            const core::CancelToken& cancel) {
+    std::optional<ImageView> plain;
+    BRIVANTA_TRY(ImageView* view, input_view(input, plain, cancel));
+    ViewSource source{};
+    attach_view_source(source, *view);
     JpegDecompressState jpeg;
     jpeg.errors.base.emit_message = end_at_premature_end;
     std::uint64_t coefficient_bytes = 0;
-    if (!read_header(jpeg, bytes, coefficient_bytes)) return failure(jpeg);
+    if (!read_header(jpeg, source, coefficient_bytes)) return failure(jpeg);
     const DecoderHeader header{jpeg.info.image_width, jpeg.info.image_height,
                                color_type_of(jpeg.info), coefficient_bytes};
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
@@ -137,8 +192,13 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     return failure(jpeg);
 }
 
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
+                               const core::CancelToken& cancel) {
+    return narrowed(decode_samples({bytes}, allowance, cancel));
+}
+
 }  // namespace
 
-constinit const DecoderEntry kJpegDecoder{kFormat, ImageSourceFormat::Jpeg, sniff, decode};
+constinit const DecoderEntry kJpegDecoder{kFormat, ImageSourceFormat::Jpeg, sniff, decode, decode_samples};
 
 }  // namespace brivanta::image

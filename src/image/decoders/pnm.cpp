@@ -167,13 +167,22 @@ void put_pixel(std::uint8_t* out, const std::uint32_t* samples, const PnmHeader&
     out[3] = alpha ? scale(samples[header.depth - 1]) : 255;
 }
 
-// Plain formats: every sample is a text number (P1 a digit, where 1 is black).
-core::Result<void> read_plain(TextReader& reader, const PnmHeader& header, BgraImage& image,
+// Writes one pixel's samples as they are, scaled from 0..maximum to 0..65535 and rounded.
+void put_wide_pixel(std::uint16_t* out, const std::uint32_t* samples, const PnmHeader& header) {
+    for (std::uint32_t s = 0; s < header.depth; ++s) {
+        const std::uint64_t clamped = samples[s] > header.maximum ? header.maximum : samples[s];
+        out[s] = static_cast<std::uint16_t>((clamped * 65'535 + header.maximum / 2) / header.maximum);
+    }
+}
+
+// Plain formats: every sample is a text number (P1 a digit, where 1 is black). `put` takes each
+// pixel's samples in turn.
+template <class Put>
+core::Result<void> read_plain(TextReader& reader, const PnmHeader& header, Put put,
                               const core::CancelToken& cancel) {
-    std::uint8_t* out = image.pixels.data();
-    for (std::uint32_t y = 0; y < image.height; ++y) {
+    for (std::uint32_t y = 0; y < header.height; ++y) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
-        for (std::uint32_t x = 0; x < image.width; ++x, out += 4) {
+        for (std::uint32_t x = 0; x < header.width; ++x) {
             std::uint32_t samples[4] = {};
             for (std::uint32_t s = 0; s < header.depth; ++s) {
                 const auto value = header.kind == '1' ? reader.bit() : reader.number();
@@ -181,7 +190,7 @@ core::Result<void> read_plain(TextReader& reader, const PnmHeader& header, BgraI
                 samples[s] = header.kind == '1' ? 1 - static_cast<std::uint32_t>(*value)
                                                 : static_cast<std::uint32_t>(*value);
             }
-            put_pixel(out, samples, header);
+            put(samples);
         }
     }
     return {};
@@ -189,18 +198,18 @@ core::Result<void> read_plain(TextReader& reader, const PnmHeader& header, BgraI
 
 // Raw formats: P4 packs 8 pixels a byte, rows padded to whole bytes (1 is black); the others hold
 // one byte a sample, or two big-endian bytes above a maximum of 255.
+template <class Put>
 core::Result<void> read_raw(std::span<const std::uint8_t> raster, const PnmHeader& header,
-                            BgraImage& image, const core::CancelToken& cancel) {
+                            Put put, const core::CancelToken& cancel) {
     const std::uint64_t sample_bytes = header.maximum > 255 ? 2 : 1;
     const std::uint64_t row_bytes = header.kind == '4'
-                                        ? (std::uint64_t{image.width} + 7) / 8
-                                        : std::uint64_t{image.width} * header.depth * sample_bytes;
-    if (raster.size() / row_bytes < image.height) return data_ends_early();
-    std::uint8_t* out = image.pixels.data();
-    for (std::uint32_t y = 0; y < image.height; ++y) {
+                                        ? (std::uint64_t{header.width} + 7) / 8
+                                        : std::uint64_t{header.width} * header.depth * sample_bytes;
+    if (raster.size() / row_bytes < header.height) return data_ends_early();
+    for (std::uint32_t y = 0; y < header.height; ++y) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
         const std::uint8_t* row = raster.data() + y * row_bytes;
-        for (std::uint32_t x = 0; x < image.width; ++x, out += 4) {
+        for (std::uint32_t x = 0; x < header.width; ++x) {
             std::uint32_t samples[4] = {};
             if (header.kind == '4') {
                 samples[0] = 1 - ((row[x / 8] >> (7 - x % 8)) & 1);
@@ -210,14 +219,17 @@ core::Result<void> read_raw(std::span<const std::uint8_t> raster, const PnmHeade
                     samples[s] = sample_bytes == 2 ? (p[2 * s] << 8) | p[2 * s + 1] : p[s];
                 }
             }
-            put_pixel(out, samples, header);
+            put(samples);
         }
     }
     return {};
 }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
-                               const core::CancelToken& cancel) {
+// A file whose maximum is above 255 keeps its samples at 16 bits.
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
+                                            DecodeAllowance& allowance,
+                                            const core::CancelToken& cancel) {
+    const std::span<const std::uint8_t> bytes = input.bytes;
     if (!sniff(bytes)) return bad_header();
     const char kind = static_cast<char>(bytes[1]);
     TextReader reader(bytes, 2);
@@ -229,17 +241,36 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
         if (!start) return bad_header();
         raster = *start;
     }
-    BRIVANTA_TRY(auto image, allocate_decoded_image(
-                                 {header.width, header.height, color_type_of(header)}, allowance));
-    if (plain)
-        BRIVANTA_TRY_VOID(read_plain(reader, header, image, cancel));
-    else
-        BRIVANTA_TRY_VOID(read_raw(bytes.subspan(raster), header, image, cancel));
+    const DecoderHeader declared{header.width, header.height, color_type_of(header)};
+    const auto read = [&](auto put) {
+        return plain ? read_plain(reader, header, put, cancel)
+                     : read_raw(bytes.subspan(raster), header, put, cancel);
+    };
+    if (header.maximum > 255) {
+        BRIVANTA_TRY(WideSamples wide, allocate_wide_samples(declared, allowance));
+        std::uint16_t* out = wide.samples.data();
+        BRIVANTA_TRY_VOID(read([&](const std::uint32_t* samples) {
+            put_wide_pixel(out, samples, header);
+            out += header.depth;
+        }));
+        return wide;
+    }
+    BRIVANTA_TRY(auto image, allocate_decoded_image(declared, allowance));
+    std::uint8_t* out = image.pixels.data();
+    BRIVANTA_TRY_VOID(read([&](const std::uint32_t* samples) {
+        put_pixel(out, samples, header);
+        out += 4;
+    }));
     return image;
+}
+
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
+                               const core::CancelToken& cancel) {
+    return narrowed(decode_samples({bytes}, allowance, cancel));
 }
 
 } // namespace
 
-constinit const DecoderEntry kPnmDecoder{kFormat, ImageSourceFormat::Pnm, sniff, decode};
+constinit const DecoderEntry kPnmDecoder{kFormat, ImageSourceFormat::Pnm, sniff, decode, decode_samples};
 
 } // namespace brivanta::image

@@ -134,8 +134,61 @@ ImageOrientation orientation_of(const TIFFRGBAImage& rgba) {
     return orientation_from_exif(rgba.orientation).value_or(ImageOrientation::Unchanged);
 }
 
-core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
-                               const core::CancelToken& cancel) {
+// The channels of a 16-bit file whose samples we read as they are: unsigned samples, chunky, in
+// strips, grey or RGB with at most an alpha sample beside them. 0 for every other layout, which
+// goes through libtiff's RGBA reader.
+std::uint32_t wide_channels(TIFF* tiff, const TIFFRGBAImage& rgba) {
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    if (rgba.bitspersample != 16 || planar != PLANARCONFIG_CONTIG ||
+        format != SAMPLEFORMAT_UINT || TIFFIsTiled(tiff)) {
+        return 0;
+    }
+    const bool grey =
+        rgba.photometric == PHOTOMETRIC_MINISBLACK || rgba.photometric == PHOTOMETRIC_MINISWHITE;
+    if (!grey && rgba.photometric != PHOTOMETRIC_RGB) return 0;
+    const std::uint32_t channels = (grey ? 1u : 3u) + (rgba.alpha != 0 ? 1u : 0u);
+    return channels == rgba.samplesperpixel ? channels : 0;
+}
+
+// Rows of 16-bit samples read one at a time (libtiff decodes each strip once and puts the
+// samples in the host's byte order): white-is-zero grey inverted, associated alpha taken out of
+// the colour.
+core::Result<DecodedSamples> read_wide(TIFF* tiff, const MemoryFile& file,
+                                       const TIFFRGBAImage& rgba, const DecoderHeader& header,
+                                       DecodeAllowance& allowance,
+                                       const core::CancelToken& cancel) {
+    BRIVANTA_TRY(WideSamples wide, allocate_wide_samples(header, allowance));
+    const std::size_t row_samples = std::size_t{wide.width} * wide.channels;
+    if (TIFFScanlineSize64(tiff) != row_samples * 2) return failure(file, "unexpected row length");
+    const bool inverted = rgba.photometric == PHOTOMETRIC_MINISWHITE;
+    const bool associated = rgba.alpha == EXTRASAMPLE_ASSOCALPHA;
+    for (std::uint32_t y = 0; y < wide.height; ++y) {
+        if (cancel.is_cancelled()) return image_reading_cancelled();
+        std::uint16_t* row = wide.samples.data() + y * row_samples;
+        if (TIFFReadScanline(tiff, row, y, 0) < 0) return failure(file, "image data");
+        for (std::size_t x = 0; x < row_samples; x += wide.channels) {
+            std::uint16_t* pixel = row + x;
+            const std::uint32_t colours = wide.channels - (rgba.alpha != 0 ? 1 : 0);
+            if (inverted) pixel[0] = static_cast<std::uint16_t>(65'535 - pixel[0]);
+            if (!associated) continue;
+            const std::uint32_t alpha = pixel[wide.channels - 1];
+            for (std::uint32_t c = 0; c < colours; ++c) {
+                pixel[c] = alpha == 0 ? 0
+                                      : static_cast<std::uint16_t>(std::min<std::uint32_t>(
+                                            65'535, (pixel[c] * 65'535u + alpha / 2) / alpha));
+            }
+        }
+    }
+    return wide;
+}
+
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
+                                            DecodeAllowance& allowance,
+                                            const core::CancelToken& cancel) {
+    const std::span<const std::uint8_t> bytes = input.bytes;
     MemoryFile file{bytes, 0, {}};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) return decoding_failed(kFormat, "out of memory");
@@ -159,6 +212,8 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
         TIFFIsTiled(tiff.get()) ? TIFFTileSize(tiff.get()) : TIFFStripSize(tiff.get()), 0));
     const DecoderHeader header{rgba.width, rgba.height, color_type_of(rgba), strip_bytes,
                                orientation_of(rgba)};
+    if (wide_channels(tiff.get(), rgba) != 0)
+        return read_wide(tiff.get(), file, rgba, header, allowance, cancel);
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     const std::uint32_t band = band_rows(tiff.get(), image.height);
     for (std::uint32_t row = 0; row < image.height; row += band) {
@@ -175,8 +230,14 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     return image;
 }
 
+core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
+                               const core::CancelToken& cancel) {
+    return narrowed(decode_samples({bytes}, allowance, cancel));
+}
+
 } // namespace
 
-constinit const DecoderEntry kTiffDecoder{kFormat, ImageSourceFormat::Tiff, sniff, decode};
+constinit const DecoderEntry kTiffDecoder{kFormat, ImageSourceFormat::Tiff, sniff, decode,
+                                          decode_samples};
 
 } // namespace brivanta::image

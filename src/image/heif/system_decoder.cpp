@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "image/colour/color_management.hpp"
+#include "image/decode/export_record.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/heif/hdr_preview.hpp"
 #include "image/heif/heif_preflight.hpp"
@@ -275,6 +276,8 @@ core::Result<std::optional<SystemImageResult>> decode_hdr_item_as_sdr_preview(
     result.container_colour = item.container_colour;
     result.bitstream_colour = item.picture.colour;
     result.hdr_mapped = true;
+    // The preview is sRGB of our own making: no source profile or EXIF travels with it.
+    BRIVANTA_TRY(image.metadata, build_decoded_export_metadata(image.color, std::nullopt, std::nullopt));
     return std::optional(std::move(result));
 }
 
@@ -472,6 +475,12 @@ core::Result<SystemImageResult> decode_with_system_decoder(std::span<const std::
     image.pixels = std::move(still.image);
     image.color = std::move(still.record);
     image.color_note = system_image_note(route_note, still.note);
+    // Only a still converted to sRGB has export facts to offer (without the source profile, which
+    // no longer describes its pixels); the unmapped copies carry none.
+    if (image.color.state == ColorState::ConvertedWithIcc) {
+        BRIVANTA_TRY(image.metadata,
+                     build_decoded_export_metadata(image.color, std::nullopt, std::nullopt));
+    }
     result.image_count = static_cast<std::uint32_t>(directory.candidates.size());
     result.item_index = item_index;
     result.item_id = item.id;
