@@ -17,9 +17,10 @@ magick=$(command -v convert-im6.q16 || true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The decode path reaches most of the image area (PSD, SVG, icon, TIFF and HEIF readers, the
-# metadata and encoders they share), so the whole area is compiled with the core.
+# metadata and encoders they share), so the whole area is compiled with the core, and with the one
+# platform source the parallel PNG writer asks for its thread count.
 shopt -s globstar
-sources=("$root"/src/image/**/*.cpp "$root"/src/core/**/*.cpp)
+sources=("$root"/src/image/**/*.cpp "$root"/src/core/**/*.cpp "$root"/src/platform/linux/process_stats.cpp)
 read -r -a libraries <<< "$(pkg-config --cflags --libs OpenEXR lcms2 libwebpdemux libwebpmux icu-uc libheif libxml-2.0 cairo)"
 g++ -O2 -DNDEBUG -std=c++23 -I "$root/src" "$root/bench/decode_files.cpp" "${sources[@]}" \
     -lpng -ljpeg -lwebp -lgif -ltiff -lz -lfmt "${libraries[@]}" -o "$work/decode_files"
