@@ -8,8 +8,8 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/selection_bar_layout.hpp"
+#include "capture_window/capture_bars.hpp"
 #include "capture_window/selection_overlay.hpp"
-#include "capture_window/stand_in_toolbar.hpp"
 #include "render/scene_paint.hpp"
 #include "ui/text.hpp"
 
@@ -122,6 +122,25 @@ CapturePainter plain_capture_painter() {
                                              state->composed_view,
                                              QRectF(area->x, area->y, area->width, area->height));
             }
+            // The size text stands where the selection bar goes, clear of the bars, under the frame
+            // and the handles, which stay in sight.
+            capture_view::SelectionBarInput bar;
+            bar.selection = *area;
+            const auto screen = capture_view::screen_index_at(view, view.pointer_position).value_or(view.screen_index);
+            bar.screen = screen < view.screens.size() ? view.screens[screen] : canvas;
+            bar.scale = scale;
+            if (const auto bars = capture_bars_placement(view, toolbar::default_toolbar_config())) {
+                bar.obstacles.push_back(bars->toolbar);
+                // The Edit tool and Crop show no property row.
+                if (bars->tool != annotation::Tool::Edit && bars->tool != annotation::Tool::Crop)
+                    bar.obstacles.push_back(bars->property_bar);
+            }
+            const auto text = fmt::format("{} × {}", area->width, area->height);
+            ui::TextStyle style;
+            style.size = 13;
+            bar.size_text_width = ui::measure_text(text, style, std::nullopt).width;
+            const auto layout = capture_view::layout_selection_bar(bar);
+            paint_label(painter, text, {layout.bar.x, layout.bar.y + (layout.bar.height - 24) / 2});
             // The frame lies outside the area, so the area's own pixels show unchanged.
             const float w = 2.0f / scale;
             const auto box = logical(*area, scale);
@@ -131,36 +150,9 @@ CapturePainter plain_capture_painter() {
                 painter.paint_quad(logical(handle, scale), kFrameColour);
             }
             paint_selection_grips(selection_grips(view.editor, capture_view::capture_hit_tolerance(view)), painter, scale);
-            // The size text stands where the selection bar goes, clear of the toolbar.
-            capture_view::SelectionBarInput bar;
-            bar.selection = *area;
-            const auto screen = capture_view::screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-            bar.screen = screen < view.screens.size() ? view.screens[screen] : canvas;
-            bar.scale = scale;
-            for (const auto& button : stand_in_toolbar(view)) {
-                bar.obstacles.push_back({button.bounds.origin.x, button.bounds.origin.y, button.bounds.size.width,
-                                         button.bounds.size.height});
-            }
-            const auto text = fmt::format("{} × {}", area->width, area->height);
-            ui::TextStyle style;
-            style.size = 13;
-            bar.size_text_width = ui::measure_text(text, style, std::nullopt).width;
-            const auto layout = capture_view::layout_selection_bar(bar);
-            paint_label(painter, text, {layout.bar.x, layout.bar.y + (layout.bar.height - 24) / 2});
         } else if (view.hover_target) {
             const float w = 2.0f / scale;
             painter.paint_quad(logical(*view.hover_target, scale), std::nullopt, {}, ui::Edges::all(w), kFrameColour);
-        }
-        for (const auto& button : stand_in_toolbar(view)) {
-            painter.paint_quad(button.bounds, button.active ? kFrameColour : ui::Rgba{40, 40, 40, 235});
-            ui::TextStyle style;
-            style.size = 16;
-            style.color = ui::rgb(0xFFFFFF);
-            style.no_wrap = true;
-            const auto size = ui::measure_text(button.label, style, std::nullopt);
-            const ui::Point at{button.bounds.origin.x + (button.bounds.size.width - size.width) / 2,
-                               button.bounds.origin.y + (button.bounds.size.height - size.height) / 2};
-            ui::paint_text(painter.qpainter(), button.label, style, {at, size});
         }
         if (!view.status_message.empty()) {
             const float x = static_cast<float>(canvas.width) / scale / 2 - 160;

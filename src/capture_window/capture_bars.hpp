@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "capture_view/capture_action.hpp"
+#include "capture_view/capture_view.hpp"
+#include "toolbar/capture_toolbar_layer.hpp"
+#include "toolbar/color_picker_view.hpp"
+#include "toolbar/property_popups.hpp"
+#include "ui/executor.hpp"
+#include "ui/window.hpp"
+
+// The capture window's bars over the canvas: the primary toolbar under (or above) the selection,
+// the property row of the shown tool, the tool flyouts, the more popup, the property popups and
+// the colour picker. The bars keep the window-side state the toolbar reads every frame (anchors,
+// flyout, the open picker, the remembered group tools); the document and the open popup stay the
+// capture view's, and every click leaves as a capture action or a style change of its editor.
+namespace brivanta::capture_window {
+
+// The capture view's action for a toolbar action word: the command byte is the kind, the next two
+// bytes the payload and page, a rotation's angle rides in the high half.
+std::optional<capture_view::CaptureAction> capture_action_of(toolbar::CaptureAction word);
+
+// The request the property row of the shown tool is built for, from the editor's selection.
+toolbar::PropertyBarRequest property_bar_request(const annotation::AnnotationEditor& editor);
+
+// Where the primary toolbar and the property row stand for the view's selection (window pixels);
+// none without a usable selection.
+std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_view::CaptureView& view,
+                                                                const toolbar::ToolbarConfig& config);
+
+class CaptureBars {
+public:
+    // `run` carries an action to the view's dispatcher; `redraw` asks for a frame.
+    CaptureBars(capture_view::CaptureView& view, std::function<void(const capture_view::CaptureAction&)> run,
+                std::function<void()> redraw);
+
+    // The layer for this frame; none while no area exists, the capture closes or refreshes.
+    std::optional<ui::Element> render(ui::Window& window);
+
+    // Whether the pointer event being dispatched reached one of the bars' panels; reading clears it.
+    bool take_pointer_hit() { return std::exchange(pointer_hit_, false); }
+
+    const toolbar::SharedCentreRegistry& registry() const { return registry_; }
+    const toolbar::ToolbarPlacement& placement() const { return placement_; }
+    const std::shared_ptr<toolbar::ColorPicker>& picker() const { return picker_; }
+
+private:
+    void run_word(toolbar::CaptureAction word);
+    void open_color_picker(toolbar::ColorTarget target, std::uint32_t colour);
+    void apply_color(toolbar::ColorTarget target, std::uint32_t colour);
+    void apply_style(const annotation::AnnotationStyle& style);
+    void flyout_input(toolbar::FlyoutInput input, std::uint8_t group);
+    void start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer);
+    toolbar::CaptureLayerState layer_state() const;
+    toolbar::CaptureLayerEvents layer_events(ui::Window& window);
+    ui::Element marked(ui::Element panel);
+
+    capture_view::CaptureView& view_;
+    std::function<void(const capture_view::CaptureAction&)> run_;
+    std::function<void()> redraw_;
+    toolbar::SharedCentreRegistry registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
+    toolbar::ToolbarConfig config_ = toolbar::default_toolbar_config();
+    toolbar::RememberedGroupTools group_tools_ = toolbar::no_group_tools();
+    toolbar::FlyoutState flyout_;
+    toolbar::ToolbarPlacement placement_;
+    std::shared_ptr<toolbar::ColorPicker> picker_;
+    ui::Task flyout_timer_;
+    bool pointer_hit_ = false;
+};
+
+}  // namespace brivanta::capture_window
