@@ -50,9 +50,17 @@ toolbar::PropertyBarRequest property_bar_request(const annotation::AnnotationEdi
     return request;
 }
 
-CaptureBars::CaptureBars(capture_view::CaptureView& view, std::function<void(const capture_view::CaptureAction&)> run,
-                         std::function<void()> redraw)
-    : view_(view), run_(std::move(run)), redraw_(std::move(redraw)) {}
+CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig config,
+                         std::function<void(const capture_view::CaptureAction&)> run, std::function<void()> redraw)
+    : view_(view), run_(std::move(run)), redraw_(std::move(redraw)), config_(std::move(config)) {}
+
+std::vector<core::RectF> CaptureBars::rectangles() const {
+    if (!shown_) return {};
+    std::vector<core::RectF> rects{placement_.toolbar};
+    // The Edit tool and Crop show no property row.
+    if (placement_.tool != Tool::Edit && placement_.tool != Tool::Crop) rects.push_back(placement_.property_bar);
+    return rects;
+}
 
 void CaptureBars::run_word(toolbar::CaptureAction word) {
     if (toolbar::action_command(word) == toolbar::action::kCustomColor) {
@@ -71,6 +79,24 @@ void CaptureBars::run_word(toolbar::CaptureAction word) {
         action->kind == capture_view::CaptureActionKind::ToggleMore)
         toolbar::close_flyout(flyout_);
     run_(*action);
+}
+
+bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
+    const auto& m = key.modifiers;
+    if (m.control || m.alt || m.shift || m.platform || m.function || key.key.size() != 1 || key.key[0] < '1' ||
+        key.key[0] > '9')
+        return false;
+    if (view_.closing || view_.save_busy || view_.refresh_job || view_.editor.text_edit || view_.open_popup != 0 ||
+        !capture_view::selection_rect(view_))
+        return false;
+    if (key.is_repeat) return true;
+    const auto buttons = toolbar::toolbar_buttons_for_tools(config_);
+    const auto index = static_cast<std::size_t>(key.key[0] - '1');
+    if (index >= buttons.size()) return true;
+    // Smart mosaic belongs to a fresh screen capture, which this window always shows.
+    const auto tool = toolbar::next_tool_in_group(buttons[index], view_.editor.tool, group_tools_, true, Tool::Edit);
+    run_word(toolbar::select_tool_action(tool));
+    return true;
 }
 
 void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t colour) {
@@ -279,10 +305,15 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
+    shown_ = false;
     if (view_.closing || view_.refresh_job) return std::nullopt;
     const auto placement = capture_bars_placement(view_, config_);
     if (!placement) return std::nullopt;
+    shown_ = true;
     placement_ = *placement;
+    // A tool chosen by its letter key is its group's last-used tool too.
+    if (const auto group = toolbar::group_of_tool(view_.editor.tool); group != toolbar::ToolGroup::None)
+        group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editor.tool);
     auto state = layer_state();
     auto layer = toolbar::render_capture_toolbar_layer(state, layer_events(window));
     for (auto& panel : layer.children) panel = marked(std::move(panel));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "capture_view/capture_action.hpp"
 #include "capture_view/capture_view.hpp"
@@ -35,11 +36,19 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
 class CaptureBars {
 public:
     // `run` carries an action to the view's dispatcher; `redraw` asks for a frame.
-    CaptureBars(capture_view::CaptureView& view, std::function<void(const capture_view::CaptureAction&)> run,
-                std::function<void()> redraw);
+    CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig config,
+                std::function<void(const capture_view::CaptureAction&)> run, std::function<void()> redraw);
 
     // The layer for this frame; none while no area exists, the capture closes or refreshes.
     std::optional<ui::Element> render(ui::Window& window);
+
+    // The rectangles of the bars drawn in the last frame: the primary toolbar and, when shown,
+    // the property row.
+    std::vector<core::RectF> rectangles() const;
+
+    // Digits 1-9 choose the tool of toolbar slot n - 1 (a group's digit cycles through its members,
+    // then back to the Edit tool); true when the key was taken.
+    bool digit_key(const ui::KeyDownEvent& key);
 
     // Whether the pointer event being dispatched reached one of the bars' panels; reading clears it.
     bool take_pointer_hit() { return std::exchange(pointer_hit_, false); }
@@ -63,10 +72,11 @@ private:
     std::function<void(const capture_view::CaptureAction&)> run_;
     std::function<void()> redraw_;
     toolbar::SharedCentreRegistry registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
-    toolbar::ToolbarConfig config_ = toolbar::default_toolbar_config();
+    toolbar::ToolbarConfig config_;
     toolbar::RememberedGroupTools group_tools_ = toolbar::no_group_tools();
     toolbar::FlyoutState flyout_;
     toolbar::ToolbarPlacement placement_;
+    bool shown_ = false;
     std::shared_ptr<toolbar::ColorPicker> picker_;
     ui::Task flyout_timer_;
     bool pointer_hit_ = false;

@@ -8,7 +8,6 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/selection_bar_layout.hpp"
-#include "capture_window/capture_bars.hpp"
 #include "capture_window/selection_overlay.hpp"
 #include "render/scene_paint.hpp"
 #include "ui/text.hpp"
@@ -106,9 +105,9 @@ std::vector<PixelRect> handle_boxes(const PixelRect& area, std::uint32_t side) {
     return boxes;
 }
 
-CapturePainter plain_capture_painter() {
+CapturePainter plain_capture_painter(BarRectangles bars) {
     auto state = std::make_shared<PaintState>();
-    return [state](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
+    return [state, bars = std::move(bars)](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
         refresh_layers(*state, view);
         for (const auto& [image, rect] : state->layers) painter.paint_image(image, logical(rect, scale), 1, 1);
         const auto canvas = capture_view::canvas_rect(view);
@@ -129,12 +128,7 @@ CapturePainter plain_capture_painter() {
             const auto screen = capture_view::screen_index_at(view, view.pointer_position).value_or(view.screen_index);
             bar.screen = screen < view.screens.size() ? view.screens[screen] : canvas;
             bar.scale = scale;
-            if (const auto bars = capture_bars_placement(view, toolbar::default_toolbar_config())) {
-                bar.obstacles.push_back(bars->toolbar);
-                // The Edit tool and Crop show no property row.
-                if (bars->tool != annotation::Tool::Edit && bars->tool != annotation::Tool::Crop)
-                    bar.obstacles.push_back(bars->property_bar);
-            }
+            if (bars) bar.obstacles = bars();
             const auto text = fmt::format("{} × {}", area->width, area->height);
             ui::TextStyle style;
             style.size = 13;

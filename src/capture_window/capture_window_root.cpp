@@ -26,6 +26,7 @@
 #include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
 #include "save_panel/save_panel_window.hpp"
+#include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::capture_window {
@@ -59,8 +60,9 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       view_(std::move(view)),
       services_(services),
       desktop_(desktop),
-      painter_(plain_capture_painter()),
-      bars_(view_, [this](const capture_view::CaptureAction& action) { run_bar_action(action); }, [this] { redraw(); }),
+      painter_(plain_capture_painter([this] { return bars_.rectangles(); })),
+      bars_(view_, services.data_dir ? toolbar::load_toolbar_config(*services.data_dir) : toolbar::default_toolbar_config(),
+            [this](const capture_view::CaptureAction& action) { run_bar_action(action); }, [this] { redraw(); }),
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
@@ -153,7 +155,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
-        changed = capture_view::capture_view_key_down(view_, *key, *this).redraw;
+        changed = bars_.digit_key(*key) || capture_view::capture_view_key_down(view_, *key, *this).redraw;
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }

@@ -16,6 +16,7 @@
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 #include "toolbar/popup_kind.hpp"
+#include "toolbar/toolbar_config.hpp"
 
 // The capture window's bars driven by XTest: a capture window over a plain 800 × 600 canvas at the
 // top-left corner of the display (window points are screen points), its selection given at the
@@ -157,6 +158,22 @@ TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
     draw_frame(window);
     click_on(window, "undo");
     EXPECT_TRUE(view().editor.document.entries.empty());
+    EXPECT_FALSE(view().closing);
+}
+
+// The digit of a group slot runs through the group's tools, then back to the Edit tool.
+TEST_F(CaptureBarsDisplay, ASlotsDigitCyclesThroughItsGroup) {
+    open_capture({100, 80, 500, 300});
+    const auto buttons = toolbar::toolbar_buttons_for_tools(toolbar::default_toolbar_config());
+    ASSERT_FALSE(buttons.empty());
+    ASSERT_TRUE(buttons[0].is_group);
+    const auto members = toolbar::tool_group_info(buttons[0].group()).members;
+    for (const auto tool : members) {
+        xdotool({"key", "1"});
+        ASSERT_TRUE(wait_until([&] { return view().editor.tool == tool; })) << static_cast<int>(tool);
+    }
+    xdotool({"key", "1"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Edit; }));
     EXPECT_FALSE(view().closing);
 }
 
