@@ -1,6 +1,9 @@
 #include "capture_window/capture_bars.hpp"
 
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <bit>
+#include <cmath>
 
 #include "annotation/document.hpp"
 #include "annotation/editor/style_application.hpp"
@@ -51,8 +54,13 @@ toolbar::PropertyBarRequest property_bar_request(const annotation::AnnotationEdi
 }
 
 CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig config,
-                         std::function<void(const capture_view::CaptureAction&)> run, std::function<void()> redraw)
-    : view_(view), run_(std::move(run)), redraw_(std::move(redraw)), config_(std::move(config)) {}
+                         std::function<void(const capture_view::CaptureAction&)> run, std::function<void()> redraw,
+                         std::function<void()> capture_pointer)
+    : view_(view),
+      run_(std::move(run)),
+      redraw_(std::move(redraw)),
+      capture_pointer_(std::move(capture_pointer)),
+      config_(std::move(config)) {}
 
 std::vector<core::RectF> CaptureBars::rectangles() const {
     if (!shown_) return {};
@@ -65,6 +73,16 @@ std::vector<core::RectF> CaptureBars::rectangles() const {
 void CaptureBars::run_word(toolbar::CaptureAction word) {
     if (toolbar::action_command(word) == toolbar::action::kCustomColor) {
         open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
+        return;
+    }
+    if (toolbar::action_command(word) == toolbar::action::kToolbarFollow) {
+        // The toolbar follows the selection again.
+        drag_.reset();
+        home_outline_.reset();
+        anchor_ = {};
+        view_.open_popup = 0;
+        view_.open_popup_page = 0;
+        redraw_();
         return;
     }
     const auto action = capture_action_of(word);
@@ -173,6 +191,57 @@ void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
     redraw_();
 }
 
+std::size_t CaptureBars::selection_screen() const {
+    const auto area = capture_view::selection_rect(view_);
+    if (!area) return view_.screen_index;
+    const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
+                                           static_cast<std::int32_t>(area->y + area->height / 2)};
+    return capture_view::screen_index_at(view_, centre).value_or(view_.screen_index);
+}
+
+void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
+    if (view_.refresh_job || down.button != ui::MouseButton::left) return;
+    capture_view::capture_view_cancel_transient(view_);
+    view_.open_popup = 0;
+    view_.open_popup_page = 0;
+    toolbar::close_flyout(flyout_);
+    home_outline_.reset();
+    if (down.click_count >= 2) {
+        // A double click on the grip sends the toolbar back to following the selection.
+        drag_.reset();
+        anchor_ = {};
+    } else {
+        const auto threshold = static_cast<float>(QGuiApplication::styleHints()->startDragDistance());
+        drag_ = toolbar::begin_toolbar_drag(down.position.x, down.position.y, placement_.toolbar.x, placement_.toolbar.y,
+                                            anchor_, selection_screen(), view_.scale_factor, threshold, threshold);
+        if (capture_pointer_) capture_pointer_();
+    }
+    redraw_();
+}
+
+void CaptureBars::drag_to(ui::Point pointer, bool release) {
+    if (!drag_) return;
+    const float scale = view_.scale_factor > 0 ? view_.scale_factor : 1.0f;
+    const float x = pointer.x * scale, y = pointer.y * scale;
+    const core::Point<std::int32_t> pixel{static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))};
+    const auto pointer_screen = capture_view::screen_index_at(view_, pixel).value_or(drag_->screen);
+    const auto home = capture_bars_placement(view_, config_);
+    if (!home) {
+        drag_.reset();
+        return;
+    }
+    const toolbar::PlaceToolbar place = [this, &home](const toolbar::ToolbarAnchor& anchor) {
+        return capture_bars_placement(view_, config_, anchor).value_or(*home);
+    };
+    const auto home_screen = selection_screen();
+    const auto result = release ? toolbar::finish_toolbar_drag(*drag_, x, y, pointer_screen, home->toolbar, home_screen, place)
+                                : toolbar::toolbar_drag_step(*drag_, x, y, pointer_screen, home->toolbar, home_screen, place);
+    anchor_ = result.anchor;
+    home_outline_ = result.snapped && !release ? std::optional(result.home) : std::nullopt;
+    if (release) drag_.reset();
+    redraw_();
+}
+
 void CaptureBars::start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer) {
     if (!timer) return;
     // The newest timer replaces the older one; its generation makes any that still fire harmless.
@@ -207,6 +276,7 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     state.magnifier = view_.magnifier_enabled;
     state.guides = view_.guides_enabled;
     state.cursor = view_.include_cursor;
+    state.highlight = home_outline_;
     return state;
 }
 
@@ -227,6 +297,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     toolbar::CaptureLayerEvents events;
     events.toolbar.run = run;
     events.toolbar.flyout = [this](toolbar::FlyoutInput input, std::uint8_t group) { flyout_input(input, group); };
+    events.toolbar.grip_pressed = [this](const ui::MouseDownEvent& down) { grip_pressed(down); };
     events.toolbar.icons = icons;
     auto& row = events.properties;
     row.run = run;
@@ -285,7 +356,8 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
 }
 
 std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_view::CaptureView& view,
-                                                                const toolbar::ToolbarConfig& config) {
+                                                                const toolbar::ToolbarConfig& config,
+                                                                const toolbar::ToolbarAnchor& anchor) {
     const auto area = capture_view::selection_rect(view);
     if (!area) return std::nullopt;
     const auto request = property_bar_request(view.editor);
@@ -294,12 +366,16 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
     input.selection_count = request.selection_count;
     input.text_edit_open = view.editor.text_edit.has_value();
     input.buttons = toolbar::toolbar_buttons_for_tools(config);
-    // The screen of the selection's centre bounds the bars, else the capture's start screen.
-    const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
-                                           static_cast<std::int32_t>(area->y + area->height / 2)};
-    const auto screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);
+    std::size_t screen = view.screen_index;
+    if (anchor.explicit_position) {
+        screen = static_cast<std::size_t>(anchor.screen);
+    } else {
+        const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
+                                               static_cast<std::int32_t>(area->y + area->height / 2)};
+        screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);
+    }
     input.screen = screen < view.screens.size() ? rect_f(view.screens[screen]) : rect_f(capture_view::canvas_rect(view));
-    return toolbar::capture_toolbar_placement(input, rect_f(*area), view.scale_factor, {});
+    return toolbar::capture_toolbar_placement(input, rect_f(*area), view.scale_factor, anchor);
 }
 
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
@@ -307,7 +383,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // where they are drawn.
     shown_ = false;
     if (view_.closing || view_.refresh_job) return std::nullopt;
-    const auto placement = capture_bars_placement(view_, config_);
+    const auto placement = capture_bars_placement(view_, config_, anchor_);
     if (!placement) return std::nullopt;
     shown_ = true;
     placement_ = *placement;

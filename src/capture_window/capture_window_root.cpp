@@ -62,7 +62,8 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       desktop_(desktop),
       painter_(plain_capture_painter([this] { return bars_.rectangles(); })),
       bars_(view_, services.data_dir ? toolbar::load_toolbar_config(*services.data_dir) : toolbar::default_toolbar_config(),
-            [this](const capture_view::CaptureAction& action) { run_bar_action(action); }, [this] { redraw(); }),
+            [this](const capture_view::CaptureAction& action) { run_bar_action(action); }, [this] { redraw(); },
+            [this] { window_.capture_pointer(kRootId); }),
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
@@ -116,6 +117,12 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
 }
 
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
+    if (bars_.dragging()) {
+        // The toolbar's grip holds the pointer until its release.
+        if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
+        if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) bars_.drag_to(up->position, true);
+        if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
+    }
     if (bars_.take_pointer_hit()) {
         // A press on a bar, and its release, belong to the bar; a press on the canvas that ends
         // over a bar still ends on the canvas.

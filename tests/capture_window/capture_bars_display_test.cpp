@@ -143,6 +143,32 @@ TEST_F(CaptureBarsDisplay, TheBarsStandBelowOrAboveTheSelection) {
     }
 }
 
+// The grip carries the toolbar anywhere; dropped back near its own place it follows the selection
+// again.
+TEST_F(CaptureBarsDisplay, TheGripDragsTheToolbarAndItSnapsBackHome) {
+    ui::Window& window = open_capture({60, 80, 720, 250});
+    const auto home = root().bars().placement().toolbar;
+    const auto grip = centre("toolbar-grip");
+    ASSERT_TRUE(grip);
+    drag(*grip, {grip->x - 30, grip->y - 200});
+    spin(50);
+    draw_frame(window);
+    const auto moved = root().bars().placement().toolbar;
+    EXPECT_NEAR(moved.x, home.x - 30, 1);
+    EXPECT_NEAR(moved.y, home.y - 200, 1);
+    // Back within a few pixels of home: it snaps and follows the selection again.
+    const auto grip_now = centre("toolbar-grip");
+    ASSERT_TRUE(grip_now);
+    drag(*grip_now, {grip_now->x + 27, grip_now->y + 203});
+    spin(50);
+    draw_frame(window);
+    const auto back = root().bars().placement().toolbar;
+    EXPECT_FLOAT_EQ(back.x, home.x);
+    EXPECT_FLOAT_EQ(back.y, home.y);
+    EXPECT_TRUE(capture_view::selection_rect(view())) << "the area stayed";
+    EXPECT_EQ(capture_view::selection_rect(view())->y, 80u);
+}
+
 TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
     ui::Window& window = open_capture({100, 80, 500, 300});
     choose_rectangle(window);
