@@ -7,7 +7,9 @@
 
 #include "annotation/document.hpp"
 #include "annotation/editor/style_application.hpp"
+#include "annotation/editor/wheel.hpp"
 #include "annotation/text/format.hpp"
+#include "capture_view/capture_pointer.hpp"
 #include "toolbar/toolbar_config.hpp"
 
 namespace brivanta::capture_window {
@@ -172,6 +174,22 @@ void CaptureBars::apply_style(const annotation::AnnotationStyle& style) {
     redraw_();
 }
 
+void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notches) {
+    if (adjustment == toolbar::WheelAdjustment::Nothing || !std::isfinite(notches)) return;
+    // The adjustments name the editor's style steps one for one; a smooth wheel's fraction waits
+    // for the next turn.
+    wheel_carry_ += notches;
+    const auto steps = static_cast<std::int32_t>(std::trunc(wheel_carry_));
+    if (steps == 0) return;
+    wheel_carry_ -= static_cast<float>(steps);
+    const annotation::PixelPoint pointer{view_.pointer_position.x, view_.pointer_position.y};
+    if (annotation::editor_wheel_adjust(view_.editor, static_cast<annotation::StyleStepKind>(adjustment), steps,
+                                        std::nullopt, pointer, capture_view::capture_hit_tolerance(view_))) {
+        view_.scene_valid = false;
+        redraw_();
+    }
+}
+
 void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
     switch (input) {
         case toolbar::FlyoutInput::ChevronClick:
@@ -270,6 +288,7 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     row.popup = bar.popup;
     row.request = request;
     row.style = editor.working_style;
+    row.highlighter_straight = editor.working_style.highlighter_shape == annotation::HighlighterShape::Line;
     row.registry = registry_;
     state.placement = placement_;
     state.shown_tool = request.tool;
@@ -303,6 +322,12 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     row.run = run;
     row.apply_style = [this](const annotation::AnnotationStyle& style) { apply_style(style); };
     row.switch_tool = [run](Tool tool) { run(toolbar::select_tool_action(tool)); };
+    row.wheel = [this](toolbar::WheelAdjustment adjustment, float notches) { wheel_adjust(adjustment, notches); };
+    row.set_highlighter_straight = [this](bool straight) {
+        auto style = view_.editor.working_style;
+        style.highlighter_shape = straight ? annotation::HighlighterShape::Line : annotation::HighlighterShape::Freehand;
+        apply_style(style);
+    };
     row.open_color_picker = [this] {
         open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
     };

@@ -73,6 +73,7 @@ private:
     void apply_color(toolbar::ColorTarget target, std::uint32_t colour);
     void apply_style(const annotation::AnnotationStyle& style);
     void flyout_input(toolbar::FlyoutInput input, std::uint8_t group);
+    void wheel_adjust(toolbar::WheelAdjustment adjustment, float notches);
     void grip_pressed(const ui::MouseDownEvent& down);
     std::size_t selection_screen() const;
     void start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer);
@@ -96,6 +97,7 @@ private:
     std::optional<core::RectF> home_outline_;
     std::shared_ptr<toolbar::ColorPicker> picker_;
     ui::Task flyout_timer_;
+    float wheel_carry_ = 0;
     bool pointer_hit_ = false;
 };
 

@@ -203,6 +203,24 @@ TEST_F(CaptureBarsDisplay, ASlotsDigitCyclesThroughItsGroup) {
     EXPECT_FALSE(view().closing);
 }
 
+// A wheel notch over the width button steps the working width by the editor's step.
+TEST_F(CaptureBarsDisplay, TheWheelOverTheWidthButtonStepsTheWidth) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    const auto width_button = toolbar::popup_anchor_id(PopupKind::Width);
+    ASSERT_TRUE(width_button);
+    const auto at_button = centre(*width_button);
+    ASSERT_TRUE(at_button);
+    const float before = view().editor.working_style.width;
+    xdotool({"mousemove", at(at_button->x), at(at_button->y), "click", "4"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.working_style.width > before; }));
+    const float up = view().editor.working_style.width;
+    xdotool({"click", "5"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.working_style.width < up; }));
+    EXPECT_FLOAT_EQ(view().editor.working_style.width, before);
+    EXPECT_TRUE(capture_view::selection_rect(view())) << "the wheel stayed with the button";
+}
+
 TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     ui::Window& window = open_capture({100, 60, 560, 260});
     choose_rectangle(window);
