@@ -126,16 +126,15 @@ void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t c
     if (picker_ && !picker_->model().closed() && picker_->model().target() == target &&
         view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) && view_.open_popup_page == sub_index) {
         picker_->cancel();
-        const auto back = target == toolbar::ColorTarget::TextOutline      ? PopupKind::TextOutlineStyle
-                          : target == toolbar::ColorTarget::TextBackground ? PopupKind::TextBackgroundStyle
-                                                                           : PopupKind::None;
-        view_.open_popup = static_cast<std::uint8_t>(back);
-        view_.open_popup_page = 0;
-        redraw_();
+        return_from_picker(target);
         return;
     }
     toolbar::ColorPickerEvents events;
-    events.apply = [this](toolbar::ColorTarget applied, std::uint32_t picked) { apply_color(applied, picked); };
+    // The dialog's OK hands the colour over and closes it, back to the popup it came from.
+    events.apply = [this](toolbar::ColorTarget applied, std::uint32_t picked) {
+        apply_color(applied, picked);
+        if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) return_from_picker(applied);
+    };
     events.cancelled = [this](toolbar::ColorTarget) {
         if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) view_.open_popup = 0;
         view_.open_popup_page = 0;
@@ -145,6 +144,15 @@ void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t c
     toolbar::close_flyout(flyout_);
     view_.open_popup = static_cast<std::uint8_t>(PopupKind::CustomColor);
     view_.open_popup_page = sub_index;
+    redraw_();
+}
+
+void CaptureBars::return_from_picker(toolbar::ColorTarget target) {
+    const auto back = target == toolbar::ColorTarget::TextOutline      ? PopupKind::TextOutlineStyle
+                      : target == toolbar::ColorTarget::TextBackground ? PopupKind::TextBackgroundStyle
+                                                                       : PopupKind::None;
+    view_.open_popup = static_cast<std::uint8_t>(back);
+    view_.open_popup_page = 0;
     redraw_();
 }
 

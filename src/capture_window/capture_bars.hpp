@@ -71,6 +71,8 @@ private:
     void run_word(toolbar::CaptureAction word);
     void open_color_picker(toolbar::ColorTarget target, std::uint32_t colour);
     void apply_color(toolbar::ColorTarget target, std::uint32_t colour);
+    // Closes the picker's popup for the one its target came from.
+    void return_from_picker(toolbar::ColorTarget target);
     void apply_style(const annotation::AnnotationStyle& style);
     void flyout_input(toolbar::FlyoutInput input, std::uint8_t group);
     void wheel_adjust(toolbar::WheelAdjustment adjustment, float notches);

@@ -268,9 +268,19 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     xdotool({"type", "--delay", "20", "#3c9"});
     xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return (view().editor.working_style.color & 0xFFFFFF) == 0x33CC99; }));
+    EXPECT_EQ(view().open_popup, 0) << "the colour applied closes the picker";
     EXPECT_FALSE(view().closing);
+
+    // Opened again, Escape cancels it: the colour stays, the capture goes on.
+    click_on(window, "custom-color");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    window.focus(root().bars().picker()->hex_field().focus_handle());
+    draw_frame(window);
+    xdotool({"type", "--delay", "20", "#000"});
     xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    EXPECT_EQ(view().editor.working_style.color & 0xFFFFFF, 0x33CC99u);
+    spin(100);
     EXPECT_FALSE(view().closing) << "Escape closed the picker, not the capture";
 }
 
