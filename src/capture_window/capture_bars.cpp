@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "annotation/document.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/selection.hpp"
 #include "annotation/editor/style_application.hpp"
 #include "annotation/editor/wheel.hpp"
 #include "annotation/text/format.hpp"
@@ -304,6 +306,19 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     state.guides = view_.guides_enabled;
     state.cursor = view_.include_cursor;
     state.highlight = home_outline_;
+    // The group commands the editor allows for the selection and its group scope.
+    state.command_available = [this](std::uint8_t code) {
+        const auto& e = view_.editor;
+        switch (code) {
+            case toolbar::action::kGroup: return annotation::editor_can_group(e);
+            case toolbar::action::kUngroup: return annotation::editor_can_ungroup(e);
+            case toolbar::action::kEnterGroup: return annotation::editor_selection_group(e).has_value();
+            case toolbar::action::kParentGroup:
+            case toolbar::action::kRootGroup: return !annotation::editor_current_scope(e).empty();
+            default: return true;
+        }
+    };
+    row.group_depth = annotation::editor_current_scope(editor).size();
     return state;
 }
 
@@ -361,6 +376,9 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         state.parameter.style = editor.working_style;
         state.compaction_level = placement_.compaction_level;
         state.selection_count = layer.properties.request.selection_count;
+        state.can_group = annotation::editor_can_group(editor);
+        state.can_enter_group = annotation::editor_selection_group(editor).has_value();
+        state.selection_has_group = annotation::editor_can_ungroup(editor);
         state.picker = picker_;
         state.font_families = annotation::font_families();
         toolbar::PropertyPopupEvents popup_events;

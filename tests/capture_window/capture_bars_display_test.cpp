@@ -221,6 +221,30 @@ TEST_F(CaptureBarsDisplay, TheWheelOverTheWidthButtonStepsTheWidth) {
     EXPECT_TRUE(capture_view::selection_rect(view())) << "the wheel stayed with the button";
 }
 
+// The arrangement popup offers Group for two loose objects and Ungroup once they are a group.
+TEST_F(CaptureBarsDisplay, TheArrangePopupGroupsAndUngroupsTheSelection) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    drag({150, 100}, {220, 160});
+    drag({300, 100}, {380, 170});
+    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.size() == 2; }));
+    const auto& entries = view().editor.document.entries;
+    view().editor.selected.reset();
+    view().editor.multi_selection = {entries[0].id, entries[1].id};
+    draw_frame(window);
+    draw_frame(window);
+    click_on(window, "arrange-menu");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Arrange));
+    click_on(window, "group-selection");
+    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries[0].group.has_value(); }));
+    EXPECT_EQ(view().editor.document.entries[0].group, view().editor.document.entries[1].group);
+    click_on(window, "arrange-menu");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Arrange));
+    click_on(window, "ungroup-selection");
+    ASSERT_TRUE(wait_until([&] { return !view().editor.document.entries[0].group.has_value(); }));
+    EXPECT_FALSE(view().closing);
+}
+
 TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     ui::Window& window = open_capture({100, 60, 560, 260});
     choose_rectangle(window);
