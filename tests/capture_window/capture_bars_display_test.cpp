@@ -169,6 +169,19 @@ TEST_F(CaptureBarsDisplay, TheGripDragsTheToolbarAndItSnapsBackHome) {
     EXPECT_EQ(capture_view::selection_rect(view())->y, 80u);
 }
 
+// The finishing buttons run the window's own actions: pin (pins are not opened from this window
+// yet: the capture stays and says so), then cancel, which ends the capture.
+TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
+    ui::Window& window = open_capture({100, 80, 500, 300});
+    click_on(window, "pin");
+    EXPECT_FALSE(view().closing);
+    EXPECT_EQ(view().status_message, "This feature is not built yet");
+    const auto cancel = centre("cancel");
+    ASSERT_TRUE(cancel);
+    click(*cancel);  // the window goes: no frame is drawn after it
+    ASSERT_TRUE(wait_until([&] { return app_->window(handle_) == nullptr; }));
+}
+
 TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
     ui::Window& window = open_capture({100, 80, 500, 300});
     choose_rectangle(window);
