@@ -123,16 +123,13 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) bars_.drag_to(up->position, true);
         if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
     }
-    if (bars_.take_pointer_hit()) {
-        // A press on a bar, and its release, belong to the bar; a press on the canvas that ends
-        // over a bar still ends on the canvas.
-        if (std::holds_alternative<ui::MouseDownEvent>(event)) press_on_bars_ = true;
-        if (!std::holds_alternative<ui::MouseUpEvent>(event) || press_on_bars_) {
-            if (std::holds_alternative<ui::MouseUpEvent>(event)) press_on_bars_ = false;
-            return false;
-        }
-    }
-    if (std::holds_alternative<ui::MouseUpEvent>(event) && std::exchange(press_on_bars_, false)) return false;
+    // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the
+    // canvas that ends over a bar still ends on the canvas.
+    const bool on_bars = bars_.take_pointer_hit();
+    const bool release = std::holds_alternative<ui::MouseUpEvent>(event);
+    if (std::holds_alternative<ui::MouseDownEvent>(event)) press_on_bars_ = on_bars;
+    if (on_bars && !release) return false;
+    if (release && std::exchange(press_on_bars_, false)) return false;
     bool changed = false;
     std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
