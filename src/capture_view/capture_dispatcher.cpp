@@ -16,6 +16,10 @@ namespace {
 
 using Kind = CaptureActionKind;
 
+// The popup kinds of the more popup's two tabs.
+constexpr std::uint8_t kMoreToolsPopup = 1;
+constexpr std::uint8_t kMoreActionsPopup = 2;
+
 bool is_one_of(Kind kind, std::initializer_list<Kind> kinds) {
     for (Kind k : kinds) {
         if (k == kind) return true;
@@ -128,6 +132,18 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::ToggleGuides:
             view.guides_enabled = !view.guides_enabled;
             view.guides_shown = view.guides_enabled;
+            break;
+        case Kind::TogglePopup: {
+            // Opening one popup closes the other; the same kind and page again closes it.
+            const bool same = view.open_popup == action.payload && view.open_popup_page == action.page;
+            view.open_popup = same ? 0 : action.payload;
+            view.open_popup_page = same ? 0 : action.page;
+            break;
+        }
+        case Kind::ToggleMore:
+            // The toolbar's "more" opens the more popup on its tools tab; either tab closes it.
+            view.open_popup = view.open_popup == kMoreToolsPopup || view.open_popup == kMoreActionsPopup ? 0 : kMoreToolsPopup;
+            view.open_popup_page = 0;
             break;
         case Kind::ToggleMousePointer:
             view.include_cursor = !view.include_cursor;

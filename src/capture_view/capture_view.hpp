@@ -129,6 +129,7 @@ struct CaptureView {
     ReplayMarks replay;
     WheelStepAccumulator wheel;
     std::uint8_t open_popup = 0;  // 0 none, 11 selection style, 12 size input, 13 help
+    std::uint8_t open_popup_page = 0;  // the open popup's sub-index (colour slot, choice list)
 
     // Jobs and hand-overs.
     bool save_busy = false;

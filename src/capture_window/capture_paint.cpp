@@ -9,7 +9,6 @@
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/selection_bar_layout.hpp"
 #include "capture_window/selection_overlay.hpp"
-#include "capture_window/stand_in_toolbar.hpp"
 #include "render/scene_paint.hpp"
 #include "ui/text.hpp"
 
@@ -121,9 +120,9 @@ std::vector<PixelRect> handle_boxes(const PixelRect& area, std::uint32_t side) {
     return boxes;
 }
 
-CapturePainter plain_capture_painter() {
+CapturePainter plain_capture_painter(BarRectangles bars) {
     auto state = std::make_shared<PaintState>();
-    return [state](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
+    return [state, bars = std::move(bars)](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
         refresh_layers(*state, view);
         for (const auto& [image, rect] : state->layers) painter.paint_image(image, logical(rect, scale), 1, 1);
         const auto canvas = capture_view::canvas_rect(view);
@@ -140,42 +139,29 @@ CapturePainter plain_capture_painter() {
                                              state->composed_view,
                                              QRectF(area->x, area->y, area->width, area->height));
             }
-            paint_frame(painter, logical(*area, scale), scale);
-            for (const auto& handle : handle_boxes(*area, static_cast<std::uint32_t>(8 * scale))) {
-                painter.paint_quad(logical(handle, scale), kFrameColour);
-            }
-            paint_selection_grips(selection_grips(view.editor, capture_view::capture_hit_tolerance(view)), painter, scale);
-            // The size text stands where the selection bar goes, clear of the toolbar.
+            // The size text stands where the selection bar goes, clear of the bars, under the frame
+            // and the handles, which stay in sight.
             capture_view::SelectionBarInput bar;
             bar.selection = *area;
             const auto screen = capture_view::screen_index_at(view, view.pointer_position).value_or(view.screen_index);
             bar.screen = screen < view.screens.size() ? view.screens[screen] : canvas;
             bar.scale = scale;
-            for (const auto& button : stand_in_toolbar(view)) {
-                bar.obstacles.push_back({button.bounds.origin.x, button.bounds.origin.y, button.bounds.size.width,
-                                         button.bounds.size.height});
-            }
+            if (bars) bar.obstacles = bars();
             const auto text = fmt::format("{} × {}", area->width, area->height);
             ui::TextStyle style;
             style.size = 13;
             bar.size_text_width = ui::measure_text(text, style, std::nullopt).width;
             const auto layout = capture_view::layout_selection_bar(bar);
             paint_label(painter, text, {layout.bar.x, layout.bar.y + (layout.bar.height - 24) / 2});
+            paint_frame(painter, logical(*area, scale), scale);
+            for (const auto& handle : handle_boxes(*area, static_cast<std::uint32_t>(8 * scale))) {
+                painter.paint_quad(logical(handle, scale), kFrameColour);
+            }
+            paint_selection_grips(selection_grips(view.editor, capture_view::capture_hit_tolerance(view)), painter, scale);
         } else if (hover_frame) {
             const auto box = logical(hover_frame->rect, scale);
             paint_frame(painter, box, scale);
             if (!hover_frame->label.empty()) paint_label(painter, hover_frame->label, hover_label_origin(box));
-        }
-        for (const auto& button : stand_in_toolbar(view)) {
-            painter.paint_quad(button.bounds, button.active ? kFrameColour : ui::Rgba{40, 40, 40, 235});
-            ui::TextStyle style;
-            style.size = 16;
-            style.color = ui::rgb(0xFFFFFF);
-            style.no_wrap = true;
-            const auto size = ui::measure_text(button.label, style, std::nullopt);
-            const ui::Point at{button.bounds.origin.x + (button.bounds.size.width - size.width) / 2,
-                               button.bounds.origin.y + (button.bounds.size.height - size.height) / 2};
-            ui::paint_text(painter.qpainter(), button.label, style, {at, size});
         }
         if (!view.status_message.empty()) {
             const float x = static_cast<float>(canvas.width) / scale / 2 - 160;

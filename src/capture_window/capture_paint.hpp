@@ -22,9 +22,12 @@ namespace brivanta::capture_window {
 using CapturePainter = std::function<void(capture_view::CaptureView& view, const ui::Bounds& bounds, ui::Painter& painter,
                                           float scale)>;
 
+// Where the bars over the canvas stand this frame (logical pixels), so the size text keeps clear.
+using BarRectangles = std::function<std::vector<core::RectF>()>;
+
 // The plain painter; it keeps its prepared images (the frozen layers, the rendered area) between
 // frames.
-CapturePainter plain_capture_painter();
+CapturePainter plain_capture_painter(BarRectangles bars = {});
 
 // Dimming of everything outside the area: black at 119/255, as the first surface shows it.
 inline constexpr ui::Rgba kDimColour{0, 0, 0, 119};

@@ -18,13 +18,15 @@
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/wheel_steps.hpp"
+#include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
-#include "capture_window/stand_in_toolbar.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "platform/keyboard_state.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
+#include "save_panel/save_panel_window.hpp"
+#include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::capture_window {
@@ -58,7 +60,10 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       view_(std::move(view)),
       services_(services),
       desktop_(desktop),
-      painter_(plain_capture_painter()),
+      painter_(plain_capture_painter([this] { return bars_.rectangles(); })),
+      bars_(view_, services.data_dir ? toolbar::load_toolbar_config(*services.data_dir) : toolbar::default_toolbar_config(),
+            [this](const capture_view::CaptureAction& action) { run_bar_action(action); }, [this] { redraw(); },
+            [this] { window_.capture_pointer(kRootId); }),
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
@@ -72,10 +77,11 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.double_click_width = view_.double_click_height =
         static_cast<std::int32_t>(std::lround(static_cast<float>(hints->mouseDoubleClickDistance()) * view_.scale_factor));
     const auto handler = [this](const ui::InputEvent& event, ui::EventContext& context) {
-        handle_input(event);
-        context.stop_propagation();
+        // What reached a bar is the bar's; a release is never stopped here, since that would
+        // cancel the click of the bar button it lands on.
+        if (handle_input(event) && !std::holds_alternative<ui::MouseUpEvent>(event)) context.stop_propagation();
     };
-    return ui::div()
+    auto root = ui::div()
         .id_as(kRootId)
         .w(ui::Length::full())
         .h(ui::Length::full())
@@ -94,6 +100,16 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .on(ui::EventType::scroll_wheel, handler)
         .on(ui::EventType::key_down, handler)
         .on(ui::EventType::key_up, handler);
+    if (auto bars = bars_.render(window)) {
+        root = ui::Element(std::move(root).child(
+            ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));
+    }
+    return root;
+}
+
+void CaptureWindowRoot::run_bar_action(const capture_view::CaptureAction& action) {
+    capture_view::dispatch_capture_action(view_, action, *this);
+    redraw();
 }
 
 core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) const {
@@ -101,17 +117,24 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
     return {static_cast<std::int32_t>(std::lround(logical.x * s)), static_cast<std::int32_t>(std::lround(logical.y * s))};
 }
 
-void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
+bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
+    if (bars_.dragging()) {
+        // The toolbar's grip holds the pointer until its release.
+        if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
+        if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) bars_.drag_to(up->position, true);
+        if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
+    }
+    // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the
+    // canvas that ends over a bar still ends on the canvas.
+    const bool on_bars = bars_.take_pointer_hit();
+    const bool release = std::holds_alternative<ui::MouseUpEvent>(event);
+    if (std::holds_alternative<ui::MouseDownEvent>(event)) press_on_bars_ = on_bars;
+    if (on_bars && !release) return false;
+    if (release && std::exchange(press_on_bars_, false)) return false;
     bool changed = false;
     std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
         pointer_modifiers = down->modifiers;
-        if (const auto action = stand_in_toolbar_hit(stand_in_toolbar(view_), down->position);
-            action && down->button == ui::MouseButton::left) {
-            capture_view::dispatch_capture_action(view_, *action, *this);
-            redraw();
-            return;
-        }
         const capture_view::PointerEvent pointer{canvas_pixel(down->position), down->button, down->click_count,
                                                  down->modifiers};
         if (down->button == ui::MouseButton::left) window_.capture_pointer(kRootId);
@@ -138,7 +161,7 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
-        changed = capture_view::capture_view_key_down(view_, *key, *this).redraw;
+        changed = bars_.digit_key(*key) || capture_view::capture_view_key_down(view_, *key, *this).redraw;
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
@@ -150,6 +173,7 @@ void CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         cursor_ = cursor;
     }
     if (changed) redraw();
+    return true;
 }
 
 void CaptureWindowRoot::sync_hover_target() {
@@ -278,9 +302,11 @@ void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
     (void)capture::write_last_region(*services_.data_dir, desktop_, relative);
 }
 
-void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
-    // The save panel is its own window; until it exists here both commands save by the stored
-    // save rules.
+void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel) {
+    if (with_panel) {
+        open_save_panel(std::move(image));
+        return;
+    }
     std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     auto places = services_.places;
     std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image)]() -> core::Result<core::BilingualText> {
@@ -291,6 +317,42 @@ void CaptureWindowRoot::start_save(image::BgraImage image, bool) {
         std::move(work), [this](core::Result<core::BilingualText> outcome, ui::Window&) {
             capture_view::capture_save_finished(view_, outcome, *this);
         }));
+}
+
+void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
+    save_panel::SavePanelWindowRequest request;
+    request.image = std::make_shared<const image::BgraImage>(std::move(image));
+    request.title = save_panel::capture_save_title();
+    request.places = services_.places;
+    request.make_field = save_panel_text_fields(view_.light_appearance);
+    const ui::WindowHandle handle = window_.handle();
+    ui::App& app = window_.app();
+    request.on_finish = [&app, handle](std::optional<save::SaveOutcome> outcome) {
+        (void)app.update_root<CaptureWindowRoot>(handle, [&outcome](CaptureWindowRoot& root, ui::Window&) {
+            root.save_panel_finished(std::move(outcome));
+        });
+    };
+    // The view's save mark (set by the save command) keeps its input closed while the panel is open.
+    if (auto opened = save_panel::open_save_panel_window(app, std::move(request)); !opened) {
+        view_.save_busy = false;
+        capture_view::set_status(view_, opened.error().message());
+        redraw();
+    }
+}
+
+void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> outcome) {
+    if (!outcome) {
+        // Cancelled: nothing was written; the capture comes back on top with the keyboard.
+        view_.save_busy = false;
+        view_.status_message.clear();
+        save_panel::raise_window_topmost(window_);
+        window_.activate();
+        redraw();
+        return;
+    }
+    std::vector<core::BilingualText> notices;
+    if (outcome->warning) notices.push_back(*outcome->warning);
+    capture_view::capture_save_finished(view_, save::format_saved_text(outcome->path, notices), *this);
 }
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {

@@ -8,6 +8,8 @@
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "save/save_panel_work.hpp"
+#include "capture_window/capture_bars.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
@@ -33,6 +35,7 @@ public:
     ui::Element render(ui::Window& window) override;
 
     capture_view::CaptureView& view() { return view_; }
+    const CaptureBars& bars() const { return bars_; }
 
     // Takes over from the first surface once the window is on screen: its selection, its early
     // finishing action and the input it queued, replayed in order.
@@ -62,7 +65,12 @@ public:
 
 private:
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
-    void handle_input(const ui::InputEvent& event);
+    // False when the event belonged to the bars and was left to them.
+    bool handle_input(const ui::InputEvent& event);
+    void run_bar_action(const capture_view::CaptureAction& action);
+    // The save command opens the save panel window; its one answer comes back here.
+    void open_save_panel(image::BgraImage image);
+    void save_panel_finished(std::optional<save::SaveOutcome> outcome);
     void carry_out_early_action(const capture::EarlyAction& action);
     // The hover target follows the control selection while no area exists.
     void sync_hover_target();
@@ -73,6 +81,8 @@ private:
     CaptureWindowServices services_;
     core::DesktopRect desktop_;
     CapturePainter painter_;
+    CaptureBars bars_;
+    bool press_on_bars_ = false;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     ControlHover hover_;

@@ -148,6 +148,36 @@ TEST(CaptureDispatcher, AreaActionsAndSwitches) {
     EXPECT_EQ(view.open_popup, 0);
 }
 
+// Action 55 toggles the popup of its kind and page (kind 0 closes any); action 50 toggles the more
+// popup from either tab; any other action closes the open popup first.
+TEST(CaptureDispatcher, PopupTogglesOpenSwitchAndClose) {
+    auto view = pattern_view();
+    RecordingHost host;
+    struct Step {
+        CaptureAction action;
+        std::uint8_t popup, page;
+    };
+    const Step steps[] = {
+        {{Kind::TogglePopup, 3}, 3, 0},      // Width opens
+        {{Kind::TogglePopup, 17, 2}, 17, 2}, // CustomColor, background slot, replaces it
+        {{Kind::TogglePopup, 17, 1}, 17, 1}, // another slot switches
+        {{Kind::TogglePopup, 17, 1}, 0, 0},  // the same again closes
+        {{Kind::TogglePopup, 21, 3}, 21, 3}, // Choice, stroke list
+        {{Kind::TogglePopup, 0}, 0, 0},      // None closes any
+        {{Kind::ToggleMore}, 1, 0},          // the more popup on its tools tab
+        {{Kind::TogglePopup, 2}, 2, 0},      // its actions tab
+        {{Kind::ToggleMore}, 0, 0},          // closed from either tab
+        {{Kind::TogglePopup, 5}, 5, 0},
+        {{Kind::Undo}, 0, 0},                // another action closes it
+    };
+    for (const auto& step : steps) {
+        dispatch_capture_action(view, step.action, host);
+        EXPECT_EQ(view.open_popup, step.popup) << int(step.action.payload);
+        EXPECT_EQ(view.open_popup_page, step.page) << int(step.action.payload);
+    }
+    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+}
+
 TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{10, 10, 20, 10});

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@
 #include "render/scene_paint.hpp"
 #include "studio/studio_process.hpp"
 #include "support/temp_data_dir.hpp"
+#include "toolbar/toolbar_config.hpp"
+#include "toolbar/toolbar_layout.hpp"
 
 // A real interactive capture under Xvfb with openbox, driven by XTest through xdotool: the frozen
 // desktop is the grab tests' pattern (two monitors of 960 × 1080), lumetra-studio shows the first
@@ -236,14 +239,11 @@ TEST(CaptureWindowDisplay, AltASelectsTheScreenUnderThePointer) {
     EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 960, 0, 960, 1080));
 }
 
-// Until the save panel window lands here, the save key and the quick-save key both save by the
-// stored rules.
-class CaptureWindowSaveKeys : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(CaptureWindowSaveKeys, WriteTheAreaByTheSaveRules) {
+// The quick-save key writes the area by the stored save rules at once.
+TEST(CaptureWindowDisplay, QuickSaveWritesTheAreaByTheSaveRules) {
     CaptureRun run;
     run.drag(40, 50, 140, 130);
-    shell(std::string("xdotool key ") + GetParam());
+    shell("xdotool key ctrl+shift+s");
     ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
     const auto files = run.saved_files();
     ASSERT_EQ(files.size(), 1u);
@@ -251,7 +251,25 @@ TEST_P(CaptureWindowSaveKeys, WriteTheAreaByTheSaveRules) {
     EXPECT_TRUE(shows_pattern(decode(files[0]), 40, 50, 100, 80));
 }
 
-INSTANTIATE_TEST_SUITE_P(SaveAndQuickSave, CaptureWindowSaveKeys, ::testing::Values("ctrl+s", "ctrl+shift+s"));
+// The save key opens the save panel window with the name field focused; Enter there saves the
+// area and ends the capture.
+TEST(CaptureWindowDisplay, TheSaveKeyOpensTheSavePanelAndItsEnterSaves) {
+    CaptureRun run;
+    run.drag(40, 50, 140, 130);
+    shell("xdotool key ctrl+s");
+    std::string panel;
+    for (int i = 0; i < 500 && panel.empty(); ++i) {
+        panel = shell("xwininfo -root -tree 2>/dev/null | awk '/\"保存图片\": \\(/ {print $1; exit}'");
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(panel.empty()) << run.studio.errors();
+    std::this_thread::sleep_for(500ms);
+    shell("xdotool key Return");
+    ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
+    const auto files = run.saved_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(shows_pattern(decode(files[0]), 40, 50, 100, 80));
+}
 
 TEST(CaptureWindowDisplay, EscapeEndsTheCaptureWithNothingWritten) {
     CaptureRun run;
@@ -386,6 +404,39 @@ image::BgraImage scene_render(const image::PixelRect& area, annotation::Tool too
     return image ? std::move(*image) : image::BgraImage{};
 }
 
+// The main part (left of a group's chevron) of the toolbar button holding `tool`, in desktop
+// pixels, for a selection on the first monitor with the window at `scale`: the default toolbar
+// under the selection, its items from the left padding on.
+core::Point<std::int32_t> toolbar_tool_point(const core::RectF& selection, int scale, annotation::Tool tool) {
+    const auto buttons = toolbar::toolbar_buttons_for_tools(toolbar::default_toolbar_config());
+    toolbar::ToolbarPlacementInput input;
+    input.screen = {0, 0, 960, 1080};
+    input.buttons = buttons;
+    const auto bar = toolbar::capture_toolbar_placement(input, selection, static_cast<float>(scale), {}).toolbar;
+    const auto widths = toolbar::toolbar_item_widths(buttons, false);
+    float x = bar.x + 9;  // the border and the row's padding
+    for (std::size_t k = 0; k < buttons.size(); ++k) {
+        const float width = widths[k + 2];  // after the grip and the Edit tool
+        if (toolbar::slot_contains_tool(buttons[k], tool)) {
+            const auto left = x + std::accumulate(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(k + 2), 0.0f) +
+                              2 * static_cast<float>(k + 2);
+            const float centre = left + width / 2 - (buttons[k].is_group ? 7.0f : 0.0f);
+            return {static_cast<std::int32_t>(std::lround(centre * static_cast<float>(scale))),
+                    static_cast<std::int32_t>(std::lround((bar.y + 24) * static_cast<float>(scale)))};
+        }
+    }
+    ADD_FAILURE() << "no toolbar button for the tool";
+    return {};
+}
+
+// A click on the bars after the frame that shows them. The pointer then rests off the bars until a
+// flyout its hover opened (it opens after 60 ms over a group, and a click takes longer on a busy
+// machine) has closed again: at 2× a flyout hangs over the selection.
+void click_at(core::Point<std::int32_t> point) {
+    shell("xdotool sleep 0.3 mousemove " + std::to_string(point.x) + " " + std::to_string(point.y) +
+          " click 1 mousemove 900 1000 sleep 0.4");
+}
+
 // The same drawing with the window at one and at two device pixels per logical pixel: the copy is
 // the scene renderer's image of the area in desktop pixels either way. Odd coordinates fall
 // between two logical pixels at 2×.
@@ -395,16 +446,10 @@ TEST_P(CaptureWindowScales, ARectangleAndAnArrowAreDrawnUndoneAndRedone) {
     const int s = GetParam();
     CaptureRun run({"QT_SCALE_FACTOR=" + std::to_string(s)});
     run.drag(201, 199, 601, 499);
-    // The toolbar under the selection, right-aligned: rectangle, arrow, undo, redo, …, 32 logical
-    // pixels each.
-    const int bar_left = 601 / s - 8 * 32, bar_y = 499 / s + 8 + 16;
-    const auto click = [&](int button) {
-        shell("xdotool mousemove " + std::to_string((bar_left + button * 32 + 16) * s) + " " + std::to_string(bar_y * s) +
-              " click 1");
-    };
-    click(0);
+    const core::RectF selection{201, 199, 400, 300};
+    click_at(toolbar_tool_point(selection, s, annotation::Tool::Rectangle));
     run.drag(251, 249, 351, 353);
-    click(1);
+    click_at(toolbar_tool_point(selection, s, annotation::Tool::Arrow));
     run.drag(400, 420, 560, 460);
     // Both undone, then the rectangle redone: the arrow stays undone.
     shell("xdotool key ctrl+z key ctrl+z key ctrl+y");
@@ -431,8 +476,8 @@ TEST_P(CaptureWindowEditing, ARectangleIsSelectedMovedResizedDeletedAndRestored)
     const bool undo = GetParam();
     CaptureRun run;
     run.drag(201, 199, 601, 499);
-    // The toolbar's first button under the selection: the rectangle.
-    shell("xdotool mousemove " + std::to_string(601 - 8 * 32 + 16) + " " + std::to_string(499 + 8 + 16) + " click 1");
+    // The toolbar's shape group under the selection: the rectangle.
+    click_at(toolbar_tool_point({201, 199, 400, 300}, 1, annotation::Tool::Rectangle));
     run.drag(251, 249, 351, 353);
     shell("xdotool key v sleep 0.2 mousemove 300 300 click 1");
     run.drag(310, 305, 350, 325);  // moved by (40, 20): its corner is at (391, 373)

@@ -1,0 +1,451 @@
+#include "capture_window/capture_bars.hpp"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <bit>
+#include <cmath>
+
+#include "annotation/document.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/selection.hpp"
+#include "annotation/editor/style_application.hpp"
+#include "annotation/editor/wheel.hpp"
+#include "annotation/text/format.hpp"
+#include "capture_view/capture_pointer.hpp"
+#include "toolbar/toolbar_config.hpp"
+#include "toolbar/toolbar_icons.hpp"
+
+namespace brivanta::capture_window {
+
+namespace {
+
+using annotation::Tool;
+using toolbar::PopupKind;
+
+bool radius_capable_tool(Tool tool) {
+    return tool == Tool::Rectangle || tool == Tool::Mosaic || tool == Tool::HighlighterRect || tool == Tool::Blur ||
+           tool == Tool::Spotlight;
+}
+
+core::RectF rect_f(const image::PixelRect& r) {
+    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)};
+}
+
+}  // namespace
+
+std::optional<capture_view::CaptureAction> capture_action_of(toolbar::CaptureAction word) {
+    const auto kind = capture_view::capture_action_kind(toolbar::action_command(word));
+    if (!kind) return std::nullopt;
+    capture_view::CaptureAction action{*kind, static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word >> 16)};
+    if (*kind == capture_view::CaptureActionKind::RotateSelection)
+        action.value = std::bit_cast<float>(static_cast<std::uint32_t>(word >> 32));
+    return action;
+}
+
+toolbar::PropertyBarRequest property_bar_request(const annotation::AnnotationEditor& editor) {
+    const auto ids = annotation::editor_selection_ids(editor);
+    const auto* focused = annotation::editor_focused_object(editor);
+    const Tool tool = focused ? focused->tool : editor.tool;
+    auto request = toolbar::measuring_request(tool, ids.size());
+    request.selection_count = ids.size();
+    request.radius_capable_count = 0;
+    for (const auto id : ids) {
+        const auto* object = annotation::document_find_object(editor.document, id);
+        if (object && radius_capable_tool(object->tool)) ++request.radius_capable_count;
+    }
+    request.single_text = tool == Tool::Text && ids.size() == 1;
+    request.single_arrow = tool == Tool::Arrow && ids.size() == 1;
+    return request;
+}
+
+CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig config,
+                         std::function<void(const capture_view::CaptureAction&)> run, std::function<void()> redraw,
+                         std::function<void()> capture_pointer)
+    : view_(view),
+      run_(std::move(run)),
+      redraw_(std::move(redraw)),
+      capture_pointer_(std::move(capture_pointer)),
+      config_(std::move(config)) {}
+
+std::vector<core::RectF> CaptureBars::rectangles() const {
+    if (!shown_) return {};
+    std::vector<core::RectF> rects{placement_.toolbar};
+    // The Edit tool and Crop show no property row.
+    if (placement_.tool != Tool::Edit && placement_.tool != Tool::Crop) rects.push_back(placement_.property_bar);
+    return rects;
+}
+
+void CaptureBars::run_word(toolbar::CaptureAction word) {
+    if (toolbar::action_command(word) == toolbar::action::kCustomColor) {
+        open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
+        return;
+    }
+    if (toolbar::action_command(word) == toolbar::action::kToolbarFollow) {
+        // The toolbar follows the selection again.
+        drag_.reset();
+        home_outline_.reset();
+        anchor_ = {};
+        view_.open_popup = 0;
+        view_.open_popup_page = 0;
+        redraw_();
+        return;
+    }
+    const auto action = capture_action_of(word);
+    if (!action) return;
+    if (action->kind == capture_view::CaptureActionKind::SelectTool) {
+        const auto tool = static_cast<Tool>(action->payload);
+        if (const auto group = toolbar::group_of_tool(tool); group != toolbar::ToolGroup::None)
+            group_tools_[static_cast<std::size_t>(group)] = action->payload;
+    }
+    // A popup opening closes the flyout: the two never show together.
+    if (action->kind == capture_view::CaptureActionKind::TogglePopup ||
+        action->kind == capture_view::CaptureActionKind::ToggleMore)
+        toolbar::close_flyout(flyout_);
+    run_(*action);
+}
+
+bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
+    const auto& m = key.modifiers;
+    if (m.control || m.alt || m.shift || m.platform || m.function || key.key.size() != 1 || key.key[0] < '1' ||
+        key.key[0] > '9')
+        return false;
+    if (view_.closing || view_.save_busy || view_.refresh_job || view_.editor.text_edit || view_.open_popup != 0 ||
+        !capture_view::selection_rect(view_))
+        return false;
+    if (key.is_repeat) return true;
+    const auto buttons = toolbar::toolbar_buttons_for_tools(config_);
+    const auto index = static_cast<std::size_t>(key.key[0] - '1');
+    if (index >= buttons.size()) return true;
+    // Smart mosaic belongs to a fresh screen capture, which this window always shows.
+    const auto tool = toolbar::next_tool_in_group(buttons[index], view_.editor.tool, group_tools_, true, Tool::Edit);
+    run_word(toolbar::select_tool_action(tool));
+    return true;
+}
+
+void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t colour) {
+    if (view_.save_busy || view_.recognition_busy || view_.refresh_job) return;
+    const auto sub_index = static_cast<std::uint8_t>(target);
+    // The same button again closes the picker and returns to the popup it came from.
+    if (picker_ && !picker_->model().closed() && picker_->model().target() == target &&
+        view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) && view_.open_popup_page == sub_index) {
+        picker_->cancel();
+        return_from_picker(target);
+        return;
+    }
+    toolbar::ColorPickerEvents events;
+    // The dialog's OK hands the colour over and closes it, back to the popup it came from.
+    events.apply = [this](toolbar::ColorTarget applied, std::uint32_t picked) {
+        apply_color(applied, picked);
+        if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) return_from_picker(applied);
+    };
+    events.cancelled = [this](toolbar::ColorTarget) {
+        if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) view_.open_popup = 0;
+        view_.open_popup_page = 0;
+        redraw_();
+    };
+    picker_ = toolbar::ColorPicker::create(target, colour & 0xFFFFFF, std::move(events), {});
+    toolbar::close_flyout(flyout_);
+    view_.open_popup = static_cast<std::uint8_t>(PopupKind::CustomColor);
+    view_.open_popup_page = sub_index;
+    redraw_();
+}
+
+void CaptureBars::return_from_picker(toolbar::ColorTarget target) {
+    const auto back = target == toolbar::ColorTarget::TextOutline      ? PopupKind::TextOutlineStyle
+                      : target == toolbar::ColorTarget::TextBackground ? PopupKind::TextBackgroundStyle
+                                                                       : PopupKind::None;
+    view_.open_popup = static_cast<std::uint8_t>(back);
+    view_.open_popup_page = 0;
+    redraw_();
+}
+
+void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour) {
+    auto style = view_.editor.working_style;
+    switch (target) {
+        case toolbar::ColorTarget::Annotation: annotation::editor_apply_color(view_.editor, colour & 0xFFFFFF); break;
+        case toolbar::ColorTarget::TextOutline:
+            style.text.outline_color = colour & 0xFFFFFF;
+            apply_style(style);
+            break;
+        case toolbar::ColorTarget::TextBackground:
+            style.text.background_color = colour & 0xFFFFFF;
+            apply_style(style);
+            break;
+        // The finish rail's colours are the capture view's finish style, which its own dialog sets.
+        case toolbar::ColorTarget::FinishBorder:
+        case toolbar::ColorTarget::FinishShadow: break;
+    }
+    view_.scene_valid = false;
+    redraw_();
+}
+
+void CaptureBars::apply_style(const annotation::AnnotationStyle& style) {
+    annotation::editor_apply_style(view_.editor, style);
+    view_.scene_valid = false;
+    redraw_();
+}
+
+void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notches) {
+    if (adjustment == toolbar::WheelAdjustment::Nothing || !std::isfinite(notches)) return;
+    // The adjustments name the editor's style steps one for one; a smooth wheel's fraction waits
+    // for the next turn.
+    wheel_carry_ += notches;
+    const auto steps = static_cast<std::int32_t>(std::trunc(wheel_carry_));
+    if (steps == 0) return;
+    wheel_carry_ -= static_cast<float>(steps);
+    const annotation::PixelPoint pointer{view_.pointer_position.x, view_.pointer_position.y};
+    if (annotation::editor_wheel_adjust(view_.editor, static_cast<annotation::StyleStepKind>(adjustment), steps,
+                                        std::nullopt, pointer, capture_view::capture_hit_tolerance(view_))) {
+        view_.scene_valid = false;
+        redraw_();
+    }
+}
+
+void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
+    switch (input) {
+        case toolbar::FlyoutInput::ChevronClick:
+            // A click pins the flyout open; an open popup closes first.
+            view_.open_popup = 0;
+            view_.open_popup_page = 0;
+            toolbar::flyout_chevron_click(flyout_, group);
+            break;
+        case toolbar::FlyoutInput::Enter: {
+            const bool may_open = view_.open_popup == 0 && !view_.area_press &&
+                                  std::holds_alternative<std::monostate>(view_.editor.gesture);
+            start_flyout_timer(toolbar::flyout_button_enter(flyout_, group, may_open));
+            break;
+        }
+        case toolbar::FlyoutInput::Leave: start_flyout_timer(toolbar::flyout_button_leave(flyout_, group)); break;
+    }
+    redraw_();
+}
+
+std::size_t CaptureBars::selection_screen() const {
+    const auto area = capture_view::selection_rect(view_);
+    if (!area) return view_.screen_index;
+    const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
+                                           static_cast<std::int32_t>(area->y + area->height / 2)};
+    return capture_view::screen_index_at(view_, centre).value_or(view_.screen_index);
+}
+
+void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
+    if (view_.refresh_job || down.button != ui::MouseButton::left) return;
+    capture_view::capture_view_cancel_transient(view_);
+    view_.open_popup = 0;
+    view_.open_popup_page = 0;
+    toolbar::close_flyout(flyout_);
+    home_outline_.reset();
+    if (down.click_count >= 2) {
+        // A double click on the grip sends the toolbar back to following the selection.
+        drag_.reset();
+        anchor_ = {};
+    } else {
+        const auto threshold = static_cast<float>(QGuiApplication::styleHints()->startDragDistance());
+        drag_ = toolbar::begin_toolbar_drag(down.position.x, down.position.y, placement_.toolbar.x, placement_.toolbar.y,
+                                            anchor_, selection_screen(), view_.scale_factor, threshold, threshold);
+        if (capture_pointer_) capture_pointer_();
+    }
+    redraw_();
+}
+
+void CaptureBars::drag_to(ui::Point pointer, bool release) {
+    if (!drag_) return;
+    const float scale = view_.scale_factor > 0 ? view_.scale_factor : 1.0f;
+    const float x = pointer.x * scale, y = pointer.y * scale;
+    const core::Point<std::int32_t> pixel{static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))};
+    const auto pointer_screen = capture_view::screen_index_at(view_, pixel).value_or(drag_->screen);
+    const auto home = capture_bars_placement(view_, config_);
+    if (!home) {
+        drag_.reset();
+        return;
+    }
+    const toolbar::PlaceToolbar place = [this, &home](const toolbar::ToolbarAnchor& anchor) {
+        return capture_bars_placement(view_, config_, anchor).value_or(*home);
+    };
+    const auto home_screen = selection_screen();
+    const auto result = release ? toolbar::finish_toolbar_drag(*drag_, x, y, pointer_screen, home->toolbar, home_screen, place)
+                                : toolbar::toolbar_drag_step(*drag_, x, y, pointer_screen, home->toolbar, home_screen, place);
+    anchor_ = result.anchor;
+    home_outline_ = result.snapped && !release ? std::optional(result.home) : std::nullopt;
+    if (release) drag_.reset();
+    redraw_();
+}
+
+void CaptureBars::start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer) {
+    if (!timer) return;
+    // The newest timer replaces the older one; its generation makes any that still fire harmless.
+    flyout_timer_ = ui::timer_once(timer->delay_ms, [this, generation = timer->generation] {
+        toolbar::flyout_timer_fired(flyout_, generation);
+        redraw_();
+    });
+}
+
+toolbar::CaptureLayerState CaptureBars::layer_state() const {
+    const auto& editor = view_.editor;
+    const auto request = property_bar_request(editor);
+    toolbar::CaptureLayerState state;
+    auto& bar = state.toolbar;
+    bar.light = view_.light_appearance;
+    bar.current_tool = editor.tool;
+    bar.config = config_;
+    bar.group_tools = group_tools_;
+    bar.popup = {static_cast<PopupKind>(view_.open_popup), view_.open_popup_page};
+    bar.flyout = flyout_;
+    bar.undo_available = !editor.document.undo_stack.empty();
+    bar.redo_available = !editor.document.redo_stack.empty();
+    bar.registry = registry_;
+    auto& row = state.properties;
+    row.light = view_.light_appearance;
+    row.popup = bar.popup;
+    row.request = request;
+    row.style = editor.working_style;
+    row.highlighter_straight = editor.working_style.highlighter_shape == annotation::HighlighterShape::Line;
+    row.registry = registry_;
+    state.placement = placement_;
+    state.shown_tool = request.tool;
+    state.magnifier = view_.magnifier_enabled;
+    state.guides = view_.guides_enabled;
+    state.cursor = view_.include_cursor;
+    state.highlight = home_outline_;
+    // The group commands the editor allows for the selection and its group scope.
+    state.command_available = [this](std::uint8_t code) {
+        const auto& e = view_.editor;
+        switch (code) {
+            case toolbar::action::kGroup: return annotation::editor_can_group(e);
+            case toolbar::action::kUngroup: return annotation::editor_can_ungroup(e);
+            case toolbar::action::kEnterGroup: return annotation::editor_selection_group(e).has_value();
+            case toolbar::action::kParentGroup:
+            case toolbar::action::kRootGroup: return !annotation::editor_current_scope(e).empty();
+            default: return true;
+        }
+    };
+    row.group_depth = annotation::editor_current_scope(editor).size();
+    return state;
+}
+
+ui::Element CaptureBars::marked(ui::Element panel) {
+    // The canvas under the bars listens for presses too: a pointer event that reached a panel is
+    // marked so the canvas leaves it to the panel.
+    const auto mark = [this](const ui::InputEvent&, ui::EventContext&) { pointer_hit_ = true; };
+    return std::move(panel)
+        .on(ui::EventType::mouse_down, mark)
+        .on(ui::EventType::mouse_up, mark)
+        .on(ui::EventType::mouse_move, mark)
+        .on(ui::EventType::scroll_wheel, mark);
+}
+
+toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
+    const toolbar::IconSource icons = toolbar::embedded_icons();
+    const auto run = [this](toolbar::CaptureAction word) { run_word(word); };
+    toolbar::CaptureLayerEvents events;
+    events.toolbar.run = run;
+    events.toolbar.flyout = [this](toolbar::FlyoutInput input, std::uint8_t group) { flyout_input(input, group); };
+    events.toolbar.grip_pressed = [this](const ui::MouseDownEvent& down) { grip_pressed(down); };
+    events.toolbar.icons = icons;
+    auto& row = events.properties;
+    row.run = run;
+    row.apply_style = [this](const annotation::AnnotationStyle& style) { apply_style(style); };
+    row.switch_tool = [run](Tool tool) { run(toolbar::select_tool_action(tool)); };
+    row.wheel = [this](toolbar::WheelAdjustment adjustment, float notches) { wheel_adjust(adjustment, notches); };
+    row.set_highlighter_straight = [this](bool straight) {
+        auto style = view_.editor.working_style;
+        style.highlighter_shape = straight ? annotation::HighlighterShape::Line : annotation::HighlighterShape::Freehand;
+        apply_style(style);
+    };
+    row.open_color_picker = [this] {
+        open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
+    };
+    row.apply_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ApplyLasso))); };
+    row.clear_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ClearLasso))); };
+    row.icons = icons;
+    events.close_flyout = [this] { toolbar::close_flyout(flyout_); };
+    events.flyout_pointer = [this](bool inside) {
+        if (inside)
+            toolbar::flyout_panel_enter(flyout_);
+        else
+            start_flyout_timer(toolbar::flyout_panel_leave(flyout_));
+    };
+    events.property_popup = [this, &window, row](const toolbar::ToolbarLayout& layout,
+                                                 std::optional<core::PointF> anchor) -> std::optional<ui::Element> {
+        const auto& editor = view_.editor;
+        const auto layer = layer_state();
+        toolbar::PropertyPopupState state;
+        state.row = layer.properties;
+        state.current_tool = editor.tool;
+        state.effective_tool = layer.shown_tool;
+        state.parameter.tool = layer.shown_tool;
+        state.parameter.style = editor.working_style;
+        state.compaction_level = placement_.compaction_level;
+        state.selection_count = layer.properties.request.selection_count;
+        state.can_group = annotation::editor_can_group(editor);
+        state.can_enter_group = annotation::editor_selection_group(editor).has_value();
+        state.selection_has_group = annotation::editor_can_ungroup(editor);
+        state.picker = picker_;
+        state.font_families = annotation::font_families();
+        toolbar::PropertyPopupEvents popup_events;
+        popup_events.row = row;
+        popup_events.apply_color = [this](std::uint32_t colour) { apply_color(toolbar::ColorTarget::Annotation, colour); };
+        popup_events.open_color_picker = [this](toolbar::ColorTarget target, std::uint32_t colour) {
+            open_color_picker(target, colour);
+        };
+        popup_events.parameter.registry = registry_;
+        // A committed value is one style change: one history step for the selected objects.
+        popup_events.parameter.host.apply = [this](const parameter_control::ParameterSpec& spec, float value, const auto&,
+                                                   const auto&, const auto&) -> parameter_control::ApplyOutcome {
+            auto style = view_.editor.working_style;
+            parameter_control::apply_parameter_to_style(spec, style, value);
+            if (!annotation::annotation_style_equals(style, view_.editor.working_style)) apply_style(style);
+            return {true, std::nullopt};
+        };
+        popup_events.parameter.host.closed = [this](PopupKind, std::uint8_t) {
+            view_.open_popup = 0;
+            view_.open_popup_page = 0;
+            redraw_();
+        };
+        return toolbar::render_property_popups(window, state, popup_events, layout, anchor);
+    };
+    return events;
+}
+
+std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_view::CaptureView& view,
+                                                                const toolbar::ToolbarConfig& config,
+                                                                const toolbar::ToolbarAnchor& anchor) {
+    const auto area = capture_view::selection_rect(view);
+    if (!area) return std::nullopt;
+    const auto request = property_bar_request(view.editor);
+    toolbar::ToolbarPlacementInput input;
+    input.shown_tool = request.tool;
+    input.selection_count = request.selection_count;
+    input.text_edit_open = view.editor.text_edit.has_value();
+    input.buttons = toolbar::toolbar_buttons_for_tools(config);
+    std::size_t screen = view.screen_index;
+    if (anchor.explicit_position) {
+        screen = static_cast<std::size_t>(anchor.screen);
+    } else {
+        const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
+                                               static_cast<std::int32_t>(area->y + area->height / 2)};
+        screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);
+    }
+    input.screen = screen < view.screens.size() ? rect_f(view.screens[screen]) : rect_f(capture_view::canvas_rect(view));
+    return toolbar::capture_toolbar_placement(input, rect_f(*area), view.scale_factor, anchor);
+}
+
+std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
+    // The bars follow the area through its drags too, so a click right after a drag finds them
+    // where they are drawn.
+    shown_ = false;
+    if (view_.closing || view_.refresh_job) return std::nullopt;
+    const auto placement = capture_bars_placement(view_, config_, anchor_);
+    if (!placement) return std::nullopt;
+    shown_ = true;
+    placement_ = *placement;
+    // A tool chosen by its letter key is its group's last-used tool too.
+    if (const auto group = toolbar::group_of_tool(view_.editor.tool); group != toolbar::ToolGroup::None)
+        group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editor.tool);
+    auto state = layer_state();
+    auto layer = toolbar::render_capture_toolbar_layer(state, layer_events(window));
+    for (auto& panel : layer.children) panel = marked(std::move(panel));
+    return layer;
+}
+
+}  // namespace brivanta::capture_window

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "capture_view/capture_action.hpp"
+#include "capture_view/capture_view.hpp"
+#include "toolbar/capture_toolbar_layer.hpp"
+#include "toolbar/color_picker_view.hpp"
+#include "toolbar/property_popups.hpp"
+#include "ui/executor.hpp"
+#include "ui/window.hpp"
+
+// The capture window's bars over the canvas: the primary toolbar under (or above) the selection,
+// the property row of the shown tool, the tool flyouts, the more popup, the property popups and
+// the colour picker. The bars keep the window-side state the toolbar reads every frame (anchors,
+// flyout, the open picker, the remembered group tools); the document and the open popup stay the
+// capture view's, and every click leaves as a capture action or a style change of its editor.
+namespace brivanta::capture_window {
+
+// The capture view's action for a toolbar action word: the command byte is the kind, the next two
+// bytes the payload and page, a rotation's angle rides in the high half.
+std::optional<capture_view::CaptureAction> capture_action_of(toolbar::CaptureAction word);
+
+// The request the property row of the shown tool is built for, from the editor's selection.
+toolbar::PropertyBarRequest property_bar_request(const annotation::AnnotationEditor& editor);
+
+// Where the primary toolbar and the property row stand for the view's selection (window pixels);
+// none without a usable selection.
+// With an explicit anchor the bars stand on the anchor's screen, else on the screen of the
+// selection's centre.
+std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_view::CaptureView& view,
+                                                                const toolbar::ToolbarConfig& config,
+                                                                const toolbar::ToolbarAnchor& anchor = {});
+
+class CaptureBars {
+public:
+    // `run` carries an action to the view's dispatcher; `redraw` asks for a frame;
+    // `capture_pointer` sends the window's pointer events to the canvas while the grip is dragged.
+    CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig config,
+                std::function<void(const capture_view::CaptureAction&)> run, std::function<void()> redraw,
+                std::function<void()> capture_pointer);
+
+    // The layer for this frame; none while no area exists, the capture closes or refreshes.
+    std::optional<ui::Element> render(ui::Window& window);
+
+    // The rectangles of the bars drawn in the last frame: the primary toolbar and, when shown,
+    // the property row.
+    std::vector<core::RectF> rectangles() const;
+
+    // Digits 1-9 choose the tool of toolbar slot n - 1 (a group's digit cycles through its members,
+    // then back to the Edit tool); true when the key was taken.
+    bool digit_key(const ui::KeyDownEvent& key);
+
+    // The grip drag: while it runs the canvas hands its pointer moves and the release here
+    // (logical window pixels).
+    bool dragging() const { return drag_.has_value(); }
+    void drag_to(ui::Point pointer, bool release);
+
+    // Whether the pointer event being dispatched reached one of the bars' panels; reading clears it.
+    bool take_pointer_hit() { return std::exchange(pointer_hit_, false); }
+
+    const toolbar::SharedCentreRegistry& registry() const { return registry_; }
+    const toolbar::ToolbarPlacement& placement() const { return placement_; }
+    const std::shared_ptr<toolbar::ColorPicker>& picker() const { return picker_; }
+
+private:
+    void run_word(toolbar::CaptureAction word);
+    void open_color_picker(toolbar::ColorTarget target, std::uint32_t colour);
+    void apply_color(toolbar::ColorTarget target, std::uint32_t colour);
+    // Closes the picker's popup for the one its target came from.
+    void return_from_picker(toolbar::ColorTarget target);
+    void apply_style(const annotation::AnnotationStyle& style);
+    void flyout_input(toolbar::FlyoutInput input, std::uint8_t group);
+    void wheel_adjust(toolbar::WheelAdjustment adjustment, float notches);
+    void grip_pressed(const ui::MouseDownEvent& down);
+    std::size_t selection_screen() const;
+    void start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer);
+    toolbar::CaptureLayerState layer_state() const;
+    toolbar::CaptureLayerEvents layer_events(ui::Window& window);
+    ui::Element marked(ui::Element panel);
+
+    capture_view::CaptureView& view_;
+    std::function<void(const capture_view::CaptureAction&)> run_;
+    std::function<void()> redraw_;
+    std::function<void()> capture_pointer_;
+    toolbar::SharedCentreRegistry registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
+    toolbar::ToolbarConfig config_;
+    toolbar::RememberedGroupTools group_tools_ = toolbar::no_group_tools();
+    toolbar::FlyoutState flyout_;
+    toolbar::ToolbarPlacement placement_;
+    bool shown_ = false;
+    toolbar::ToolbarAnchor anchor_;
+    std::optional<toolbar::ToolbarDragState> drag_;
+    // The automatic place outlined while a dragged toolbar is close enough to snap back to it.
+    std::optional<core::RectF> home_outline_;
+    std::shared_ptr<toolbar::ColorPicker> picker_;
+    ui::Task flyout_timer_;
+    float wheel_carry_ = 0;
+    bool pointer_hit_ = false;
+};
+
+}  // namespace brivanta::capture_window

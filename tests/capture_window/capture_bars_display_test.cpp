@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "../ui/display_fixture.hpp"
+#include "../ui/xdotool.hpp"
+#include "annotation/document.hpp"
+#include "capture_view/capture_view.hpp"
+#include "capture_window/capture_window_root.hpp"
+#include "save_panel/save_panel.hpp"
+#include "save_panel/save_panel_texts.hpp"
+#include "save_panel/save_panel_view.hpp"
+#include "settings/ui_language.hpp"
+#include "support/temp_data_dir.hpp"
+#include "toolbar/popup_kind.hpp"
+#include "toolbar/toolbar_config.hpp"
+
+// The capture window's bars driven by XTest: a capture window over a plain 800 × 600 canvas at the
+// top-left corner of the display (window points are screen points), its selection given at the
+// start.
+namespace brivanta::capture_window {
+namespace {
+
+using annotation::Tool;
+using toolbar::PopupKind;
+using ui::testing::xdotool;
+
+std::string at(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+void click(core::PointF point) {
+    xdotool({"mousemove", at(point.x), at(point.y)});
+    xdotool({"click", "1"});
+}
+
+void drag(core::PointF from, core::PointF to) {
+    xdotool({"mousemove", at(from.x), at(from.y), "mousedown", "1", "mousemove", at((from.x + to.x) / 2),
+             at((from.y + to.y) / 2), "mousemove", at(to.x), at(to.y), "mouseup", "1"});
+}
+
+class CaptureBarsDisplay : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        settings::resolve_ui_language(settings::UiLanguage::english);
+    }
+
+    ui::Window& open_capture(image::PixelRect area) {
+        auto layer = std::make_shared<image::BgraImage>();
+        layer->width = 800;
+        layer->height = 600;
+        layer->pixels.assign(std::size_t{800} * 600 * 4, 0x90);
+        capture_view::CaptureViewInput input;
+        input.source.canvas = {0, 0, 800, 600};
+        input.source.images.push_back({layer, {0, 0, 800, 600}});
+        input.screens = {{0, 0, 800, 600}};
+        input.initial_area = area;
+        auto view = capture_view::new_capture_view(std::move(input));
+        CaptureWindowServices services;
+        services.places = {data_.path(), out_.path()};
+        ui::WindowOptions options;
+        options.bounds = {0, 0, 800, 600};
+        options.kind = ui::WindowKind::overlay;
+        options.frameless = true;
+        options.topmost = true;
+        auto handle = app_->open_window(options, [&](ui::Window& window) {
+            return std::make_shared<CaptureWindowRoot>(window, std::move(view), services, core::DesktopRect{0, 0, 800, 600});
+        });
+        EXPECT_TRUE(handle);
+        handle_ = *handle;
+        ui::Window& window = *app_->window(handle_);
+        EXPECT_TRUE(wait_until([&] { return window.present_serial() > 0; }));
+        root().activate_without_surface();
+        EXPECT_TRUE(wait_until([&] { return window.is_active(); }));
+        draw_frame(window);
+        draw_frame(window);  // anchors are read from the previous frame
+        return window;
+    }
+
+    CaptureWindowRoot& root() {
+        CaptureWindowRoot* found = nullptr;
+        (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) { found = &r; });
+        return *found;
+    }
+    capture_view::CaptureView& view() { return root().view(); }
+
+    std::optional<core::PointF> centre(std::string_view id) { return root().bars().registry()->find(id); }
+
+    // Clicks the element and draws the frames after it: its changes show, popups reach their
+    // anchors.
+    void click_on(ui::Window& window, std::string_view id) {
+        const auto point = centre(id);
+        ASSERT_TRUE(point) << id;
+        click(*point);
+        spin(50);
+        draw_frame(window);
+        draw_frame(window);
+    }
+
+    // The shape group's main part chooses its tool (the right part is the flyout's chevron); the
+    // pointer leaves at once, before its hover could open the flyout.
+    void choose_rectangle(ui::Window& window) {
+        const auto shapes = centre("group-shape");
+        ASSERT_TRUE(shapes);
+        xdotool({"mousemove", at(shapes->x - 7), at(shapes->y), "click", "1", "mousemove", "200", "150"});
+        ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Rectangle; }));
+        draw_frame(window);
+        draw_frame(window);
+    }
+
+    ::brivanta::testing::TempDataDir data_;
+    ::brivanta::testing::TempDataDir out_;
+    ui::WindowHandle handle_{};
+};
+
+// Under the selection when there is room below it, above it when the screen ends below; right
+// aligned with the selection either way.
+TEST_F(CaptureBarsDisplay, TheBarsStandBelowOrAboveTheSelection) {
+    struct Case {
+        image::PixelRect area;
+        bool below;
+    };
+    for (const auto& c : {Case{{60, 80, 720, 250}, true}, Case{{60, 380, 720, 215}, false}}) {
+        SCOPED_TRACE(c.area.y);
+        ui::Window& window = open_capture(c.area);
+        const auto toolbar = root().bars().placement().toolbar;
+        const auto panel = centre("primary-toolbar");
+        ASSERT_TRUE(panel);
+        EXPECT_NEAR(panel->x, toolbar.x + toolbar.width / 2, 1);
+        for (const auto id : {"group-shape", "undo", "redo", "pin", "save", "cancel", "copy"}) EXPECT_TRUE(centre(id)) << id;
+        const float bottom = static_cast<float>(c.area.y + c.area.height);
+        if (c.below)
+            EXPECT_GE(toolbar.y, bottom);
+        else
+            EXPECT_LE(toolbar.y + toolbar.height, static_cast<float>(c.area.y));
+        EXPECT_NEAR(toolbar.x + toolbar.width, static_cast<float>(c.area.x + c.area.width), 1);
+        EXPECT_FALSE(centre("property-toolbar")) << "the Edit tool has no property row";
+        ASSERT_TRUE(app_->close_window(handle_));
+        spin(50);
+        (void)window;
+    }
+}
+
+// The grip carries the toolbar anywhere; dropped back near its own place it follows the selection
+// again.
+TEST_F(CaptureBarsDisplay, TheGripDragsTheToolbarAndItSnapsBackHome) {
+    ui::Window& window = open_capture({60, 80, 720, 250});
+    const auto home = root().bars().placement().toolbar;
+    const auto grip = centre("toolbar-grip");
+    ASSERT_TRUE(grip);
+    drag(*grip, {grip->x - 30, grip->y - 200});
+    spin(50);
+    draw_frame(window);
+    const auto moved = root().bars().placement().toolbar;
+    EXPECT_NEAR(moved.x, home.x - 30, 1);
+    EXPECT_NEAR(moved.y, home.y - 200, 1);
+    // Back within a few pixels of home: it snaps and follows the selection again.
+    const auto grip_now = centre("toolbar-grip");
+    ASSERT_TRUE(grip_now);
+    drag(*grip_now, {grip_now->x + 27, grip_now->y + 203});
+    spin(50);
+    draw_frame(window);
+    const auto back = root().bars().placement().toolbar;
+    EXPECT_FLOAT_EQ(back.x, home.x);
+    EXPECT_FLOAT_EQ(back.y, home.y);
+    EXPECT_TRUE(capture_view::selection_rect(view())) << "the area stayed";
+    EXPECT_EQ(capture_view::selection_rect(view())->y, 80u);
+}
+
+// The finishing buttons run the window's own actions: pin (pins are not opened from this window
+// yet: the capture stays and says so), then cancel, which ends the capture.
+TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
+    ui::Window& window = open_capture({100, 80, 500, 300});
+    click_on(window, "pin");
+    EXPECT_FALSE(view().closing);
+    EXPECT_EQ(view().status_message, "This feature is not built yet");
+    const auto cancel = centre("cancel");
+    ASSERT_TRUE(cancel);
+    click(*cancel);  // the window goes: no frame is drawn after it
+    ASSERT_TRUE(wait_until([&] { return app_->window(handle_) == nullptr; }));
+}
+
+TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
+    ui::Window& window = open_capture({100, 80, 500, 300});
+    choose_rectangle(window);
+    EXPECT_TRUE(centre("property-toolbar")) << "the rectangle's property row shows";
+    spin(300);
+    draw_frame(window);
+    draw_frame(window);
+    EXPECT_FALSE(centre("toolbar-flyout")) << "left before its hover opened it";
+    drag({200, 150}, {320, 240});
+    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.size() == 1; }));
+    EXPECT_EQ(view().editor.document.entries.front().object.tool, Tool::Rectangle);
+    EXPECT_EQ(view().editor.document.undo_stack.size(), 1u);
+    draw_frame(window);
+    click_on(window, "undo");
+    EXPECT_TRUE(view().editor.document.entries.empty());
+    EXPECT_FALSE(view().closing);
+}
+
+// The digit of a group slot runs through the group's tools, then back to the Edit tool.
+TEST_F(CaptureBarsDisplay, ASlotsDigitCyclesThroughItsGroup) {
+    open_capture({100, 80, 500, 300});
+    const auto buttons = toolbar::toolbar_buttons_for_tools(toolbar::default_toolbar_config());
+    ASSERT_FALSE(buttons.empty());
+    ASSERT_TRUE(buttons[0].is_group);
+    const auto members = toolbar::tool_group_info(buttons[0].group()).members;
+    for (const auto tool : members) {
+        xdotool({"key", "1"});
+        ASSERT_TRUE(wait_until([&] { return view().editor.tool == tool; })) << static_cast<int>(tool);
+    }
+    xdotool({"key", "1"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Edit; }));
+    EXPECT_FALSE(view().closing);
+}
+
+// A wheel notch over the width button steps the working width by the editor's step.
+TEST_F(CaptureBarsDisplay, TheWheelOverTheWidthButtonStepsTheWidth) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    const auto width_button = toolbar::popup_anchor_id(PopupKind::Width);
+    ASSERT_TRUE(width_button);
+    const auto at_button = centre(*width_button);
+    ASSERT_TRUE(at_button);
+    const float before = view().editor.working_style.width;
+    xdotool({"mousemove", at(at_button->x), at(at_button->y), "click", "4"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.working_style.width > before; }));
+    const float up = view().editor.working_style.width;
+    xdotool({"click", "5"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.working_style.width < up; }));
+    EXPECT_FLOAT_EQ(view().editor.working_style.width, before);
+    EXPECT_TRUE(capture_view::selection_rect(view())) << "the wheel stayed with the button";
+}
+
+// The arrangement popup offers Group for two loose objects and Ungroup once they are a group.
+TEST_F(CaptureBarsDisplay, TheArrangePopupGroupsAndUngroupsTheSelection) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    drag({150, 100}, {220, 160});
+    drag({300, 100}, {380, 170});
+    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.size() == 2; }));
+    const auto& entries = view().editor.document.entries;
+    view().editor.selected.reset();
+    view().editor.multi_selection = {entries[0].id, entries[1].id};
+    draw_frame(window);
+    draw_frame(window);
+    click_on(window, "arrange-menu");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Arrange));
+    click_on(window, "group-selection");
+    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries[0].group.has_value(); }));
+    EXPECT_EQ(view().editor.document.entries[0].group, view().editor.document.entries[1].group);
+    click_on(window, "arrange-menu");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Arrange));
+    click_on(window, "ungroup-selection");
+    ASSERT_TRUE(wait_until([&] { return !view().editor.document.entries[0].group.has_value(); }));
+    EXPECT_FALSE(view().closing);
+}
+
+TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    drag({200, 120}, {320, 220});
+    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.size() == 1; }));
+    const auto object = view().editor.document.entries.front().id;
+    view().editor.selected = object;
+    draw_frame(window);
+    draw_frame(window);
+    const auto width_button = toolbar::popup_anchor_id(PopupKind::Width);
+    ASSERT_TRUE(width_button);
+    click_on(window, *width_button);
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Width));
+    const auto start = centre("parameter-slider-start");
+    const auto end = centre("parameter-slider-end");
+    ASSERT_TRUE(start && end);
+    const auto before = view().editor.document.undo_stack.size();
+
+    // Only the shown value follows the drag; Enter commits it as one step.
+    const float x = std::round(start->x + (end->x - start->x) * 2 / 3);
+    drag({start->x + 1, start->y}, {x, start->y});
+    spin(100);
+    EXPECT_EQ(view().editor.document.undo_stack.size(), before);
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    EXPECT_EQ(view().editor.document.undo_stack.size(), before + 1);
+    // The track spans 1 … 50 for a rectangle: one decimal at the released point.
+    const double t = (x - start->x) / (end->x - start->x);
+    const float expected = static_cast<float>(std::round((1 + 49 * t) * 10) / 10);
+    EXPECT_FLOAT_EQ(annotation::document_find_object(view().editor.document, object)->style.width, expected);
+    EXPECT_FLOAT_EQ(view().editor.working_style.width, expected);
+    EXPECT_FALSE(view().closing) << "the Enter went to the control, not to the capture";
+}
+
+TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    click_on(window, "custom-color");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    const auto picker = root().bars().picker();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(centre("custom-color-hue"));
+    window.focus(picker->hex_field().focus_handle());
+    draw_frame(window);
+    xdotool({"type", "--delay", "20", "#3c9"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return (view().editor.working_style.color & 0xFFFFFF) == 0x33CC99; }));
+    EXPECT_EQ(view().open_popup, 0) << "the colour applied closes the picker";
+    EXPECT_FALSE(view().closing);
+
+    // Opened again, Escape cancels it: the colour stays, the capture goes on.
+    click_on(window, "custom-color");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    window.focus(root().bars().picker()->hex_field().focus_handle());
+    draw_frame(window);
+    xdotool({"type", "--delay", "20", "#000"});
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    EXPECT_EQ(view().editor.working_style.color & 0xFFFFFF, 0x33CC99u);
+    spin(100);
+    EXPECT_FALSE(view().closing) << "Escape closed the picker, not the capture";
+}
+
+TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingBack) {
+    ui::Window& window = open_capture({100, 60, 320, 200});
+    click_on(window, "save");
+    ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 2; }));
+    const auto panel_handle = app_->windows().back();
+    EXPECT_TRUE(view().save_busy);
+    std::shared_ptr<save_panel::SavePanel> panel;
+    (void)app_->update_root<save_panel::SavePanelView>(panel_handle,
+                                                       [&](save_panel::SavePanelView& v, ui::Window&) { panel = v.panel(); });
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(wait_until([&] { return panel->work().encoded_bytes() != nullptr; }));
+    // The information line names the exact length of the bytes a save would write.
+    const auto size = save_panel::file_size_text(panel->work().encoded_bytes()->size(), false);
+    const auto line = save_panel::information_line(320, 200, size).en;
+    std::string shown;
+    (void)app_->update_root<save_panel::SavePanelView>(panel_handle, [&](save_panel::SavePanelView& v, ui::Window& w) {
+        std::function<void(const ui::Element&)> collect = [&](const ui::Element& e) {
+            if (e.text == line) shown = e.text;
+            for (const auto& child : e.children) collect(child);
+        };
+        collect(v.render(w));
+    });
+    EXPECT_EQ(shown, line);
+    ui::Window* panel_window = app_->window(panel_handle);
+    ASSERT_TRUE(panel_window);
+    draw_frame(*panel_window);
+    const auto points = *panel->element_points();
+    ASSERT_TRUE(points.contains("save-cancel"));
+    const auto cancel = points.at("save-cancel");
+    panel_window->post_input(ui::MouseDownEvent{ui::MouseButton::left, cancel, {}, 1}, 7);
+    panel_window->post_input(ui::MouseUpEvent{ui::MouseButton::left, cancel, {}, 1}, 7);
+    ASSERT_TRUE(wait_until([&] { return app_->window(panel_handle) == nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return !view().save_busy; }));
+    EXPECT_FALSE(view().closing) << "the capture goes on after a cancel";
+    EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
+    (void)window;
+}
+
+}  // namespace
+}  // namespace brivanta::capture_window
