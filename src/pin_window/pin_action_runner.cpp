@@ -7,6 +7,7 @@
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
+#include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "platform/window_attributes.hpp"
 
@@ -94,6 +95,7 @@ void set_topmost(PinView& view, ui::Window& window, bool topmost) {
         return;
     }
     view.always_on_top = topmost;
+    sync_pin_shadow(window.native_window());
 }
 
 void toggle_click_through(PinView& view, ui::Window& window) {
@@ -104,6 +106,7 @@ void toggle_click_through(PinView& view, ui::Window& window) {
         return;
     }
     view.click_through = on;
+    sync_pin_shadow(window.native_window());
     view.annotation_toolbar_shown = false;
     if (view.chrome) view.chrome->close_menu();
     if (on) {
@@ -122,6 +125,7 @@ void set_opacity(PinView& view, ui::Window& window, std::uint8_t value) {
         return;
     }
     view.opacity = alpha;
+    sync_pin_shadow(window.native_window());
     schedule_pin_placement_save(view);
 }
 

@@ -14,8 +14,12 @@
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
+#include "pin_window/pin_shadow.hpp"
+#include "pin_window/pin_title_strip.hpp"
 #include "ui/app.hpp"
 #include "ui/window.hpp"
+
+class QAbstractNativeEventFilter;
 
 // The view that fills a pin window: its state, its drawing and its input handlers. Every change
 // runs on the UI thread.
@@ -68,6 +72,9 @@ public:
 
     // Called once the window exists: the chrome, the control state.
     void attach(ui::Window& window);
+    // Called once the window carries its pin mark: the shadow and the title strip, and the watch
+    // that keeps them with the window as it moves, resizes, shows and hides.
+    void set_up_companions(ui::Window& window);
 
     ui::Element render(ui::Window& window) override;
 
@@ -120,6 +127,11 @@ public:
     PinColourPick colour_pick;
     // The pointer over the window (logical pixels); none while it is elsewhere.
     std::optional<ui::Point> pointer_at;
+    // The drop shadow's edge windows; none when they could not be made.
+    std::shared_ptr<PinShadow> shadow;
+    PinTitleStrip title_strip;
+    // The `pin_title_position` setting (0 below, 1 above), read once; 2 while unread.
+    std::uint8_t title_position = 2;
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
@@ -129,6 +141,8 @@ private:
     void on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx);
     void on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx);
     void start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode);
+    // Hands the current state to the shadow and the title strip.
+    void sync_companions(ui::Window& window);
     // The pointer in screen pixels.
     std::pair<double, double> screen_point(const ui::Window& window, ui::Point local) const;
 
@@ -147,6 +161,7 @@ private:
     bool pointer_inside_ = false;
     AltTapDetector alt_tap_;
     ui::Subscription activation_;
+    std::unique_ptr<QAbstractNativeEventFilter> companion_watch_;
 };
 
 } // namespace brivanta::pin_window

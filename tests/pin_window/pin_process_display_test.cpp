@@ -22,6 +22,9 @@
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/workspace_store.hpp"
+#include "pin_window/pin_shadow.hpp"
+#include "platform/layered_window.hpp"
+#include "platform/window_at_point.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_attributes.hpp"
@@ -380,6 +383,44 @@ TEST_F(PinProcessTest, MenuRunsItsCommandsByPointerAndKeys) {
     auto ended = studio.wait(10'000);
     ASSERT_TRUE(ended && *ended);
     EXPECT_EQ(**ended, 0);
+}
+
+// Waits until the window seen at a screen point is the pin's shadow edge at `expected`, or, for
+// none, is no shadow edge of the pin.
+bool shadow_edge_becomes(std::int32_t x, std::int32_t y, platform::NativeWindow pin,
+                         std::optional<platform::PhysicalRect> expected) {
+    for (int i = 0; i < 250; ++i) {
+        std::optional<platform::PhysicalRect> seen;
+        if (auto top = platform::top_level_at_point(x, y); top && *top) {
+            if (auto facts = platform::read_layered_window(**top);
+                facts && facts->class_name == kPinShadowClass && facts->owner == pin && facts->depth == 32) {
+                seen = facts->rect;
+            }
+        }
+        if (seen == expected) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_NE(platform::window_system().get_window_property(pin->id, kPinShadowOwnerProperty).value_or(0), 0u);
+    // The right edge: 10 pixels wide beside the 120 × 80 pin.
+    EXPECT_TRUE(shadow_edge_becomes(425, 240, pin->id, platform::PhysicalRect{420, 200, 10, 80}));
+
+    // The pin moves by ten pixels: the edge moves with it.
+    key(pin->id, "shift+Right");
+    EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, platform::PhysicalRect{430, 200, 10, 80}));
+
+    // Y turns the shadow off: the edges hide; again, they come back.
+    key(pin->id, "y");
+    EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, std::nullopt));
+    key(pin->id, "y");
+    EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, platform::PhysicalRect{430, 200, 10, 80}));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
