@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -421,6 +423,57 @@ TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
     key(pin->id, "y");
     EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, platform::PhysicalRect{430, 200, 10, 80}));
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
+TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
+    if (!std::filesystem::exists("/usr/bin/xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
+    auto compositor = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
+    ASSERT_TRUE(compositor);
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    ASSERT_TRUE(shadow_edge_becomes(425, 240, pin->id, platform::PhysicalRect{420, 200, 10, 80}));
+    // Two pixels right of the pin: the glow over the desktop, then the desktop alone.
+    auto pixel_at = [](std::int32_t x, std::int32_t y) {
+        std::array<int, 3> colour{-1, -1, -1};
+        if (auto shot = platform::snapshot_screen_rect({x, y, 1, 1})) {
+            const auto* p = (*shot)->row(0);
+            colour = {p[0], p[1], p[2]};
+        }
+        return colour;
+    };
+    std::array<int, 3> glowing{};
+    for (int i = 0; i < 100; ++i) {
+        glowing = pixel_at(422, 240);
+        if (glowing != pixel_at(431, 240)) break;  // the compositor has drawn the edge
+        std::this_thread::sleep_for(20ms);
+    }
+    key(pin->id, "y");
+    ASSERT_TRUE(shadow_edge_becomes(425, 240, pin->id, std::nullopt));
+    std::array<int, 3> bare{};
+    for (int i = 0; i < 100; ++i) {
+        bare = pixel_at(422, 240);
+        if (bare == pixel_at(431, 240)) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    // The glow's alpha at 2.5 pixels of the 10-pixel reach, its colour the theme's (0x667482) or,
+    // while the pin is active, blue (0x4691CD), laid premultiplied over the desktop.
+    const double u = 2.5 / 10;
+    const int alpha = static_cast<int>(std::lround(92 * std::pow(1 - u, 3) * (1 + 2 * u)));
+    auto blended_matches = [&](std::uint32_t rgb) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int channel = static_cast<int>((rgb >> (8 * c)) & 0xFF);  // B, G, R
+            const int expected = (channel * alpha + 127) / 255 + bare[c] * (255 - alpha) / 255;
+            if (std::abs(glowing[c] - expected) > 2) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(blended_matches(0x667482) || blended_matches(0x4691CD))
+        << "glow " << glowing[2] << "," << glowing[1] << "," << glowing[0] << " over " << bare[2] << "," << bare[1]
+        << "," << bare[0];
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+    (void)compositor->kill(SIGTERM);
+    (void)compositor->wait(5000);
 }
 
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
