@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pin/content/pin_adjustments.hpp"
+#include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_output.hpp"
@@ -73,15 +74,22 @@ void apply_pin_adjustments(PinView& view, const pin::WireAdjustments& next) {
         }).detach();
 }
 
-void run_adjustment(PinView& view, PinAction action) {
+void run_adjustment(PinView& view, PinAction action, ui::Window& window) {
     if (view.background_job_running) return;
     const auto code = *action.code();
     std::optional<pin::WireAdjustments> next;
-    if (code == PinCode::UndoAdjustment) {
-        next = view.history.undo(view.adjustments);
-    } else if (code == PinCode::RedoAdjustment) {
-        next = view.history.redo(view.adjustments);
+    if (code == PinCode::UndoAdjustment || code == PinCode::RedoAdjustment) {
+        const bool redo = code == PinCode::RedoAdjustment;
+        // The annotations and the content snapshots take the step when theirs is the one due.
+        if (step_pin_history(view, window, redo)) return;
+        next = redo ? view.history.redo(view.adjustments) : view.history.undo(view.adjustments);
     } else {
+        // The annotations become part of the image the adjustment works on.
+        if (auto flattened = flatten_pin_annotations(view, window); !flattened) {
+            view.show_status(flattened.error().message());
+            return;
+        }
+        view.snapshots.clear_redo();
         next = apply_adjustment_change(view.adjustments, change_of(action));
         view.history.push(view.adjustments);
     }
@@ -239,14 +247,21 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::ToggleClickThrough: toggle_click_through(view, window); break;
     case PinCode::Hide: hide_pin(view, window); break;
     case PinCode::Close: request_pin_close(view, window); break;
-    case PinCode::Chrome:
-        if (!view.chrome) {
-            view.show_status({"标注工具栏尚不可用", "The annotation toolbar is not available"});
-            break;
+    case PinCode::Chrome: {
+        const bool on = !view.annotation_toolbar_shown;
+        if (on) {
+            done = pin_enter_annotation_edit(view);
+            if (!done) break;
         }
-        done = view.chrome->set_toolbar_shown(!view.annotation_toolbar_shown);
-        if (done) view.annotation_toolbar_shown = !view.annotation_toolbar_shown;
+        view.annotation_toolbar_shown = on;
+        // Drawing with the pen works without the toolbar window; its absence is only reported.
+        auto shown = view.chrome ? view.chrome->set_toolbar_shown(on)
+                                 : core::Result<void>(core::Error::unavailable(
+                                       {"标注工具栏尚不可用", "The annotation toolbar is not available"}));
+        if (!shown && on) view.show_status(shown.error().message());
+        window.refresh();
         break;
+    }
     case PinCode::Rotate:
     case PinCode::FlipHorizontal:
     case PinCode::FlipVertical:
@@ -255,7 +270,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::Brightness:
     case PinCode::ResetAdjustments:
     case PinCode::UndoAdjustment:
-    case PinCode::RedoAdjustment: run_adjustment(view, action); break;
+    case PinCode::RedoAdjustment: run_adjustment(view, action, window); break;
     default:
         view.show_status({"此操作在贴图中尚不可用", "This command is not available on pins yet"});
         break;

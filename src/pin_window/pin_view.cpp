@@ -186,6 +186,16 @@ void PinView::sync_companions(ui::Window& window) {
     update_pin_title_strip(title_strip, native, style);
 }
 
+void PinView::set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current) {
+    base_ = std::move(base);
+    annotation_changed();
+    set_current(std::move(current));
+}
+
+void PinView::annotation_changed() {
+    annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
+}
+
 void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {
     current_ = std::move(current);
     shown_ = ui::RenderImage::create({current_});
@@ -260,7 +270,9 @@ ui::Element PinView::render(ui::Window& window) {
                     .on(ui::EventType::mouse_up_outside, listen(Member<ui::MouseUpEvent>{&PinView::on_mouse_up}))
                     .on(ui::EventType::scroll_wheel, listen(Member<ui::ScrollWheelEvent>{&PinView::on_wheel}))
                     .on(ui::EventType::modifiers_changed, listen(Member<ui::ModifiersChangedEvent>{&PinView::on_modifiers}))
-                    .child(ui::img(shown_).w(ui::Length::full()).h(ui::Length::full()));
+                    .child(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
+                               .w(ui::Length::full())
+                               .h(ui::Length::full()));
     const ui::Size viewport = window.viewport_size();
     if (!text.empty() && now < status_until_ && viewport.width >= 48 && viewport.height >= 24) {
         root = ui::Element(std::move(root).child(ui::div()
@@ -352,6 +364,11 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
         return;
     }
     if (press.button != ui::MouseButton::left) return;
+    if (!press.modifiers.control && pin_annotation_press(*this, window, press.position, press.modifiers.shift)) {
+        window.capture_pointer(std::string(kRootId));
+        cx.stop_propagation();
+        return;
+    }
     if (press.click_count == 2) {
         release_pin_drag_capture(*this, window);
         run_pin_action(*this, PinAction::of(PinCode::Close), window);
@@ -404,6 +421,10 @@ void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mod
 void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     pointer_at = move.position;
+    if (pin_annotation_move(*this, window, move.position)) {
+        cx.stop_propagation();
+        return;
+    }
     if (!gesture) {
         if (colour_pick.on) {
             sample_pin_colour_at(*this, window, move.position);
@@ -456,6 +477,10 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
             auto shown = chrome->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
         }
+        return;
+    }
+    if (release.button == ui::MouseButton::left && pin_annotation_release(*this, window, release.position)) {
+        window.release_pointer();
         return;
     }
     if (release.button != ui::MouseButton::left || !gesture) return;

@@ -10,7 +10,9 @@
 #include "image/bgra_image.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin_window/pin_action.hpp"
+#include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
+#include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
@@ -94,6 +96,11 @@ public:
 
     // Replaces the shown image (an adjustment finished) and refreshes.
     void set_current(std::shared_ptr<const image::BgraImage> current);
+    // Replaces the image before adjustments and the shown one together (a flatten, a restored
+    // content snapshot).
+    void set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current);
+    // The annotation layer drew something new (or was replaced).
+    void annotation_changed();
 
     // Fields the dispatcher reads and writes directly.
     core::BilingualText status;
@@ -127,6 +134,12 @@ public:
     PinColourPick colour_pick;
     // The pointer over the window (logical pixels); none while it is elsewhere.
     std::optional<ui::Point> pointer_at;
+    // The annotations drawn on the pin; none until annotation mode is first entered.
+    std::shared_ptr<PinAnnotationLayer> annotation;
+    // A pointer gesture of the annotation layer is under way.
+    bool annotation_drawing = false;
+    // The contents before each flatten of the annotations, for undo and redo.
+    PinSnapshotHistory<PinContentSnapshot> snapshots;
     // The drop shadow's edge windows; none when they could not be made.
     std::shared_ptr<PinShadow> shadow;
     PinTitleStrip title_strip;
@@ -152,6 +165,8 @@ private:
     std::shared_ptr<const image::BgraImage> base_;
     std::shared_ptr<const image::BgraImage> current_;
     ui::RenderImage shown_;
+    // The annotation layer's drawing when it has one.
+    ui::RenderImage annotated_;
     // The status text shown and until when.
     std::string shown_status_;
     std::chrono::steady_clock::time_point status_until_;

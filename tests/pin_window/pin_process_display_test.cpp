@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -474,6 +475,70 @@ TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
     (void)compositor->kill(SIGTERM);
     (void)compositor->wait(5000);
+}
+
+// Pixels of the screen row `y` between x0 and x1 that differ from the fixture under a pin at
+// (left, top) shown one to one.
+int pixels_off_fixture(std::int32_t left, std::int32_t top, std::int32_t y, std::int32_t x0, std::int32_t x1) {
+    const auto expected = fixture_image();
+    auto shot = platform::snapshot_screen_rect({x0, y, x1 - x0, 1});
+    if (!shot) return -1;
+    int off = 0;
+    for (std::int32_t x = x0; x < x1; ++x) {
+        const auto* got = (*shot)->row(0) + (x - x0) * 4;
+        const auto* want = &expected.pixels[static_cast<std::size_t>(((y - top) * 120 + (x - left)) * 4)];
+        if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) ++off;
+    }
+    return off;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 250; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST_F(PinProcessTest, DrawingThenUndoWalksAnnotationAdjustmentSnapshotOneStepPerPress) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    // A pen stroke along row 240 in annotation mode.
+    key(pin->id, "space");
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "315", "240"});
+    run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+    for (const char* x : {"330", "350", "370", "390", "405"}) run_tool("/usr/bin/xdotool", {"mousemove", "--sync", x, "240"});
+    run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+    auto stroke_shown = [] { return pixels_off_fixture(300, 200, 240, 330, 390) >= 50; };
+    auto stroke_gone = [] { return pixels_off_fixture(300, 200, 240, 330, 390) == 0; };
+    // Row 205 is far from the stroke: it shows only the adjustments.
+    auto untouched = [] { return pixels_off_fixture(300, 200, 205, 305, 415) == 0; };
+    auto brightened = [] { return pixels_off_fixture(300, 200, 205, 305, 415) >= 100; };
+    ASSERT_TRUE(eventually(stroke_shown));
+    EXPECT_TRUE(untouched());
+
+    // Brightness +10 flattens the stroke into the image first.
+    key(pin->id, "7");
+    ASSERT_TRUE(eventually(brightened));
+    EXPECT_TRUE(stroke_shown());
+
+    // One press, one history: the adjustment, then the content before the flatten (the stroke
+    // still there, on its layer), then the stroke itself.
+    key(pin->id, "ctrl+z");
+    ASSERT_TRUE(eventually(untouched));
+    EXPECT_TRUE(stroke_shown());
+    key(pin->id, "ctrl+z");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(stroke_shown());
+    key(pin->id, "ctrl+z");
+    ASSERT_TRUE(eventually(stroke_gone));
+    EXPECT_TRUE(untouched());
+    // Redo brings the stroke back.
+    key(pin->id, "ctrl+shift+z");
+    EXPECT_TRUE(eventually(stroke_shown));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
