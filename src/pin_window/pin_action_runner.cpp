@@ -254,11 +254,9 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
             if (!done) break;
         }
         view.annotation_toolbar_shown = on;
-        // Drawing with the pen works without the toolbar window; its absence is only reported.
-        auto shown = view.chrome ? view.chrome->set_toolbar_shown(on)
-                                 : core::Result<void>(core::Error::unavailable(
-                                       {"标注工具栏尚不可用", "The annotation toolbar is not available"}));
-        if (!shown && on) view.show_status(shown.error().message());
+        // Drawing with the pen works without the toolbar window, which the chrome shows when it
+        // has one; a chrome without it is no failure of annotation mode.
+        if (view.chrome) (void)view.chrome->set_toolbar_shown(on);
         window.refresh();
         break;
     }

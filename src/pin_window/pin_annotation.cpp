@@ -37,8 +37,10 @@ std::shared_ptr<PinAnnotationLayer> new_layer(const std::shared_ptr<const image:
     const image::PixelRect canvas{0, 0, frame->width, frame->height};
     layer->source.images.push_back({frame, canvas});
     layer->source.canvas = canvas;
-    layer->editor = annotation::new_annotation_editor({0, 0, frame->width, frame->height}, std::nullopt);
-    layer->editor.tool = annotation::Tool::Pen;
+    // The whole image is the area the tools draw in.
+    const annotation::EditorRect area{0, 0, frame->width, frame->height};
+    layer->editor = annotation::new_annotation_editor(area, area);
+    annotation::editor_set_tool(layer->editor, annotation::Tool::Pen);
     layer->scene = render::new_empty_scene();
     return layer;
 }

@@ -192,6 +192,11 @@ void PinView::set_content(std::shared_ptr<const image::BgraImage> base, std::sha
     set_current(std::move(current));
 }
 
+std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
+    if (annotations_shown && annotation && annotation->frame) return annotation->frame;
+    return current_;
+}
+
 void PinView::annotation_changed() {
     annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
 }

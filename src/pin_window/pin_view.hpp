@@ -99,6 +99,9 @@ public:
     // Replaces the image before adjustments and the shown one together (a flatten, a restored
     // content snapshot).
     void set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current);
+    // What the pin shows and hands out (copy, save, drag-out, colour picking): the current frame
+    // with the annotation layer's drawing when it has one and annotations are shown.
+    std::shared_ptr<const image::BgraImage> output_frame() const;
     // The annotation layer drew something new (or was replaced).
     void annotation_changed();
 

@@ -518,6 +518,26 @@ TEST_F(PinProcessTest, DrawingThenUndoWalksAnnotationAdjustmentSnapshotOneStepPe
     ASSERT_TRUE(eventually(stroke_shown));
     EXPECT_TRUE(untouched());
 
+    // A copy carries the stroke.
+    key(pin->id, "ctrl+c");
+    const auto pasted = folder_.path() / "drawn.png";
+    bool copied = false;
+    for (int i = 0; i < 120 && !copied; ++i) {
+        copied = paste_png(pasted) && std::filesystem::file_size(pasted) > 0;
+        if (!copied) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_TRUE(copied);
+    auto drawn = image::load_image_file(pasted);
+    ASSERT_TRUE(drawn) << drawn.error().message().en;
+    ASSERT_EQ(drawn->width, 120u);
+    const auto fixture = fixture_image();
+    int stroke_pixels = 0;
+    for (std::size_t x = 30; x < 90; ++x) {
+        const std::size_t at = (40 * 120 + x) * 4;
+        if (drawn->pixels[at] != fixture.pixels[at] || drawn->pixels[at + 2] != fixture.pixels[at + 2]) ++stroke_pixels;
+    }
+    EXPECT_GE(stroke_pixels, 50);
+
     // Brightness +10 flattens the stroke into the image first.
     key(pin->id, "7");
     ASSERT_TRUE(eventually(brightened));
