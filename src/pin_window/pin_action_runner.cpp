@@ -115,7 +115,9 @@ void toggle_click_through(PinView& view, ui::Window& window) {
     }
     view.click_through = on;
     sync_pin_shadow(window.native_window());
+    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
     view.annotation_toolbar_shown = false;
+    view.annotation_mode = false;
     if (view.chrome) view.chrome->close_menu();
     if (on) {
         view.show_status({"鼠标已穿透 · 托盘右键 → 恢复贴图交互", "Click-through on · tray right-click → Restore pin interaction"});
@@ -156,7 +158,9 @@ void toggle_thumbnail(PinView& view, ui::Window& window) {
 
 void hide_pin(PinView& view, ui::Window& window) {
     if (view.chrome) view.chrome->close_menu();
+    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
     view.annotation_toolbar_shown = false;
+    view.annotation_mode = false;
     window.hide();
 }
 
@@ -212,6 +216,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         if (view.annotation_toolbar_shown && view.chrome) {
             (void)view.chrome->set_toolbar_shown(false);
             view.annotation_toolbar_shown = false;
+            view.annotation_mode = false;
         }
         toggle_pin_colour_pick(view, window);
         break;
@@ -249,10 +254,8 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::Close: request_pin_close(view, window); break;
     case PinCode::Chrome: {
         const bool on = !view.annotation_toolbar_shown;
-        if (on) {
-            done = pin_enter_annotation_edit(view);
-            if (!done) break;
-        }
+        done = view.set_annotation_mode(on);
+        if (!done) break;
         view.annotation_toolbar_shown = on;
         // Drawing with the pen works without the toolbar window, which the chrome shows when it
         // has one; a chrome without it is no failure of annotation mode.

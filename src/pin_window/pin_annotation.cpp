@@ -133,7 +133,7 @@ core::Result<void> pin_enter_annotation_edit(PinView& view) {
 }
 
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift) {
-    if (!view.annotation_toolbar_shown || !view.annotation || view.locked || !view.annotations_shown) return false;
+    if (!view.annotation_mode || !view.annotation || view.locked || !view.annotations_shown) return false;
     annotation::AnnotationEditor& editor = view.annotation->editor;
     const annotation::Point p = image_point(view, window, at);
     const auto constrained = annotation::editor_constrain_point_exact(editor, p, shift);

@@ -19,6 +19,7 @@
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
+#include "annotation/editor/operations.hpp"
 #include "pin_window/pin_title.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "platform/layered_window.hpp"
@@ -192,6 +193,31 @@ void PinView::set_content(std::shared_ptr<const image::BgraImage> base, std::sha
     set_current(std::move(current));
 }
 
+std::optional<annotation::Tool> PinView::annotation_tool() const {
+    if (!annotation_mode || !annotation) return std::nullopt;
+    return annotation->editor.tool;
+}
+
+core::Result<void> PinView::set_annotation_mode(bool on) {
+    if (on) BRIVANTA_TRY_VOID(pin_enter_annotation_edit(*this));
+    annotation_mode = on && !locked;
+    if (auto* w = window()) w->refresh();
+    return core::ok();
+}
+
+core::Result<void> PinView::select_annotation_tool(annotation::Tool tool) {
+    BRIVANTA_TRY_VOID(set_annotation_mode(true));
+    if (annotation->editor.tool != tool) annotation::editor_set_tool(annotation->editor, tool);
+    return core::ok();
+}
+
+bool PinView::annotation_history_enabled() const {
+    const bool layer_steps = annotation && (!annotation->editor.document.undo_stack.empty() ||
+                                            !annotation->editor.document.redo_stack.empty());
+    return layer_steps || history.can_step(false) || history.can_step(true) || !snapshots.list(false).empty() ||
+           !snapshots.list(true).empty();
+}
+
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
     if (annotations_shown && annotation && annotation->frame) return annotation->frame;
     return current_;
@@ -199,6 +225,8 @@ std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
 
 void PinView::annotation_changed() {
     annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
+    // The toolbar's history buttons follow the annotations.
+    if (chrome) chrome->pin_changed();
 }
 
 void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {

@@ -87,6 +87,10 @@ public:
     void show_status(core::BilingualText text) override;
     std::shared_ptr<const image::BgraImage> current_frame() const override { return current_; }
     float zoom() const override { return zoom_; }
+    std::optional<annotation::Tool> annotation_tool() const override;
+    core::Result<void> set_annotation_mode(bool on) override;
+    core::Result<void> select_annotation_tool(annotation::Tool tool) override;
+    bool annotation_history_enabled() const override;
 
     // ---- state the action runner and the window code use
     ui::App& app() const override { return app_; }
@@ -118,6 +122,8 @@ public:
     bool click_through = false;
     bool annotations_shown = true;
     bool annotation_toolbar_shown = false;
+    // The pointer draws with the annotation layer's tool (else it moves the pin).
+    bool annotation_mode = false;
     bool output_job_running = false;
     bool image_processing_running = false;
     bool background_job_running = false;

@@ -561,6 +561,58 @@ TEST_F(PinProcessTest, DrawingThenUndoWalksAnnotationAdjustmentSnapshotOneStepPe
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
+TEST_F(PinProcessTest, ToolbarChoosesAToolUndoesAndFinishes) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    key(pin->id, "space");
+    std::optional<platform::TopLevelWindow> bar;
+    ASSERT_TRUE(eventually([&] {
+        if (auto windows = platform::window_system().top_level_windows()) {
+            for (const auto& w : *windows) {
+                if (w.pid == studio.pid() && w.title == "贴图工具栏" && w.visible) bar = w;
+            }
+        }
+        return bar.has_value();
+    }));
+    // Below the pin, as wide as its buttons allow.
+    EXPECT_GE(bar->rect.y, 280);
+    EXPECT_GT(bar->rect.width, 400);
+    // Buttons are 32 px with 2 px gaps inside a 10 px padding; separators are 7 px wide.
+    auto click_button = [&](int left_px) {
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", std::to_string(bar->rect.x + left_px + 16),
+                                      std::to_string(bar->rect.y + 26)});
+        run_tool("/usr/bin/xdotool", {"click", "1"});
+    };
+    click_button(10 + 2 * 34);  // the third button: the rectangle
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "315", "225"});
+    run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+    for (const char* at : {"340 235", "370 245", "405 255"}) {
+        const std::string point(at);
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", point.substr(0, 3), point.substr(4)});
+    }
+    run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+    // A rectangle, not a stroke: its top edge is drawn, its inside left alone.
+    auto top_edge = [] { return pixels_off_fixture(300, 200, 225, 320, 400) >= 50; };
+    ASSERT_TRUE(eventually(top_edge));
+    EXPECT_LE(pixels_off_fixture(300, 200, 240, 325, 395), 4);
+
+    click_button(10 + 10 * 34 + 9);  // undo
+    EXPECT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 225, 320, 400) == 0; }));
+    click_button(10 + 10 * 34 + 9 + 34);  // redo
+    EXPECT_TRUE(eventually(top_edge));
+    click_button(10 + 14 * 34 + 18);  // finish: the toolbar goes
+    EXPECT_TRUE(eventually([&] {
+        auto windows = platform::window_system().top_level_windows();
+        if (!windows) return false;
+        for (const auto& w : *windows) {
+            if (w.id == bar->id) return !w.visible;
+        }
+        return true;
+    }));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
     const auto text = folder_.path() / "note.png";
     {
