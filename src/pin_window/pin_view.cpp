@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
 
+#include "annotation/editor/operations.hpp"
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_drag.hpp"
@@ -19,7 +20,6 @@
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
-#include "annotation/editor/operations.hpp"
 #include "pin_window/pin_title.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "platform/layered_window.hpp"
