@@ -31,6 +31,7 @@
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_attributes.hpp"
+#include "platform/surface_window.hpp"
 #include "platform/window_system.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -574,6 +575,10 @@ TEST_F(PinProcessTest, ToolbarChoosesAToolUndoesAndFinishes) {
             }
         }
         return bar.has_value();
+    }));
+    // Its buttons take clicks once a frame of it is on screen.
+    ASSERT_TRUE(eventually([&] {
+        return platform::window_system().get_window_property(bar->id, platform::kSurfacePresentSerialProperty).value_or(0) != 0;
     }));
     // Below the pin, as wide as its buttons allow.
     EXPECT_GE(bar->rect.y, 280);

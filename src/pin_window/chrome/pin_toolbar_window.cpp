@@ -121,8 +121,13 @@ public:
             if (button.active) element = ui::Element(std::move(element).bg(ui::rgb(palette.selected)));
             if (!button.enabled) element = ui::Element(std::move(element).opacity(0.45f));
             element = ui::Element(std::move(element).tooltip_text(button.label));
-            element.click = [weak = state_, button](const ui::MouseUpEvent&, ui::EventContext&) {
-                if (auto live = weak.lock()) handle_pin_toolbar_click(*live, button);
+            // A click acts on the pin as it is now, which may have changed since this frame.
+            element.click = [weak = state_, id = button.id](const ui::MouseUpEvent&, ui::EventContext&) {
+                auto live = weak.lock();
+                if (!live) return;
+                for (const PinToolbarButton& now : build_pin_toolbar_buttons(live->model())) {
+                    if (now.id == id) return handle_pin_toolbar_click(*live, now);
+                }
             };
             row = ui::Element(std::move(row).child(std::move(element)));
         }
