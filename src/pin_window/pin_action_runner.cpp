@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "pin/content/pin_adjustments.hpp"
+#include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
+#include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "platform/window_attributes.hpp"
 
@@ -72,15 +74,22 @@ void apply_pin_adjustments(PinView& view, const pin::WireAdjustments& next) {
         }).detach();
 }
 
-void run_adjustment(PinView& view, PinAction action) {
+void run_adjustment(PinView& view, PinAction action, ui::Window& window) {
     if (view.background_job_running) return;
     const auto code = *action.code();
     std::optional<pin::WireAdjustments> next;
-    if (code == PinCode::UndoAdjustment) {
-        next = view.history.undo(view.adjustments);
-    } else if (code == PinCode::RedoAdjustment) {
-        next = view.history.redo(view.adjustments);
+    if (code == PinCode::UndoAdjustment || code == PinCode::RedoAdjustment) {
+        const bool redo = code == PinCode::RedoAdjustment;
+        // The annotations and the content snapshots take the step when theirs is the one due.
+        if (step_pin_history(view, window, redo)) return;
+        next = redo ? view.history.redo(view.adjustments) : view.history.undo(view.adjustments);
     } else {
+        // The annotations become part of the image the adjustment works on.
+        if (auto flattened = flatten_pin_annotations(view, window); !flattened) {
+            view.show_status(flattened.error().message());
+            return;
+        }
+        view.snapshots.clear_redo();
         next = apply_adjustment_change(view.adjustments, change_of(action));
         view.history.push(view.adjustments);
     }
@@ -94,6 +103,7 @@ void set_topmost(PinView& view, ui::Window& window, bool topmost) {
         return;
     }
     view.always_on_top = topmost;
+    sync_pin_shadow(window.native_window());
 }
 
 void toggle_click_through(PinView& view, ui::Window& window) {
@@ -104,7 +114,10 @@ void toggle_click_through(PinView& view, ui::Window& window) {
         return;
     }
     view.click_through = on;
+    sync_pin_shadow(window.native_window());
+    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
     view.annotation_toolbar_shown = false;
+    view.annotation_mode = false;
     if (view.chrome) view.chrome->close_menu();
     if (on) {
         view.show_status({"鼠标已穿透 · 托盘右键 → 恢复贴图交互", "Click-through on · tray right-click → Restore pin interaction"});
@@ -122,6 +135,7 @@ void set_opacity(PinView& view, ui::Window& window, std::uint8_t value) {
         return;
     }
     view.opacity = alpha;
+    sync_pin_shadow(window.native_window());
     schedule_pin_placement_save(view);
 }
 
@@ -144,7 +158,9 @@ void toggle_thumbnail(PinView& view, ui::Window& window) {
 
 void hide_pin(PinView& view, ui::Window& window) {
     if (view.chrome) view.chrome->close_menu();
+    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
     view.annotation_toolbar_shown = false;
+    view.annotation_mode = false;
     window.hide();
 }
 
@@ -200,6 +216,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         if (view.annotation_toolbar_shown && view.chrome) {
             (void)view.chrome->set_toolbar_shown(false);
             view.annotation_toolbar_shown = false;
+            view.annotation_mode = false;
         }
         toggle_pin_colour_pick(view, window);
         break;
@@ -235,14 +252,17 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::ToggleClickThrough: toggle_click_through(view, window); break;
     case PinCode::Hide: hide_pin(view, window); break;
     case PinCode::Close: request_pin_close(view, window); break;
-    case PinCode::Chrome:
-        if (!view.chrome) {
-            view.show_status({"标注工具栏尚不可用", "The annotation toolbar is not available"});
-            break;
-        }
-        done = view.chrome->set_toolbar_shown(!view.annotation_toolbar_shown);
-        if (done) view.annotation_toolbar_shown = !view.annotation_toolbar_shown;
+    case PinCode::Chrome: {
+        const bool on = !view.annotation_toolbar_shown;
+        done = view.set_annotation_mode(on);
+        if (!done) break;
+        view.annotation_toolbar_shown = on;
+        // Drawing with the pen works without the toolbar window, which the chrome shows when it
+        // has one; a chrome without it is no failure of annotation mode.
+        if (view.chrome) (void)view.chrome->set_toolbar_shown(on);
+        window.refresh();
         break;
+    }
     case PinCode::Rotate:
     case PinCode::FlipHorizontal:
     case PinCode::FlipVertical:
@@ -251,7 +271,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::Brightness:
     case PinCode::ResetAdjustments:
     case PinCode::UndoAdjustment:
-    case PinCode::RedoAdjustment: run_adjustment(view, action); break;
+    case PinCode::RedoAdjustment: run_adjustment(view, action, window); break;
     default:
         view.show_status({"此操作在贴图中尚不可用", "This command is not available on pins yet"});
         break;

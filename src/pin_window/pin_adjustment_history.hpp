@@ -39,6 +39,8 @@ public:
     std::optional<pin::WireAdjustments> undo(const pin::WireAdjustments& current);
     std::optional<pin::WireAdjustments> redo(const pin::WireAdjustments& current);
     bool empty() const { return undo_.empty() && redo_.empty(); }
+    // Whether an undo (or redo) has a step to take.
+    bool can_step(bool redo) const { return redo ? !redo_.empty() : !undo_.empty(); }
     pin::WireProcessingStacks stacks() const;
 
 private:

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "annotation/tool.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
@@ -53,6 +55,19 @@ public:
     virtual std::shared_ptr<const image::BgraImage> current_frame() const = 0;
     // The pin's zoom (window pixels per image pixel).
     virtual float zoom() const = 0;
+
+    // Annotation mode as the toolbar drives it. A pin that cannot draw answers none and refuses.
+    // The annotation layer's tool while annotation mode is on.
+    virtual std::optional<annotation::Tool> annotation_tool() const { return std::nullopt; }
+    // Turns annotation mode on (with the layer's current tool) or off (the pointer moves the pin).
+    virtual core::Result<void> set_annotation_mode(bool) {
+        return core::Error::unavailable({"贴图不能标注", "This pin cannot be annotated"});
+    }
+    virtual core::Result<void> select_annotation_tool(annotation::Tool) {
+        return core::Error::unavailable({"贴图不能标注", "This pin cannot be annotated"});
+    }
+    // Whether undo or redo has a step in any of the pin's histories.
+    virtual bool annotation_history_enabled() const { return false; }
 };
 
 // What a pin asks of its chrome. Each pin window owns one, made when the window opens.

@@ -80,6 +80,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
         (void)app.close_window(handle);
         return std::unexpected(std::move(marked).error());
     }
+    view->set_up_companions(*window);
 
     if (request.claimed) {
         view->record = PinRecordLink{std::move(request.claimed->lease), true};

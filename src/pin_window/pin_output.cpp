@@ -86,7 +86,7 @@ std::string suggested_pin_file_name() {
 
 void export_pin_output(PinView& view, PinOutputKind kind) {
     if (view.output_job_running || view.closing) return;
-    auto frame = view.current_frame();
+    auto frame = view.output_frame();
     if (!frame) return;
     std::optional<std::filesystem::path> target;
     if (kind == PinOutputKind::save) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "pin_window/pin_shadow.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_system.hpp"
 #include "ui/window.hpp"
@@ -87,6 +88,7 @@ core::Result<void> show_prepared(StartupTask& task, ui::Window& window, std::uin
     } else {
         // The frame drew while the window was transparent; now it may be seen.
         BRIVANTA_TRY_VOID(platform::set_window_opacity(native, task.request.opacity));
+        sync_pin_shadow(native);
         const auto& e = task.request.expected;
         BRIVANTA_TRY_VOID(system.set_window_property(native, kPinFirstShowSerialProperty, serial));
         BRIVANTA_TRY_VOID(system.set_window_property(native, "Brivanta.Pin.FirstShowX",

@@ -1,9 +1,18 @@
 #include "pin_window/pin_view.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <qguiapplication_platform.h>
+
+#include "annotation/editor/operations.hpp"
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_drag.hpp"
@@ -11,7 +20,13 @@
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
+#include "pin_window/pin_title.hpp"
+#include "pin_window/pin_view_utility.hpp"
+#include "platform/layered_window.hpp"
+#include "platform/window_at_point.hpp"
+#include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
 
 namespace brivanta::pin_window {
 
@@ -36,6 +51,51 @@ template <class E> struct Member {
 
 std::string percent_text(double value) { return fmt::format("{}", static_cast<long>(std::lround(value))); }
 
+// Keeps the shadow and the title strip with the pin window: the window manager moves, shows,
+// hides and minimises the window without asking the view, and the framework's own move events
+// can come before the window manager has placed it, so the server's notices about the window and
+// its frame are watched among the framework's native events.
+class CompanionWatch final : public QAbstractNativeEventFilter {
+public:
+    CompanionWatch(platform::NativeWindow native, std::weak_ptr<PinView> view) : native_(native), view_(std::move(view)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        watch_frame();
+    }
+    ~CompanionWatch() override {
+        if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
+    CompanionWatch(const CompanionWatch&) = delete;
+    CompanionWatch& operator=(const CompanionWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto changed = platform::placement_change_window(message);
+        if (!changed || (*changed != native_ && *changed != frame_)) return false;
+        // A reparenting window manager may have given the window a new frame.
+        if (*changed == native_) watch_frame();
+        sync_pin_shadow(native_);
+        if (auto view = view_.lock()) follow_pin_title_strip(view->title_strip);
+        return false;
+    }
+
+private:
+    void watch_frame() {
+        auto frame = platform::top_level_of(native_);
+        if (!frame || !*frame || **frame == frame_ || **frame == native_) return;
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (x11 && platform::watch_window_placement(x11->connection(), **frame)) frame_ = **frame;
+    }
+
+    platform::NativeWindow native_;
+    platform::NativeWindow frame_ = 0;
+    std::weak_ptr<PinView> view_;
+};
+
+void write_stderr_line(const std::string& line) {
+    const std::string text = line + "\n";
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
+
 } // namespace
 
 PinView::PinView(ui::App& app, PinViewSetup setup)
@@ -57,7 +117,11 @@ PinView::PinView(ui::App& app, PinViewSetup setup)
     shown_ = ui::RenderImage::create({current_});
 }
 
-PinView::~PinView() = default;
+PinView::~PinView() {
+    companion_watch_.reset();
+    if (shadow) destroy_pin_shadow(*shadow);
+    destroy_pin_title_strip(title_strip);
+}
 
 PinContext& PinView::context() const { return app_.global<PinContext>(); }
 
@@ -78,6 +142,91 @@ void PinView::attach(ui::Window& window) {
         if (auto view = weak.lock()) request_pin_close(*view, w);
         return false;
     });
+}
+
+void PinView::set_up_companions(ui::Window& window) {
+    const auto native = window.native_window();
+    PinShadowSetup setup;
+    setup.pin = native;
+    setup.enabled = window_shadow;
+    setup.colour = theme::theme_palette(app_).text_muted;
+    setup.dpi = static_cast<std::uint32_t>(std::lround(window.scale_factor() * 96.0f));
+    if (auto made = create_pin_shadow(setup)) {
+        shadow = std::move(*made);
+    } else {
+        // The pin works on without a shadow.
+        write_stderr_line("贴图阴影创建失败：" + made.error().message().zh);
+    }
+    if (QCoreApplication::instance()) companion_watch_ = std::make_unique<CompanionWatch>(native, weak_from_this());
+    sync_companions(window);
+}
+
+void PinView::sync_companions(ui::Window& window) {
+    const auto native = window.native_window();
+    const auto& palette = theme::theme_palette(app_);
+    const float scale = window.scale_factor();
+    if (shadow) {
+        const PinShadowState state{window_shadow, window.is_active(), locked, palette.text_muted,
+                                   static_cast<std::uint32_t>(std::lround(scale * 96.0f))};
+        // Failures are kept in the shadow's stats; the pin shows on without its glow.
+        (void)set_pin_shadow_state(*shadow, state);
+    }
+    if (title_position == 2) {
+        title_position = static_cast<std::uint8_t>(settings::load_settings(context().places).pin_title_position);
+    }
+    std::optional<PinTitleStyle> style;
+    if (std::string text = pin_title_text(title); !text.empty()) {
+        style = PinTitleStyle{std::move(text),
+                              static_cast<std::uint32_t>(std::max(1L, std::lround(scale * 1000.0f))),
+                              palette.surface,
+                              palette.text_primary,
+                              palette.border,
+                              title_position,
+                              pin_window_alpha(native)};
+    }
+    update_pin_title_strip(title_strip, native, style);
+}
+
+void PinView::set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current) {
+    base_ = std::move(base);
+    annotation_changed();
+    set_current(std::move(current));
+}
+
+std::optional<annotation::Tool> PinView::annotation_tool() const {
+    if (!annotation_mode || !annotation) return std::nullopt;
+    return annotation->editor.tool;
+}
+
+core::Result<void> PinView::set_annotation_mode(bool on) {
+    if (on) BRIVANTA_TRY_VOID(pin_enter_annotation_edit(*this));
+    annotation_mode = on && !locked;
+    if (auto* w = window()) w->refresh();
+    return core::ok();
+}
+
+core::Result<void> PinView::select_annotation_tool(annotation::Tool tool) {
+    BRIVANTA_TRY_VOID(set_annotation_mode(true));
+    if (annotation->editor.tool != tool) annotation::editor_set_tool(annotation->editor, tool);
+    return core::ok();
+}
+
+bool PinView::annotation_history_enabled() const {
+    const bool layer_steps = annotation && (!annotation->editor.document.undo_stack.empty() ||
+                                            !annotation->editor.document.redo_stack.empty());
+    return layer_steps || history.can_step(false) || history.can_step(true) || !snapshots.list(false).empty() ||
+           !snapshots.list(true).empty();
+}
+
+std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
+    if (annotations_shown && annotation && annotation->frame) return annotation->frame;
+    return current_;
+}
+
+void PinView::annotation_changed() {
+    annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
+    // The toolbar's history buttons follow the annotations.
+    if (chrome) chrome->pin_changed();
 }
 
 void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {
@@ -104,6 +253,7 @@ void PinView::show_status(core::BilingualText text) {
 }
 
 ui::Element PinView::render(ui::Window& window) {
+    if (companion_watch_) sync_companions(window);
     const auto now = std::chrono::steady_clock::now();
     const std::string& text = settings::pick_ui_text_pair(status);
     if (text != shown_status_) {
@@ -153,7 +303,9 @@ ui::Element PinView::render(ui::Window& window) {
                     .on(ui::EventType::mouse_up_outside, listen(Member<ui::MouseUpEvent>{&PinView::on_mouse_up}))
                     .on(ui::EventType::scroll_wheel, listen(Member<ui::ScrollWheelEvent>{&PinView::on_wheel}))
                     .on(ui::EventType::modifiers_changed, listen(Member<ui::ModifiersChangedEvent>{&PinView::on_modifiers}))
-                    .child(ui::img(shown_).w(ui::Length::full()).h(ui::Length::full()));
+                    .child(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
+                               .w(ui::Length::full())
+                               .h(ui::Length::full()));
     const ui::Size viewport = window.viewport_size();
     if (!text.empty() && now < status_until_ && viewport.width >= 48 && viewport.height >= 24) {
         root = ui::Element(std::move(root).child(ui::div()
@@ -245,9 +397,13 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
         return;
     }
     if (press.button != ui::MouseButton::left) return;
+    if (!press.modifiers.control && pin_annotation_press(*this, window, press.position, press.modifiers.shift)) {
+        window.capture_pointer(std::string(kRootId));
+        cx.stop_propagation();
+        return;
+    }
     if (press.click_count == 2) {
-        gesture.reset();
-        window.release_pointer();
+        release_pin_drag_capture(*this, window);
         run_pin_action(*this, PinAction::of(PinCode::Close), window);
         return;
     }
@@ -298,6 +454,10 @@ void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mod
 void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     pointer_at = move.position;
+    if (pin_annotation_move(*this, window, move.position)) {
+        cx.stop_propagation();
+        return;
+    }
     if (!gesture) {
         if (colour_pick.on) {
             sample_pin_colour_at(*this, window, move.position);
@@ -352,10 +512,13 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
         }
         return;
     }
+    if (release.button == ui::MouseButton::left && pin_annotation_release(*this, window, release.position)) {
+        window.release_pointer();
+        return;
+    }
     if (release.button != ui::MouseButton::left || !gesture) return;
     const bool moved = gesture->moved;
-    gesture.reset();
-    window.release_pointer();
+    release_pin_drag_capture(*this, window);
     if (moved) apply_pin_window_bounds(*this, window, window.physical_bounds());
     if (colour_pick.on) sample_pin_colour_at(*this, window, release.position);
     window.refresh();

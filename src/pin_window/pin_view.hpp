@@ -10,12 +10,18 @@
 #include "image/bgra_image.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin_window/pin_action.hpp"
+#include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
+#include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
+#include "pin_window/pin_shadow.hpp"
+#include "pin_window/pin_title_strip.hpp"
 #include "ui/app.hpp"
 #include "ui/window.hpp"
+
+class QAbstractNativeEventFilter;
 
 // The view that fills a pin window: its state, its drawing and its input handlers. Every change
 // runs on the UI thread.
@@ -68,6 +74,9 @@ public:
 
     // Called once the window exists: the chrome, the control state.
     void attach(ui::Window& window);
+    // Called once the window carries its pin mark: the shadow and the title strip, and the watch
+    // that keeps them with the window as it moves, resizes, shows and hides.
+    void set_up_companions(ui::Window& window);
 
     ui::Element render(ui::Window& window) override;
 
@@ -78,6 +87,10 @@ public:
     void show_status(core::BilingualText text) override;
     std::shared_ptr<const image::BgraImage> current_frame() const override { return current_; }
     float zoom() const override { return zoom_; }
+    std::optional<annotation::Tool> annotation_tool() const override;
+    core::Result<void> set_annotation_mode(bool on) override;
+    core::Result<void> select_annotation_tool(annotation::Tool tool) override;
+    bool annotation_history_enabled() const override;
 
     // ---- state the action runner and the window code use
     ui::App& app() const override { return app_; }
@@ -87,6 +100,14 @@ public:
 
     // Replaces the shown image (an adjustment finished) and refreshes.
     void set_current(std::shared_ptr<const image::BgraImage> current);
+    // Replaces the image before adjustments and the shown one together (a flatten, a restored
+    // content snapshot).
+    void set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current);
+    // What the pin shows and hands out (copy, save, drag-out, colour picking): the current frame
+    // with the annotation layer's drawing when it has one and annotations are shown.
+    std::shared_ptr<const image::BgraImage> output_frame() const;
+    // The annotation layer drew something new (or was replaced).
+    void annotation_changed();
 
     // Fields the dispatcher reads and writes directly.
     core::BilingualText status;
@@ -101,6 +122,8 @@ public:
     bool click_through = false;
     bool annotations_shown = true;
     bool annotation_toolbar_shown = false;
+    // The pointer draws with the annotation layer's tool (else it moves the pin).
+    bool annotation_mode = false;
     bool output_job_running = false;
     bool image_processing_running = false;
     bool background_job_running = false;
@@ -120,6 +143,17 @@ public:
     PinColourPick colour_pick;
     // The pointer over the window (logical pixels); none while it is elsewhere.
     std::optional<ui::Point> pointer_at;
+    // The annotations drawn on the pin; none until annotation mode is first entered.
+    std::shared_ptr<PinAnnotationLayer> annotation;
+    // A pointer gesture of the annotation layer is under way.
+    bool annotation_drawing = false;
+    // The contents before each flatten of the annotations, for undo and redo.
+    PinSnapshotHistory<PinContentSnapshot> snapshots;
+    // The drop shadow's edge windows; none when they could not be made.
+    std::shared_ptr<PinShadow> shadow;
+    PinTitleStrip title_strip;
+    // The `pin_title_position` setting (0 below, 1 above), read once; 2 while unread.
+    std::uint8_t title_position = 2;
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
@@ -129,6 +163,8 @@ private:
     void on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx);
     void on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx);
     void start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode);
+    // Hands the current state to the shadow and the title strip.
+    void sync_companions(ui::Window& window);
     // The pointer in screen pixels.
     std::pair<double, double> screen_point(const ui::Window& window, ui::Point local) const;
 
@@ -138,6 +174,8 @@ private:
     std::shared_ptr<const image::BgraImage> base_;
     std::shared_ptr<const image::BgraImage> current_;
     ui::RenderImage shown_;
+    // The annotation layer's drawing when it has one.
+    ui::RenderImage annotated_;
     // The status text shown and until when.
     std::string shown_status_;
     std::chrono::steady_clock::time_point status_until_;
@@ -147,6 +185,7 @@ private:
     bool pointer_inside_ = false;
     AltTapDetector alt_tap_;
     ui::Subscription activation_;
+    std::unique_ptr<QAbstractNativeEventFilter> companion_watch_;
 };
 
 } // namespace brivanta::pin_window

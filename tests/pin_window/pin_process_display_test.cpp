@@ -7,8 +7,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -22,9 +25,13 @@
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/workspace_store.hpp"
+#include "pin_window/pin_shadow.hpp"
+#include "platform/layered_window.hpp"
+#include "platform/window_at_point.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_attributes.hpp"
+#include "platform/surface_window.hpp"
 #include "platform/window_system.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -380,6 +387,235 @@ TEST_F(PinProcessTest, MenuRunsItsCommandsByPointerAndKeys) {
     auto ended = studio.wait(10'000);
     ASSERT_TRUE(ended && *ended);
     EXPECT_EQ(**ended, 0);
+}
+
+// Waits until the window seen at a screen point is the pin's shadow edge at `expected`, or, for
+// none, is no shadow edge of the pin.
+bool shadow_edge_becomes(std::int32_t x, std::int32_t y, platform::NativeWindow pin,
+                         std::optional<platform::PhysicalRect> expected) {
+    for (int i = 0; i < 250; ++i) {
+        std::optional<platform::PhysicalRect> seen;
+        if (auto top = platform::top_level_at_point(x, y); top && *top) {
+            if (auto facts = platform::read_layered_window(**top);
+                facts && facts->class_name == kPinShadowClass && facts->owner == pin && facts->depth == 32) {
+                seen = facts->rect;
+            }
+        }
+        if (seen == expected) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_NE(platform::window_system().get_window_property(pin->id, kPinShadowOwnerProperty).value_or(0), 0u);
+    // The right edge: 10 pixels wide beside the 120 × 80 pin.
+    EXPECT_TRUE(shadow_edge_becomes(425, 240, pin->id, platform::PhysicalRect{420, 200, 10, 80}));
+
+    // The pin moves by ten pixels: the edge moves with it.
+    key(pin->id, "shift+Right");
+    EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, platform::PhysicalRect{430, 200, 10, 80}));
+
+    // Y turns the shadow off: the edges hide; again, they come back.
+    key(pin->id, "y");
+    EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, std::nullopt));
+    key(pin->id, "y");
+    EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, platform::PhysicalRect{430, 200, 10, 80}));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
+TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
+    if (!std::filesystem::exists("/usr/bin/xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
+    auto compositor = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
+    ASSERT_TRUE(compositor);
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    ASSERT_TRUE(shadow_edge_becomes(425, 240, pin->id, platform::PhysicalRect{420, 200, 10, 80}));
+    // Two pixels right of the pin: the glow over the desktop, then the desktop alone.
+    auto pixel_at = [](std::int32_t x, std::int32_t y) {
+        std::array<int, 3> colour{-1, -1, -1};
+        if (auto shot = platform::snapshot_screen_rect({x, y, 1, 1})) {
+            const auto* p = (*shot)->row(0);
+            colour = {p[0], p[1], p[2]};
+        }
+        return colour;
+    };
+    std::array<int, 3> glowing{};
+    for (int i = 0; i < 100; ++i) {
+        glowing = pixel_at(422, 240);
+        if (glowing != pixel_at(431, 240)) break;  // the compositor has drawn the edge
+        std::this_thread::sleep_for(20ms);
+    }
+    key(pin->id, "y");
+    ASSERT_TRUE(shadow_edge_becomes(425, 240, pin->id, std::nullopt));
+    std::array<int, 3> bare{};
+    for (int i = 0; i < 100; ++i) {
+        bare = pixel_at(422, 240);
+        if (bare == pixel_at(431, 240)) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    // The glow's alpha at 2.5 pixels of the 10-pixel reach, its colour the theme's (0x667482) or,
+    // while the pin is active, blue (0x4691CD), laid premultiplied over the desktop.
+    const double u = 2.5 / 10;
+    const int alpha = static_cast<int>(std::lround(92 * std::pow(1 - u, 3) * (1 + 2 * u)));
+    auto blended_matches = [&](std::uint32_t rgb) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int channel = static_cast<int>((rgb >> (8 * c)) & 0xFF);  // B, G, R
+            const int expected = (channel * alpha + 127) / 255 + bare[c] * (255 - alpha) / 255;
+            if (std::abs(glowing[c] - expected) > 2) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(blended_matches(0x667482) || blended_matches(0x4691CD))
+        << "glow " << glowing[2] << "," << glowing[1] << "," << glowing[0] << " over " << bare[2] << "," << bare[1]
+        << "," << bare[0];
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+    (void)compositor->kill(SIGTERM);
+    (void)compositor->wait(5000);
+}
+
+// Pixels of the screen row `y` between x0 and x1 that differ from the fixture under a pin at
+// (left, top) shown one to one.
+int pixels_off_fixture(std::int32_t left, std::int32_t top, std::int32_t y, std::int32_t x0, std::int32_t x1) {
+    const auto expected = fixture_image();
+    auto shot = platform::snapshot_screen_rect({x0, y, x1 - x0, 1});
+    if (!shot) return -1;
+    int off = 0;
+    for (std::int32_t x = x0; x < x1; ++x) {
+        const auto* got = (*shot)->row(0) + (x - x0) * 4;
+        const auto* want = &expected.pixels[static_cast<std::size_t>(((y - top) * 120 + (x - left)) * 4)];
+        if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) ++off;
+    }
+    return off;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 250; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST_F(PinProcessTest, DrawingThenUndoWalksAnnotationAdjustmentSnapshotOneStepPerPress) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    // A pen stroke along row 240 in annotation mode.
+    key(pin->id, "space");
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "315", "240"});
+    run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+    for (const char* x : {"330", "350", "370", "390", "405"}) run_tool("/usr/bin/xdotool", {"mousemove", "--sync", x, "240"});
+    run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+    auto stroke_shown = [] { return pixels_off_fixture(300, 200, 240, 330, 390) >= 50; };
+    auto stroke_gone = [] { return pixels_off_fixture(300, 200, 240, 330, 390) == 0; };
+    // Row 205 is far from the stroke: it shows only the adjustments.
+    auto untouched = [] { return pixels_off_fixture(300, 200, 205, 305, 415) == 0; };
+    auto brightened = [] { return pixels_off_fixture(300, 200, 205, 305, 415) >= 100; };
+    ASSERT_TRUE(eventually(stroke_shown));
+    EXPECT_TRUE(untouched());
+
+    // A copy carries the stroke.
+    key(pin->id, "ctrl+c");
+    const auto pasted = folder_.path() / "drawn.png";
+    bool copied = false;
+    for (int i = 0; i < 120 && !copied; ++i) {
+        copied = paste_png(pasted) && std::filesystem::file_size(pasted) > 0;
+        if (!copied) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_TRUE(copied);
+    auto drawn = image::load_image_file(pasted);
+    ASSERT_TRUE(drawn) << drawn.error().message().en;
+    ASSERT_EQ(drawn->width, 120u);
+    const auto fixture = fixture_image();
+    int stroke_pixels = 0;
+    for (std::size_t x = 30; x < 90; ++x) {
+        const std::size_t at = (40 * 120 + x) * 4;
+        if (drawn->pixels[at] != fixture.pixels[at] || drawn->pixels[at + 2] != fixture.pixels[at + 2]) ++stroke_pixels;
+    }
+    EXPECT_GE(stroke_pixels, 50);
+
+    // Brightness +10 flattens the stroke into the image first.
+    key(pin->id, "7");
+    ASSERT_TRUE(eventually(brightened));
+    EXPECT_TRUE(stroke_shown());
+
+    // One press, one history: the adjustment, then the content before the flatten (the stroke
+    // still there, on its layer), then the stroke itself.
+    key(pin->id, "ctrl+z");
+    ASSERT_TRUE(eventually(untouched));
+    EXPECT_TRUE(stroke_shown());
+    key(pin->id, "ctrl+z");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(stroke_shown());
+    key(pin->id, "ctrl+z");
+    ASSERT_TRUE(eventually(stroke_gone));
+    EXPECT_TRUE(untouched());
+    // Redo brings the stroke back.
+    key(pin->id, "ctrl+shift+z");
+    EXPECT_TRUE(eventually(stroke_shown));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
+TEST_F(PinProcessTest, ToolbarChoosesAToolUndoesAndFinishes) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    key(pin->id, "space");
+    std::optional<platform::TopLevelWindow> bar;
+    ASSERT_TRUE(eventually([&] {
+        if (auto windows = platform::window_system().top_level_windows()) {
+            for (const auto& w : *windows) {
+                if (w.pid == studio.pid() && w.title == "贴图工具栏" && w.visible) bar = w;
+            }
+        }
+        return bar.has_value();
+    }));
+    // Its buttons take clicks once a frame of it is on screen.
+    ASSERT_TRUE(eventually([&] {
+        return platform::window_system().get_window_property(bar->id, platform::kSurfacePresentSerialProperty).value_or(0) != 0;
+    }));
+    // Below the pin, as wide as its buttons allow.
+    EXPECT_GE(bar->rect.y, 280);
+    EXPECT_GT(bar->rect.width, 400);
+    // Buttons are 32 px with 2 px gaps inside a 10 px padding; separators are 7 px wide.
+    auto click_button = [&](int left_px) {
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", std::to_string(bar->rect.x + left_px + 16),
+                                      std::to_string(bar->rect.y + 26)});
+        run_tool("/usr/bin/xdotool", {"click", "1"});
+    };
+    click_button(10 + 2 * 34);  // the third button: the rectangle
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "315", "225"});
+    run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+    for (const char* at : {"340 235", "370 245", "405 255"}) {
+        const std::string point(at);
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", point.substr(0, 3), point.substr(4)});
+    }
+    run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+    // A rectangle, not a stroke: its top edge is drawn, its inside left alone.
+    auto top_edge = [] { return pixels_off_fixture(300, 200, 225, 320, 400) >= 50; };
+    ASSERT_TRUE(eventually(top_edge));
+    EXPECT_LE(pixels_off_fixture(300, 200, 240, 325, 395), 4);
+
+    click_button(10 + 10 * 34 + 9);  // undo
+    EXPECT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 225, 320, 400) == 0; }));
+    click_button(10 + 10 * 34 + 9 + 34);  // redo
+    EXPECT_TRUE(eventually(top_edge));
+    click_button(10 + 14 * 34 + 18);  // finish: the toolbar goes
+    EXPECT_TRUE(eventually([&] {
+        auto windows = platform::window_system().top_level_windows();
+        if (!windows) return false;
+        for (const auto& w : *windows) {
+            if (w.id == bar->id) return !w.visible;
+        }
+        return true;
+    }));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {

@@ -2,7 +2,9 @@
 
 #include <variant>
 
+#include "pin_window/chrome/pin_command_pack.hpp"
 #include "pin_window/chrome/pin_menu.hpp"
+#include "pin_window/chrome/pin_toolbar_window.hpp"
 #include "pin_window/chrome/pin_menu_view.hpp"
 #include "pin_window/chrome/pin_menu_window.hpp"
 #include "pin_window/pin_bounds.hpp"
@@ -13,28 +15,6 @@
 namespace brivanta::pin_window {
 
 namespace {
-
-// The menu's command as the pin's packed action value (same codes, payload by its type).
-PinAction packed_action(const PinCommand& command) {
-    const auto code = static_cast<PinCode>(command.code);
-    return std::visit(
-        [code](const auto& value) -> PinAction {
-            using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, float>) {
-                return PinAction::with_zoom(code, value);
-            } else if constexpr (std::is_same_v<T, std::int8_t> || std::is_same_v<T, std::uint8_t>) {
-                return PinAction::with_small(code, static_cast<std::uint8_t>(value));
-            } else if constexpr (std::is_same_v<T, std::int16_t>) {
-                return PinAction::with_delta(code, value);
-            } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-                return PinAction::with_colour(code, value);
-            } else {
-                return PinAction::of(code);
-            }
-        },
-        command.payload);
-}
-
 
 class PinMenuChrome;
 
@@ -53,7 +33,7 @@ private:
 
 class PinMenuChrome final : public PinChrome, public PinMenuHost {
 public:
-    PinMenuChrome(ui::App& app, PinHost& host) : app_(app), host_(host), menu_(*this) {}
+    PinMenuChrome(ui::App& app, PinHost& host) : app_(app), host_(host), menu_(*this), toolbar_(app, host) {}
 
     ~PinMenuChrome() override {
         if (app_.window(window_)) (void)app_.close_window(window_);
@@ -111,11 +91,15 @@ public:
 
     bool forward_wheel(const ui::ScrollWheelEvent&) override { return false; }
 
-    core::Result<void> set_toolbar_shown(bool) override {
-        return core::Error::unavailable({"标注工具栏尚不可用", "The annotation toolbar is not available"});
+    core::Result<void> set_toolbar_shown(bool shown) override {
+        if (!shown) {
+            toolbar_.hide();
+            return core::ok();
+        }
+        return toolbar_.show();
     }
 
-    void pin_changed() override {}
+    void pin_changed() override { toolbar_.follow(); }
 
     // ---- PinMenuHost
     PinMenuContext query_context() override {
@@ -125,7 +109,7 @@ public:
     }
 
     void run_action_later(const PinCommand& action) override {
-        action_task_ = ui::spawn([this, packed = packed_action(action)] { host_.run_action(packed); });
+        action_task_ = ui::spawn([this, packed = pack_pin_command(action)] { host_.run_action(packed); });
     }
 
     void notify_pin_view() override {
@@ -178,6 +162,7 @@ private:
     ui::Task action_task_;
     ui::Task hover_task_;
     ui::Task hide_task_;
+    PinToolbarWindow toolbar_;
 };
 
 }  // namespace

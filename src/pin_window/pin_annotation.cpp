@@ -1,0 +1,185 @@
+#include "pin_window/pin_annotation.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/pointer.hpp"
+#include "annotation/editor/render_list.hpp"
+#include "pin_window/chrome/pin_annotation_history.hpp"
+#include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_sizing.hpp"
+#include "pin_window/pin_view.hpp"
+#include "pin_window/pin_view_utility.hpp"
+#include "render/scene_build.hpp"
+#include "render/scene_paint.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+using core::Error;
+
+// Six view points in image pixels, as the editor expects its pick tolerance.
+float pick_tolerance(const PinView& view, const ui::Window& window) {
+    const ImagePoint origin = pin_view_point_to_image(view, {0, 0}, window);
+    const ImagePoint six = pin_view_point_to_image(view, {6, 0}, window);
+    return static_cast<float>(std::max(std::abs(six.x - origin.x), 1.0));
+}
+
+annotation::Point image_point(const PinView& view, const ui::Window& window, ui::Point at) {
+    const ImagePoint p = pin_view_point_to_image(view, at, window);
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+std::shared_ptr<PinAnnotationLayer> new_layer(const std::shared_ptr<const image::BgraImage>& frame) {
+    auto layer = std::make_shared<PinAnnotationLayer>();
+    const image::PixelRect canvas{0, 0, frame->width, frame->height};
+    layer->source.images.push_back({frame, canvas});
+    layer->source.canvas = canvas;
+    // The whole image is the area the tools draw in.
+    const annotation::EditorRect area{0, 0, frame->width, frame->height};
+    layer->editor = annotation::new_annotation_editor(area, area);
+    annotation::editor_set_tool(layer->editor, annotation::Tool::Pen);
+    layer->scene = render::new_empty_scene();
+    return layer;
+}
+
+// Draws the layer's objects over its content; the pin shows the result.
+void redraw_layer(PinView& view, ui::Window& window) {
+    PinAnnotationLayer& layer = *view.annotation;
+    const std::vector<annotation::AnnotationObject> objects = annotation::editor_render_objects(layer.editor);
+    if (objects.empty()) {
+        layer.frame.reset();
+    } else {
+        layer.scene = render::build_scene(layer.scene, objects, layer.source);
+        auto drawn = render::render_scene_region(*layer.scene, layer.source, layer.source.canvas);
+        if (!drawn) {
+            view.show_status(drawn.error().message());
+            return;
+        }
+        layer.frame = std::make_shared<const image::BgraImage>(std::move(*drawn));
+    }
+    view.annotation_changed();
+    window.refresh();
+}
+
+bool has_annotations(const PinAnnotationLayer& layer) {
+    return !annotation::editor_render_objects(layer.editor).empty();
+}
+
+// The pin as the history walk sees it.
+class ViewHistoryHost final : public PinHistoryHost<PinContentSnapshot> {
+public:
+    ViewHistoryHost(PinView& view, ui::Window& window) : view_(view), window_(window) {}
+
+    bool has_annotation_view() const override { return view_.annotation != nullptr; }
+    bool annotation_can_step(bool redo) const override {
+        const auto& document = view_.annotation->editor.document;
+        return redo ? !document.redo_stack.empty() : !document.undo_stack.empty();
+    }
+    void annotation_step(bool redo) override {
+        if (redo) {
+            annotation::editor_redo(view_.annotation->editor);
+        } else {
+            annotation::editor_undo(view_.annotation->editor);
+        }
+        redraw_layer(view_, window_);
+    }
+    bool processing_can_step(bool redo) const override { return view_.history.can_step(redo); }
+    core::Result<void> check_finish_frame(const PinContentSnapshot& snapshot) const override {
+        if (!snapshot.base || !snapshot.current) return Error::internal("贴图内容快照缺少图像");
+        return core::ok();
+    }
+    PinContentSnapshot snapshot_content() override {
+        return {view_.base(), view_.current_frame(), view_.adjustments, view_.history, view_.annotation};
+    }
+    void restore_content(PinContentSnapshot snapshot) override {
+        view_.adjustments = snapshot.adjustments;
+        view_.history = std::move(snapshot.history);
+        view_.annotation = std::move(snapshot.layer);
+        view_.set_content(std::move(snapshot.base), std::move(snapshot.current));
+    }
+    core::Result<void> resize_to_finish_frame() override {
+        const auto& frame = *view_.current_frame();
+        const platform::PhysicalRect now = window_.physical_bounds();
+        const PinSize size = scaled_pin_window_size(view_.exact, frame.width, frame.height, view_.zoom());
+        const platform::PhysicalRect rect{now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
+                                          now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
+                                          static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
+        apply_pin_window_bounds(view_, window_, rect);
+        return core::ok();
+    }
+    float zoom() const override { return view_.zoom(); }
+    void set_zoom(float zoom) override { view_.zoom_ = zoom; }
+    core::Result<void> reapply_annotation_mode() override { return core::ok(); }
+    void set_status(const core::BilingualText& text) override { view_.show_status(text); }
+    void redraw() override {
+        view_.annotation_changed();
+        window_.refresh();
+    }
+
+private:
+    PinView& view_;
+    ui::Window& window_;
+};
+
+} // namespace
+
+core::Result<void> pin_enter_annotation_edit(PinView& view) {
+    if (view.image_processing_running) return Error::internal("贴图图像正在处理，请稍后再试");
+    if (!view.annotation) view.annotation = new_layer(view.current_frame());
+    return core::ok();
+}
+
+bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift) {
+    if (!view.annotation_mode || !view.annotation || view.locked || !view.annotations_shown) return false;
+    annotation::AnnotationEditor& editor = view.annotation->editor;
+    const annotation::Point p = image_point(view, window, at);
+    const auto constrained = annotation::editor_constrain_point_exact(editor, p, shift);
+    annotation::editor_pointer_down(editor, constrained, pick_tolerance(view, window), shift);
+    view.annotation_drawing = true;
+    redraw_layer(view, window);
+    return true;
+}
+
+bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at) {
+    if (!view.annotation_drawing || !view.annotation) return false;
+    annotation::editor_pointer_move(view.annotation->editor, image_point(view, window, at));
+    redraw_layer(view, window);
+    return true;
+}
+
+bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
+    if (!view.annotation_drawing || !view.annotation) return false;
+    view.annotation_drawing = false;
+    annotation::editor_pointer_up(view.annotation->editor, image_point(view, window, at));
+    // A new step makes the content snapshots' redo side stale.
+    view.snapshots.clear_redo();
+    redraw_layer(view, window);
+    return true;
+}
+
+core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window) {
+    if (!view.annotation) return core::ok();
+    if (!has_annotations(*view.annotation) || !view.annotation->frame) {
+        view.annotation.reset();
+        return core::ok();
+    }
+    ViewHistoryHost host(view, window);
+    PinContentSnapshot before = host.snapshot_content();
+    std::shared_ptr<const image::BgraImage> flattened = view.annotation->frame;
+    view.snapshots.push_flattened(std::move(before));
+    view.adjustments = {};
+    view.history = PinAdjustmentHistory{};
+    view.annotation.reset();
+    view.set_content(flattened, flattened);
+    return host.resize_to_finish_frame();
+}
+
+bool step_pin_history(PinView& view, ui::Window& window, bool redo) {
+    ViewHistoryHost host(view, window);
+    return step_pin_annotation_history(host, view.snapshots, redo) != PinHistoryStep::processing;
+}
+
+} // namespace brivanta::pin_window

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "annotation/editor/editor.hpp"
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+#include "pin/workspace/pin_records.hpp"
+#include "pin_window/pin_adjustment_history.hpp"
+#include "render/scene.hpp"
+#include "ui/box_model.hpp"
+
+namespace brivanta::ui {
+class Window;
+}  // namespace brivanta::ui
+
+// Drawing on a pin: an annotation layer (the annotation editor over the pin's current frame) that
+// the pin's pointer drives while it is in annotation mode, flattened into the pin image before an
+// image adjustment, and the content snapshots that make such a flatten undoable. Undo and redo
+// walk the layer's own history, then the adjustments, then the snapshots, one step per press.
+namespace brivanta::pin_window {
+
+class PinView;
+
+// The annotations over one content of the pin.
+struct PinAnnotationLayer {
+    annotation::AnnotationEditor editor;
+    render::SceneSource source;
+    render::SharedScene scene;
+    // The content with the annotations drawn over it; none while the layer shows nothing yet.
+    std::shared_ptr<const image::BgraImage> frame;
+};
+
+// What a pin showed before a flatten: its content with its adjustments and their history, and
+// the layer with its whole document and history.
+struct PinContentSnapshot {
+    std::shared_ptr<const image::BgraImage> base;
+    std::shared_ptr<const image::BgraImage> current;
+    pin::WireAdjustments adjustments;
+    PinAdjustmentHistory history;
+    std::shared_ptr<PinAnnotationLayer> layer;
+
+    std::uint32_t base_width() const { return base ? base->width : 0; }
+    std::uint32_t base_height() const { return base ? base->height : 0; }
+};
+
+// Makes sure the layer exists (over the current frame) and puts the pin in annotation mode.
+core::Result<void> pin_enter_annotation_edit(PinView& view);
+
+// The pointer in annotation mode (window points in logical pixels); true when the layer took it.
+bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift);
+bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at);
+bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at);
+
+// Before an image adjustment: the annotations become part of the pin image, the content before
+// becomes an undo snapshot, the layer goes. Nothing happens without annotations.
+core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window);
+
+// One undo or redo step over the three histories; false when the adjustments take it.
+bool step_pin_history(PinView& view, ui::Window& window, bool redo);
+
+}  // namespace brivanta::pin_window

@@ -1,0 +1,53 @@
+#include "pin_window/pin_view_utility.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pin_window/chrome/pin_presentation.hpp"
+#include "pin_window/pin_view.hpp"
+#include "platform/layered_window.hpp"
+
+namespace brivanta::pin_window {
+
+ImagePoint window_point_to_image(double logical_x, double logical_y, float window_scale, std::uint32_t image_width,
+                                 std::uint32_t image_height, std::uint32_t window_width, std::uint32_t window_height,
+                                 bool exact) {
+    const ClientFit fit = fit_finish_frame_in_client(image_width, image_height, std::nullopt, std::max(window_width, 1u),
+                                                     std::max(window_height, 1u), exact);
+    const double scale = fit.scale > 0 ? fit.scale : 1.0;
+    return {(logical_x * window_scale - fit.position_x) / scale, (logical_y * window_scale - fit.position_y) / scale};
+}
+
+ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const ui::Window& window) {
+    const auto& frame = *view.current_frame();
+    const auto bounds = window.physical_bounds();
+    return window_point_to_image(logical.x, logical.y, window.scale_factor(), frame.width, frame.height,
+                                 static_cast<std::uint32_t>(std::max(bounds.width, 1)),
+                                 static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.exact);
+}
+
+void release_pin_drag_capture(PinView& view, ui::Window& window) {
+    const bool held = view.gesture.has_value();
+    view.gesture.reset();
+    if (held) window.release_pointer();
+}
+
+std::optional<platform::PhysicalRect> visible_window_rect(platform::NativeWindow window) {
+    auto facts = platform::read_anchor_window(window);
+    if (!facts || !*facts || !(*facts)->viewable) return std::nullopt;
+    return (*facts)->rect;
+}
+
+std::optional<ViewRect> screen_rect_to_view_rect(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                                 std::uint32_t height, double origin_x, double origin_y, float scale) {
+    if (!std::isnormal(scale) || scale <= 0 || width == 0 || height == 0) return std::nullopt;
+    const ViewRect rect{(x - origin_x) / scale, (y - origin_y) / scale, width / static_cast<double>(scale),
+                        height / static_cast<double>(scale)};
+    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height) ||
+        !std::isfinite(rect.x + rect.width) || !std::isfinite(rect.y + rect.height)) {
+        return std::nullopt;
+    }
+    return rect;
+}
+
+} // namespace brivanta::pin_window

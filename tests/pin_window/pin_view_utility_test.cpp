@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "pin_window/pin_view_utility.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+TEST(PinViewUtility, ScreenRectToViewRect) {
+    EXPECT_EQ(screen_rect_to_view_rect(100, 50, 200, 100, 60, 30, 2.0f), (ViewRect{20, 10, 100, 50}));
+    EXPECT_EQ(screen_rect_to_view_rect(-40, 7, 30, 9, -100, 1, 1.5f), (ViewRect{40, 4, 20, 6}));
+    EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 200, 100, 60, 30, 0.0f));
+    EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 200, 100, 60, 30, -1.0f));
+    EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 0, 100, 60, 30, 1.0f));
+    EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 200, 100, 60, 30, std::numeric_limits<float>::denorm_min()));
+    EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 200, 100, std::numeric_limits<double>::infinity(), 30, 1.0f));
+}
+
+TEST(PinViewUtility, WindowPointToImage) {
+    // A 200 × 100 image shown at 1.5 in a 300 × 150 window with window scale 1.25: the logical
+    // point (80, 40) is the physical (100, 50), the image pixel (100 / 1.5, 50 / 1.5).
+    const ImagePoint p = window_point_to_image(80, 40, 1.25f, 200, 100, 300, 150, false);
+    EXPECT_NEAR(p.x, 100 / 1.5, 1e-9);
+    EXPECT_NEAR(p.y, 50 / 1.5, 1e-9);
+    // A window wider than the image's aspect centres it: 120 × 100 in 180 × 100 starts at x 30.
+    const ImagePoint centred = window_point_to_image(30, 0, 1.0f, 120, 100, 180, 100, false);
+    EXPECT_NEAR(centred.x, 0, 1e-9);
+    EXPECT_NEAR(centred.y, 0, 1e-9);
+}
+
+}  // namespace
+}  // namespace brivanta::pin_window
