@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint8_t kNoToolSelected = 25;
 
 // Where the icons' drawings come from.
-const toolbar::IconSource kIconSource{};  // MERGE: toolbar::embedded_icons()
+const toolbar::IconSource kIconSource = toolbar::embedded_icons();
 
 std::optional<toolbar::ToolbarIcon> button_icon(const PinToolbarButton& button) {
     if (button.id == "move") return toolbar::icon::kGrip;
