@@ -355,6 +355,24 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     EXPECT_FALSE(view().closing) << "Escape closed the picker, not the capture";
 }
 
+// A colour picked after the tool changed would land on the wrong target: nothing is applied, the
+// status line says so and the picker stays open.
+TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    const auto before = view().editor.working_style.color;
+    click_on(window, "custom-color");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    view().editor.tool = Tool::Arrow;
+    window.focus(root().bars().picker()->hex_field().focus_handle());
+    draw_frame(window);
+    xdotool({"type", "--delay", "20", "#3c9"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return view().status_message == "Editing state changed; color not applied"; }));
+    EXPECT_EQ(view().editor.working_style.color, before);
+    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+}
+
 TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingBack) {
     ui::Window& window = open_capture({100, 60, 320, 200});
     click_on(window, "save");
