@@ -14,6 +14,8 @@
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_window/selection_bar.hpp"
+#include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "toolbar/toolbar_icons.hpp"
 
@@ -463,7 +465,25 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
 
 std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLayout& layout,
                                                         std::optional<core::PointF> anchor, ui::Window& window) {
-    if (view_.open_popup != static_cast<std::uint8_t>(PopupKind::Finish)) return std::nullopt;
+    const auto kind = static_cast<PopupKind>(view_.open_popup);
+    if (kind == PopupKind::SelectionSize || kind == PopupKind::Help) {
+        // Their panels (the size input's fields, the capture help) come with their own work; until
+        // then the popup says so where it will stand.
+        const bool size = kind == PopupKind::SelectionSize;
+        const float width = size ? 312 : 520, height = size ? 252 : 520;
+        const auto rect = size && selection_bar_
+                              ? toolbar::place_selection_bar_popup(*selection_bar_, width, height, selection_bar_->bar.x)
+                              : toolbar::place_toolbar_popup(layout, width, height, anchor, false);
+        const auto& palette = theme::palette_for(view_.light_appearance);
+        auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette)
+                         .items(ui::Align::center)
+                         .justify(ui::Justify::center)
+                         .font_size(12)
+                         .text_color(ui::rgb(palette.text_muted))
+                         .child(ui::text(std::string(settings::pick_ui_text("此功能尚未构建", "This feature is not built yet"))));
+        return toolbar::anchored(std::move(popup), "toolbar-popup", registry_);
+    }
+    if (kind != PopupKind::Finish) return std::nullopt;
     const auto area = capture_view::selection_rect(view_);
     if (!area) return std::nullopt;
     constexpr float kFinishWidth = 296;

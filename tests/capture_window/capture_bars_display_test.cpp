@@ -411,8 +411,8 @@ TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingB
     (void)window;
 }
 
-// The selection bar carries the area's size in physical pixels and the capture's "more": it opens
-// the more popup on its actions tab, and a second click closes it.
+// The selection bar carries the area's size in physical pixels (its chip toggles the size popup)
+// and the capture's "more", which opens the more popup on its actions tab.
 TEST_F(CaptureBarsDisplay, TheSelectionBarShowsTheSizeAndOpensTheMorePopup) {
     ui::Window& window = open_capture({100, 120, 300, 200});
     const auto& bar = root().bars().selection_bar();
@@ -427,6 +427,11 @@ TEST_F(CaptureBarsDisplay, TheSelectionBarShowsTheSizeAndOpensTheMorePopup) {
     draw_frame(window);
     draw_frame(window);
     for (const auto id : {"selection-look-card", "selection-style-tune", "selection-bar-refresh"}) EXPECT_TRUE(centre(id)) << id;
+    click_on(window, "selection-size-menu");
+    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::SelectionSize));
+    EXPECT_TRUE(centre("toolbar-popup"));
+    click_on(window, "selection-size-menu");
+    EXPECT_EQ(view().open_popup, 0);
 
     click_on(window, "selection-bar-more");
     EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Actions));
