@@ -23,6 +23,8 @@ using toolbar::PopupKind;
 constexpr std::array<const char*, 5> kLookIds{"selection-look-raw", "selection-look-round", "selection-look-card",
                                               "selection-look-stroke", "selection-look-window"};
 constexpr float kFontSize = 12;
+// The size chip's icon, "selection-range".
+constexpr toolbar::ToolbarIcon kSizeIcon{2};
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
 std::string look_name(std::uint8_t preset) { return std::string(selection_finish::selection_finish_preset_label(preset)); }
@@ -50,7 +52,8 @@ ui::Element look_swatch(const settings::SelectionFinishStyle& look, bool light) 
         .child(std::move(image));
 }
 
-ui::Element text_chip(std::string id, std::string text, bool open, const theme::ThemePalette& palette) {
+ui::Element text_chip(std::string id, std::string text, bool open, const theme::ThemePalette& palette,
+                      std::optional<ui::Element> icon = std::nullopt) {
     auto chip = ui::div()
                     .id_as(std::move(id))
                     .flex_row()
@@ -61,8 +64,9 @@ ui::Element text_chip(std::string id, std::string text, bool open, const theme::
                     .rounded(ui::Corners::all(6))
                     .font_size(kFontSize)
                     .cursor(ui::CursorKind::pointing_hand)
-                    .text_color(ui::rgb(open ? palette.accent : palette.text_primary))
-                    .child(ui::text(std::move(text)).no_wrap());
+                    .text_color(ui::rgb(open ? palette.accent : palette.text_primary));
+    if (icon) std::move(chip).child(std::move(*icon));
+    std::move(chip).child(ui::text(std::move(text)).no_wrap());
     if (open)
         std::move(chip).bg(ui::rgb(palette.selected));
     else
@@ -128,7 +132,9 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
         context.stop_propagation();
     };
 
-    auto size_chip = text_chip("selection-size-menu", selection_size_text(area), open == PopupKind::SelectionSize, palette)
+    const bool size_open = open == PopupKind::SelectionSize;
+    auto size_icon = toolbar::toolbar_icon(kSizeIcon, size_open ? palette.accent : palette.text_muted, events.icons, 12);
+    auto size_chip = text_chip("selection-size-menu", selection_size_text(area), size_open, palette, std::move(size_icon))
                          .tooltip_text(selection_size_tooltip(area, view.desktop_origin))
                          .on_click(toggle(PopupKind::SelectionSize));
     auto bar = ui::div()
