@@ -60,7 +60,8 @@ void copy_capture_output(CaptureView& view, CaptureHost& host) {
 void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
     if (!ensure_output_ready(view)) return;
     annotation::editor_commit_gesture(view.editor);
-    auto output = capture_output_image(view);
+    // A saved capture wears the same finish as a copied one.
+    auto output = finished_capture_output_image(view);
     if (!output) {
         set_status(view, output.error().message());
         return;

@@ -1,5 +1,7 @@
 #include "capture_view/capture_view.hpp"
 
+#include <algorithm>
+
 #include "annotation/editor/operations.hpp"
 #include "settings/ui_language.hpp"
 
@@ -41,6 +43,8 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.include_cursor = settings.include_cursor;
     view.light_appearance = settings.theme != settings::Theme::dark;
     view.finish_style = input.finish_style;
+    view.finish_looks = input.finish_looks;
+    view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
 
     // The pointer starts at the centre of the start screen, halves rounded down.
     if (view.screen_index < view.screens.size()) {

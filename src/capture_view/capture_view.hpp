@@ -20,6 +20,7 @@
 #include "image/pixel_rect.hpp"
 #include "platform/window_system.hpp"
 #include "render/scene.hpp"
+#include "selection_finish/style.hpp"
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
 
@@ -57,6 +58,9 @@ struct CaptureViewInput {
     std::vector<platform::TopLevelWindow> window_list;
     settings::Settings settings;
     settings::SelectionFinishStyle finish_style;
+    // The remembered look of each finish preset and the preset the current style belongs to.
+    settings::PresetTable finish_looks = selection_finish::list_selection_finish_presets();
+    std::uint8_t finish_preset = 0;
     // The desktop's top-left corner in global pixels: canvas (0, 0).
     core::Point<std::int32_t> desktop_origin;
 };
@@ -108,8 +112,14 @@ struct CaptureView {
     std::uint64_t scene_document_stamp = 0;
     std::uint64_t scene_source_stamp = 0;
 
-    // Output styling.
+    // Output styling: the finish style, the look remembered per preset, the current preset, the
+    // preset whose look the canvas previews while its button is hovered (5 = none) and the wheel's
+    // unspent fraction of a preset step.
     settings::SelectionFinishStyle finish_style;
+    settings::PresetTable finish_looks{};
+    std::uint8_t finish_preset = 0;
+    std::uint8_t finish_hover_preset = 5;
+    float finish_wheel_remainder = 0;
 
     // Status line, in the interface language.
     std::string status_message;

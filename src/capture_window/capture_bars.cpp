@@ -12,6 +12,10 @@
 #include "annotation/editor/wheel.hpp"
 #include "annotation/text/format.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/finish_operations.hpp"
+#include "capture_window/selection_bar.hpp"
+#include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "toolbar/toolbar_icons.hpp"
 
@@ -65,7 +69,37 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
       run_(std::move(run)),
       redraw_(std::move(redraw)),
       capture_pointer_(std::move(capture_pointer)),
-      config_(std::move(config)) {}
+      config_(std::move(config)) {
+    FinishRailActions actions;
+    actions.redraw = [this] { redraw_(); };
+    actions.close_popup = [this] { run_word(toolbar::toggle_popup_action(PopupKind::None)); };
+    actions.open_color_dialog = [this](int target, std::uint32_t argb) {
+        open_color_picker(target == 4 ? toolbar::ColorTarget::FinishShadow : toolbar::ColorTarget::FinishBorder, argb);
+    };
+    actions.focus_canvas = [](ui::Window& window) { window.blur(); };
+    rail_ = std::make_shared<CaptureFinishRail>(view_, std::move(actions));
+}
+
+CaptureBars::PickerState CaptureBars::picker_state() const {
+    const auto& editor = view_.editor;
+    return {editor.tool,
+            editor.working_style,
+            annotation::editor_selection_ids(editor),
+            editor.document.revision,
+            editor.document.change_stamp,
+            editor.text_edit.has_value(),
+            capture_view::selection_rect(view_),
+            view_.source_stamp};
+}
+
+bool CaptureBars::picker_state_unchanged() const {
+    if (!picker_opened_on_) return false;
+    const auto now = picker_state();
+    const auto& then = *picker_opened_on_;
+    return now.tool == then.tool && annotation::annotation_style_equals(now.style, then.style) &&
+           now.selection == then.selection && now.revision == then.revision && now.change_stamp == then.change_stamp &&
+           now.text_edit == then.text_edit && now.area == then.area && now.source_stamp == then.source_stamp;
+}
 
 std::vector<core::RectF> CaptureBars::rectangles() const {
     if (!shown_) return {};
@@ -135,6 +169,13 @@ void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t c
     toolbar::ColorPickerEvents events;
     // The dialog's OK hands the colour over and closes it, back to the popup it came from.
     events.apply = [this](toolbar::ColorTarget applied, std::uint32_t picked) {
+        // A colour picked for an editing state that has since changed would land on the wrong
+        // objects: it is refused and the picker stays open.
+        if (view_.save_busy || view_.recognition_busy || view_.refresh_job || !picker_state_unchanged()) {
+            capture_view::set_status(view_, {"编辑状态已改变，颜色未应用", "Editing state changed; color not applied"});
+            redraw_();
+            return;
+        }
         apply_color(applied, picked);
         if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) return_from_picker(applied);
     };
@@ -144,6 +185,7 @@ void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t c
         redraw_();
     };
     picker_ = toolbar::ColorPicker::create(target, colour & 0xFFFFFF, std::move(events), {});
+    picker_opened_on_ = picker_state();
     toolbar::close_flyout(flyout_);
     view_.open_popup = static_cast<std::uint8_t>(PopupKind::CustomColor);
     view_.open_popup_page = sub_index;
@@ -153,7 +195,9 @@ void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t c
 void CaptureBars::return_from_picker(toolbar::ColorTarget target) {
     const auto back = target == toolbar::ColorTarget::TextOutline      ? PopupKind::TextOutlineStyle
                       : target == toolbar::ColorTarget::TextBackground ? PopupKind::TextBackgroundStyle
-                                                                       : PopupKind::None;
+                      : target == toolbar::ColorTarget::FinishBorder || target == toolbar::ColorTarget::FinishShadow
+                          ? PopupKind::Finish
+                          : PopupKind::None;
     view_.open_popup = static_cast<std::uint8_t>(back);
     view_.open_popup_page = 0;
     redraw_();
@@ -171,9 +215,9 @@ void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour)
             style.text.background_color = colour & 0xFFFFFF;
             apply_style(style);
             break;
-        // The finish rail's colours are the capture view's finish style, which its own dialog sets.
-        case toolbar::ColorTarget::FinishBorder:
-        case toolbar::ColorTarget::FinishShadow: break;
+        // The finish colours are the capture view's finish style; a picked colour is opaque.
+        case toolbar::ColorTarget::FinishBorder: capture_view::set_selection_finish_color(view_, 1, 0xFF000000 | colour); break;
+        case toolbar::ColorTarget::FinishShadow: capture_view::set_selection_finish_color(view_, 0, 0xFF000000 | colour); break;
     }
     view_.scene_valid = false;
     redraw_();
@@ -365,8 +409,13 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         else
             start_flyout_timer(toolbar::flyout_panel_leave(flyout_));
     };
+    events.selection_bar = [this, icons, run]() -> std::optional<ui::Element> {
+        if (!selection_bar_) return std::nullopt;
+        return render_selection_bar(view_, *selection_bar_, {run, rail_, icons, registry_});
+    };
     events.property_popup = [this, &window, row](const toolbar::ToolbarLayout& layout,
                                                  std::optional<core::PointF> anchor) -> std::optional<ui::Element> {
+        if (auto popup = selection_popup(layout, anchor, window)) return popup;
         const auto& editor = view_.editor;
         const auto layer = layer_state();
         toolbar::PropertyPopupState state;
@@ -381,6 +430,13 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         state.can_enter_group = annotation::editor_selection_group(editor).has_value();
         state.selection_has_group = annotation::editor_can_ungroup(editor);
         state.picker = picker_;
+        // The finish colours' picker opens at the rail's custom button.
+        if (const auto target = view_.open_popup_page; view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) &&
+                                                       (target == 3 || target == 4)) {
+            const auto points = rail_->element_points();
+            if (const auto at = points->find(target == 3 ? "finish-border-custom" : "finish-shadow-custom"); at != points->end())
+                state.picker_anchor = core::PointF{at->second.x, at->second.y};
+        }
         state.font_families = annotation::font_families();
         toolbar::PropertyPopupEvents popup_events;
         popup_events.row = row;
@@ -405,6 +461,47 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         return toolbar::render_property_popups(window, state, popup_events, layout, anchor);
     };
     return events;
+}
+
+std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLayout& layout,
+                                                        std::optional<core::PointF> anchor, ui::Window& window) {
+    const auto kind = static_cast<PopupKind>(view_.open_popup);
+    if (kind == PopupKind::SelectionSize || kind == PopupKind::Help) {
+        // Their panels (the size input's fields, the capture help) come with their own work; until
+        // then the popup says so where it will stand.
+        const bool size = kind == PopupKind::SelectionSize;
+        const float width = size ? 312 : 520, height = size ? 252 : 520;
+        const auto rect = size && selection_bar_
+                              ? toolbar::place_selection_bar_popup(*selection_bar_, width, height, selection_bar_->bar.x)
+                              : toolbar::place_toolbar_popup(layout, width, height, anchor, false);
+        const auto& palette = theme::palette_for(view_.light_appearance);
+        auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette)
+                         .items(ui::Align::center)
+                         .justify(ui::Justify::center)
+                         .font_size(12)
+                         .text_color(ui::rgb(palette.text_muted))
+                         .child(ui::text(std::string(settings::pick_ui_text("此功能尚未构建", "This feature is not built yet"))));
+        return toolbar::anchored(std::move(popup), "toolbar-popup", registry_);
+    }
+    if (kind != PopupKind::Finish) return std::nullopt;
+    const auto area = capture_view::selection_rect(view_);
+    if (!area) return std::nullopt;
+    constexpr float kFinishWidth = 296;
+    auto clamped = view_.finish_style;
+    const save_panel::FinishRailState rail_state{view_.finish_preset,
+                                                 selection_finish::copy_clamped_selection_finish_style(clamped), false,
+                                                 capture_view::selection_finish_editable(view_)};
+    const float height = save_panel::finish_popup_content_height(rail_state);
+    const auto rect = selection_bar_ ? toolbar::place_selection_bar_popup(*selection_bar_, kFinishWidth, height,
+                                                                          selection_bar_->bar.x + selection_bar_->finish_offset)
+                                     : toolbar::place_toolbar_popup(layout, kFinishWidth, height, anchor, true);
+    auto popup = ui::div()
+                     .absolute()
+                     .left(rect.x)
+                     .top(rect.y)
+                     .size(rect.width, rect.height)
+                     .child(save_panel::render_selection_finish_popup(rail_, area->width, area->height, window));
+    return toolbar::anchored(std::move(popup), "toolbar-popup", registry_);
 }
 
 std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_view::CaptureView& view,
@@ -442,7 +539,10 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // A tool chosen by its letter key is its group's last-used tool too.
     if (const auto group = toolbar::group_of_tool(view_.editor.tool); group != toolbar::ToolGroup::None)
         group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editor.tool);
+    // The selection bar keeps clear of the toolbar and the property row.
+    selection_bar_ = selection_bar_layout(view_, rectangles());
     auto state = layer_state();
+    state.selection_bar = selection_bar_;
     auto layer = toolbar::render_capture_toolbar_layer(state, layer_events(window));
     for (auto& panel : layer.children) panel = marked(std::move(panel));
     return layer;

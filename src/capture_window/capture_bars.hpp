@@ -8,6 +8,7 @@
 
 #include "capture_view/capture_action.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_window/finish_rail_host.hpp"
 #include "toolbar/capture_toolbar_layer.hpp"
 #include "toolbar/color_picker_view.hpp"
 #include "toolbar/property_popups.hpp"
@@ -66,6 +67,9 @@ public:
     const toolbar::SharedCentreRegistry& registry() const { return registry_; }
     const toolbar::ToolbarPlacement& placement() const { return placement_; }
     const std::shared_ptr<toolbar::ColorPicker>& picker() const { return picker_; }
+    const std::shared_ptr<CaptureFinishRail>& finish_rail() const { return rail_; }
+    // The selection bar of the last frame, when one was drawn.
+    const std::optional<toolbar::SelectionBarLayout>& selection_bar() const { return selection_bar_; }
 
 private:
     void run_word(toolbar::CaptureAction word);
@@ -81,6 +85,23 @@ private:
     void start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer);
     toolbar::CaptureLayerState layer_state() const;
     toolbar::CaptureLayerEvents layer_events(ui::Window& window);
+    // The Finish, SelectionSize and Help popups; none for the property popups.
+    std::optional<ui::Element> selection_popup(const toolbar::ToolbarLayout& layout, std::optional<core::PointF> anchor,
+                                               ui::Window& window);
+    // What the colour picker's apply must still find: the editing state and the capture content
+    // at the moment the picker opened.
+    struct PickerState {
+        annotation::Tool tool = annotation::Tool::Edit;
+        annotation::AnnotationStyle style;
+        std::vector<annotation::ObjectId> selection;
+        std::uint64_t revision = 0;
+        std::uint64_t change_stamp = 0;
+        bool text_edit = false;
+        std::optional<image::PixelRect> area;
+        std::uint64_t source_stamp = 0;
+    };
+    PickerState picker_state() const;
+    bool picker_state_unchanged() const;
     ui::Element marked(ui::Element panel);
 
     capture_view::CaptureView& view_;
@@ -98,6 +119,9 @@ private:
     // The automatic place outlined while a dragged toolbar is close enough to snap back to it.
     std::optional<core::RectF> home_outline_;
     std::shared_ptr<toolbar::ColorPicker> picker_;
+    std::optional<PickerState> picker_opened_on_;
+    std::shared_ptr<CaptureFinishRail> rail_;
+    std::optional<toolbar::SelectionBarLayout> selection_bar_;
     ui::Task flyout_timer_;
     float wheel_carry_ = 0;
     bool pointer_hit_ = false;

@@ -1,13 +1,13 @@
 #include "capture_window/capture_paint.hpp"
 
-#include <fmt/format.h>
-
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/finish_preview.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/finish_operations.hpp"
 #include "capture_view/capture_pointer.hpp"
-#include "capture_view/selection_bar_layout.hpp"
+#include "capture_window/editor_checks.hpp"
 #include "capture_window/selection_overlay.hpp"
 #include "render/scene_paint.hpp"
 #include "ui/text.hpp"
@@ -34,6 +34,7 @@ struct PaintState {
     const render::Scene* composed_scene = nullptr;
     image::BgraImage composed;
     QImage composed_view;  // wraps `composed`, no copy
+    std::optional<canvas::FinishPreview> finish;
 };
 
 void refresh_layers(PaintState& state, const CaptureView& view) {
@@ -94,6 +95,36 @@ ui::Point hover_label_origin(const ui::Bounds& frame) {
     return {frame.origin.x, above >= 0 ? above : frame.origin.y + 6};
 }
 
+// The finish the output will wear (or the hovered look), drawn round the area as the finish
+// preview's tiles; nothing while the area is dragged or the style changes nothing.
+void paint_finish_preview(PaintState& state, CaptureView& view, const PixelRect& area, ui::Painter& painter,
+                          float scale) {
+    FinishPreviewState preview;
+    preview.current_preset = view.finish_preset;
+    preview.current_style = view.finish_style;
+    if (const auto look = capture_view::finish_preset_preview_look(view)) {
+        preview.hovered_preset = view.finish_hover_preset;
+        preview.hovered_style = *look;
+    }
+    canvas::FinishPreviewRequest request;
+    request.key = {finish_preset_preview_style(preview, view.editor), area, view.editor.document.change_stamp,
+                   view.source_stamp, view.include_cursor};
+    request.adjusting = view.area_press.has_value();
+    request.scene = capture_view::current_capture_scene(view);
+    const auto source = capture_view::capture_scene_source(view);
+    request.source = &source;
+    // A failed preview only leaves the finish undrawn; the output renders it again on its own.
+    if (!canvas::refresh_finish_preview(state.finish, request) || !state.finish) return;
+    for (const auto& tile : state.finish->tiles) {
+        const auto x = std::int64_t{area.x} + tile.rect.x - state.finish->margin_left;
+        const auto y = std::int64_t{area.y} + tile.rect.y - state.finish->margin_top;
+        painter.paint_image(tile.image,
+                            {{static_cast<float>(x) / scale, static_cast<float>(y) / scale},
+                             {static_cast<float>(tile.rect.width) / scale, static_cast<float>(tile.rect.height) / scale}},
+                            1, 1);
+    }
+}
+
 }  // namespace
 
 std::vector<PixelRect> dim_bands(const PixelRect& canvas, const std::optional<PixelRect>& area) {
@@ -120,9 +151,9 @@ std::vector<PixelRect> handle_boxes(const PixelRect& area, std::uint32_t side) {
     return boxes;
 }
 
-CapturePainter plain_capture_painter(BarRectangles bars) {
+CapturePainter plain_capture_painter() {
     auto state = std::make_shared<PaintState>();
-    return [state, bars = std::move(bars)](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
+    return [state](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
         refresh_layers(*state, view);
         for (const auto& [image, rect] : state->layers) painter.paint_image(image, logical(rect, scale), 1, 1);
         const auto canvas = capture_view::canvas_rect(view);
@@ -139,20 +170,7 @@ CapturePainter plain_capture_painter(BarRectangles bars) {
                                              state->composed_view,
                                              QRectF(area->x, area->y, area->width, area->height));
             }
-            // The size text stands where the selection bar goes, clear of the bars, under the frame
-            // and the handles, which stay in sight.
-            capture_view::SelectionBarInput bar;
-            bar.selection = *area;
-            const auto screen = capture_view::screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-            bar.screen = screen < view.screens.size() ? view.screens[screen] : canvas;
-            bar.scale = scale;
-            if (bars) bar.obstacles = bars();
-            const auto text = fmt::format("{} × {}", area->width, area->height);
-            ui::TextStyle style;
-            style.size = 13;
-            bar.size_text_width = ui::measure_text(text, style, std::nullopt).width;
-            const auto layout = capture_view::layout_selection_bar(bar);
-            paint_label(painter, text, {layout.bar.x, layout.bar.y + (layout.bar.height - 24) / 2});
+            paint_finish_preview(*state, view, *area, painter, scale);
             paint_frame(painter, logical(*area, scale), scale);
             for (const auto& handle : handle_boxes(*area, static_cast<std::uint32_t>(8 * scale))) {
                 painter.paint_quad(logical(handle, scale), kFrameColour);

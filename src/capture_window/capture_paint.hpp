@@ -13,8 +13,9 @@
 
 // How the capture window draws its view, behind one function type so that the capture canvas can
 // take the drawing over. The plain painter here shows the frozen desktop, the dimming outside the
-// area, the area's frame, handles and size, the annotations rendered through the scene renderer,
-// the hovered window and the status line.
+// area, the finish the output will wear round the area, the area's frame and handles, the
+// annotations rendered through the scene renderer, the hovered window and the status line. The
+// selection bar over the canvas shows the area's size.
 namespace brivanta::capture_window {
 
 // Draws `view` into the window's canvas `bounds` (logical pixels); `scale` is device pixels per
@@ -22,12 +23,9 @@ namespace brivanta::capture_window {
 using CapturePainter = std::function<void(capture_view::CaptureView& view, const ui::Bounds& bounds, ui::Painter& painter,
                                           float scale)>;
 
-// Where the bars over the canvas stand this frame (logical pixels), so the size text keeps clear.
-using BarRectangles = std::function<std::vector<core::RectF>()>;
-
-// The plain painter; it keeps its prepared images (the frozen layers, the rendered area) between
-// frames.
-CapturePainter plain_capture_painter(BarRectangles bars = {});
+// The plain painter; it keeps its prepared images (the frozen layers, the rendered area, the
+// finish preview) between frames.
+CapturePainter plain_capture_painter();
 
 // Dimming of everything outside the area: black at 119/255, as the first surface shows it.
 inline constexpr ui::Rgba kDimColour{0, 0, 0, 119};

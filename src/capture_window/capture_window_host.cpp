@@ -61,8 +61,11 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
     out.desktop_origin = {desktop.x, desktop.y};
     if (services.data_dir) {
         out.settings = settings::load_settings(services.places);
-        out.finish_style =
-            settings::load_selection_style(*services.data_dir, selection_finish::list_selection_finish_presets()).current;
+        const auto finish =
+            settings::load_selection_style(*services.data_dir, selection_finish::list_selection_finish_presets());
+        out.finish_style = finish.current;
+        out.finish_looks = finish.presets;
+        out.finish_preset = static_cast<std::uint8_t>(finish.preset_index);
     } else {
         out.settings = settings::default_settings(services.places);
     }

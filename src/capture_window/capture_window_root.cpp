@@ -60,7 +60,7 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       view_(std::move(view)),
       services_(services),
       desktop_(desktop),
-      painter_(plain_capture_painter([this] { return bars_.rectangles(); })),
+      painter_(plain_capture_painter()),
       bars_(view_, services.data_dir ? toolbar::load_toolbar_config(*services.data_dir) : toolbar::default_toolbar_config(),
             [this](const capture_view::CaptureAction& action) { run_bar_action(action); }, [this] { redraw(); },
             [this] { window_.capture_pointer(kRootId); }),

@@ -187,7 +187,11 @@ struct Layer {
         }
         const float width = more_popup_width(settings::ui_language_is_english());
         const float height = more_popup_height(counts, actions_tab);
-        const auto rect = place_toolbar_popup(layout, width, height, anchor, layout.property.width > 0);
+        // With a selection bar the popup's right edge stands at the bar's right edge.
+        const auto rect = s.selection_bar
+                              ? place_selection_bar_popup(*s.selection_bar, width, height,
+                                                          s.selection_bar->bar.x + s.selection_bar->bar.width - width)
+                              : place_toolbar_popup(layout, width, height, anchor, layout.property.width > 0);
         const auto tab = [&](std::string_view id, std::string_view zh, std::string_view en, PopupKind kind) {
             return anchored(choice_pill(id, std::string(pick_ui_text(zh, en)), view().popup.kind == kind, true, palette)
                                 .grow(1)
@@ -315,10 +319,13 @@ ui::Element render_capture_toolbar_layer(CaptureLayerState& state, const Capture
         root = ui::Element(std::move(root).child(render_property_toolbar(state.properties, events.properties,
                                                                          state.placement.property_bar, false,
                                                                          state.placement.compaction_level)));
+    if (events.selection_bar)
+        if (auto bar = events.selection_bar()) root = ui::Element(std::move(root).child(std::move(*bar)));
     const auto kind = view.popup.kind;
     if (kind == PopupKind::Tools || kind == PopupKind::Actions) {
         root = ui::Element(std::move(root).child(layer.more_popup(layout, popup_anchor)));
-    } else if (is_property_popup(kind)) {
+    } else if (is_property_popup(kind) || kind == PopupKind::Finish || kind == PopupKind::SelectionSize ||
+               kind == PopupKind::Help) {
         if (events.property_popup)
             if (auto popup = events.property_popup(layout, popup_anchor)) root = ui::Element(std::move(root).child(std::move(*popup)));
     } else if (kind == PopupKind::None && view.flyout.open != kNoFlyout) {

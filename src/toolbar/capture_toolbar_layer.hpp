@@ -25,6 +25,8 @@ struct CaptureLayerState {
     theme::ThemeMode theme_mode = theme::ThemeMode::System;
     // Commands the editor reports unavailable (by action code), drawn disabled.
     std::function<bool(std::uint8_t)> command_available;
+    // The selection bar beside the area (a plain capture only); the more popup then hangs from it.
+    std::optional<SelectionBarLayout> selection_bar;
 };
 
 // The property popups (width, colours, choices, …) are built by their own renderer, given the
@@ -35,7 +37,11 @@ using PropertyPopupRenderer =
 struct CaptureLayerEvents {
     ToolbarEvents toolbar;
     PropertyRowEvents properties;
+    // Every popup kind but the more popup: the property popups, and the Finish, SelectionSize and
+    // Help popups the host builds itself.
     PropertyPopupRenderer property_popup;
+    // The selection bar, drawn between the property row and the popup.
+    std::function<std::optional<ui::Element>()> selection_bar;
     // A flyout or more-popup row was chosen: the host closes the flyout before running the action.
     std::function<void()> close_flyout;
     std::function<void(bool inside)> flyout_pointer;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/finish_operations.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
@@ -32,6 +33,30 @@ TEST(CaptureDispatcher, CopyPutsTheAreaOnTheClipboardAndEndsTheCapture) {
     // Nothing runs after the capture ended.
     dispatch_capture_action(view, {Kind::Copy}, host);
     EXPECT_EQ(host.closed, 1);
+}
+
+// Stroke: corners of radius 8 and a white 3-pixel border outside the edge, no shadow. The output
+// grows by the border on every side; its corner pixel is cut away, the middle of its top row is
+// border white and the content keeps the frozen pixels.
+TEST(CaptureDispatcher, CopiedAndSavedOutputsWearTheChosenFinish) {
+    for (const auto kind : {Kind::Copy, Kind::QuickSave}) {
+        brivanta::testing::TempDataDir folder;
+        auto view = pattern_view(PixelRect{5, 5, 30, 20});
+        view.session_lock = testing::held_session(folder.path());
+        ASSERT_TRUE(select_selection_finish_preset(view, 3));
+        RecordingHost host;
+        dispatch_capture_action(view, {kind}, host);
+        const auto& image = kind == Kind::Copy ? host.copied : host.saved;
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->width, 36u);
+        ASSERT_EQ(image->height, 26u);
+        const auto pixel = [&](std::uint32_t x, std::uint32_t y) { return &image->pixels[(std::size_t{y} * 36 + x) * 4]; };
+        EXPECT_EQ(pixel(0, 0)[3], 0);
+        EXPECT_EQ(pixel(18, 1)[0], 255);
+        EXPECT_EQ(pixel(18, 1)[3], 255);
+        // Canvas pixel (20, 15) sits at (20 - 5 + 3, 15 - 5 + 3).
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel(18, 13)[c], testing::pattern_channel(20, 15, c));
+    }
 }
 
 TEST(CaptureDispatcher, RefusalsGoToTheStatusLineAndKeepTheCapture) {

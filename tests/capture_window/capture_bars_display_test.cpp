@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 #include "../ui/display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "annotation/document.hpp"
+#include "capture_view/capture_output.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "save_panel/save_panel.hpp"
@@ -106,6 +109,37 @@ protected:
         ASSERT_TRUE(shapes);
         xdotool({"mousemove", at(shapes->x - 7), at(shapes->y), "click", "1", "mousemove", "200", "150"});
         ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Rectangle; }));
+        draw_frame(window);
+        draw_frame(window);
+    }
+
+    // The texts drawn under the element `id` in this frame of the capture window.
+    std::vector<std::string> texts_under(ui::Window& window, std::string_view id) {
+        std::vector<std::string> texts;
+        std::function<void(const ui::Element&, bool)> collect = [&](const ui::Element& e, bool inside) {
+            inside = inside || (e.id && *e.id == id);
+            if (inside && !e.text.empty()) texts.push_back(e.text);
+            for (const auto& child : e.children) collect(child, inside);
+        };
+        collect(root().render(window), false);
+        return texts;
+    }
+
+    // The window pixel at a point, as presented.
+    std::array<std::uint8_t, 4> pixel_at(ui::Window& window, std::int32_t x, std::int32_t y) {
+        draw_frame(window);
+        const auto done = read_back(window, {x, y, 1, 1});
+        std::array<std::uint8_t, 4> bgra{};
+        if (done.bgra.size() >= 4) std::copy_n(done.bgra.begin(), 4, bgra.begin());
+        return bgra;
+    }
+
+    // Clicks a point the finish rail recorded in the last frame.
+    void click_rail(ui::Window& window, const std::string& id) {
+        const auto points = root().bars().finish_rail()->element_points();
+        ASSERT_TRUE(points->contains(id)) << id;
+        click({points->at(id).x, points->at(id).y});
+        spin(50);
         draw_frame(window);
         draw_frame(window);
     }
@@ -321,6 +355,24 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     EXPECT_FALSE(view().closing) << "Escape closed the picker, not the capture";
 }
 
+// A colour picked after the tool changed would land on the wrong target: nothing is applied, the
+// status line says so and the picker stays open.
+TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    const auto before = view().editor.working_style.color;
+    click_on(window, "custom-color");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    view().editor.tool = Tool::Arrow;
+    window.focus(root().bars().picker()->hex_field().focus_handle());
+    draw_frame(window);
+    xdotool({"type", "--delay", "20", "#3c9"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return view().status_message == "Editing state changed; color not applied"; }));
+    EXPECT_EQ(view().editor.working_style.color, before);
+    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+}
+
 TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingBack) {
     ui::Window& window = open_capture({100, 60, 320, 200});
     click_on(window, "save");
@@ -357,6 +409,97 @@ TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingB
     EXPECT_FALSE(view().closing) << "the capture goes on after a cancel";
     EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
     (void)window;
+}
+
+// The selection bar carries the area's size in physical pixels (its chip toggles the size popup)
+// and the capture's "more", which opens the more popup on its actions tab.
+TEST_F(CaptureBarsDisplay, TheSelectionBarShowsTheSizeAndOpensTheMorePopup) {
+    ui::Window& window = open_capture({100, 120, 300, 200});
+    const auto& bar = root().bars().selection_bar();
+    ASSERT_TRUE(bar);
+    const auto chip = centre("selection-size-menu");
+    ASSERT_TRUE(chip);
+    EXPECT_GE(chip->x, bar->bar.x);
+    EXPECT_LE(chip->x, bar->bar.x + bar->bar.width);
+    EXPECT_LE(bar->bar.y + bar->bar.height, 120.0f) << "above the selection, where there is room";
+    const auto texts = texts_under(window, "selection-size-menu");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "300 × 200"), texts.end());
+    draw_frame(window);
+    draw_frame(window);
+    for (const auto id : {"selection-look-card", "selection-style-tune", "selection-bar-refresh"}) EXPECT_TRUE(centre(id)) << id;
+    click_on(window, "selection-size-menu");
+    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::SelectionSize));
+    EXPECT_TRUE(centre("toolbar-popup"));
+    click_on(window, "selection-size-menu");
+    EXPECT_EQ(view().open_popup, 0);
+
+    click_on(window, "selection-bar-more");
+    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Actions));
+    EXPECT_TRUE(centre("more-actions-tab"));
+    // 392 wide in English and too tall for the room above or below the bar: it stands 4 pixels
+    // right of the selection (which ends at x 400).
+    const auto popup = centre("toolbar-popup");
+    ASSERT_TRUE(popup);
+    EXPECT_NEAR(popup->x, 404 + 196, 1);
+}
+
+// Card wears a black shadow of blur 16: a pixel just left of the area darkens once the look is
+// chosen in the rail, and the saved image grows by the 16-pixel margin on every side (300 × 200
+// becomes 332 × 232), as the copied output does.
+TEST_F(CaptureBarsDisplay, ALookChosenInTheFinishRailIsDrawnAndCarriedByTheOutput) {
+    ui::Window& window = open_capture({100, 120, 300, 200});
+    const auto plain = pixel_at(window, 92, 160);
+    click_on(window, "selection-style-tune");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Finish));
+    draw_frame(window);
+    click_rail(window, "finish-look-card");
+    EXPECT_EQ(view().finish_preset, 2);
+    EXPECT_TRUE(view().finish_style.shadow);
+    const auto card = pixel_at(window, 92, 160);
+    EXPECT_LT(card[1] + 8, plain[1]) << "the shadow darkens the dimmed desktop";
+
+    const auto copied = capture_view::finished_capture_output_image(view());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->image.width, 332u);
+    EXPECT_EQ(copied->image.height, 232u);
+
+    click_rail(window, "finish-close");
+    EXPECT_EQ(view().open_popup, 0);
+    click_on(window, "save");
+    ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 2; }));
+    const auto panel_handle = app_->windows().back();
+    std::shared_ptr<save_panel::SavePanel> panel;
+    (void)app_->update_root<save_panel::SavePanelView>(panel_handle,
+                                                       [&](save_panel::SavePanelView& v, ui::Window&) { panel = v.panel(); });
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(wait_until([&] { return panel->work().encoded_bytes() != nullptr; }));
+    const auto size = save_panel::file_size_text(panel->work().encoded_bytes()->size(), false);
+    const auto line = save_panel::information_line(332, 232, size).en;
+    std::string shown;
+    (void)app_->update_root<save_panel::SavePanelView>(panel_handle, [&](save_panel::SavePanelView& v, ui::Window& w) {
+        std::function<void(const ui::Element&)> collect = [&](const ui::Element& e) {
+            if (e.text == line) shown = e.text;
+            for (const auto& child : e.children) collect(child);
+        };
+        collect(v.render(w));
+    });
+    EXPECT_EQ(shown, line);
+}
+
+// Hovering another look in the rail previews it until the pointer leaves; the current look stays.
+TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
+    ui::Window& window = open_capture({100, 120, 300, 200});
+    click_on(window, "selection-style-tune");
+    draw_frame(window);
+    const auto points = root().bars().finish_rail()->element_points();
+    ASSERT_TRUE(points->contains("finish-look-window"));
+    const auto at_window = points->at("finish-look-window");
+    xdotool({"mousemove", at(at_window.x), at(at_window.y)});
+    ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 4; }));
+    EXPECT_EQ(view().finish_preset, 0);
+    xdotool({"mousemove", "20", "580"});
+    ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 5; }));
+    EXPECT_EQ(view().finish_preset, 0);
 }
 
 }  // namespace

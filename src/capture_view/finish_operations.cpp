@@ -1,0 +1,172 @@
+#include "capture_view/finish_operations.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "annotation/editor/editor.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+using selection_finish::SelectionFinishPreset;
+using settings::SelectionFinishStyle;
+
+constexpr std::uint8_t kLastPreset = 4;
+constexpr std::uint8_t kNoHover = selection_finish::kNoPreset;
+
+// The preset a plain style's switches name once it gained an effect.
+std::uint8_t preset_of_switches(SelectionFinishStyle style) {
+    style.remember = 1;
+    return static_cast<std::uint8_t>(selection_finish::infer_selection_finish_preset(style));
+}
+
+struct CommandEffect {
+    SelectionFinishStyle& style;
+    std::uint8_t& preset;
+    const settings::PresetTable& looks;
+
+    bool operator()(const finish_command::SelectPreset& select) const {
+        if (select.preset > kLastPreset) return false;
+        const auto remember = style.remember;
+        preset = select.preset;
+        style = looks[preset];
+        style.remember = remember;
+        return true;
+    }
+    bool operator()(const finish_command::SetValue& set) const {
+        // A radius, blur or thickness of 0 switches its part off; any other value switches it on.
+        const bool on = set.value > 0;
+        switch (set.kind) {
+        case FinishParameterKind::CornerRadius:
+            style.corner = on;
+            if (on) style.corner_radius = set.value;
+            break;
+        case FinishParameterKind::ShadowBlur:
+            style.shadow = on;
+            if (on) style.shadow_blur = set.value;
+            break;
+        case FinishParameterKind::ShadowOpacity: style.shadow_opacity = set.value / 100.0f; break;
+        case FinishParameterKind::BorderThickness:
+            style.border = on;
+            if (on) style.border_thickness = set.value;
+            break;
+        }
+        return true;
+    }
+    bool operator()(const finish_command::BorderSide& side) const {
+        style.border = 1;
+        style.border_inside = side.inside;
+        return true;
+    }
+    bool operator()(const finish_command::SetColor& set) const {
+        if (set.part == 0) {
+            style.shadow = 1;
+            style.shadow_color = set.argb;
+        } else if (set.part == 1) {
+            style.border = 1;
+            style.border_color = set.argb;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool operator()(const finish_command::Reset&) const {
+        const auto remember = style.remember;
+        style = selection_finish::get_selection_finish_preset(static_cast<SelectionFinishPreset>(preset));
+        style.remember = remember;
+        return true;
+    }
+};
+
+}  // namespace
+
+float finish_parameter_maximum(FinishParameterKind kind) {
+    switch (kind) {
+    case FinishParameterKind::CornerRadius: return 60;
+    case FinishParameterKind::ShadowBlur: return 48;
+    case FinishParameterKind::ShadowOpacity: return 100;
+    case FinishParameterKind::BorderThickness: return 8;
+    }
+    return 0;
+}
+
+bool selection_finish_editable(const CaptureView& view) {
+    if (view.closing || view.save_busy || view.refresh_job) return false;
+    const auto& editor = view.editor;
+    return annotation::editor_is_calm(editor) && !editor.lasso_result && !editor.document.crop_mask;
+}
+
+bool apply_selection_finish_command(CaptureView& view, const FinishCommand& command) {
+    if (!selection_finish_editable(view)) return false;
+    auto style = view.finish_style;
+    auto preset = std::min(view.finish_preset, kLastPreset);
+    if (!std::visit(CommandEffect{style, preset, view.finish_looks}, command)) return false;
+    settings::clamp_selection_finish_style(style);
+    if (preset == 0 && !std::holds_alternative<finish_command::SelectPreset>(command)) preset = preset_of_switches(style);
+    if (style == view.finish_style && preset == view.finish_preset) return false;
+    selection_finish::sanitize_selection_finish_style(view.finish_looks, static_cast<SelectionFinishPreset>(preset),
+                                                      style);
+    view.finish_style = style;
+    view.finish_preset = preset;
+    return true;
+}
+
+bool select_selection_finish_preset(CaptureView& view, std::uint8_t preset) {
+    return apply_selection_finish_command(view, finish_command::SelectPreset{preset});
+}
+
+bool set_selection_finish_parameter(CaptureView& view, FinishParameterKind kind, float value) {
+    if (!selection_finish_editable(view) || !std::isfinite(value) || value < 0 || value > finish_parameter_maximum(kind))
+        return false;
+    if (value != selection_finish::selection_finish_control_value(kind, view.finish_style))
+        apply_selection_finish_command(view, finish_command::SetValue{kind, value});
+    return true;
+}
+
+bool set_selection_finish_border_side(CaptureView& view, bool inside) {
+    return apply_selection_finish_command(view, finish_command::BorderSide{inside});
+}
+
+bool set_selection_finish_color(CaptureView& view, int part, std::uint32_t argb) {
+    return apply_selection_finish_command(view, finish_command::SetColor{part, argb});
+}
+
+bool reset_selection_finish_preset(CaptureView& view) {
+    return apply_selection_finish_command(view, finish_command::Reset{});
+}
+
+bool set_selection_finish_hover_preset(CaptureView& view, std::uint8_t preset, bool hovered) {
+    if (preset > kLastPreset) return false;
+    const auto before = view.finish_hover_preset;
+    if (hovered)
+        view.finish_hover_preset = preset;
+    else if (view.finish_hover_preset == preset)
+        view.finish_hover_preset = kNoHover;
+    return view.finish_hover_preset != before;
+}
+
+bool step_selection_finish_preset_by_wheel(CaptureView& view, float steps) {
+    if (!selection_finish_editable(view) || !std::isfinite(steps) || steps == 0) return false;
+    if (view.finish_wheel_remainder != 0 && (steps > 0) != (view.finish_wheel_remainder > 0))
+        view.finish_wheel_remainder = 0;
+    view.finish_wheel_remainder += steps;
+    const float whole = std::trunc(view.finish_wheel_remainder);
+    if (whole == 0) return false;
+    view.finish_wheel_remainder -= whole;
+    view.finish_hover_preset = kNoHover;
+    // A positive turn moves towards Raw, the first preset.
+    const auto target = std::clamp(static_cast<float>(view.finish_preset) - whole, 0.0f, static_cast<float>(kLastPreset));
+    select_selection_finish_preset(view, static_cast<std::uint8_t>(target));
+    return true;
+}
+
+std::optional<settings::SelectionFinishStyle> finish_preset_preview_look(const CaptureView& view) {
+    const auto hovered = view.finish_hover_preset;
+    if (hovered > kLastPreset || hovered == view.finish_preset || !selection_finish_editable(view)) return std::nullopt;
+    auto look = view.finish_looks[hovered];
+    settings::clamp_selection_finish_style(look);
+    return look;
+}
+
+}  // namespace brivanta::capture_view
