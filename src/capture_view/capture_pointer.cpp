@@ -10,6 +10,7 @@
 #include "annotation/editor/pointer.hpp"
 #include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_text_press.hpp"
 #include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -149,18 +150,32 @@ bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers),
                                                   view.recognition_busy || view.area_press.has_value()});
     const auto double_click = area_double_click_of(view, event, view_count);
-    if (text_ended && double_click == annotation::AreaDoubleClick::None) return true;
+    if (text_ended && double_click == annotation::AreaDoubleClick::None) {
+        reset_text_caret(view);
+        return true;
+    }
     if (double_click == annotation::AreaDoubleClick::None) {
         if (const auto edges = annotation::capture_area_edge_hit(editor, query)) {
             annotation::editor_begin_area_resize(editor, query.pixel, edges);
             return true;
         }
     }
-    if (event.click_count == 2 &&
-        annotation::capture_double_click(editor, query.point, query.pixel, query.tolerance, !any_modifier(event.modifiers)) !=
-            annotation::CaptureDoubleClick::None) {
-        host.release_pointer_capture();
+    // Presses in text: inside the open edit they move the caret, with the Text tool on another
+    // text object they open that one.
+    if (press_in_open_text_edit(view, event, query.tolerance)) return true;
+    const bool busy = view.recognition_busy || view.area_press.has_value();
+    if (text_tool_press(view, event, query.tolerance, busy, host)) {
+        reset_click_records(view);
         return true;
+    }
+    if (event.click_count == 2) {
+        const auto acted =
+            annotation::capture_double_click(editor, query.point, query.pixel, query.tolerance, !any_modifier(event.modifiers));
+        if (acted == annotation::CaptureDoubleClick::TextOpened) reset_text_caret(view);
+        if (acted != annotation::CaptureDoubleClick::None) {
+            host.release_pointer_capture();
+            return true;
+        }
     }
     if (double_click != annotation::AreaDoubleClick::None) {
         run_area_double_click(view, double_click, host);
@@ -177,6 +192,7 @@ bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint
         press.area_body = annotation::capture_area_body_hit(editor, query);
     }
     annotation::editor_capture_press(editor, press);
+    if (editor.text_edit) reset_text_caret(view);
     return true;
 }
 
@@ -324,6 +340,7 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
                                             std::llabs(std::int64_t{pixel.y} - arm->pixel.y) > kClickSlop)) {
         arm->moved = true;
     }
+    if (drag_text_selection(view, pixel)) return true;
     if (!gesture_idle(view)) {
         // Gestures follow the pointer with or without the button (an arrow waiting for its end,
         // a polyline's floating node).
@@ -356,6 +373,7 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     view.pointer_position = event.pixel;
+    if (event.button == ui::MouseButton::left && finish_text_press(view, event, host)) return true;
     // The arm waits, cancelled, until the release is done with.
     std::optional<annotation::ClickArm> arm;
     if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
@@ -368,6 +386,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
 namespace {
 
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+    if (end_text_drag_selection(view, host)) return true;
     if (!gesture_idle(view)) {
         if (event.button != ui::MouseButton::left) return false;
         host.release_pointer_capture();

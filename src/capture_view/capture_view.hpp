@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/editor.hpp"
+#include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/pointer_nudge.hpp"
 #include "capture_view/replay_marks.hpp"
@@ -71,6 +73,18 @@ struct AreaPress {
     bool moved = false;
 };
 
+// The caret of the open text edit as the pointer placed it (byte offsets into the edited text).
+// The window's text input owns the caret while keys edit the text; it takes these values over
+// whenever `serial` moves.
+struct TextCaret {
+    bool composing = false;       // the input method is composing in the open edit
+    bool drag_selecting = false;  // the button is held after a press inside the open edit
+    std::size_t caret = 0;
+    std::size_t anchor = 0;
+    bool anchor_kept = false;
+    std::uint64_t serial = 0;
+};
+
 // A running refresh: its cancel flag, compared by identity when the result comes back.
 struct RefreshJob {
     std::shared_ptr<std::atomic<bool>> cancel;
@@ -125,6 +139,12 @@ struct CaptureView {
     std::chrono::milliseconds double_click_time{500};
     std::int32_t double_click_width = 4;
     std::int32_t double_click_height = 4;
+    // A Text-tool press on an existing text object, waiting for its release to place the caret.
+    std::optional<annotation::TextPress> text_press;
+    TextCaret text_caret;
+    // Set by other handlers of the window that took a press (a bar, a panel), so that the
+    // release that follows is swallowed; every press clears both.
+    std::array<bool, 2> release_suppress_marks{};
     NudgeViewState nudge;
     ReplayMarks replay;
     WheelStepAccumulator wheel;
@@ -162,7 +182,7 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area);
 // The screen that holds the point (left and top inclusive), in layout order.
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
 
-// Ends every transient interaction: the area press and the nudge drag state; the document, the
+// Ends every transient interaction: the area press, a pending text press and the nudge drag state; the document, the
 // selection and the scene cache stay.
 void capture_view_cancel_transient(CaptureView& view);
 
