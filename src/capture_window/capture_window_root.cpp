@@ -161,10 +161,17 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
-        changed = bars_.digit_key(*key) || capture_view::capture_view_key_down(view_, *key, *this).redraw;
+        if (bars_.digit_key(*key)) {
+            changed = true;
+        } else {
+            // An open text edit owns the keys the view passes on.
+            const auto outcome = capture_view::capture_view_key_down(view_, *key, *this);
+            changed = outcome.redraw || (!outcome.consumed && text_entry_.key_down(*key));
+        }
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
+    text_entry_.sync();
     // The cursor tells what a press would grip: the area's edges, an object's handle, a body to
     // move.
     if (pointer_modifiers) {

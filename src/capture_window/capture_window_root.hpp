@@ -11,6 +11,7 @@
 #include "save/save_panel_work.hpp"
 #include "capture_window/capture_bars.hpp"
 #include "capture_window/capture_paint.hpp"
+#include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
 #include "ui/window.hpp"
@@ -78,6 +79,7 @@ private:
 
     ui::Window& window_;
     capture_view::CaptureView view_;
+    CaptureTextEntry text_entry_{view_};
     CaptureWindowServices services_;
     core::DesktopRect desktop_;
     CapturePainter painter_;
