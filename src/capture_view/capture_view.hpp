@@ -63,14 +63,18 @@ struct CaptureViewInput {
     core::Point<std::int32_t> desktop_origin;
 };
 
-// The press that started an area drag or a handle drag: where, on which part of the area, and the
-// area as it was.
-enum class AreaGrip : std::uint8_t { New, Move, Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+// A primary press on the canvas, from its press to its release: the press pixel.
 struct AreaPress {
-    AreaGrip grip = AreaGrip::New;
-    core::Point<std::int32_t> start;
-    std::optional<PixelRect> start_area;
-    bool moved = false;
+    core::Point<std::int32_t> pixel;
+};
+
+// A press inside the highlighted window target. Its release selects the target, unless the drag
+// left the target or went further than 5 × the window scale from the press: then the press was
+// handed to the editor, which draws a new area from the press point.
+struct HoverPress {
+    PixelRect rect;
+    bool left_target = false;
+    bool handed_to_editor = false;
 };
 
 // The caret of the open text edit as the pointer placed it (byte offsets into the edited text).
@@ -130,6 +134,10 @@ struct CaptureView {
 
     // Interaction.
     std::optional<AreaPress> area_press;
+    std::optional<HoverPress> hover_press_target;
+    // The window or control under a press made while no target was highlighted: a click on it
+    // (moved at most 2 pixels) selects it.
+    std::optional<PixelRect> press_target;
     // The view's own double-click detection: the press armed at a press, the press kept after a
     // release close to it, whether the last arm was cancelled, and the system's double-click time
     // and rectangle (canvas pixels) that a new arm records.
@@ -182,8 +190,8 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area);
 // The screen that holds the point (left and top inclusive), in layout order.
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
 
-// Ends every transient interaction: the area press, a pending text press and the nudge drag state; the document, the
-// selection and the scene cache stay.
+// Ends every transient interaction: the area press with its targets, a pending text press and
+// the nudge drag state; the document, the selection and the scene cache stay.
 void capture_view_cancel_transient(CaptureView& view);
 
 // Replaces the status line with the interface-language half of the pair.

@@ -125,12 +125,12 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
     }
     // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the
-    // canvas that ends over a bar still ends on the canvas.
+    // canvas that ends over a bar still ends on the canvas, and the view swallows the release of
+    // a press a bar took (its release-suppress mark).
     const bool on_bars = bars_.take_pointer_hit();
     const bool release = std::holds_alternative<ui::MouseUpEvent>(event);
-    if (std::holds_alternative<ui::MouseDownEvent>(event)) press_on_bars_ = on_bars;
+    if (on_bars && std::holds_alternative<ui::MouseDownEvent>(event)) view_.release_suppress_marks[0] = true;
     if (on_bars && !release) return false;
-    if (release && std::exchange(press_on_bars_, false)) return false;
     bool changed = false;
     std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {

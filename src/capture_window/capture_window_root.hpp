@@ -84,7 +84,6 @@ private:
     core::DesktopRect desktop_;
     CapturePainter painter_;
     CaptureBars bars_;
-    bool press_on_bars_ = false;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     ControlHover hover_;
