@@ -216,7 +216,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     }
     // Presses in text: inside the open edit they move the caret, with the Text tool on another
     // text object they open that one.
-    if (press_in_open_text_edit(view, event, query.tolerance)) return true;
+    if (press_in_open_text_edit(view, event, query.tolerance, host)) return true;
     if (text_tool_press(view, event, query.tolerance, busy, host)) {
         reset_click_records(view);
         return true;

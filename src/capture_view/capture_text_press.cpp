@@ -56,7 +56,7 @@ void reset_text_caret(CaptureView& view) {
     set_caret(view, 0, end);
 }
 
-bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float tolerance) {
+bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float tolerance, CaptureHost& host) {
     if (!view.editor.text_edit) return false;
     const auto& edited = view.editor.text_edit->object;
     const auto point = document_point(event.pixel);
@@ -66,8 +66,19 @@ bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float
     if (!offset) return false;
     const std::string_view content = edited.text;
     const std::size_t caret = annotation::previous_text_boundary(content, *offset);
+    if (event.click_count == 2 && text) {
+        // A double click takes the word under the point, and nothing follows the pointer.
+        if (const auto word = annotation::text_word_range(content, *offset)) {
+            set_caret(view, word->first, word->second);
+            view.text_caret.drag_selecting = false;
+            reset_click_records(view);
+            view.area_press.reset();
+            host.release_pointer_capture();
+            return true;
+        }
+    }
     if (event.click_count > 1) {
-        // A second click takes the whole text.
+        // Further clicks (and a double click off any word) take the whole text.
         set_caret(view, 0, content.size());
     } else if (event.modifiers.shift) {
         const auto [start, end] = std::minmax(view.text_caret.anchor, view.text_caret.caret);

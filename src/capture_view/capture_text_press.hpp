@@ -15,10 +15,11 @@ namespace brivanta::capture_view {
 void reset_text_caret(CaptureView& view);
 
 // A press on the open edit's object (its text box for a Text object) places the caret at the
-// grapheme boundary under the point; Shift keeps the far end of the selection, a second click
-// selects the whole text. The drag selection runs until the release. False when the press
-// missed the edit or its text could not be laid out.
-bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float tolerance);
+// grapheme boundary under the point; Shift keeps the far end of the selection. A double click
+// on a Text object selects the word under the point (when there is one) and ends there; other
+// repeated clicks select the whole text. The drag selection runs until the release. False when
+// the press missed the edit or its text could not be laid out.
+bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float tolerance, CaptureHost& host);
 
 // While a drag selection runs the caret follows the pointer; true when it moved.
 bool drag_text_selection(CaptureView& view, core::Point<std::int32_t> pixel);

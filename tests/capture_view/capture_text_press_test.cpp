@@ -16,7 +16,7 @@ using P = core::Point<std::int32_t>;
 using testing::pattern_view;
 using testing::RecordingHost;
 
-constexpr std::string_view kText = "abc";
+constexpr std::string_view kText = "ab c";
 
 // A view with the Text tool and one committed Text object holding `kText`; its box in `box`.
 CaptureView view_with_text(annotation::Rect& box) {
@@ -92,8 +92,8 @@ TEST(CaptureTextPress, AStaleTextPressPlacesNoCaret) {
     EXPECT_EQ(view.text_caret.caret, kText.size());
 }
 
-// Inside the open edit a press moves the caret, Shift extends from the kept end, a drag selects
-// and a second click takes the whole text.
+// Inside the open edit a press moves the caret, Shift extends from the kept end, a drag selects,
+// a double click takes a word and a third click the whole text.
 TEST(CaptureTextPress, PressesInsideTheOpenEditMoveTheCaret) {
     annotation::Rect box;
     auto view = view_with_text(box);
@@ -118,8 +118,14 @@ TEST(CaptureTextPress, PressesInsideTheOpenEditMoveTheCaret) {
     EXPECT_EQ(view.text_caret.anchor, kText.size());
     EXPECT_EQ(view.text_caret.caret, 0u);
 
+    // A double click takes the word under the point; a third click the whole text.
     capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 2, {}}, host);
+    EXPECT_FALSE(view.text_caret.drag_selecting);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 2, {}}, host);
+    EXPECT_EQ(view.text_caret.anchor, 0u);
+    EXPECT_EQ(view.text_caret.caret, 2u);
+    capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 3, {}}, host);
+    capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 3, {}}, host);
     EXPECT_EQ(view.text_caret.anchor, 0u);
     EXPECT_EQ(view.text_caret.caret, kText.size());
     EXPECT_TRUE(view.editor.text_edit);
