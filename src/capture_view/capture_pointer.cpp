@@ -324,6 +324,11 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         reset_click_records(view);
         return true;
     }
+    if (view.editor.text_edit && view.text_caret.composing) {
+        // The input method is composing in the open text: the press would break the composition.
+        reset_click_records(view);
+        return true;
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto view_count = count_click(view, event, now);
     arm_click(view, event, view_count, now);

@@ -131,5 +131,22 @@ TEST(CaptureTextPress, PressesInsideTheOpenEditMoveTheCaret) {
     EXPECT_TRUE(view.editor.text_edit);
 }
 
+// A press while the input method composes in the open text is swallowed: the edit stays open
+// and the caret where it was.
+TEST(CaptureTextPress, APressDuringACompositionIsSwallowed) {
+    annotation::Rect box;
+    auto view = view_with_text(box);
+    RecordingHost host;
+    capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
+    ASSERT_TRUE(view.editor.text_edit);
+    view.text_caret.composing = true;
+    const auto caret = view.text_caret;
+    EXPECT_TRUE(capture_view_pointer_down(view, {{90, 5}, ui::MouseButton::left, 1, {}}, host));
+    EXPECT_TRUE(view.editor.text_edit);
+    EXPECT_FALSE(view.area_press);
+    EXPECT_EQ(view.text_caret.serial, caret.serial);
+}
+
 }  // namespace
 }  // namespace brivanta::capture_view
