@@ -126,8 +126,7 @@ bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, Capt
     const bool busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.refresh_job ||
                       view.open_popup != 0 || view.editor.text_edit;
     const auto* editor_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
-    const bool area_drag = (view.area_press && view.area_press->grip != AreaGrip::Move) ||
-                           (editor_drag && editor_drag->mode != annotation::AreaDragMode::Move);
+    const bool area_drag = editor_drag && editor_drag->mode != annotation::AreaDragMode::Move;
     const bool possible = is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
                           view.session_lock->still_held() && !busy && (area_drag || !selection_rect(view));
     if (!key.is_repeat) view.nudge.pressed &= static_cast<std::uint8_t>(~bit);
@@ -160,7 +159,6 @@ bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, Capt
         set_status(view, {"鼠标微调失败：" + moved.error().message().zh, "Pointer nudge failed: " + moved.error().message().en});
         return true;
     }
-    if (view.area_press) view.nudge.moved_during_press = true;
     return true;
 }
 

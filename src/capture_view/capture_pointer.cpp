@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <variant>
@@ -10,6 +11,7 @@
 #include "annotation/editor/pointer.hpp"
 #include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_text_press.hpp"
 #include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -19,15 +21,33 @@ namespace {
 using annotation::Tool;
 using Kind = CaptureActionKind;
 
-// More than this many pixels from the press make a drag; less is a click.
-constexpr std::int32_t kDragThreshold = 4;
-constexpr std::int32_t kHandleTolerance = 6;
-// A click stays a click (for double clicks) within this many pixels of its press.
+// A click stays a click (for double clicks and probed targets) within this many pixels of its press.
 constexpr std::int64_t kClickSlop = 2;
+// A press this many window points around the highlighted target still grips it.
+constexpr float kTargetMargin = 7.0f;
+// A drag from the highlighted target becomes a new area past this many window points.
+constexpr float kTargetDragThreshold = 5.0f;
 
 bool inside(const PixelRect& r, core::Point<std::int32_t> p) {
     return p.x >= static_cast<std::int64_t>(r.x) && p.y >= static_cast<std::int64_t>(r.y) &&
            p.x < static_cast<std::int64_t>(r.x) + r.width && p.y < static_cast<std::int64_t>(r.y) + r.height;
+}
+
+bool within_click_slop(core::Point<std::int32_t> a, core::Point<std::int32_t> b) {
+    return std::llabs(std::int64_t{a.x} - b.x) <= kClickSlop && std::llabs(std::int64_t{a.y} - b.y) <= kClickSlop;
+}
+
+// The press lies in the target grown by `margin` on every side; a target with a zero side or a
+// margin that is not finite never matches.
+bool point_near_target(const PixelRect& target, core::Point<std::int32_t> p, float margin) {
+    if (target.width == 0 || target.height == 0 || !std::isfinite(margin) || margin < 0) return false;
+    const double m = margin, x = target.x, y = target.y, px = p.x, py = p.y;
+    return px >= x - m && py >= y - m && px < x + target.width + m && py < y + target.height + m;
+}
+
+bool moved_past_drag_threshold(core::Point<std::int32_t> from, core::Point<std::int32_t> to, float threshold) {
+    const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+    return std::fabs(dx) > threshold || std::fabs(dy) > threshold;
 }
 
 annotation::Point document_point(core::Point<std::int32_t> p) {
@@ -102,16 +122,16 @@ void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_
     }
 }
 
-// After a release: an armed press that was released within 2 pixels, not moved in between, with
-// the view calm and an area in place, is kept for the next press to compare with.
-void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, const PointerEvent& event) {
+// After a release: an armed press of the canvas (`pressed`) that was released within 2 pixels,
+// not moved in between, with the view calm and an area in place, is kept for the next press to
+// compare with.
+void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, const PointerEvent& event, bool pressed) {
     const auto& editor = view.editor;
     const bool idle = gesture_idle(view) ||
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
-    const bool near = std::llabs(std::int64_t{event.pixel.x} - arm.pixel.x) <= kClickSlop &&
-                      std::llabs(std::int64_t{event.pixel.y} - arm.pixel.y) <= kClickSlop;
-    const bool keep = view.window_activated && !any_modifier(event.modifiers) && !view.recognition_busy && !view.save_busy &&
-                      !view.handoff_in_progress && !view.area_press && editor.area &&
+    const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
+    const bool keep = view.window_activated && pressed && !any_modifier(event.modifiers) && !view.recognition_busy &&
+                      !view.save_busy && !view.handoff_in_progress && editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
         view.previous_click = arm;
@@ -134,33 +154,81 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
     }
 }
 
-// The editor's half of a primary press: the area's edges from outside, the double click on the
-// canvas (polyline nodes, the focused text, group entry), the area double click, then the
-// editor's own press (Ctrl toggle with the Edit tool, area handle, area move or a gesture on the
+// A press inside the highlighted target (grown by 7 window points) grips it: its release
+// selects it or, after a drag, hands the press to the editor. Outside, the target is dropped.
+// True when the press gripped the target.
+bool press_hovered_target(CaptureView& view, const PointerEvent& event) {
+    if (!view.hover_target) return false;
+    if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.scale_factor)) {
+        view.hover_target.reset();
+        ++view.hover_generation;
+        return false;
+    }
+    view.press_target.reset();
+    view.hover_press_target = HoverPress{*view.hover_target, false, false};
+    view.area_press = AreaPress{event.pixel};
+    view.wheel.reset();
+    view.status_message.clear();
+    return true;
+}
+
+// The press the highlighted target held becomes a new area drawn from the press point.
+void hand_target_press_to_editor(CaptureView& view) {
+    view.hover_press_target->handed_to_editor = true;
+    view.hover_target.reset();
+    ++view.hover_generation;
+    view.press_target.reset();
+    const auto press = view.area_press ? view.area_press->pixel : view.pointer_position;
+    annotation::editor_pointer_down(view.editor, document_point(press), capture_hit_tolerance(view), false);
+}
+
+// A primary press after the popups had their share: the highlighted target, the text commit of
+// the Text tool, the area's edges from outside, presses in text, the double click on the canvas
+// (polyline nodes, the focused text, group entry), the area double click, then the editor's own
+// press (Ctrl toggle with the Edit tool, area handle, area move, a new area or a gesture on the
 // objects).
-bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
+bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
     auto& editor = view.editor;
     const auto query = area_query(view, event.pixel, event.modifiers);
+    const bool busy = view.recognition_busy || view.area_press.has_value();
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
         view.window_activated && !view.hover_target &&
         annotation::commit_text_on_outside_press(editor, query.point,
-                                                 {editor.canvas, query.tolerance, any_modifier(event.modifiers),
-                                                  view.recognition_busy || view.area_press.has_value()});
+                                                 {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
-    if (text_ended && double_click == annotation::AreaDoubleClick::None) return true;
+    const bool hovered = view.hover_target.has_value();
+    if (press_hovered_target(view, event)) return true;
+    view.press_target = hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel);
+    view.area_press = AreaPress{event.pixel};
+    view.wheel.reset();
+    view.status_message.clear();
+    if (text_ended && double_click == annotation::AreaDoubleClick::None) {
+        reset_text_caret(view);
+        return true;
+    }
     if (double_click == annotation::AreaDoubleClick::None) {
         if (const auto edges = annotation::capture_area_edge_hit(editor, query)) {
             annotation::editor_begin_area_resize(editor, query.pixel, edges);
             return true;
         }
     }
-    if (event.click_count == 2 &&
-        annotation::capture_double_click(editor, query.point, query.pixel, query.tolerance, !any_modifier(event.modifiers)) !=
-            annotation::CaptureDoubleClick::None) {
-        host.release_pointer_capture();
+    // Presses in text: inside the open edit they move the caret, with the Text tool on another
+    // text object they open that one.
+    if (press_in_open_text_edit(view, event, query.tolerance, host)) return true;
+    if (text_tool_press(view, event, query.tolerance, busy, host)) {
+        reset_click_records(view);
         return true;
+    }
+    if (event.click_count == 2) {
+        const auto acted =
+            annotation::capture_double_click(editor, query.point, query.pixel, query.tolerance, !any_modifier(event.modifiers));
+        if (acted == annotation::CaptureDoubleClick::TextOpened) reset_text_caret(view);
+        if (acted != annotation::CaptureDoubleClick::None) {
+            host.release_pointer_capture();
+            return true;
+        }
     }
     if (double_click != annotation::AreaDoubleClick::None) {
         run_area_double_click(view, double_click, host);
@@ -177,7 +245,15 @@ bool editor_pointer_down(CaptureView& view, const PointerEvent& event, std::uint
         press.area_body = annotation::capture_area_body_hit(editor, query);
     }
     annotation::editor_capture_press(editor, press);
+    if (editor.text_edit) reset_text_caret(view);
     return true;
+}
+
+// A click (moved at most 2 pixels) on the window or control probed at the press selects it.
+void select_clicked_target(CaptureView& view, const PointerEvent& event, bool handed) {
+    if (handed || !view.area_press || !view.press_target) return;
+    if (!within_click_slop(view.area_press->pixel, event.pixel) || !inside(*view.press_target, event.pixel)) return;
+    set_selection(view, *view.press_target);
 }
 
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host);
@@ -199,68 +275,9 @@ void reset_click_records(CaptureView& view) {
 
 float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
 
-bool editor_takes_press(const CaptureView& view) {
-    return selection_rect(view).has_value() && view.editor.tool != Tool::Crop;
-}
-
 annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers) {
-    if (!editor_takes_press(view)) return annotation::EditorCursor::Crosshair;
+    if (!selection_rect(view) || view.editor.tool == Tool::Crop) return annotation::EditorCursor::Crosshair;
     return annotation::capture_cursor_target(view.editor, area_query(view, view.pointer_position, modifiers));
-}
-
-AreaGrip area_grip_at(const PixelRect& area, core::Point<std::int32_t> point, std::int32_t tolerance) {
-    const std::int64_t left = area.x, top = area.y, right = std::int64_t{area.x} + area.width,
-                       bottom = std::int64_t{area.y} + area.height;
-    const bool within_x = point.x >= left - tolerance && point.x <= right + tolerance;
-    const bool within_y = point.y >= top - tolerance && point.y <= bottom + tolerance;
-    if (!within_x || !within_y) return AreaGrip::New;
-    const bool near_left = std::llabs(point.x - left) <= tolerance, near_right = std::llabs(point.x - right) <= tolerance;
-    const bool near_top = std::llabs(point.y - top) <= tolerance, near_bottom = std::llabs(point.y - bottom) <= tolerance;
-    if (near_top && near_left) return AreaGrip::TopLeft;
-    if (near_top && near_right) return AreaGrip::TopRight;
-    if (near_bottom && near_left) return AreaGrip::BottomLeft;
-    if (near_bottom && near_right) return AreaGrip::BottomRight;
-    if (near_left) return AreaGrip::Left;
-    if (near_right) return AreaGrip::Right;
-    if (near_top) return AreaGrip::Top;
-    if (near_bottom) return AreaGrip::Bottom;
-    return inside(area, point) ? AreaGrip::Move : AreaGrip::New;
-}
-
-PixelRect drag_area(AreaGrip grip, const PixelRect& start_area, core::Point<std::int32_t> start,
-                    core::Point<std::int32_t> now, const PixelRect& canvas) {
-    const std::int64_t cw = canvas.width, ch = canvas.height;
-    const std::int64_t dx = std::int64_t{now.x} - start.x, dy = std::int64_t{now.y} - start.y;
-    if (grip == AreaGrip::Move) {
-        const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{start_area.x} + dx, 0, cw - start_area.width);
-        const std::int64_t y = std::clamp<std::int64_t>(std::int64_t{start_area.y} + dy, 0, ch - start_area.height);
-        return {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), start_area.width, start_area.height};
-    }
-    // The two edges that move with the pointer, and the two that stay.
-    std::int64_t x0 = start_area.x, y0 = start_area.y, x1 = x0 + start_area.width, y1 = y0 + start_area.height;
-    const auto clamp_x = [cw](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, cw); };
-    const auto clamp_y = [ch](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, ch); };
-    switch (grip) {
-        case AreaGrip::New:
-            x0 = clamp_x(start.x), y0 = clamp_y(start.y), x1 = clamp_x(now.x), y1 = clamp_y(now.y);
-            break;
-        case AreaGrip::Left: x0 = clamp_x(x0 + dx); break;
-        case AreaGrip::Right: x1 = clamp_x(x1 + dx); break;
-        case AreaGrip::Top: y0 = clamp_y(y0 + dy); break;
-        case AreaGrip::Bottom: y1 = clamp_y(y1 + dy); break;
-        case AreaGrip::TopLeft: x0 = clamp_x(x0 + dx), y0 = clamp_y(y0 + dy); break;
-        case AreaGrip::TopRight: x1 = clamp_x(x1 + dx), y0 = clamp_y(y0 + dy); break;
-        case AreaGrip::BottomLeft: x0 = clamp_x(x0 + dx), y1 = clamp_y(y1 + dy); break;
-        case AreaGrip::BottomRight: x1 = clamp_x(x1 + dx), y1 = clamp_y(y1 + dy); break;
-        case AreaGrip::Move: break;
-    }
-    if (x1 < x0) std::swap(x0, x1);
-    if (y1 < y0) std::swap(y0, y1);
-    // Never below one pixel: the area grows towards the side that has room.
-    if (x1 == x0) (x1 < cw) ? ++x1 : --x0;
-    if (y1 == y0) (y1 < ch) ? ++y1 : --y0;
-    return {static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0),
-            static_cast<std::uint32_t>(y1 - y0)};
 }
 
 std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<std::int32_t> point) {
@@ -298,108 +315,116 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         case ui::MouseButton::left: break;
         default: return false;
     }
+    // A text press whose release never came is dropped; marks of the last press are forgotten.
+    if (view.text_press) capture_view_cancel_transient(view);
+    view.release_suppress_marks = {};
     if (view.open_popup != 0) {
         // The press that closes a popup does nothing else.
         view.open_popup = 0;
         reset_click_records(view);
         return true;
     }
+    if (view.editor.text_edit && view.text_caret.composing) {
+        // The input method is composing in the open text: the press would break the composition.
+        reset_click_records(view);
+        return true;
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto view_count = count_click(view, event, now);
     arm_click(view, event, view_count, now);
-    if (editor_takes_press(view)) return editor_pointer_down(view, event, view_count, host);
-    if (const auto double_click = area_double_click_of(view, event, view_count); double_click != annotation::AreaDoubleClick::None) {
-        run_area_double_click(view, double_click, host);
-        return true;
-    }
-    const auto grip = area ? area_grip_at(*area, event.pixel, kHandleTolerance) : AreaGrip::New;
-    view.area_press = AreaPress{grip, event.pixel, area, false};
-    view.nudge.moved_during_press = false;
-    return true;
+    return primary_press(view, event, view_count, host);
 }
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
     view.pointer_position = pixel;
-    if (auto& arm = view.click_arm; arm && (std::llabs(std::int64_t{pixel.x} - arm->pixel.x) > kClickSlop ||
-                                            std::llabs(std::int64_t{pixel.y} - arm->pixel.y) > kClickSlop)) {
-        arm->moved = true;
+    if (auto& arm = view.click_arm; arm && !within_click_slop(pixel, {arm->pixel.x, arm->pixel.y})) arm->moved = true;
+    if (drag_text_selection(view, pixel)) return true;
+    if (auto& held = view.hover_press_target; held && !held->handed_to_editor) {
+        // Leaving counts past the same margin that let the press grip the target.
+        if (!point_near_target(held->rect, pixel, kTargetMargin * view.scale_factor)) held->left_target = true;
+        const auto press = view.area_press ? view.area_press->pixel : pixel;
+        if (!held->left_target && !moved_past_drag_threshold(press, pixel, kTargetDragThreshold * view.scale_factor)) {
+            return false;
+        }
+        // The drag shows its new area as it goes; the release finishes it.
+        hand_target_press_to_editor(view);
     }
     if (!gesture_idle(view)) {
         // Gestures follow the pointer with or without the button (an arrow waiting for its end,
-        // a polyline's floating node).
+        // a polyline's floating node). An area drawn from the highlighted target is not squared.
+        const bool from_target = view.hover_press_target.has_value();
         const auto counter = view.editor.change_counter;
         const auto area = view.editor.area;
-        annotation::editor_pointer_move(view.editor, constrained_point(view, pixel, shift));
+        annotation::editor_pointer_move(view.editor, constrained_point(view, pixel, shift && !from_target));
         return view.editor.change_counter != counter || view.editor.area != area;
     }
-    if (!view.area_press) {
-        // Hover: before an area exists, the window under the pointer is the click target.
-        const auto target = selection_rect(view) || !view.snap_to_controls ? std::nullopt : window_target_at(view, pixel);
-        if (target == view.hover_target) return !selection_rect(view);
-        view.hover_target = target;
-        ++view.hover_generation;
-        return true;
-    }
-    auto& press = *view.area_press;
-    if (!press.moved) {
-        const bool far = std::llabs(std::int64_t{pixel.x} - press.start.x) > kDragThreshold ||
-                         std::llabs(std::int64_t{pixel.y} - press.start.y) > kDragThreshold;
-        // A nudge moves the pointer by single pixels: those count as a drag at once.
-        if (!far && !view.nudge.moved_during_press) return false;
-        press.moved = true;
-    }
-    const PixelRect start_area = press.start_area.value_or(PixelRect{});
-    set_selection(view, drag_area(press.grip, start_area, press.start, pixel, canvas_rect(view)));
-    view.hover_target.reset();
+    if (view.area_press || selection_rect(view) || !view.snap_to_controls) return false;
+    // Hover: before an area exists, the window under the pointer is the click target.
+    const auto target = window_target_at(view, pixel);
+    if (target == view.hover_target) return true;
+    view.hover_target = target;
+    ++view.hover_generation;
     return true;
 }
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     view.pointer_position = event.pixel;
+    if (event.button == ui::MouseButton::left) {
+        if (finish_text_press(view, event, host)) return true;
+        // A press another handler of the window took ends there.
+        if (std::exchange(view.release_suppress_marks, {}) != std::array<bool, 2>{}) {
+            capture_view_cancel_transient(view);
+            reset_click_records(view);
+            return false;
+        }
+    }
     // The arm waits, cancelled, until the release is done with.
     std::optional<annotation::ClickArm> arm;
     if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
     if (arm) view.click_arm_cancelled = true;
+    const bool pressed = view.area_press.has_value();
     const bool changed = finish_release(view, event, host);
-    if (arm) keep_previous_click(view, *arm, event);
+    if (arm) keep_previous_click(view, *arm, event, pressed);
     return changed;
 }
 
 namespace {
 
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
-    if (!gesture_idle(view)) {
-        if (event.button != ui::MouseButton::left) return false;
-        host.release_pointer_capture();
-        if (point_by_point(view.editor.gesture)) return false;
-        // The last move, then one history step for the gesture. A local fill that waits for its
-        // fill stays pending.
-        const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture);
-        annotation::editor_pointer_up(view.editor, constrained_point(view, event.pixel, event.modifiers.shift));
-        if (area_gesture) follow_area_to_its_screen(view);
-        return true;
-    }
-    if (!view.area_press || event.button != ui::MouseButton::left) return false;
-    const AreaPress press = *view.area_press;
-    view.area_press.reset();
-    view.nudge.moved_during_press = false;
-    host.release_pointer_capture();
-    if (press.moved) {
-        follow_area_to_its_screen(view);
-        return true;
-    }
-    // A click without a drag: the hovered control or window becomes the area (the window's
-    // control selection may have put a control there; else the window under the pointer).
-    if (press.grip == AreaGrip::New && !press.start_area) {
-        const auto hovered = view.hover_target ? view.hover_target : window_target_at(view, event.pixel);
-        if (const auto target = view.snap_to_controls ? hovered : std::nullopt) {
-            set_selection(view, *target);
+    if (event.button != ui::MouseButton::left) return false;
+    if (end_text_drag_selection(view, host)) return true;
+    const auto held = std::exchange(view.hover_press_target, std::nullopt);
+    if (held && !held->handed_to_editor) {
+        // A click on the highlighted target selects it, unless the target changed meanwhile.
+        const bool selected = view.area_press && view.hover_target == held->rect;
+        if (selected) {
             view.hover_target.reset();
+            ++view.hover_generation;
+            set_selection(view, held->rect);
             follow_area_to_its_screen(view);
-            return true;
         }
+        capture_view_cancel_transient(view);
+        host.release_pointer_capture();
+        return true;
     }
-    return false;
+    if (gesture_idle(view) || point_by_point(view.editor.gesture)) {
+        const bool pressed = view.area_press.has_value();
+        if (pressed) {
+            capture_view_cancel_transient(view);
+            host.release_pointer_capture();
+        }
+        return pressed;
+    }
+    host.release_pointer_capture();
+    // The last move, then one history step for the gesture. A local fill that waits for its
+    // fill stays pending.
+    const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture);
+    annotation::editor_pointer_up(view.editor, constrained_point(view, event.pixel, event.modifiers.shift && !held));
+    select_clicked_target(view, event, held.has_value());
+    if (area_gesture || view.press_target) follow_area_to_its_screen(view);
+    view.area_press.reset();
+    view.press_target.reset();
+    return true;
 }
 
 }  // namespace

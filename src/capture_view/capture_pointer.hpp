@@ -8,19 +8,10 @@
 #include "capture_view/capture_view.hpp"
 #include "ui/input.hpp"
 
-// The pointer on the capture canvas: choosing the area (drag a new one, move it, resize it from its
-// edges and corners, click the window under the pointer), the buttons that finish or cancel, and
-// the drawing of new objects inside the area.
+// The pointer on the capture canvas: choosing the area (click the highlighted or probed window,
+// or drag a new one, move it and resize it through the editor's area gestures), the buttons that
+// finish or cancel, and the editor's gestures inside the area.
 namespace brivanta::capture_view {
-
-// The part of the area a canvas point grips: the eight handles (within `tolerance` pixels of an edge
-// or corner), the inside (Move) or nothing (New).
-AreaGrip area_grip_at(const PixelRect& area, core::Point<std::int32_t> point, std::int32_t tolerance);
-
-// The area after dragging `grip` from `start` to `now`, kept inside the canvas; a resize past the
-// opposite edge flips the area, never below one pixel.
-PixelRect drag_area(AreaGrip grip, const PixelRect& start_area, core::Point<std::int32_t> start,
-                    core::Point<std::int32_t> now, const PixelRect& canvas);
 
 // The window under the point (front to back), cut to the canvas, in canvas pixels.
 std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<std::int32_t> point);
@@ -43,13 +34,9 @@ void reset_click_records(CaptureView& view);
 // 6 window points in canvas pixels: what every hit test of the editor allows around a point.
 float capture_hit_tolerance(const CaptureView& view);
 
-// Whether primary presses go to the editor's gestures (selecting, moving, resizing, turning and
-// node-editing objects, drawing new ones, the area's edges with the Edit tool): an area exists and
-// the tool is not the Selection tool, whose area drags the view runs itself.
-bool editor_takes_press(const CaptureView& view);
-
 // The cursor class over `pointer_position`: the area's edges, handles and body, then the
-// editor's classification of the point; the crosshair while the view runs the area itself.
+// editor's classification of the point; the crosshair before an area exists and with the
+// Selection tool.
 annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers);
 
 // Each returns whether the view changed visibly. A move passes the point through the pending

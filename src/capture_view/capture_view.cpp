@@ -90,8 +90,10 @@ std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<
 
 void capture_view_cancel_transient(CaptureView& view) {
     view.area_press.reset();
+    view.text_press.reset();
+    view.hover_press_target.reset();
+    view.press_target.reset();
     view.nudge.end_interaction();
-    view.nudge.moved_during_press = false;
     view.replay.first_surface_press.reset();
 }
 

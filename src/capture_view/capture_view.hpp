@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/editor.hpp"
+#include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/pointer_nudge.hpp"
 #include "capture_view/replay_marks.hpp"
@@ -65,14 +67,30 @@ struct CaptureViewInput {
     core::Point<std::int32_t> desktop_origin;
 };
 
-// The press that started an area drag or a handle drag: where, on which part of the area, and the
-// area as it was.
-enum class AreaGrip : std::uint8_t { New, Move, Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+// A primary press on the canvas, from its press to its release: the press pixel.
 struct AreaPress {
-    AreaGrip grip = AreaGrip::New;
-    core::Point<std::int32_t> start;
-    std::optional<PixelRect> start_area;
-    bool moved = false;
+    core::Point<std::int32_t> pixel;
+};
+
+// A press inside the highlighted window target. Its release selects the target, unless the drag
+// left the target or went further than 5 × the window scale from the press: then the press was
+// handed to the editor, which draws a new area from the press point.
+struct HoverPress {
+    PixelRect rect;
+    bool left_target = false;
+    bool handed_to_editor = false;
+};
+
+// The caret of the open text edit as the pointer placed it (byte offsets into the edited text).
+// The window's text input owns the caret while keys edit the text; it takes these values over
+// whenever `serial` moves.
+struct TextCaret {
+    bool composing = false;       // the input method is composing in the open edit
+    bool drag_selecting = false;  // the button is held after a press inside the open edit
+    std::size_t caret = 0;
+    std::size_t anchor = 0;
+    bool anchor_kept = false;
+    std::uint64_t serial = 0;
 };
 
 // A running refresh: its cancel flag, compared by identity when the result comes back.
@@ -126,6 +144,10 @@ struct CaptureView {
 
     // Interaction.
     std::optional<AreaPress> area_press;
+    std::optional<HoverPress> hover_press_target;
+    // The window or control under a press made while no target was highlighted: a click on it
+    // (moved at most 2 pixels) selects it.
+    std::optional<PixelRect> press_target;
     // The view's own double-click detection: the press armed at a press, the press kept after a
     // release close to it, whether the last arm was cancelled, and the system's double-click time
     // and rectangle (canvas pixels) that a new arm records.
@@ -135,6 +157,12 @@ struct CaptureView {
     std::chrono::milliseconds double_click_time{500};
     std::int32_t double_click_width = 4;
     std::int32_t double_click_height = 4;
+    // A Text-tool press on an existing text object, waiting for its release to place the caret.
+    std::optional<annotation::TextPress> text_press;
+    TextCaret text_caret;
+    // Set by other handlers of the window that took a press (a bar, a panel), so that the
+    // release that follows is swallowed; every press clears both.
+    std::array<bool, 2> release_suppress_marks{};
     NudgeViewState nudge;
     ReplayMarks replay;
     WheelStepAccumulator wheel;
@@ -172,8 +200,8 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area);
 // The screen that holds the point (left and top inclusive), in layout order.
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
 
-// Ends every transient interaction: the area press and the nudge drag state; the document, the
-// selection and the scene cache stay.
+// Ends every transient interaction: the area press with its targets, a pending text press and
+// the nudge drag state; the document, the selection and the scene cache stay.
 void capture_view_cancel_transient(CaptureView& view);
 
 // Replaces the status line with the interface-language half of the pair.

@@ -62,7 +62,6 @@ struct NudgeViewState {
     std::uint8_t pressed = 0;
     std::uint8_t repeat = 0;
     std::uint8_t carried = 0;
-    bool moved_during_press = false;
     // Ends an interaction: the pressed bits count as repeat bits, the carried bits go.
     void end_interaction() {
         repeat |= pressed;

@@ -125,12 +125,12 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
     }
     // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the
-    // canvas that ends over a bar still ends on the canvas.
+    // canvas that ends over a bar still ends on the canvas, and the view swallows the release of
+    // a press a bar took (its release-suppress mark).
     const bool on_bars = bars_.take_pointer_hit();
     const bool release = std::holds_alternative<ui::MouseUpEvent>(event);
-    if (std::holds_alternative<ui::MouseDownEvent>(event)) press_on_bars_ = on_bars;
+    if (on_bars && std::holds_alternative<ui::MouseDownEvent>(event)) view_.release_suppress_marks[0] = true;
     if (on_bars && !release) return false;
-    if (release && std::exchange(press_on_bars_, false)) return false;
     bool changed = false;
     std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
@@ -161,10 +161,17 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
-        changed = bars_.digit_key(*key) || capture_view::capture_view_key_down(view_, *key, *this).redraw;
+        if (bars_.digit_key(*key)) {
+            changed = true;
+        } else {
+            // An open text edit owns the keys the view passes on.
+            const auto outcome = capture_view::capture_view_key_down(view_, *key, *this);
+            changed = outcome.redraw || (!outcome.consumed && text_entry_.key_down(*key));
+        }
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
+    text_entry_.sync();
     // The cursor tells what a press would grip: the area's edges, an object's handle, a body to
     // move.
     if (pointer_modifiers) {

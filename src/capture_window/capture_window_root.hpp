@@ -11,6 +11,7 @@
 #include "save/save_panel_work.hpp"
 #include "capture_window/capture_bars.hpp"
 #include "capture_window/capture_paint.hpp"
+#include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
 #include "ui/window.hpp"
@@ -78,11 +79,11 @@ private:
 
     ui::Window& window_;
     capture_view::CaptureView view_;
+    CaptureTextEntry text_entry_{view_};
     CaptureWindowServices services_;
     core::DesktopRect desktop_;
     CapturePainter painter_;
     CaptureBars bars_;
-    bool press_on_bars_ = false;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     ControlHover hover_;

@@ -44,6 +44,8 @@ public:
     std::pair<std::size_t, std::size_t> selection() const { return {start_, end_}; }
     bool reversed() const { return reversed_; }
 
+    // Places anchor and caret (byte offsets), as a pointer press in the text does.
+    void select(std::size_t anchor, std::size_t head);
     // The tool or edit mode changed: no composition, the whole text selected.
     void reset_text_input_composition();
     // True when the key was handled (consumed).
@@ -62,7 +64,6 @@ public:
 private:
     void text_edit_replace(std::optional<ui::Utf16Range> range, std::string_view text, bool composing,
                            std::optional<ui::Utf16Range> selected);
-    void select(std::size_t anchor, std::size_t head);
 
     TextEditTarget target_;
     bool composing_ = false;

@@ -83,5 +83,18 @@ TEST(SelectTextRange, RefusesSplitCharactersAndWidensToClusters) {
     }
 }
 
+// The word under an offset by Unicode word segmentation: letters with their combining marks,
+// none on spaces and punctuation, the last word at the end of the text.
+TEST(TextWordRange, TheWordAroundAnOffset) {
+    const std::string text = "h\xC3\xA9llo, w" + kCombining + "rld";  // "héllo, wéːrld": é 2 bytes, e + acute 3
+    using Range = std::optional<std::pair<std::size_t, std::size_t>>;
+    const std::pair<std::size_t, Range> cases[] = {
+        {0, Range{{0, 6}}}, {3, Range{{0, 6}}}, {6, std::nullopt}, {7, std::nullopt},
+        {8, Range{{8, 15}}}, {10, Range{{8, 15}}}, {15, Range{{8, 15}}},
+    };
+    for (const auto& [offset, want] : cases) EXPECT_EQ(text_word_range(text, offset), want) << offset;
+    EXPECT_EQ(text_word_range("", 0), std::nullopt);
+}
+
 }  // namespace
 }  // namespace brivanta::annotation

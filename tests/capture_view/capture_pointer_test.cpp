@@ -18,44 +18,37 @@ using P = core::Point<std::int32_t>;
 using testing::pattern_view;
 using testing::RecordingHost;
 
-TEST(CapturePointer, GripsOfTheArea) {
-    const PixelRect area{20, 10, 40, 20};
+// The Selection tool drags the area through the editor's area gestures: the grip under the
+// press (edges and corners within the hit tolerance, the inside to move it, no area: a new one)
+// decides which edges follow the pointer; checked against edges computed by hand.
+TEST(CapturePointer, SelectionToolDragsAgainstAnIndependentEdgeComputation) {
+    const PixelRect start{20, 10, 40, 20};  // edges 20 … 60 × 10 … 30 on a 100 × 40 canvas
     struct Case {
-        P point;
-        AreaGrip want;
-    };
-    const Case cases[] = {
-        {{20, 10}, AreaGrip::TopLeft},   {{60, 10}, AreaGrip::TopRight}, {{19, 31}, AreaGrip::BottomLeft},
-        {{63, 27}, AreaGrip::BottomRight}, {{20, 20}, AreaGrip::Left},   {{61, 20}, AreaGrip::Right},
-        {{40, 12}, AreaGrip::Top},       {{40, 30}, AreaGrip::Bottom},   {{40, 20}, AreaGrip::Move},
-        {{10, 20}, AreaGrip::New},       {{40, 40}, AreaGrip::New},
-    };
-    for (const auto& c : cases) EXPECT_EQ(area_grip_at(area, c.point, 3), c.want) << c.point.x << "," << c.point.y;
-}
-
-TEST(CapturePointer, DraggingAGripAgainstAnIndependentEdgeComputation) {
-    const PixelRect canvas{0, 0, 100, 40};
-    const PixelRect start{20, 10, 40, 20};  // edges 20 … 60 × 10 … 30
-    struct Case {
-        AreaGrip grip;
-        P to;  // the press was at (0, 0) for the edge grips: the pointer moved by `to`
+        const char* name;
+        std::optional<PixelRect> area;
+        P press, release;
         PixelRect want;
     };
     const Case cases[] = {
-        {AreaGrip::Right, {7, 3}, {20, 10, 47, 20}},         // only the right edge follows x
-        {AreaGrip::Bottom, {7, 3}, {20, 10, 40, 23}},        // only the bottom edge follows y
-        {AreaGrip::TopLeft, {5, -4}, {25, 6, 35, 24}},
-        {AreaGrip::Left, {55, 0}, {60, 10, 15, 20}},         // past the right edge: flipped
-        {AreaGrip::BottomRight, {90, 90}, {20, 10, 80, 30}}, // clamped to the canvas
-        {AreaGrip::Move, {-30, 50}, {0, 20, 40, 20}},         // moved, kept inside
-        {AreaGrip::Right, {-40, 0}, {20, 10, 1, 20}},        // never below one pixel
+        {"right edge follows x only", start, {60, 20}, {67, 23}, {20, 10, 47, 20}},
+        {"bottom edge follows y only", start, {40, 30}, {47, 33}, {20, 10, 40, 23}},
+        {"top-left corner", start, {20, 10}, {25, 6}, {25, 6, 35, 24}},
+        {"left edge past the right one", start, {20, 20}, {75, 20}, {60, 10, 15, 20}},
+        {"corner clamped to the canvas", start, {60, 30}, {150, 130}, {20, 10, 80, 30}},
+        {"moved, kept inside", start, {40, 20}, {10, 70}, {0, 20, 40, 20}},
+        {"collapsed: the area stays", start, {60, 20}, {20, 20}, start},
+        {"new area, dragged up and left", std::nullopt, {80, 30}, {65, 12}, {65, 12, 15, 18}},
     };
     for (const auto& c : cases) {
-        const auto got = drag_area(c.grip, start, {0, 0}, c.to, canvas);
-        EXPECT_EQ(got, c.want) << static_cast<int>(c.grip);
+        auto view = pattern_view(c.area);
+        RecordingHost host;
+        capture_view_pointer_down(view, {c.press, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_move(view, c.release, false);
+        capture_view_pointer_up(view, {c.release, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_EQ(selection_rect(view), c.want) << c.name;
+        EXPECT_FALSE(view.area_press) << c.name;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture)) << c.name;
     }
-    // A new area spans press and pointer, whichever way it was dragged.
-    EXPECT_EQ(drag_area(AreaGrip::New, {}, {80, 30}, {65, 12}, canvas), (PixelRect{65, 12, 15, 18}));
 }
 
 TEST(CapturePointer, DragClickAndButtons) {
@@ -63,7 +56,7 @@ TEST(CapturePointer, DragClickAndButtons) {
     RecordingHost host;
     const PointerEvent press{{10, 5}, ui::MouseButton::left, 1, {}};
     EXPECT_TRUE(capture_view_pointer_down(view, press, host));
-    EXPECT_FALSE(capture_view_pointer_move(view, {12, 6}, false));  // within the drag threshold
+    EXPECT_TRUE(capture_view_pointer_move(view, {12, 6}, false));  // the new area follows at once
     capture_view_pointer_move(view, {40, 25}, false);
     capture_view_pointer_up(view, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(selection_rect(view), (PixelRect{10, 5, 30, 20}));
@@ -152,7 +145,7 @@ TEST(CapturePointer, TheEditToolSelectsMovesAndResizesOneStepEach) {
 // pixels before its release makes none, whatever the window system counted.
 TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
     using annotation::Tool;
-    enum class Want { ViewArea, AreaResize, AreaMove, Drawing, Finished, EditChosen };
+    enum class Want { SelectionMove, AreaResize, AreaMove, Drawing, Finished, EditChosen };
     struct Case {
         Tool tool;
         P at;
@@ -161,11 +154,11 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
         Want want;
     };
     const Case cases[] = {
-        {Tool::Crop, {50, 20}, false, 0, Want::ViewArea},      {Tool::Edit, {5, 20}, false, 0, Want::AreaResize},
+        {Tool::Crop, {50, 20}, false, 0, Want::SelectionMove},      {Tool::Edit, {5, 20}, false, 0, Want::AreaResize},
         {Tool::Edit, {50, 20}, false, 0, Want::AreaMove},      {Tool::Rectangle, {50, 20}, false, 0, Want::Drawing},
         {Tool::Rectangle, {5, 5}, false, 0, Want::Drawing},    {Tool::Crop, {5, 5}, true, 0, Want::Finished},
         {Tool::Edit, {50, 20}, true, 0, Want::Finished},       {Tool::Rectangle, {90, 30}, true, 0, Want::EditChosen},
-        {Tool::Crop, {50, 20}, true, 3, Want::ViewArea},
+        {Tool::Crop, {50, 20}, true, 3, Want::SelectionMove},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.tool) * 100 + c.at.x);
@@ -181,8 +174,10 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
         capture_view_pointer_down(view, {c.at, ui::MouseButton::left, c.second ? 2 : 1, {}}, host);
         const auto* area_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
         switch (c.want) {
-            case Want::ViewArea:
-                EXPECT_TRUE(view.area_press && !area_drag);
+            case Want::SelectionMove:
+                EXPECT_TRUE(view.area_press);
+                ASSERT_TRUE(area_drag);
+                EXPECT_EQ(area_drag->mode, annotation::AreaDragMode::Move);
                 EXPECT_FALSE(host.copied);
                 break;
             case Want::AreaResize:
@@ -300,6 +295,82 @@ TEST(CapturePointer, ShiftConstrainsTheGestureThroughPressMoveAndRelease) {
     const auto bounds = annotation::annotation_bounds(view.editor.document.entries[0].object);
     EXPECT_EQ(bounds.width, bounds.height);
     EXPECT_EQ(bounds.x, 10.0f);
+}
+
+// Before an area exists a click on the highlighted window target (or in the 7-point margin
+// around it) selects the target; a drag further than 5 × the window scale from the press, or out
+// of the target, draws a new area from the press point instead, unsquared by Shift.
+TEST(CapturePointer, TheHighlightedTargetIsClickedOrDraggedFrom) {
+    const PixelRect target{10, 5, 30, 20};  // 10 … 40 × 5 … 25
+    struct Case {
+        const char* name;
+        float scale;
+        P press, release;
+        bool shift;
+        std::optional<PixelRect> want;
+    };
+    const Case cases[] = {
+        {"click inside", 1.0f, {20, 10}, {21, 11}, false, target},
+        {"click in the margin", 1.0f, {4, 10}, {4, 10}, false, target},
+        {"short drag is still a click", 1.0f, {20, 10}, {25, 15}, false, target},
+        {"drag past 5 points", 1.0f, {20, 10}, {30, 22}, false, PixelRect{20, 10, 10, 12}},
+        {"short drag out of the margin", 1.0f, {46, 10}, {48, 12}, false, PixelRect{46, 10, 2, 2}},
+        {"5 points at scale 2 are 10 pixels", 2.0f, {20, 10}, {28, 12}, false, target},
+        {"Shift does not square it", 1.0f, {20, 10}, {30, 14}, true, PixelRect{20, 10, 10, 4}},
+        {"press outside the margin", 1.0f, {60, 30}, {70, 35}, false, PixelRect{60, 30, 10, 5}},
+    };
+    for (const auto& c : cases) {
+        auto view = pattern_view();
+        view.scale_factor = c.scale;
+        view.hover_target = target;
+        RecordingHost host;
+        ui::Modifiers modifiers;
+        modifiers.shift = c.shift;
+        capture_view_pointer_down(view, {c.press, ui::MouseButton::left, 1, modifiers}, host);
+        capture_view_pointer_move(view, c.release, c.shift);
+        capture_view_pointer_up(view, {c.release, ui::MouseButton::left, 1, modifiers}, host);
+        EXPECT_EQ(selection_rect(view), c.want) << c.name;
+        EXPECT_FALSE(view.hover_press_target) << c.name;
+        EXPECT_FALSE(view.area_press) << c.name;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture)) << c.name;
+    }
+}
+
+// Without a highlighted target the window under a press is probed: a release within 2 pixels
+// selects it, a longer drag draws an area.
+TEST(CapturePointer, AClickOnTheProbedWindowSelectsIt) {
+    platform::TopLevelWindow window;
+    window.rect = {-50, 15, 30, 20};  // canvas 10 … 40 × 5 … 25
+    for (const auto& [release, want] : {std::pair<P, std::optional<PixelRect>>{{22, 12}, PixelRect{10, 5, 30, 20}},
+                                        {{30, 18}, PixelRect{20, 10, 10, 8}}}) {
+        auto view = pattern_view();
+        view.window_list = {window};
+        RecordingHost host;
+        capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_move(view, release, false);
+        capture_view_pointer_up(view, {release, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_EQ(selection_rect(view), want);
+        EXPECT_FALSE(view.press_target);
+    }
+}
+
+// The release of a press another handler of the window took is swallowed: the area press the
+// view has under way is dropped and no click is kept; the next press clears the mark.
+TEST(CapturePointer, AReleaseAfterAPressTakenElsewhereIsSwallowed) {
+    auto view = pattern_view(PixelRect{10, 10, 70, 20});
+    view.editor.tool = annotation::Tool::Rectangle;
+    RecordingHost host;
+    view.release_suppress_marks[0] = true;
+    EXPECT_FALSE(capture_view_pointer_up(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host));
+    EXPECT_FALSE(view.previous_click);
+    EXPECT_EQ(view.release_suppress_marks, (std::array<bool, 2>{}));
+
+    view.release_suppress_marks[1] = true;
+    capture_view_pointer_down(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_EQ(view.release_suppress_marks, (std::array<bool, 2>{}));
+    capture_view_pointer_move(view, {50, 25}, false);
+    capture_view_pointer_up(view, {{50, 25}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_EQ(view.editor.document.entries.size(), 1u) << "one rectangle, one history step";
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ public:
         return core::ok();
     }
     void start_text_capture() override { ++text_captures; }
-    void release_pointer_capture() override {}
+    void release_pointer_capture() override { ++pointer_releases; }
     core::Result<core::Point<std::int32_t>> cursor_position() override { return cursor; }
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override {
         cursor = point;
@@ -96,6 +96,7 @@ public:
 
     int redraws = 0;
     int closed = 0;
+    int pointer_releases = 0;
     int shown_again = 0;
     int text_captures = 0;
     std::optional<image::BgraImage> copied;

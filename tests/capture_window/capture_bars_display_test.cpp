@@ -234,6 +234,25 @@ TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
     EXPECT_FALSE(view().closing);
 }
 
+// Keys reach an open text: "x" chooses the Text tool, a click opens a text, typed letters (a
+// "v" among them, not the Edit tool's shortcut) go into it, and Escape commits it instead of
+// cancelling the capture.
+TEST_F(CaptureBarsDisplay, TypedTextGoesIntoTheOpenTextAndEscapeCommitsIt) {
+    open_capture({100, 80, 500, 300});
+    xdotool({"key", "x"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Text; }));
+    click({200, 150});
+    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit.has_value(); }));
+    xdotool({"type", "hv"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit && view().editor.text_edit->object.text == "hv"; }));
+    EXPECT_EQ(view().editor.tool, Tool::Text);
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(wait_until([&] { return !view().editor.text_edit; }));
+    ASSERT_EQ(view().editor.document.entries.size(), 1u);
+    EXPECT_EQ(view().editor.document.entries.front().object.text, "hv");
+    EXPECT_FALSE(view().closing);
+}
+
 // The digit of a group slot runs through the group's tools, then back to the Edit tool.
 TEST_F(CaptureBarsDisplay, ASlotsDigitCyclesThroughItsGroup) {
     open_capture({100, 80, 500, 300});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
@@ -18,14 +19,14 @@ std::size_t character_start(std::string_view text, std::size_t offset) {
     return offset;
 }
 
-// An ICU character (grapheme) break iterator over the UTF-8 bytes themselves, so its positions
-// are byte offsets.
+// An ICU break iterator (character, that is grapheme, unless told otherwise) over the UTF-8
+// bytes themselves, so its positions are byte offsets.
 class GraphemeBreaks {
 public:
-    explicit GraphemeBreaks(std::string_view text) : length_(text.size()) {
+    explicit GraphemeBreaks(std::string_view text, UBreakIteratorType kind = UBRK_CHARACTER) : length_(text.size()) {
         UErrorCode status = U_ZERO_ERROR;
         text_.reset(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-        breaks_.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+        breaks_.reset(ubrk_open(kind, "", nullptr, 0, &status));
         if (U_SUCCESS(status)) ubrk_setUText(breaks_.get(), text_.get(), &status);
         valid_ = U_SUCCESS(status);
     }
@@ -49,6 +50,16 @@ public:
         if (!valid_) return offset - 1;
         const int32_t previous = ubrk_preceding(breaks_.get(), static_cast<int32_t>(std::min(offset, length_)));
         return previous == UBRK_DONE ? 0 : static_cast<std::size_t>(previous);
+    }
+
+    // The word segment that holds the character at `offset`: none without an iterator or when
+    // the segment is spaces or punctuation.
+    std::optional<std::pair<std::size_t, std::size_t>> word_around(std::size_t offset) {
+        if (!valid_ || offset >= length_) return std::nullopt;
+        const int32_t end = ubrk_following(breaks_.get(), static_cast<int32_t>(offset));
+        if (end == UBRK_DONE || ubrk_getRuleStatus(breaks_.get()) < UBRK_WORD_NONE_LIMIT) return std::nullopt;
+        const int32_t start = ubrk_preceding(breaks_.get(), end);
+        return std::pair{static_cast<std::size_t>(start == UBRK_DONE ? 0 : start), static_cast<std::size_t>(end)};
     }
 
 private:
@@ -205,6 +216,14 @@ std::string_view truncate_to_graphemes(std::string_view text, std::size_t max_ch
         end = next;
     }
     return text.substr(0, end);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> text_word_range(std::string_view text, std::size_t offset) {
+    if (text.empty()) return std::nullopt;
+    // At the end of the text the word is the one the caret closes.
+    const std::size_t at = offset >= text.size() ? character_start(text, text.size() - 1) : character_start(text, offset);
+    GraphemeBreaks words(text, UBRK_WORD);
+    return words.word_around(at);
 }
 
 }  // namespace brivanta::annotation

@@ -18,6 +18,10 @@ std::size_t ceil_text_boundary(std::string_view text, std::size_t offset);
 // The first boundary after the offset; the text length when none.
 std::size_t next_text_boundary(std::string_view text, std::size_t offset);
 
+// The word (Unicode word segmentation) that holds the character at the offset, the last one at
+// the end of the text; none on spaces and punctuation or in an empty text.
+std::optional<std::pair<std::size_t, std::size_t>> text_word_range(std::string_view text, std::size_t offset);
+
 // (line start, line end) of the logical, line-feed separated line around the offset.
 std::pair<std::size_t, std::size_t> text_line_range(std::string_view text, std::size_t offset);
 

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "annotation/editor/text_edit.hpp"
+#include "capture_view/capture_keyboard.hpp"
+#include "capture_view/view_fixture.hpp"
+#include "capture_window/capture_text_entry.hpp"
+#include "support/offscreen_qt.hpp"
+
+namespace brivanta::capture_window {
+namespace {
+
+using capture_view::testing::pattern_view;
+using capture_view::testing::RecordingHost;
+
+ui::KeyDownEvent key(std::string name, std::string text = {}, bool shift = false, bool ctrl = false) {
+    ui::KeyDownEvent k;
+    k.key = std::move(name);
+    k.text = std::move(text);
+    k.modifiers.shift = shift;
+    k.modifiers.control = ctrl;
+    return k;
+}
+
+// What the window does with a key: the view first, then the open text edit.
+bool press(capture_view::CaptureView& view, CaptureTextEntry& entry, const ui::KeyDownEvent& k) {
+    RecordingHost host;
+    const auto outcome = capture_view::capture_view_key_down(view, k, host);
+    return outcome.consumed || entry.key_down(k);
+}
+
+capture_view::CaptureView view_with_open_text() {
+    brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
+    auto view = pattern_view(image::PixelRect{0, 0, 100, 40});
+    view.editor.tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 20});
+    return view;
+}
+
+// Typed text, caret keys, deletions and Shift+Enter edit the open text; Enter commits it as one
+// object and the keys after it reach the view again.
+TEST(CaptureTextEntry, KeysEditTheOpenTextAndEnterCommitsIt) {
+    auto view = view_with_open_text();
+    CaptureTextEntry entry(view);
+    entry.sync();
+    for (const char* c : {"a", "b", "c"}) EXPECT_TRUE(press(view, entry, key(c, c)));
+    EXPECT_TRUE(press(view, entry, key("left")));
+    EXPECT_TRUE(press(view, entry, key("backspace")));      // removes "b"
+    EXPECT_TRUE(press(view, entry, key("enter", "\r", true)));  // a line break before "c"
+    EXPECT_TRUE(press(view, entry, key("end")));
+    EXPECT_TRUE(press(view, entry, key("v", "v")));         // typed, not a tool shortcut
+    ASSERT_TRUE(view.editor.text_edit);
+    EXPECT_EQ(view.editor.text_edit->object.text, "a\ncv");
+    EXPECT_EQ(view.editor.tool, annotation::Tool::Text);
+    EXPECT_TRUE(view.editor.document.entries.empty());
+
+    EXPECT_TRUE(press(view, entry, key("enter", "\r")));
+    EXPECT_FALSE(view.editor.text_edit);
+    ASSERT_EQ(view.editor.document.entries.size(), 1u);
+    EXPECT_EQ(view.editor.document.entries[0].object.text, "a\ncv");
+    press(view, entry, key("v", "v"));
+    EXPECT_EQ(view.editor.tool, annotation::Tool::Edit);
+}
+
+// Escape ends the edit (keeping what was typed) instead of cancelling the capture; Backspace
+// on an empty text ends it too.
+TEST(CaptureTextEntry, EscapeAndBackspaceOnEmptyTextEndTheEdit) {
+    {
+        auto view = view_with_open_text();
+        CaptureTextEntry entry(view);
+        press(view, entry, key("x", "x"));
+        RecordingHost host;
+        EXPECT_TRUE(press(view, entry, key("escape")));
+        EXPECT_FALSE(view.editor.text_edit);
+        EXPECT_FALSE(view.closing);
+        ASSERT_EQ(view.editor.document.entries.size(), 1u);
+        EXPECT_EQ(view.editor.document.entries[0].object.text, "x");
+    }
+    {
+        auto view = view_with_open_text();
+        CaptureTextEntry entry(view);
+        EXPECT_TRUE(press(view, entry, key("backspace")));
+        EXPECT_FALSE(view.editor.text_edit);
+        EXPECT_TRUE(view.editor.document.entries.empty());
+    }
+}
+
+// A caret the pointer placed is where typing goes.
+TEST(CaptureTextEntry, TypingGoesWhereThePointerPutTheCaret) {
+    auto view = view_with_open_text();
+    CaptureTextEntry entry(view);
+    for (const char* c : {"a", "b", "c"}) press(view, entry, key(c, c));
+    view.text_caret.anchor = 1;
+    view.text_caret.caret = 2;
+    ++view.text_caret.serial;
+    entry.sync();
+    press(view, entry, key("z", "z"));
+    EXPECT_EQ(view.editor.text_edit->object.text, "azc");
+}
+
+}  // namespace
+}  // namespace brivanta::capture_window
