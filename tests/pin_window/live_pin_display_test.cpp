@@ -47,7 +47,9 @@ std::vector<std::uint8_t> screen_pixels(const DesktopRect& rect) {
     if (!screen) return pixels;
     for (std::uint32_t y = 0; y < rect.height; ++y) {
         const std::uint8_t* row = (*screen)->row(y);
-        for (std::uint32_t x = 0; x < rect.width; ++x) pixels.insert(pixels.end(), {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], 255});
+        for (std::uint32_t x = 0; x < rect.width; ++x) {
+            pixels.insert(pixels.end(), {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], 255});
+        }
     }
     return pixels;
 }
@@ -55,6 +57,22 @@ std::vector<std::uint8_t> screen_pixels(const DesktopRect& rect) {
 std::vector<std::uint8_t> opaque(std::vector<std::uint8_t> pixels) {
     for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     return pixels;
+}
+
+// The image the workspace stores for a record.
+image::BgraImage stored_image(const std::filesystem::path& root, const std::string& id) {
+    auto workspace = pin::open_and_load_pin_workspace(root);
+    EXPECT_TRUE(workspace);
+    if (!workspace) return {};
+    const pin::PinRecord* stored = pin::find_pin_record(*workspace, id);
+    EXPECT_TRUE(stored && stored->image_file);
+    if (!stored || !stored->image_file) return {};
+    auto path = pin::workspace_asset_path(root, *stored->image_file);
+    EXPECT_TRUE(path);
+    if (!path) return {};
+    auto image = image::load_image_file(*path);
+    EXPECT_TRUE(image);
+    return image ? std::move(*image) : image::BgraImage{};
 }
 
 TEST(LivePinOnX11, MirrorsAnotherProgramsWindow) {
@@ -102,7 +120,9 @@ TEST(LivePinOnX11, MirrorsAnotherProgramsWindow) {
 // follows the xterm's drawing (two at most), and making the pin static stores that frame.
 TEST(LivePinOnX11, TypingInAnXtermShowsInThePinAndTheStaticPinKeepsIt) {
     auto client = platform::Process::spawn(
-        {"/usr/bin/xterm", {"-title", "Lumetra live xterm", "-geometry", "40x8+120+100", "-bg", "white", "-fg", "black"}, {}});
+        {"/usr/bin/xterm",
+         {"-title", "Lumetra live xterm", "-geometry", "40x8+120+100", "-bg", "white", "-fg", "black"},
+         {}});
     ASSERT_TRUE(client);
     const std::optional<platform::TopLevelWindow> found = wait_for_window("Lumetra live xterm");
     ASSERT_TRUE(found);
@@ -156,15 +176,53 @@ TEST(LivePinOnX11, TypingInAnXtermShowsInThePinAndTheStaticPinKeepsIt) {
                                           finish, errors);
     ASSERT_TRUE(frame) << frame.error().message().zh;
     EXPECT_TRUE(frame->live) << errors.str();
-    auto workspace = pin::open_and_load_pin_workspace(root);
-    ASSERT_TRUE(workspace);
-    const pin::PinRecord* stored = pin::find_pin_record(*workspace, (*record)->record_id());
-    ASSERT_TRUE(stored && stored->image_file);
-    auto stored_path = pin::workspace_asset_path(root, *stored->image_file);
-    ASSERT_TRUE(stored_path);
-    auto stored_image = image::load_image_file(*stored_path);
-    ASSERT_TRUE(stored_image);
-    EXPECT_EQ(opaque(stored_image->pixels), shown);
+    EXPECT_EQ(opaque(stored_image(root, (*record)->record_id()).pixels), shown);
+
+    ASSERT_TRUE(client->kill(SIGKILL));
+    (void)client->wait(5000);
+}
+
+// Minimised by the window manager (WM_STATE Iconic), the source shows frozen, and the final frame
+// is the frozen image: the composite pixmap of an unmapped window holds nothing current.
+TEST(LivePinOnX11, AMinimisedSourceShowsFrozenAndEndsWithTheFrozenImage) {
+    auto client = platform::Process::spawn(
+        {"/usr/bin/xterm", {"-title", "Lumetra live iconic", "-geometry", "30x6+160+140"}, {}});
+    ASSERT_TRUE(client);
+    const std::optional<platform::TopLevelWindow> found = wait_for_window("Lumetra live iconic");
+    ASSERT_TRUE(found);
+    const LivePinSource source = source_of(*found);
+    const DesktopRect content{4, 4, source.rect.width - 8, source.rect.height - 8};
+
+    brivanta::testing::TempDataDir data;
+    const auto root = pin::pin_workspace_root(data.path());
+    auto frozen = std::make_shared<image::BgraImage>();
+    frozen->width = content.width;
+    frozen->height = content.height;
+    for (std::uint32_t i = 0; i < content.width * content.height; ++i) {
+        frozen->pixels.insert(frozen->pixels.end(), {10, 200, 30, 255});
+    }
+    const DesktopRect display{source.rect.x + 4, source.rect.y + 4, content.width, content.height};
+    auto record = WorkspaceLivePinRecord::register_live(root, 1.0f, display, *frozen);
+    ASSERT_TRUE(record) << record.error().message().zh;
+    LiveWindowSystem& system = x11_live_window_system();
+    testing::FakeWindow window;
+    LivePinController pin{source, content, display, 1.0f, system, window, **record};
+    pin.refresh();
+    ASSERT_EQ(pin.status(), LiveSourceStatus::visible);
+
+    ui::testing::xdotool({"windowminimize", "--sync", std::to_string(found->id)});
+    pin.refresh();
+    EXPECT_EQ(pin.status(), LiveSourceStatus::minimized);
+    EXPECT_EQ(pin.header_text(), live_pin_status_label(LiveSourceStatus::minimized));
+
+    std::ostringstream errors;
+    const LivePinFinish finish{pin.zoom(), pin.opacity(), pin.locked(), pin.display_rect(), true};
+    auto frame = finish_live_pin_snapshot(system, source, content, frozen, root, (*record)->record_id(), finish,
+                                          errors);
+    ASSERT_TRUE(frame) << frame.error().message().zh;
+    EXPECT_FALSE(frame->live);
+    EXPECT_NE(errors.str().find("窗口贴图单帧不可用，保留冻结画面：源窗口当前不可采集"), std::string::npos) << errors.str();
+    EXPECT_EQ(stored_image(root, (*record)->record_id()).pixels, frozen->pixels);
 
     ASSERT_TRUE(client->kill(SIGKILL));
     (void)client->wait(5000);
