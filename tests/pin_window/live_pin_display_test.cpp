@@ -148,14 +148,14 @@ TEST(LivePinOnX11, TypingInAnXtermShowsInThePinAndTheStaticPinKeepsIt) {
 
     ui::testing::xdotool({"windowfocus", "--sync", std::to_string(found->id)});
     ui::testing::xdotool({"type", "--delay", "0", "lumetra live"});
-    // Wait for the xterm to have drawn the text: its screen pixels change and then stay.
+    // Wait for the xterm to have drawn the text: its screen pixels change and then stay put for a
+    // few looks in a row.
     std::vector<std::uint8_t> shown = screen_pixels(on_screen);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0, steady = 0; i < 200 && steady < 5; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::vector<std::uint8_t> now = screen_pixels(on_screen);
-        const bool settled = now == shown && now != before;
+        steady = now == shown && now != before ? steady + 1 : 0;
         shown = std::move(now);
-        if (settled) break;
     }
     ASSERT_NE(shown, before) << "the xterm never drew the typed text";
 
@@ -164,6 +164,7 @@ TEST(LivePinOnX11, TypingInAnXtermShowsInThePinAndTheStaticPinKeepsIt) {
     while (refreshes < 2 && opaque(pin.picture().pixels) != shown) {
         pin.refresh();
         ++refreshes;
+        shown = screen_pixels(on_screen);
     }
     EXPECT_EQ(opaque(pin.picture().pixels), shown) << "not shown within two refreshes";
     EXPECT_GT(window.repaints, repaints_before);
@@ -210,7 +211,11 @@ TEST(LivePinOnX11, AMinimisedSourceShowsFrozenAndEndsWithTheFrozenImage) {
     pin.refresh();
     ASSERT_EQ(pin.status(), LiveSourceStatus::visible);
 
-    ui::testing::xdotool({"windowminimize", "--sync", std::to_string(found->id)});
+    ui::testing::xdotool({"windowminimize", std::to_string(found->id)});
+    // The window manager unmaps the window and marks it Iconic in WM_STATE, in its own time.
+    for (int i = 0; i < 200 && system.query(source).status != LiveSourceStatus::minimized; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
     pin.refresh();
     EXPECT_EQ(pin.status(), LiveSourceStatus::minimized);
     EXPECT_EQ(pin.header_text(), live_pin_status_label(LiveSourceStatus::minimized));
