@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "image/image_file_loading.hpp"
+#include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/workspace_store.hpp"
+#include "pin_window/live/live_pin_window.hpp"
+#include "platform/process.hpp"
+#include "platform/screen_grab.hpp"
+#include "platform/window_at_point.hpp"
+#include "platform/window_system.hpp"
+#include "support/temp_data_dir.hpp"
+#include "ui/display_fixture.hpp"
+#include "ui/xdotool.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+class LivePinWindowTest : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        auto spawned = platform::Process::spawn(
+            {"/usr/bin/xterm", {"-title", "Lumetra live window source", "-geometry", "50x10+200+150"}, {}});
+        ASSERT_TRUE(spawned);
+        client_.emplace(std::move(*spawned));
+        ASSERT_TRUE(wait_until([&] {
+            if (auto windows = platform::window_system().top_level_windows()) {
+                for (const auto& w : *windows) {
+                    if (w.title == "Lumetra live window source" && w.visible) found_ = w;
+                }
+            }
+            return found_.has_value();
+        }));
+        // Keeps the event loop alive when the live pin, the last pin, ends.
+        keeper_ = &open({0, 0, 20, 20}, [](ui::Window&) { return ui::div(); });
+    }
+    void TearDown() override {
+        if (client_) {
+            (void)client_->kill(SIGKILL);
+            (void)client_->wait(5000);
+        }
+        UiDisplayTest::TearDown();
+    }
+
+    LivePinRequest request(const DesktopRect& selection) {
+        LivePinRequest r;
+        r.source = {found_->id, found_->pid, found_->client_id,
+                    {found_->rect.x, found_->rect.y, static_cast<std::uint32_t>(found_->rect.width),
+                     static_cast<std::uint32_t>(found_->rect.height)}};
+        r.selection = selection;
+        r.frozen.width = selection.width;
+        r.frozen.height = selection.height;
+        r.frozen.pixels.assign(static_cast<std::size_t>(selection.width) * selection.height * 4, 128);
+        r.workspace_root = root_;
+        return r;
+    }
+
+    std::size_t stored_pins() {
+        auto workspace = pin::open_and_load_pin_workspace(root_);
+        return workspace ? workspace->pins.size() : 0;
+    }
+
+    std::optional<platform::Process> client_;
+    std::optional<platform::TopLevelWindow> found_;
+    ui::Window* keeper_ = nullptr;
+    brivanta::testing::TempDataDir data_;
+    std::filesystem::path root_ = pin::pin_workspace_root(data_.path());
+};
+
+TEST_F(LivePinWindowTest, RefusalsLeaveNothingBehind) {
+    const platform::PhysicalRect client = found_->rect;
+    // Wholly outside the window's content.
+    auto outside = open_live_pin(*app_, request({client.x + client.width + 40, client.y, 30, 20}));
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.error().message().zh, "选区未覆盖源窗口客户区");
+    // The window moved since the screen froze.
+    LivePinRequest moved = request({client.x + 10, client.y + 10, 40, 20});
+    moved.source.rect.x += 5;
+    auto refused = open_live_pin(*app_, std::move(moved));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "源窗口位置或尺寸已改变，请重新框选");
+    EXPECT_EQ(app_->windows().size(), 1u);
+    EXPECT_FALSE(live_pin_window_open());
+    EXPECT_EQ(stored_pins(), 0u);
+}
+
+TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) {
+    const platform::PhysicalRect client = found_->rect;
+    const DesktopRect selection{client.x + 10, client.y + 30, 160, 60};
+    auto opened = open_live_pin(*app_, request(selection));
+    ASSERT_TRUE(opened) << opened.error().message().zh;
+    EXPECT_TRUE(live_pin_window_open());
+    ASSERT_EQ(app_->windows().size(), 2u);
+    ui::Window* live = app_->window(app_->windows().back());
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(wait_until([&] { return live->present_serial() > 0; }));
+    // The picture sits where the selection was, under a 26 px header (as the server places it).
+    const platform::PhysicalRect expected{selection.x, selection.y - 26, 160, 86};
+    EXPECT_TRUE(wait_until([&] {
+        if (auto windows = platform::window_system().top_level_windows()) {
+            for (const auto& w : *windows) {
+                if (w.id == live->native_window()) return w.rect == expected;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(stored_pins(), 1u);
+
+    // Kept above the xterm by the window manager, then a click on the header's "×".
+    const std::int32_t cross_x = selection.x + 150;
+    const std::int32_t cross_y = selection.y - 13;
+    ASSERT_TRUE(wait_until([&] {
+        auto under = platform::top_level_at_point(cross_x, cross_y);
+        auto ours = platform::top_level_of(live->native_window());
+        return under && ours && *under && *under == *ours;
+    }));
+    ui::testing::xdotool({"mousemove", std::to_string(cross_x), std::to_string(cross_y)});
+    ui::testing::xdotool({"click", "1"});
+    ASSERT_TRUE(wait_until([&] { return !live_pin_window_open(); }));
+    EXPECT_EQ(app_->windows().size(), 1u);
+    auto workspace = pin::open_and_load_pin_workspace(root_);
+    ASSERT_TRUE(workspace);
+    ASSERT_EQ(workspace->pins.size(), 1u);
+    EXPECT_EQ(workspace->pins[0].status, pin::kPinStatusClosed);
+    auto path = pin::workspace_asset_path(root_, workspace->pins[0].image_file.value_or(""));
+    ASSERT_TRUE(path);
+    auto stored = image::load_image_file(*path);
+    ASSERT_TRUE(stored);
+    // The final frame is the xterm as it looks, not the grey frozen stand-in.
+    auto screen = platform::snapshot_screen_rect({selection.x, selection.y, 160, 60});
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(stored->pixels[0], (*screen)->row(0)[0]);
+    EXPECT_NE(stored->pixels[0], 128);
+}
+
+}  // namespace
+}  // namespace brivanta::pin_window
