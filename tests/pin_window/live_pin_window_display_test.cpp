@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <thread>
 
@@ -90,7 +91,8 @@ TEST_F(LivePinWindowTest, RefusalsLeaveNothingBehind) {
 
 TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) {
     const platform::PhysicalRect client = found_->rect;
-    const DesktopRect selection{client.x + 10, client.y + 30, 160, 60};
+    // The top rows, where the shell's prompt and the typed text are.
+    const DesktopRect selection{client.x + 2, client.y + 2, 160, 60};
     auto opened = open_live_pin(*app_, request(selection));
     ASSERT_TRUE(opened) << opened.error().message().zh;
     EXPECT_TRUE(live_pin_window_open());
@@ -109,6 +111,34 @@ TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) 
         return false;
     }));
     EXPECT_EQ(stored_pins(), 1u);
+
+    // Typing in the xterm shows in the live window's presented picture.
+    auto before = platform::snapshot_screen_rect({selection.x, selection.y, 160, 60});
+    ASSERT_TRUE(before);
+    ui::testing::xdotool({"windowfocus", "--sync", std::to_string(found_->id)});
+    ui::testing::xdotool({"type", "--delay", "0", "mirrored"});
+    auto same_as_source = [&] {
+        auto screen = platform::snapshot_screen_rect({selection.x, selection.y, 160, 60});
+        const ui::ReadbackDone frame = read_back(*live, {0, 26, 160, 60});
+        if (!screen || frame.width != 160 || frame.height != 60) return false;
+        for (std::uint32_t y = 0; y < 60; ++y) {
+            for (std::uint32_t x = 0; x < 160; ++x) {
+                const std::uint8_t* s = (*screen)->row(y) + x * 4;
+                const std::uint8_t* m = &frame.bgra[(y * 160 + x) * 4];
+                if (s[0] != m[0] || s[1] != m[1] || s[2] != m[2]) return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(wait_until([&] {
+        auto now = platform::snapshot_screen_rect({selection.x, selection.y, 160, 60});
+        if (!now) return false;
+        for (std::uint32_t y = 0; y < 60; ++y) {
+            if (std::memcmp((*now)->row(y), (*before)->row(y), 160 * 4) != 0) return true;
+        }
+        return false;
+    })) << "the xterm never drew the typed text";
+    EXPECT_TRUE(wait_until(same_as_source));
 
     // Kept above the xterm by the window manager, then a click on the header's "×".
     const std::int32_t cross_x = selection.x + 150;

@@ -66,8 +66,8 @@ public:
           frozen_shown_(ui::RenderImage::create({std::make_shared<image::BgraImage>(*frozen_)})),
           record_(std::move(record)) {}
 
+    // The menu is gone by now (closed when the pin ended, or with the application).
     ~LivePin() override {
-        close_menu();
         if (record_) record_->release();
         g_live_pins.fetch_sub(1);
     }
@@ -88,9 +88,9 @@ public:
         if (controller_->status() != LiveSourceStatus::visible || controller_->picture().pixels.empty()) {
             return frozen_shown_;
         }
-        if (shown_generation_ != &controller_->picture().pixels) {
+        if (picture_stale_) {
             shown_ = ui::RenderImage::create({std::make_shared<image::BgraImage>(controller_->picture())});
-            shown_generation_ = &controller_->picture().pixels;
+            picture_stale_ = false;
         }
         return shown_;
     }
@@ -115,8 +115,8 @@ public:
         return core::ok();
     }
     void repaint() override {
-        // A new picture: the image shown is made anew at the next render.
-        shown_generation_ = nullptr;
+        // The controller repaints after each new picture: the image shown is made anew.
+        picture_stale_ = true;
         if (ui::Window* window = app_.window(window_)) window->refresh();
         if (ui::Window* menu = app_.window(menu_)) menu->refresh();
     }
@@ -243,7 +243,7 @@ private:
     std::shared_ptr<const image::BgraImage> frozen_;
     ui::RenderImage frozen_shown_;
     ui::RenderImage shown_;
-    const void* shown_generation_ = nullptr;
+    bool picture_stale_ = true;
     std::unique_ptr<WorkspaceLivePinRecord> record_;
     std::unique_ptr<LivePinController> controller_;
     ui::WindowHandle window_;
