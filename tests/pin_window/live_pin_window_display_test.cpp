@@ -56,7 +56,7 @@ protected:
         r.frozen.width = selection.width;
         r.frozen.height = selection.height;
         r.frozen.pixels.assign(static_cast<std::size_t>(selection.width) * selection.height * 4, 128);
-        r.workspace_root = root_;
+        r.data_directory = data_.path();
         return r;
     }
 
@@ -111,6 +111,8 @@ TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) 
         return false;
     }));
     EXPECT_EQ(stored_pins(), 1u);
+    EXPECT_EQ(platform::window_system().get_window_property(live->native_window(), "Brivanta.Pin.v1").value_or(0),
+              live->native_window());
 
     // Typing in the xterm shows in the live window's presented picture.
     auto before = platform::snapshot_screen_rect({selection.x, selection.y, 160, 60});

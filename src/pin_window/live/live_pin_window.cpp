@@ -9,14 +9,20 @@
 #include <optional>
 #include <utility>
 
+#include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/ids.hpp"
+#include "pin/workspace/pin_control_wire.hpp"
 #include "pin/workspace/pin_records.hpp"
+#include "pin/workspace/workspace_queries.hpp"
 #include "pin_window/live/live_pin_controller.hpp"
 #include "pin_window/live/live_pin_record.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_restore.hpp"
 #include "pin_window/pin_sizing.hpp"
+#include "pin_window/pin_startup.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_attributes.hpp"
+#include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 #include "ui/executor.hpp"
@@ -414,9 +420,11 @@ core::Result<void> open_live_pin(ui::App& app, LivePinRequest request) {
     reader.reset();
 
     BRIVANTA_TRY(std::unique_ptr<WorkspaceLivePinRecord> record,
-                 WorkspaceLivePinRecord::register_live(request.workspace_root, zoom, display_rect, cropped));
+                 WorkspaceLivePinRecord::register_live(pin::pin_workspace_root(request.data_directory), zoom,
+                                                       display_rect, cropped));
     const std::filesystem::path root = record->root();
     const std::string id = record->record_id();
+    const std::uint64_t scope = pin::pin_workspace_scope_hash(request.data_directory);
     g_live_pins.fetch_add(1);
     auto frozen = std::make_shared<const image::BgraImage>(std::move(cropped));
     auto pin = std::make_shared<LivePin>(app, std::move(request), content, frozen, std::move(record));
@@ -434,6 +442,14 @@ core::Result<void> open_live_pin(ui::App& app, LivePinRequest request) {
         // Nothing may stay behind: the record made for this pin goes with it.
         (void)pin::delete_pin_record(root, id, pin::DeleteBy::own_window);
         return window.error();
+    }
+    // The marks that make the live window one of the workspace's pin windows for the pins page.
+    if (ui::Window* created = app.window(*window)) {
+        auto& windows = platform::window_system();
+        const platform::NativeWindow native = created->native_window();
+        (void)windows.set_window_property(native, kPinMarkProperty, native);
+        (void)windows.set_window_property(native, pin::kPinScopeProperty, scope);
+        (void)windows.set_window_property(native, pin::kPinRecordProperty, pin::fnv1a_hash_nonzero(id));
     }
     pin->start(display_rect, zoom, *window);
     if (ui::Window* shown_window = app.window(*window)) shown_window->show(false);

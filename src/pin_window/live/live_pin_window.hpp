@@ -18,7 +18,8 @@ struct LivePinRequest {
     // The capture selection and its frozen pixels (selection-sized).
     DesktopRect selection;
     image::BgraImage frozen;
-    std::filesystem::path workspace_root;
+    // The data directory whose pin workspace holds the live pin's record.
+    std::filesystem::path data_directory;
     // Whether closed pins are kept (`restore_closed_pins`); a closed live pin's record goes otherwise.
     bool keep_closed = true;
 };
