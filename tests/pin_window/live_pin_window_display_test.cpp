@@ -60,6 +60,19 @@ protected:
         return r;
     }
 
+    // Once the window manager keeps the live window above the xterm: a click on its header's "×".
+    void click_cross(ui::Window& live, const DesktopRect& selection) {
+        const std::int32_t cross_x = selection.x + static_cast<std::int32_t>(selection.width) - 10;
+        const std::int32_t cross_y = selection.y - 13;
+        ASSERT_TRUE(wait_until([&] {
+            auto under = platform::top_level_at_point(cross_x, cross_y);
+            auto ours = platform::top_level_of(live.native_window());
+            return under && ours && *under && *under == *ours;
+        }));
+        ui::testing::xdotool({"mousemove", std::to_string(cross_x), std::to_string(cross_y)});
+        ui::testing::xdotool({"click", "1"});
+    }
+
     std::size_t stored_pins() {
         auto workspace = pin::open_and_load_pin_workspace(root_);
         return workspace ? workspace->pins.size() : 0;
@@ -142,16 +155,7 @@ TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) 
     })) << "the xterm never drew the typed text";
     EXPECT_TRUE(wait_until(same_as_source));
 
-    // Kept above the xterm by the window manager, then a click on the header's "×".
-    const std::int32_t cross_x = selection.x + 150;
-    const std::int32_t cross_y = selection.y - 13;
-    ASSERT_TRUE(wait_until([&] {
-        auto under = platform::top_level_at_point(cross_x, cross_y);
-        auto ours = platform::top_level_of(live->native_window());
-        return under && ours && *under && *under == *ours;
-    }));
-    ui::testing::xdotool({"mousemove", std::to_string(cross_x), std::to_string(cross_y)});
-    ui::testing::xdotool({"click", "1"});
+    click_cross(*live, selection);
     ASSERT_TRUE(wait_until([&] { return !live_pin_window_open(); }));
     EXPECT_EQ(app_->windows().size(), 1u);
     auto workspace = pin::open_and_load_pin_workspace(root_);
@@ -167,6 +171,21 @@ TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) 
     ASSERT_TRUE(screen);
     EXPECT_EQ(stored->pixels[0], (*screen)->row(0)[0]);
     EXPECT_NE(stored->pixels[0], 128);
+}
+
+TEST_F(LivePinWindowTest, ClosingAPinKeptForTheNextStartLeavesItsRecordActive) {
+    const platform::PhysicalRect client = found_->rect;
+    const DesktopRect selection{client.x + 2, client.y + 2, 120, 40};
+    ASSERT_TRUE(open_live_pin(*app_, request(selection)));
+    ui::Window* live = app_->window(app_->windows().back());
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(platform::window_system().set_window_property(live->native_window(), "Brivanta.Pin.ExitPreserve", 1));
+    click_cross(*live, selection);
+    ASSERT_TRUE(wait_until([&] { return !live_pin_window_open(); }));
+    auto workspace = pin::open_and_load_pin_workspace(root_);
+    ASSERT_TRUE(workspace);
+    ASSERT_EQ(workspace->pins.size(), 1u);
+    EXPECT_EQ(workspace->pins[0].status, pin::kPinStatusActive);
 }
 
 }  // namespace

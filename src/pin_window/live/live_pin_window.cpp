@@ -14,6 +14,7 @@
 #include "pin/workspace/pin_control_wire.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin/workspace/workspace_queries.hpp"
+#include "pin/workspace/workspace_store.hpp"
 #include "pin_window/live/live_pin_controller.hpp"
 #include "pin_window/live/live_pin_record.hpp"
 #include "pin_window/pin_bounds.hpp"
@@ -82,10 +83,7 @@ public:
         window_ = window;
         controller_ = std::make_unique<LivePinController>(source_, content_, display_rect, zoom,
                                                           x11_live_window_system(), *this, *record_);
-        refresh_ = ui::timer_repeat(kRefreshMs, [weak = weak_from_this()] {
-            if (auto pin = weak.lock()) pin->controller_->refresh();
-        });
-        controller_->refresh();
+        start_refresh();
     }
 
     // ---- what the views show and send
@@ -178,14 +176,62 @@ public:
     void bring_source_forward(bool restore) override { (void)platform::activate_window(source_.window, restore); }
 
 private:
+    // The first refresh at once, then every 200 ms.
+    void start_refresh() {
+        refresh_ = ui::timer_repeat(kRefreshMs, [weak = weak_from_this()] {
+            if (auto pin = weak.lock()) pin->refresh();
+        });
+        refresh();
+    }
+
+    void refresh() {
+        controller_->refresh();
+        reload_record();
+    }
+
+    // Another process changed the workspace (it set a new refresh mark): the pin follows its
+    // record's hidden flag, group and lock, and the record takes the window's click-through state.
+    void reload_record() {
+        ui::Window* window = app_.window(window_);
+        if (!window || !record_->leased()) return;
+        auto& windows = platform::window_system();
+        const std::uint64_t mark = windows.get_window_property(window->native_window(), pin::kPinRefreshProperty)
+                                       .value_or(0);
+        if (mark == 0 || mark == last_refresh_mark_) return;
+        last_refresh_mark_ = mark;
+        auto workspace = pin::open_and_load_pin_workspace(record_->root());
+        if (!workspace) return;
+        const pin::PinRecord* record = pin::find_pin_record(*workspace, record_->record_id());
+        if (!record) return;
+        const bool hidden = record->hidden || record->group_id != workspace->current_group;
+        controller_->set_locked(record->state.locked);
+        if (record->click_through != click_through_) {
+            if (auto saved = record_->save_interactive(record->state.locked, click_through_); !saved) {
+                // Tried again at the next tick.
+                last_refresh_mark_ = 0;
+                std::cerr << "窗口贴图交互状态保存失败：" << saved.error().message().zh << '\n';
+            }
+        }
+        if (hidden && window->is_visible()) window->hide();
+        if (!hidden && !window->is_visible()) window->show(false);
+    }
+
     // Made static or closed: the final frame goes into the record on the background pool, then
     // the pin ends (a failed conversion to a static pin keeps it live, showing "unavailable").
     void finish(LivePinOutcome outcome) {
         finishing_ = true;
         close_menu();
         refresh_.cancel();
+        // A pin kept when the program exits stays active in its record.
+        preserve_ = false;
+        if (ui::Window* window = app_.window(window_)) {
+            const std::uint64_t mark = platform::window_system()
+                                           .get_window_property(window->native_window(), pin::kPinExitPreserveProperty)
+                                           .value_or(0);
+            preserve_ = mark != 0 && mark != ~std::uint64_t{0};
+        }
         const LivePinFinish finish{controller_->zoom(), controller_->opacity(), controller_->locked(),
-                                   controller_->display_rect(), outcome == LivePinOutcome::close};
+                                   controller_->display_rect(), outcome == LivePinOutcome::close && !preserve_};
         auto frozen = frozen_;
         const LivePinSource source = source_;
         const DesktopRect content = content_;
@@ -206,9 +252,7 @@ private:
             if (outcome == LivePinOutcome::make_static) {
                 finishing_ = false;
                 controller_->mark_unavailable();
-                refresh_ = ui::timer_repeat(kRefreshMs, [weak = weak_from_this()] {
-                    if (auto pin = weak.lock()) pin->controller_->refresh();
-                });
+                start_refresh();
                 return;
             }
         } else if (outcome == LivePinOutcome::make_static) {
@@ -220,7 +264,7 @@ private:
                 },
                 [&app](std::string_view id) { return restore_workspace_pin(app, id); });
             if (!handed) std::cerr << "转静态贴图失败：" << handed.error().message().zh << '\n';
-        } else if (!keep_closed_ && record_->leased()) {
+        } else if (!preserve_ && !keep_closed_ && record_->leased()) {
             if (auto deleted = pin::delete_pin_record(record_->root(), record_->record_id(), pin::DeleteBy::own_window);
                 !deleted) {
                 std::cerr << "窗口贴图操作失败：" << deleted.error().message().zh << '\n';
@@ -257,6 +301,8 @@ private:
     ui::Task refresh_;
     ui::Task finish_job_;
     bool finishing_ = false;
+    bool preserve_ = false;
+    std::uint64_t last_refresh_mark_ = 0;
     bool click_through_ = false;
     std::uint8_t opacity_ = 255;
 };
