@@ -188,5 +188,35 @@ TEST_F(LivePinWindowTest, ClosingAPinKeptForTheNextStartLeavesItsRecordActive) {
     EXPECT_EQ(workspace->pins[0].status, pin::kPinStatusActive);
 }
 
+TEST_F(LivePinWindowTest, TheMenuOpensAtThePointerAndClosesWhenItLosesTheFocus) {
+    const platform::PhysicalRect client = found_->rect;
+    const DesktopRect selection{client.x + 2, client.y + 2, 200, 80};
+    ASSERT_TRUE(open_live_pin(*app_, request(selection)));
+    ui::Window* live = app_->window(app_->windows().back());
+    ASSERT_NE(live, nullptr);
+    const std::int32_t x = selection.x + 40;
+    const std::int32_t y = selection.y + 30;
+    ASSERT_TRUE(wait_until([&] {
+        auto under = platform::top_level_at_point(x, y);
+        auto ours = platform::top_level_of(live->native_window());
+        return under && ours && *under && *under == *ours;
+    }));
+    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    ui::testing::xdotool({"click", "3"});
+    ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 3; }));
+    ui::Window* menu = app_->window(app_->windows().back());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(wait_until([&] {
+        return menu->physical_bounds().width == 238 && menu->physical_bounds().height == 150;
+    }));
+    ASSERT_TRUE(wait_until([&] { return menu->is_active(); }));
+    // A click on another window (the test's own at the top-left corner) takes the focus away: the
+    // menu goes, the pin stays.
+    ui::testing::xdotool({"mousemove", "10", "10"});
+    ui::testing::xdotool({"click", "1"});
+    EXPECT_TRUE(wait_until([&] { return app_->windows().size() == 2; }));
+    EXPECT_TRUE(live_pin_window_open());
+}
+
 }  // namespace
 }  // namespace brivanta::pin_window

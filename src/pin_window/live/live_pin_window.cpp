@@ -149,12 +149,26 @@ public:
         BRIVANTA_TRY(menu_, app_.open_window(options, [weak](ui::Window&) {
                          return std::make_shared<LiveMenuView>(weak);
                      }));
-        if (ui::Window* menu = app_.window(menu_); menu && app_.window(window_)) {
-            (void)platform::set_window_owner(menu->native_window(), app_.window(window_)->native_window());
+        ui::Window* menu = app_.window(menu_);
+        if (!menu) return core::ok();
+        if (ui::Window* window = app_.window(window_)) {
+            (void)platform::set_window_owner(menu->native_window(), window->native_window());
         }
+        // The menu closes when it loses the focus (after it had it), as a menu does.
+        menu_activation_ = menu->observe_activation([weak](bool active, ui::Window&) {
+            if (active) return;
+            ui::spawn([weak] {
+                auto pin = weak.lock();
+                if (!pin || !pin->menu_open()) return;
+                LivePinEvent event;
+                event.kind = LivePinEvent::Kind::menu_dismiss;
+                pin->send(event);
+            }).detach();
+        });
         return core::ok();
     }
     void close_menu() override {
+        menu_activation_ = {};
         if (app_.window(menu_)) (void)app_.close_window(menu_);
         menu_ = {};
     }
@@ -298,6 +312,7 @@ private:
     std::unique_ptr<LivePinController> controller_;
     ui::WindowHandle window_;
     ui::WindowHandle menu_;
+    ui::Subscription menu_activation_;
     ui::Task refresh_;
     ui::Task finish_job_;
     bool finishing_ = false;
