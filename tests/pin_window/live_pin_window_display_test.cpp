@@ -8,7 +8,9 @@
 #include "image/image_file_loading.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/workspace_store.hpp"
+#include "pin/workspace/pin_lease.hpp"
 #include "pin_window/live/live_pin_window.hpp"
+#include "pin_window/pin_context.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_at_point.hpp"
@@ -216,6 +218,44 @@ TEST_F(LivePinWindowTest, TheMenuOpensAtThePointerAndClosesWhenItLosesTheFocus) 
     ui::testing::xdotool({"click", "1"});
     EXPECT_TRUE(wait_until([&] { return app_->windows().size() == 2; }));
     EXPECT_TRUE(live_pin_window_open());
+}
+
+TEST_F(LivePinWindowTest, MakeStaticFromTheMenuOpensAStaticPinOfTheRecord) {
+    PinContext context;
+    context.data_dir = data_.path();
+    context.workspace_root = root_;
+    context.runtime_dir = data_.path() / "runtime";
+    app_->set_global(std::move(context));
+    const platform::PhysicalRect client = found_->rect;
+    const DesktopRect selection{client.x + 2, client.y + 2, 200, 80};
+    ASSERT_TRUE(open_live_pin(*app_, request(selection)));
+    ui::Window* live = app_->window(app_->windows().back());
+    ASSERT_NE(live, nullptr);
+    const ui::WindowHandle live_handle = app_->windows().back();
+    const std::int32_t x = selection.x + 40;
+    const std::int32_t y = selection.y + 30;
+    ASSERT_TRUE(wait_until([&] {
+        auto under = platform::top_level_at_point(x, y);
+        auto ours = platform::top_level_of(live->native_window());
+        return under && ours && *under && *under == *ours;
+    }));
+    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    ui::testing::xdotool({"click", "3"});
+    ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 3; }));
+    ui::Window* menu = app_->window(app_->windows().back());
+    ASSERT_TRUE(wait_until([&] { return menu->is_active(); }));
+    // The first row, "Make static", at the menu's top-left.
+    ui::testing::xdotool({"mousemove", std::to_string(menu->physical_bounds().x + 30),
+                          std::to_string(menu->physical_bounds().y + 12)});
+    ui::testing::xdotool({"click", "1"});
+    ASSERT_TRUE(wait_until([&] { return !live_pin_window_open(); }));
+    ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 2 && !app_->window(live_handle); }));
+    auto workspace = pin::open_and_load_pin_workspace(root_);
+    ASSERT_TRUE(workspace);
+    ASSERT_EQ(workspace->pins.size(), 1u);
+    EXPECT_EQ(workspace->pins[0].status, pin::kPinStatusActive);
+    // The static pin holds the record now.
+    EXPECT_TRUE(pin::is_pin_in_use(root_, workspace->pins[0].id));
 }
 
 }  // namespace
