@@ -11,6 +11,8 @@
 #include "pin/workspace/pin_lease.hpp"
 #include "pin_window/live/live_pin_window.hpp"
 #include "pin_window/pin_context.hpp"
+#include "pin_window/pin_view.hpp"
+#include "platform/window_mirror.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_at_point.hpp"
@@ -74,6 +76,8 @@ protected:
         ui::testing::xdotool({"mousemove", std::to_string(cross_x), std::to_string(cross_y)});
         ui::testing::xdotool({"click", "1"});
     }
+
+    void make_static_from_menu(bool minimise_source);
 
     std::size_t stored_pins() {
         auto workspace = pin::open_and_load_pin_workspace(root_);
@@ -221,6 +225,13 @@ TEST_F(LivePinWindowTest, TheMenuOpensAtThePointerAndClosesWhenItLosesTheFocus) 
 }
 
 TEST_F(LivePinWindowTest, MakeStaticFromTheMenuOpensAStaticPinOfTheRecord) {
+    make_static_from_menu(false);
+}
+
+// Minimised, the source gives no frame: the static pin shows the frozen image and says so.
+TEST_F(LivePinWindowTest, AStaticPinMadeFromTheFrozenImageSaysSo) { make_static_from_menu(true); }
+
+void LivePinWindowTest::make_static_from_menu(bool minimise_source) {
     PinContext context;
     context.data_dir = data_.path();
     context.workspace_root = root_;
@@ -244,6 +255,13 @@ TEST_F(LivePinWindowTest, MakeStaticFromTheMenuOpensAStaticPinOfTheRecord) {
     ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 3; }));
     ui::Window* menu = app_->window(app_->windows().back());
     ASSERT_TRUE(wait_until([&] { return menu->is_active(); }));
+    if (minimise_source) {
+        ui::testing::xdotool({"windowminimize", std::to_string(found_->id)});
+        ASSERT_TRUE(wait_until([&] {
+            auto state = platform::query_window_source(found_->id);
+            return state && state->minimized;
+        }));
+    }
     // The first row, "Make static", at the menu's top-left.
     ui::testing::xdotool({"mousemove", std::to_string(menu->physical_bounds().x + 30),
                           std::to_string(menu->physical_bounds().y + 12)});
@@ -256,6 +274,11 @@ TEST_F(LivePinWindowTest, MakeStaticFromTheMenuOpensAStaticPinOfTheRecord) {
     EXPECT_EQ(workspace->pins[0].status, pin::kPinStatusActive);
     // The static pin holds the record now.
     EXPECT_TRUE(pin::is_pin_in_use(root_, workspace->pins[0].id));
+    const auto notice = app_->update_root<PinView>(app_->windows().back(), [](PinView& view, ui::Window&) {
+        return view.status.zh;
+    });
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice == "已使用冻结画面，可能不是最新内容", minimise_source) << *notice;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "pin_window/pin_restore.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_view.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_system.hpp"
@@ -184,7 +185,8 @@ public:
     void set_opacity(std::uint8_t opacity) override {
         opacity_ = opacity;
         if (ui::Window* window = app_.window(window_)) {
-            (void)platform::set_window_opacity(window->native_window(), pin_click_through_alpha(click_through_, opacity));
+            (void)platform::set_window_opacity(window->native_window(),
+                                               pin_click_through_alpha(click_through_, opacity));
         }
     }
     void bring_source_forward(bool restore) override { (void)platform::activate_window(source_.window, restore); }
@@ -271,13 +273,18 @@ private:
             }
         } else if (outcome == LivePinOutcome::make_static) {
             ui::App& app = app_;
+            const std::string id = record_->record_id();
             auto handed = replace_live_pin_with_static_pin(
                 *record_,
                 [this] {
                     if (ui::Window* window = app_.window(window_)) window->hide();
                 },
-                [&app](std::string_view id) { return restore_workspace_pin(app, id); });
-            if (!handed) std::cerr << "转静态贴图失败：" << handed.error().message().zh << '\n';
+                [&app](std::string_view record_id) { return restore_workspace_pin(app, record_id); });
+            if (!handed) {
+                std::cerr << "转静态贴图失败：" << handed.error().message().zh << '\n';
+            } else if (!frame->live) {
+                tell_frozen(app, id);
+            }
         } else if (!preserve_ && !keep_closed_ && record_->leased()) {
             if (auto deleted = pin::delete_pin_record(record_->root(), record_->record_id(), pin::DeleteBy::own_window);
                 !deleted) {
@@ -285,6 +292,17 @@ private:
             }
         }
         end();
+    }
+
+    // The static pin made from the frozen fallback says so.
+    static void tell_frozen(ui::App& app, const std::string& id) {
+        for (const ui::WindowHandle handle : app.windows()) {
+            (void)app.update_root<PinView>(handle, [&id](PinView& view, ui::Window&) {
+                if (view.record && view.record->lease.record_id == id) {
+                    view.show_status({"已使用冻结画面，可能不是最新内容", "Frozen image; content may be outdated"});
+                }
+            });
+        }
     }
 
     void end() {
@@ -435,7 +453,7 @@ ui::Element LiveMenuView::render(ui::Window& window) {
         const auto label = live_pin_menu_label(static_cast<LivePinMenuRow>(row), pin->click_through_now());
         menu = ui::Element(std::move(menu).child(ui::div()
                                                      .w(ui::Length::full())
-                                                     .h(ui::Length::px(static_cast<float>(kLivePinMenuRowHeight) / scale))
+                                                     .h(ui::Length::px(kLivePinMenuRowHeight / scale))
                                                      .padding(ui::Edges::xy(10 / scale, 0))
                                                      .flex_row()
                                                      .items(ui::Align::center)
