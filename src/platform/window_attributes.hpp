@@ -29,6 +29,11 @@ Result<void> set_window_region(NativeWindow window, std::span<const PhysicalRect
 // The whole window's opacity (_NET_WM_WINDOW_OPACITY; shown under a compositor); 255 removes it.
 Result<void> set_window_opacity(NativeWindow window, std::uint8_t alpha);
 
+// Brings another program's window forward with the keyboard focus (_NET_ACTIVE_WINDOW, asked as a
+// pager would on the user's behalf); `restore` first maps a minimised window back (ICCCM: mapping
+// an Iconic window makes it Normal).
+Result<void> activate_window(NativeWindow window, bool restore);
+
 // The owner of a window (WM_TRANSIENT_FOR): the window manager keeps it with its owner.
 Result<void> set_window_owner(NativeWindow window, NativeWindow owner);
 

@@ -36,43 +36,7 @@ struct FakeSource : LiveWindowSystem {
     }
 };
 
-struct FakeWindow : LivePinWindowHost {
-    std::vector<DesktopRect> placed;
-    int repaints = 0;
-    core::Point<std::int32_t> pointer_at{0, 0};
-    bool pointer_known = true;
-    bool menu = false;
-    std::optional<DesktopRect> menu_rect;
-    bool transparent = false;
-    std::uint8_t opacity = 255;
-    bool grabbed = false;
-    std::vector<bool> raised;  // restore flag per call
-
-    core::Result<void> place(const DesktopRect& rect) override {
-        placed.push_back(rect);
-        return core::ok();
-    }
-    void repaint() override { ++repaints; }
-    std::optional<core::Point<std::int32_t>> pointer() override {
-        return pointer_known ? std::optional(pointer_at) : std::nullopt;
-    }
-    DesktopRect work_area_at(core::Point<std::int32_t>) override { return {0, 0, 1920, 1040}; }
-    void grab_pointer(bool on) override { grabbed = on; }
-    core::Result<void> open_menu(const DesktopRect& rect) override {
-        menu = true;
-        menu_rect = rect;
-        return core::ok();
-    }
-    void close_menu() override { menu = false; }
-    bool menu_open() const override { return menu; }
-    bool click_through() const override { return transparent; }
-    core::Result<void> set_click_through(bool on) override {
-        transparent = on;
-        return core::ok();
-    }
-    void set_opacity(std::uint8_t value) override { opacity = value; }
-    void bring_source_forward(bool restore) override { raised.push_back(restore); }
-};
+using testing::FakeWindow;
 
 struct FakeRecord : LivePinRecord {
     std::vector<DesktopRect> saved_rects;

@@ -9,44 +9,7 @@
 namespace brivanta::pin_window {
 namespace {
 
-// A source window whose pixel at (x, y) of its own image is (x, y, 7, 255).
-struct FakeWindows : LiveWindowSystem {
-    std::vector<LiveSourceState> states;  // one per query, the last one repeats
-    std::size_t queries = 0;
-    core::Size<std::uint32_t> size{800, 600};
-    int readers_opened = 0;
-
-    LiveSourceState query(const LivePinSource&) override {
-        const LiveSourceState state = states[std::min(queries, states.size() - 1)];
-        ++queries;
-        return state;
-    }
-
-    core::Result<std::unique_ptr<LiveWindowReader>> open_reader(const LivePinSource&) override {
-        ++readers_opened;
-        struct Reader : LiveWindowReader {
-            core::Size<std::uint32_t> size_;
-            explicit Reader(core::Size<std::uint32_t> s) : size_(s) {}
-            core::Result<core::Size<std::uint32_t>> size() override { return size_; }
-            core::Result<image::BgraImage> read(const DesktopRect& area) override {
-                image::BgraImage image;
-                image.width = area.width;
-                image.height = area.height;
-                for (std::uint32_t y = 0; y < area.height; ++y) {
-                    for (std::uint32_t x = 0; x < area.width; ++x) {
-                        image.pixels.insert(image.pixels.end(),
-                                            {static_cast<std::uint8_t>(area.x + static_cast<std::int32_t>(x)),
-                                             static_cast<std::uint8_t>(area.y + static_cast<std::int32_t>(y)), 7, 255});
-                    }
-                }
-                return image;
-            }
-            bool take_damage() override { return true; }
-        };
-        return std::unique_ptr<LiveWindowReader>(std::make_unique<Reader>(size));
-    }
-};
-
+using testing::FakeWindows;
 
 std::shared_ptr<const image::BgraImage> frozen_image() {
     auto frozen = std::make_shared<image::BgraImage>();

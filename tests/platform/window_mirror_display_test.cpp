@@ -7,6 +7,8 @@
 
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
+#include "platform/foreground_window.hpp"
+#include "platform/window_attributes.hpp"
 #include "platform/window_mirror.hpp"
 #include "platform/window_system.hpp"
 
@@ -96,6 +98,43 @@ TEST(WindowMirror, ReadsTheWindowEvenWhereAnotherCoversIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ADD_FAILURE() << "the closed window still reads as existing";
+}
+
+}  // namespace
+}  // namespace brivanta::platform
+
+namespace brivanta::platform {
+namespace {
+
+bool wait_for_state(NativeWindow window, bool minimized) {
+    for (int i = 0; i < 200; ++i) {
+        auto state = query_window_source(window);
+        if (state && state->exists && state->minimized == minimized) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+// "Restore source": a minimised window (WM_STATE Iconic) comes back and gets the focus.
+TEST(WindowActivation, RestoresAMinimisedWindowAndBringsItForward) {
+    auto client = start_xmessage("Lumetra activation", "240x80+120+120", "activate");
+    ASSERT_TRUE(client);
+    const NativeWindow window = client->window.id;
+    auto minimise = Process::spawn({"/usr/bin/xdotool", {"windowminimize", std::to_string(window)}, {}});
+    ASSERT_TRUE(minimise);
+    (void)minimise->wait(10'000);
+    ASSERT_TRUE(wait_for_state(window, true));
+
+    ASSERT_TRUE(activate_window(window, true));
+    EXPECT_TRUE(wait_for_state(window, false));
+    bool active = false;
+    for (int i = 0; i < 200 && !active; ++i) {
+        auto foreground = foreground_window();
+        active = foreground && *foreground == window;
+        if (!active) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(active);
+    stop(*client);
 }
 
 }  // namespace

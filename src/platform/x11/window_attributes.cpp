@@ -44,6 +44,23 @@ Result<void> set_window_topmost(NativeWindow window, bool topmost) {
     return checked(*connection, cookie, window, "Asking to keep the window on top", "请求窗口置顶");
 }
 
+Result<void> activate_window(NativeWindow window, bool restore) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    BRIVANTA_TRY(auto active, connection->atom("_NET_ACTIVE_WINDOW"));
+    if (restore) xcb_map_window(connection->raw(), static_cast<xcb_window_t>(window));
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = active;
+    event.data.data32[0] = 2;  // a pager-like source: asked on the user's behalf
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    auto cookie = xcb_send_event_checked(
+        connection->raw(), 0, connection->root(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    return checked(*connection, cookie, window, "Bringing the window forward", "前置窗口");
+}
+
 Result<bool> window_is_topmost(NativeWindow window) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     BRIVANTA_TRY(auto state, connection->atom("_NET_WM_STATE"));
