@@ -48,6 +48,9 @@ struct PinContentSnapshot {
 // Makes sure the layer exists (over the current frame) and puts the pin in annotation mode.
 core::Result<void> pin_enter_annotation_edit(PinView& view);
 
+// Draws the layer's objects over its content again (its objects or their style changed).
+void redraw_pin_annotations(PinView& view, ui::Window& window);
+
 // The pointer in annotation mode (window points in logical pixels); true when the layer took it.
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift);
 bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at);

@@ -218,6 +218,14 @@ bool PinView::annotation_history_enabled() const {
            !snapshots.list(true).empty();
 }
 
+annotation::AnnotationEditor* PinView::annotation_editor() {
+    return annotation_mode && annotation ? &annotation->editor : nullptr;
+}
+
+void PinView::annotation_edited() {
+    if (auto* w = window(); w && annotation) redraw_pin_annotations(*this, *w);
+}
+
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
     if (annotations_shown && annotation && annotation->frame) return annotation->frame;
     return current_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pin_window/chrome/pin_command_pack.hpp"
+#include "pin_window/chrome/pin_property_bar_window.hpp"
 #include "pin_window/chrome/pin_toolbar.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
 #include "pin_window/pin_bounds.hpp"
@@ -34,12 +35,13 @@ std::optional<toolbar::ToolbarIcon> button_icon(const PinToolbarButton& button) 
 
 // The toolbar's state and its host: what a click may do to the pin.
 struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_this<State> {
-    State(ui::App& a, PinHost& h) : app(a), host(h) {}
+    State(ui::App& a, PinHost& h) : app(a), host(h), property_bar(a, h) {}
 
     ui::App& app;
     PinHost& host;
     ui::WindowHandle window;
     bool shown = false;
+    PinPropertyBarWindow property_bar;
 
     PinToolbarView model() const {
         PinToolbarView view;
@@ -73,9 +75,21 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
     void replace_toolbar() override {
         if (ui::Window* w = app.window(window)) w->refresh();
         if (ui::Window* pin = app.window(host.pin_window())) pin->refresh();
+        sync_property_bar();
     }
 
-    std::optional<platform::PhysicalRect> placement() const {
+    // The property bar goes beside the toolbar for the tool or selection now shown.
+    void sync_property_bar() {
+        if (!shown) return;
+        if (const auto placed = placement()) property_bar.sync(placed->rect, placed->above);
+    }
+
+    static platform::PhysicalRect physical(const PinToolbarPlacement& placed) {
+        return {placed.rect.x, placed.rect.y, static_cast<std::int32_t>(placed.rect.width),
+                static_cast<std::int32_t>(placed.rect.height)};
+    }
+
+    std::optional<PinToolbarPlacement> placement() const {
         const ui::Window* pin = app.window(host.pin_window());
         if (!pin) return std::nullopt;
         const auto bounds = pin->physical_bounds();
@@ -83,12 +97,10 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
         const float scale = pin->scale_factor();
         const core::SizeF logical =
             pin_toolbar_logical_size(default_pin_toolbar_tools().size(), static_cast<std::uint32_t>(work.width), scale);
-        const auto placed = place_pin_toolbar(
+        return place_pin_toolbar(
             {bounds.x, bounds.y, static_cast<std::uint32_t>(bounds.width), static_cast<std::uint32_t>(bounds.height)},
             {work.x, work.y, static_cast<std::uint32_t>(work.width), static_cast<std::uint32_t>(work.height)}, scale,
             logical, 0);
-        return platform::PhysicalRect{placed.rect.x, placed.rect.y, static_cast<std::int32_t>(placed.rect.width),
-                                      static_cast<std::int32_t>(placed.rect.height)};
     }
 };
 
@@ -148,13 +160,14 @@ PinToolbarWindow::~PinToolbarWindow() {
 
 core::Result<void> PinToolbarWindow::show() {
     State& s = *state_;
-    const auto rect = s.placement();
+    const auto placed = s.placement();
     ui::Window* pin = s.app.window(s.host.pin_window());
-    if (!rect || !pin) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
+    if (!placed || !pin) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
+    const auto rect = State::physical(*placed);
     ui::Window* window = s.app.window(s.window);
     if (!window) {
         ui::WindowOptions options;
-        options.bounds = *rect;
+        options.bounds = rect;
         options.title = "贴图工具栏";
         options.frameless = true;
         options.topmost = true;
@@ -167,16 +180,18 @@ core::Result<void> PinToolbarWindow::show() {
         window = s.app.window(s.window);
         (void)platform::set_window_owner(window->native_window(), pin->native_window());
     } else {
-        window->set_physical_bounds(*rect);
+        window->set_physical_bounds(rect);
     }
     s.shown = true;
     window->show(false);
     window->refresh();
+    s.sync_property_bar();
     return core::ok();
 }
 
 void PinToolbarWindow::hide() {
     state_->shown = false;
+    state_->property_bar.close();
     if (ui::Window* window = state_->app.window(state_->window)) window->hide();
 }
 
@@ -184,8 +199,10 @@ void PinToolbarWindow::follow() {
     if (!state_->shown) return;
     ui::Window* window = state_->app.window(state_->window);
     if (!window) return;
-    if (const auto rect = state_->placement(); rect && *rect != window->physical_bounds()) window->set_physical_bounds(*rect);
+    if (const auto placed = state_->placement(); placed && State::physical(*placed) != window->physical_bounds())
+        window->set_physical_bounds(State::physical(*placed));
     window->refresh();
+    state_->sync_property_bar();
 }
 
 } // namespace brivanta::pin_window
