@@ -45,20 +45,24 @@ std::shared_ptr<PinAnnotationLayer> new_layer(const std::shared_ptr<const image:
     return layer;
 }
 
-// Draws the layer's objects over its content; the pin shows the result.
-void draw_layer(PinView& view, ui::Window& window) {
-    PinAnnotationLayer& layer = *view.annotation;
+// The layer's objects drawn over its content into `frame`.
+core::Result<void> render_layer(PinAnnotationLayer& layer) {
     const std::vector<annotation::AnnotationObject> objects = annotation::editor_render_objects(layer.editor);
     if (objects.empty()) {
         layer.frame.reset();
-    } else {
-        layer.scene = render::build_scene(layer.scene, objects, layer.source);
-        auto drawn = render::render_scene_region(*layer.scene, layer.source, layer.source.canvas);
-        if (!drawn) {
-            view.show_status(drawn.error().message());
-            return;
-        }
-        layer.frame = std::make_shared<const image::BgraImage>(std::move(*drawn));
+        return core::ok();
+    }
+    layer.scene = render::build_scene(layer.scene, objects, layer.source);
+    BRIVANTA_TRY(auto drawn, render::render_scene_region(*layer.scene, layer.source, layer.source.canvas));
+    layer.frame = std::make_shared<const image::BgraImage>(std::move(drawn));
+    return core::ok();
+}
+
+// Draws the layer's objects over its content; the pin shows the result.
+void draw_layer(PinView& view, ui::Window& window) {
+    if (auto drawn = render_layer(*view.annotation); !drawn) {
+        view.show_status(drawn.error().message());
+        return;
     }
     view.annotation_changed();
     window.refresh();
@@ -133,6 +137,19 @@ core::Result<void> pin_enter_annotation_edit(PinView& view) {
 }
 
 void redraw_pin_annotations(PinView& view, ui::Window& window) { draw_layer(view, window); }
+
+core::Result<std::shared_ptr<PinAnnotationLayer>> pin_annotation_layer_with(
+    const std::shared_ptr<const image::BgraImage>& frame, annotation::AnnotationDocument document) {
+    auto layer = new_layer(frame);
+    layer->editor.document = std::move(document);
+    BRIVANTA_TRY_VOID(render_layer(*layer));
+    return layer;
+}
+
+bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer) {
+    const auto& document = layer.editor.document;
+    return !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
+}
 
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift) {
     if (!view.annotation_mode || !view.annotation || view.locked || !view.annotations_shown) return false;

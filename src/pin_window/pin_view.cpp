@@ -233,6 +233,8 @@ std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
 
 void PinView::annotation_changed() {
     annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
+    // The record keeps the drawing: a session restore brings it back.
+    schedule_pin_snapshot_save(*this);
     // The toolbar's history buttons follow the annotations.
     if (chrome) chrome->pin_changed();
 }

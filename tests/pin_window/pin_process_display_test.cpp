@@ -618,6 +618,40 @@ TEST_F(PinProcessTest, ToolbarChoosesAToolUndoesAndFinishes) {
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
+// The drawing is kept in the record as the pin's annotation document: killed, the pin comes back
+// with its stroke, which one undo takes away again.
+TEST_F(PinProcessTest, SessionRestoreBringsTheDrawingBackWithItsHistory) {
+    {
+        auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+        const auto pin = prepared_pin_of(studio.pid());
+        ASSERT_TRUE(pin);
+        key(pin->id, "space");
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "315", "240"});
+        run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+        for (const char* x : {"330", "350", "370", "390", "405"}) run_tool("/usr/bin/xdotool", {"mousemove", "--sync", x, "240"});
+        run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 240, 330, 390) >= 50; }));
+        // The record takes the document soon after the stroke.
+        ASSERT_TRUE(eventually([&] {
+            auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+            return workspace && workspace->pins.size() == 1 && workspace->pins.front().raster_document &&
+                   workspace->pins.front().original_file;
+        }));
+        ASSERT_TRUE(studio.kill(SIGKILL));
+        ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+    }
+    auto session = start({"--pin-session-restore"});
+    const auto pin = prepared_pin_of(session.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->rect, (platform::PhysicalRect{300, 200, 120, 80}));
+    EXPECT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 240, 330, 390) >= 50; }));
+    // Far from the stroke the image is the file's own: the drawing lies over the original.
+    EXPECT_EQ(pixels_off_fixture(300, 200, 205, 305, 415), 0);
+    key(pin->id, "ctrl+z");
+    EXPECT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 240, 330, 390) == 0; }));
+    EXPECT_EQ(close_with_escape(pin->id, session), 0);
+}
+
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
     const auto text = folder_.path() / "note.png";
     {
