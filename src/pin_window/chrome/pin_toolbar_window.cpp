@@ -5,10 +5,12 @@
 
 #include "pin_window/chrome/pin_command_pack.hpp"
 #include "pin_window/chrome/pin_property_bar_window.hpp"
+#include "pin_window/chrome/pin_tool_picker_window.hpp"
 #include "pin_window/chrome/pin_toolbar.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "platform/window_attributes.hpp"
+#include "toolbar/popup_kind.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_icons.hpp"
 
@@ -35,13 +37,16 @@ std::optional<toolbar::ToolbarIcon> button_icon(const PinToolbarButton& button) 
 
 // The toolbar's state and its host: what a click may do to the pin.
 struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_this<State> {
-    State(ui::App& a, PinHost& h) : app(a), host(h), property_bar(a, h) {}
+    State(ui::App& a, PinHost& h) : app(a), host(h), property_bar(a, h), picker(a, h) {}
 
     ui::App& app;
     PinHost& host;
     ui::WindowHandle window;
     bool shown = false;
     PinPropertyBarWindow property_bar;
+    PinToolPickerWindow picker;
+    // Where the "more-tools" button was painted, for the picker under it.
+    toolbar::SharedCentreRegistry centres = std::make_shared<toolbar::ElementCentreRegistry>();
 
     PinToolbarView model() const {
         PinToolbarView view;
@@ -50,6 +55,7 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
         view.current_tool = tool ? static_cast<std::uint8_t>(*tool) : kNoToolSelected;
         view.tools = default_pin_toolbar_tools();
         view.history_enabled = host.annotation_history_enabled();
+        view.picker_open = picker.is_open();
         return view;
     }
 
@@ -59,12 +65,26 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
     core::Result<void> complete_local_fill() override { return core::ok(); }
     core::Result<void> apply_annotation_mode(bool on) override { return host.set_annotation_mode(on); }
     bool has_annotation_view() const override { return host.annotation_tool().has_value(); }
-    bool picker_open() const override { return false; }
+    bool picker_open() const override { return picker.is_open(); }
     core::Result<void> open_picker() override {
-        return core::Error::unavailable({"更多绘制工具尚不可用", "More drawing tools are not available yet"});
+        const auto placed = placement();
+        if (!placed) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
+        BRIVANTA_TRY_VOID(picker.open(placed->rect, more_tools_x()));
+        replace_toolbar();
+        return core::ok();
     }
-    void close_picker() override {}
+    void close_picker() override {
+        if (!picker.is_open()) return;
+        picker.close();
+        if (ui::Window* w = app.window(window)) w->refresh();
+    }
+    // The property popups live in the property bar's own window, which follows the tool.
     void close_property_menu() override {}
+
+    std::optional<float> more_tools_x() const {
+        const auto centre = centres->find(kMoreToolsId);
+        return centre ? std::optional(centre->x) : std::nullopt;
+    }
     bool busy_or_locked() const override { return host.menu_snapshot().locked; }
     void select_tool(annotation::Tool tool) override {
         if (auto chosen = host.select_annotation_tool(tool); !chosen) host.show_status(chosen.error().message());
@@ -81,8 +101,13 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
     // The property bar goes beside the toolbar for the tool or selection now shown.
     void sync_property_bar() {
         if (!shown) return;
-        if (const auto placed = placement()) property_bar.sync(placed->rect, placed->above);
+        if (const auto placed = placement()) {
+            property_bar.sync(placed->rect, placed->above);
+            picker.place(placed->rect, more_tools_x());
+        }
     }
+
+    static constexpr std::string_view kMoreToolsId = "pin-toolbar-more-tools";
 
     static platform::PhysicalRect physical(const PinToolbarPlacement& placed) {
         return {placed.rect.x, placed.rect.y, static_cast<std::int32_t>(placed.rect.width),
@@ -132,6 +157,9 @@ public:
                                .child(std::move(face));
             if (button.active) element = ui::Element(std::move(element).bg(ui::rgb(palette.selected)));
             if (!button.enabled) element = ui::Element(std::move(element).opacity(0.45f));
+            // The picker opens under the "more-tools" button where it was painted.
+            if (button.id == "more-tools") element = toolbar::anchored(std::move(element), PinToolbarWindow::State::kMoreToolsId,
+                                                                                      state->centres);
             element = ui::Element(std::move(element).tooltip_text(button.label));
             // A click acts on the pin as it is now, which may have changed since this frame.
             element.click = [weak = state_, id = button.id](const ui::MouseUpEvent&, ui::EventContext&) {
@@ -192,6 +220,7 @@ core::Result<void> PinToolbarWindow::show() {
 void PinToolbarWindow::hide() {
     state_->shown = false;
     state_->property_bar.close();
+    state_->picker.close();
     if (ui::Window* window = state_->app.window(state_->window)) window->hide();
 }
 
