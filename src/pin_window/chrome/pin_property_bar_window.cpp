@@ -1,9 +1,13 @@
 #include "pin_window/chrome/pin_property_bar_window.hpp"
 
+#include <bit>
 #include <cmath>
 #include <optional>
 
 #include "annotation/editor/editor.hpp"
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/style_application.hpp"
 #include "annotation/editor/wheel.hpp"
 #include "pin_window/chrome/pin_properties.hpp"
@@ -97,6 +101,8 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
 
     // ---- what the row and the popups do to the pin's editor
     void run_word(toolbar::CaptureAction word);
+    // The row's commands on the selected objects; false for a command that is none of them.
+    bool edit_selection(toolbar::CaptureAction word);
     void apply_style(const annotation::AnnotationStyle& style);
     void apply_color(toolbar::ColorTarget target, std::uint32_t colour);
     void open_color_picker(toolbar::ColorTarget target, std::uint32_t colour);
@@ -177,11 +183,36 @@ void PinPropertyBarWindow::State::run_word(toolbar::CaptureAction word) {
         case toolbar::action::kUndo: host.run_action(PinAction::of(PinCode::UndoAdjustment)); break;
         case toolbar::action::kRedo: host.run_action(PinAction::of(PinCode::RedoAdjustment)); break;
         default:
-            host.show_status({"贴图属性栏不支持此命令", "The pin property bar does not offer this command"});
+            if (!edit_selection(word))
+                host.show_status({"贴图属性栏不支持此命令", "The pin property bar does not offer this command"});
             break;
     }
     redraw();
     request_sync();
+}
+
+bool PinPropertyBarWindow::State::edit_selection(toolbar::CaptureAction word) {
+    annotation::AnnotationEditor* editor = host.annotation_editor();
+    if (!editor) return false;
+    switch (toolbar::action_command(word)) {
+        case toolbar::action::kDelete: annotation::editor_delete_selection(*editor); break;
+        case toolbar::action::kClearAll: annotation::editor_clear_objects(*editor); break;
+        case toolbar::action::kDuplicate: annotation::editor_duplicate_selection(*editor); break;
+        case toolbar::action::kGroup: annotation::editor_group(*editor, true); break;
+        case toolbar::action::kUngroup: annotation::editor_group(*editor, false); break;
+        case toolbar::action::kEnterGroup: annotation::editor_enter_group(*editor); break;
+        case toolbar::action::kParentGroup: annotation::editor_leave_group(*editor); break;
+        case toolbar::action::kRootGroup: annotation::editor_leave_all_groups(*editor); break;
+        // The angle rides in the word's high half.
+        case toolbar::action::kRotateBy:
+            annotation::editor_rotate_selection(*editor, std::bit_cast<float>(static_cast<std::uint32_t>(word >> 32)));
+            break;
+        case toolbar::action::kBringToFront: annotation::editor_arrange(*editor, true); break;
+        case toolbar::action::kSendToBack: annotation::editor_arrange(*editor, false); break;
+        default: return false;
+    }
+    host.annotation_edited();
+    return true;
 }
 
 void PinPropertyBarWindow::State::apply_style(const annotation::AnnotationStyle& style) {
