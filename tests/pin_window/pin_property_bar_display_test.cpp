@@ -111,8 +111,12 @@ TEST_F(PinPropertyBarDisplay, AWidthChangeAppliesToTheNextStrokeAndToASelectionA
     ui::Window* window = bar_window(pin.handle());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(wait_until([&] { return window->present_serial() > 0; }));
-    // Below the toolbar, on its side away from the pin.
-    EXPECT_GE(window->physical_bounds().y, 362);
+    // Below the toolbar, on its side away from the pin. A window manager that starts late may move
+    // the window once it takes it over; the next sync puts it back, as the toolbar's syncs do.
+    ASSERT_TRUE(wait_until([&] {
+        bar.sync({100, 310, 400, 52}, false);
+        return window->physical_bounds().y >= 362;
+    }));
     const auto centre = width_button(host.editor, window->viewport_size());
     ASSERT_TRUE(centre);
 
@@ -160,8 +164,12 @@ TEST_F(PinPropertyBarDisplay, TheBarComesAndGoesWithTheTool) {
     bar.sync({100, 310, 400, 52}, true);
     ui::Window* window = bar_window(pin.handle());
     ASSERT_NE(window, nullptr);
-    // Above a toolbar that stands above the pin.
-    EXPECT_LE(window->physical_bounds().y + window->physical_bounds().height, 310);
+    // Above a toolbar that stands above the pin (synced again should a late window manager move it).
+    EXPECT_TRUE(wait_until([&] {
+        bar.sync({100, 310, 400, 52}, true);
+        const auto bounds = window->physical_bounds();
+        return bounds.y > 0 && bounds.y + bounds.height <= 310;
+    }));
     const auto first = window->handle();
 
     annotation::editor_set_tool(host.editor, Tool::Watermark);
