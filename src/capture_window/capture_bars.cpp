@@ -5,16 +5,15 @@
 #include <bit>
 #include <cmath>
 
-#include "annotation/document.hpp"
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/selection.hpp"
 #include "annotation/editor/style_application.hpp"
 #include "annotation/editor/wheel.hpp"
-#include "annotation/text/format.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_window/selection_bar.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/editor_property_row.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "toolbar/toolbar_icons.hpp"
@@ -25,11 +24,6 @@ namespace {
 
 using annotation::Tool;
 using toolbar::PopupKind;
-
-bool radius_capable_tool(Tool tool) {
-    return tool == Tool::Rectangle || tool == Tool::Mosaic || tool == Tool::HighlighterRect || tool == Tool::Blur ||
-           tool == Tool::Spotlight;
-}
 
 core::RectF rect_f(const image::PixelRect& r) {
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)};
@@ -44,22 +38,6 @@ std::optional<capture_view::CaptureAction> capture_action_of(toolbar::CaptureAct
     if (*kind == capture_view::CaptureActionKind::RotateSelection)
         action.value = std::bit_cast<float>(static_cast<std::uint32_t>(word >> 32));
     return action;
-}
-
-toolbar::PropertyBarRequest property_bar_request(const annotation::AnnotationEditor& editor) {
-    const auto ids = annotation::editor_selection_ids(editor);
-    const auto* focused = annotation::editor_focused_object(editor);
-    const Tool tool = focused ? focused->tool : editor.tool;
-    auto request = toolbar::measuring_request(tool, ids.size());
-    request.selection_count = ids.size();
-    request.radius_capable_count = 0;
-    for (const auto id : ids) {
-        const auto* object = annotation::document_find_object(editor.document, id);
-        if (object && radius_capable_tool(object->tool)) ++request.radius_capable_count;
-    }
-    request.single_text = tool == Tool::Text && ids.size() == 1;
-    request.single_arrow = tool == Tool::Arrow && ids.size() == 1;
-    return request;
 }
 
 CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig config,
@@ -326,7 +304,6 @@ void CaptureBars::start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& 
 
 toolbar::CaptureLayerState CaptureBars::layer_state() const {
     const auto& editor = view_.editor;
-    const auto request = property_bar_request(editor);
     toolbar::CaptureLayerState state;
     auto& bar = state.toolbar;
     bar.light = view_.light_appearance;
@@ -338,15 +315,9 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     bar.undo_available = !editor.document.undo_stack.empty();
     bar.redo_available = !editor.document.redo_stack.empty();
     bar.registry = registry_;
-    auto& row = state.properties;
-    row.light = view_.light_appearance;
-    row.popup = bar.popup;
-    row.request = request;
-    row.style = editor.working_style;
-    row.highlighter_straight = editor.working_style.highlighter_shape == annotation::HighlighterShape::Line;
-    row.registry = registry_;
+    state.properties = toolbar::editor_property_row_state(editor, bar.popup, view_.light_appearance, registry_);
     state.placement = placement_;
-    state.shown_tool = request.tool;
+    state.shown_tool = state.properties.request.tool;
     state.magnifier = view_.magnifier_enabled;
     state.guides = view_.guides_enabled;
     state.cursor = view_.include_cursor;
@@ -363,7 +334,6 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
             default: return true;
         }
     };
-    row.group_depth = annotation::editor_current_scope(editor).size();
     return state;
 }
 
@@ -416,19 +386,8 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     events.property_popup = [this, &window, row](const toolbar::ToolbarLayout& layout,
                                                  std::optional<core::PointF> anchor) -> std::optional<ui::Element> {
         if (auto popup = selection_popup(layout, anchor, window)) return popup;
-        const auto& editor = view_.editor;
-        const auto layer = layer_state();
-        toolbar::PropertyPopupState state;
-        state.row = layer.properties;
-        state.current_tool = editor.tool;
-        state.effective_tool = layer.shown_tool;
-        state.parameter.tool = layer.shown_tool;
-        state.parameter.style = editor.working_style;
+        auto state = toolbar::editor_property_popup_state(view_.editor, layer_state().properties);
         state.compaction_level = placement_.compaction_level;
-        state.selection_count = layer.properties.request.selection_count;
-        state.can_group = annotation::editor_can_group(editor);
-        state.can_enter_group = annotation::editor_selection_group(editor).has_value();
-        state.selection_has_group = annotation::editor_can_ungroup(editor);
         state.picker = picker_;
         // The finish colours' picker opens at the rail's custom button.
         if (const auto target = view_.open_popup_page; view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) &&
@@ -437,7 +396,6 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
             if (const auto at = points->find(target == 3 ? "finish-border-custom" : "finish-shadow-custom"); at != points->end())
                 state.picker_anchor = core::PointF{at->second.x, at->second.y};
         }
-        state.font_families = annotation::font_families();
         toolbar::PropertyPopupEvents popup_events;
         popup_events.row = row;
         popup_events.apply_color = [this](std::uint32_t colour) { apply_color(toolbar::ColorTarget::Annotation, colour); };
@@ -448,9 +406,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         // A committed value is one style change: one history step for the selected objects.
         popup_events.parameter.host.apply = [this](const parameter_control::ParameterSpec& spec, float value, const auto&,
                                                    const auto&, const auto&) -> parameter_control::ApplyOutcome {
-            auto style = view_.editor.working_style;
-            parameter_control::apply_parameter_to_style(spec, style, value);
-            if (!annotation::annotation_style_equals(style, view_.editor.working_style)) apply_style(style);
+            if (const auto style = toolbar::style_with_parameter(view_.editor, spec, value)) apply_style(*style);
             return {true, std::nullopt};
         };
         popup_events.parameter.host.closed = [this](PopupKind, std::uint8_t) {
@@ -509,7 +465,7 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
                                                                 const toolbar::ToolbarAnchor& anchor) {
     const auto area = capture_view::selection_rect(view);
     if (!area) return std::nullopt;
-    const auto request = property_bar_request(view.editor);
+    const auto request = toolbar::property_bar_request(view.editor);
     toolbar::ToolbarPlacementInput input;
     input.shown_tool = request.tool;
     input.selection_count = request.selection_count;

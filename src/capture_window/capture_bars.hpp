@@ -26,9 +26,6 @@ namespace brivanta::capture_window {
 // bytes the payload and page, a rotation's angle rides in the high half.
 std::optional<capture_view::CaptureAction> capture_action_of(toolbar::CaptureAction word);
 
-// The request the property row of the shown tool is built for, from the editor's selection.
-toolbar::PropertyBarRequest property_bar_request(const annotation::AnnotationEditor& editor);
-
 // Where the primary toolbar and the property row stand for the view's selection (window pixels);
 // none without a usable selection.
 // With an explicit anchor the bars stand on the anchor's screen, else on the screen of the

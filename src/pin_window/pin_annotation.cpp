@@ -45,20 +45,24 @@ std::shared_ptr<PinAnnotationLayer> new_layer(const std::shared_ptr<const image:
     return layer;
 }
 
-// Draws the layer's objects over its content; the pin shows the result.
-void redraw_layer(PinView& view, ui::Window& window) {
-    PinAnnotationLayer& layer = *view.annotation;
+// The layer's objects drawn over its content into `frame`.
+core::Result<void> render_layer(PinAnnotationLayer& layer) {
     const std::vector<annotation::AnnotationObject> objects = annotation::editor_render_objects(layer.editor);
     if (objects.empty()) {
         layer.frame.reset();
-    } else {
-        layer.scene = render::build_scene(layer.scene, objects, layer.source);
-        auto drawn = render::render_scene_region(*layer.scene, layer.source, layer.source.canvas);
-        if (!drawn) {
-            view.show_status(drawn.error().message());
-            return;
-        }
-        layer.frame = std::make_shared<const image::BgraImage>(std::move(*drawn));
+        return core::ok();
+    }
+    layer.scene = render::build_scene(layer.scene, objects, layer.source);
+    BRIVANTA_TRY(auto drawn, render::render_scene_region(*layer.scene, layer.source, layer.source.canvas));
+    layer.frame = std::make_shared<const image::BgraImage>(std::move(drawn));
+    return core::ok();
+}
+
+// Draws the layer's objects over its content; the pin shows the result.
+void draw_layer(PinView& view, ui::Window& window) {
+    if (auto drawn = render_layer(*view.annotation); !drawn) {
+        view.show_status(drawn.error().message());
+        return;
     }
     view.annotation_changed();
     window.refresh();
@@ -84,7 +88,7 @@ public:
         } else {
             annotation::editor_undo(view_.annotation->editor);
         }
-        redraw_layer(view_, window_);
+        draw_layer(view_, window_);
     }
     bool processing_can_step(bool redo) const override { return view_.history.can_step(redo); }
     core::Result<void> check_finish_frame(const PinContentSnapshot& snapshot) const override {
@@ -132,6 +136,21 @@ core::Result<void> pin_enter_annotation_edit(PinView& view) {
     return core::ok();
 }
 
+void redraw_pin_annotations(PinView& view, ui::Window& window) { draw_layer(view, window); }
+
+core::Result<std::shared_ptr<PinAnnotationLayer>> pin_annotation_layer_with(
+    const std::shared_ptr<const image::BgraImage>& frame, annotation::AnnotationDocument document) {
+    auto layer = new_layer(frame);
+    layer->editor.document = std::move(document);
+    BRIVANTA_TRY_VOID(render_layer(*layer));
+    return layer;
+}
+
+bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer) {
+    const auto& document = layer.editor.document;
+    return !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
+}
+
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift) {
     if (!view.annotation_mode || !view.annotation || view.locked || !view.annotations_shown) return false;
     annotation::AnnotationEditor& editor = view.annotation->editor;
@@ -139,14 +158,14 @@ bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool 
     const auto constrained = annotation::editor_constrain_point_exact(editor, p, shift);
     annotation::editor_pointer_down(editor, constrained, pick_tolerance(view, window), shift);
     view.annotation_drawing = true;
-    redraw_layer(view, window);
+    draw_layer(view, window);
     return true;
 }
 
 bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at) {
     if (!view.annotation_drawing || !view.annotation) return false;
     annotation::editor_pointer_move(view.annotation->editor, image_point(view, window, at));
-    redraw_layer(view, window);
+    draw_layer(view, window);
     return true;
 }
 
@@ -156,7 +175,7 @@ bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
     annotation::editor_pointer_up(view.annotation->editor, image_point(view, window, at));
     // A new step makes the content snapshots' redo side stale.
     view.snapshots.clear_redo();
-    redraw_layer(view, window);
+    draw_layer(view, window);
     return true;
 }
 

@@ -45,8 +45,19 @@ struct PinContentSnapshot {
     std::uint32_t base_height() const { return base ? base->height : 0; }
 };
 
+// A layer over `frame` holding a restored document (its objects and history), with its drawing
+// rendered.
+core::Result<std::shared_ptr<PinAnnotationLayer>> pin_annotation_layer_with(
+    const std::shared_ptr<const image::BgraImage>& frame, annotation::AnnotationDocument document);
+
+// Whether the layer holds anything a record must keep: objects, or steps to undo or redo.
+bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer);
+
 // Makes sure the layer exists (over the current frame) and puts the pin in annotation mode.
 core::Result<void> pin_enter_annotation_edit(PinView& view);
+
+// Draws the layer's objects over its content again (its objects or their style changed).
+void redraw_pin_annotations(PinView& view, ui::Window& window);
 
 // The pointer in annotation mode (window points in logical pixels); true when the layer took it.
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift);

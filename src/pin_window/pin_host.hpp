@@ -17,6 +17,10 @@ namespace brivanta::ui {
 class App;
 }
 
+namespace brivanta::annotation {
+struct AnnotationEditor;
+}
+
 // The seam between a pin window and its chrome (pin menu, toolbar, property bar, tool picker,
 // colour magnifier): the chrome sees a pin only as a `PinHost`, and the pin sees its chrome only
 // as a `PinChrome`, made by the factory the program installs as an app global. Everything runs on
@@ -68,6 +72,11 @@ public:
     }
     // Whether undo or redo has a step in any of the pin's histories.
     virtual bool annotation_history_enabled() const { return false; }
+    // The annotation layer's editor while annotation mode is on: the property bar reads its working
+    // style and selection and changes them.
+    virtual annotation::AnnotationEditor* annotation_editor() { return nullptr; }
+    // The property bar changed the editor (the selected objects' style): the pin draws anew.
+    virtual void annotation_edited() {}
 };
 
 // What a pin asks of its chrome. Each pin window owns one, made when the window opens.

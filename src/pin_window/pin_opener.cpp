@@ -49,6 +49,10 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
         BRIVANTA_TRY(auto adjusted, pin::adjust_pin_pixels(*request.image, view->adjustments, 4));
         view->set_current(std::make_shared<const image::BgraImage>(std::move(adjusted)));
     }
+    if (request.annotations) {
+        BRIVANTA_TRY(view->annotation, pin_annotation_layer_with(view->current_frame(), std::move(*request.annotations)));
+        view->annotation_changed();
+    }
     const auto& frame = *view->current_frame();
     const auto work = work_area_at(request.x, request.y);
     const auto sizing = initial_pin_sizing(frame.width, frame.height, view->zoom(), work, request.exact_placement,

@@ -25,6 +25,8 @@ struct PinOpenRequest {
     // A reopened record brings its last window rectangle.
     std::optional<platform::PhysicalRect> restored_window;
     PinViewSetup setup;
+    // The drawing a restored record brings (objects and history), laid over the image as adjusted.
+    std::optional<annotation::AnnotationDocument> annotations;
     // A restored record, already leased: the window adopts it instead of registering a new one.
     std::optional<pin::ClaimedPin> claimed;
     bool visible = true;

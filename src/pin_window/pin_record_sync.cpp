@@ -3,7 +3,9 @@
 #include <deque>
 #include <functional>
 
+#include "pin/document_snapshot.hpp"
 #include "pin/workspace/snapshot_publication.hpp"
+#include "pin_window/pin_annotation.hpp"
 
 namespace brivanta::pin_window {
 
@@ -57,17 +59,53 @@ void show_failure(PinView& view, const core::Result<void>& result) {
     if (!result) view.show_status(result.error().message());
 }
 
+// The drawing as the record stores it: the layer's document over the image it was drawn on (the
+// processing original), and the drawn image as the snapshot. None without a drawing.
+struct StoredDrawing {
+    pin::WireRasterDocument document;
+    std::shared_ptr<const image::BgraImage> original;
+    std::shared_ptr<const image::BgraImage> drawn;
+};
+
+core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
+    const auto& layer = view.annotation;
+    if (!layer || !pin_annotation_layer_has_content(*layer)) return std::optional<StoredDrawing>{};
+    const auto& original = layer->source.images.front().image;
+    BRIVANTA_TRY(auto document,
+                 pin::snapshot_document_for_pin(layer->editor, original->width, original->height, std::nullopt));
+    return std::optional<StoredDrawing>{StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original}};
+}
+
 void publish_now(PinView& view, bool closed, std::function<void(core::Result<void>)> done) {
     if (!view.record) return;
     const auto root = view.record->lease.root;
     const auto id = view.record->lease.record_id;
-    auto frame = view.current_frame();
     pin::SnapshotUpdate update{pin_wire_state(view), {}, closed};
     if (auto* window = view.window()) update.placement = pin_wire_placement(window->physical_bounds());
+    // A document that cannot be stored now (a stroke under way, a budget refused) leaves the drawing
+    // in the image rather than losing it.
+    auto drawing = stored_drawing(view);
+    if (!drawing || !*drawing) {
+        auto frame = view.output_frame();
+        enqueue(
+            view,
+            [root, id, frame, update]() -> core::Result<void> {
+                BRIVANTA_TRY(auto published, pin::publish_pin_bitmap_snapshot(root, id, *frame, update));
+                (void)published;
+                return core::ok();
+            },
+            std::move(done));
+        return;
+    }
+    const auto sizing = view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
     enqueue(
         view,
-        [root, id, frame, update]() -> core::Result<void> {
-            BRIVANTA_TRY(auto published, pin::publish_pin_bitmap_snapshot(root, id, *frame, update));
+        [root, id, stored = std::move(**drawing), update, sizing]() -> core::Result<void> {
+            pin::ScreenshotPinInput input;
+            input.document = stored.document;
+            input.original = stored.original.get();
+            BRIVANTA_TRY(auto published,
+                         pin::publish_screenshot_pin_snapshot(root, id, *stored.drawn, update, sizing, input));
             (void)published;
             return core::ok();
         },

@@ -1,6 +1,8 @@
 #include "pin_window/pin_restore.hpp"
 
 #include "pin/content/stored_pin_restore.hpp"
+#include "pin/object_restore.hpp"
+#include "pin/raster_document_restore.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin/workspace/workspace_queries.hpp"
@@ -18,11 +20,12 @@ core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
     const auto& record = claimed.record;
     BRIVANTA_TRY(auto restore, pin::prepare_stored_pin_restore(std::move(claimed.base_image), record,
                                                                std::move(claimed.capture_source)));
-    // The window cannot hold an annotation document yet: opened as its bare original, the pin would
-    // publish over its document at the first snapshot. Left stored, untouched, instead.
-    if (restore.raster_document)
-        return core::Error::unavailable({"截图贴图的标注文档尚不能在贴图窗口中打开",
-                                         "A screenshot pin's annotations can't be opened in a pin window yet"});
+    // The drawing comes back on the pin's annotation layer with the history it was stored with.
+    std::optional<annotation::AnnotationDocument> drawing;
+    if (restore.raster_document) {
+        BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*restore.raster_document, pin::installed_font_family));
+        drawing = std::move(document);
+    }
     if (record.closed()) BRIVANTA_TRY_VOID(pin::reopen_leased_pin_record(claimed.lease));
 
     PinOpenRequest request;
@@ -43,6 +46,7 @@ core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
     setup.click_through = record.click_through;
     setup.exact = restore.sizing == pin::WindowSizing::exact_capture;
     setup.title = record.title;
+    request.annotations = std::move(drawing);
     request.visible = !record.hidden;
     request.claimed = std::move(claimed);
     BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(request)));

@@ -218,6 +218,14 @@ bool PinView::annotation_history_enabled() const {
            !snapshots.list(true).empty();
 }
 
+annotation::AnnotationEditor* PinView::annotation_editor() {
+    return annotation_mode && annotation ? &annotation->editor : nullptr;
+}
+
+void PinView::annotation_edited() {
+    if (auto* w = window(); w && annotation) redraw_pin_annotations(*this, *w);
+}
+
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
     if (annotations_shown && annotation && annotation->frame) return annotation->frame;
     return current_;
@@ -225,6 +233,8 @@ std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
 
 void PinView::annotation_changed() {
     annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
+    // The record keeps the drawing: a session restore brings it back.
+    schedule_pin_snapshot_save(*this);
     // The toolbar's history buttons follow the annotations.
     if (chrome) chrome->pin_changed();
 }

@@ -91,6 +91,8 @@ public:
     core::Result<void> set_annotation_mode(bool on) override;
     core::Result<void> select_annotation_tool(annotation::Tool tool) override;
     bool annotation_history_enabled() const override;
+    annotation::AnnotationEditor* annotation_editor() override;
+    void annotation_edited() override;
 
     // ---- state the action runner and the window code use
     ui::App& app() const override { return app_; }

@@ -7,6 +7,7 @@
 #include "annotation/editor/editor.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/object.hpp"
+#include "toolbar/editor_property_row.hpp"
 
 namespace brivanta::capture_window {
 namespace {
@@ -36,14 +37,14 @@ TEST(CaptureBars, ToolbarWordsBecomeTheViewsActions) {
 TEST(CaptureBars, ThePropertyRowsRequestFollowsTheSelection) {
     auto editor = annotation::new_annotation_editor({0, 0, 400, 300}, annotation::EditorRect{0, 0, 400, 300});
     annotation::editor_set_tool(editor, Tool::Pen);
-    auto request = property_bar_request(editor);
+    auto request = toolbar::property_bar_request(editor);
     EXPECT_EQ(request.tool, Tool::Pen);
     EXPECT_EQ(request.selection_count, 0u);
 
     const auto text = annotation::editor_insert_object(
         editor, annotation::new_annotation_object(Tool::Text, {10, 10}, annotation::editor_tool_style(editor)));
     editor.selected = text;
-    request = property_bar_request(editor);
+    request = toolbar::property_bar_request(editor);
     EXPECT_EQ(request.tool, Tool::Text);
     EXPECT_EQ(request.selection_count, 1u);
     EXPECT_TRUE(request.single_text);

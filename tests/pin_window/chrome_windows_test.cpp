@@ -3,6 +3,7 @@
 #include "pin_window/chrome/pin_menu_window.hpp"
 #include "pin_window/chrome/pin_properties.hpp"
 #include "pin_window/chrome/pin_property_bar.hpp"
+#include "toolbar/popup_placement.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -111,6 +112,49 @@ TEST(PinPropertyBar, ToolMenusAndActivation) {
     EXPECT_TRUE(property_menu_changed(17, 0, 17, 1));
     EXPECT_TRUE(property_menu_changed(3, 0, 5, 0));
     EXPECT_EQ(pin_property_bar_placeholder(), "点击绘制工具，或选中标注以编辑属性");
+}
+
+// The Edit tool, Crop and SmartMosaic show no bar of their own; a selection always does.
+TEST(PinPropertyBar, ShownForDrawingToolsAndSelections) {
+    struct Case {
+        bool mode;
+        std::uint64_t selected;
+        Tool tool;
+        bool want;
+    };
+    const Case cases[] = {
+        {true, 0, Tool::Pen, true},         {true, 0, Tool::Edit, false},  {true, 2, Tool::Edit, true},
+        {true, 0, Tool::Crop, false},       {true, 0, Tool::SmartMosaic, false},
+        {true, 0, Tool::Eraser, true},      {true, 0, Tool::Lasso, true},  {false, 1, Tool::Pen, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pin_wants_property_bar(c.mode, c.selected, c.tool), c.want) << static_cast<int>(c.tool) << " " << c.selected;
+}
+
+// The shared popup placement puts the popup at the window's 12 px margin, whatever its size.
+TEST(PinPropertyBar, PopupFillsItsWindowInsideTheMargin) {
+    for (const core::SizeF popup : {core::SizeF{300, 232}, core::SizeF{164, 74}}) {
+        const core::SizeF window = pin_property_popup_window_size(popup);
+        const auto rect = toolbar::place_toolbar_popup(pin_property_popup_layout(window), popup.width, popup.height,
+                                                       pin_property_popup_anchor(), true);
+        EXPECT_EQ(rect, (core::RectF{12, 12, popup.width, popup.height})) << popup.width;
+    }
+}
+
+// Beside the bar on the side away from the pin, its left edge 28 logical px left of the opening
+// control, kept inside the work area.
+TEST(PinPropertyBar, PopupWindowPlacement) {
+    const core::DesktopRect work{0, 0, 1000, 1000};
+    const core::DesktopRect bar{300, 500, 400, 60};
+    // Scale 1.5: 4 px gap is 6, the window 324 × 256 logical is 486 × 384.
+    EXPECT_EQ(place_pin_property_popup(bar, work, 1.5f, {324, 256}, 100.0f, false),
+              (core::DesktopRect{300 + 108, 566, 486, 384}))
+        << "below the bar: x = 300 + round((100 - 28) × 1.5)";
+    EXPECT_EQ(place_pin_property_popup(bar, work, 1.5f, {324, 256}, std::nullopt, true),
+              (core::DesktopRect{300, 500 - 6 - 384, 486, 384}));
+    // Past the right and the bottom edge it is pushed back inside.
+    EXPECT_EQ(place_pin_property_popup({900, 900, 100, 60}, work, 1.0f, {200, 120}, 90.0f, false),
+              (core::DesktopRect{800, 880, 200, 120}));
 }
 
 }  // namespace

@@ -618,6 +618,98 @@ TEST_F(PinProcessTest, ToolbarChoosesAToolUndoesAndFinishes) {
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 }
 
+// "More drawing tools" opens the picker under the toolbar; Esc closes it, and choosing a tool
+// there returns to the pin drawing with that tool.
+TEST_F(PinProcessTest, ToolPickerChoosesAToolAndEscapeClosesIt) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    key(pin->id, "space");
+    auto window_titled = [&](const std::string& title) -> std::optional<platform::TopLevelWindow> {
+        if (auto windows = platform::window_system().top_level_windows()) {
+            for (const auto& w : *windows) {
+                if (w.pid == studio.pid() && w.title == title && w.visible) return w;
+            }
+        }
+        return std::nullopt;
+    };
+    std::optional<platform::TopLevelWindow> bar;
+    ASSERT_TRUE(eventually([&] { return (bar = window_titled("贴图工具栏")).has_value(); }));
+    ASSERT_TRUE(eventually([&] {
+        return platform::window_system().get_window_property(bar->id, platform::kSurfacePresentSerialProperty).value_or(0) != 0;
+    }));
+    auto click = [&](std::int32_t x, std::int32_t y) {
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        run_tool("/usr/bin/xdotool", {"click", "1"});
+    };
+    // The tenth button: after drag, edit and the seven default tools.
+    auto click_more = [&] { click(bar->rect.x + 10 + 9 * 34 + 16, bar->rect.y + 26); };
+    const std::string title = "Lumetra · More drawing tools";
+
+    click_more();
+    std::optional<platform::TopLevelWindow> picker;
+    ASSERT_TRUE(eventually([&] { return (picker = window_titled(title)).has_value(); }));
+    EXPECT_GE(picker->rect.y, bar->rect.y + bar->rect.height) << "under the toolbar";
+    run_tool("/usr/bin/xdotool", {"windowactivate", "--sync", std::to_string(picker->id)});
+    run_tool("/usr/bin/xdotool", {"key", "--clearmodifiers", "Escape"});
+    ASSERT_TRUE(eventually([&] { return !window_titled(title).has_value(); }));
+    EXPECT_TRUE(window_titled("贴图工具栏").has_value()) << "Esc closes only the picker";
+
+    // The third item of the first section is the rectangle: three 108 px items to a row, 4 px apart.
+    click_more();
+    ASSERT_TRUE(eventually([&] { return (picker = window_titled(title)).has_value(); }));
+    ASSERT_TRUE(eventually([&] {
+        return platform::window_system().get_window_property(picker->id, platform::kSurfacePresentSerialProperty).value_or(0) != 0;
+    }));
+    click(picker->rect.x + 7 + 2 * 112 + 54, picker->rect.y + 37 + 28 + 16);
+    ASSERT_TRUE(eventually([&] { return !window_titled(title).has_value(); }));
+
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "315", "225"});
+    run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+    for (const char* at : {"340 235", "370 245", "405 255"}) {
+        const std::string point(at);
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", point.substr(0, 3), point.substr(4)});
+    }
+    run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+    // A rectangle's top edge along row 225, where a pen's diagonal would touch only a few pixels.
+    EXPECT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 225, 320, 400) >= 50; }));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
+// The drawing is kept in the record as the pin's annotation document: killed, the pin comes back
+// with its stroke, which one undo takes away again.
+TEST_F(PinProcessTest, SessionRestoreBringsTheDrawingBackWithItsHistory) {
+    {
+        auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+        const auto pin = prepared_pin_of(studio.pid());
+        ASSERT_TRUE(pin);
+        key(pin->id, "space");
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "315", "240"});
+        run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+        for (const char* x : {"330", "350", "370", "390", "405"}) run_tool("/usr/bin/xdotool", {"mousemove", "--sync", x, "240"});
+        run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 240, 330, 390) >= 50; }));
+        // The record takes the document soon after the stroke.
+        ASSERT_TRUE(eventually([&] {
+            auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+            return workspace && workspace->pins.size() == 1 && workspace->pins.front().raster_document &&
+                   workspace->pins.front().original_file;
+        }));
+        ASSERT_TRUE(studio.kill(SIGKILL));
+        ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+    }
+    auto session = start({"--pin-session-restore"});
+    const auto pin = prepared_pin_of(session.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->rect, (platform::PhysicalRect{300, 200, 120, 80}));
+    EXPECT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 240, 330, 390) >= 50; }));
+    // Far from the stroke the image is the file's own: the drawing lies over the original.
+    EXPECT_EQ(pixels_off_fixture(300, 200, 205, 305, 415), 0);
+    key(pin->id, "ctrl+z");
+    EXPECT_TRUE(eventually([] { return pixels_off_fixture(300, 200, 240, 330, 390) == 0; }));
+    EXPECT_EQ(close_with_escape(pin->id, session), 0);
+}
+
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
     const auto text = folder_.path() / "note.png";
     {

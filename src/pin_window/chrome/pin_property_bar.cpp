@@ -1,6 +1,10 @@
 #include "pin_window/chrome/pin_property_bar.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+
+#include "pin_window/chrome/pin_toolbar_layout.hpp"
 
 #include "settings/ui_language.hpp"
 
@@ -9,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kCustomColourMenu = 17;
 constexpr std::uint8_t kStyleMenu = 21;
+constexpr float kPopupMargin = 12;
 
 }  // namespace
 
@@ -60,6 +65,39 @@ bool property_menu_changed(std::uint8_t shown_kind, std::uint8_t shown_sub_kind,
 std::string pin_property_bar_placeholder() {
     return std::string(settings::pick_ui_text("点击绘制工具，或选中标注以编辑属性",
                                               "Choose a drawing tool, or select an annotation to edit its properties"));
+}
+
+bool pin_wants_property_bar(bool annotation_mode, std::uint64_t selection_count, annotation::Tool property_tool) {
+    using annotation::Tool;
+    if (!annotation_mode) return false;
+    return selection_count > 0 ||
+           (property_tool != Tool::Crop && property_tool != Tool::Edit && property_tool != Tool::SmartMosaic);
+}
+
+toolbar::ToolbarLayout pin_property_popup_layout(core::SizeF window) {
+    // The bars stand just above the window's content, so the popup goes below them, at the margin.
+    const core::RectF bars{0, 0, window.width, kPopupMargin - 8};
+    return {bars, bars, {0, 0, window.width, window.height}, false};
+}
+
+// The popup's left edge lies 16 px left of its anchor.
+core::PointF pin_property_popup_anchor() { return {kPopupMargin + 16, 0}; }
+
+core::DesktopRect place_pin_property_popup(const core::DesktopRect& bar, const core::DesktopRect& work, float scale,
+                                           core::SizeF window, std::optional<float> anchor_x, bool bar_above) {
+    const float s = pin_chrome_scale(scale);
+    const std::uint32_t w = std::min(work.width, pin_chrome_physical(s, window.width));
+    const std::uint32_t h = std::min(work.height, pin_chrome_physical(s, window.height));
+    std::int64_t x = bar.x;
+    if (anchor_x && std::isfinite(*anchor_x))
+        x += static_cast<std::int64_t>(std::lround((*anchor_x - pin_property_popup_anchor().x) * s));
+    const std::int64_t gap = pin_chrome_physical(s, 4);
+    std::int64_t y = bar_above ? static_cast<std::int64_t>(bar.y) - gap - h
+                               : static_cast<std::int64_t>(bar.y) + bar.height + gap;
+    // Inside the work area; where it is too small its near edge wins.
+    x = std::max<std::int64_t>(std::min<std::int64_t>(x, static_cast<std::int64_t>(work.x) + work.width - w), work.x);
+    y = std::max<std::int64_t>(std::min<std::int64_t>(y, static_cast<std::int64_t>(work.y) + work.height - h), work.y);
+    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), w, h};
 }
 
 }  // namespace brivanta::pin_window

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "pin_window/chrome/pin_command_pack.hpp"
+#include "pin_window/chrome/pin_property_bar_window.hpp"
+#include "pin_window/chrome/pin_tool_picker_window.hpp"
 #include "pin_window/chrome/pin_toolbar.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "platform/window_attributes.hpp"
+#include "toolbar/popup_kind.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_icons.hpp"
 
@@ -34,12 +37,16 @@ std::optional<toolbar::ToolbarIcon> button_icon(const PinToolbarButton& button) 
 
 // The toolbar's state and its host: what a click may do to the pin.
 struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_this<State> {
-    State(ui::App& a, PinHost& h) : app(a), host(h) {}
+    State(ui::App& a, PinHost& h) : app(a), host(h), property_bar(a, h), picker(a, h) {}
 
     ui::App& app;
     PinHost& host;
     ui::WindowHandle window;
     bool shown = false;
+    PinPropertyBarWindow property_bar;
+    PinToolPickerWindow picker;
+    // Where the "more-tools" button was painted, for the picker under it.
+    toolbar::SharedCentreRegistry centres = std::make_shared<toolbar::ElementCentreRegistry>();
 
     PinToolbarView model() const {
         PinToolbarView view;
@@ -48,6 +55,7 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
         view.current_tool = tool ? static_cast<std::uint8_t>(*tool) : kNoToolSelected;
         view.tools = default_pin_toolbar_tools();
         view.history_enabled = host.annotation_history_enabled();
+        view.picker_open = picker.is_open();
         return view;
     }
 
@@ -57,12 +65,26 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
     core::Result<void> complete_local_fill() override { return core::ok(); }
     core::Result<void> apply_annotation_mode(bool on) override { return host.set_annotation_mode(on); }
     bool has_annotation_view() const override { return host.annotation_tool().has_value(); }
-    bool picker_open() const override { return false; }
+    bool picker_open() const override { return picker.is_open(); }
     core::Result<void> open_picker() override {
-        return core::Error::unavailable({"更多绘制工具尚不可用", "More drawing tools are not available yet"});
+        const auto placed = placement();
+        if (!placed) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
+        BRIVANTA_TRY_VOID(picker.open(placed->rect, more_tools_x()));
+        replace_toolbar();
+        return core::ok();
     }
-    void close_picker() override {}
+    void close_picker() override {
+        if (!picker.is_open()) return;
+        picker.close();
+        if (ui::Window* w = app.window(window)) w->refresh();
+    }
+    // The property popups live in the property bar's own window, which follows the tool.
     void close_property_menu() override {}
+
+    std::optional<float> more_tools_x() const {
+        const auto centre = centres->find(kMoreToolsId);
+        return centre ? std::optional(centre->x) : std::nullopt;
+    }
     bool busy_or_locked() const override { return host.menu_snapshot().locked; }
     void select_tool(annotation::Tool tool) override {
         if (auto chosen = host.select_annotation_tool(tool); !chosen) host.show_status(chosen.error().message());
@@ -73,9 +95,26 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
     void replace_toolbar() override {
         if (ui::Window* w = app.window(window)) w->refresh();
         if (ui::Window* pin = app.window(host.pin_window())) pin->refresh();
+        sync_property_bar();
     }
 
-    std::optional<platform::PhysicalRect> placement() const {
+    // The property bar goes beside the toolbar for the tool or selection now shown.
+    void sync_property_bar() {
+        if (!shown) return;
+        if (const auto placed = placement()) {
+            property_bar.sync(placed->rect, placed->above);
+            picker.place(placed->rect, more_tools_x());
+        }
+    }
+
+    static constexpr std::string_view kMoreToolsId = "pin-toolbar-more-tools";
+
+    static platform::PhysicalRect physical(const PinToolbarPlacement& placed) {
+        return {placed.rect.x, placed.rect.y, static_cast<std::int32_t>(placed.rect.width),
+                static_cast<std::int32_t>(placed.rect.height)};
+    }
+
+    std::optional<PinToolbarPlacement> placement() const {
         const ui::Window* pin = app.window(host.pin_window());
         if (!pin) return std::nullopt;
         const auto bounds = pin->physical_bounds();
@@ -83,12 +122,10 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
         const float scale = pin->scale_factor();
         const core::SizeF logical =
             pin_toolbar_logical_size(default_pin_toolbar_tools().size(), static_cast<std::uint32_t>(work.width), scale);
-        const auto placed = place_pin_toolbar(
+        return place_pin_toolbar(
             {bounds.x, bounds.y, static_cast<std::uint32_t>(bounds.width), static_cast<std::uint32_t>(bounds.height)},
             {work.x, work.y, static_cast<std::uint32_t>(work.width), static_cast<std::uint32_t>(work.height)}, scale,
             logical, 0);
-        return platform::PhysicalRect{placed.rect.x, placed.rect.y, static_cast<std::int32_t>(placed.rect.width),
-                                      static_cast<std::int32_t>(placed.rect.height)};
     }
 };
 
@@ -120,6 +157,9 @@ public:
                                .child(std::move(face));
             if (button.active) element = ui::Element(std::move(element).bg(ui::rgb(palette.selected)));
             if (!button.enabled) element = ui::Element(std::move(element).opacity(0.45f));
+            // The picker opens under the "more-tools" button where it was painted.
+            if (button.id == "more-tools") element = toolbar::anchored(std::move(element), PinToolbarWindow::State::kMoreToolsId,
+                                                                                      state->centres);
             element = ui::Element(std::move(element).tooltip_text(button.label));
             // A click acts on the pin as it is now, which may have changed since this frame.
             element.click = [weak = state_, id = button.id](const ui::MouseUpEvent&, ui::EventContext&) {
@@ -148,13 +188,14 @@ PinToolbarWindow::~PinToolbarWindow() {
 
 core::Result<void> PinToolbarWindow::show() {
     State& s = *state_;
-    const auto rect = s.placement();
+    const auto placed = s.placement();
     ui::Window* pin = s.app.window(s.host.pin_window());
-    if (!rect || !pin) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
+    if (!placed || !pin) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
+    const auto rect = State::physical(*placed);
     ui::Window* window = s.app.window(s.window);
     if (!window) {
         ui::WindowOptions options;
-        options.bounds = *rect;
+        options.bounds = rect;
         options.title = "贴图工具栏";
         options.frameless = true;
         options.topmost = true;
@@ -167,16 +208,19 @@ core::Result<void> PinToolbarWindow::show() {
         window = s.app.window(s.window);
         (void)platform::set_window_owner(window->native_window(), pin->native_window());
     } else {
-        window->set_physical_bounds(*rect);
+        window->set_physical_bounds(rect);
     }
     s.shown = true;
     window->show(false);
     window->refresh();
+    s.sync_property_bar();
     return core::ok();
 }
 
 void PinToolbarWindow::hide() {
     state_->shown = false;
+    state_->property_bar.close();
+    state_->picker.close();
     if (ui::Window* window = state_->app.window(state_->window)) window->hide();
 }
 
@@ -184,8 +228,10 @@ void PinToolbarWindow::follow() {
     if (!state_->shown) return;
     ui::Window* window = state_->app.window(state_->window);
     if (!window) return;
-    if (const auto rect = state_->placement(); rect && *rect != window->physical_bounds()) window->set_physical_bounds(*rect);
+    if (const auto placed = state_->placement(); placed && State::physical(*placed) != window->physical_bounds())
+        window->set_physical_bounds(State::physical(*placed));
     window->refresh();
+    state_->sync_property_bar();
 }
 
 } // namespace brivanta::pin_window
