@@ -228,6 +228,10 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
     auto replay = surface.check_handover(view_.scale_factor);
     view_.window_activated = true;
     window_.activate();
+    // The window was mapped behind the surface without the focus, and Qt's own request is stamped
+    // with an event time older than the focus the surface took: the focus is set at the server's
+    // time as well. Should the server refuse, Qt's request is all there is.
+    (void)window_.take_keyboard_focus();
     hover_.activated(true);
     if (replay) {
         for (const auto& item : *replay) {
