@@ -312,7 +312,7 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         wait.proved = [surface, arming, arm_probe, surface_smoke, trace, started, error](ui::Window& proved) {
             auto* taking = dynamic_cast<CaptureWindowRoot*>(&proved.root());
             if (!taking) return;
-            const auto taken = taking->take_over(*surface);
+            const auto taken = taking->take_over(*surface, error);
             if (!taken) return;  // cancelled on the surface
             if (trace) {
                 grab::emit_startup_trace_text(
