@@ -44,6 +44,8 @@ public:
         return core::ok();
     }
 
+    platform::NativeWindow window() const override { return handle_->internals().shared->window.load(); }
+
     core::Result<EarlySelection> request_handover(platform::NativeWindow target) override {
         return request_first_surface_handover(*handle_, target);
     }

@@ -35,6 +35,8 @@ public:
     // Ends the surface if it still runs, joins its window thread and gives the surface's result
     // (success, or why it failed). Idempotent.
     virtual core::Result<void> close() = 0;
+    // The surface's window, which the capture window is stacked right behind; 0 when it has none.
+    virtual platform::NativeWindow window() const { return 0; }
     // The hand-over to the capture window `target` (on screen at the surface's rectangle): the
     // early selection as the surface shows it, then, once taken, the end of the surface and the
     // input to replay (positions divided by `scale`). A surface that takes no part in hand-overs

@@ -1,6 +1,10 @@
 #include "capture_window/capture_window_host.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "capture/capture_failure.hpp"
 #include "capture/capture_mode.hpp"
@@ -11,6 +15,7 @@
 #include "capture_window/capture_activation.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "capture_window/first_present.hpp"
+#include "capture_window/initial_window_bounds.hpp"
 #include "capture_window/startup_probe_acceptance.hpp"
 #include "core/time.hpp"
 #include "grab/startup_trace.hpp"
@@ -72,21 +77,39 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
     return out;
 }
 
-// With the start-up trace on: the window's geometry (created at the desktop's rectangle at once:
-// an override-redirect X window is placed where it is created, so there is no small first
-// window to move).
-void trace_window_geometry(bool trace, const core::DesktopRect& desktop) {
+// With the start-up trace on: the window's size as created and the desktop's it is moved to.
+void trace_window_geometry(bool trace, bool legacy, const platform::PhysicalRect& created,
+                           const core::DesktopRect& desktop) {
     if (!trace) return;
     grab::emit_startup_trace_text(fmt::format(
-        R"({{"phase":"startup_window_geometry","legacy":true,"initial_width":{},"initial_height":{},)"
+        R"({{"phase":"startup_window_geometry","legacy":{},"initial_width":{},"initial_height":{},)"
         R"("final_width":{},"final_height":{}}})",
-        desktop.width, desktop.height, desktop.width, desktop.height));
+        legacy, created.width, created.height, desktop.width, desktop.height));
+}
+
+// The window's first rectangle: small (`initial_window_bounds`) in the primary display, so the
+// window is placed over the desktop as a step of its own; the desktop's rectangle at once with the
+// legacy-bounds switch, or when Qt names no primary display.
+platform::PhysicalRect first_window_rect(bool legacy, const platform::PhysicalRect& desktop) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (legacy || primary == nullptr) return desktop;
+    const QRect display = primary->geometry();
+    const auto logical = initial_window_bounds(
+        {static_cast<float>(display.x()), static_cast<float>(display.y()), static_cast<float>(display.width()),
+         static_cast<float>(display.height())});
+    if (!logical) return desktop;
+    const double scale = primary->devicePixelRatio();
+    return {static_cast<std::int32_t>(std::lround(logical->x * scale)),
+            static_cast<std::int32_t>(std::lround(logical->y * scale)),
+            static_cast<std::int32_t>(std::lround(logical->width * scale)),
+            static_cast<std::int32_t>(std::lround(logical->height * scale))};
 }
 
 // The native steps of the window's opening, timed in the order the window takes them: its style
-// (frameless, override-redirect, topmost: set as the window is created), its placement and map at
-// the desktop's rectangle, the foreground (without a first surface only; with one the hand-over
-// activates the window), the focus of its content, and the view's build.
+// (frameless, override-redirect, topmost: set as the window is created), its placement at the
+// desktop's rectangle and map (right behind the first surface, not activated, when one shows), the
+// foreground (without a first surface only; with one the hand-over activates the window), the
+// focus of its content, and the view's build.
 struct OpeningStages {
     double style_ms = 0, placement_ms = 0, foreground_ms = 0, view_ms = 0;
     void trace(bool on) const {
@@ -112,6 +135,34 @@ void observe_surface_handover(CaptureWindowRoot& root, capture::FirstSurfaceCont
     }
     if (failure && error != nullptr) error->set(*failure);
     root.close_window();
+}
+
+// How long the start-up probe waits for the focus the hand-over set.
+constexpr int kHandoverFocusWaitMs = 2000;
+
+// The focus the hand-over sets reaches Qt as an event of the display, after the hand-over's own
+// step. The start-up probe, which checks that the window is active, is armed once Qt has seen it,
+// or after 2 s (when its check then fails).
+void once_active(ui::Window& window, std::function<void(ui::Window&)> then) {
+    if (window.is_active()) return then(window);
+    struct Pending {
+        std::function<void(ui::Window&)> then;
+        ui::Task limit;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->then = std::move(then);
+    const auto fire = [pending](ui::Window& ready) {
+        if (auto run = std::exchange(pending->then, nullptr)) run(ready);
+    };
+    // The observer lives as long as the window and does nothing once fired.
+    window.observe_activation([fire](bool active, ui::Window& observed) {
+        if (active) fire(observed);
+    }).detach();
+    ui::App* app = &window.app();
+    const ui::WindowHandle handle = window.handle();
+    pending->limit = ui::timer_once(kHandoverFocusWaitMs, [app, handle, fire] {
+        if (ui::Window* still = app->window(handle); still != nullptr && !still->is_closing()) fire(*still);
+    });
 }
 
 // A capture window that did not become active: its message is recorded as a capture failure and
@@ -188,10 +239,12 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     if (notice && !capture_view::selection_rect(view)) capture_view::set_status(view, *notice);
     stages.view_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
 
+    const platform::PhysicalRect desktop_rect{desktop.x, desktop.y, static_cast<std::int32_t>(desktop.width),
+                                              static_cast<std::int32_t>(desktop.height)};
     ui::WindowOptions options;
-    options.bounds = {desktop.x, desktop.y, static_cast<std::int32_t>(desktop.width), static_cast<std::int32_t>(desktop.height)};
+    options.bounds = first_window_rect(services_.legacy_bounds, desktop_rect);
     options.kind = ui::WindowKind::overlay;
-    options.title = "截图";
+    options.title = kCaptureWindowTitle;
     options.frameless = true;
     options.topmost = true;
     // Mapped below, once created, so that placement and foreground are steps of their own.
@@ -208,16 +261,29 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     ui::Window* window = app->window(*opened);
     const platform::NativeWindow created = window->native_window();
     stages.style_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
-    trace_window_geometry(input.trace, desktop);
-    // Mapped asking for the keyboard focus even with a first surface in front: mapped without it
-    // (Qt's show without activating) the window did not get the keyboard after the hand-over.
+    trace_window_geometry(input.trace, services_.legacy_bounds, window->physical_bounds(), desktop);
     stage_start = core::qpc_now();
-    window->show(true);
+    window->set_physical_bounds(desktop_rect);
+    core::Result<void> placed = core::ok();
+    if (surface) {
+        // Right behind the first surface and not activated, so nothing of it shows until the
+        // surface ends; the hand-over raises and activates it (and the keyboard comes with that).
+        if (const auto behind = surface->window()) placed = window->stack_below(behind);
+        if (placed) window->show(false);
+    } else {
+        window->show(true);
+    }
     stages.placement_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
     stage_start = core::qpc_now();
     if (!surface) window->activate();
     stages.foreground_ms = core::qpc_elapsed_ms(stage_start, core::qpc_now());
     stages.trace(input.trace);
+    if (!placed) {
+        // The build completes; the run ends with the message.
+        if (input.error != nullptr) input.error->set("截图窗口定位失败：" + placed.error().message().zh);
+        (void)surface->close();
+        if (auto* root = dynamic_cast<CaptureWindowRoot*>(&window->root())) root->close_window();
+    }
     const auto shown_qpc = core::qpc_now();
     StartupProbeArming arming{desktop, input.prepared.frozen->screens.size(), input.prepared.freeze_ms,
                               input.start_qpc, capture::capture_request_qpc(), input.error, {}, {}};
@@ -229,7 +295,7 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     };
     // The hand-over needs the window on screen at the surface's rectangle, proved by its present.
     const bool normal = input.mode == capture::CaptureRunMode::Normal;
-    window->on_next_frame([surface, arming, arm_probe, desktop, surface_smoke, normal, created, trace = input.trace,
+    if (placed) window->on_next_frame([surface, arming, arm_probe, desktop, surface_smoke, normal, created, trace = input.trace,
                            error = input.error, started = input.start_qpc, build_start, shown_qpc](ui::Window& shown) {
         // The window's first frame, drawn by the UI layer once mapped, ends its opening.
         capture::trace_startup_stage(trace, "qt_initial_draw", core::qpc_elapsed_ms(shown_qpc, core::qpc_now()));
@@ -249,7 +315,7 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         wait.proved = [surface, arming, arm_probe, surface_smoke, trace, started, error](ui::Window& proved) {
             auto* taking = dynamic_cast<CaptureWindowRoot*>(&proved.root());
             if (!taking) return;
-            const auto taken = taking->take_over(*surface);
+            const auto taken = taking->take_over(*surface, error);
             if (!taken) return;  // cancelled on the surface
             if (trace) {
                 grab::emit_startup_trace_text(
@@ -266,7 +332,9 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
                 proved.refresh();
                 return;
             }
-            arm_probe(proved, *taking, arming);
+            once_active(proved, [arm_probe, arming](ui::Window& active) {
+                if (auto* root_now = dynamic_cast<CaptureWindowRoot*>(&active.root())) arm_probe(active, *root_now, arming);
+            });
         };
         wait.failed = [surface, error](ui::Window& failing, std::string message) {
             if (error != nullptr) error->set(std::move(message));

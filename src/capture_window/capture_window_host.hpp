@@ -31,7 +31,13 @@ struct CaptureWindowServices {
     PinOpener open_pin;
     // The resident program, which keeps a copy once this process ends; none: a background owner.
     clipboard::ResidentClipboard* resident_clipboard = nullptr;
+    // The UI framework's legacy-bounds switch (BRIVANTA_UI_LEGACY_BOUNDS is "1"): the window is
+    // created at the desktop's rectangle at once instead of small first.
+    bool legacy_bounds = false;
 };
+
+// The capture window's title: the product's display name and the name of the UI framework.
+inline constexpr const char* kCaptureWindowTitle = "Lumetra · Qt";
 
 // The captured pointer as an overlay in canvas pixels: its image placed at the hot spot; none when
 // it was not copied or does not lie wholly on the desktop.

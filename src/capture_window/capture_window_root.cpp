@@ -19,6 +19,7 @@
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "capture_window/save_panel_fields.hpp"
+#include "capture_window/selection_gate_facts.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "platform/keyboard_state.hpp"
@@ -216,7 +217,7 @@ void CaptureWindowRoot::carry_out_early_action(const capture::EarlyAction& actio
     }
 }
 
-std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface) {
+std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& surface, capture::CaptureErrorText* error) {
     auto early = surface.request_handover(window_.native_window());
     if (!early) {
         // The surface could not answer: the window goes on without what it held.
@@ -229,9 +230,28 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
         close_window();
         return std::nullopt;
     }
-    if (early->selection) capture_view::set_selection(view_, *early->selection);
+    if (early->selection) {
+        // The early selection is taken over as it is only while it lies inside the frozen desktop
+        // and the view has nothing of its own going on.
+        const auto facts = selection_gate_facts(view_);
+        if (!capture::resolve_candidate_selection(facts, facts.image_width, facts.image_height, early->selection,
+                                                  facts.pointer_busy, facts.tool_busy)) {
+            if (error != nullptr) error->set("快速框选尚未完成或选区超出冻结画面");
+            (void)surface.close();
+            close_window();
+            return std::nullopt;
+        }
+        capture_view::set_selection(view_, *early->selection);
+    }
     if (const auto index = early->screen_index; index < view_.screens.size()) view_.screen_index = index;
     view_.pointer_position = early->pointer;
+    // The window was mapped behind the surface without the focus. It takes the focus while the
+    // surface is still mapped: a focused surface that unmaps sends the focus back to the root,
+    // where a window manager moves it to a window of its own. The focus is set at the server's
+    // time, since Qt's own request carries an event time older than the focus the surface took;
+    // should the server refuse, Qt's request below is all there is. Keys that reach the window from
+    // now on are handled after the replay, in order.
+    (void)window_.take_keyboard_focus();
     auto replay = surface.check_handover(view_.scale_factor);
     view_.window_activated = true;
     window_.activate();

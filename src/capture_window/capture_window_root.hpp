@@ -41,8 +41,9 @@ public:
     // Takes over from the first surface once the window is on screen: its selection, its early
     // finishing action and the input it queued, replayed in order.
     // True when the surface handed over its selection and input, false when it could not answer
-    // (the window goes on without them), none when the user cancelled on it.
-    std::optional<bool> take_over(capture::FirstSurfaceControl& surface);
+    // (the window goes on without them), none when the user cancelled on it or the surface's
+    // selection does not lie inside the frozen desktop (its message then goes to `error`).
+    std::optional<bool> take_over(capture::FirstSurfaceControl& surface, capture::CaptureErrorText* error);
     // Without a first surface the window is the capture's first interface.
     void activate_without_surface();
     // The window did not become the active capture window: the session goes back, the hover, the

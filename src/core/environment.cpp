@@ -26,6 +26,7 @@ constexpr EnvironmentVariable kVariables[] = {
     {"BRIVANTA_TRAY_DISPATCH_TRACE", &E::tray_dispatch_trace},
     {"BRIVANTA_CAPTURE_STANDBY", &E::capture_standby},
     {"BRIVANTA_QA_TRIGGER_XTEST", &E::trigger_xtest},
+    {"BRIVANTA_UI_LEGACY_BOUNDS", &E::ui_legacy_bounds},
     {"DISPLAY", &E::display},
     {"HOME", &E::home},
     {"XDG_CONFIG_HOME", &E::xdg_config_home},

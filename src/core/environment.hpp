@@ -39,6 +39,9 @@ struct Environment {
     // "1": the resident's trigger listener takes synthetic (XTEST) input as physical, for tests
     // under a virtual X server, where all input is synthetic.
     std::optional<std::string> trigger_xtest{};         // BRIVANTA_QA_TRIGGER_XTEST
+    // The UI framework's legacy-bounds switch: "1" creates the capture window at the desktop's
+    // rectangle at once instead of small first.
+    std::optional<std::string> ui_legacy_bounds{};      // BRIVANTA_UI_LEGACY_BOUNDS
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

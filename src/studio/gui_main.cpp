@@ -69,6 +69,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         }
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);
+        services.legacy_bounds = environment.ui_legacy_bounds == "1";
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;

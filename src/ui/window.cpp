@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QImage>
 #include <QPixmap>
 #include <QVariant>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/window_placement.hpp"
 #include "ui/app.hpp"
 #include "ui/window_impl.hpp"
 
@@ -90,6 +93,27 @@ platform::PhysicalRect Window::physical_bounds() const {
 void Window::set_physical_bounds(const platform::PhysicalRect& bounds) {
     impl_->setGeometry(to_device_independent(bounds, impl_->devicePixelRatio()));
     refresh();
+}
+
+namespace {
+
+// Qt's own connection, so that a request follows the window's creation and map on the wire.
+core::Result<void*> qt_x11_connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return core::Error::unavailable({"窗口系统不是 X11", "The window system is not X11"});
+    return static_cast<void*>(x11->connection());
+}
+
+}  // namespace
+
+core::Result<void> Window::stack_below(platform::NativeWindow sibling) {
+    BRIVANTA_TRY(auto* connection, qt_x11_connection());
+    return platform::stack_window_below(connection, native_window(), sibling);
+}
+
+core::Result<void> Window::take_keyboard_focus() {
+    BRIVANTA_TRY(auto* connection, qt_x11_connection());
+    return platform::focus_window_now(connection, native_window());
 }
 
 bool Window::is_active() const { return impl_->isActive(); }

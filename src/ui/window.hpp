@@ -123,6 +123,13 @@ public:
     void hide();
     void activate();
     void set_physical_bounds(const platform::PhysicalRect& bounds);
+    // Stacks the window directly below `sibling`, another top-level window, without showing or
+    // activating it; an error when the server refuses (the sibling gone, or no sibling).
+    core::Result<void> stack_below(platform::NativeWindow sibling);
+    // Sets the keyboard focus on the mapped window now, for a window no window manager activates
+    // (an overlay): Qt's own request carries the time of the last event it saw, and the server
+    // ignores it when another client moved the focus since.
+    core::Result<void> take_keyboard_focus();
 
     View& root() { return *root_; }
     std::shared_ptr<View> root_ptr() const { return root_; }

@@ -152,7 +152,7 @@ TEST(CaptureCliDisplay, CaptureRunsAnInteractiveCaptureInTheStudio) {
           status_file.string() + "') >/dev/null &");
     std::string window;
     for (int i = 0; i < 500 && window.empty(); ++i) {
-        window = shell("xwininfo -root -children 2>/dev/null | awk '/\"截图\": \\(/ {print $1; exit}'");
+        window = shell("xwininfo -root -children 2>/dev/null | awk '/\"Lumetra · Qt\": \\(/ {print $1; exit}'");
         if (window.empty()) ::usleep(10000);
     }
     ASSERT_FALSE(window.empty()) << testing::read_file(dir.path() / "stderr.txt");

@@ -43,7 +43,7 @@ using grab::testing::pattern_channel;
 // The window of the capture once it is shown (its title), or empty after 5 seconds.
 std::string find_capture_window() {
     for (int i = 0; i < 500; ++i) {
-        const std::string id = shell("xwininfo -root -children 2>/dev/null | awk '/\"截图\": \\(/ {print $1; exit}'");
+        const std::string id = shell("xwininfo -root -children 2>/dev/null | awk '/\"Lumetra · Qt\": \\(/ {print $1; exit}'");
         if (!id.empty()) return id.substr(0, id.find('\n'));
         std::this_thread::sleep_for(10ms);
     }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <vector>
 #include <thread>
 
 #include <QCloseEvent>
@@ -400,6 +402,62 @@ TEST_F(WindowDisplay, ObservedEntityUpdatesRedrawTheWindow) {
     const auto done = read_back(w, {50, 50, 1, 1});
     ASSERT_EQ(done.bgra.size(), 4u);
     EXPECT_EQ(done.bgra[1], 255);
+}
+
+// The root's children as `xwininfo` lists them (in stacking order), as window ids.
+std::vector<platform::NativeWindow> root_children() {
+    std::vector<platform::NativeWindow> out;
+    std::FILE* pipe = ::popen("xwininfo -root -children 2>/dev/null", "r");
+    if (pipe == nullptr) return out;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        unsigned long id = 0;
+        if (std::sscanf(line, " 0x%lx", &id) == 1) out.push_back(static_cast<platform::NativeWindow>(id));
+    }
+    ::pclose(pipe);
+    return out;
+}
+
+TEST_F(WindowDisplay, StackBelowPutsAHiddenWindowRightBehindItsSiblingWithoutFocus) {
+    WindowOptions overlay;
+    overlay.kind = WindowKind::overlay;
+    Window& sibling = open({0, 0, 200, 200}, [](Window&) { return div().bg(rgb(0x202020)); }, overlay);
+    Window& above = open({300, 0, 200, 200}, [](Window&) { return div().bg(rgb(0x404040)); }, overlay);
+    overlay.show = false;
+    overlay.bounds = {0, 0, 200, 200};
+    auto handle = app_->open_window(overlay, [](Window&) {
+        return std::make_shared<testing::LambdaView>([](Window&) { return div().bg(rgb(0x606060)); });
+    });
+    ASSERT_TRUE(handle);
+    Window& placed = *app_->window(*handle);
+    const auto focus_before = app_->focus_window();
+
+    ASSERT_TRUE(placed.stack_below(sibling.native_window()));
+    placed.show(false);
+    ASSERT_TRUE(wait_until([&] { return placed.present_serial() > 0; }));
+    spin(100);
+
+    // Created last, the window would be on top of both; placed, it is next to its sibling on the
+    // side away from the window above it, whichever way the listing runs.
+    std::vector<platform::NativeWindow> ours;
+    for (const auto id : root_children()) {
+        if (id == placed.native_window() || id == sibling.native_window() || id == above.native_window()) ours.push_back(id);
+    }
+    ASSERT_EQ(ours.size(), 3u);
+    EXPECT_EQ(ours[1], sibling.native_window());
+    EXPECT_NE(ours[0], ours[2]);
+    EXPECT_FALSE(placed.is_active());
+    EXPECT_EQ(app_->focus_window(), focus_before);
+
+    // Asked for, the focus is taken at the server's time.
+    ASSERT_TRUE(placed.take_keyboard_focus());
+    EXPECT_TRUE(wait_until([&] { return placed.is_active(); }));
+
+    // A sibling that is gone is refused.
+    const auto gone = above.native_window();
+    above.close();
+    spin(200);
+    EXPECT_FALSE(placed.stack_below(gone));
 }
 
 } // namespace
