@@ -8,6 +8,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/style_persistence.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::capture_view {
@@ -80,6 +81,8 @@ void start_refresh(CaptureView& view, CaptureHost& host) {
         host.redraw();
         return;
     }
+    // A refresh keeps the styles; they are saved now, as an output would.
+    persist_tool_styles(view);
     RefreshJob job{std::make_shared<std::atomic<bool>>(false)};
     view.refresh_job = job;
     view.open_popup = 0;

@@ -5,6 +5,7 @@
 
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "capture_view/style_persistence.hpp"
 #include "render/crop_mask.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
@@ -107,6 +108,8 @@ core::Result<OutputImage> render_selection_output(const render::SceneSource& sou
 }
 
 core::Result<OutputImage> capture_output_image(CaptureView& view) {
+    // Every output (copy, save, quick save, pin hand-over) remembers the styles it was made with.
+    persist_tool_styles(view);
     BRIVANTA_TRY(const auto rect, capture_output_rect(view));
     const auto scene = current_capture_scene(view);
     return render_selection_output(capture_scene_source(view), *scene, rect, output_mask(view));

@@ -45,6 +45,13 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.finish_style = input.finish_style;
     view.finish_looks = input.finish_looks;
     view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
+    auto& memory = input.style_memory;
+    view.style_data_dir = std::move(memory.data_dir);
+    view.tool_presets = std::move(memory.tool_presets);
+    view.selection_style_record = memory.selection_style_record;
+    view.tool_preset_form = std::move(memory.tool_form);
+    // The tools draw with the styles remembered from earlier captures.
+    if (view.style_data_dir) annotation::seed_tool_styles(view.editor, view.tool_presets);
 
     // The pointer starts at the centre of the start screen, halves rounded down.
     if (view.screen_index < view.screens.size()) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/editor.hpp"
+#include "annotation/editor/tool_memory.hpp"
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/pointer_nudge.hpp"
@@ -25,6 +28,7 @@
 #include "selection_finish/style.hpp"
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
+#include "settings/stored_records.hpp"
 
 // The controller record of the capture window once a frozen image exists: the image under the
 // annotations, the annotation editor, the cached scene, the finishing style, the pointer, nudge
@@ -50,6 +54,23 @@ struct CursorOverlay {
 // What a host hands to `new_capture_view`: the frozen layers in canvas pixels (the canvas starts at
 // 0, 0), the screens of the capture in canvas pixels, the start screen, the area already chosen,
 // the session lock and the windows recorded before the freeze.
+// The stored form of a tool's style: its name in tool-presets.json and its record. The forms
+// belong to the toolbar, above this view, so the host hands them over.
+struct ToolPresetForm {
+    std::function<std::string(annotation::Tool)> name;
+    std::function<settings::PresetFields(const annotation::AnnotationStyle&)> fields;
+    explicit operator bool() const { return name && fields; }
+};
+
+// Where the view keeps its styles across captures: the data directory (none: nothing is saved),
+// the tool styles and selection-style.json as last loaded, and the stored form of tool styles.
+struct StyleMemoryInput {
+    std::optional<std::filesystem::path> data_dir;
+    annotation::ToolPresets tool_presets;
+    settings::SelectionStyleState selection_style_record;
+    ToolPresetForm tool_form;
+};
+
 struct CaptureViewInput {
     render::SceneSource source;
     std::vector<PixelRect> screens;
@@ -65,6 +86,7 @@ struct CaptureViewInput {
     std::uint8_t finish_preset = 0;
     // The desktop's top-left corner in global pixels: canvas (0, 0).
     core::Point<std::int32_t> desktop_origin;
+    StyleMemoryInput style_memory;
 };
 
 // A primary press on the canvas, from its press to its release: the press pixel.
@@ -138,6 +160,15 @@ struct CaptureView {
     std::uint8_t finish_preset = 0;
     std::uint8_t finish_hover_preset = 5;
     float finish_wheel_remainder = 0;
+
+    // Style memory across captures (`persist_tool_styles`). The save-state byte is 2 while the
+    // finish stands as loaded or saved; a colour edit that switched the shadow (0) or the border
+    // (1) on marks that switch as the view's own.
+    std::optional<std::filesystem::path> style_data_dir;
+    annotation::ToolPresets tool_presets;
+    settings::SelectionStyleState selection_style_record;
+    ToolPresetForm tool_preset_form;
+    std::uint8_t finish_save_state = 2;
 
     // Status line, in the interface language.
     std::string status_message;

@@ -129,7 +129,11 @@ bool set_selection_finish_border_side(CaptureView& view, bool inside) {
 }
 
 bool set_selection_finish_color(CaptureView& view, int part, std::uint32_t argb) {
-    return apply_selection_finish_command(view, finish_command::SetColor{part, argb});
+    const bool was_on = (part == 0 ? view.finish_style.shadow : view.finish_style.border) != 0;
+    if (!apply_selection_finish_command(view, finish_command::SetColor{part, argb})) return false;
+    // The switch this edit turned on is the view's own at the next save.
+    if (!was_on) view.finish_save_state = static_cast<std::uint8_t>(part);
+    return true;
 }
 
 bool reset_selection_finish_preset(CaptureView& view) {

@@ -1,6 +1,7 @@
 #include "capture_view/pin_handover.hpp"
 
 #include "capture_view/capture_output.hpp"
+#include "capture_view/style_persistence.hpp"
 #include "render/scene_paint.hpp"
 #include "selection_finish/rendering.hpp"
 #include "settings/ui_language.hpp"
@@ -48,6 +49,8 @@ core::Result<PinContent> build_capture_pin_content(CaptureView& view, const Pixe
 
 void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host) {
     if (view.recognition_busy || view.save_busy || view.handoff_in_progress) return;
+    // The pin takes the capture's styles along; they are saved as for any output.
+    persist_tool_styles(view);
     auto area = capture_output_rect(view);
     if (!area) {
         set_status(view, area.error().message());

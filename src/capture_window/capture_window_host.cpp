@@ -20,7 +20,10 @@
 #include "core/time.hpp"
 #include "grab/startup_trace.hpp"
 #include "selection_finish/style.hpp"
+#include "settings/selection_style_memory.hpp"
 #include "settings/selection_style_store.hpp"
+#include "toolbar/tool_preset_styles.hpp"
+#include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::capture_window {
@@ -30,6 +33,23 @@ namespace {
 image::PixelRect relative_to(const core::DesktopRect& desktop, const core::DesktopRect& rect) {
     return {static_cast<std::uint32_t>(rect.x - desktop.x), static_cast<std::uint32_t>(rect.y - desktop.y), rect.width,
             rect.height};
+}
+
+// The styles remembered from earlier captures, and the stored form the view saves tool styles in.
+// When tool-presets.json cannot be read the tools start from their built-in styles; the store's own
+// recovery notices are shown with the others.
+capture_view::StyleMemoryInput load_style_memory(const std::filesystem::path& data_dir) {
+    capture_view::StyleMemoryInput memory;
+    memory.data_dir = data_dir;
+    memory.selection_style_record =
+        settings::load_selection_style(data_dir, selection_finish::list_selection_finish_presets());
+    if (auto tools = toolbar::load_tool_preset_styles(data_dir, toolbar::system_font_catalogue())) {
+        memory.tool_presets.current = *tools;
+        memory.tool_presets.saved = std::move(*tools);
+    }
+    memory.tool_form.name = [](annotation::Tool tool) { return std::string(toolbar::tool_name(tool)); };
+    memory.tool_form.fields = toolbar::preset_fields_of;
+    return memory;
 }
 
 capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, const CaptureWindowServices& services,
@@ -66,10 +86,10 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
     out.desktop_origin = {desktop.x, desktop.y};
     if (services.data_dir) {
         out.settings = settings::load_settings(services.places);
-        const auto finish =
-            settings::load_selection_style(*services.data_dir, selection_finish::list_selection_finish_presets());
-        out.finish_style = finish.current;
-        out.finish_looks = finish.presets;
+        out.style_memory = load_style_memory(*services.data_dir);
+        const auto finish = settings::derive_finish_style(out.style_memory.selection_style_record);
+        out.finish_style = finish.style;
+        out.finish_looks = finish.table;
         out.finish_preset = static_cast<std::uint8_t>(finish.preset_index);
     } else {
         out.settings = settings::default_settings(services.places);

@@ -72,16 +72,6 @@ StyleFields fields_of(const SelectionFinishStyle& style) {
             style.border_thickness, style.border_inside != 0, style.remember != 0};
 }
 
-core::StoreFileSpec<SelectionFile> store_spec(const std::filesystem::path& data_dir,
-                                              const PresetTable& built_in) {
-    auto spec = core::described_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes);
-    spec.import_legacy = [built_in](std::string_view text) {
-        return import_legacy_selection_style_ini(text, built_in);
-    };
-    spec.report_set_aside = settings::note_store_set_aside;
-    return spec;
-}
-
 // A number of the INI file: decimal, finite and within 0..high, else none; -0 reads as 0.
 std::optional<float> ini_number(std::string_view text, float high) {
     float value = 0;
@@ -239,13 +229,18 @@ SelectionFile import_legacy_selection_style_ini(std::string_view text,
                                      table);
 }
 
-SelectionStyleState load_selection_style(const std::filesystem::path& data_dir, const PresetTable& built_in) {
+core::StoreFileSpec<SelectionFile> selection_style_spec(const std::filesystem::path& data_dir,
+                                                        const PresetTable& built_in) {
+    auto spec = core::described_store_spec<SelectionFile>(data_dir / "selection-style.json", kSelectionStyleMaxBytes);
+    spec.import_legacy = [built_in](std::string_view text) {
+        return import_legacy_selection_style_ini(text, built_in);
+    };
+    spec.report_set_aside = settings::note_store_set_aside;
+    return spec;
+}
+
+SelectionStyleState selection_style_state(const std::optional<SelectionFile>& file, const PresetTable& built_in) {
     SelectionStyleState state{built_in, SelectionFinishStyle{}, 0, false};
-    std::optional<SelectionFile> file;
-    const auto spec = store_spec(data_dir, built_in);
-    auto loaded = core::load_store_file(spec);
-    if (loaded) file = std::move(*loaded);
-    else settings::note_store_recovery(spec.path, loaded.error());
     if (file) {
         state.current = style_fields_from_look(SelectionFinishStyle{}, file->current);
         clamp_selection_finish_style(state.current);
@@ -266,6 +261,15 @@ SelectionStyleState load_selection_style(const std::filesystem::path& data_dir, 
     }
     clamp_selection_finish_style(state.current);
     return state;
+}
+
+SelectionStyleState load_selection_style(const std::filesystem::path& data_dir, const PresetTable& built_in) {
+    std::optional<SelectionFile> file;
+    const auto spec = selection_style_spec(data_dir, built_in);
+    auto loaded = core::load_store_file(spec);
+    if (loaded) file = std::move(*loaded);
+    else settings::note_store_recovery(spec.path, loaded.error());
+    return selection_style_state(file, built_in);
 }
 
 }  // namespace brivanta::settings

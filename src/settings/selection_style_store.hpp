@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/store/json_file_store.hpp"
 #include "settings/stored_records.hpp"
 
 // selection-style.json: the selection finish (corners, shadow, border) as a chosen preset look,
@@ -67,12 +68,20 @@ std::size_t infer_selection_preset(const SelectionFinishStyle& style);
 settings::SelectionFile import_legacy_selection_style_ini(std::string_view text,
                                                           const PresetTable& built_in);
 
+// What the file held when it was last loaded or saved: the five looks, the current style (with the
+// remember flag), the preset, and whether the file kept a table of looks.
 struct SelectionStyleState {
     PresetTable presets;
     SelectionFinishStyle current;
     std::size_t preset_index = 0;
     bool had_looks = false;
+    friend bool operator==(const SelectionStyleState&, const SelectionStyleState&) = default;
 };
+
+core::StoreFileSpec<SelectionFile> selection_style_spec(const std::filesystem::path& data_dir,
+                                                        const PresetTable& built_in);
+// The state a stored record gives (none: the defaults over `built_in`).
+SelectionStyleState selection_style_state(const std::optional<SelectionFile>& file, const PresetTable& built_in);
 
 // The built-in preset styles belong to the selection finish; the loader applies the remembered
 // looks over the table it is given (and the legacy import builds its looks over it). A preset name

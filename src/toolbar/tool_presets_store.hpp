@@ -8,6 +8,7 @@
 #include "annotation/tool.hpp"
 #include "core/error.hpp"
 #include "settings/stored_records.hpp"
+#include "settings/tool_presets_save.hpp"
 
 // tool-presets.json: the style last used with each drawing tool. One bad tool entry, or one bad
 // value in it, costs only itself.
@@ -16,7 +17,7 @@ namespace brivanta::toolbar {
 using annotation::Tool;
 using settings::PresetFields;
 
-inline constexpr std::uint64_t kToolPresetsMaxBytes = 65536;
+using settings::kToolPresetsMaxBytes;
 
 // The built-in style of a tool, which a stored entry is read over.
 using ToolDefaults = std::function<PresetFields(Tool)>;
