@@ -94,6 +94,8 @@ void start_refresh(CaptureView& view, CaptureHost& host) {
 
 void cancel(CaptureView& view, CaptureHost& host) {
     view.handoff_in_progress = false;
+    // Styles chosen in a capture that is then cancelled are still the user's latest choice.
+    persist_tool_styles(view);
     finish_capture(view, host);
 }
 

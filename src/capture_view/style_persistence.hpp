@@ -3,7 +3,7 @@
 #include "capture_view/capture_view.hpp"
 
 // Saving what the capture view remembers across captures: the tool styles (tool-presets.json) and
-// the selection finish (selection-style.json). Runs on every output image and on refresh.
+// the selection finish (selection-style.json). Runs on every output image, on refresh and on cancel.
 namespace brivanta::capture_view {
 
 // Moves the editor's tool styles into the view's preset store, then saves both files by merging.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_view/style_persistence.hpp"
@@ -88,6 +89,19 @@ TEST(StylePersistence, AToolPutBackToItsDefaultIsRemoved) {
     view.editor.tool_styles[Tool::Arrow] = original;
     persist_tool_styles(view);
     EXPECT_FALSE(core::parse_store_document(brivanta::testing::read_file(path))->at("tools").contains(name));
+}
+
+TEST(StylePersistence, ACancelledCaptureStillSavesTheChosenStyles) {
+    brivanta::testing::TempDataDir dir;
+    auto view = remembering_view(dir.path());
+    view.editor.tool_styles[Tool::Arrow].width = 7;
+    testing::RecordingHost host;
+    dispatch_capture_action(view, {CaptureActionKind::Cancel}, host);
+    EXPECT_EQ(host.closed, 1);
+    const auto tools = core::parse_store_document(
+        brivanta::testing::read_file(dir.path() / "tool-presets.json"));
+    ASSERT_TRUE(tools);
+    EXPECT_EQ((*tools)["tools"][fmt::format("tool{}", static_cast<int>(Tool::Arrow))]["width"], 7);
 }
 
 }  // namespace
