@@ -127,6 +127,22 @@ struct Element {
     Size content_size;
     TextStyle resolved_text;
 
+    Element() = default;
+    Element(const Element&) = default;
+    Element(Element&&) noexcept = default;
+    Element& operator=(const Element&) = default;
+    // The builders return the element itself, so `e = std::move(e).gap(4)` assigns an element to
+    // itself, which a member-wise move would empty. The source is taken out first (it may also be
+    // one of this element's children), then this element ends and is rebuilt from it; Element has
+    // no const or reference members, so the rebuilt object takes its place.
+    Element& operator=(Element&& other) noexcept {
+        if (this == &other) return *this;
+        Element taken(std::move(other));
+        std::destroy_at(this);
+        std::construct_at(this, std::move(taken));
+        return *this;
+    }
+
 #define BRIVANTA_UI_SETTER(name, type, statement)                                                  \
     Element&& name(type v)&& {                                                                     \
         statement;                                                                                 \
