@@ -448,6 +448,15 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
     });
 }
 
+void CaptureWindowRoot::start_live_window_pin() { capture_view::start_live_window_pin(view_, identity(), *this); }
+
+core::Result<void> CaptureWindowRoot::open_live_pin(const capture_view::LivePinStart& start) {
+    if (!services_.open_live_pin) {
+        return core::Error::unavailable({"实时贴图尚未构建", "Live pins are not built yet"});
+    }
+    return services_.open_live_pin(window_.app(), start);
+}
+
 void CaptureWindowRoot::start_text_capture() {
     if (view_.recognition_busy) return;
     auto area = capture_view::selection_rect(view_);
