@@ -89,6 +89,7 @@ private:
     CaptureBars bars_;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
+    bool live_pin_opened_ = false;
     ControlHover hover_;
     ui::Task text_job_;
     ui::Subscription activation_;
