@@ -13,6 +13,7 @@
 namespace brivanta::capture_view {
 
 struct PinHandoffRequest;
+struct LivePinStart;
 
 class CaptureHost {
 public:
@@ -35,6 +36,11 @@ public:
     // Opens a pin over the hand-over's content; the pin's first-show report comes back through
     // `finish_capture_pin_handoff`.
     virtual core::Result<void> open_pin(const PinHandoffRequest& request) = 0;
+    // The live window pin command: the host runs `start_live_window_pin` with its identity.
+    virtual void start_live_window_pin() = 0;
+    // Opens a live pin of the source window over the selection; on success the pin stands on its
+    // own and the capture may end.
+    virtual core::Result<void> open_live_pin(const LivePinStart& start) = 0;
     // Reads the text of the selection, or of the hovered control or window without one, from the
     // applications in the background; the outcome shows in the status line.
     virtual void start_text_capture() = 0;

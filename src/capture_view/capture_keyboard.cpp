@@ -17,6 +17,7 @@ namespace {
 using Kind = CaptureActionKind;
 
 bool no_modifier(const ui::Modifiers& m) { return !m.control && !m.alt && !m.shift && !m.platform && !m.function; }
+bool shift_only(const ui::Modifiers& m) { return m.shift && !m.control && !m.alt && !m.platform && !m.function; }
 // Ctrl as the only modifier besides Shift.
 bool ctrl_only(const ui::Modifiers& m) { return m.control && !m.alt && !m.platform && !m.function; }
 
@@ -278,6 +279,7 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
         if (area && key.is_repeat) return {true, false};
         return dispatch(view, area ? Kind::RecognizeMenu : Kind::Pin, host, 1);
     }
+    if (key.key == "t" && shift_only(m)) return dispatch(view, Kind::LiveWindowPin, host);
     if (key.key == "r" && no_modifier(m)) {
         if (key.is_repeat && area && gesture_idle(view)) return {true, false};
         return dispatch(view, Kind::RecognizeText, host);

@@ -6,12 +6,14 @@
 
 #include "capture/capture_run.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_view/live_pin_handover.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "grab/capture_switches.hpp"
 #include "grab/cursor.hpp"
 #include "settings/preferences.hpp"
 #include "settings/quick_action_recipe.hpp"
+#include "ui/app.hpp"
 
 // The capture window's side of a capture run: a frameless, topmost window over the exact
 // rectangle of the frozen desktop, taking over from the first surface, driving a `CaptureView`.
@@ -23,12 +25,18 @@ namespace brivanta::capture_window {
 using PinOpener = std::function<core::Result<void>(const capture_view::PinHandoffRequest& request,
                                                    std::function<void(capture_view::PinFirstShowReport)> report)>;
 
+// Opens a live pin in this process's UI app, where it outlives the capture window. The live pin
+// windows are another subsystem's, wired in by the program; without an opener the command says
+// so and the capture is kept.
+using LivePinOpener = std::function<core::Result<void>(ui::App& app, const capture_view::LivePinStart& start)>;
+
 struct CaptureWindowServices {
     // The data directory (settings, save rules, last region); none when it cannot be resolved.
     std::optional<std::filesystem::path> data_dir;
     settings::SettingsPlaces places;
     grab::CaptureSwitches switches;
     PinOpener open_pin;
+    LivePinOpener open_live_pin;
     // The resident program, which keeps a copy once this process ends; none: a background owner.
     clipboard::ResidentClipboard* resident_clipboard = nullptr;
     // The UI framework's legacy-bounds switch (BRIVANTA_UI_LEGACY_BOUNDS is "1"): the window is

@@ -290,6 +290,9 @@ void CaptureWindowRoot::close_window() {
     view_.closing = true;
     window_.hide();
     window_.close();
+    // A live pin opened from this capture lives in the same app: the loop (and so the process)
+    // runs on for it, and the pin quits the app itself when it ends with the last window.
+    if (live_pin_opened_) return;
     // The app leaves its loop once the window is gone: its close posted the window's removal, and
     // this comes after it (a window still open refuses the application's quit).
     ui::App& app = window_.app();
@@ -446,6 +449,17 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
             if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
         });
     });
+}
+
+void CaptureWindowRoot::start_live_window_pin() { capture_view::start_live_window_pin(view_, identity(), *this); }
+
+core::Result<void> CaptureWindowRoot::open_live_pin(const capture_view::LivePinStart& start) {
+    if (!services_.open_live_pin) {
+        return core::Error::unavailable({"实时贴图尚未构建", "Live pins are not built yet"});
+    }
+    BRIVANTA_TRY_VOID(services_.open_live_pin(window_.app(), start));
+    live_pin_opened_ = true;
+    return core::ok();
 }
 
 void CaptureWindowRoot::start_text_capture() {

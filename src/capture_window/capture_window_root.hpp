@@ -59,6 +59,8 @@ public:
     void start_refresh(const capture_view::RefreshJob& job) override;
     void show_again() override;
     core::Result<void> open_pin(const capture_view::PinHandoffRequest& request) override;
+    void start_live_window_pin() override;
+    core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
     void start_text_capture() override;
     void release_pointer_capture() override;
     core::Result<core::Point<std::int32_t>> cursor_position() override;
@@ -87,6 +89,7 @@ private:
     CaptureBars bars_;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
+    bool live_pin_opened_ = false;
     ControlHover hover_;
     ui::Task text_job_;
     ui::Subscription activation_;

@@ -18,6 +18,8 @@
 #include "core/data_directory.hpp"
 #include "core/product.hpp"
 #include "core/time.hpp"
+#include "pin_window/live/live_pin_window.hpp"
+#include "settings/preferences.hpp"
 #include "platform/runtime_dir.hpp"
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
@@ -66,6 +68,15 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         if (auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment))) {
             services.data_dir = *data_dir;
             services.places = settings::settings_places(*data_dir, environment);
+            // The live pin lives on in this process's app once the capture window is gone; its
+            // record goes to the same workspace as every pin's.
+            services.open_live_pin = [data_dir = *data_dir, places = services.places](
+                                         ui::App& app, const capture_view::LivePinStart& start) {
+                const bool keep_closed = settings::load_settings(places).restore_closed_pins;
+                const auto& window = start.source;
+                pin_window::LivePinSource source{window.window, window.process_id, window.thread_id, window.rect};
+                return pin_window::open_live_pin(app, {source, start.selection, start.frozen, data_dir, keep_closed});
+            };
         }
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);

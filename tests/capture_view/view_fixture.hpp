@@ -14,6 +14,7 @@
 #include "capture/session_lock.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_view/live_pin_handover.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "settings/preferences.hpp"
 
@@ -84,6 +85,12 @@ public:
         if (pin_error) return *pin_error;
         return core::ok();
     }
+    void start_live_window_pin() override { ++live_pin_commands; }
+    core::Result<void> open_live_pin(const LivePinStart& start) override {
+        live_pins.push_back(start);
+        if (live_pin_error) return *live_pin_error;
+        return core::ok();
+    }
     void start_text_capture() override { ++text_captures; }
     void release_pointer_capture() override { ++pointer_releases; }
     core::Result<core::Point<std::int32_t>> cursor_position() override { return cursor; }
@@ -99,6 +106,9 @@ public:
     int pointer_releases = 0;
     int shown_again = 0;
     int text_captures = 0;
+    int live_pin_commands = 0;
+    std::vector<LivePinStart> live_pins;
+    std::optional<core::Error> live_pin_error;
     std::optional<image::BgraImage> copied;
     core::DesktopRect copied_at;
     std::optional<core::Error> copy_error;
