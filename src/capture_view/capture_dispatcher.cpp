@@ -131,6 +131,7 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::Finish:
         case Kind::Copy: copy_capture_output(view, host); break;
         case Kind::ControlText: host.start_text_capture(); break;
+        case Kind::Pin: host.start_pin(); break;
         case Kind::LiveWindowPin: host.start_live_window_pin(); break;
         case Kind::Save: start_capture_save(view, host, true); break;
         case Kind::QuickSave: start_capture_save(view, host, false); break;

@@ -33,6 +33,8 @@ public:
     virtual void start_refresh(const RefreshJob& job) = 0;
     // Shows the window again (topmost, focused) after a refresh ended.
     virtual void show_again() = 0;
+    // The pin command: the host runs `hand_capture_to_pin` with its identity.
+    virtual void start_pin() = 0;
     // Opens a pin over the hand-over's content; the pin's first-show report comes back through
     // `finish_capture_pin_handoff`.
     virtual core::Result<void> open_pin(const PinHandoffRequest& request) = 0;

@@ -19,10 +19,11 @@
 // rectangle of the frozen desktop, taking over from the first surface, driving a `CaptureView`.
 namespace brivanta::capture_window {
 
-// Opens a pin window over the content and calls `report` on the UI thread once the pin showed (or
-// failed). The pin process is another subsystem's; without an opener the pin command says so and
-// the capture is kept.
-using PinOpener = std::function<core::Result<void>(const capture_view::PinHandoffRequest& request,
+// Opens a pin window over the content in this process's UI app, where it outlives the capture
+// window, and calls `report` on the UI thread once the pin showed (or failed). The pin windows are
+// another subsystem's, wired in by the program; without an opener the pin command says so and the
+// capture is kept.
+using PinOpener = std::function<core::Result<void>(ui::App& app, const capture_view::PinHandoffRequest& request,
                                                    std::function<void(capture_view::PinFirstShowReport)> report)>;
 
 // Opens a live pin in this process's UI app, where it outlives the capture window. The live pin

@@ -290,9 +290,9 @@ void CaptureWindowRoot::close_window() {
     view_.closing = true;
     window_.hide();
     window_.close();
-    // A live pin opened from this capture lives in the same app: the loop (and so the process)
-    // runs on for it, and the pin quits the app itself when it ends with the last window.
-    if (live_pin_opened_) return;
+    // A pin opened from this capture lives in the same app: the loop (and so the process) runs on
+    // for it, and the pin quits the app itself when it ends with the last window.
+    if (pin_opened_) return;
     // The app leaves its loop once the window is gone: its close posted the window's removal, and
     // this comes after it (a window still open refuses the application's quit).
     ui::App& app = window_.app();
@@ -442,14 +442,18 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
     pending_pin_ = request;
     const ui::WindowHandle handle = window_.handle();
     ui::App& app = window_.app();
-    return services_.open_pin(request, [&app, handle](capture_view::PinFirstShowReport report) {
+    return services_.open_pin(app, request, [&app, handle](capture_view::PinFirstShowReport report) {
         (void)app.update_root<CaptureWindowRoot>(handle, [&report](CaptureWindowRoot& root, ui::Window&) {
             if (!root.pending_pin_) return;
+            // A shown pin keeps the app running once the capture window has gone.
+            if (!report.failure) root.pin_opened_ = true;
             capture_view::finish_capture_pin_handoff(root.view_, root.identity(), *root.pending_pin_, report, root);
             if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
         });
     });
 }
+
+void CaptureWindowRoot::start_pin() { capture_view::hand_capture_to_pin(view_, identity(), *this); }
 
 void CaptureWindowRoot::start_live_window_pin() { capture_view::start_live_window_pin(view_, identity(), *this); }
 
@@ -458,7 +462,7 @@ core::Result<void> CaptureWindowRoot::open_live_pin(const capture_view::LivePinS
         return core::Error::unavailable({"实时贴图尚未构建", "Live pins are not built yet"});
     }
     BRIVANTA_TRY_VOID(services_.open_live_pin(window_.app(), start));
-    live_pin_opened_ = true;
+    pin_opened_ = true;
     return core::ok();
 }
 

@@ -58,6 +58,7 @@ public:
     void start_save(image::BgraImage image, bool with_panel) override;
     void start_refresh(const capture_view::RefreshJob& job) override;
     void show_again() override;
+    void start_pin() override;
     core::Result<void> open_pin(const capture_view::PinHandoffRequest& request) override;
     void start_live_window_pin() override;
     core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
@@ -89,7 +90,7 @@ private:
     CaptureBars bars_;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
-    bool live_pin_opened_ = false;
+    bool pin_opened_ = false;
     ControlHover hover_;
     ui::Task text_job_;
     ui::Subscription activation_;

@@ -85,9 +85,8 @@ core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, cons
 
 } // namespace
 
-core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services) {
+void install_pin_context(ui::App& app, const PinProcessServices& services) {
     const auto settings = settings::load_settings(services.places);
-    BRIVANTA_TRY(auto app, ui::App::create());
     PinContext context;
     context.data_dir = services.data_dir;
     context.places = services.places;
@@ -97,8 +96,27 @@ core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessS
     context.choose_save_path = services.choose_save_path;
     context.zoom_anchor = static_cast<std::uint8_t>(settings.pin_zoom_anchor);
     context.restore_closed_pins = settings.restore_closed_pins;
-    app->set_global(std::move(context));
-    if (services.chrome.make) app->set_global(services.chrome);
+    app.set_global(std::move(context));
+    if (services.chrome.make) app.set_global(services.chrome);
+}
+
+core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request) {
+    if (!app.has_global<PinContext>()) install_pin_context(app, services);
+    PinOpenRequest open;
+    open.image = std::move(request.image);
+    open.x = request.x;
+    open.y = request.y;
+    open.exact_placement = true;
+    open.setup.window_shadow = false;
+    open.presented = std::move(request.presented);
+    BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(open)));
+    (void)handle;
+    return core::ok();
+}
+
+core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services) {
+    BRIVANTA_TRY(auto app, ui::App::create());
+    install_pin_context(*app, services);
 
     ErrorSlot slot = std::make_shared<std::optional<core::Error>>();
     app->run([&request, &services, slot](ui::App& running) {

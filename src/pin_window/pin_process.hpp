@@ -2,13 +2,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/environment.hpp"
 #include "core/error.hpp"
+#include "image/bgra_image.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
+#include "ui/app.hpp"
 
 // The one entry of a pin process: prepares the process, runs the UI application with the mode the
 // command line chose, and ends when the last pin window closed. A failing mode stores its message
@@ -39,5 +42,19 @@ struct PinProcessServices {
 };
 
 core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services);
+
+// The pin services of an application that did not start as a pin process (a capture process
+// pinning its capture): the workspace, settings and chrome every pin window reads.
+void install_pin_context(ui::App& app, const PinProcessServices& services);
+
+// A capture handed over to a pin in the capture's own application: the image stands exactly where
+// its pixels were on the desktop, and `presented` hears of the pin's first presentation.
+struct CapturePinRequest {
+    std::shared_ptr<const image::BgraImage> image;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::function<void(core::Result<ui::WindowHandle>)> presented;
+};
+core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request);
 
 } // namespace brivanta::pin_window

@@ -19,6 +19,7 @@
 #include "core/product.hpp"
 #include "core/time.hpp"
 #include "pin_window/live/live_pin_window.hpp"
+#include "pin_window/pin_process.hpp"
 #include "settings/preferences.hpp"
 #include "platform/runtime_dir.hpp"
 #include "selftest/startup_surface_case.hpp"
@@ -60,6 +61,26 @@ int report(const core::Environment& environment, bool self_test, const JobError&
     return failed.status;
 }
 
+// The rendered area (annotations and finish) centred over the area it came from, so that the
+// pixels stay where they were on the desktop.
+pin_window::CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
+                                                  std::function<void(capture_view::PinFirstShowReport)> report) {
+    const auto& content = request.content;
+    const auto margin = [](std::uint32_t outer, std::uint32_t inner) {
+        return static_cast<std::int32_t>((std::int64_t{outer} - std::int64_t{inner}) / 2);
+    };
+    pin_window::CapturePinRequest pin;
+    pin.image = std::make_shared<const image::BgraImage>(content.rendered);
+    pin.x = content.area.x - margin(content.rendered.width, content.area.width);
+    pin.y = content.area.y - margin(content.rendered.height, content.area.height);
+    pin.presented = [report = std::move(report)](core::Result<ui::WindowHandle> shown) {
+        capture_view::PinFirstShowReport answer;
+        if (!shown) answer.failure = shown.error().message().zh;
+        report(std::move(answer));
+    };
+    return pin;
+}
+
 // The capture window of this process: the data directory for its settings, save rules and last
 // region, and the capture switches for its refresh.
 capture_window::CaptureWindowRunner& capture_window_runner(const core::Environment& environment) {
@@ -78,6 +99,14 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
                 return pin_window::open_live_pin(app, {source, start.selection, start.frozen, data_dir, keep_closed});
             };
         }
+        // The pin stands where the capture's pixels were, in this process's app, and lives on once
+        // the capture window is gone; its services are read when the user pins.
+        services.open_pin = [&environment](ui::App& app, const capture_view::PinHandoffRequest& request,
+                                           std::function<void(capture_view::PinFirstShowReport)> report)
+            -> core::Result<void> {
+            BRIVANTA_TRY(auto pin_services, pin_process_services(environment));
+            return pin_window::open_capture_pin(app, pin_services, capture_pin_request(request, std::move(report)));
+        };
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);
         services.legacy_bounds = environment.ui_legacy_bounds == "1";

@@ -19,10 +19,7 @@
 
 namespace brivanta::studio {
 
-namespace {
-
-core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::Environment& environment) {
-    settings::resolve_ui_language_at_start(environment);
+core::Result<pin_window::PinProcessServices> pin_process_services(const core::Environment& environment) {
     BRIVANTA_TRY(auto data_dir, core::resolve_data_dir(core::data_directory_inputs(environment)));
     BRIVANTA_TRY(auto runtime_dir, platform::ensure_runtime_dir(platform::runtime_dir_inputs(environment)));
     pin_window::PinProcessServices services;
@@ -32,6 +29,14 @@ core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::En
     services.chrome = pin_window::pin_menu_chrome_factory();
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
     services.clipboard.resident = resident_clipboard(environment);
+    return services;
+}
+
+namespace {
+
+core::Result<void> run_pin(pin_window::PinProcessRequest request, const core::Environment& environment) {
+    settings::resolve_ui_language_at_start(environment);
+    BRIVANTA_TRY(auto services, pin_process_services(environment));
     return pin_window::run_pin_process(request, std::move(services));
 }
 

@@ -244,5 +244,15 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     EXPECT_EQ(refused.status_message, "贴图窗口尚未构建，截图已保留");
 }
 
+TEST(CaptureDispatcher, ThePinCommandReachesTheHost) {
+    // The toolbar's pin button and the selection action send it; the host starts the hand-over
+    // with its own identity (it answered "not built" before).
+    auto view = pattern_view(PixelRect{10, 10, 20, 10});
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::Pin}, host);
+    EXPECT_EQ(host.pin_commands, 1);
+    EXPECT_TRUE(view.status_message.empty());
+}
+
 }  // namespace
 }  // namespace brivanta::capture_view

@@ -85,6 +85,7 @@ public:
         if (pin_error) return *pin_error;
         return core::ok();
     }
+    void start_pin() override { ++pin_commands; }
     void start_live_window_pin() override { ++live_pin_commands; }
     core::Result<void> open_live_pin(const LivePinStart& start) override {
         live_pins.push_back(start);
@@ -106,6 +107,7 @@ public:
     int pointer_releases = 0;
     int shown_again = 0;
     int text_captures = 0;
+    int pin_commands = 0;
     int live_pin_commands = 0;
     std::vector<LivePinStart> live_pins;
     std::optional<core::Error> live_pin_error;
