@@ -433,16 +433,16 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
         const auto& palette = theme::palette_for(view_.light_appearance);
         auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette);
         if (size && size_input_) {
-            popup = std::move(popup).p(12).child(size_input_->render(window, palette));
+            popup = ui::Element(std::move(popup).p(12).child(size_input_->render(window, palette)));
         } else {
             const auto text = size ? settings::pick_ui_text("请先选择截图区域", "Select a capture region first")
                                    : settings::pick_ui_text("此功能尚未构建", "This feature is not built yet");
-            popup = std::move(popup)
-                        .items(ui::Align::center)
-                        .justify(ui::Justify::center)
-                        .font_size(12)
-                        .text_color(ui::rgb(palette.text_muted))
-                        .child(ui::text(std::string(text)));
+            popup = ui::Element(std::move(popup)
+                                    .items(ui::Align::center)
+                                    .justify(ui::Justify::center)
+                                    .font_size(12)
+                                    .text_color(ui::rgb(palette.text_muted))
+                                    .child(ui::text(std::string(text))));
         }
         return toolbar::anchored(std::move(popup), "toolbar-popup", registry_);
     }
