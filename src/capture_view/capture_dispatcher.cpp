@@ -8,6 +8,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/selection_size.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "settings/ui_language.hpp"
 
@@ -146,6 +147,8 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             const bool same = view.open_popup == action.payload && view.open_popup_page == action.page;
             view.open_popup = same ? 0 : action.payload;
             view.open_popup_page = same ? 0 : action.page;
+            // The size input opens only over a selection it may change.
+            if (!same && action.payload == kSelectionSizePopup && !open_selection_size(view)) view.open_popup = 0;
             break;
         }
         case Kind::ToggleMore:

@@ -115,6 +115,14 @@ struct TextCaret {
     std::uint64_t serial = 0;
 };
 
+// What the selection size input saw when it opened, to tell a stale popup from a live one.
+struct SelectionSizeOrigin {
+    PixelRect selection;  // canvas pixels
+    PixelRect canvas;
+    std::uint64_t source_stamp = 0;
+    friend bool operator==(const SelectionSizeOrigin&, const SelectionSizeOrigin&) = default;
+};
+
 // A running refresh: its cancel flag, compared by identity when the result comes back.
 struct RefreshJob {
     std::shared_ptr<std::atomic<bool>> cancel;
@@ -199,6 +207,7 @@ struct CaptureView {
     WheelStepAccumulator wheel;
     std::uint8_t open_popup = 0;  // 0 none, 11 selection style, 12 size input, 13 help
     std::uint8_t open_popup_page = 0;  // the open popup's sub-index (colour slot, choice list)
+    std::optional<SelectionSizeOrigin> size_input;  // while the size input (popup 12) is open
 
     // Jobs and hand-overs.
     bool save_busy = false;

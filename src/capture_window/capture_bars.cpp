@@ -11,6 +11,7 @@
 #include "annotation/editor/wheel.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/finish_operations.hpp"
+#include "capture_view/selection_size.hpp"
 #include "capture_window/selection_bar.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/editor_property_row.hpp"
@@ -423,20 +424,26 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
                                                         std::optional<core::PointF> anchor, ui::Window& window) {
     const auto kind = static_cast<PopupKind>(view_.open_popup);
     if (kind == PopupKind::SelectionSize || kind == PopupKind::Help) {
-        // Their panels (the size input's fields, the capture help) come with their own work; until
-        // then the popup says so where it will stand.
+        // The capture help comes with its own work; until then its popup says so where it will stand.
         const bool size = kind == PopupKind::SelectionSize;
         const float width = size ? 312 : 520, height = size ? 252 : 520;
         const auto rect = size && selection_bar_
                               ? toolbar::place_selection_bar_popup(*selection_bar_, width, height, selection_bar_->bar.x)
                               : toolbar::place_toolbar_popup(layout, width, height, anchor, false);
         const auto& palette = theme::palette_for(view_.light_appearance);
-        auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette)
-                         .items(ui::Align::center)
-                         .justify(ui::Justify::center)
-                         .font_size(12)
-                         .text_color(ui::rgb(palette.text_muted))
-                         .child(ui::text(std::string(settings::pick_ui_text("此功能尚未构建", "This feature is not built yet"))));
+        auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette);
+        if (size && size_input_) {
+            popup = ui::Element(std::move(popup).p(12).child(size_input_->render(window, palette)));
+        } else {
+            const auto text = size ? settings::pick_ui_text("请先选择截图区域", "Select a capture region first")
+                                   : settings::pick_ui_text("此功能尚未构建", "This feature is not built yet");
+            popup = ui::Element(std::move(popup)
+                                    .items(ui::Align::center)
+                                    .justify(ui::Justify::center)
+                                    .font_size(12)
+                                    .text_color(ui::rgb(palette.text_muted))
+                                    .child(ui::text(std::string(text))));
+        }
         return toolbar::anchored(std::move(popup), "toolbar-popup", registry_);
     }
     if (kind != PopupKind::Finish) return std::nullopt;
@@ -483,6 +490,22 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
     return toolbar::capture_toolbar_placement(input, rect_f(*area), view.scale_factor, anchor);
 }
 
+void CaptureBars::sync_size_input() {
+    const bool open = view_.open_popup == capture_view::kSelectionSizePopup && view_.size_input;
+    if (!open) {
+        size_input_.reset();
+        return;
+    }
+    if (size_input_ && size_input_->origin() == *view_.size_input) return;
+    SizeInputHost host;
+    host.apply = [this](const capture_view::SelectionSizeOrigin& origin, const PixelRect& rect) {
+        return capture_view::apply_selection_size(view_, origin, rect);
+    };
+    host.close = [this] { capture_view::close_selection_size(view_); };
+    host.redraw = redraw_;
+    size_input_ = std::make_shared<SelectionSizeInput>(*view_.size_input, view_.desktop_origin, std::move(host));
+}
+
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
@@ -492,6 +515,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     if (!placement) return std::nullopt;
     shown_ = true;
     placement_ = *placement;
+    sync_size_input();
     // A tool chosen by its letter key is its group's last-used tool too.
     if (const auto group = toolbar::group_of_tool(view_.editor.tool); group != toolbar::ToolGroup::None)
         group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editor.tool);

@@ -9,6 +9,7 @@
 #include "capture_view/capture_action.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_window/finish_rail_host.hpp"
+#include "capture_window/selection_size_popup.hpp"
 #include "toolbar/capture_toolbar_layer.hpp"
 #include "toolbar/color_picker_view.hpp"
 #include "toolbar/property_popups.hpp"
@@ -67,6 +68,8 @@ public:
     const std::shared_ptr<CaptureFinishRail>& finish_rail() const { return rail_; }
     // The selection bar of the last frame, when one was drawn.
     const std::optional<toolbar::SelectionBarLayout>& selection_bar() const { return selection_bar_; }
+    // The selection size input of the last frame, while it is open.
+    const std::shared_ptr<SelectionSizeInput>& size_input() const { return size_input_; }
 
 private:
     void run_word(toolbar::CaptureAction word);
@@ -97,6 +100,8 @@ private:
         std::optional<image::PixelRect> area;
         std::uint64_t source_stamp = 0;
     };
+    // Builds the size input for the popup the view opened, or drops it once closed.
+    void sync_size_input();
     PickerState picker_state() const;
     bool picker_state_unchanged() const;
     ui::Element marked(ui::Element panel);
@@ -118,6 +123,8 @@ private:
     std::shared_ptr<toolbar::ColorPicker> picker_;
     std::optional<PickerState> picker_opened_on_;
     std::shared_ptr<CaptureFinishRail> rail_;
+    // The selection size input while the view holds popup kind 12, for the origin it opened on.
+    std::shared_ptr<SelectionSizeInput> size_input_;
     std::optional<toolbar::SelectionBarLayout> selection_bar_;
     ui::Task flyout_timer_;
     float wheel_carry_ = 0;

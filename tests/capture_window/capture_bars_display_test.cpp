@@ -432,6 +432,40 @@ TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingB
 
 // The selection bar carries the area's size in physical pixels (its chip toggles the size popup)
 // and the capture's "more", which opens the more popup on its actions tab.
+TEST_F(CaptureBarsDisplay, TheSizeInputTakesTypedFieldsAndEnterAppliesThem) {
+    ui::Window& window = open_capture({100, 120, 300, 200});
+    click_on(window, "selection-size-menu");
+    ASSERT_TRUE(root().bars().size_input());
+    const auto texts = texts_under(window, "selection-size-input");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Selection position and size"), texts.end());
+    // The X field has the focus; Tab walks on to Y, W and H.
+    for (const char* value : {"40", "50", "7", "260"}) {
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "20", value});
+        xdotool({"key", "Tab"});
+    }
+    ASSERT_TRUE(wait_until([&] { return root().bars().size_input()->texts()[3] == "260"; }));
+    // A word in a field stays in the error line; the fields keep what was typed.
+    xdotool({"key", "shift+Tab", "shift+Tab"});
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "20", "7px"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return root().bars().size_input()->error().has_value(); }));
+    EXPECT_EQ(root().bars().size_input()->error()->en, "W must be an integer");
+    xdotool({"key", "BackSpace", "BackSpace", "Return"});
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{40, 50, 7, 260}));
+    draw_frame(window);
+    EXPECT_FALSE(root().bars().size_input());
+
+    click_on(window, "selection-size-menu");
+    ASSERT_TRUE(root().bars().size_input());
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{40, 50, 7, 260}));
+    EXPECT_FALSE(view().closing) << "Escape closed the popup, not the capture";
+}
+
 TEST_F(CaptureBarsDisplay, TheSelectionBarShowsTheSizeAndOpensTheMorePopup) {
     ui::Window& window = open_capture({100, 120, 300, 200});
     const auto& bar = root().bars().selection_bar();

@@ -1,0 +1,63 @@
+#include "capture_view/selection_size.hpp"
+
+#include "annotation/editor/operations.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+annotation::EditorRect editor_rect(const PixelRect& rect) {
+    return {static_cast<std::int32_t>(rect.x), static_cast<std::int32_t>(rect.y), rect.width, rect.height};
+}
+
+// A save, a background job, a refresh or a pin hand-over would read the selection under us.
+bool view_busy(const CaptureView& view) {
+    return view.save_busy || view.recognition_busy || view.refresh_job.has_value() || view.handoff_in_progress;
+}
+
+const core::BilingualText kCaptureChanged{"截图状态已改变，请重新打开尺寸输入", "Capture changed; reopen the size input"};
+
+}  // namespace
+
+bool open_selection_size(CaptureView& view) {
+    const auto selection = selection_rect(view);
+    if (!selection || !is_plain_desktop_capture(view) || view_busy(view) || view.area_press ||
+        view.hover_press_target) {
+        return false;
+    }
+    // The editor asked with the current selection as both rectangles changes nothing and leaves
+    // only its own refusal: an edit in progress.
+    const auto rect = editor_rect(*selection);
+    if (const auto answer = annotation::editor_apply_area_size(view.editor, rect, rect); !answer) {
+        set_status(view, answer.error().message());
+        return false;
+    }
+    view.open_popup = kSelectionSizePopup;
+    view.open_popup_page = 0;
+    view.size_input = SelectionSizeOrigin{*selection, canvas_rect(view), view.source_stamp};
+    view.status_message.clear();
+    return true;
+}
+
+std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const SelectionSizeOrigin& origin,
+                                                        const PixelRect& rect) {
+    const bool same_capture = origin.canvas == canvas_rect(view) && origin.source_stamp == view.source_stamp;
+    if (!same_capture || view.size_input != origin || view.open_popup != kSelectionSizePopup || view_busy(view) || !view.window_activated) {
+        return kCaptureChanged;
+    }
+    const auto applied = annotation::editor_apply_area_size(view.editor, editor_rect(origin.selection), editor_rect(rect));
+    if (!applied) return applied.error().message();
+    if (*applied) view.scene_valid = false;
+    capture_view_cancel_transient(view);
+    close_selection_size(view);
+    return std::nullopt;
+}
+
+void close_selection_size(CaptureView& view) {
+    view.size_input.reset();
+    if (view.open_popup != kSelectionSizePopup) return;
+    view.open_popup = 0;
+    view.open_popup_page = 0;
+}
+
+}  // namespace brivanta::capture_view

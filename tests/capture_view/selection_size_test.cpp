@@ -1,0 +1,98 @@
+#include "capture_view/selection_size.hpp"
+
+#include <gtest/gtest.h>
+
+#include "annotation/editor/operations.hpp"
+#include "capture_view/capture_dispatcher.hpp"
+#include "view_fixture.hpp"
+
+namespace brivanta::capture_view {
+namespace {
+
+using testing::pattern_view;
+
+TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
+    struct Case {
+        const char* name;
+        void (*prepare)(CaptureView&);
+        bool opens;
+    };
+    const Case cases[] = {
+        {"idle", [](CaptureView&) {}, true},
+        {"saving", [](CaptureView& v) { v.save_busy = true; }, false},
+        {"job", [](CaptureView& v) { v.recognition_busy = true; }, false},
+        {"hand-over", [](CaptureView& v) { v.handoff_in_progress = true; }, false},
+        {"drag", [](CaptureView& v) { v.area_press = AreaPress{{3, 4}}; }, false},
+        {"no selection", [](CaptureView& v) { set_selection(v, std::nullopt); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(PixelRect{5, 6, 20, 10});
+        c.prepare(view);
+        EXPECT_EQ(open_selection_size(view), c.opens);
+        EXPECT_EQ(view.open_popup, c.opens ? kSelectionSizePopup : 0);
+        EXPECT_TRUE(view.status_message.empty());
+        if (c.opens) {
+            EXPECT_EQ(view.size_input->selection, (PixelRect{5, 6, 20, 10}));
+        }
+    }
+}
+
+TEST(SelectionSize, TogglePopupRunsTheOpeningChecks) {
+    auto view = pattern_view(PixelRect{5, 6, 20, 10});
+    testing::RecordingHost host;
+    view.save_busy = true;
+    dispatch_capture_action(view, {CaptureActionKind::TogglePopup, kSelectionSizePopup}, host);
+    EXPECT_EQ(view.open_popup, 0);
+    view.save_busy = false;
+    dispatch_capture_action(view, {CaptureActionKind::TogglePopup, kSelectionSizePopup}, host);
+    EXPECT_EQ(view.open_popup, kSelectionSizePopup);
+    ASSERT_TRUE(view.size_input.has_value());
+}
+
+TEST(SelectionSize, AppliesAsOneEditorStepAndCloses) {
+    auto view = pattern_view(PixelRect{5, 6, 20, 10});
+    ASSERT_TRUE(open_selection_size(view));
+    const auto origin = *view.size_input;
+    const auto counter = view.editor.change_counter;
+    EXPECT_EQ(apply_selection_size(view, origin, {60, 1, 40, 39}), std::nullopt);  // to the right and bottom edge
+    EXPECT_EQ(selection_rect(view), (PixelRect{60, 1, 40, 39}));
+    EXPECT_EQ(view.editor.change_counter, counter + 1);
+    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_FALSE(view.size_input.has_value());
+}
+
+TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
+    const auto capture_changed = core::BilingualText{"截图状态已改变，请重新打开尺寸输入", "Capture changed; reopen the size input"};
+    struct Case {
+        const char* name;
+        void (*prepare)(CaptureView&);
+        PixelRect rect;
+        std::string en;
+    };
+    const Case cases[] = {
+        {"refreshed", [](CaptureView& v) { ++v.source_stamp; }, {0, 0, 10, 10}, capture_changed.en},
+        {"popup closed", [](CaptureView& v) { v.open_popup = 0; }, {0, 0, 10, 10}, capture_changed.en},
+        {"inactive", [](CaptureView& v) { v.window_activated = false; }, {0, 0, 10, 10}, capture_changed.en},
+        {"saving", [](CaptureView& v) { v.save_busy = true; }, {0, 0, 10, 10}, capture_changed.en},
+        {"selection moved", [](CaptureView& v) { v.editor.area = annotation::EditorRect{1, 1, 5, 5}; }, {0, 0, 10, 10},
+         "Selection changed; reopen the size input"},
+        {"one pixel too wide", [](CaptureView&) {}, {60, 0, 41, 40},
+         "Selection must fit the desktop with positive width and height"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(PixelRect{5, 6, 20, 10});
+        ASSERT_TRUE(open_selection_size(view));
+        const auto origin = *view.size_input;
+        c.prepare(view);
+        const auto before = view.editor.area;
+        const auto refusal = apply_selection_size(view, origin, c.rect);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->en, c.en);
+        EXPECT_EQ(view.editor.area, before);
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::capture_view
