@@ -12,6 +12,7 @@
 #include "annotation/document.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_view/pin_handover.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "save_panel/save_panel.hpp"
 #include "save_panel/save_panel_texts.hpp"
@@ -20,6 +21,7 @@
 #include "support/temp_data_dir.hpp"
 #include "toolbar/popup_kind.hpp"
 #include "toolbar/toolbar_config.hpp"
+#include "ui/executor.hpp"
 
 // The capture window's bars driven by XTest: a capture window over a plain 800 × 600 canvas at the
 // top-left corner of the display (window points are screen points), its selection given at the
@@ -63,6 +65,7 @@ protected:
         auto view = capture_view::new_capture_view(std::move(input));
         CaptureWindowServices services;
         services.places = {data_.path(), out_.path()};
+        services.open_pin = pin_opener_;
         ui::WindowOptions options;
         options.bounds = {0, 0, 800, 600};
         options.kind = ui::WindowKind::overlay;
@@ -81,6 +84,8 @@ protected:
         draw_frame(window);  // anchors are read from the previous frame
         return window;
     }
+
+    PinOpener pin_opener_;
 
     CaptureWindowRoot& root() {
         CaptureWindowRoot* found = nullptr;
@@ -203,13 +208,36 @@ TEST_F(CaptureBarsDisplay, TheGripDragsTheToolbarAndItSnapsBackHome) {
     EXPECT_EQ(capture_view::selection_rect(view())->y, 80u);
 }
 
-// The finishing buttons run the window's own actions: pin (pins are not opened from this window
-// yet: the capture stays and says so), then cancel, which ends the capture.
+// The finishing buttons run the window's own actions: a pin that fails to show keeps the capture
+// and says why, one that shows ends the capture; cancel ends it too.
 TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
+    std::vector<core::DesktopRect> asked;
+    bool shows = false;
+    pin_opener_ = [&](ui::App&, const capture_view::PinHandoffRequest& request,
+                      std::function<void(capture_view::PinFirstShowReport)> report) -> core::Result<void> {
+        asked.push_back(request.content.area);
+        ui::post_to_ui([report, shows] {
+            capture_view::PinFirstShowReport answer;
+            if (!shows) answer.failure = "no room";
+            report(answer);
+        });
+        return core::ok();
+    };
     ui::Window& window = open_capture({100, 80, 500, 300});
     click_on(window, "pin");
+    ASSERT_TRUE(wait_until([&] { return !view().handoff_in_progress; }));
     EXPECT_FALSE(view().closing);
-    EXPECT_EQ(view().status_message, "This feature is not built yet");
+    EXPECT_EQ(view().status_message, "Failed to create the pin: no room; the capture is kept.");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (core::DesktopRect{100, 80, 500, 300}));
+    shows = true;
+    const auto pin = centre("pin");
+    ASSERT_TRUE(pin);
+    click(*pin);  // the pin shows and the window goes: no frame is drawn after it
+    ASSERT_TRUE(wait_until([&] { return app_->window(handle_) == nullptr; }));
+    EXPECT_EQ(asked.size(), 2u);
+
+    open_capture({100, 80, 500, 300});
     const auto cancel = centre("cancel");
     ASSERT_TRUE(cancel);
     click(*cancel);  // the window goes: no frame is drawn after it
