@@ -47,7 +47,7 @@ struct RadiusSummary {
     Tool tool = Tool::Rectangle;
 };
 
-// What a specification is made from: the tool of the single selected object (else the current
+// What a `ParameterSpec` is built from: the tool of the single selected object (else the current
 // tool), the editor's working style, and for Radius the summary and the rectangles' limit.
 struct ParameterSource {
     Tool tool = Tool::Edit;
