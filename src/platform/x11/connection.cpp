@@ -16,6 +16,14 @@ std::string shown_display_name(const std::string& display_name) {
 
 }  // namespace
 
+std::optional<std::vector<xcb_window_t>> children_of(const Connection& connection, xcb_window_t window) {
+    xcb_connection_t* c = connection.raw();
+    auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree) return std::nullopt;
+    const auto* children = xcb_query_tree_children(tree.get());
+    return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+}
+
 std::string default_display_name() {
     char* host = nullptr;
     int display = 0;

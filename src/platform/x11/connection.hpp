@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -50,6 +52,10 @@ private:
     const xcb_screen_t* screen_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;
 };
+
+// The children of `window`, bottom of the stacking order first; none when the server gave no answer
+// (the window is gone, or the connection broke: `check_alive` tells which).
+std::optional<std::vector<xcb_window_t>> children_of(const Connection& connection, xcb_window_t window);
 
 // libxcb's default display as "host:number[.screen]" (the screen only when not 0), for messages
 // and records; empty when there is none (DISPLAY unset or unreadable).

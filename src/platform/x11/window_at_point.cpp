@@ -1,6 +1,5 @@
 #include "platform/window_at_point.hpp"
 
-#include <span>
 #include <vector>
 
 #include "platform/x11/connection.hpp"
@@ -13,13 +12,12 @@ using x11::own;
 Result<std::optional<NativeWindow>> top_level_at_point(std::int32_t x, std::int32_t y) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     xcb_connection_t* c = connection->raw();
-    auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, connection->root()), nullptr));
-    if (!tree) {
+    const auto listed = children_of(*connection, connection->root());
+    if (!listed) {
         BRIVANTA_TRY_VOID(connection->check_alive());
         return std::optional<NativeWindow>{};
     }
-    const std::span children(xcb_query_tree_children(tree.get()),
-                             static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+    const auto& children = *listed;
     std::vector<xcb_get_window_attributes_cookie_t> attributes;
     std::vector<xcb_get_geometry_cookie_t> geometries;
     for (auto child : children) {

@@ -173,13 +173,9 @@ Result<std::vector<xcb_window_t>> X11WindowSystem::stacking_bottom_to_top(Connec
             return std::vector<xcb_window_t>(windows.begin(), windows.end());
         }
     }
-    auto tree = own(xcb_query_tree_reply(connection.raw(),
-                                         xcb_query_tree(connection.raw(), connection.root()), nullptr));
-    if (!tree) {
-        return lost_or(connection, Error::io({"无法列出顶层窗口", "Cannot list the top-level windows"}));
-    }
-    const auto* children = xcb_query_tree_children(tree.get());
-    return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+    auto children = children_of(connection, connection.root());
+    if (!children) return lost_or(connection, Error::io({"无法列出顶层窗口", "Cannot list the top-level windows"}));
+    return std::move(*children);
 }
 
 Result<std::vector<TopLevelWindow>> X11WindowSystem::top_level_windows() {
