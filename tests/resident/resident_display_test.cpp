@@ -435,20 +435,17 @@ TEST_F(ResidentFixture, RequestsFromAnotherUserAreRefused) {
         ::chmod(folder.c_str(), 0711);
     }
     ::chmod(path.c_str(), 0777);
-    // A region request packet: "LMWM", WM_APP+3, wParam 0, lParam 1.
+    // A region request packet: "LMWM", WM_APP+3, wParam 0, lParam 1. The sender is passed inline:
+    // the other user may not be able to reach a file under the checkout.
     const std::string sender =
-        "import socket,struct,sys\n"
+        "/usr/bin/python3 -c 'import socket,struct,sys\n"
         "s=socket.socket(socket.AF_UNIX,socket.SOCK_SEQPACKET)\n"
         "s.connect(sys.argv[1])\n"
-        "s.send(struct.pack('<IIQQ',0x4C4D574D,0x8003,0,1))\n"
-        "print(s.recv(1)[0])\n";
-    std::ofstream(dir_.path() / "send.py") << sender;
-    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
-    std::filesystem::permissions(dir_.path() / "send.py", std::filesystem::perms::all);
-    const auto refused = shell("setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 '" + (dir_.path() / "send.py").string() +
-                               "' '" + path + "' 2>&1");
+        "s.send(struct.pack(\"<IIQQ\",0x4C4D574D,0x8003,0,1))\n"
+        "print(s.recv(1)[0])' '" + path + "' 2>&1";
+    const auto refused = shell("cd / && setpriv --reuid=65534 --regid=65534 --clear-groups " + sender);
     EXPECT_EQ(refused, "0\n");
-    const auto accepted = shell("/usr/bin/python3 '" + (dir_.path() / "send.py").string() + "' '" + path + "' 2>&1");
+    const auto accepted = shell(sender);
     EXPECT_EQ(accepted, "1\n");
     ASSERT_TRUE(launched(1)) << log();
     std::this_thread::sleep_for(300ms);
