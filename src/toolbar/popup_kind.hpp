@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "annotation/editor/style_step.hpp"
 #include "core/geometry.hpp"
 #include "ui/box_model.hpp"
 #include "ui/element.hpp"
@@ -14,33 +15,8 @@
 // their place by: the centre of each anchor element as it was last painted.
 namespace brivanta::toolbar {
 
-enum class PopupKind : std::uint8_t {
-    None = 0,
-    Tools = 1,
-    Actions = 2,
-    Width = 3,
-    Font = 4,
-    Opacity = 5,
-    Radius = 6,
-    Arrow = 7,
-    Block = 8,
-    FontFamily = 9,
-    TextFormat = 10,
-    Finish = 11,
-    SelectionSize = 12,
-    Help = 13,
-    TextOutline = 14,
-    TextBackgroundAlpha = 15,
-    TextBackgroundRadius = 16,
-    CustomColor = 17,
-    Angle = 18,
-    Arrange = 19,
-    Colors = 20,
-    Choice = 21,
-    ToolStyle = 22,
-    TextOutlineStyle = 23,
-    TextBackgroundStyle = 24,
-};
+// The editor owns the popup numbering (its style steps name the popup they belong to).
+using PopupKind = annotation::PropertyMenu;
 
 inline constexpr std::uint8_t kPopupKindCount = 25;
 
