@@ -27,6 +27,9 @@ struct ResultTableState {
     std::optional<ocr::TableGrid> grid{};
     std::optional<std::vector<std::uint64_t>> anchors{};
     const void* result = nullptr;           // the text result it belongs to, by identity
+    // The view's result counter when the table was installed or last carried across a full-text
+    // edit toggle (the caller sets it).
+    std::uint64_t stamp = 0;
 };
 
 struct InstalledTable {
