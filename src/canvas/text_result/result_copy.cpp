@@ -27,4 +27,27 @@ void report_text_copy_failure(const core::Error& error, const render::KeyedReque
     status = settings::pick_ui_text("文字复制失败，结果已保留", "Copy failed; result kept");
 }
 
+std::optional<FormulaCopyNote> copy_formula_result(const FormulaPanelFacts& p, FormulaCopyMode mode,
+                                                   const TextCopier& copy_text,
+                                                   const std::function<core::Result<void>(const image::BgraImage&)>& copy_image) {
+    if (!p.has_result || !p.result_current || p.typesetting_pending || p.editor_busy) return std::nullopt;
+    core::Result<void> copied;
+    switch (mode) {
+        case FormulaCopyMode::source:
+            if (!text_range_to_copy(p.source_text, 0, 0, true)) return std::nullopt;
+            copied = copy_text(p.source_text);
+            break;
+        case FormulaCopyMode::latex:
+            if (!p.latex || p.reply_pending || !p.preview_ready || p.source_text != p.preview_source) return std::nullopt;
+            copied = copy_text(*p.latex);
+            break;
+        case FormulaCopyMode::image:
+            if (!p.preview_image || p.reply_pending || !p.preview_ready) return std::nullopt;
+            copied = copy_image(*p.preview_image);
+            break;
+    }
+    if (!copied) return FormulaCopyNote{copied.error().message(), true};
+    return FormulaCopyNote{{"已复制", "Copied"}, false};
+}
+
 }  // namespace brivanta::canvas

@@ -9,6 +9,7 @@
 #include "canvas/text_result/stale_jobs.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
+#include "image/bgra_image.hpp"
 
 // Copying recognised text from the capture window: a failed copy never loses the text, it hands it
 // back and keeps the request for a retry.
@@ -35,5 +36,34 @@ core::Result<bool> copy_text_range(std::string_view text, std::size_t start, std
 void report_text_copy_failure(const core::Error& error, const render::KeyedRequest& request,
                               std::uint64_t shown_result_identity, std::optional<AutoCopyRetry>& auto_copy,
                               std::string& status, std::ostream& diagnostics);
+
+// What the formula panel's copy reads of the panel.
+struct FormulaPanelFacts {
+    bool has_result = false;
+    bool result_current = false;      // the result's key equals `capture_content_key` (whole key)
+    bool typesetting_pending = false;
+    bool editor_busy = false;         // the source editor's busy flag
+    std::string_view source_text{};   // the source editor's text
+    std::optional<std::string_view> latex{};
+    bool reply_pending = false;       // a pending-reply record exists
+    bool preview_ready = false;       // the preview document exists with its unfinished marker clear
+    std::string_view preview_source{};  // the source text the preview document was made from
+    const image::BgraImage* preview_image = nullptr;
+};
+
+enum class FormulaCopyMode : std::uint8_t { source = 0, latex = 1, image = 2 };
+
+struct FormulaCopyNote {
+    core::BilingualText text;
+    bool warning = false;
+};
+
+// The formula panel's copy: the source text (not blank), the LaTeX (only while the preview is
+// finished, no reply is pending and the source is still the one the preview was made from), or
+// the preview image. None when the copy silently does nothing; else the panel's copy note:
+// "已复制" / "Copied", or the clipboard's error as a warning.
+std::optional<FormulaCopyNote> copy_formula_result(const FormulaPanelFacts& panel, FormulaCopyMode mode,
+                                                   const TextCopier& copy_text,
+                                                   const std::function<core::Result<void>(const image::BgraImage&)>& copy_image);
 
 }  // namespace brivanta::canvas
