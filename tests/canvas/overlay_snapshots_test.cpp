@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "canvas/text_result/overlay_snapshots.hpp"
 #include "content_key_fixture.hpp"
 
@@ -69,6 +71,60 @@ TEST(OverlaySnapshots, LineRetryRangeAndRefusal) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(line_retry_refusal(c.allowed, c.first, c.second, c.text_matches), c.refusal) << c.what;
+}
+
+TEST(OverlaySnapshots, MarkBatchAppliesOnlyToTheAreaItWasMadeFor) {
+    struct Case {
+        const char* what;
+        render::CaptureContentKey overlay;
+        std::optional<std::string_view> batch_text;
+        bool accepts;
+        bool applies;
+    };
+    auto other_source = key_with(3);
+    other_source.source.canvas_size = {0, 0, 801, 600};
+    const Case cases[] = {
+        {"same area, revisions moved by the batch", key_with(5), "报价单", true, true},
+        {"selection moved, same text", key_with(3, {12, 10, 50, 40}), "报价单", true, false},
+        {"another source", other_source, "报价单", true, false},
+        {"other text", key_with(3), "报价", true, false},
+        {"no batch text", key_with(3), std::nullopt, true, false},
+        {"mark session refuses the document", key_with(3), "报价单", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mark_batch_applies(c.overlay, key_with(3), c.batch_text, "报价单", c.accepts), c.applies) << c.what;
+}
+
+TEST(OverlaySnapshots, WordRoundTheCaretOnlyWhileEverythingAgrees) {
+    OverlayWordFacts ready;
+    ready.cursor_accepted = ready.same_overlay = ready.key_matches = ready.input_state_agrees = true;
+    ready.idle_selection = ready.has_layout = true;
+    ready.caret_selection = TextRange{7, 7};
+    ready.text_state_range = TextRange{7, 7};
+    ready.text = "total: amount 42";
+    ready.caret = 9;  // inside "amount" (7 … 13)
+    EXPECT_EQ(overlay_word_range(ready), (TextRange{7, 13}));
+
+    struct Case {
+        const char* what;
+        std::function<void(OverlayWordFacts&)> change;
+    };
+    const Case cases[] = {
+        {"cursor not accepted", [](auto& f) { f.cursor_accepted = false; }},
+        {"another overlay", [](auto& f) { f.same_overlay = false; }},
+        {"key moved", [](auto& f) { f.key_matches = false; }},
+        {"panel text edited", [](auto& f) { f.input_state_agrees = false; }},
+        {"dragging", [](auto& f) { f.idle_selection = false; }},
+        {"no layout", [](auto& f) { f.has_layout = false; }},
+        {"no caret selection", [](auto& f) { f.caret_selection.reset(); }},
+        {"caret selection differs from the text state", [](auto& f) { f.text_state_range = {7, 9}; }},
+        {"caret on a space", [](auto& f) { f.caret = 6; }},
+    };
+    for (const auto& c : cases) {
+        auto f = ready;
+        c.change(f);
+        EXPECT_EQ(overlay_word_range(f), std::nullopt) << c.what;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "render/capture_content_key.hpp"
 
@@ -54,5 +55,28 @@ struct InFlightMarkers {
 };
 std::optional<std::uint8_t> line_retry_refusal(bool allowed, const InFlightMarkers& first,
                                                const InFlightMarkers& second, bool overlay_text_matches);
+
+// Whether a batch of text marks built for `batch_key` may be applied to the overlay's result: the
+// same canvas placement, area and source, the batch's text equal to the overlay's, and the mark
+// session accepting the document. Revisions are not compared: the batch itself changes them.
+bool mark_batch_applies(const render::CaptureContentKey& overlay_key, const render::CaptureContentKey& batch_key,
+                        std::optional<std::string_view> batch_text, std::string_view overlay_text,
+                        bool session_accepts_document);
+
+// What the word round the overlay caret depends on.
+struct OverlayWordFacts {
+    bool cursor_accepted = false;      // the view took the text cursor
+    bool same_overlay = false;         // the handle asked about is the overlay's
+    bool key_matches = false;          // the given key equals the overlay's as a whole key
+    bool input_state_agrees = false;   // the input state's key and the panel text are the overlay's
+    bool idle_selection = false;       // selection mode, idle state, no drag
+    bool has_layout = false;
+    std::optional<TextRange> caret_selection{};  // the caret's selection, ordered
+    TextRange text_state_range{};                // the text state's range
+    std::size_t caret = 0;
+    std::string_view text{};
+};
+// The word round the caret (Unicode word segmentation), only while everything agrees.
+std::optional<TextRange> overlay_word_range(const OverlayWordFacts& facts);
 
 }  // namespace brivanta::canvas
