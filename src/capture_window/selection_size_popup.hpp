@@ -38,7 +38,7 @@ public:
 
     const capture_view::SelectionSizeOrigin& origin() const { return origin_; }
     std::array<std::string, 4> texts() const;
-    // Replaces a field's text, as typed (0 X, 1 Y, 2 W, 3 H).
+    // Replaces a field's text, as typed (0 X, 1 Y, 2 W, 3 H): the error line clears.
     void set_text(std::size_t field, std::string text);
     // The error line, in both languages; none while clear.
     const std::optional<core::BilingualText>& error() const { return panel_.status(); }
@@ -55,6 +55,8 @@ public:
 
 private:
     bool composing() const;
+    // A field's own event: an edit clears the error line (Enter is the popup's key, see `key_down`).
+    void field_event(toolbar::TextFieldEvent event);
 
     capture_view::SelectionSizeOrigin origin_;
     SizeInputHost host_;
