@@ -29,7 +29,9 @@ SelectionSizeInput::SelectionSizeInput(const capture_view::SelectionSizeOrigin& 
     for (std::size_t i = 0; i < 4; ++i) {
         // Enter is the popup's own key (see `key_down`), so the fields' submit is not listened to.
         fields_[i] = toolbar::TextField::create(toolbar::TextFieldModel::form(initial[i], {}),
-                                                {{}, [this](toolbar::TextFieldEvent event) { field_event(event); }});
+                                                {{}, [self = std::weak_ptr(self_)](toolbar::TextFieldEvent event) {
+                                                     if (const auto popup = self.lock()) (*popup)->field_event(event);
+                                                 }});
         group.push_back(fields_[i]);
     }
     for (const auto& field : fields_) field->set_tab_group(group);

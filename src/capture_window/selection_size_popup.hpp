@@ -35,6 +35,9 @@ public:
     // canvas's top-left in global pixels.
     SelectionSizeInput(const capture_view::SelectionSizeOrigin& origin, core::Point<std::int32_t> desktop_origin,
                        SizeInputHost host);
+    // The fields call back into the popup, which therefore stays where it was made.
+    SelectionSizeInput(const SelectionSizeInput&) = delete;
+    SelectionSizeInput& operator=(const SelectionSizeInput&) = delete;
 
     const capture_view::SelectionSizeOrigin& origin() const { return origin_; }
     std::array<std::string, 4> texts() const;
@@ -62,6 +65,9 @@ private:
     SizeInputHost host_;
     CaptureSizeInput panel_;
     std::array<std::shared_ptr<toolbar::TextField>, 4> fields_;
+    // What the fields' callbacks reach the popup through: a field the window still holds after the
+    // popup went finds it expired.
+    std::shared_ptr<SelectionSizeInput*> self_ = std::make_shared<SelectionSizeInput*>(this);
     bool focused_ = false;
 };
 
