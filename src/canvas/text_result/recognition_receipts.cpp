@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "canvas/text_result/result_table.hpp"
 #include "core/utf8.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::canvas {
 namespace {
-
-bool blank(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
 
 const core::BilingualText kLocalProgress{"正在本机识别文字…", "Recognizing text locally…"};
 const core::BilingualText kSelectionProgress{"正在捕获选区文字…", "Capturing text in the selection…"};
@@ -46,7 +43,7 @@ TextOutcome text_result_outcome(const std::optional<core::BilingualText>& error,
         return {TextResultOutcome::message,
                 core::BilingualText{"识别期间截图范围或内容已改变，请重新识别文字",
                                     "The capture area or content changed during recognition; recognize the text again"}};
-    if (!copy_only || blank(text)) return {TextResultOutcome::install};
+    if (!copy_only || text_is_blank(text)) return {TextResultOutcome::install};
     return {TextResultOutcome::copy};
 }
 
@@ -100,7 +97,7 @@ SelectionTextPlan plan_selection_text_receipt(const SelectionTextFacts& f) {
                 core::BilingualText{"文字捕获期间截图范围或内容已改变，请重新捕获文字",
                                     "The capture area or content changed while capturing text; capture it again"}};
     if (!f.has_text) return {SelectionTextStep::recognise};
-    if (f.copy_only && !blank(f.text)) return {SelectionTextStep::copy};
+    if (f.copy_only && !text_is_blank(f.text)) return {SelectionTextStep::copy};
     return {SelectionTextStep::install};
 }
 

@@ -34,7 +34,7 @@ std::optional<FormulaCopyNote> copy_formula_result(const FormulaPanelFacts& p, F
     core::Result<void> copied;
     switch (mode) {
         case FormulaCopyMode::source:
-            if (!text_range_to_copy(p.source_text, 0, 0, true)) return std::nullopt;
+            if (text_is_blank(p.source_text)) return std::nullopt;
             copied = copy_text(p.source_text);
             break;
         case FormulaCopyMode::latex:

@@ -52,6 +52,9 @@ std::optional<std::string_view> matching_table_text(const ResultTableState& stat
                                                     std::uint64_t owner, const void* result_identity,
                                                     std::string_view text);
 
+// Whether the text is empty after trimming white space (such a text is never copied).
+bool text_is_blank(std::string_view text);
+
 // What a copy of the range [start, end) of `text` puts on the clipboard: none for a text that is
 // blank; the whole text when `whole` is set or the range is empty, reversed or not on character
 // boundaries; else the range.
