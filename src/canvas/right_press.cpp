@@ -30,7 +30,7 @@ RightPressStep plan_right_press(const RightPressFacts& f) {
     if (f.pending_press || f.drawing_arrow) return RightPressStep::end_gesture;
     if (f.drawing_polyline || f.text_edit) return RightPressStep::ensure_output_ready;
     if (f.image_session) return RightPressStep::select_edit_tool;
-    if (f.tool == Tool::Crop && f.editor_idle && f.has_area && f.pointer_inside_area)
+    if (f.toolbar_hidden && f.tool == Tool::Crop && f.editor_idle && f.has_area && f.pointer_inside_area)
         return RightPressStep::open_hidden_menu;
     return context_action(f);
 }

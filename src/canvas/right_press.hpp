@@ -30,7 +30,9 @@ struct RightPressFacts {
     bool has_area = false;
     bool area_inside_canvas = true;
     bool pointer_inside_area = false;
-    bool editor_idle = true;            // for the hidden-toolbar menu's offer
+    // The hidden-toolbar menu takes the press only while the toolbar is hidden.
+    bool toolbar_hidden = false;
+    bool editor_idle = true;
 };
 
 enum class RightPressStep : std::uint8_t {
