@@ -40,4 +40,21 @@ QrScanStep qr_auto_scan_step(const image::PixelRect& selection, const std::optio
     return scanned == selection ? QrScanStep::keep : QrScanStep::start;
 }
 
+bool hover_target_usable(const HoverUsableFacts& f) {
+    return !f.busy && !f.text_result && !f.menu_open && !f.has_selection && !f.objects_selected && f.pending_idle &&
+           !f.pin_editing && !f.view_transform && f.probing && f.candidates > 0;
+}
+
+void on_hover_modifiers(HoverModifierState& state, const ModifierKeys& keys) {
+    const bool command = keys.control || keys.alt || keys.platform || keys.function;
+    if ((command || keys.shift) && state.deadline) state.deadline_modifier = true;
+    if (command) {
+        state.hover_state = 4;
+        state.hold = false;
+    } else if (state.hold) {
+        return;
+    }
+    state.probe_job = false;
+}
+
 }  // namespace brivanta::canvas

@@ -32,6 +32,40 @@ struct HoverDecision {
 
 HoverDecision decide_hover_target(const HoverInput& input);
 
+// What decides whether the view probes what lies under the pointer at all.
+struct HoverUsableFacts {
+    bool busy = false;              // a drag, recognition, popup, pending refresh or text edit
+    bool text_result = false;       // a text result is installed
+    bool menu_open = false;
+    bool has_selection = false;
+    bool objects_selected = false;  // the annotation editor has selected objects
+    bool pending_idle = true;       // the view's pending state is idle
+    bool pin_editing = false;
+    bool view_transform = false;    // the image editor's stored view transform
+    bool probing = false;           // hover probing is switched on
+    std::size_t candidates = 0;     // the hover candidate list's length
+};
+// True only before an area exists in a plain capture with nothing else going on, while hover
+// probing is on with candidates to probe.
+bool hover_target_usable(const HoverUsableFacts& facts);
+
+// The modifier keys of a modifier change.
+struct ModifierKeys {
+    bool control = false, alt = false, shift = false, platform = false, function = false;
+};
+
+// The view's hover state that the modifier keys act on.
+struct HoverModifierState {
+    bool deadline = false;           // a hover deadline is set
+    bool deadline_modifier = false;  // the deadline saw a modifier key
+    std::uint8_t hover_state = 0;    // 4: a command modifier stopped hover probing
+    bool hold = false;               // the hover is held
+    bool probe_job = false;          // a hover probe job is pending
+};
+// Any modifier marks the deadline; a command modifier (not Shift) stops probing (state 4) and
+// releases the hold; the pending probe job is dropped unless a hold keeps it.
+void on_hover_modifiers(HoverModifierState& state, const ModifierKeys& keys);
+
 // The control-detection hover state's two timestamps: when the hover began and its last change.
 struct ControlHoverTimes {
     std::chrono::steady_clock::time_point first;

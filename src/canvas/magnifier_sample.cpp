@@ -39,6 +39,16 @@ std::optional<core::Point<std::int32_t>> pointer_pixel_from_cursor(std::int32_t 
     return core::Point<std::int32_t>{x, y};
 }
 
+PointerSync sync_pointer_from_cursor(PointerPixels& pixels, const std::optional<core::Point<std::int32_t>>& cursor,
+                                     const core::DesktopRect& canvas) {
+    if (!cursor) return PointerSync::lost;
+    const auto pixel = pointer_pixel_from_cursor(cursor->x, cursor->y, canvas.x, canvas.y, canvas.width, canvas.height);
+    if (!pixel) return PointerSync::lost;
+    if (*pixel == pixels.current) return PointerSync::unchanged;
+    pixels = {*pixel, *pixel};
+    return PointerSync::moved;
+}
+
 core::Result<image::BgraImage> render_capture_area_pixels(const CanvasSource& source, const render::Scene& scene,
                                                           const image::PixelRect& rect) {
     BRIVANTA_TRY(auto image, crop_canvas_source(source, rect));

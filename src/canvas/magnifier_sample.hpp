@@ -46,6 +46,22 @@ std::optional<core::Point<std::int32_t>> pointer_pixel_from_cursor(std::int32_t 
                                                                    std::uint32_t canvas_width,
                                                                    std::uint32_t canvas_height);
 
+// The pointer pixel kept by the view: the current one and the one last sampled.
+struct PointerPixels {
+    core::Point<std::int32_t> current;
+    core::Point<std::int32_t> last_sampled;
+};
+
+enum class PointerSync : std::uint8_t {
+    lost,       // no cursor position, or off the canvas: the pixels stay
+    unchanged,
+    moved,      // both pixels moved; the view refreshes the hover target under the pointer
+};
+
+// Takes the pointer pixel from the system cursor (none when it could not be read).
+PointerSync sync_pointer_from_cursor(PointerPixels& pixels, const std::optional<core::Point<std::int32_t>>& cursor,
+                                     const core::DesktopRect& canvas);
+
 // The canvas source's pixels of a rectangle with the scene painted over them (read-back for
 // automated checks); "裁剪范围超出原图" for an empty rectangle or one leaving the source.
 core::Result<image::BgraImage> render_capture_area_pixels(const CanvasSource& source, const render::Scene& scene,

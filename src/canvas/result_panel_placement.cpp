@@ -95,6 +95,42 @@ PanelPlacement place_formula_panel(const core::RectF& container, const core::Rec
     return place_result_panel(container, target, obstacle, 480, 480);
 }
 
+std::optional<PanelPlacement> place_result_panel_inset(const core::RectF& container, const core::RectF& target,
+                                                       float pw, float ph, std::span<const core::RectF> obstacles) {
+    const auto finite = [](const core::RectF& r) {
+        return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
+               std::isfinite(r.x + r.width) && std::isfinite(r.y + r.height);
+    };
+    if (!finite(container) || !finite(target) || !std::isfinite(pw) || !std::isfinite(ph)) return std::nullopt;
+    if (!std::ranges::all_of(obstacles, finite)) return std::nullopt;
+    if (!(container.width > 0 && container.height > 0 && target.width > 0 && target.height > 0 && pw > 0 && ph > 0))
+        return std::nullopt;
+    const core::RectF area{container.x + kInset, container.y + kInset, container.width - 2 * kInset,
+                           container.height - 2 * kInset};
+    // A box larger than the area can never be placed inside it.
+    if (pw > area.width || ph > area.height) return std::nullopt;
+
+    const float right = area.x + area.width, bottom = area.y + area.height;
+    const float x_along = std::clamp(target.x, area.x, right - pw);
+    const float y_along = std::clamp(target.y, area.y, bottom - ph);
+    const struct {
+        float x, y;
+        PanelSide side;
+    } candidates[] = {
+        {target.x + target.width + kGap, y_along, PanelSide::right},
+        {target.x - kGap - pw, y_along, PanelSide::left},
+        {x_along, target.y + target.height + kGap, PanelSide::inside},
+        {x_along, target.y - kGap - ph, PanelSide::inside},
+    };
+    for (const auto& c : candidates) {
+        const core::RectF box{c.x, c.y, pw, ph};
+        const bool inside = box.x >= area.x && box.x + pw <= right && box.y >= area.y && box.y + ph <= bottom;
+        if (inside && std::ranges::none_of(obstacles, [&](const core::RectF& o) { return overlaps(box, o); }))
+            return PanelPlacement{box, c.side};
+    }
+    return std::nullopt;
+}
+
 core::PointF place_qr_popup(float ax, float ay, float height, float cw, float ch) {
     constexpr float kBeside = 22;
     float y = ay + height + kInset <= ch ? ay - 14 : ay - height + 14;

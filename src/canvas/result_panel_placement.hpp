@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/geometry.hpp"
 
@@ -28,6 +29,16 @@ PanelPlacement place_result_panel(const core::RectF& container, const core::Rect
 // The formula panel: 480 × 480.
 PanelPlacement place_formula_panel(const core::RectF& container, const core::RectF& target,
                                    const std::optional<core::RectF>& obstacle);
+
+// A box of the preferred size next to `target`, inside `container` shrunk by 8 on every side and
+// clear of every obstacle: 12 points to the right of the target, else to its left (both aligned
+// with its top), else below it, else above it (aligned with its left edge), its free coordinate
+// kept inside the shrunk container. None when a coordinate, size or far edge is not finite, the
+// container, the target or the preferred size is empty, or no place is clear. Below and above
+// count as placed without a side.
+std::optional<PanelPlacement> place_result_panel_inset(const core::RectF& container, const core::RectF& target,
+                                                       float preferred_width, float preferred_height,
+                                                       std::span<const core::RectF> obstacles);
 
 inline constexpr float kQrCardWidth = 280;
 

@@ -61,6 +61,8 @@ public:
     void cancel() { closed_ = true; }
     bool closed() const { return closed_; }
     const std::optional<core::BilingualText>& status() const { return status_; }
+    // A field changed: the message about the old values goes.
+    void clear_status() { status_.reset(); }
 
 private:
     SizeInputSnapshot snapshot_;

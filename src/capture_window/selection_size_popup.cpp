@@ -28,7 +28,10 @@ SelectionSizeInput::SelectionSizeInput(const capture_view::SelectionSizeOrigin& 
     std::vector<std::weak_ptr<toolbar::TextField>> group;
     for (std::size_t i = 0; i < 4; ++i) {
         // Enter is the popup's own key (see `key_down`), so the fields' submit is not listened to.
-        fields_[i] = toolbar::TextField::create(toolbar::TextFieldModel::form(initial[i], {}), {});
+        fields_[i] = toolbar::TextField::create(toolbar::TextFieldModel::form(initial[i], {}),
+                                                {{}, [self = std::weak_ptr(self_)](toolbar::TextFieldEvent event) {
+                                                     if (const auto popup = self.lock()) (*popup)->field_event(event);
+                                                 }});
         group.push_back(fields_[i]);
     }
     for (const auto& field : fields_) field->set_tab_group(group);
@@ -43,6 +46,13 @@ std::array<std::string, 4> SelectionSizeInput::texts() const {
 void SelectionSizeInput::set_text(std::size_t field, std::string text) {
     fields_.at(field)->model().set_text(std::move(text));
     (void)fields_[field]->model().take_events();
+    field_event(toolbar::TextFieldEvent::Changed);
+}
+
+void SelectionSizeInput::field_event(toolbar::TextFieldEvent event) {
+    if (event == toolbar::TextFieldEvent::Submit || !panel_.status()) return;
+    panel_.clear_status();
+    if (host_.redraw) host_.redraw();
 }
 
 bool SelectionSizeInput::composing() const {

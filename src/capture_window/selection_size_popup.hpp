@@ -35,10 +35,13 @@ public:
     // canvas's top-left in global pixels.
     SelectionSizeInput(const capture_view::SelectionSizeOrigin& origin, core::Point<std::int32_t> desktop_origin,
                        SizeInputHost host);
+    // The fields call back into the popup, which therefore stays where it was made.
+    SelectionSizeInput(const SelectionSizeInput&) = delete;
+    SelectionSizeInput& operator=(const SelectionSizeInput&) = delete;
 
     const capture_view::SelectionSizeOrigin& origin() const { return origin_; }
     std::array<std::string, 4> texts() const;
-    // Replaces a field's text, as typed (0 X, 1 Y, 2 W, 3 H).
+    // Replaces a field's text, as typed (0 X, 1 Y, 2 W, 3 H): the error line clears.
     void set_text(std::size_t field, std::string text);
     // The error line, in both languages; none while clear.
     const std::optional<core::BilingualText>& error() const { return panel_.status(); }
@@ -55,11 +58,16 @@ public:
 
 private:
     bool composing() const;
+    // A field's own event: an edit clears the error line (Enter is the popup's key, see `key_down`).
+    void field_event(toolbar::TextFieldEvent event);
 
     capture_view::SelectionSizeOrigin origin_;
     SizeInputHost host_;
     CaptureSizeInput panel_;
     std::array<std::shared_ptr<toolbar::TextField>, 4> fields_;
+    // What the fields' callbacks reach the popup through: a field the window still holds after the
+    // popup went finds it expired.
+    std::shared_ptr<SelectionSizeInput*> self_ = std::make_shared<SelectionSizeInput*>(this);
     bool focused_ = false;
 };
 

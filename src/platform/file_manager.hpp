@@ -25,6 +25,11 @@ core::Result<void> reveal_in_file_manager(const std::filesystem::path& path);
 // parent with the folder selected instead. Same rule for the path as above: never a shell.
 core::Result<void> open_folder_in_file_manager(const std::filesystem::path& folder);
 
+// Opens a file or folder with its default program: `xdg-open` with the absolute path as its one
+// argument, started detached (a handler that keeps running never blocks the caller). A path that
+// cannot be read is refused with the system's error; what the opened program does is its own.
+core::Result<void> shell_open_path(const std::filesystem::path& path);
+
 // The freedesktop home trash that file managers share: $XDG_DATA_HOME/Trash, else
 // $HOME/.local/share/Trash.
 core::Result<std::filesystem::path> home_trash_directory(const std::optional<std::string>& xdg_data_home,

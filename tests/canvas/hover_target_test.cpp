@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "canvas/hover_target.hpp"
 
 namespace brivanta::canvas {
@@ -81,6 +83,59 @@ TEST(QrAutoScan, StartsForAMidSizedNewSelectionAndClearsOutsideTheLimits) {
         {"too small, no state", {0, 0, 10, 10}, std::nullopt, false, QrScanStep::keep},
     };
     for (const Case& c : cases) EXPECT_EQ(qr_auto_scan_step(c.selection, c.scanned, c.state), c.expected) << c.what;
+}
+
+TEST(HoverTarget, UsableOnlyBeforeAnAreaWithProbingOn) {
+    const HoverUsableFacts ready{.probing = true, .candidates = 2};
+    struct Case {
+        const char* what;
+        std::function<void(HoverUsableFacts&)> change;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"ready", [](auto&) {}, true},
+        {"busy", [](auto& f) { f.busy = true; }, false},
+        {"text result installed", [](auto& f) { f.text_result = true; }, false},
+        {"menu open", [](auto& f) { f.menu_open = true; }, false},
+        {"selection exists", [](auto& f) { f.has_selection = true; }, false},
+        {"objects selected", [](auto& f) { f.objects_selected = true; }, false},
+        {"pending state", [](auto& f) { f.pending_idle = false; }, false},
+        {"pin editing", [](auto& f) { f.pin_editing = true; }, false},
+        {"image editor view", [](auto& f) { f.view_transform = true; }, false},
+        {"probing off", [](auto& f) { f.probing = false; }, false},
+        {"no candidates", [](auto& f) { f.candidates = 0; }, false},
+    };
+    for (const auto& c : cases) {
+        auto f = ready;
+        c.change(f);
+        EXPECT_EQ(hover_target_usable(f), c.usable) << c.what;
+    }
+}
+
+TEST(HoverTarget, ModifierKeysStopProbingUnlessHeld) {
+    struct Case {
+        const char* what;
+        HoverModifierState before;
+        ModifierKeys keys;
+        HoverModifierState after;
+    };
+    const Case cases[] = {
+        {"Ctrl stops probing and the hold", {true, false, 1, true, true}, {.control = true},
+         {true, true, 4, false, false}},
+        {"Shift marks the deadline and drops the job", {true, false, 1, false, true}, {.shift = true},
+         {true, true, 1, false, false}},
+        {"Shift while held keeps the job", {true, false, 1, true, true}, {.shift = true}, {true, true, 1, true, true}},
+        {"keys released, no deadline", {false, false, 1, false, true}, {}, {false, false, 1, false, false}},
+        {"Alt without a deadline", {false, false, 0, false, true}, {.alt = true}, {false, false, 4, false, false}},
+    };
+    for (const auto& c : cases) {
+        auto state = c.before;
+        on_hover_modifiers(state, c.keys);
+        EXPECT_EQ(state.deadline_modifier, c.after.deadline_modifier) << c.what;
+        EXPECT_EQ(state.hover_state, c.after.hover_state) << c.what;
+        EXPECT_EQ(state.hold, c.after.hold) << c.what;
+        EXPECT_EQ(state.probe_job, c.after.probe_job) << c.what;
+    }
 }
 
 }  // namespace

@@ -57,6 +57,29 @@ TEST(PointerPixel, RelativeToTheCanvasAndOnlyOnIt) {
     EXPECT_EQ(pointer_pixel_from_cursor(kMin, 0, 10, 0, 100, 100), std::nullopt);  // overflow
 }
 
+TEST(PointerPixel, SyncKeepsThePixelsWhenTheCursorIsLost) {
+    // A canvas of two screens starting 1920 left of the primary one.
+    const core::DesktopRect canvas{-1920, 0, 3840, 1080};
+    struct Case {
+        const char* what;
+        std::optional<core::Point<std::int32_t>> cursor;
+        PointerSync sync;
+        core::Point<std::int32_t> current, sampled;
+    };
+    const Case cases[] = {
+        {"moved", core::Point<std::int32_t>{-1900, 30}, PointerSync::moved, {20, 30}, {20, 30}},
+        {"same pixel", core::Point<std::int32_t>{-1915, 7}, PointerSync::unchanged, {5, 7}, {1, 2}},
+        {"left of the canvas", core::Point<std::int32_t>{-1921, 30}, PointerSync::lost, {5, 7}, {1, 2}},
+        {"cursor unreadable", std::nullopt, PointerSync::lost, {5, 7}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        PointerPixels pixels{{5, 7}, {1, 2}};
+        EXPECT_EQ(sync_pointer_from_cursor(pixels, c.cursor, canvas), c.sync) << c.what;
+        EXPECT_EQ(pixels.current, c.current) << c.what;
+        EXPECT_EQ(pixels.last_sampled, c.sampled) << c.what;
+    }
+}
+
 TEST(CaptureAreaPixels, CropsTheSourceAndRefusesRectanglesOutsideIt) {
     image::BgraImage image{std::vector<std::uint8_t>(40 * 30 * 4, 200), 0, 40, 30};
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) image.pixels[i] = static_cast<std::uint8_t>(i / 4 % 40);

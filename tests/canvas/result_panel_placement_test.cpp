@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <vector>
+
 #include "canvas/result_panel_placement.hpp"
 
 namespace brivanta::canvas {
@@ -68,6 +72,52 @@ TEST(QrPopupPlacement, BesideTheAnchorElseCentredOverOrUnderIt) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(place_qr_popup(c.x, c.y, c.height, c.width, c.container_height), c.expected) << c.what;
+}
+
+// The inset entry: the container shrunk by 8 (here 8 … 992 across, 8 … 792 down), boxes 12 points
+// from the selection; each expected box worked out by hand.
+TEST(ResultPanelPlacement, InsetPlacementBesideBelowOrAbove) {
+    const RectF container{0, 0, 1000, 800};
+    struct Case {
+        const char* what;
+        RectF target;
+        std::vector<RectF> obstacles;
+        std::optional<PanelPlacement> expected;
+    };
+    const Case cases[] = {
+        {"right of the selection", {100, 100, 200, 100}, {}, PanelPlacement{{312, 100, 300, 200}, PanelSide::right}},
+        {"low selection: top kept inside", {100, 700, 200, 50}, {}, PanelPlacement{{312, 592, 300, 200}, PanelSide::right}},
+        {"no room on the right", {700, 100, 280, 100}, {}, PanelPlacement{{388, 100, 300, 200}, PanelSide::left}},
+        {"full-width selection: below", {8, 100, 984, 100}, {}, PanelPlacement{{8, 212, 300, 200}, PanelSide::inside}},
+        {"full-width low selection: above", {8, 600, 984, 150}, {}, PanelPlacement{{8, 388, 300, 200}, PanelSide::inside}},
+        {"toolbar on the right: below", {100, 100, 200, 100}, {{320, 50, 100, 100}},
+         PanelPlacement{{100, 212, 300, 200}, PanelSide::inside}},
+        {"no clear place", {100, 100, 200, 100}, {{320, 50, 100, 400}}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(place_result_panel_inset(container, c.target, 300, 200, c.obstacles), c.expected) << c.what;
+}
+
+TEST(ResultPanelPlacement, InsetPlacementRefusesUnusableInput) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const RectF container{0, 0, 1000, 800}, target{100, 100, 200, 100};
+    struct Case {
+        const char* what;
+        RectF container, target;
+        float width, height;
+        std::vector<RectF> obstacles;
+    };
+    const Case cases[] = {
+        {"target not finite", container, {nan, 100, 200, 100}, 300, 200, {}},
+        {"right edge overflows", {3e38f, 0, 3e38f, 800}, target, 300, 200, {}},
+        {"empty container", {0, 0, 0, 800}, target, 300, 200, {}},
+        {"empty target", container, {100, 100, 200, 0}, 300, 200, {}},
+        {"no preferred width", container, target, 0, 200, {}},
+        {"obstacle not finite", container, target, 300, 200, {{inf, 0, 10, 10}}},
+        {"wider than the shrunk container", container, target, 985, 200, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(place_result_panel_inset(c.container, c.target, c.width, c.height, c.obstacles)) << c.what;
 }
 
 }  // namespace

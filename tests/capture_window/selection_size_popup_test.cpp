@@ -92,6 +92,19 @@ TEST(SelectionSizePopup, OnlyPlainEnterAndEscapeAct) {
     EXPECT_EQ(capture_view::selection_rect(popup.view), (PixelRect{5, 6, 20, 10}));
 }
 
+TEST(SelectionSizePopup, EditingAFieldClearsTheErrorLine) {
+    Popup popup;
+    popup.type({"-55", "16", "12px", "10"});
+    popup.input->apply();
+    ASSERT_TRUE(popup.input->error().has_value());
+    const int redraws = popup.redraws;
+    popup.input->set_text(2, "12");
+    EXPECT_EQ(popup.input->error(), std::nullopt);
+    EXPECT_EQ(popup.redraws, redraws + 1);
+    EXPECT_FALSE(popup.input->done());
+    EXPECT_EQ(capture_view::selection_rect(popup.view), (PixelRect{5, 6, 20, 10}));
+}
+
 TEST(SelectionSizePopup, AStalePopupIsRefused) {
     Popup popup;
     ++popup.view.source_stamp;  // the frozen screen was refreshed

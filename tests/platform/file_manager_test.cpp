@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +23,13 @@ TEST(FileManager, RevealRefusesFoldersAndLinks) {
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().message().en, "The file no longer exists");
     }
+}
+
+TEST(FileManager, ShellOpenRefusesAMissingPath) {
+    testing::TempDataDir data;
+    auto refused = shell_open_path(data.path() / "gone.png");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().detail(), ENOENT);
 }
 
 TEST(FileManager, TrashKeepsBothFilesOfOneNameWithTheirRecords) {

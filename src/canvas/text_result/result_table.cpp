@@ -25,12 +25,6 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t position) {
     return position;
 }
 
-bool blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    });
-}
-
 }  // namespace
 
 InstalledTable install_result_table(const ocr::OcrResult& recognised, const void* result_identity,
@@ -67,9 +61,15 @@ std::optional<std::string_view> matching_table_text(const ResultTableState& stat
     return std::string_view(*state.tsv);
 }
 
+bool text_is_blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    });
+}
+
 std::optional<std::string_view> text_range_to_copy(std::string_view text, std::size_t start, std::size_t end,
                                                    bool whole) {
-    if (blank(text)) return std::nullopt;
+    if (text_is_blank(text)) return std::nullopt;
     if (whole || start >= end || !char_boundary(text, start) || !char_boundary(text, end)) return text;
     return text.substr(start, end - start);
 }

@@ -27,6 +27,9 @@ struct ResultTableState {
     std::optional<ocr::TableGrid> grid{};
     std::optional<std::vector<std::uint64_t>> anchors{};
     const void* result = nullptr;           // the text result it belongs to, by identity
+    // The view's result counter when the table was installed or last carried across a full-text
+    // edit toggle (the caller sets it).
+    std::uint64_t stamp = 0;
 };
 
 struct InstalledTable {
@@ -48,6 +51,9 @@ InstalledTable install_result_table(const ocr::OcrResult& recognised, const void
 std::optional<std::string_view> matching_table_text(const ResultTableState& state, const render::CaptureContentKey& key,
                                                     std::uint64_t owner, const void* result_identity,
                                                     std::string_view text);
+
+// Whether the text is empty after trimming white space (such a text is never copied).
+bool text_is_blank(std::string_view text);
 
 // What a copy of the range [start, end) of `text` puts on the clipboard: none for a text that is
 // blank; the whole text when `whole` is set or the range is empty, reversed or not on character

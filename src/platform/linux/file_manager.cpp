@@ -58,9 +58,9 @@ bool show_over_bus(std::string_view method, const std::filesystem::path& path) {
     return **ended == 0;
 }
 
-core::Result<void> open_with_xdg(const std::filesystem::path& folder) {
+core::Result<void> open_with_xdg(const std::filesystem::path& path) {
     auto opened =
-        start_detached({.program = "/usr/bin/xdg-open", .arguments = {folder.string()}, .environment_overrides = {}});
+        start_detached({.program = "/usr/bin/xdg-open", .arguments = {path.string()}, .environment_overrides = {}});
     if (!opened) return std::unexpected(std::move(opened).error());
     return {};
 }
@@ -115,6 +115,13 @@ core::Result<void> open_folder_in_file_manager(const std::filesystem::path& fold
     const auto absolute = std::filesystem::absolute(folder);
     if (show_over_bus("ShowFolders", absolute)) return {};
     return open_with_xdg(absolute);
+}
+
+core::Result<void> shell_open_path(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::unexpected(core::Error::from_errno(errno, {"读取文件信息", "reading the file's details"}));
+    return open_with_xdg(std::filesystem::absolute(path));
 }
 
 core::Result<std::filesystem::path> home_trash_directory(const std::optional<std::string>& xdg_data_home,
