@@ -406,8 +406,13 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         popup_events.parameter.registry = registry_;
         // A committed value is one style change: one history step for the selected objects.
         popup_events.parameter.host.apply = [this](const parameter_control::ParameterSpec& spec, float value, const auto&,
-                                                   const auto&, const auto&) -> parameter_control::ApplyOutcome {
-            if (const auto style = toolbar::style_with_parameter(view_.editor, spec, value)) apply_style(*style);
+                                                   const auto&, const auto& corners) -> parameter_control::ApplyOutcome {
+            const auto applied = toolbar::apply_parameter_commit(view_.editor, spec, value, corners);
+            if (!applied) return {false, applied.error().message()};
+            if (*applied) {
+                view_.scene_valid = false;
+                redraw_();
+            }
             return {true, std::nullopt};
         };
         popup_events.parameter.host.closed = [this](PopupKind, std::uint8_t) {
