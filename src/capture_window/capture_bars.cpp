@@ -48,6 +48,10 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
       run_(std::move(run)),
       redraw_(std::move(redraw)),
       capture_pointer_(std::move(capture_pointer)),
+      watermark_(view.editor, [this] {
+          view_.scene_valid = false;
+          redraw_();
+      }),
       config_(std::move(config)) {
     FinishRailActions actions;
     actions.redraw = [this] { redraw_(); };
@@ -224,6 +228,17 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
     }
 }
 
+// The smart redaction's effect for the regions still to be picked; only while the SmartMosaic
+// tool works on a calm editor, as the smart redaction's own controls allow.
+void CaptureBars::set_smart_effect(bool blur) {
+    auto& editor = view_.editor;
+    if (editor.tool != Tool::SmartMosaic || !annotation::editor_is_calm(editor) || view_.save_busy) return;
+    const Tool kind = blur ? Tool::Blur : Tool::Mosaic;
+    if (editor.smart_mosaic_effect.tool == kind) return;
+    editor.smart_mosaic_effect.tool = kind;
+    redraw_();
+}
+
 void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
     switch (input) {
         case toolbar::FlyoutInput::ChevronClick:
@@ -370,6 +385,11 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     row.open_color_picker = [this] {
         open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
     };
+    row.set_smart_blur = [this](bool blur) { set_smart_effect(blur); };
+    // Done leaves the smart redaction for the pointer tool, as Enter does.
+    row.leave_smart_selection = [run] { run(toolbar::select_tool_action(Tool::Edit)); };
+    row.clear_watermark = [this, &window] { watermark_.clear(window); };
+    row.watermark_input = [this, &window](float) { return watermark_.render(window, view_.light_appearance); };
     row.apply_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ApplyLasso))); };
     row.clear_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ClearLasso))); };
     row.icons = icons;
@@ -521,6 +541,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     shown_ = true;
     placement_ = *placement;
     sync_size_input();
+    watermark_.sync(window);
     // A tool chosen by its letter key is its group's last-used tool too.
     if (const auto group = toolbar::group_of_tool(view_.editor.tool); group != toolbar::ToolGroup::None)
         group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editor.tool);

@@ -65,6 +65,16 @@ PropertyRowState editor_property_row_state(const annotation::AnnotationEditor& e
     row.style = editor.working_style;
     row.highlighter_straight = editor.working_style.highlighter_shape == annotation::HighlighterShape::Line;
     row.group_depth = annotation::editor_current_scope(editor).size();
+    if (const auto* focused = annotation::editor_focused_object(editor); focused && row.request.selection_count == 1)
+        row.rotation = focused->rotation;
+    if (editor.watermark.layer)
+        if (const auto* layer = annotation::document_find_object(editor.document, *editor.watermark.layer))
+            row.watermark_angle = layer->rotation;
+    row.polyline_vertex_picked = editor.selected_node.has_value();
+    row.lasso_path_exists =
+        editor.lasso_result.has_value() || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
+    row.smart_blur = editor.smart_mosaic_effect.tool == Tool::Blur || editor.smart_mosaic_effect.tool == Tool::BlurBrush;
+    row.font_name = annotation::font_family_name_at(editor.working_style.text.font.index);
     if (row.request.radius_capable || row.request.radius_capable_count > 0) {
         const auto summary = radius_summary(editor);
         row.radius_mixed = summary.mixed;

@@ -10,6 +10,7 @@
 #include "../ui/display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "annotation/document.hpp"
+#include "annotation/editor/operations.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
@@ -581,6 +582,35 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
     xdotool({"mousemove", "20", "580"});
     ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 5; }));
     EXPECT_EQ(view().finish_preset, 0);
+}
+
+
+// The Watermark tool opens its input in the property row with the keys: typed text becomes the
+// watermark, Escape hands the keys back without closing the capture, the clear button empties it.
+TEST_F(CaptureBarsDisplay, TheWatermarkInputTypesTheWatermarkAndItsButtonClearsIt) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    annotation::editor_set_tool(view().editor, Tool::Watermark);
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(root().bars().watermark_input().open());
+    ASSERT_TRUE(centre("watermark-field"));
+    const auto watermark_text = [&]() -> std::optional<std::string> {
+        for (const auto& entry : view().editor.document.entries)
+            if (entry.object.tool == Tool::Watermark) return entry.object.text;
+        return std::nullopt;
+    };
+    xdotool({"type", "--delay", "20", "hi"});
+    ASSERT_TRUE(wait_until([&] { return watermark_text() == std::optional<std::string>("hi"); }));
+    xdotool({"key", "Escape"});
+    spin(100);
+    draw_frame(window);
+    EXPECT_FALSE(view().closing) << "Escape ended the input, not the capture";
+    EXPECT_FALSE(root().bars().watermark_input().focused());
+
+    click_on(window, "watermark-clear");
+    ASSERT_TRUE(wait_until([&] { return watermark_text() == std::optional<std::string>(""); }));
+    EXPECT_TRUE(root().bars().watermark_input().focused());
+    EXPECT_FALSE(view().closing);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "annotation/editor/operations.hpp"
 #include "annotation/object.hpp"
+#include "annotation/text/format.hpp"
 
 namespace brivanta::toolbar {
 namespace {
@@ -125,6 +126,33 @@ TEST(EditorPropertyRow, ARadiusCommitIsOneStepOnEverySelectedObjectThatTakesOne)
     const auto& style = single.document.entries[0].object.style;
     ASSERT_TRUE(style.rectangle_radii.has_value());
     EXPECT_EQ(*style.rectangle_radii, (std::array<float, 4>{5, 9, 5, 5}));
+}
+
+
+// The row shows what the editor holds: the single object's angle, the picked vertex, a pending
+// lasso, the smart effect and the font's name.
+TEST(EditorPropertyRow, TheRowReadsTheEditorsObjectAndToolState) {
+    auto turned = box(Tool::Rectangle, 10, 0);
+    turned.rotation = 27.5f;
+    auto editor = editor_with({turned});
+    auto row = editor_property_row_state(editor, {}, true, {});
+    EXPECT_EQ(row.rotation, std::optional<float>(27.5f));
+    EXPECT_FALSE(row.polyline_vertex_picked);
+    EXPECT_FALSE(row.lasso_path_exists);
+    EXPECT_FALSE(row.smart_blur);
+    EXPECT_EQ(row.font_name, annotation::font_family_name_at(0));
+
+    editor.selected_node = std::pair<ObjectId, std::uint64_t>{*editor.selected, 1};
+    editor.gesture = annotation::LassoGesture{};
+    editor.smart_mosaic_effect.tool = Tool::Blur;
+    row = editor_property_row_state(editor, {}, true, {});
+    EXPECT_TRUE(row.polyline_vertex_picked);
+    EXPECT_TRUE(row.lasso_path_exists);
+    EXPECT_TRUE(row.smart_blur);
+
+    // Two selected objects have no one angle.
+    auto two = editor_with({turned, box(Tool::Ellipse, 100, 0)});
+    EXPECT_FALSE(editor_property_row_state(two, {}, true, {}).rotation.has_value());
 }
 
 }  // namespace
