@@ -410,12 +410,18 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         auto state = toolbar::editor_property_popup_state(view_.editor, layer_state().properties);
         state.compaction_level = placement_.compaction_level;
         state.picker = picker_;
-        // The finish colours' picker opens at the rail's custom button.
+        // The finish colours' picker stands beside the selection bar while there is one, else
+        // at the rail's custom button.
         if (const auto target = view_.open_popup_page; view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) &&
                                                        (target == 3 || target == 4)) {
-            const auto points = rail_->element_points();
-            if (const auto at = points->find(target == 3 ? "finish-border-custom" : "finish-shadow-custom"); at != points->end())
-                state.picker_anchor = core::PointF{at->second.x, at->second.y};
+            if (selection_bar_) {
+                state.picker_rect = toolbar::place_popup_beside_anchor(
+                    selection_bar_->bar, selection_bar_->bounds, toolbar::kColorPickerWidth, toolbar::kColorPickerHeight);
+            } else {
+                const auto points = rail_->element_points();
+                if (const auto at = points->find(target == 3 ? "finish-border-custom" : "finish-shadow-custom"); at != points->end())
+                    state.picker_anchor = core::PointF{at->second.x, at->second.y};
+            }
         }
         toolbar::PropertyPopupEvents popup_events;
         popup_events.row = row;
@@ -453,7 +459,7 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
         const bool size = kind == PopupKind::SelectionSize;
         const float width = size ? 312 : 520, height = size ? 252 : 520;
         const auto rect = size && selection_bar_
-                              ? toolbar::place_selection_bar_popup(*selection_bar_, width, height, selection_bar_->bar.x)
+                              ? toolbar::place_popup_beside_anchor(selection_bar_->bar, selection_bar_->bounds, width, height)
                               : toolbar::place_toolbar_popup(layout, width, height, anchor, false);
         const auto& palette = theme::palette_for(view_.light_appearance);
         auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette);
@@ -478,7 +484,8 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
     auto clamped = view_.finish_style;
     const save_panel::FinishRailState rail_state{view_.finish_preset,
                                                  selection_finish::copy_clamped_selection_finish_style(clamped), false,
-                                                 capture_view::selection_finish_editable(view_)};
+                                                 capture_view::selection_finish_editable(view_),
+                                                 rail_->finish_parameters_shown()};
     const float height = save_panel::finish_popup_content_height(rail_state);
     const auto rect = selection_bar_ ? toolbar::place_selection_bar_popup(*selection_bar_, kFinishWidth, height,
                                                                           selection_bar_->bar.x + selection_bar_->finish_offset)

@@ -21,6 +21,7 @@
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 #include "toolbar/popup_kind.hpp"
+#include "toolbar/popup_placement.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "ui/executor.hpp"
 
@@ -611,6 +612,49 @@ TEST_F(CaptureBarsDisplay, TheWatermarkInputTypesTheWatermarkAndItsButtonClearsI
     ASSERT_TRUE(wait_until([&] { return watermark_text() == std::optional<std::string>(""); }));
     EXPECT_TRUE(root().bars().watermark_input().focused());
     EXPECT_FALSE(view().closing);
+}
+
+
+// The look chip's form opens the Finish popup with the looks alone, the tune button with their
+// parameters; each button switches an open popup to its form and closes the one in its form. A
+// finish colour's picker stands beside the selection bar.
+TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
+    ui::Window& window = open_capture({100, 120, 300, 200});
+    const auto finish = static_cast<std::uint8_t>(PopupKind::Finish);
+    const auto& rail = root().bars().finish_rail();
+    click_on(window, "selection-style-tune");
+    ASSERT_EQ(view().open_popup, finish);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+
+    click_rail(window, "finish-look-card");
+    ASSERT_TRUE(view().finish_style.shadow);
+    click_rail(window, "finish-shadow-custom");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    draw_frame(window);
+    draw_frame(window);
+    const auto& bar = root().bars().selection_bar();
+    ASSERT_TRUE(bar);
+    const auto picker = toolbar::place_popup_beside_anchor(bar->bar, bar->bounds, 252, 356);
+    const auto popup = centre("toolbar-popup");
+    ASSERT_TRUE(popup);
+    EXPECT_NEAR(popup->x, picker.x + 126, 1);
+    EXPECT_NEAR(popup->y, picker.y + 178, 1);
+    root().bars().picker()->cancel();
+    spin(50);
+    draw_frame(window);
+    ASSERT_EQ(view().open_popup, 0);
+
+    // Closed, tune opens the parameters; over the collapsed form it shows them; shown, it closes.
+    rail->show_finish_parameters(false);
+    click_on(window, "selection-style-tune");
+    ASSERT_EQ(view().open_popup, finish);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+    rail->show_finish_parameters(false);
+    click_on(window, "selection-style-tune");
+    EXPECT_EQ(view().open_popup, finish);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+    click_on(window, "selection-style-tune");
+    EXPECT_EQ(view().open_popup, 0);
 }
 
 }  // namespace
