@@ -539,6 +539,9 @@ void CaptureBars::sync_size_input() {
 }
 
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
+    // The view keeps the process theme's light flag of this frame, which every bar, popup and
+    // the painter read.
+    view_.light_appearance = theme::theme_is_light(window.app());
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
     shown_ = false;

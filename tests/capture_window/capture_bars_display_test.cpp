@@ -22,7 +22,9 @@
 #include "support/temp_data_dir.hpp"
 #include "toolbar/popup_kind.hpp"
 #include "toolbar/popup_placement.hpp"
+#include "toolbar/theme.hpp"
 #include "toolbar/toolbar_config.hpp"
+#include "ui/appearance.hpp"
 #include "ui/executor.hpp"
 
 // The capture window's bars driven by XTest: a capture window over a plain 800 × 600 canvas at the
@@ -655,6 +657,28 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     EXPECT_TRUE(rail->finish_parameters_shown());
     click_on(window, "selection-style-tune");
     EXPECT_EQ(view().open_popup, 0);
+}
+
+
+// The bars follow the process's theme: in System mode (the default setting) a dark desktop
+// repaints the toolbar in the dark set, and a light one brings the light set back.
+TEST_F(CaptureBarsDisplay, TheBarsRepaintWhenTheDesktopTurnsDark) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    const auto toolbar = root().bars().placement().toolbar;
+    const auto x = static_cast<std::int32_t>(toolbar.x + toolbar.width / 2);
+    const auto y = static_cast<std::int32_t>(toolbar.y + 3);  // the panel's top padding
+    const auto surface = [&](std::uint32_t rgb) {
+        return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
+                                           static_cast<std::uint8_t>(rgb >> 16), 0xFF};
+    };
+    ui::set_appearance_override(ui::Appearance::light);
+    draw_frame(window);
+    EXPECT_EQ(pixel_at(window, x, y), surface(theme::palette_for(true).surface));
+    ui::set_appearance_override(ui::Appearance::dark);
+    draw_frame(window);
+    EXPECT_FALSE(view().light_appearance);
+    EXPECT_EQ(pixel_at(window, x, y), surface(theme::palette_for(false).surface));
+    ui::set_appearance_override(std::nullopt);
 }
 
 }  // namespace
