@@ -23,6 +23,16 @@ bool separate_corners(const std::optional<annotation::CornerRadiusPanel>& panel)
     return false;
 }
 
+// The working style with a committed parameter value; none when it does not change the style.
+std::optional<annotation::AnnotationStyle> style_with_parameter(const annotation::AnnotationEditor& editor,
+                                                                const parameter_control::ParameterSpec& spec,
+                                                                float value) {
+    auto style = editor.working_style;
+    parameter_control::apply_parameter_to_style(spec, style, value);
+    if (annotation::annotation_style_equals(style, editor.working_style)) return std::nullopt;
+    return style;
+}
+
 }  // namespace
 
 parameter_control::RadiusSummary radius_summary(const annotation::AnnotationEditor& editor) {
@@ -105,15 +115,6 @@ PropertyPopupState editor_property_popup_state(const annotation::AnnotationEdito
     }
     state.row = std::move(row);
     return state;
-}
-
-std::optional<annotation::AnnotationStyle> style_with_parameter(const annotation::AnnotationEditor& editor,
-                                                                const parameter_control::ParameterSpec& spec,
-                                                                float value) {
-    auto style = editor.working_style;
-    parameter_control::apply_parameter_to_style(spec, style, value);
-    if (annotation::annotation_style_equals(style, editor.working_style)) return std::nullopt;
-    return style;
 }
 
 ParameterCommit apply_parameter_commit(annotation::AnnotationEditor& editor,

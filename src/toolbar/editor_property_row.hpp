@@ -26,11 +26,6 @@ PropertyRowState editor_property_row_state(const annotation::AnnotationEditor& e
 // caller adds its colour picker and compaction level.
 PropertyPopupState editor_property_popup_state(const annotation::AnnotationEditor& editor, PropertyRowState row);
 
-// The working style with a committed parameter value; none when it does not change the style.
-std::optional<annotation::AnnotationStyle> style_with_parameter(const annotation::AnnotationEditor& editor,
-                                                                const parameter_control::ParameterSpec& spec,
-                                                                float value);
-
 // A committed value of the parameter control applied to the editor as one step: the radius
 // through the editor's radius edits (the four corners when the control hands corner values),
 // every other value as a style change. True when something changed; an error when the editor
