@@ -681,5 +681,23 @@ TEST_F(CaptureBarsDisplay, TheBarsRepaintWhenTheDesktopTurnsDark) {
     ui::set_appearance_override(std::nullopt);
 }
 
+
+// The smart redaction's row: the effect switch picks the effect still to come, Done leaves for
+// the Edit tool.
+TEST_F(CaptureBarsDisplay, TheSmartRedactionRowSwitchesItsEffectAndDoneLeavesIt) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    annotation::editor_set_tool(view().editor, Tool::SmartMosaic);
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_NE(view().editor.smart_mosaic_effect.tool, Tool::Blur);
+    click_on(window, "smart-blur-effect");
+    EXPECT_EQ(view().editor.smart_mosaic_effect.tool, Tool::Blur);
+    click_on(window, "smart-mosaic-effect");
+    EXPECT_EQ(view().editor.smart_mosaic_effect.tool, Tool::Mosaic);
+    click_on(window, "smart-leave");
+    EXPECT_EQ(view().editor.tool, Tool::Edit);
+    EXPECT_FALSE(view().closing);
+}
+
 }  // namespace
 }  // namespace brivanta::capture_window
