@@ -48,6 +48,10 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
       run_(std::move(run)),
       redraw_(std::move(redraw)),
       capture_pointer_(std::move(capture_pointer)),
+      watermark_(view.editor, [this] {
+          view_.scene_valid = false;
+          redraw_();
+      }),
       config_(std::move(config)) {
     FinishRailActions actions;
     actions.redraw = [this] { redraw_(); };
@@ -224,6 +228,17 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
     }
 }
 
+// The smart redaction's effect for the regions still to be picked; only while the SmartMosaic
+// tool works on a calm editor, as the smart redaction's own controls allow.
+void CaptureBars::set_smart_effect(bool blur) {
+    auto& editor = view_.editor;
+    if (editor.tool != Tool::SmartMosaic || !annotation::editor_is_calm(editor) || view_.save_busy) return;
+    const Tool kind = blur ? Tool::Blur : Tool::Mosaic;
+    if (editor.smart_mosaic_effect.tool == kind) return;
+    editor.smart_mosaic_effect.tool = kind;
+    redraw_();
+}
+
 void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
     switch (input) {
         case toolbar::FlyoutInput::ChevronClick:
@@ -370,6 +385,11 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     row.open_color_picker = [this] {
         open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
     };
+    row.set_smart_blur = [this](bool blur) { set_smart_effect(blur); };
+    // Done leaves the smart redaction for the pointer tool, as Enter does.
+    row.leave_smart_selection = [run] { run(toolbar::select_tool_action(Tool::Edit)); };
+    row.clear_watermark = [this, &window] { watermark_.clear(window); };
+    row.watermark_input = [this, &window](float) { return watermark_.render(window, view_.light_appearance); };
     row.apply_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ApplyLasso))); };
     row.clear_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ClearLasso))); };
     row.icons = icons;
@@ -390,12 +410,18 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         auto state = toolbar::editor_property_popup_state(view_.editor, layer_state().properties);
         state.compaction_level = placement_.compaction_level;
         state.picker = picker_;
-        // The finish colours' picker opens at the rail's custom button.
+        // The finish colours' picker stands beside the selection bar while there is one, else
+        // at the rail's custom button.
         if (const auto target = view_.open_popup_page; view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) &&
                                                        (target == 3 || target == 4)) {
-            const auto points = rail_->element_points();
-            if (const auto at = points->find(target == 3 ? "finish-border-custom" : "finish-shadow-custom"); at != points->end())
-                state.picker_anchor = core::PointF{at->second.x, at->second.y};
+            if (selection_bar_) {
+                state.picker_rect = toolbar::place_popup_beside_anchor(
+                    selection_bar_->bar, selection_bar_->bounds, toolbar::kColorPickerWidth, toolbar::kColorPickerHeight);
+            } else {
+                const auto points = rail_->element_points();
+                if (const auto at = points->find(target == 3 ? "finish-border-custom" : "finish-shadow-custom"); at != points->end())
+                    state.picker_anchor = core::PointF{at->second.x, at->second.y};
+            }
         }
         toolbar::PropertyPopupEvents popup_events;
         popup_events.row = row;
@@ -406,8 +432,13 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         popup_events.parameter.registry = registry_;
         // A committed value is one style change: one history step for the selected objects.
         popup_events.parameter.host.apply = [this](const parameter_control::ParameterSpec& spec, float value, const auto&,
-                                                   const auto&, const auto&) -> parameter_control::ApplyOutcome {
-            if (const auto style = toolbar::style_with_parameter(view_.editor, spec, value)) apply_style(*style);
+                                                   const auto&, const auto& corners) -> parameter_control::ApplyOutcome {
+            const auto applied = toolbar::apply_parameter_commit(view_.editor, spec, value, corners);
+            if (!applied) return {false, applied.error().message()};
+            if (*applied) {
+                view_.scene_valid = false;
+                redraw_();
+            }
             return {true, std::nullopt};
         };
         popup_events.parameter.host.closed = [this](PopupKind, std::uint8_t) {
@@ -428,7 +459,7 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
         const bool size = kind == PopupKind::SelectionSize;
         const float width = size ? 312 : 520, height = size ? 252 : 520;
         const auto rect = size && selection_bar_
-                              ? toolbar::place_selection_bar_popup(*selection_bar_, width, height, selection_bar_->bar.x)
+                              ? toolbar::place_popup_beside_anchor(selection_bar_->bar, selection_bar_->bounds, width, height)
                               : toolbar::place_toolbar_popup(layout, width, height, anchor, false);
         const auto& palette = theme::palette_for(view_.light_appearance);
         auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette);
@@ -453,7 +484,8 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
     auto clamped = view_.finish_style;
     const save_panel::FinishRailState rail_state{view_.finish_preset,
                                                  selection_finish::copy_clamped_selection_finish_style(clamped), false,
-                                                 capture_view::selection_finish_editable(view_)};
+                                                 capture_view::selection_finish_editable(view_),
+                                                 rail_->finish_parameters_shown()};
     const float height = save_panel::finish_popup_content_height(rail_state);
     const auto rect = selection_bar_ ? toolbar::place_selection_bar_popup(*selection_bar_, kFinishWidth, height,
                                                                           selection_bar_->bar.x + selection_bar_->finish_offset)
@@ -507,6 +539,9 @@ void CaptureBars::sync_size_input() {
 }
 
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
+    // The view keeps the process theme's light flag of this frame, which every bar, popup and
+    // the painter read.
+    view_.light_appearance = theme::theme_is_light(window.app());
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
     shown_ = false;
@@ -516,6 +551,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     shown_ = true;
     placement_ = *placement;
     sync_size_input();
+    watermark_.sync(window);
     // A tool chosen by its letter key is its group's last-used tool too.
     if (const auto group = toolbar::group_of_tool(view_.editor.tool); group != toolbar::ToolGroup::None)
         group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editor.tool);

@@ -8,6 +8,7 @@
 
 #include "capture_view/capture_action.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_window/capture_bars_watermark.hpp"
 #include "capture_window/finish_rail_host.hpp"
 #include "capture_window/selection_size_popup.hpp"
 #include "toolbar/capture_toolbar_layer.hpp"
@@ -70,6 +71,8 @@ public:
     const std::optional<toolbar::SelectionBarLayout>& selection_bar() const { return selection_bar_; }
     // The selection size input of the last frame, while it is open.
     const std::shared_ptr<SelectionSizeInput>& size_input() const { return size_input_; }
+    // The watermark input of the property row.
+    const WatermarkInput& watermark_input() const { return watermark_; }
 
 private:
     void run_word(toolbar::CaptureAction word);
@@ -80,6 +83,7 @@ private:
     void apply_style(const annotation::AnnotationStyle& style);
     void flyout_input(toolbar::FlyoutInput input, std::uint8_t group);
     void wheel_adjust(toolbar::WheelAdjustment adjustment, float notches);
+    void set_smart_effect(bool blur);
     void grip_pressed(const ui::MouseDownEvent& down);
     std::size_t selection_screen() const;
     void start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer);
@@ -110,6 +114,7 @@ private:
     std::function<void(const capture_view::CaptureAction&)> run_;
     std::function<void()> redraw_;
     std::function<void()> capture_pointer_;
+    WatermarkInput watermark_;
     toolbar::SharedCentreRegistry registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
     toolbar::ToolbarConfig config_;
     toolbar::RememberedGroupTools group_tools_ = toolbar::no_group_tools();

@@ -27,6 +27,8 @@
 #include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
 #include "save_panel/save_panel_window.hpp"
+#include "settings/preferences.hpp"
+#include "toolbar/theme.hpp"
 #include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
 
@@ -68,7 +70,12 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
-      })) {}
+      })) {
+    // The process's theme, which the bars follow: the setting, and in System mode the desktop's.
+    theme::ensure_theme_state(window.app(), [places = services.places] {
+        return theme::theme_settings_of(settings::load_settings(places));
+    });
+}
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();

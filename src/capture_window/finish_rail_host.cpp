@@ -18,6 +18,11 @@ constexpr float kWheelCharsPerStep = 3;
 CaptureFinishRail::CaptureFinishRail(capture_view::CaptureView& view, FinishRailActions actions)
     : view_(view), actions_(std::move(actions)) {}
 
+void CaptureFinishRail::show_finish_parameters(bool shown) {
+    parameters_shown_ = shown;
+    changed(true);
+}
+
 void CaptureFinishRail::changed(bool redraw) {
     if (redraw && actions_.redraw) actions_.redraw();
 }

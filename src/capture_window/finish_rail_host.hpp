@@ -34,6 +34,10 @@ public:
     save_panel::SelectionLookTable finish_looks() const override;
     std::uint8_t finish_preset() const override;
     bool single_style() const override { return false; }
+    // The Finish popup shows the looks with their parameters (the selection bar's tune button),
+    // or the looks alone (its look chip). Kept here, beside the popup it shapes.
+    bool finish_parameters_shown() const override { return parameters_shown_; }
+    void show_finish_parameters(bool shown);
     bool finish_editable() const override;
     bool light_theme() const override;
     SelectionFinishStyle effective_finish_style() const override;
@@ -57,6 +61,7 @@ private:
     capture_view::CaptureView& view_;
     FinishRailActions actions_;
     save_panel::SharedElementPoints points_ = std::make_shared<save_panel::ElementPoints>();
+    bool parameters_shown_ = true;
 };
 
 }  // namespace brivanta::capture_window

@@ -159,6 +159,22 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
     const bool editable = capture_view::selection_finish_editable(view);
     const auto current = view.finish_preset;
     const bool finish_open = open == PopupKind::Finish;
+    const auto shared_rail = rail.lock();
+    const bool parameters_shown = shared_rail && shared_rail->finish_parameters_shown();
+    // The look chip and the tune button open the Finish popup in their own form, switch an open
+    // popup to it, and close the popup that already shows it.
+    const auto finish_click = [run, rail, finish_open, parameters_shown](bool with_parameters) {
+        return toolbar::click_runs([=] {
+            auto host = rail.lock();
+            if (!host) return;
+            if (finish_open && parameters_shown == with_parameters) {
+                run(toolbar::toggle_popup_action(PopupKind::None));
+                return;
+            }
+            host->show_finish_parameters(with_parameters);
+            if (!finish_open) run(toolbar::toggle_popup_action(PopupKind::Finish));
+        });
+    };
     if (layout.form == toolbar::SelectionBarForm::Full) {
         auto group = ui::div().id_as("selection-style-group").flex_row().items(ui::Align::center).gap(2);
         for (std::uint8_t preset = 0; preset < kLookIds.size(); ++preset) {
@@ -189,15 +205,16 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
             std::move(group).child(toolbar::anchored(std::move(button), kLookIds[preset], events.registry));
         }
         auto tune = toolbar::toolbar_icon_button("selection-style-tune", toolbar::icon::kSliders,
-                                                 finish_open ? toolbar::button_flag::kOpen : 0, palette, events.icons)
+                                                 finish_open && parameters_shown ? toolbar::button_flag::kOpen : 0,
+                                                 palette, events.icons)
                         .tooltip_text(pick("调整“", "Adjust ") + look_name(current) + pick("”", ""))
-                        .on_click(toggle(PopupKind::Finish));
+                        .on_click(finish_click(true));
         std::move(bar).child(std::move(group)).child(toolbar::anchored(std::move(tune), "selection-style-tune", events.registry));
     } else {
-        auto menu = text_chip("selection-style-menu", look_name(current), finish_open, palette)
+        auto menu = text_chip("selection-style-menu", look_name(current), finish_open && !parameters_shown, palette)
                         .tooltip_text(pick("外观：", "Style: ") + look_name(current) + suffix +
                                       pick(" · 单击选择样式，滚轮切换", " · click to choose, wheel to switch"))
-                        .on_click(toggle(PopupKind::Finish))
+                        .on_click(finish_click(false))
                         .on(ui::EventType::scroll_wheel, wheel);
         std::move(bar).child(toolbar::anchored(std::move(menu), "selection-style-menu", events.registry));
     }

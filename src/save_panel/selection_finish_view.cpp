@@ -50,7 +50,8 @@ SelectionFinishStyle clamped(SelectionFinishStyle style) {
 }
 
 FinishRailState rail_state(const FinishRailHost& host) {
-    return {host.finish_preset(), clamped(host.finish_style()), host.single_style(), host.finish_editable()};
+    return {host.finish_preset(), clamped(host.finish_style()), host.single_style(), host.finish_editable(),
+            host.finish_parameters_shown()};
 }
 
 ui::Element preset_swatch(const SelectionFinishStyle& look, bool large, bool light) {
@@ -218,14 +219,17 @@ ui::Element preset_row(const std::shared_ptr<FinishRailHost>& host, const PanelP
 
 std::vector<float> finish_popup_sections(const FinishRailState& state) {
     std::vector<float> sections;
-    if (!state.single_style) sections.insert(sections.end(), {64, 1, 20});
-    if (state.preset != kRaw) {
-        sections.insert(sections.end(), {36, 36});
-        if (state.style.shadow) sections.insert(sections.end(), {36, 28});
-        sections.push_back(36);
-        if (state.style.border) sections.insert(sections.end(), {28, 28});
-    } else {
-        sections.push_back(40);
+    if (!state.single_style) sections.push_back(64);
+    if (state.parameters_shown) {
+        if (!state.single_style) sections.insert(sections.end(), {1, 20});
+        if (state.preset != kRaw) {
+            sections.insert(sections.end(), {36, 36});
+            if (state.style.shadow) sections.insert(sections.end(), {36, 28});
+            sections.push_back(36);
+            if (state.style.border) sections.insert(sections.end(), {28, 28});
+        } else {
+            sections.push_back(40);
+        }
     }
     if (!state.editable) sections.push_back(32);
     return sections;
@@ -335,14 +339,14 @@ ui::Element render_selection_finish_popup(const std::shared_ptr<FinishRailHost>&
                       .overflow_y_scroll()
                       .padding({8, 0.75f * kRem, 12, 0.75f * kRem})
                       .gap(6);
-    if (!state.single_style) {
+    if (!state.single_style) std::move(scroll).child(preset_row(host, palette, state, light));
+    if (!state.single_style && state.parameters_shown) {
         std::move(scroll)
-            .child(preset_row(host, palette, state, light))
             .child(ui::div().shrink(0).h(ui::Length::px(1)).bg(palette.border))
             .child(ui::div().shrink(0).h(ui::Length::px(20)).items(ui::Align::center).font_size(11.5f)
                        .font_weight(ui::FontWeight::medium).child(ui::text(finish_adjust_line(state.preset))));
     }
-    if (state.preset != kRaw) {
+    if (state.parameters_shown && state.preset != kRaw) {
         std::move(scroll)
             .child(parameter_row(host, FinishParameterKind::CornerRadius, pick("圆角", "Corners"), palette, state, window))
             .child(parameter_row(host, FinishParameterKind::ShadowBlur, pick("阴影", "Shadow"), palette, state, window));
@@ -354,7 +358,7 @@ ui::Element render_selection_finish_popup(const std::shared_ptr<FinishRailHost>&
         std::move(scroll).child(
             parameter_row(host, FinishParameterKind::BorderThickness, pick("边框", "Border"), palette, state, window));
         if (state.style.border) std::move(scroll).child(side_row(host, palette, state)).child(color_row(host, 1, palette, state));
-    } else {
+    } else if (state.parameters_shown) {
         std::move(scroll).child(ui::div().shrink(0).h(ui::Length::px(40)).font_size(11.5f).text_color(palette.muted).child(
             ui::text(pick("原样不加任何效果。要圆角、阴影或边框，先选其它样式，或直接拖选区角上的菱形。",
                           "Plain adds no effects. Pick another style, or drag a corner diamond on the selection."))));
@@ -381,7 +385,7 @@ ui::Element render_selection_finish_popup(const std::shared_ptr<FinishRailHost>&
                                    .child(ui::text(pick("导出尺寸", "Export size")).text_color(palette.muted))
                                    .child(ui::text(finish_export_size_text(host->effective_finish_style(), width, height))
                                               .font_weight(ui::FontWeight::semibold)));
-    if (state.preset != kRaw) {
+    if (state.preset != kRaw && state.parameters_shown) {
         const std::string hint = rail_hint_text(state.preset);
         auto reset = ui::div()
                          .id_as("finish-reset")

@@ -27,6 +27,8 @@ public:
     virtual std::uint8_t finish_preset() const = 0;
     // The popup edits only the current look (no preset row).
     virtual bool single_style() const = 0;
+    // False for the collapsed form: the looks without their parameters.
+    virtual bool finish_parameters_shown() const { return true; }
     virtual bool finish_editable() const = 0;
     virtual bool light_theme() const = 0;
     // The style the output uses (the plain default in pin, long-clip and region modes).
@@ -55,6 +57,9 @@ struct FinishRailState {
     SelectionFinishStyle style;  // clamped
     bool single_style = false;
     bool editable = true;
+    // The collapsed form leaves out the adjust line, the parameter rows (or the plain look's
+    // note) and the reset button.
+    bool parameters_shown = true;
 };
 
 // The section heights, top to bottom, and the popup's height from them.

@@ -111,14 +111,19 @@ struct Row {
                     .rounded(ui::Corners::all(11))
                     .bg(ui::rgb(palette.control))
                     .child(ui::text(std::to_string(it.count) + pick(" 个对象", " objects")).no_wrap());
-            case K::WatermarkText:
+            case K::WatermarkText: {
+                const float width = it.flag ? 168.0f : 120.0f;
+                auto box = ui::div().size(width, 28).flex_row().items(ui::Align::center);
+                if (e.watermark_input)
+                    if (auto input = e.watermark_input(width)) box = ui::Element(std::move(box).child(std::move(*input)));
                 return ui::div()
                     .flex_row()
                     .items(ui::Align::center)
                     .gap(4)
-                    .child(anchored(ui::div().size(it.flag ? 168.0f : 120.0f, 28), "watermark-field", s.registry))
+                    .child(anchored(std::move(box), "watermark-field", s.registry))
                     .child(property_callback_button(c, "watermark-clear", pick("清空水印", "Clear watermark"),
                                                     ToolbarIcon{57}, false, e.clear_watermark));
+            }
             case K::ColorPalette: return palette_swatches();
             case K::ColorMenu: {
                 std::vector<ui::Element> content;

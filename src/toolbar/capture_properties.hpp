@@ -44,6 +44,9 @@ struct PropertyRowEvents {
     std::function<void(bool blur)> set_smart_blur;
     std::function<void()> open_color_picker;
     std::function<void()> clear_watermark;
+    // The host's watermark input for the box of the given width; none while no watermark is
+    // edited (the box stays empty).
+    std::function<std::optional<ui::Element>(float width)> watermark_input;
     std::function<void()> leave_smart_selection;
     std::function<void()> apply_lasso;
     std::function<void()> clear_lasso;

@@ -318,7 +318,10 @@ ui::Element render_primary_toolbar(const ToolbarViewState& view, const core::Rec
         std::string(view.edited_image ? pick_ui_text("复制图片 · Enter / Ctrl+C", "Copy image · Enter / Ctrl+C")
                                       : pick_ui_text("完成 · Enter（Ctrl+C 复制图片）", "Finish · Enter (Ctrl+C copies image)")),
         capture_action(action::kCopy), true, true, ""));
+    // The row takes the panel's width so its items wrap onto the lines the placement reserved;
+    // sized by its content it would stay one line and run off a narrow window.
     auto row = ui::div()
+                   .w(ui::Length::full())
                    .flex_row()
                    .flex_wrap()
                    .items(ui::Align::center)

@@ -2,8 +2,11 @@
 
 #include "annotation/document.hpp"
 #include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/radius_edit.hpp"
 #include "annotation/editor/selection.hpp"
+#include "annotation/editor/style_application.hpp"
 #include "annotation/text/format.hpp"
+#include "toolbar/corner_radius_fields.hpp"
 #include "toolbar/parameter_control.hpp"
 
 namespace brivanta::toolbar {
@@ -12,12 +15,37 @@ namespace {
 
 using annotation::Tool;
 
-bool radius_capable_tool(Tool tool) {
-    return tool == Tool::Rectangle || tool == Tool::Mosaic || tool == Tool::HighlighterRect || tool == Tool::Blur ||
-           tool == Tool::Spotlight;
+// A selected rectangle keeps radii of its own per corner.
+bool separate_corners(const std::optional<annotation::CornerRadiusPanel>& panel) {
+    if (!panel) return false;
+    for (const auto& [id, style] : panel->rectangles)
+        if (style.rectangle_radii) return true;
+    return false;
+}
+
+// The working style with a committed parameter value; none when it does not change the style.
+std::optional<annotation::AnnotationStyle> style_with_parameter(const annotation::AnnotationEditor& editor,
+                                                                const parameter_control::ParameterSpec& spec,
+                                                                float value) {
+    auto style = editor.working_style;
+    parameter_control::apply_parameter_to_style(spec, style, value);
+    if (annotation::annotation_style_equals(style, editor.working_style)) return std::nullopt;
+    return style;
 }
 
 }  // namespace
+
+parameter_control::RadiusSummary radius_summary(const annotation::AnnotationEditor& editor) {
+    const auto summary = annotation::editor_selection_style_summary(editor);
+    parameter_control::RadiusSummary out;
+    out.applicable = summary.values.size();
+    out.selected = summary.selection_count;
+    out.mixed = summary.mixed;
+    out.value = summary.value;
+    out.largest_allowed = summary.maximum;
+    out.tool = summary.tool;
+    return out;
+}
 
 PropertyBarRequest property_bar_request(const annotation::AnnotationEditor& editor) {
     const auto ids = annotation::editor_selection_ids(editor);
@@ -25,11 +53,14 @@ PropertyBarRequest property_bar_request(const annotation::AnnotationEditor& edit
     const Tool tool = focused ? focused->tool : editor.tool;
     auto request = measuring_request(tool, ids.size());
     request.selection_count = ids.size();
+    // The flags follow the objects themselves: a mosaic or blur painted over effect regions has
+    // no corners, although its tool's objects usually do.
     request.radius_capable_count = 0;
     for (const auto id : ids) {
         const auto* object = annotation::document_find_object(editor.document, id);
-        if (object && radius_capable_tool(object->tool)) ++request.radius_capable_count;
+        if (object && annotation::annotation_supports_radius(*object)) ++request.radius_capable_count;
     }
+    if (focused && ids.size() == 1) request.radius_capable = annotation::annotation_supports_radius(*focused);
     request.single_text = tool == Tool::Text && ids.size() == 1;
     request.single_arrow = tool == Tool::Arrow && ids.size() == 1;
     return request;
@@ -44,6 +75,22 @@ PropertyRowState editor_property_row_state(const annotation::AnnotationEditor& e
     row.style = editor.working_style;
     row.highlighter_straight = editor.working_style.highlighter_shape == annotation::HighlighterShape::Line;
     row.group_depth = annotation::editor_current_scope(editor).size();
+    if (const auto* focused = annotation::editor_focused_object(editor); focused && row.request.selection_count == 1)
+        row.rotation = focused->rotation;
+    if (editor.watermark.layer)
+        if (const auto* layer = annotation::document_find_object(editor.document, *editor.watermark.layer))
+            row.watermark_angle = layer->rotation;
+    row.polyline_vertex_picked = editor.selected_node.has_value();
+    row.lasso_path_exists =
+        editor.lasso_result.has_value() || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
+    row.smart_blur = editor.smart_mosaic_effect.tool == Tool::Blur || editor.smart_mosaic_effect.tool == Tool::BlurBrush;
+    row.font_name = annotation::font_family_name_at(editor.working_style.text.font.index);
+    if (row.request.radius_capable || row.request.radius_capable_count > 0) {
+        const auto summary = radius_summary(editor);
+        row.radius_mixed = summary.mixed;
+        row.radius_value = summary.value;
+        row.separate_corners = separate_corners(annotation::editor_corner_radius_panel(editor));
+    }
     row.registry = std::move(registry);
     return row;
 }
@@ -59,17 +106,37 @@ PropertyPopupState editor_property_popup_state(const annotation::AnnotationEdito
     state.can_enter_group = annotation::editor_selection_group(editor).has_value();
     state.selection_has_group = annotation::editor_can_ungroup(editor);
     state.font_families = annotation::font_families();
+    if (row.popup.kind == PopupKind::Radius) {
+        state.parameter.radius = radius_summary(editor);
+        if (const auto panel = annotation::editor_corner_radius_panel(editor)) {
+            state.corners = parameter_control::new_corner_radius_fields(*panel);
+            state.parameter.rectangle_largest_allowed = panel->maximum;
+        }
+    }
     state.row = std::move(row);
     return state;
 }
 
-std::optional<annotation::AnnotationStyle> style_with_parameter(const annotation::AnnotationEditor& editor,
-                                                                const parameter_control::ParameterSpec& spec,
-                                                                float value) {
-    auto style = editor.working_style;
-    parameter_control::apply_parameter_to_style(spec, style, value);
-    if (annotation::annotation_style_equals(style, editor.working_style)) return std::nullopt;
-    return style;
+ParameterCommit apply_parameter_commit(annotation::AnnotationEditor& editor,
+                                       const parameter_control::ParameterSpec& spec, float value,
+                                       const std::optional<parameter_control::CornerRadiusResult>& corners) {
+    if (spec.kind != PopupKind::Radius) {
+        const auto style = style_with_parameter(editor, spec, value);
+        if (style) annotation::editor_apply_style(editor, *style);
+        return style.has_value();
+    }
+    // The radius goes through the editor's own radius edits: every selected object that takes a
+    // radius (or the four corners of the selected rectangles), as one step.
+    if (corners) {
+        const auto panel = annotation::editor_corner_radius_panel(editor);
+        if (!panel) return core::Error::bad_input({"没有可调整圆角的矩形", "No rectangle corners to adjust"});
+        annotation::CornerRadiusEdit edit;
+        edit.corners = corners->values;
+        if (corners->linked)
+            edit.link = *corners->linked ? annotation::CornerLink::Linked : annotation::CornerLink::Unlinked;
+        return annotation::editor_apply_corner_radii(editor, *panel, edit);
+    }
+    return annotation::editor_set_adjustable_radius(editor, annotation::editor_selection_style_summary(editor), value);
 }
 
 }  // namespace brivanta::toolbar

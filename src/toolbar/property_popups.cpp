@@ -167,7 +167,8 @@ private:
     std::optional<ui::Element> custom_color() const {
         const auto target = state_.row.popup.sub_index;
         const auto at = state_.picker_anchor ? state_.picker_anchor : anchor_;
-        const auto rect = place_toolbar_popup(layout_, kColorPickerWidth, kColorPickerHeight, at, true);
+        const auto rect = state_.picker_rect ? *state_.picker_rect
+                                             : place_toolbar_popup(layout_, kColorPickerWidth, kColorPickerHeight, at, true);
         if (state_.picker && static_cast<std::uint8_t>(state_.picker->model().target()) == target)
             return panel_at(rect, state_.picker->render(window_, palette_, state_.row.registry), ui::Edges::xy(10, 6));
         return panel_at(rect, muted(std::string(pick_ui_text("调色盘已关闭", "Color picker closed")), palette_));

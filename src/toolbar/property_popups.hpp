@@ -35,6 +35,9 @@ struct PropertyPopupState {
     std::shared_ptr<ColorPicker> picker;
     // Where the picker's button was when it opened.
     std::optional<core::PointF> picker_anchor;
+    // Where the host puts the picker's panel instead (the finish colours' picker beside the
+    // selection bar).
+    std::optional<core::RectF> picker_rect;
     // The interface font's families for the font list (index 0 the default family).
     std::span<const std::string> font_families;
 };

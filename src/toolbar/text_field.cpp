@@ -105,11 +105,31 @@ void TextField::attach(ui::Window& window) {
     window_ = window.handle();
     const std::weak_ptr<TextField> weak = weak_from_this();
     focus_subscription_ = window.on_focus_change(focus_, [weak](bool focused, ui::Window&) {
-        if (const auto self = weak.lock(); self && !focused) self->abandon_composition();
+        const auto self = weak.lock();
+        if (!self) return;
+        if (focused) {
+            self->model_->report_focus(true);
+            self->changed();
+        } else {
+            self->focus_lost();
+        }
     });
-    activation_subscription_ = window.observe_activation([weak](bool active, ui::Window&) {
-        if (const auto self = weak.lock(); self && !active) self->abandon_composition();
+    activation_subscription_ = window.observe_activation([weak](bool active, ui::Window& w) {
+        const auto self = weak.lock();
+        if (!self) return;
+        if (!active) {
+            self->focus_lost();
+        } else if (self->focused_in(w)) {
+            self->model_->report_focus(true);
+            self->changed();
+        }
     });
+}
+
+void TextField::focus_lost() {
+    abandon_composition();
+    model_->report_focus(false);
+    changed();
 }
 
 void TextField::abandon_composition() {
@@ -127,6 +147,8 @@ void TextField::offer_primary() const {
 void TextField::changed() {
     for (const auto event : model_->take_events())
         if (owner_.on_event) owner_.on_event(event);
+    for (const auto& event : model_->take_controlled_events())
+        if (controlled_listener_) controlled_listener_(event);
     if (auto* w = window()) w->refresh();
 }
 
@@ -169,7 +191,14 @@ void TextField::mouse_down(const ui::MouseDownEvent& down, ui::EventContext& con
     context.stop_propagation();
     if (!model_->enabled() || group_composing()) return;
     auto& window = context.window();
+    const bool was_focused = focused_in(window);
     window.focus(focus_);
+    // The first press into a controlled field takes its whole text, ready to be replaced.
+    if (model_->kind() == TextFieldKind::Controlled && !was_focused && !down.modifiers.shift) {
+        model_->select_range(0, model_->text().size());
+        changed();
+        return;
+    }
     model_->press_at(index_for_point(down.position), down.modifiers.shift);
     window.capture_pointer(id);
     window.refresh();

@@ -44,6 +44,10 @@ public:
     // still draws and edits its own text.
     const std::optional<TextFieldOverride>& text_override() const { return override_; }
     void set_text_override(std::optional<TextFieldOverride> text_override) { override_ = std::move(text_override); }
+    // A controlled field's reports go here.
+    void set_controlled_listener(std::function<void(const ControlledTextEvent&)> listener) {
+        controlled_listener_ = std::move(listener);
+    }
     // Form fields: the fields Tab cycles through, this one among them.
     void set_tab_group(std::vector<std::weak_ptr<TextField>> group) { tab_group_ = std::move(group); }
     std::shared_ptr<ui::TextInputHandler> input_handler() const { return input_; }
@@ -92,6 +96,7 @@ private:
     void focus_peer(bool backwards, ui::Window& window);
     void mouse_down(const ui::MouseDownEvent& down, ui::EventContext& context, const std::string& id);
     void abandon_composition();
+    void focus_lost();
     void offer_primary() const;
     // Hands the model's events to the owner and draws again.
     void changed();
@@ -106,6 +111,7 @@ private:
     std::optional<TextFieldOverride> override_;
     std::shared_ptr<TextFieldInput> input_;
     TextFieldOwner owner_;
+    std::function<void(const ControlledTextEvent&)> controlled_listener_;
     ui::FocusHandle focus_;
     std::vector<std::weak_ptr<TextField>> tab_group_;
     ui::App* app_ = nullptr;

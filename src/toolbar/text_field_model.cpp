@@ -38,6 +38,36 @@ TextFieldModel TextFieldModel::form(std::string initial, core::BilingualText pla
     return field;
 }
 
+TextFieldModel TextFieldModel::controlled(std::string initial, std::string placeholder) {
+    TextFieldModel field(TextFieldKind::Controlled, std::move(initial));
+    field.placeholder_ = std::move(placeholder);
+    field.start_ = 0;
+    field.end_ = field.text_.size();
+    annotation::set_adapter_text(field.adapter_, field.text_);
+    return field;
+}
+
+const std::string& TextFieldModel::reported_text() const {
+    return kind_ == TextFieldKind::Controlled ? adapter_.committed : text_;
+}
+
+void TextFieldModel::report_focus(bool focused) {
+    if (kind_ != TextFieldKind::Controlled || focus_reported_ == focused) return;
+    focus_reported_ = focused;
+    emit_controlled(ControlledTextEvent::Kind::FocusChanged, {}, focused);
+}
+
+void TextFieldModel::sync_controlled() {
+    if (kind_ != TextFieldKind::Controlled) return;
+    if (composing_) {
+        emit_controlled(ControlledTextEvent::Kind::Edited, text_, true);
+        return;
+    }
+    const bool committed = annotation::commit_adapter_text_if_changed(adapter_, text_);
+    emit_controlled(ControlledTextEvent::Kind::Edited, text_, false);
+    if (committed) emit_controlled(ControlledTextEvent::Kind::Committed, text_, false);
+}
+
 TextFieldModel TextFieldModel::multiline(std::string initial, std::string placeholder) {
     TextFieldModel field(TextFieldKind::Multiline, std::move(initial));
     field.placeholder_ = std::move(placeholder);
@@ -60,6 +90,7 @@ void TextFieldModel::set_enabled(bool enabled) {
 void TextFieldModel::set_text(std::string text) {
     text_ = normalize(text);
     restore_.reset();
+    if (kind_ == TextFieldKind::Controlled) annotation::set_adapter_text(adapter_, text_);
     start_ = end_ = text_.size();
     reversed_ = false;
     composing_ = false;
@@ -82,6 +113,7 @@ void TextFieldModel::insert_text(std::string_view text) {
 }
 
 std::string TextFieldModel::normalize(std::string_view text) const {
+    if (kind_ == TextFieldKind::Controlled) return annotation::normalize_single_line_text(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
@@ -102,7 +134,8 @@ void TextFieldModel::replace_range(std::optional<ui::Utf16Range> range, std::str
         target = marked_;
     const auto normalized = normalize(text);
     if (normalized.empty() && kind_ != TextFieldKind::Plain) {
-        if (composing_) {
+        // A controlled field asks its adapter whether a composition may still be abandoned.
+        if (kind_ == TextFieldKind::Controlled ? adapter_.restore.has_value() : composing_) {
             abandon_composition();
             return;
         }
@@ -116,6 +149,9 @@ void TextFieldModel::replace_range(std::optional<ui::Utf16Range> range, std::str
     if (cut.empty() && !normalized.empty()) return;
     if (!composing) {
         restore_.reset();
+    } else if (kind_ == TextFieldKind::Controlled) {
+        // The committed text is the text half of the point.
+        if (!adapter_.restore) adapter_.restore = annotation::TextRestorePoint{start_, end_, reversed_};
     } else if (kind_ != TextFieldKind::Plain && !restore_) {
         restore_ = RestorePoint{text_, start_, end_, reversed_};
     }
@@ -132,6 +168,7 @@ void TextFieldModel::replace_range(std::optional<ui::Utf16Range> range, std::str
     marked_ = {target.first, inserted_end};
     reversed_ = false;
     dragging_ = false;
+    sync_controlled();
     emit_event(TextFieldEvent::Changed);
 }
 
@@ -153,22 +190,26 @@ std::optional<ui::Utf16Range> TextFieldModel::marked_range() const {
 }
 
 void TextFieldModel::unmark(bool active) {
-    if (kind_ != TextFieldKind::Plain) {
+    const bool form_like = kind_ == TextFieldKind::Form || kind_ == TextFieldKind::Multiline;
+    if (form_like) {
         if (!active) return;
         restore_.reset();
     }
     const bool was_composing = std::exchange(composing_, false);
     if (kind_ == TextFieldKind::Multiline && was_composing) emit_event(TextFieldEvent::Changed);
+    sync_controlled();
 }
 
+// Form and multi-line fields take input-method text only while their window is active and they
+// hold the focus.
 void TextFieldModel::replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, bool active) {
-    if (kind_ != TextFieldKind::Plain && !active) return;
+    if ((kind_ == TextFieldKind::Form || kind_ == TextFieldKind::Multiline) && !active) return;
     replace_range(range, text, false, std::nullopt);
 }
 
 void TextFieldModel::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
                                                     std::optional<ui::Utf16Range> selected, bool active) {
-    if (kind_ != TextFieldKind::Plain && !active) return;
+    if ((kind_ == TextFieldKind::Form || kind_ == TextFieldKind::Multiline) && !active) return;
     replace_range(range, text, true, selected);
 }
 
@@ -179,6 +220,17 @@ void TextFieldModel::abandon_composition() {
         text_.erase(marked_.first, marked_.second - marked_.first);
         start_ = end_ = marked_.first;
         reversed_ = false;
+    } else if (kind_ == TextFieldKind::Controlled) {
+        auto restore = annotation::take_adapter_restore_point(adapter_);
+        if (!restore) return;
+        text_ = std::move(restore->text);
+        start_ = std::min(restore->selection.start, text_.size());
+        end_ = std::min(restore->selection.end, text_.size());
+        reversed_ = restore->selection.reversed;
+        composing_ = false;
+        emit_controlled(ControlledTextEvent::Kind::Edited, text_, false);
+        emit_event(TextFieldEvent::Changed);
+        return;
     } else {
         if (!restore_) return;
         text_ = std::move(restore_->text);
@@ -209,6 +261,12 @@ KeyResult TextFieldModel::key_down(const ui::KeyDownEvent& event, const TextFiel
         if (kind_ != TextFieldKind::Form || m.control || m.alt || m.platform || m.function) return KeyResult::NotHandled;
         if (event.is_repeat) return KeyResult::Handled;
         return m.shift ? KeyResult::FocusPrevious : KeyResult::FocusNext;
+    }
+    // A controlled field ends its input with Enter (kept) or Escape (cancelled); Enter with Alt
+    // or the Windows key still submits.
+    if (kind_ == TextFieldKind::Controlled && (key == "enter" || key == "escape") && !m.alt && !m.platform) {
+        emit_controlled(ControlledTextEvent::Kind::Finished, {}, key == "escape");
+        return KeyResult::Handled;
     }
     if (key == "enter") {
         if (single_line() || m.control) {
@@ -269,6 +327,11 @@ void TextFieldModel::press_at(std::size_t offset, bool shift) {
 void TextFieldModel::drag_to(std::size_t offset) {
     if (!dragging_) return;
     set_selection(drag_anchor_, annotation::previous_text_boundary(text_, std::min(offset, text_.size())));
+}
+
+TextFieldModel new_watermark_text_field(std::string text) {
+    return TextFieldModel::controlled(std::move(text),
+                                      std::string(settings::pick_ui_text("输入水印文字", "Enter watermark text")));
 }
 
 }  // namespace brivanta::toolbar

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "annotation/text/single_line.hpp"
 #include "core/bilingual_text.hpp"
 #include "ui/input.hpp"
 #include "ui/text_input.hpp"
@@ -18,8 +19,19 @@
 // The widget (text_field) draws it and routes focus; this part is free of windows.
 namespace brivanta::toolbar {
 
-enum class TextFieldKind : std::uint8_t { Plain, Form, Multiline };
+enum class TextFieldKind : std::uint8_t { Plain, Form, Multiline, Controlled };
 enum class TextFieldEvent : std::uint8_t { Changed = 0, Submit = 1 };
+
+// What a controlled field tells its owner: the live text after an edit (and whether it is an
+// open composition), the committed text when it changed, Enter (Finished, not cancelled) or
+// Escape (cancelled), and focus coming or going.
+struct ControlledTextEvent {
+    enum class Kind : std::uint8_t { Edited, Committed, Finished, FocusChanged };
+    Kind kind = Kind::Edited;
+    std::string text;   // Edited, Committed
+    bool flag = false;  // Edited: composing; Finished: cancelled; FocusChanged: focused
+    friend bool operator==(const ControlledTextEvent&, const ControlledTextEvent&) = default;
+};
 
 inline constexpr std::size_t kSingleLineBudget = 4096;
 inline constexpr std::size_t kMultilineBudget = 65536;
@@ -41,10 +53,16 @@ public:
     static TextFieldModel form(std::string initial, core::BilingualText placeholder);
     // Caret at the end, nothing selected.
     static TextFieldModel multiline(std::string initial, std::string placeholder);
+    // One line kept in single-line form (`normalize_single_line_text`) whose committed text the
+    // owner follows through `ControlledTextEvent`s; the whole initial text is selected.
+    static TextFieldModel controlled(std::string initial, std::string placeholder);
 
     TextFieldKind kind() const { return kind_; }
     bool single_line() const { return kind_ != TextFieldKind::Multiline; }
     const std::string& text() const { return text_; }
+    // What the owner reads as the field's text: a controlled field's committed text (an open
+    // composition left out), every other field's live text.
+    const std::string& reported_text() const;
     // The text as drawn and as the input method reads it: one "*" per byte while masked.
     std::string shown_text() const;
     std::size_t selection_start() const { return start_; }
@@ -86,8 +104,12 @@ public:
     std::optional<std::string> primary_selection() const;
     bool dragging() const { return dragging_; }
 
+    // A controlled field reports focus changes, each once.
+    void report_focus(bool focused);
+
     // Events since the last call, in order.
     std::vector<TextFieldEvent> take_events() { return std::exchange(events_, {}); }
+    std::vector<ControlledTextEvent> take_controlled_events() { return std::exchange(controlled_events_, {}); }
 
 private:
     struct RestorePoint {
@@ -102,6 +124,11 @@ private:
     std::string normalize(std::string_view text) const;
     void set_selection(std::size_t anchor, std::size_t head);
     void emit_event(TextFieldEvent event) { events_.push_back(event); }
+    void emit_controlled(ControlledTextEvent::Kind kind, std::string text, bool flag) {
+        controlled_events_.push_back({kind, std::move(text), flag});
+    }
+    // After an edit of a controlled field: the live text, and the committed text when it changed.
+    void sync_controlled();
 
     TextFieldKind kind_;
     std::string text_;
@@ -117,6 +144,13 @@ private:
     bool enabled_ = true;
     bool masked_ = false;
     std::vector<TextFieldEvent> events_;
+    annotation::ControlledTextAdapter adapter_;
+    bool focus_reported_ = false;
+    std::vector<ControlledTextEvent> controlled_events_;
 };
+
+// The capture window's watermark input: a controlled field holding the watermark's text, with
+// the placeholder "输入水印文字" / "Enter watermark text".
+TextFieldModel new_watermark_text_field(std::string text);
 
 }  // namespace brivanta::toolbar

@@ -6,7 +6,7 @@ namespace brivanta::toolbar {
 
 const std::string& text_field_text(const TextField& field) {
     const auto& text_override = field.text_override();
-    return text_override ? text_override->text : field.model().text();
+    return text_override ? text_override->text : field.model().reported_text();
 }
 
 TextFieldSnapshot snapshot_text_field(const TextField& field, const ui::Window& window) {

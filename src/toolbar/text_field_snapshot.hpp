@@ -10,7 +10,8 @@
 // text and a snapshot of its texts, focus and composition.
 namespace brivanta::toolbar {
 
-// The override's text while the field holds a `TextFieldOverride`, else its own text.
+// The override's text while the field holds a `TextFieldOverride`, else its own text (a
+// controlled field's committed text).
 const std::string& text_field_text(const TextField& field);
 
 struct TextFieldSnapshot {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/environment.hpp"
 #include "ui/app.hpp"
 #include "ui/executor.hpp"
 
@@ -24,10 +25,17 @@ struct ThemeWatcher {
     ui::Subscription appearance;
 };
 
+// The stored language resolved as the program's entry resolves it: "system" follows this
+// process's locale and BRIVANTA_LANGUAGE. An empty environment would read as an English locale
+// and turn a Chinese desktop's windows English.
+bool resolve_stored_language(settings::UiLanguage language) {
+    return settings::resolve_ui_language(language, settings::language_environment(core::Environment::from_process()));
+}
+
 void apply_watched_theme_settings(ui::App& app, std::uint64_t count_at_read, const ThemeSettings& read) {
     if (!app.has_global<ThemeState>()) return;
     if (app.global<ThemeState>().refresh_count == count_at_read) set_theme_mode(read.mode, app);
-    if (settings::resolve_ui_language(read.language)) app.refresh_windows();
+    if (resolve_stored_language(read.language)) app.refresh_windows();
     auto& state = app.global<ThemeState>();
     const auto open = app.windows();
     const auto is_open = [&](std::uint64_t id) {
@@ -99,7 +107,7 @@ void refresh_theme_state(ThemeMode mode, ui::App& app) {
 void ensure_theme_state(ui::App& app, const ThemeSettingsReader& read_settings) {
     if (app.has_global<ThemeState>()) return;
     const auto initial = read_settings();
-    settings::resolve_ui_language(initial.language);
+    resolve_stored_language(initial.language);
     refresh_theme_state(initial.mode, app);
     // A second read is not started while one is in flight; the refresh count guards a change the
     // user made meanwhile. Appearance changes reach every window while the mode is System.

@@ -10,6 +10,7 @@
 #include "../ui/display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "annotation/document.hpp"
+#include "annotation/editor/operations.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
@@ -20,7 +21,10 @@
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 #include "toolbar/popup_kind.hpp"
+#include "toolbar/popup_placement.hpp"
+#include "toolbar/theme.hpp"
 #include "toolbar/toolbar_config.hpp"
+#include "ui/appearance.hpp"
 #include "ui/executor.hpp"
 
 // The capture window's bars driven by XTest: a capture window over a plain 800 × 600 canvas at the
@@ -581,6 +585,118 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
     xdotool({"mousemove", "20", "580"});
     ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 5; }));
     EXPECT_EQ(view().finish_preset, 0);
+}
+
+
+// The Watermark tool opens its input in the property row with the keys: typed text becomes the
+// watermark, Escape hands the keys back without closing the capture, the clear button empties it.
+TEST_F(CaptureBarsDisplay, TheWatermarkInputTypesTheWatermarkAndItsButtonClearsIt) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    annotation::editor_set_tool(view().editor, Tool::Watermark);
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(root().bars().watermark_input().open());
+    ASSERT_TRUE(centre("watermark-field"));
+    const auto watermark_text = [&]() -> std::optional<std::string> {
+        for (const auto& entry : view().editor.document.entries)
+            if (entry.object.tool == Tool::Watermark) return entry.object.text;
+        return std::nullopt;
+    };
+    xdotool({"type", "--delay", "20", "hi"});
+    ASSERT_TRUE(wait_until([&] { return watermark_text() == std::optional<std::string>("hi"); }));
+    xdotool({"key", "Escape"});
+    spin(100);
+    draw_frame(window);
+    EXPECT_FALSE(view().closing) << "Escape ended the input, not the capture";
+    EXPECT_FALSE(root().bars().watermark_input().focused());
+
+    click_on(window, "watermark-clear");
+    ASSERT_TRUE(wait_until([&] { return watermark_text() == std::optional<std::string>(""); }));
+    EXPECT_TRUE(root().bars().watermark_input().focused());
+    EXPECT_FALSE(view().closing);
+}
+
+
+// The look chip's form opens the Finish popup with the looks alone, the tune button with their
+// parameters; each button switches an open popup to its form and closes the one in its form. A
+// finish colour's picker stands beside the selection bar.
+TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
+    ui::Window& window = open_capture({100, 120, 300, 200});
+    const auto finish = static_cast<std::uint8_t>(PopupKind::Finish);
+    const auto& rail = root().bars().finish_rail();
+    click_on(window, "selection-style-tune");
+    ASSERT_EQ(view().open_popup, finish);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+
+    click_rail(window, "finish-look-card");
+    ASSERT_TRUE(view().finish_style.shadow);
+    click_rail(window, "finish-shadow-custom");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    draw_frame(window);
+    draw_frame(window);
+    const auto& bar = root().bars().selection_bar();
+    ASSERT_TRUE(bar);
+    const auto picker = toolbar::place_popup_beside_anchor(bar->bar, bar->bounds, 252, 356);
+    const auto popup = centre("toolbar-popup");
+    ASSERT_TRUE(popup);
+    EXPECT_NEAR(popup->x, picker.x + 126, 1);
+    EXPECT_NEAR(popup->y, picker.y + 178, 1);
+    root().bars().picker()->cancel();
+    spin(50);
+    draw_frame(window);
+    ASSERT_EQ(view().open_popup, 0);
+
+    // Closed, tune opens the parameters; over the collapsed form it shows them; shown, it closes.
+    rail->show_finish_parameters(false);
+    click_on(window, "selection-style-tune");
+    ASSERT_EQ(view().open_popup, finish);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+    rail->show_finish_parameters(false);
+    click_on(window, "selection-style-tune");
+    EXPECT_EQ(view().open_popup, finish);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+    click_on(window, "selection-style-tune");
+    EXPECT_EQ(view().open_popup, 0);
+}
+
+
+// The bars follow the process's theme: in System mode (the default setting) a dark desktop
+// repaints the toolbar in the dark set, and a light one brings the light set back.
+TEST_F(CaptureBarsDisplay, TheBarsRepaintWhenTheDesktopTurnsDark) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    const auto toolbar = root().bars().placement().toolbar;
+    const auto x = static_cast<std::int32_t>(toolbar.x + toolbar.width / 2);
+    const auto y = static_cast<std::int32_t>(toolbar.y + 3);  // the panel's top padding
+    const auto surface = [&](std::uint32_t rgb) {
+        return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
+                                           static_cast<std::uint8_t>(rgb >> 16), 0xFF};
+    };
+    ui::set_appearance_override(ui::Appearance::light);
+    draw_frame(window);
+    EXPECT_EQ(pixel_at(window, x, y), surface(theme::palette_for(true).surface));
+    ui::set_appearance_override(ui::Appearance::dark);
+    draw_frame(window);
+    EXPECT_FALSE(view().light_appearance);
+    EXPECT_EQ(pixel_at(window, x, y), surface(theme::palette_for(false).surface));
+    ui::set_appearance_override(std::nullopt);
+}
+
+
+// The smart redaction's row: the effect switch picks the effect still to come, Done leaves for
+// the Edit tool.
+TEST_F(CaptureBarsDisplay, TheSmartRedactionRowSwitchesItsEffectAndDoneLeavesIt) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    annotation::editor_set_tool(view().editor, Tool::SmartMosaic);
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_NE(view().editor.smart_mosaic_effect.tool, Tool::Blur);
+    click_on(window, "smart-blur-effect");
+    EXPECT_EQ(view().editor.smart_mosaic_effect.tool, Tool::Blur);
+    click_on(window, "smart-mosaic-effect");
+    EXPECT_EQ(view().editor.smart_mosaic_effect.tool, Tool::Mosaic);
+    click_on(window, "smart-leave");
+    EXPECT_EQ(view().editor.tool, Tool::Edit);
+    EXPECT_FALSE(view().closing);
 }
 
 }  // namespace

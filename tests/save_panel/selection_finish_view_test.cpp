@@ -28,6 +28,10 @@ TEST(FinishRail, ThePopupHeightSumsItsSections) {
         {{0, plain, true, true}, 40 + 117},
         {{0, plain, true, false}, 40 + 32 + 6 + 117},
         {{4, bordered, false, true}, 64 + 1 + 20 + 36 + 36 + 36 + 28 + 36 + 28 + 28 + 9 * 6 + 117},
+        // The collapsed form: the looks alone (and the note while edits wait).
+        {{2, card(10), false, true, false}, 64 + 117},
+        {{0, plain, false, false, false}, 64 + 32 + 6 + 117},
+        {{4, bordered, true, true, false}, 117},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(finish_popup_content_height(c.state), c.height);
     EXPECT_EQ(finish_popup_sections({0, plain, false, true}), (std::vector<float>{64, 1, 20, 40}));

@@ -259,7 +259,8 @@ TEST(CaptureWindowDisplay, TheSaveKeyOpensTheSavePanelAndItsEnterSaves) {
     shell("xdotool key ctrl+s");
     std::string panel;
     for (int i = 0; i < 500 && panel.empty(); ++i) {
-        panel = shell("xwininfo -root -tree 2>/dev/null | awk '/\"保存图片\": \\(/ {print $1; exit}'");
+        // Titled in the interface language the capture resolves from the settings and the locale.
+        panel = shell("xwininfo -root -tree 2>/dev/null | awk '/\"(保存图片|Save image)\": \\(/ {print $1; exit}'");
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_FALSE(panel.empty()) << run.studio.errors();

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "toolbar/capture_toolbar.hpp"
+#include "toolbar/toolbar_config.hpp"
+#include "toolbar/toolbar_layout.hpp"
 #include "ui/layout.hpp"
 
 namespace brivanta::toolbar {
@@ -58,4 +60,32 @@ TEST(PrimaryToolbar, BadgesAndRecognitionModes) {
 }
 
 }  // namespace
+
+TEST(PrimaryToolbar, WrapsIntoTheRowsItsPlacementReserves) {
+    // A 960-pixel-wide screen at 2x leaves 480 window pixels: the toolbar takes 456 and two rows.
+    ToolbarViewState view;
+    ToolbarPlacementInput input;
+    input.shown_tool = Tool::Rectangle;
+    input.screen = {0, 0, 960, 1080};
+    input.buttons = toolbar_buttons_for_tools(view.config);
+    const auto placed = capture_toolbar_placement(input, {100, 100, 700, 600}, 2, {});
+    ASSERT_FLOAT_EQ(placed.toolbar.width, 456);
+    ASSERT_FLOAT_EQ(placed.toolbar.height, 2 * 32 + 2 + 16);
+    const auto ids = laid_out(view, placed.toolbar);
+    const auto& panel = ids.at("primary-toolbar");
+    float lowest_top = panel.origin.y, highest_top = panel.origin.y + panel.size.height;
+    for (const auto& [id, b] : ids) {
+        if (id == "primary-toolbar") continue;
+        SCOPED_TRACE(id);
+        EXPECT_GE(b.origin.x, panel.origin.x);
+        EXPECT_LE(b.origin.x + b.size.width, panel.origin.x + panel.size.width);
+        EXPECT_GE(b.origin.y, panel.origin.y);
+        EXPECT_LE(b.origin.y + b.size.height, panel.origin.y + panel.size.height);
+        lowest_top = std::max(lowest_top, b.origin.y);
+        highest_top = std::min(highest_top, b.origin.y);
+    }
+    // The buttons stand on two lines 34 apart (32 high, 2 between lines).
+    EXPECT_FLOAT_EQ(lowest_top - highest_top, 34);
+}
+
 }  // namespace brivanta::toolbar

@@ -206,5 +206,77 @@ TEST(TextFieldModel, CutCopiesWholeClustersThenDeletes) {
     EXPECT_EQ(field.primary_selection(), "xy");
 }
 
+
+using Kind = ControlledTextEvent::Kind;
+using Reports = std::vector<ControlledTextEvent>;
+
+// A controlled field reports every edit, and its committed text only when that changes; an
+// abandoned composition brings the committed text back.
+TEST(TextFieldModel, ControlledFieldReportsEditsAndCommits) {
+    auto model = std::make_shared<TextFieldModel>(TextFieldModel::controlled("wm", "输入水印文字"));
+    TextFieldInput input(model, {[] { return false; }, {}, {}, {}});
+    FakeInputMethod ime{input};
+    EXPECT_EQ(model->selection_start(), 0u);
+    EXPECT_EQ(model->selection_end(), 2u);
+
+    model->insert_text("a");
+    EXPECT_EQ(model->take_controlled_events(), (Reports{{Kind::Edited, "a", false}, {Kind::Committed, "a", false}}));
+    ime.compose(u"n");
+    ime.compose(u"ni");
+    EXPECT_EQ(model->take_controlled_events(), (Reports{{Kind::Edited, "an", true}, {Kind::Edited, "ani", true}}));
+    EXPECT_EQ(model->reported_text(), "a");
+    model->abandon_composition();
+    EXPECT_EQ(model->text(), "a");
+    EXPECT_EQ(model->take_controlled_events(), (Reports{{Kind::Edited, "a", false}}));
+
+    ime.compose(u"ni");
+    ime.commit(u"\u4F60");
+    EXPECT_EQ(model->take_controlled_events(),
+              (Reports{{Kind::Edited, "ani", true}, {Kind::Edited, "a\u4F60", false}, {Kind::Committed, "a\u4F60", false}}));
+    // The same text again commits nothing.
+    model->select_range(0, model->text().size());
+    model->insert_text("a\u4F60");
+    EXPECT_EQ(model->take_controlled_events(), (Reports{{Kind::Edited, "a\u4F60", false}}));
+
+    // Line breaks and tabs become spaces, other controls go.
+    model->select_range(0, model->text().size());
+    model->insert_text("x\r\ny\tz\x07!");
+    EXPECT_EQ(model->reported_text(), "x y z!");
+    // Setting the text reports nothing and becomes the committed text.
+    model->take_controlled_events();
+    model->set_text("line\none");
+    EXPECT_EQ(model->reported_text(), "line one");
+    EXPECT_TRUE(model->take_controlled_events().empty());
+}
+
+TEST(TextFieldModel, ControlledFieldEndsWithEnterOrEscapeAndReportsFocusOnce) {
+    struct Case {
+        const char* key;
+        ui::Modifiers modifiers;
+        Reports reports;
+        std::vector<TextFieldEvent> events;
+    };
+    ui::Modifiers alt;
+    alt.alt = true;
+    const Case cases[] = {
+        {"enter", {}, {{Kind::Finished, "", false}}, {}},
+        {"escape", {}, {{Kind::Finished, "", true}}, {}},
+        {"enter", alt, {}, {TextFieldEvent::Submit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.modifiers.alt ? "+alt" : ""));
+        auto model = TextFieldModel::controlled("wm", "");
+        EXPECT_EQ(model.key_down(key(c.key, c.modifiers), {}), KeyResult::Handled);
+        EXPECT_EQ(model.take_controlled_events(), c.reports);
+        EXPECT_EQ(model.take_events(), c.events);
+    }
+    auto model = TextFieldModel::controlled("", "");
+    model.report_focus(true);
+    model.report_focus(true);
+    model.report_focus(false);
+    EXPECT_EQ(model.take_controlled_events(),
+              (Reports{{Kind::FocusChanged, "", true}, {Kind::FocusChanged, "", false}}));
+}
+
 }  // namespace
 }  // namespace brivanta::toolbar

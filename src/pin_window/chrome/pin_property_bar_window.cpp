@@ -329,13 +329,20 @@ toolbar::PropertyPopupEvents PinPropertyBarWindow::State::popup_events() {
         if (auto self = weak.lock()) self->open_color_picker(target, colour);
     };
     events.parameter.registry = registry;
-    // A committed value is one style change: one history step for the selected objects.
+    // A committed value is one history step for the selected objects (a radius through the
+    // editor's radius edits, its four corners included).
     events.parameter.host.apply = [weak](const parameter_control::ParameterSpec& spec, float value, const auto&,
-                                         const auto&, const auto&) -> parameter_control::ApplyOutcome {
+                                         const auto&, const auto& corners) -> parameter_control::ApplyOutcome {
         auto self = weak.lock();
         annotation::AnnotationEditor* editor = self ? self->host.annotation_editor() : nullptr;
         if (!editor) return {false, std::nullopt};
-        if (const auto style = toolbar::style_with_parameter(*editor, spec, value)) self->apply_style(*style);
+        const auto applied = toolbar::apply_parameter_commit(*editor, spec, value, corners);
+        if (!applied) return {false, applied.error().message()};
+        if (*applied) {
+            self->host.annotation_edited();
+            self->redraw();
+            self->request_sync();
+        }
         return {true, std::nullopt};
     };
     events.parameter.host.closed = [weak](PopupKind, std::uint8_t) {
