@@ -126,6 +126,7 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
 
 }  // namespace
 
-constinit const DecoderEntry kPngDecoder{kFormat, ImageSourceFormat::Png, sniff, decode, decode_samples};
+constinit const DecoderEntry kPngDecoder{kFormat, ImageSourceFormat::Png, sniff, decode, decode_samples,
+                                         true};
 
 }  // namespace brivanta::image
