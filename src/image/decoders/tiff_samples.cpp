@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "image/decoders/row_conversion.hpp"
+
 namespace brivanta::image {
 
 namespace {
@@ -99,29 +101,6 @@ BgraTargets bgra_targets(std::uint32_t channels, std::uint32_t sample) {
     if (sample == (grey ? 1u : 3u)) return {1, {3}};
     if (grey) return {3, {0, 1, 2}};
     return {1, {static_cast<std::uint8_t>(2 - sample)}};
-}
-
-// Chunky rows to BGRA, one loop per sample count so that each is a plain copy loop.
-void chunky_row_to_bgra(const std::uint8_t* in, std::uint32_t columns, std::uint32_t channels,
-                        std::uint8_t* out) {
-    switch (channels) {
-    case 1:
-        for (std::uint32_t x = 0; x < columns; ++x, out += 4)
-            out[0] = out[1] = out[2] = in[x], out[3] = 255;
-        break;
-    case 2:
-        for (std::uint32_t x = 0; x < columns; ++x, in += 2, out += 4)
-            out[0] = out[1] = out[2] = in[0], out[3] = in[1];
-        break;
-    case 3:
-        for (std::uint32_t x = 0; x < columns; ++x, in += 3, out += 4)
-            out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = 255;
-        break;
-    default:
-        for (std::uint32_t x = 0; x < columns; ++x, in += 4, out += 4)
-            out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
-        break;
-    }
 }
 
 template <class Sample>
