@@ -51,6 +51,23 @@ core::Result<void> walk_units(const NativeHevcItem& item, const core::CancelToke
 
 } // namespace
 
+core::Result<NativeHevcItem> native_hevc_item(const HeifDirectory& directory,
+                                              const HeifImageItem& item) {
+    NativeHevcItem native;
+    BRIVANTA_TRY(native.bitstream, open_item_bitstream(directory.file, directory.extents_of(item)));
+    for (const HeifAssociation& association : item.associations.associations()) {
+        if (association.property == 0 || association.property > directory.properties.size()) continue;
+        const HeifProperty& property = directory.properties[association.property - 1u];
+        if (property.kind != HeifPropertyKind::HevcConfig) continue;
+        native.hvcc = directory.file.subspan(static_cast<std::size_t>(property.payload_start),
+                                             static_cast<std::size_t>(property.payload_end - property.payload_start));
+    }
+    if (native.hvcc.empty()) return native_hdr_refusal();
+    native.picture = item.picture;
+    native.container_colour = item.container_colour;
+    return native;
+}
+
 core::Error native_hdr_refusal() {
     return unsupported_system_image({"原生HDR路径仅支持独立HEVC Main10/4:2:0与P010输出",
                                      "Native HDR requires an independent HEVC Main10/4:2:0 image "

@@ -9,6 +9,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/heif/heif_directory.hpp"
+#include "image/heif/heif_preflight.hpp"
 #include "image/heif/item_bitstream.hpp"
 
 namespace brivanta::image {
@@ -22,6 +23,11 @@ struct NativeHevcItem {
     CodedPictureInfo picture;
     std::optional<CicpColour> container_colour;
 };
+
+// A checked directory's HEVC item as the native route takes it: its NAL units where the file
+// keeps them and its hvcC; the native refusal when it has no hvcC.
+core::Result<NativeHevcItem> native_hevc_item(const HeifDirectory& directory,
+                                              const HeifImageItem& item);
 
 // The VPS, SPS and PPS of an hvcC, each one NAL unit with its 2-byte header.
 using NativeParameterSets = std::array<std::span<const std::uint8_t>, 3>;

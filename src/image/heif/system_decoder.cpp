@@ -156,23 +156,6 @@ core::Result<BgraImage> decode_rewritten_file(std::span<const std::uint8_t> file
 
 SourceColorModel colour_model_of(CodedSampleModel model);
 
-// The item as the native route takes it: its NAL units where the file keeps them and its hvcC.
-core::Result<NativeHevcItem> native_hevc_item(const HeifDirectory& directory, const HeifImageItem& item) {
-    NativeHevcItem native;
-    BRIVANTA_TRY(native.bitstream, open_item_bitstream(directory.file, directory.extents_of(item)));
-    for (const HeifAssociation& association : item.associations.associations()) {
-        if (association.property == 0 || association.property > directory.properties.size()) continue;
-        const HeifProperty& property = directory.properties[association.property - 1u];
-        if (property.kind != HeifPropertyKind::HevcConfig) continue;
-        native.hvcc = directory.file.subspan(static_cast<std::size_t>(property.payload_start),
-                                             static_cast<std::size_t>(property.payload_end - property.payload_start));
-    }
-    if (native.hvcc.empty()) return native_hdr_refusal();
-    native.picture = item.picture;
-    native.container_colour = item.container_colour;
-    return native;
-}
-
 // The high-precision route of a 10-bit PQ or HLG HEIC item: none when it does not apply.
 core::Result<std::optional<SystemImageResult>> decode_hdr_item_as_sdr_preview(
     const HeifDirectory& directory, std::size_t index, BmffImageKind kind, std::uint64_t held,
