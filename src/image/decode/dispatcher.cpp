@@ -279,7 +279,7 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     std::span<const std::uint8_t> one_piece;
     if (const auto piece = view.contiguous()) {
         one_piece = *piece;
-    } else if (!entry->reads_view || terms.exr_plan) {
+    } else if (!entry->reads_view) {
         const auto held = checked_add(terms.source_total, terms.view_bytes);
         const auto base = held ? checked_add(*held, kWholeInputReserve) : std::nullopt;
         if (!base) return shared_budget_error();
