@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # platform source the parallel PNG writer asks for its thread count.
 shopt -s globstar
 sources=("$root"/src/image/**/*.cpp "$root"/src/core/**/*.cpp "$root"/src/platform/linux/process_stats.cpp)
-read -r -a libraries <<< "$(pkg-config --cflags --libs OpenEXR lcms2 libwebpdemux libwebpmux icu-uc libheif libxml-2.0 cairo)"
+read -r -a libraries <<< "$(pkg-config --cflags --libs OpenEXR lcms2 libwebpdemux libwebpmux icu-uc libheif libde265 libxml-2.0 cairo)"
 g++ -O2 -DNDEBUG -std=c++23 -I "$root/src" "$root/bench/decode_files.cpp" "${sources[@]}" \
     -lpng -ljpeg -lwebp -lgif -ltiff -lz -lfmt "${libraries[@]}" -o "$work/decode_files"
 "$work/decode_files" paint "$work"

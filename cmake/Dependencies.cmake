@@ -45,6 +45,7 @@ lumetra_pkg_library(cairo cairo)
 lumetra_pkg_library(tiff libtiff-4)
 lumetra_pkg_library(openexr OpenEXR)
 lumetra_pkg_library(heif libheif)
+lumetra_pkg_library(de265 libde265)
 # Tests only: Main 10 HEVC stills, which libheif does not write.
 lumetra_pkg_library(x265 x265)
 lumetra_pkg_library(lcms2 lcms2)

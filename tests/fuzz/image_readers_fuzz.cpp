@@ -3,7 +3,7 @@
 // use it: the TIFF walk and page reader, the SVG rasteriser, the icon directory with its best
 // entry, the PSD composite, the APNG and animated WebP sources played for a few frames, and the
 // HEIF/AVIF preflight with the one-item rewrite of every candidate, which the preflight must accept
-// again, the OpenEXR plan with the adapter's read of the planned part, and the supported-EXIF
+// again, and each HEVC candidate's access unit for the native HDR route, the OpenEXR plan with the adapter's read of the planned part, and the supported-EXIF
 // extraction with the rebuild of what it kept, which it must read back. The first byte picks the reader. Every reader must end in an image whose buffer matches its size,
 // or an error. Budgets are lowered from the programs' 256 MiB so that a header naming a huge image
 // is refused instead of filling the fuzzer's memory limit, which is the same refusal at a
@@ -29,6 +29,7 @@
 #include "image/formats/webp_animation.hpp"
 #include "image/formats/webp_playback.hpp"
 #include "image/heif/heif_preflight.hpp"
+#include "image/heif/hevc_access_unit.hpp"
 #include "image/heif/single_item_heif.hpp"
 #include "image/metadata/exif_export.hpp"
 #include "image/metadata/exif_extract.hpp"
@@ -105,6 +106,14 @@ void read_heif(std::span<const std::uint8_t> bytes, const core::CancelToken& can
     for (std::size_t i = 0; i < directory->candidates.size(); ++i) {
         const auto rewritten = write_single_item_heif(*directory, i, cancel);
         if (rewritten && !preflight_system_image(rewritten->bytes, kBudget, cancel)) std::abort();
+        // The native HDR route's access unit: built at exactly the size it measured.
+        if (directory->candidates[i].kind != HeifItemKind::HevcImage) continue;
+        const auto native = native_hevc_item(*directory, directory->candidates[i]);
+        if (!native) continue;
+        const auto measured = measure_annexb_access_unit(*native, cancel);
+        if (!measured || *measured > kBudget) continue;
+        const auto unit = build_annexb_access_unit(*native, *measured, cancel);
+        if (!unit || unit->size() != *measured) std::abort();
     }
 }
 

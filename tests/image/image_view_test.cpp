@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,36 @@ TEST(ImageView, RemovesAndReplacesRanges) {
     EXPECT_EQ(read_all(*view), expected);
     // Nine reserved table entries and the four owned bytes.
     EXPECT_EQ(*view->storage_bytes(), 9u * 32u + 4u);
+}
+
+// One piece is there to be read in place only while the view is one segment: the source itself,
+// the source behind removed ends, or a replacement alone.
+TEST(ImageView, IsOnePieceOnlyWhenItIsOneSegment) {
+    const Bytes source = source_bytes();
+    struct Case {
+        const char* name;
+        std::vector<ViewEdit> edits;
+        std::optional<Bytes> piece;
+    };
+    const Case cases[] = {
+        {"no edits", {}, source},
+        {"ends removed", {{0, 5, {}}, {35, 5, {}}}, Bytes(source.begin() + 5, source.begin() + 35)},
+        {"all replaced", {{0, 40, {7, 8}}}, Bytes{7, 8}},
+        {"all removed", {{0, 40, {}}}, Bytes{}},
+        {"a hole", {{10, 1, {}}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto view = ImageView::build(source, c.edits, core::CancelToken{});
+        ASSERT_TRUE(view) << c.name;
+        const auto piece = view->contiguous();
+        ASSERT_EQ(piece.has_value(), c.piece.has_value()) << c.name;
+        if (piece) {
+            EXPECT_EQ(Bytes(piece->begin(), piece->end()), *c.piece) << c.name;
+        }
+    }
+    // In place: the piece of an unedited view is the source's own memory.
+    const auto whole = ImageView::build(source, {}, core::CancelToken{});
+    EXPECT_EQ(whole->contiguous()->data(), source.data());
 }
 
 TEST(ImageView, RefusesOverlappingOrOutOfRangeEdits) {

@@ -14,6 +14,7 @@
 #include "image/decode/output_budget.hpp"
 #include "image/decode/psd_view.hpp"
 #include "image/decode/wide_conversion.hpp"
+#include "image/decode/whole_view.hpp"
 #include "image/decode/workspace_checks.hpp"
 #include "image/decoders/decoder.hpp"
 #include "image/decoders/decoder_table.hpp"
@@ -35,6 +36,9 @@ using core::Error;
 
 // The buffer a decoder reads the view through.
 constexpr std::uint64_t kViewReadBuffer = 8192;
+// Held beside the source and the view while the view is read whole: the 16 MiB resident reserve
+// and 4 MiB for the decoder's start.
+constexpr std::uint64_t kWholeInputReserve = 20'971'520;
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
@@ -59,13 +63,14 @@ Error decoder_limit_error() {
 
 // The terms of the budget fixed before the decoder runs: S the accounted source, T the source
 // total (S plus the profile and EXIF the metadata walk keeps), V the view bytes (the view's table,
-// its replacements and the read buffer), J and C the JPEG workspace and input buffer. No decoder
-// asks for the whole input at once, so C = 0.
+// its replacements and the read buffer), J the JPEG workspace and C the whole-input buffer: the
+// view joined into one piece for a decoder that parses one piece (0 while the view is one piece
+// of the source, which the decoder reads in place).
 struct FixedTerms {
     DecodeBudgetMode mode = DecodeBudgetMode::Own;
     std::uint64_t source_total = 0;
     std::uint64_t view_bytes = 0;
-    std::uint64_t jpeg_input = 0;
+    std::uint64_t whole_input = 0;
     std::optional<JpegPreflight> preflight;
     std::optional<FormatWorkspace> workspace;
     std::optional<ExrDecodePlan> exr_plan; // the OpenEXR check's approved source
@@ -97,7 +102,7 @@ public:
         const OutputTerms output = output_terms(header, *decoded, terms_.view_bytes);
         if (is_shared(terms_.mode)) {
             BRIVANTA_TRY_VOID(check_shared_budget_sum(
-                {terms_.source_total, terms_.view_bytes, kResidentReserve, terms_.jpeg_input,
+                {terms_.source_total, terms_.view_bytes, kResidentReserve, terms_.whole_input,
                  jpeg_workspace(), decode_workspace(), *decoded}));
             BRIVANTA_TRY_VOID(check_bgra_output_budget(output));
         }
@@ -174,7 +179,7 @@ private:
         };
         if (is_shared(terms_.mode)) {
             for (const std::uint64_t term :
-                 {terms_.source_total, terms_.view_bytes, kResidentReserve, terms_.jpeg_input,
+                 {terms_.source_total, terms_.view_bytes, kResidentReserve, terms_.whole_input,
                   jpeg_workspace()}) {
                 if (!reserve(term)) return decoder_limit_error();
             }
@@ -267,6 +272,21 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
         !sum_fits({terms.source_total, terms.view_bytes, kResidentReserve}, kDecodeCeiling)) {
         return decoder_limit_error();
     }
+    // A decoder that parses its input in one piece reads the view's own memory when the view is
+    // one piece of the file (every format but the PNG, JPEG and WebP files whose metadata the walk
+    // cut out); otherwise it gets the view read whole, counted as C.
+    std::vector<std::uint8_t> joined;
+    std::span<const std::uint8_t> one_piece;
+    if (const auto piece = view.contiguous()) {
+        one_piece = *piece;
+    } else if (!entry->reads_view) {
+        const auto held = checked_add(terms.source_total, terms.view_bytes);
+        const auto base = held ? checked_add(*held, kWholeInputReserve) : std::nullopt;
+        if (!base) return shared_budget_error();
+        BRIVANTA_TRY(joined, read_whole_view(view, *base, cancel));
+        one_piece = joined;
+        terms.whole_input = joined.capacity();
+    }
     DispatchAllowance allowance(terms, container_orientation);
     // An OpenEXR file checked by its workspace check is decoded from that check's plan; a format
     // that can hold 16-bit samples hands them over as they are, and one that reads a stream reads
@@ -274,10 +294,10 @@ core::Result<DecodedImage> decode_general(const DecodeRequest& request,
     BRIVANTA_TRY(DecodedSamples decoded,
                  terms.exr_plan
                      ? core::Result<DecodedSamples>(
-                           decode_planned_openexr(request.bytes, *terms.exr_plan, allowance, cancel))
+                           decode_planned_openexr(one_piece, *terms.exr_plan, allowance, cancel))
                  : entry->decode_samples != nullptr
-                     ? entry->decode_samples({request.bytes, &view}, allowance, cancel)
-                     : core::Result<DecodedSamples>(entry->decode(request.bytes, allowance, cancel)));
+                     ? entry->decode_samples({one_piece, &view}, allowance, cancel)
+                     : core::Result<DecodedSamples>(entry->decode(one_piece, allowance, cancel)));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     BRIVANTA_TRY_VOID(allowance.recheck_after_decode());
     const DecoderHeader& header = allowance.header();

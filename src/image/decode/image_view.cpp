@@ -87,6 +87,12 @@ std::size_t ImageView::read(std::span<std::uint8_t> destination) {
     return copied;
 }
 
+std::optional<std::span<const std::uint8_t>> ImageView::contiguous() const {
+    if (segments_.empty()) return std::span<const std::uint8_t>{};
+    if (segments_.size() == 1) return segments_.front().bytes;
+    return std::nullopt;
+}
+
 core::Result<std::uint64_t> ImageView::seek(SeekOrigin origin, std::int64_t offset) {
     const std::uint64_t base = origin == SeekOrigin::Start ? 0
                                : origin == SeekOrigin::End ? total_

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     std::uint64_t size() const { return total_; }
     std::uint64_t position() const { return position_; }
     std::size_t segment_count() const { return segments_.size(); }
+
+    // The whole view as one piece of memory when it is one (a file the walk left as it is, or
+    // one replacement alone), for the decoders that parse their input in one piece: they read it
+    // there in place. An empty view is an empty piece; a view of several pieces has none.
+    std::optional<std::span<const std::uint8_t>> contiguous() const;
 
     // What the view holds: 32 bytes per reserved table entry and its owned replacements, or
     // "Image view storage exceeds the budget" above 256 MiB.

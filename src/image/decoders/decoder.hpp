@@ -51,9 +51,11 @@ struct WideSamples {
 // What a decoder that keeps 16-bit sources gives: BGRA for every other source.
 using DecodedSamples = std::variant<BgraImage, WideSamples>;
 
-// What a decoder reads: the file's bytes in place and, on the decode path, the view of them with
-// the container walk's edits applied (its metadata cut out). A decoder that reads a stream reads
-// the view from its start; called without one, it reads a plain view of the bytes.
+// What a decoder reads. On the decode path `view` presents the file with the container walk's
+// edits applied (its metadata cut out) and `bytes` is that view in one piece: in place when the
+// view is one piece of the file, else joined into a buffer of its own; a decoder that reads the
+// view as a stream (`reads_view`) gets no bytes for a view of several pieces. Called without a
+// view, `bytes` is the file and a stream reader reads a plain view of it.
 struct DecodeInput {
     std::span<const std::uint8_t> bytes;
     ImageView* view = nullptr;
@@ -87,6 +89,9 @@ struct DecoderEntry {
     core::Result<DecodedSamples> (*decode_samples)(const DecodeInput& input,
                                                    DecodeAllowance& allowance,
                                                    const core::CancelToken& cancel) = nullptr;
+    // Whether `decode_samples` reads the input's view as a stream instead of parsing `bytes` in
+    // one piece: such a decoder reads a view of several pieces without having it joined first.
+    bool reads_view = false;
 };
 
 // A zeroed BGRA image of the header's size, once `allowance` has admitted the header.

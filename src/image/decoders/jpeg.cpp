@@ -199,6 +199,7 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
 
 }  // namespace
 
-constinit const DecoderEntry kJpegDecoder{kFormat, ImageSourceFormat::Jpeg, sniff, decode, decode_samples};
+constinit const DecoderEntry kJpegDecoder{kFormat, ImageSourceFormat::Jpeg, sniff, decode, decode_samples,
+                                          true};
 
 }  // namespace brivanta::image

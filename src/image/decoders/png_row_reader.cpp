@@ -44,6 +44,10 @@ bool PngRowReader::open(ImageView& source, const core::CancelToken& token) {
     info = png_create_info_struct(png);
     if (info == nullptr) return false;
     png_set_read_fn(png, this, on_read);
+    // The zlib stream's Adler-32 is not computed: every chunk's CRC is still checked, so damaged
+    // image data is refused all the same, and the checksum of the inflated rows costs a large
+    // image more than a tenth of its decode.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     return true;
 }
 

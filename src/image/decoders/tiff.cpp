@@ -9,6 +9,8 @@
 
 #include <tiffio.h>
 
+#include "image/decoders/tiff_samples.hpp"
+
 namespace brivanta::image {
 
 namespace {
@@ -27,45 +29,50 @@ bool sniff(std::span<const std::uint8_t> bytes) {
     return little || big;
 }
 
-// The source seen by libtiff: the caller's buffer, read in place, and the first error libtiff
-// reported, which becomes the decode's message.
-struct MemoryFile {
-    std::span<const std::uint8_t> bytes;
-    toff_t position = 0;
+// The source seen by libtiff: the input's view, read and sought through libtiff's procedures,
+// and the first error libtiff reported, which becomes the decode's message.
+struct ViewFile {
+    ImageView* view = nullptr;
     std::string error;
 };
 
-tmsize_t read_memory(thandle_t handle, void* target, tmsize_t size) {
-    auto* file = static_cast<MemoryFile*>(handle);
-    if (size < 0 || file->position >= file->bytes.size()) return 0;
-    const auto count =
-        std::min<toff_t>(static_cast<toff_t>(size), file->bytes.size() - file->position);
-    std::memcpy(target, file->bytes.data() + file->position, count);
-    file->position += count;
-    return static_cast<tmsize_t>(count);
+tmsize_t read_view(thandle_t handle, void* target, tmsize_t size) {
+    if (size <= 0) return 0;
+    auto* file = static_cast<ViewFile*>(handle);
+    return static_cast<tmsize_t>(
+        file->view->read({static_cast<std::uint8_t*>(target), static_cast<std::size_t>(size)}));
 }
 
 tmsize_t refuse_write(thandle_t, void*, tmsize_t) { return 0; }
 
-toff_t seek_memory(thandle_t handle, toff_t offset, int whence) {
-    auto* file = static_cast<MemoryFile*>(handle);
-    toff_t base = 0;
-    if (whence == SEEK_CUR)
-        base = file->position;
-    else if (whence == SEEK_END)
-        base = file->bytes.size();
-    if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
-    file->position = base + offset;
-    return file->position;
+// libtiff passes a relative offset as the unsigned form of a signed one.
+toff_t seek_view(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<ViewFile*>(handle);
+    const auto origin = whence == SEEK_CUR   ? ImageView::SeekOrigin::Current
+                        : whence == SEEK_END ? ImageView::SeekOrigin::End
+                                             : ImageView::SeekOrigin::Start;
+    if (origin == ImageView::SeekOrigin::Start && offset > static_cast<toff_t>(INT64_MAX))
+        return static_cast<toff_t>(-1);
+    const auto position = file->view->seek(origin, static_cast<std::int64_t>(offset));
+    return position ? *position : static_cast<toff_t>(-1);
 }
 
-int close_memory(thandle_t) { return 0; }
-toff_t size_of_memory(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes.size(); }
-int no_map(thandle_t, void**, toff_t*) { return 0; }
-void no_unmap(thandle_t, void*, toff_t) {}
+int close_view(thandle_t) { return 0; }
+toff_t size_of_view(thandle_t handle) { return static_cast<ViewFile*>(handle)->view->size(); }
+
+// A view in one piece is handed to libtiff as a read-only mapping: it then decodes each strip or
+// tile from the view's memory instead of copying it into a buffer of its own first.
+int map_view(thandle_t handle, void** base, toff_t* size) {
+    const auto piece = static_cast<ViewFile*>(handle)->view->contiguous();
+    if (!piece || piece->empty()) return 0;
+    *base = const_cast<std::uint8_t*>(piece->data());
+    *size = piece->size();
+    return 1;
+}
+void unmap_view(thandle_t, void*, toff_t) {}
 
 int keep_first_error(TIFF*, void* user, const char* module, const char* format, va_list arguments) {
-    auto* file = static_cast<MemoryFile*>(user);
+    auto* file = static_cast<ViewFile*>(user);
     if (file->error.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, arguments);
@@ -86,7 +93,7 @@ struct RgbaEnd {
     void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
 };
 
-core::Error failure(const MemoryFile& file, const char* fallback) {
+core::Error failure(const ViewFile& file, const char* fallback) {
     return decoding_failed(kFormat, file.error.empty() ? fallback : file.error);
 }
 
@@ -134,88 +141,34 @@ ImageOrientation orientation_of(const TIFFRGBAImage& rgba) {
     return orientation_from_exif(rgba.orientation).value_or(ImageOrientation::Unchanged);
 }
 
-// The channels of a 16-bit file whose samples we read as they are: unsigned samples, chunky, in
-// strips, grey or RGB with at most an alpha sample beside them. 0 for every other layout, which
-// goes through libtiff's RGBA reader.
-std::uint32_t wide_channels(TIFF* tiff, const TIFFRGBAImage& rgba) {
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    std::uint16_t format = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    if (rgba.bitspersample != 16 || planar != PLANARCONFIG_CONTIG ||
-        format != SAMPLEFORMAT_UINT || TIFFIsTiled(tiff)) {
-        return 0;
+// A layout read chunk by chunk, 8-bit into BGRA and 16-bit as samples for the 16-bit colour
+// management.
+core::Result<DecodedSamples> read_layout(TIFF* tiff, const ViewFile& file,
+                                         const TiffSampleLayout& layout,
+                                         const DecoderHeader& header, DecodeAllowance& allowance,
+                                         const core::CancelToken& cancel) {
+    DecodedSamples decoded;
+    TiffReadOutcome outcome = TiffReadOutcome::Failed;
+    if (layout.sample_bytes == 2) {
+        BRIVANTA_TRY(WideSamples wide, allocate_wide_samples(header, allowance));
+        outcome = read_tiff_wide(tiff, layout, wide, cancel);
+        decoded = std::move(wide);
+    } else {
+        BRIVANTA_TRY(BgraImage image, allocate_decoded_image(header, allowance));
+        outcome = read_tiff_bgra(tiff, layout, image, cancel);
+        decoded = std::move(image);
     }
-    const bool grey =
-        rgba.photometric == PHOTOMETRIC_MINISBLACK || rgba.photometric == PHOTOMETRIC_MINISWHITE;
-    if (!grey && rgba.photometric != PHOTOMETRIC_RGB) return 0;
-    const std::uint32_t channels = (grey ? 1u : 3u) + (rgba.alpha != 0 ? 1u : 0u);
-    return channels == rgba.samplesperpixel ? channels : 0;
+    if (outcome == TiffReadOutcome::Cancelled) return image_reading_cancelled();
+    if (outcome == TiffReadOutcome::Failed) return failure(file, "image data");
+    return decoded;
 }
 
-// Rows of 16-bit samples read one at a time (libtiff decodes each strip once and puts the
-// samples in the host's byte order): white-is-zero grey inverted, associated alpha taken out of
-// the colour.
-core::Result<DecodedSamples> read_wide(TIFF* tiff, const MemoryFile& file,
-                                       const TIFFRGBAImage& rgba, const DecoderHeader& header,
-                                       DecodeAllowance& allowance,
+// Every other layout through libtiff's RGBA interface, in bands of rows.
+core::Result<DecodedSamples> read_rgba(TIFF* tiff, const ViewFile& file, TIFFRGBAImage& rgba,
+                                       const DecoderHeader& header, DecodeAllowance& allowance,
                                        const core::CancelToken& cancel) {
-    BRIVANTA_TRY(WideSamples wide, allocate_wide_samples(header, allowance));
-    const std::size_t row_samples = std::size_t{wide.width} * wide.channels;
-    if (TIFFScanlineSize64(tiff) != row_samples * 2) return failure(file, "unexpected row length");
-    const bool inverted = rgba.photometric == PHOTOMETRIC_MINISWHITE;
-    const bool associated = rgba.alpha == EXTRASAMPLE_ASSOCALPHA;
-    for (std::uint32_t y = 0; y < wide.height; ++y) {
-        if (cancel.is_cancelled()) return image_reading_cancelled();
-        std::uint16_t* row = wide.samples.data() + y * row_samples;
-        if (TIFFReadScanline(tiff, row, y, 0) < 0) return failure(file, "image data");
-        for (std::size_t x = 0; x < row_samples; x += wide.channels) {
-            std::uint16_t* pixel = row + x;
-            const std::uint32_t colours = wide.channels - (rgba.alpha != 0 ? 1 : 0);
-            if (inverted) pixel[0] = static_cast<std::uint16_t>(65'535 - pixel[0]);
-            if (!associated) continue;
-            const std::uint32_t alpha = pixel[wide.channels - 1];
-            for (std::uint32_t c = 0; c < colours; ++c) {
-                pixel[c] = alpha == 0 ? 0
-                                      : static_cast<std::uint16_t>(std::min<std::uint32_t>(
-                                            65'535, (pixel[c] * 65'535u + alpha / 2) / alpha));
-            }
-        }
-    }
-    return wide;
-}
-
-core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
-                                            DecodeAllowance& allowance,
-                                            const core::CancelToken& cancel) {
-    const std::span<const std::uint8_t> bytes = input.bytes;
-    MemoryFile file{bytes, 0, {}};
-    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
-    if (!options) return decoding_failed(kFormat, "out of memory");
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keep_first_error, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignore_warning, nullptr);
-    // "m" keeps libtiff from mapping the file: it reads through our procedures only.
-    const std::unique_ptr<TIFF, TiffClose> tiff(
-        TIFFClientOpenExt("memory", "rm", &file, read_memory, refuse_write, seek_memory,
-                          close_memory, size_of_memory, no_map, no_unmap, options.get()));
-    if (!tiff) return failure(file, "header");
-    char refusal[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), refusal)) return decoding_failed(kFormat, refusal);
-    TIFFRGBAImage rgba{};
-    if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 0, refusal))
-        return decoding_failed(kFormat, refusal);
-    const std::unique_ptr<TIFFRGBAImage, RgbaEnd> rgba_owner(&rgba);
-    // Rows as stored: the orientation goes back to the dispatcher, which applies all eight.
-    rgba.req_orientation = rgba.orientation;
-    const std::uint64_t strip_bytes = static_cast<std::uint64_t>(std::max<tmsize_t>(
-        TIFFIsTiled(tiff.get()) ? TIFFTileSize(tiff.get()) : TIFFStripSize(tiff.get()), 0));
-    const DecoderHeader header{rgba.width, rgba.height, color_type_of(rgba), strip_bytes,
-                               orientation_of(rgba)};
-    if (wide_channels(tiff.get(), rgba) != 0)
-        return read_wide(tiff.get(), file, rgba, header, allowance, cancel);
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
-    const std::uint32_t band = band_rows(tiff.get(), image.height);
+    const std::uint32_t band = band_rows(tiff, image.height);
     for (std::uint32_t row = 0; row < image.height; row += band) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
         const std::uint32_t rows = std::min(band, image.height - row);
@@ -230,6 +183,37 @@ core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
     return image;
 }
 
+core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
+                                            DecodeAllowance& allowance,
+                                            const core::CancelToken& cancel) {
+    std::optional<ImageView> plain;
+    BRIVANTA_TRY(ImageView* view, input_view(input, plain, cancel));
+    ViewFile file{view, {}};
+    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) return decoding_failed(kFormat, "out of memory");
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keep_first_error, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignore_warning, nullptr);
+    const std::unique_ptr<TIFF, TiffClose> tiff(
+        TIFFClientOpenExt("memory", "r", &file, read_view, refuse_write, seek_view, close_view,
+                          size_of_view, map_view, unmap_view, options.get()));
+    if (!tiff) return failure(file, "header");
+    char refusal[1024] = {};
+    if (!TIFFRGBAImageOK(tiff.get(), refusal)) return decoding_failed(kFormat, refusal);
+    TIFFRGBAImage rgba{};
+    if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 0, refusal))
+        return decoding_failed(kFormat, refusal);
+    const std::unique_ptr<TIFFRGBAImage, RgbaEnd> rgba_owner(&rgba);
+    // Rows as stored: the orientation goes back to the dispatcher, which applies all eight.
+    rgba.req_orientation = rgba.orientation;
+    const DecoderHeader header{rgba.width, rgba.height, color_type_of(rgba),
+                               tiff_chunk_bytes(tiff.get()), orientation_of(rgba)};
+    if (const auto layout =
+            tiff_sample_layout(tiff.get(), rgba.photometric, rgba.samplesperpixel, rgba.alpha))
+        return read_layout(tiff.get(), file, *layout, header, allowance, cancel);
+    return read_rgba(tiff.get(), file, rgba, header, allowance, cancel);
+}
+
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
     return narrowed(decode_samples({bytes}, allowance, cancel));
@@ -238,6 +222,6 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
 } // namespace
 
 constinit const DecoderEntry kTiffDecoder{kFormat, ImageSourceFormat::Tiff, sniff, decode,
-                                          decode_samples};
+                                          decode_samples, true};
 
 } // namespace brivanta::image

@@ -9,6 +9,7 @@
 #include "image/decode/orientation.hpp"
 #include "image/heif/hdr_preview.hpp"
 #include "image/heif/heif_preflight.hpp"
+#include "image/heif/hevc_native.hpp"
 #include "image/heif/item_bitstream.hpp"
 #include "image/heif/single_item_heif.hpp"
 #include "image/heif/system_image_error.hpp"
@@ -155,65 +156,6 @@ core::Result<BgraImage> decode_rewritten_file(std::span<const std::uint8_t> file
 
 SourceColorModel colour_model_of(CodedSampleModel model);
 
-// A 10-bit 4:2:0 item decoded by libheif's HEVC decoder, laid out as P010 in our own buffer.
-struct P010Picture {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint64_t stride = 0;
-};
-
-core::Result<P010Picture> decode_item_to_p010(const HeifDirectory& directory, std::size_t index,
-                                              std::uint64_t held, const core::CancelToken& cancel) {
-    BRIVANTA_TRY(SingleItemHeif rewritten, write_single_item_heif(directory, index, cancel));
-    const HeifImageItem& item = rewritten.item;
-    BRIVANTA_TRY(const OpenedItem opened, open_rewritten_file(rewritten.bytes, item, cancel));
-    BRIVANTA_TRY(const auto image, decode_opened(opened, heif_colorspace_YCbCr, heif_chroma_420, false, cancel));
-    P010Picture picture;
-    picture.width = item.picture.output_width;
-    picture.height = item.picture.output_height;
-    picture.stride = 2ull * picture.width;
-    const std::uint64_t length = picture.stride * picture.height * 3 / 2;
-    if (held > kCeiling || length + rewritten.bytes.capacity() > kCeiling - held) return system_image_budget_error();
-    int y_stride = 0, cb_stride = 0, cr_stride = 0;
-    const auto* luma = heif_image_get_plane_readonly(image.get(), heif_channel_Y, &y_stride);
-    const auto* cb = heif_image_get_plane_readonly(image.get(), heif_channel_Cb, &cb_stride);
-    const auto* cr = heif_image_get_plane_readonly(image.get(), heif_channel_Cr, &cr_stride);
-    if (luma == nullptr || cb == nullptr || cr == nullptr ||
-        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_Y) != 10 ||
-        heif_image_get_width(image.get(), heif_channel_Y) != static_cast<int>(picture.width) ||
-        heif_image_get_height(image.get(), heif_channel_Y) != static_cast<int>(picture.height) ||
-        y_stride < static_cast<int>(picture.stride) || cb_stride < static_cast<int>(picture.width) ||
-        cr_stride < static_cast<int>(picture.width))
-        return invalid_system_image({"系统图片像素长度不一致", "Inconsistent system image pixel length"});
-    try {
-        picture.bytes.resize(length);
-    } catch (const std::bad_alloc&) {
-        return system_image_budget_error();
-    }
-    // Library samples are little-endian words holding the value in their low ten bits; P010
-    // keeps it in the high ten.
-    const auto put = [&](std::uint64_t at, const std::uint8_t* word) {
-        const std::uint16_t value = static_cast<std::uint16_t>((word[0] | (word[1] << 8)) << 6);
-        picture.bytes[at] = static_cast<std::uint8_t>(value);
-        picture.bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-    };
-    for (std::uint32_t y = 0; y < picture.height; ++y) {
-        BRIVANTA_TRY_VOID(check_system_cancel(cancel));
-        for (std::uint32_t x = 0; x < picture.width; ++x)
-            put(y * picture.stride + 2ull * x, luma + std::size_t{y} * static_cast<std::size_t>(y_stride) + 2ull * x);
-    }
-    const std::uint64_t chroma = picture.stride * picture.height;
-    for (std::uint32_t y = 0; y < picture.height / 2; ++y) {
-        BRIVANTA_TRY_VOID(check_system_cancel(cancel));
-        for (std::uint32_t x = 0; x < picture.width / 2; ++x) {
-            put(chroma + y * picture.stride + 4ull * x, cb + std::size_t{y} * static_cast<std::size_t>(cb_stride) + 2ull * x);
-            put(chroma + y * picture.stride + 4ull * x + 2, cr + std::size_t{y} * static_cast<std::size_t>(cr_stride) + 2ull * x);
-        }
-    }
-    return picture;
-}
-
 // The high-precision route of a 10-bit PQ or HLG HEIC item: none when it does not apply.
 core::Result<std::optional<SystemImageResult>> decode_hdr_item_as_sdr_preview(
     const HeifDirectory& directory, std::size_t index, BmffImageKind kind, std::uint64_t held,
@@ -237,11 +179,13 @@ core::Result<std::optional<SystemImageResult>> decode_hdr_item_as_sdr_preview(
     BRIVANTA_TRY(const std::uint64_t memory, estimate_heif_directory_memory(directory));
     if (memory > kCeiling || held > kCeiling - memory) return system_image_budget_error();
     held += memory;
-    BRIVANTA_TRY(const P010Picture picture, decode_item_to_p010(directory, index, held, cancel));
+    BRIVANTA_TRY(const NativeHevcItem native, native_hevc_item(directory, item));
+    BRIVANTA_TRY(const NativeP010Picture picture, decode_hevc_item_to_p010(native, held, byte_budget, cancel));
     BRIVANTA_TRY_VOID(check_system_cancel(cancel));
     BRIVANTA_TRY(const P010Frame frame,
-                 describe_p010_frame(picture.bytes, picture.width, picture.height, picture.stride, 0, 0,
-                                     item.picture.output_width, item.picture.output_height, *colour));
+                 describe_p010_frame(picture.bytes, picture.width, picture.height, picture.stride,
+                                     picture.left, picture.top, item.picture.output_width,
+                                     item.picture.output_height, *colour));
     if (picture.bytes.capacity() > kCeiling - held) return system_image_budget_error();
     held += picture.bytes.capacity();
     const ImageOrientation orientation = item.exif_orientation.value_or(ImageOrientation::Unchanged);

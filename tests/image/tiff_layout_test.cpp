@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include "image/decode/entries.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::image {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kWidth = 37;
+constexpr std::uint32_t kHeight = 21;
+
+// What a pixel holds: its samples and how libtiff is told about them.
+struct SampleKind {
+    const char* name;
+    std::uint16_t bits;
+    std::uint16_t photometric;
+    std::uint16_t channels;
+    std::uint16_t extra; // the alpha sample's kind, 0 without one
+    SourceColorType type;
+};
+
+// How the samples are cut: strips of some rows or 16 × 16 tiles (edge tiles half empty), chunky
+// or one plane per sample.
+struct Cut {
+    const char* name;
+    bool planar;
+    std::uint32_t tile; // 0: strips
+    std::uint32_t rows_per_strip;
+};
+
+// A sample that differs along x, y and the channel, so that any swap or shift shows.
+std::uint32_t sample_at(const SampleKind& kind, std::uint32_t x, std::uint32_t y, std::uint32_t c) {
+    const std::uint32_t value = x * 7919u + y * 104'729u + c * 1'299'709u;
+    return kind.bits == 8 ? (value >> 3) % 256 : value % 65'536;
+}
+
+// Writes the file with libtiff, building every strip or tile from `sample_at`.
+Bytes tiff_file(const SampleKind& kind, const Cut& cut) {
+    brivanta::testing::TempDataDir dir;
+    const auto path = dir.path() / "layout.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, kind.channels);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, kind.bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, kind.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, cut.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (kind.extra != 0) {
+        const std::uint16_t extra[] = {kind.extra};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    const std::uint32_t chunk_width = cut.tile != 0 ? cut.tile : kWidth;
+    const std::uint32_t chunk_height = cut.tile != 0 ? cut.tile : cut.rows_per_strip;
+    if (cut.tile != 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, cut.tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, cut.tile);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, cut.rows_per_strip);
+    }
+    const std::uint32_t planes = cut.planar ? kind.channels : 1;
+    const std::uint32_t per_chunk = kind.channels / planes;
+    const std::uint32_t bytes = kind.bits / 8;
+    for (std::uint32_t plane = 0; plane < planes; ++plane) {
+        for (std::uint32_t top = 0; top < kHeight; top += chunk_height) {
+            for (std::uint32_t left = 0; left < kWidth; left += chunk_width) {
+                const std::uint32_t rows =
+                    cut.tile != 0 ? chunk_height : std::min(chunk_height, kHeight - top);
+                Bytes chunk(std::size_t{chunk_width} * rows * per_chunk * bytes, 0);
+                for (std::uint32_t y = 0; y < rows && top + y < kHeight; ++y) {
+                    for (std::uint32_t x = 0; x < chunk_width && left + x < kWidth; ++x) {
+                        for (std::uint32_t s = 0; s < per_chunk; ++s) {
+                            const std::uint32_t value =
+                                sample_at(kind, left + x, top + y, cut.planar ? plane : s);
+                            const std::size_t at =
+                                ((std::size_t{y} * chunk_width + x) * per_chunk + s) * bytes;
+                            if (bytes == 1) {
+                                chunk[at] = static_cast<std::uint8_t>(value);
+                            } else {
+                                const auto wide = static_cast<std::uint16_t>(value);
+                                std::copy_n(reinterpret_cast<const std::uint8_t*>(&wide), 2, &chunk[at]);
+                            }
+                        }
+                    }
+                }
+                const auto sample = static_cast<std::uint16_t>(plane);
+                const auto size = static_cast<tmsize_t>(chunk.size());
+                if (cut.tile != 0) {
+                    TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, left, top, 0, sample), chunk.data(), size);
+                } else {
+                    TIFFWriteEncodedStrip(tiff, TIFFComputeStrip(tiff, top, sample), chunk.data(), size);
+                }
+            }
+        }
+    }
+    TIFFClose(tiff);
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint8_t narrow(std::uint32_t value) {
+    return static_cast<std::uint8_t>((value * 255u + 32'767u) / 65'535u);
+}
+
+// The BGRA pixel the samples stand for, worked out from the samples alone.
+Bytes expected_pixels(const SampleKind& kind) {
+    const std::uint32_t maximum = kind.bits == 8 ? 255 : 65'535;
+    const auto to_byte = [&](std::uint32_t v) {
+        return kind.bits == 8 ? static_cast<std::uint8_t>(v) : narrow(v);
+    };
+    const bool grey = kind.channels < 3;
+    const bool alpha = kind.extra != 0;
+    Bytes out;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            std::uint32_t colour[3];
+            for (std::uint32_t c = 0; c < 3; ++c) colour[c] = sample_at(kind, x, y, grey ? 0 : c);
+            const std::uint32_t a = alpha ? sample_at(kind, x, y, kind.channels - 1u) : maximum;
+            for (std::uint32_t& c : colour) {
+                if (kind.photometric == PHOTOMETRIC_MINISWHITE) c = maximum - c;
+                if (kind.extra == EXTRASAMPLE_ASSOCALPHA)
+                    c = a == 0 ? 0 : std::min(maximum, (c * maximum + a / 2) / a);
+            }
+            out.insert(out.end(), {to_byte(colour[2]), to_byte(colour[1]), to_byte(colour[0]), to_byte(a)});
+        }
+    }
+    return out;
+}
+
+// Every unsigned 8- and 16-bit grey or RGB layout decodes the same, cut in strips or tiles,
+// chunky or planar: 16-bit samples narrowed to the nearest byte, white-is-zero grey inverted and
+// associated alpha taken out of the colour.
+TEST(TiffLayouts, StripsAndTilesChunkyOrPlanarGiveTheSamePixels) {
+    const SampleKind kinds[] = {
+        {"8-bit RGBA, unassociated", 8, PHOTOMETRIC_RGB, 4, EXTRASAMPLE_UNASSALPHA, SourceColorType::Rgba8},
+        {"8-bit grey, white is zero", 8, PHOTOMETRIC_MINISWHITE, 1, 0, SourceColorType::L8},
+        {"8-bit grey, associated alpha", 8, PHOTOMETRIC_MINISBLACK, 2, EXTRASAMPLE_ASSOCALPHA, SourceColorType::La8},
+        {"16-bit RGB", 16, PHOTOMETRIC_RGB, 3, 0, SourceColorType::Rgb16},
+        {"16-bit RGBA, associated", 16, PHOTOMETRIC_RGB, 4, EXTRASAMPLE_ASSOCALPHA, SourceColorType::Rgba16},
+        {"16-bit grey and alpha", 16, PHOTOMETRIC_MINISBLACK, 2, EXTRASAMPLE_UNASSALPHA, SourceColorType::La16},
+    };
+    const Cut cuts[] = {
+        {"strips of 4 rows", false, 0, 4},
+        {"planar strips of 5 rows", true, 0, 5},
+        {"tiles", false, 16, 0},
+        {"planar tiles", true, 16, 0},
+    };
+    for (const SampleKind& kind : kinds) {
+        const Bytes expected = expected_pixels(kind);
+        for (const Cut& cut : cuts) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + cut.name);
+            const auto decoded = decode_image_bytes(tiff_file(kind, cut));
+            ASSERT_TRUE(decoded) << decoded.error().message().en;
+            EXPECT_EQ(decoded->source_color_type, kind.type);
+            EXPECT_EQ(decoded->width, kWidth);
+            EXPECT_EQ(decoded->height, kHeight);
+            EXPECT_EQ(decoded->pixels.pixels, expected);
+        }
+    }
+}
+
+} // namespace
+} // namespace brivanta::image
