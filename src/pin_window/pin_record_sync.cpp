@@ -60,20 +60,30 @@ void show_failure(PinView& view, const core::Result<void>& result) {
 }
 
 // The drawing as the record stores it: the layer's document over the image it was drawn on (the
-// processing original), and the drawn image as the snapshot. None without a drawing.
+// processing original), and the drawn image as the snapshot. A capture pin's document covers its
+// full capture, which is stored beside it. None without a drawing.
 struct StoredDrawing {
     pin::WireRasterDocument document;
     std::shared_ptr<const image::BgraImage> original;
     std::shared_ptr<const image::BgraImage> drawn;
+    std::shared_ptr<const pin::PinCaptureSource> source;
 };
 
 core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
     const auto& layer = view.annotation;
     if (!layer || !pin_annotation_layer_has_content(*layer)) return std::optional<StoredDrawing>{};
+    if (view.capture_source && view.capture_metadata) {
+        const auto& original = view.base();
+        BRIVANTA_TRY(auto document, pin::snapshot_document_for_pin(layer->editor, layer->source.canvas.width,
+                                                                   layer->source.canvas.height, view.capture_metadata));
+        return std::optional<StoredDrawing>{
+            StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original, view.capture_source}};
+    }
     const auto& original = layer->source.images.front().image;
     BRIVANTA_TRY(auto document,
                  pin::snapshot_document_for_pin(layer->editor, original->width, original->height, std::nullopt));
-    return std::optional<StoredDrawing>{StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original}};
+    return std::optional<StoredDrawing>{
+        StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original, nullptr}};
 }
 
 void publish_now(PinView& view, bool closed, std::function<void(core::Result<void>)> done) {
@@ -104,6 +114,7 @@ void publish_now(PinView& view, bool closed, std::function<void(core::Result<voi
             pin::ScreenshotPinInput input;
             input.document = stored.document;
             input.original = stored.original.get();
+            input.source = stored.source.get();
             BRIVANTA_TRY(auto published,
                          pin::publish_screenshot_pin_snapshot(root, id, *stored.drawn, update, sizing, input));
             (void)published;

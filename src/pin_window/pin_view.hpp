@@ -13,6 +13,7 @@
 #include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
 #include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_content_snapshot.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
@@ -149,6 +150,11 @@ public:
     std::shared_ptr<PinAnnotationLayer> annotation;
     // A pointer gesture of the annotation layer is under way.
     bool annotation_drawing = false;
+    // A pin handed over by a capture with its drawing: the full frozen capture behind the layer
+    // and the description its stored document carries. None for other pins and once the drawing
+    // was flattened into the image.
+    std::shared_ptr<const pin::PinCaptureSource> capture_source;
+    std::optional<pin::CaptureSourceMetadata> capture_metadata;
     // The contents before each flatten of the annotations, for undo and redo.
     PinSnapshotHistory<PinContentSnapshot> snapshots;
     // The drop shadow's edge windows; none when they could not be made.
