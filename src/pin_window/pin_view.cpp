@@ -357,31 +357,34 @@ std::pair<double, double> PinView::screen_point(const ui::Window& window, ui::Po
 }
 
 void PinView::on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx) {
+    if (handle_key(key, cx.window())) cx.stop_propagation();
+}
+
+void PinView::take_key(const ui::KeyDownEvent& key) {
+    if (auto* w = window()) handle_key(key, *w);
+}
+
+bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
-    if (chrome && chrome->forward_key(key)) {
-        cx.stop_propagation();
-        return;
-    }
-    if (!key.modifiers.control && pin_colour_pick_key(*this, cx.window(), key.key)) {
-        cx.stop_propagation();
-        cx.window().refresh();
-        return;
+    if (chrome && chrome->forward_key(key)) return true;
+    if (!key.modifiers.control && pin_colour_pick_key(*this, window, key.key)) {
+        window.refresh();
+        return true;
     }
     const PinAction action = pin_action_for_key(key.key, key.modifiers, {annotation_toolbar_shown, false});
     if (!action.code()) {
         const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
-        if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return;
+        if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return false;
         const int step = key.modifiers.shift ? 10 : 1;
-        auto rect = cx.window().physical_bounds();
+        auto rect = window.physical_bounds();
         rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
         rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
-        apply_pin_window_bounds(*this, cx.window(), rect);
-        cx.stop_propagation();
-        return;
+        apply_pin_window_bounds(*this, window, rect);
+        return true;
     }
-    cx.stop_propagation();
-    if (key.is_repeat && pin_action_ignores_repeat(action, false)) return;
-    run_pin_action(*this, action, cx.window());
+    if (key.is_repeat && pin_action_ignores_repeat(action, false)) return true;
+    run_pin_action(*this, action, window);
+    return true;
 }
 
 void PinView::on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx) {
@@ -397,6 +400,7 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     ui::Window& window = cx.window();
     alt_tap_.other_input();
     window.focus(focus_);
+    if (chrome) chrome->dismiss_popup();
     if (output_job_running) return;
     if (press.button == ui::MouseButton::middle) {
         if (locked) return;

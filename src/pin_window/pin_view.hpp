@@ -94,6 +94,7 @@ public:
     bool annotation_history_enabled() const override;
     annotation::AnnotationEditor* annotation_editor() override;
     void annotation_edited() override;
+    void take_key(const ui::KeyDownEvent& key) override;
 
     // ---- state the action runner and the window code use
     ui::App& app() const override { return app_; }
@@ -165,6 +166,8 @@ public:
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
+    // The pin's key handler; true when the key was used.
+    bool handle_key(const ui::KeyDownEvent& key, ui::Window& window);
     void on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx);
     void on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx);
     void on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx);

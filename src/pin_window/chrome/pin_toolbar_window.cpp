@@ -224,6 +224,8 @@ void PinToolbarWindow::hide() {
     if (ui::Window* window = state_->app.window(state_->window)) window->hide();
 }
 
+void PinToolbarWindow::close_property_popup() { state_->property_bar.close_popup(); }
+
 void PinToolbarWindow::follow() {
     if (!state_->shown) return;
     ui::Window* window = state_->app.window(state_->window);
