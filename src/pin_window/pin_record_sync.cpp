@@ -196,6 +196,16 @@ void schedule_pin_snapshot_save(PinView& view) {
     });
 }
 
+bool pin_workspace_save_in_flight(const PinView& view) {
+    const auto& queue = view.record_queue;
+    return queue && (queue->running || !queue->jobs.empty());
+}
+
+core::BilingualText pin_workspace_save_failure_text(const core::BilingualText& reason) {
+    return {"工作区保存失败：" + reason.zh + "；窗口保留，可重试关闭。",
+            "Workspace save failed: " + reason.en + "; the window is kept and you can retry closing it."};
+}
+
 void request_pin_close(PinView& view, ui::Window& window) {
     if (view.closing) return;
     if (view.output_job_running) return;
@@ -212,7 +222,7 @@ void request_pin_close(PinView& view, ui::Window& window) {
             // The record stays as it was; the window stays open to show why.
             live->closing = false;
             live->output_job_running = false;
-            live->show_status(result.error().message());
+            live->show_status(pin_workspace_save_failure_text(result.error().message()));
             return;
         }
         live->control.reset();
