@@ -21,6 +21,7 @@
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
 #include "pin_window/pin_title.hpp"
+#include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/window_at_point.hpp"
@@ -306,6 +307,15 @@ ui::Element PinView::render(ui::Window& window) {
                             w.refresh();
                         }
                     })
+                    // A press anywhere on the pin outside the open title input commits the title.
+                    .capture(ui::EventType::mouse_down,
+                             [self](const ui::InputEvent& event, ui::EventContext& cx) {
+                                 const auto* press = std::get_if<ui::MouseDownEvent>(&event);
+                                 auto view = self.lock();
+                                 if (press && view && press_outside_pin_title_editor(*view, press->position)) {
+                                     commit_pin_title(*view, cx.window());
+                                 }
+                             })
                     .on(ui::EventType::key_down, listen(Member<ui::KeyDownEvent>{&PinView::on_key_down}))
                     .on(ui::EventType::mouse_down, listen(Member<ui::MouseDownEvent>{&PinView::on_mouse_down}))
                     .on(ui::EventType::mouse_move, listen(Member<ui::MouseMoveEvent>{&PinView::on_mouse_move}))
@@ -332,6 +342,7 @@ ui::Element PinView::render(ui::Window& window) {
                                          .font_size(12)
                                          .child(ui::text(text))));
     }
+    if (auto editor = render_pin_title_editor(*this, window)) root = ui::Element(std::move(root).child(std::move(*editor)));
     if (pointer_inside_ && !gesture && viewport.width >= 180 && viewport.height >= 96) {
         std::string label = percent_text(zoom_ * 100.0) + "%";
         if (locked) label += settings::pick_ui_text(" · 已锁定", " · Locked");
@@ -578,6 +589,16 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
     }
     thumbnail = false;
     window.refresh();
+}
+
+void broadcast_to_pin_views(std::uint8_t position, ui::App& app) {
+    for (const auto handle : app.windows()) {
+        (void)app.update_root<PinView>(handle, [position](PinView& view, ui::Window& window) {
+            if (view.title_position == position) return;
+            view.title_position = position;
+            window.refresh();
+        });
+    }
 }
 
 } // namespace brivanta::pin_window

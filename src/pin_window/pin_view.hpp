@@ -24,6 +24,10 @@
 
 class QAbstractNativeEventFilter;
 
+namespace brivanta::toolbar {
+class TextField;
+}
+
 // The view that fills a pin window: its state, its drawing and its input handlers. Every change
 // runs on the UI thread.
 namespace brivanta::pin_window {
@@ -163,6 +167,9 @@ public:
     PinTitleStrip title_strip;
     // The `pin_title_position` setting (0 below, 1 above), read once; 2 while unread.
     std::uint8_t title_position = 2;
+    // The title input while it is open, and where it was drawn last (logical pixels).
+    std::shared_ptr<toolbar::TextField> title_editor;
+    std::optional<ui::Bounds> title_editor_bounds;
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
@@ -198,5 +205,9 @@ private:
     ui::Subscription activation_;
     std::unique_ptr<QAbstractNativeEventFilter> companion_watch_;
 };
+
+// A new `pin_title_position` (0 below, 1 above) for every pin window of the process: each pin
+// stores it when it had none or another, and only then redraws.
+void broadcast_to_pin_views(std::uint8_t position, ui::App& app);
 
 } // namespace brivanta::pin_window
