@@ -259,9 +259,11 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         done = view.set_annotation_mode(on);
         if (!done) break;
         view.annotation_toolbar_shown = on;
-        // Drawing with the pen works without the toolbar window, which the chrome shows when it
-        // has one; a chrome without it is no failure of annotation mode.
-        if (view.chrome) (void)view.chrome->set_toolbar_shown(on);
+        // Drawing with the pen works without the toolbar window: a toolbar that cannot be shown is
+        // no failure of annotation mode, only a notice on the pin.
+        if (view.chrome) {
+            if (auto shown = view.chrome->set_toolbar_shown(on); !shown) view.show_status(shown.error().message());
+        }
         window.refresh();
         break;
     }

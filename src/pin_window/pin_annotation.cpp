@@ -181,8 +181,12 @@ bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer) {
     return !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
 }
 
+bool pin_annotation_takes_input(const PinView& view) {
+    return view.annotation_mode && view.annotation && !view.locked && view.annotations_shown;
+}
+
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift) {
-    if (!view.annotation_mode || !view.annotation || view.locked || !view.annotations_shown) return false;
+    if (!pin_annotation_takes_input(view)) return false;
     annotation::AnnotationEditor& editor = view.annotation->editor;
     const annotation::Point p = image_point(view, window, at);
     const auto constrained = annotation::editor_constrain_point_exact(editor, p, shift);

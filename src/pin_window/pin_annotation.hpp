@@ -50,6 +50,11 @@ core::Result<std::shared_ptr<PinAnnotationLayer>> pin_capture_annotation_layer(
 // Whether the layer holds anything a record must keep: objects, or steps to undo or redo.
 bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer);
 
+// Whether the layer takes drawing input now: in annotation mode, with the annotations shown and
+// the pin unlocked. Locking (by the user or by a control request) turns it off, and unlocking
+// brings it back only as far as these allow.
+bool pin_annotation_takes_input(const PinView& view);
+
 // Makes sure the layer exists (over the current frame) and puts the pin in annotation mode.
 core::Result<void> pin_enter_annotation_edit(PinView& view);
 
