@@ -39,7 +39,7 @@ bool drawing_can_stay_editable(const CaptureView& view, const settings::Selectio
     const bool drawn = !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
     const bool framed = style.corner != 0 || style.shadow != 0 || style.border != 0;
     const bool pointer = view.include_cursor && view.cursor_overlay;
-    return drawn && !framed && !pointer && !view.source.base && !view.editor.crop_rect && !output_mask(view);
+    return drawn && !framed && !pointer && !view.source.base && !output_mask(view);
 }
 
 // The capture's document with the description of its source, for an editable pin; none when it
