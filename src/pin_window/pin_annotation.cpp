@@ -37,7 +37,7 @@ annotation::Point image_point(const PinView& view, const ui::Window& window, ui:
 // A layer with `source` as its canvas, showing and drawing in `visible`.
 std::shared_ptr<PinAnnotationLayer> layer_over(render::SceneSource source, const image::PixelRect& visible) {
     auto layer = std::make_shared<PinAnnotationLayer>();
-    const image::PixelRect& canvas = source.canvas;
+    const image::PixelRect canvas = source.canvas;
     layer->source = std::move(source);
     layer->visible = visible;
     layer->editor = annotation::new_annotation_editor(
