@@ -33,7 +33,9 @@ platform::PhysicalRect place_window(const PinOpenRequest& request, const PinSize
 core::Result<void> check_capture_content(const PinOpenRequest& request) {
     if (!request.capture_source && !request.capture_metadata) return core::ok();
     const auto& image = *request.image;
-    const auto mismatch = [] { return core::Error::untranslated(core::ErrorKind::bad_input, "截图贴图完整来源、兼容帧与文档不匹配"); };
+    const auto mismatch = [] {
+        return core::Error::untranslated(core::ErrorKind::bad_input, "截图贴图完整来源、兼容帧与文档不匹配");
+    };
     if (!request.capture_source || !request.capture_metadata || !request.annotations) return mismatch();
     const auto& metadata = *request.capture_metadata;
     if (!pin::capture_source_matches(metadata, *request.capture_source) || image.width != metadata.content[2] ||

@@ -342,7 +342,9 @@ ui::Element PinView::render(ui::Window& window) {
                                          .font_size(12)
                                          .child(ui::text(text))));
     }
-    if (auto editor = render_pin_title_editor(*this, window)) root = ui::Element(std::move(root).child(std::move(*editor)));
+    if (auto editor = render_pin_title_editor(*this, window)) {
+        root = ui::Element(std::move(root).child(std::move(*editor)));
+    }
     if (pointer_inside_ && !gesture && viewport.width >= 180 && viewport.height >= 96) {
         std::string label = percent_text(zoom_ * 100.0) + "%";
         if (locked) label += settings::pick_ui_text(" · 已锁定", " · Locked");

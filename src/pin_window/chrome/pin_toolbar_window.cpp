@@ -144,9 +144,10 @@ public:
                               .bg(ui::rgb(palette.surface))
                               .rounded(ui::Corners::all(8))
                               // A press on the toolbar is outside the property popup: it closes.
-                              .capture(ui::EventType::mouse_down, [weak = state_](const ui::InputEvent&, ui::EventContext&) {
-                                  if (auto live = weak.lock()) live->property_bar.close_popup();
-                              }));
+                              .capture(ui::EventType::mouse_down,
+                                       [weak = state_](const ui::InputEvent&, ui::EventContext&) {
+                                           if (auto live = weak.lock()) live->property_bar.close_popup();
+                                       }));
         for (const PinToolbarButton& button : build_pin_toolbar_buttons(state->model())) {
             if (button.separator_before) row = ui::Element(std::move(row).child(ui::div().size(7, 32)));
             const std::uint32_t colour = button.active ? palette.accent : palette.text_primary;
