@@ -31,15 +31,39 @@ core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source
                                          canvas_height(view), std::nullopt, std::move(planes));
 }
 
+// Whether the pin can hold the drawing as a document over the capture's own pixels and still
+// show what the capture showed: a finish frame, a crop or lasso cut, a captured pointer or an
+// image laid over the capture would be lost, and then the pin gets the picture as rendered.
+bool drawing_can_stay_editable(const CaptureView& view, const settings::SelectionFinishStyle& style) {
+    const auto& document = view.editor.document;
+    const bool drawn = !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
+    const bool framed = style.corner != 0 || style.shadow != 0 || style.border != 0;
+    const bool pointer = view.include_cursor && view.cursor_overlay;
+    return drawn && !framed && !pointer && !view.source.base && !output_mask(view);
+}
+
+// The capture's document with the description of its source, for an editable pin; none when it
+// cannot be stored (a drawing under way, a history too large to keep whole).
+std::optional<pin::WireRasterDocument> editable_document(const CaptureView& view, const pin::PinCaptureSource& source,
+                                                         const PixelRect& area) {
+    auto metadata = pin::describe_capture_source(source, area, std::nullopt);
+    if (!metadata) return std::nullopt;
+    auto document =
+        pin::snapshot_capture_document_with_source(view.editor, canvas_width(view), canvas_height(view), *metadata);
+    if (!document) return std::nullopt;
+    return std::move(*document);
+}
+
 }  // namespace
 
 core::Result<PinContent> build_capture_pin_content(CaptureView& view, const PixelRect& area) {
     const auto scene = current_capture_scene(view);
     BRIVANTA_TRY(auto source, shared_capture_source(view));
-    BRIVANTA_TRY(auto document, pin::snapshot_capture_document(view.editor, canvas_width(view), canvas_height(view)));
     BRIVANTA_TRY(auto pixels, render::compose_source_region(pin::capture_source_layers(*source), area));
     BRIVANTA_TRY(auto output, render_selection_output(capture_scene_source(view), *scene, area, output_mask(view)));
     auto style = pin_finish_style(view);
+    std::optional<pin::WireRasterDocument> document;
+    if (drawing_can_stay_editable(view, style)) document = editable_document(view, *source, area);
     auto finish = style;
     BRIVANTA_TRY(auto rendered, selection_finish::apply_selection_finish(finish, std::move(output.image)));
     const core::DesktopRect global{view.desktop_origin.x + static_cast<std::int32_t>(area.x),

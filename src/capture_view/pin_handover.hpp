@@ -25,13 +25,16 @@ struct CaptureWindowIdentity {
 
 // What a pin needs of the capture: the pinned area on the desktop (global pixels), the frozen
 // capture behind it, the plain pixels of the area, the area rendered with its annotations and
-// finish, the annotation document in its stored form, and the finish style.
+// finish, and the finish style. While the drawing can stay editable on the pin (no finish frames
+// it, no crop or lasso cuts it, no captured pointer lies over it) the annotation document comes
+// too, in its stored form with the description of the capture: the pin shows the plain pixels
+// with the document over them. Otherwise the pin gets the rendered picture.
 struct PinContent {
     core::DesktopRect area;
     std::shared_ptr<const pin::PinCaptureSource> source;
     image::BgraImage pixels;
     image::BgraImage rendered;
-    pin::WireRasterDocument document;
+    std::optional<pin::WireRasterDocument> document;
     settings::SelectionFinishStyle style;
 };
 

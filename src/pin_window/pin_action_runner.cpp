@@ -10,6 +10,7 @@
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
+#include "pin_window/pin_title_editor.hpp"
 #include "platform/window_attributes.hpp"
 
 namespace brivanta::pin_window {
@@ -252,14 +253,17 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::ToggleClickThrough: toggle_click_through(view, window); break;
     case PinCode::Hide: hide_pin(view, window); break;
     case PinCode::Close: request_pin_close(view, window); break;
+    case PinCode::SetTitle: begin_pin_title_edit(view, window); break;
     case PinCode::Chrome: {
         const bool on = !view.annotation_toolbar_shown;
         done = view.set_annotation_mode(on);
         if (!done) break;
         view.annotation_toolbar_shown = on;
-        // Drawing with the pen works without the toolbar window, which the chrome shows when it
-        // has one; a chrome without it is no failure of annotation mode.
-        if (view.chrome) (void)view.chrome->set_toolbar_shown(on);
+        // Drawing with the pen works without the toolbar window: a toolbar that cannot be shown is
+        // no failure of annotation mode, only a notice on the pin.
+        if (view.chrome) {
+            if (auto shown = view.chrome->set_toolbar_shown(on); !shown) view.show_status(shown.error().message());
+        }
         window.refresh();
         break;
     }

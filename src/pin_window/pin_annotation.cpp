@@ -27,22 +27,35 @@ float pick_tolerance(const PinView& view, const ui::Window& window) {
     return static_cast<float>(std::max(std::abs(six.x - origin.x), 1.0));
 }
 
+// A point of the pin image on the layer's canvas, where the shown part may start inside it.
 annotation::Point image_point(const PinView& view, const ui::Window& window, ui::Point at) {
     const ImagePoint p = pin_view_point_to_image(view, at, window);
-    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+    const image::PixelRect& visible = view.annotation->visible;
+    return {static_cast<float>(p.x + visible.x), static_cast<float>(p.y + visible.y)};
 }
 
-std::shared_ptr<PinAnnotationLayer> new_layer(const std::shared_ptr<const image::BgraImage>& frame) {
+// A layer with `source` as its canvas, showing and drawing in `visible`.
+std::shared_ptr<PinAnnotationLayer> layer_over(render::SceneSource source, const image::PixelRect& visible) {
     auto layer = std::make_shared<PinAnnotationLayer>();
-    const image::PixelRect canvas{0, 0, frame->width, frame->height};
-    layer->source.images.push_back({frame, canvas});
-    layer->source.canvas = canvas;
-    // The whole image is the area the tools draw in.
-    const annotation::EditorRect area{0, 0, frame->width, frame->height};
-    layer->editor = annotation::new_annotation_editor(area, area);
+    const image::PixelRect canvas = source.canvas;
+    layer->source = std::move(source);
+    layer->visible = visible;
+    layer->editor = annotation::new_annotation_editor(
+        {static_cast<std::int32_t>(canvas.x), static_cast<std::int32_t>(canvas.y), canvas.width, canvas.height},
+        annotation::EditorRect{static_cast<std::int32_t>(visible.x), static_cast<std::int32_t>(visible.y),
+                               visible.width, visible.height});
     annotation::editor_set_tool(layer->editor, annotation::Tool::Pen);
     layer->scene = render::new_empty_scene();
     return layer;
+}
+
+std::shared_ptr<PinAnnotationLayer> new_layer(const std::shared_ptr<const image::BgraImage>& frame) {
+    const image::PixelRect canvas{0, 0, frame->width, frame->height};
+    render::SceneSource source;
+    source.images.push_back({frame, canvas});
+    source.canvas = canvas;
+    // The whole image is the area the tools draw in.
+    return layer_over(std::move(source), canvas);
 }
 
 // The layer's objects drawn over its content into `frame`.
@@ -53,7 +66,7 @@ core::Result<void> render_layer(PinAnnotationLayer& layer) {
         return core::ok();
     }
     layer.scene = render::build_scene(layer.scene, objects, layer.source);
-    BRIVANTA_TRY(auto drawn, render::render_scene_region(*layer.scene, layer.source, layer.source.canvas));
+    BRIVANTA_TRY(auto drawn, render::render_scene_region(*layer.scene, layer.source, layer.visible));
     layer.frame = std::make_shared<const image::BgraImage>(std::move(drawn));
     return core::ok();
 }
@@ -95,15 +108,8 @@ public:
         if (!snapshot.base || !snapshot.current) return Error::internal("贴图内容快照缺少图像");
         return core::ok();
     }
-    PinContentSnapshot snapshot_content() override {
-        return {view_.base(), view_.current_frame(), view_.adjustments, view_.history, view_.annotation};
-    }
-    void restore_content(PinContentSnapshot snapshot) override {
-        view_.adjustments = snapshot.adjustments;
-        view_.history = std::move(snapshot.history);
-        view_.annotation = std::move(snapshot.layer);
-        view_.set_content(std::move(snapshot.base), std::move(snapshot.current));
-    }
+    PinContentSnapshot snapshot_content() override { return snapshot_pin_content(view_); }
+    void restore_content(PinContentSnapshot snapshot) override { restore_pin_content(view_, std::move(snapshot)); }
     core::Result<void> resize_to_finish_frame() override {
         const auto& frame = *view_.current_frame();
         const platform::PhysicalRect now = window_.physical_bounds();
@@ -132,7 +138,13 @@ private:
 
 core::Result<void> pin_enter_annotation_edit(PinView& view) {
     if (view.image_processing_running) return Error::internal("贴图图像正在处理，请稍后再试");
-    if (!view.annotation) view.annotation = new_layer(view.current_frame());
+    if (view.annotation) return core::ok();
+    // A capture pin keeps drawing over its full capture, so the document it stores stays whole.
+    if (view.capture_source && view.capture_metadata) {
+        BRIVANTA_TRY(view.annotation, pin_capture_annotation_layer(*view.capture_source, *view.capture_metadata, {}));
+        return core::ok();
+    }
+    view.annotation = new_layer(view.current_frame());
     return core::ok();
 }
 
@@ -146,13 +158,35 @@ core::Result<std::shared_ptr<PinAnnotationLayer>> pin_annotation_layer_with(
     return layer;
 }
 
+core::Result<std::shared_ptr<PinAnnotationLayer>> pin_capture_annotation_layer(
+    const pin::PinCaptureSource& source, const pin::CaptureSourceMetadata& metadata,
+    annotation::AnnotationDocument document) {
+    if (!pin::capture_source_matches(metadata, source)) return Error::internal("贴图文档来源上下文未完整安装");
+    render::SceneSource scene_source;
+    for (const pin::SamplingPlane& plane : source.planes) {
+        if (plane.image.frame_count() != 1) return Error::internal("贴图文档来源上下文未完整安装");
+        scene_source.images.push_back({plane.image.frame(0), plane.rect});
+    }
+    scene_source.canvas = {0, 0, source.width, source.height};
+    scene_source.background = source.fill;
+    const auto& content = metadata.content;
+    auto layer = layer_over(std::move(scene_source), {content[0], content[1], content[2], content[3]});
+    layer->editor.document = std::move(document);
+    BRIVANTA_TRY_VOID(render_layer(*layer));
+    return layer;
+}
+
 bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer) {
     const auto& document = layer.editor.document;
     return !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
 }
 
+bool pin_annotation_takes_input(const PinView& view) {
+    return view.annotation_mode && view.annotation && !view.locked && view.annotations_shown;
+}
+
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift) {
-    if (!view.annotation_mode || !view.annotation || view.locked || !view.annotations_shown) return false;
+    if (!pin_annotation_takes_input(view)) return false;
     annotation::AnnotationEditor& editor = view.annotation->editor;
     const annotation::Point p = image_point(view, window, at);
     const auto constrained = annotation::editor_constrain_point_exact(editor, p, shift);
@@ -180,9 +214,11 @@ bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
 }
 
 core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window) {
-    if (!view.annotation) return core::ok();
-    if (!has_annotations(*view.annotation) || !view.annotation->frame) {
+    if (!view.annotation || !has_annotations(*view.annotation) || !view.annotation->frame) {
+        // Nothing drawn: the layer goes, and the adjusted image no longer is the capture's pixels.
         view.annotation.reset();
+        view.capture_source.reset();
+        view.capture_metadata.reset();
         return core::ok();
     }
     ViewHistoryHost host(view, window);
@@ -192,6 +228,9 @@ core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window) {
     view.adjustments = {};
     view.history = PinAdjustmentHistory{};
     view.annotation.reset();
+    // From here the pin is a plain image; the capture behind the drawing lives on in the snapshot.
+    view.capture_source.reset();
+    view.capture_metadata.reset();
     view.set_content(flattened, flattened);
     return host.resize_to_finish_frame();
 }

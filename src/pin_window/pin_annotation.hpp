@@ -6,6 +6,7 @@
 #include "annotation/editor/editor.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "pin/pin_capture_source.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
 #include "render/scene.hpp"
@@ -28,21 +29,11 @@ struct PinAnnotationLayer {
     annotation::AnnotationEditor editor;
     render::SceneSource source;
     render::SharedScene scene;
-    // The content with the annotations drawn over it; none while the layer shows nothing yet.
+    // The part of the layer's canvas the pin shows: the whole canvas, or for a pin handed over by
+    // a capture the selection inside the full frozen capture, which its tools still sample around.
+    image::PixelRect visible;
+    // The visible part with the annotations drawn over it; none while the layer shows nothing yet.
     std::shared_ptr<const image::BgraImage> frame;
-};
-
-// What a pin showed before a flatten: its content with its adjustments and their history, and
-// the layer with its whole document and history.
-struct PinContentSnapshot {
-    std::shared_ptr<const image::BgraImage> base;
-    std::shared_ptr<const image::BgraImage> current;
-    pin::WireAdjustments adjustments;
-    PinAdjustmentHistory history;
-    std::shared_ptr<PinAnnotationLayer> layer;
-
-    std::uint32_t base_width() const { return base ? base->width : 0; }
-    std::uint32_t base_height() const { return base ? base->height : 0; }
 };
 
 // A layer over `frame` holding a restored document (its objects and history), with its drawing
@@ -50,8 +41,19 @@ struct PinContentSnapshot {
 core::Result<std::shared_ptr<PinAnnotationLayer>> pin_annotation_layer_with(
     const std::shared_ptr<const image::BgraImage>& frame, annotation::AnnotationDocument document);
 
+// A layer over a capture's full frozen source holding the capture's document, showing the part
+// the metadata names as the content. The document must have the size of the whole source.
+core::Result<std::shared_ptr<PinAnnotationLayer>> pin_capture_annotation_layer(
+    const pin::PinCaptureSource& source, const pin::CaptureSourceMetadata& metadata,
+    annotation::AnnotationDocument document);
+
 // Whether the layer holds anything a record must keep: objects, or steps to undo or redo.
 bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer);
+
+// Whether the layer takes drawing input now: in annotation mode, with the annotations shown and
+// the pin unlocked. Locking (by the user or by a control request) turns it off, and unlocking
+// brings it back only as far as these allow.
+bool pin_annotation_takes_input(const PinView& view);
 
 // Makes sure the layer exists (over the current frame) and puts the pin in annotation mode.
 core::Result<void> pin_enter_annotation_edit(PinView& view);

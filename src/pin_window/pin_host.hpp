@@ -77,6 +77,9 @@ public:
     virtual annotation::AnnotationEditor* annotation_editor() { return nullptr; }
     // The property bar changed the editor (the selected objects' style): the pin draws anew.
     virtual void annotation_edited() {}
+    // A key pressed in one of the pin's chrome windows: the pin takes it as its own, so its
+    // shortcuts stay in force whichever of its windows has the keyboard.
+    virtual void take_key(const ui::KeyDownEvent&) {}
 };
 
 // What a pin asks of its chrome. Each pin window owns one, made when the window opens.
@@ -94,6 +97,8 @@ public:
     virtual core::Result<void> set_toolbar_shown(bool shown) = 0;
     // The pin window moved, was resized or changed its state: chrome windows follow it.
     virtual void pin_changed() = 0;
+    // A press on the pin, outside the open property popup: the popup closes.
+    virtual void dismiss_popup() = 0;
 };
 
 // Installed by the program as an app global; without one a pin has no chrome and refuses the

@@ -28,6 +28,29 @@ platform::PhysicalRect place_window(const PinOpenRequest& request, const PinSize
     return {placed.x, placed.y, placed.width, placed.height};
 }
 
+// A capture pin's parts must form one whole: the description matches the source, the image is
+// exactly the source's content range, and nothing adjusts it.
+core::Result<void> check_capture_content(const PinOpenRequest& request) {
+    if (!request.capture_source && !request.capture_metadata) return core::ok();
+    const auto& image = *request.image;
+    const auto mismatch = [] {
+        return core::Error::untranslated(core::ErrorKind::bad_input, "截图贴图完整来源、兼容帧与文档不匹配");
+    };
+    if (!request.capture_source || !request.capture_metadata || !request.annotations) return mismatch();
+    const auto& metadata = *request.capture_metadata;
+    if (!pin::capture_source_matches(metadata, *request.capture_source) || image.width != metadata.content[2] ||
+        image.height != metadata.content[3] || request.setup.adjustments != pin::WireAdjustments{} ||
+        request.setup.history.can_step(false) || request.setup.history.can_step(true)) {
+        return mismatch();
+    }
+    BRIVANTA_TRY_VOID(pin::validate_pin_capture_source(*request.capture_source));
+    const pin::SourceRect content{metadata.content[0], metadata.content[1], metadata.content[2], metadata.content[3]};
+    if (!pin::capture_source_matches_visible(*request.capture_source, content, image.pixels)) {
+        return core::Error::untranslated(core::ErrorKind::bad_input, "截图贴图兼容帧与不可变来源像素不一致");
+    }
+    return core::ok();
+}
+
 } // namespace
 
 core::Result<void> check_pin_image(const image::BgraImage& image) {
@@ -41,6 +64,7 @@ core::Result<void> check_pin_image(const image::BgraImage& image) {
 core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest request) {
     if (!request.image) return core::Error::internal("贴图图像为空");
     BRIVANTA_TRY_VOID(check_pin_image(*request.image));
+    BRIVANTA_TRY_VOID(check_capture_content(request));
     auto setup = std::move(request.setup);
     setup.base = request.image;
     auto view = std::make_shared<PinView>(app, std::move(setup));
@@ -49,7 +73,13 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
         BRIVANTA_TRY(auto adjusted, pin::adjust_pin_pixels(*request.image, view->adjustments, 4));
         view->set_current(std::make_shared<const image::BgraImage>(std::move(adjusted)));
     }
-    if (request.annotations) {
+    if (request.annotations && request.capture_source) {
+        BRIVANTA_TRY(view->annotation, pin_capture_annotation_layer(*request.capture_source, *request.capture_metadata,
+                                                                    std::move(*request.annotations)));
+        view->capture_source = std::move(request.capture_source);
+        view->capture_metadata = std::move(request.capture_metadata);
+        view->annotation_changed();
+    } else if (request.annotations) {
         BRIVANTA_TRY(view->annotation, pin_annotation_layer_with(view->current_frame(), std::move(*request.annotations)));
         view->annotation_changed();
     }

@@ -27,6 +27,10 @@ struct PinOpenRequest {
     PinViewSetup setup;
     // The drawing a restored record brings (objects and history), laid over the image as adjusted.
     std::optional<annotation::AnnotationDocument> annotations;
+    // A capture pin: the full frozen capture the drawing covers and its description, whose content
+    // rectangle is the image. The image then carries no adjustments.
+    std::shared_ptr<const pin::PinCaptureSource> capture_source;
+    std::optional<pin::CaptureSourceMetadata> capture_metadata;
     // A restored record, already leased: the window adopts it instead of registering a new one.
     std::optional<pin::ClaimedPin> claimed;
     bool visible = true;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "image/image_file_loading.hpp"
+#include "pin/object_restore.hpp"
+#include "pin/raster_document_restore.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin_window/pin_clipboard.hpp"
 #include "pin_window/pin_opener.hpp"
@@ -108,10 +110,42 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
     open.y = request.y;
     open.exact_placement = true;
     open.setup.window_shadow = false;
+    if (request.document) {
+        BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*request.document, pin::installed_font_family));
+        open.annotations = std::move(document);
+        open.capture_source = std::move(request.source);
+        open.capture_metadata = std::move(request.document->capture_source);
+    }
     open.presented = std::move(request.presented);
     BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(open)));
     (void)handle;
     return core::ok();
+}
+
+CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
+                                      std::function<void(capture_view::PinFirstShowReport)> report) {
+    const auto& content = request.content;
+    CapturePinRequest pin;
+    if (content.document) {
+        pin.image = std::make_shared<const image::BgraImage>(content.pixels);
+        pin.x = content.area.x;
+        pin.y = content.area.y;
+        pin.document = content.document;
+        pin.source = content.source;
+    } else {
+        const auto margin = [](std::uint32_t outer, std::uint32_t inner) {
+            return static_cast<std::int32_t>((std::int64_t{outer} - std::int64_t{inner}) / 2);
+        };
+        pin.image = std::make_shared<const image::BgraImage>(content.rendered);
+        pin.x = content.area.x - margin(content.rendered.width, content.area.width);
+        pin.y = content.area.y - margin(content.rendered.height, content.area.height);
+    }
+    pin.presented = [report = std::move(report)](core::Result<ui::WindowHandle> shown) {
+        capture_view::PinFirstShowReport answer;
+        if (!shown) answer.failure = shown.error().message().zh;
+        report(std::move(answer));
+    };
+    return pin;
 }
 
 core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "capture_view/pin_handover.hpp"
 #include "core/environment.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
@@ -48,13 +49,23 @@ core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessS
 void install_pin_context(ui::App& app, const PinProcessServices& services);
 
 // A capture handed over to a pin in the capture's own application: the image stands exactly where
-// its pixels were on the desktop, and `presented` hears of the pin's first presentation.
+// its pixels were on the desktop, and `presented` hears of the pin's first presentation. With a
+// document the image is the capture's plain pixels and the drawing stays editable on the pin,
+// over the capture it came from.
 struct CapturePinRequest {
     std::shared_ptr<const image::BgraImage> image;
     std::int32_t x = 0;
     std::int32_t y = 0;
+    std::optional<pin::WireRasterDocument> document;
+    std::shared_ptr<const pin::PinCaptureSource> source;
     std::function<void(core::Result<ui::WindowHandle>)> presented;
 };
 core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request);
+
+// The capture window's hand-over as a pin request: the editable drawing over the area's own pixels
+// when the capture offers it, else the rendered picture (annotations and finish) centred over the
+// area, so that the pixels stay where they were on the desktop. `report` hears the pin's answer.
+CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
+                                      std::function<void(capture_view::PinFirstShowReport)> report);
 
 } // namespace brivanta::pin_window

@@ -60,20 +60,30 @@ void show_failure(PinView& view, const core::Result<void>& result) {
 }
 
 // The drawing as the record stores it: the layer's document over the image it was drawn on (the
-// processing original), and the drawn image as the snapshot. None without a drawing.
+// processing original), and the drawn image as the snapshot. A capture pin's document covers its
+// full capture, which is stored beside it. None without a drawing.
 struct StoredDrawing {
     pin::WireRasterDocument document;
     std::shared_ptr<const image::BgraImage> original;
     std::shared_ptr<const image::BgraImage> drawn;
+    std::shared_ptr<const pin::PinCaptureSource> source;
 };
 
 core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
     const auto& layer = view.annotation;
     if (!layer || !pin_annotation_layer_has_content(*layer)) return std::optional<StoredDrawing>{};
+    if (view.capture_source && view.capture_metadata) {
+        const auto& original = view.base();
+        BRIVANTA_TRY(auto document, pin::snapshot_document_for_pin(layer->editor, layer->source.canvas.width,
+                                                                   layer->source.canvas.height, view.capture_metadata));
+        return std::optional<StoredDrawing>{
+            StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original, view.capture_source}};
+    }
     const auto& original = layer->source.images.front().image;
     BRIVANTA_TRY(auto document,
                  pin::snapshot_document_for_pin(layer->editor, original->width, original->height, std::nullopt));
-    return std::optional<StoredDrawing>{StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original}};
+    return std::optional<StoredDrawing>{
+        StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original, nullptr}};
 }
 
 void publish_now(PinView& view, bool closed, std::function<void(core::Result<void>)> done) {
@@ -104,6 +114,7 @@ void publish_now(PinView& view, bool closed, std::function<void(core::Result<voi
             pin::ScreenshotPinInput input;
             input.document = stored.document;
             input.original = stored.original.get();
+            input.source = stored.source.get();
             BRIVANTA_TRY(auto published,
                          pin::publish_screenshot_pin_snapshot(root, id, *stored.drawn, update, sizing, input));
             (void)published;
@@ -185,6 +196,16 @@ void schedule_pin_snapshot_save(PinView& view) {
     });
 }
 
+bool pin_workspace_save_in_flight(const PinView& view) {
+    const auto& queue = view.record_queue;
+    return queue && (queue->running || !queue->jobs.empty());
+}
+
+core::BilingualText pin_workspace_save_failure_text(const core::BilingualText& reason) {
+    return {"工作区保存失败：" + reason.zh + "；窗口保留，可重试关闭。",
+            "Workspace save failed: " + reason.en + "; the window is kept and you can retry closing it."};
+}
+
 void request_pin_close(PinView& view, ui::Window& window) {
     if (view.closing) return;
     if (view.output_job_running) return;
@@ -201,7 +222,7 @@ void request_pin_close(PinView& view, ui::Window& window) {
             // The record stays as it was; the window stays open to show why.
             live->closing = false;
             live->output_job_running = false;
-            live->show_status(result.error().message());
+            live->show_status(pin_workspace_save_failure_text(result.error().message()));
             return;
         }
         live->control.reset();

@@ -23,7 +23,14 @@ void schedule_pin_snapshot_save(PinView& view);
 
 // The close of a pin: the record is written as closed with the shown image (deleted instead when
 // closed pins are not kept), the lease ends and the window closes; the process ends with its last
-// pin. A close while an output runs is refused; a second request does nothing.
+// pin. A close while an output runs is refused; a second request does nothing. A failed write
+// keeps the window with `pin_workspace_save_failure_text`.
 void request_pin_close(PinView& view, ui::Window& window);
+
+// Whether a workspace write of the pin was asked for and has not finished yet.
+bool pin_workspace_save_in_flight(const PinView& view);
+
+// "工作区保存失败：{reason}；窗口保留，可重试关闭。"
+core::BilingualText pin_workspace_save_failure_text(const core::BilingualText& reason);
 
 } // namespace brivanta::pin_window

@@ -47,6 +47,11 @@ core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
     setup.exact = restore.sizing == pin::WindowSizing::exact_capture;
     setup.title = record.title;
     request.annotations = std::move(drawing);
+    // A capture pin's drawing covers its full capture, read back from the record's original.
+    if (restore.raster_document && restore.raster_document->capture_source) {
+        request.capture_source = std::move(restore.capture_source);
+        request.capture_metadata = restore.raster_document->capture_source;
+    }
     request.visible = !record.hidden;
     request.claimed = std::move(claimed);
     BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(request)));

@@ -21,6 +21,7 @@
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
 #include "pin_window/pin_title.hpp"
+#include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/window_at_point.hpp"
@@ -306,6 +307,15 @@ ui::Element PinView::render(ui::Window& window) {
                             w.refresh();
                         }
                     })
+                    // A press anywhere on the pin outside the open title input commits the title.
+                    .capture(ui::EventType::mouse_down,
+                             [self](const ui::InputEvent& event, ui::EventContext& cx) {
+                                 const auto* press = std::get_if<ui::MouseDownEvent>(&event);
+                                 auto view = self.lock();
+                                 if (press && view && press_outside_pin_title_editor(*view, press->position)) {
+                                     commit_pin_title(*view, cx.window());
+                                 }
+                             })
                     .on(ui::EventType::key_down, listen(Member<ui::KeyDownEvent>{&PinView::on_key_down}))
                     .on(ui::EventType::mouse_down, listen(Member<ui::MouseDownEvent>{&PinView::on_mouse_down}))
                     .on(ui::EventType::mouse_move, listen(Member<ui::MouseMoveEvent>{&PinView::on_mouse_move}))
@@ -332,6 +342,9 @@ ui::Element PinView::render(ui::Window& window) {
                                          .font_size(12)
                                          .child(ui::text(text))));
     }
+    if (auto editor = render_pin_title_editor(*this, window)) {
+        root = ui::Element(std::move(root).child(std::move(*editor)));
+    }
     if (pointer_inside_ && !gesture && viewport.width >= 180 && viewport.height >= 96) {
         std::string label = percent_text(zoom_ * 100.0) + "%";
         if (locked) label += settings::pick_ui_text(" · 已锁定", " · Locked");
@@ -357,31 +370,34 @@ std::pair<double, double> PinView::screen_point(const ui::Window& window, ui::Po
 }
 
 void PinView::on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx) {
+    if (handle_key(key, cx.window())) cx.stop_propagation();
+}
+
+void PinView::take_key(const ui::KeyDownEvent& key) {
+    if (auto* w = window()) handle_key(key, *w);
+}
+
+bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
-    if (chrome && chrome->forward_key(key)) {
-        cx.stop_propagation();
-        return;
-    }
-    if (!key.modifiers.control && pin_colour_pick_key(*this, cx.window(), key.key)) {
-        cx.stop_propagation();
-        cx.window().refresh();
-        return;
+    if (chrome && chrome->forward_key(key)) return true;
+    if (!key.modifiers.control && pin_colour_pick_key(*this, window, key.key)) {
+        window.refresh();
+        return true;
     }
     const PinAction action = pin_action_for_key(key.key, key.modifiers, {annotation_toolbar_shown, false});
     if (!action.code()) {
         const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
-        if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return;
+        if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return false;
         const int step = key.modifiers.shift ? 10 : 1;
-        auto rect = cx.window().physical_bounds();
+        auto rect = window.physical_bounds();
         rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
         rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
-        apply_pin_window_bounds(*this, cx.window(), rect);
-        cx.stop_propagation();
-        return;
+        apply_pin_window_bounds(*this, window, rect);
+        return true;
     }
-    cx.stop_propagation();
-    if (key.is_repeat && pin_action_ignores_repeat(action, false)) return;
-    run_pin_action(*this, action, cx.window());
+    if (key.is_repeat && pin_action_ignores_repeat(action, false)) return true;
+    run_pin_action(*this, action, window);
+    return true;
 }
 
 void PinView::on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx) {
@@ -397,6 +413,7 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     ui::Window& window = cx.window();
     alt_tap_.other_input();
     window.focus(focus_);
+    if (chrome) chrome->dismiss_popup();
     if (output_job_running) return;
     if (press.button == ui::MouseButton::middle) {
         if (locked) return;
@@ -574,6 +591,16 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
     }
     thumbnail = false;
     window.refresh();
+}
+
+void broadcast_to_pin_views(std::uint8_t position, ui::App& app) {
+    for (const auto handle : app.windows()) {
+        (void)app.update_root<PinView>(handle, [position](PinView& view, ui::Window& window) {
+            if (view.title_position == position) return;
+            view.title_position = position;
+            window.refresh();
+        });
+    }
 }
 
 } // namespace brivanta::pin_window

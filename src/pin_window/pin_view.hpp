@@ -13,6 +13,7 @@
 #include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
 #include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_content_snapshot.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
@@ -22,6 +23,10 @@
 #include "ui/window.hpp"
 
 class QAbstractNativeEventFilter;
+
+namespace brivanta::toolbar {
+class TextField;
+}
 
 // The view that fills a pin window: its state, its drawing and its input handlers. Every change
 // runs on the UI thread.
@@ -93,6 +98,7 @@ public:
     bool annotation_history_enabled() const override;
     annotation::AnnotationEditor* annotation_editor() override;
     void annotation_edited() override;
+    void take_key(const ui::KeyDownEvent& key) override;
 
     // ---- state the action runner and the window code use
     ui::App& app() const override { return app_; }
@@ -149,6 +155,11 @@ public:
     std::shared_ptr<PinAnnotationLayer> annotation;
     // A pointer gesture of the annotation layer is under way.
     bool annotation_drawing = false;
+    // A pin handed over by a capture with its drawing: the full frozen capture behind the layer
+    // and the description its stored document carries. None for other pins and once the drawing
+    // was flattened into the image.
+    std::shared_ptr<const pin::PinCaptureSource> capture_source;
+    std::optional<pin::CaptureSourceMetadata> capture_metadata;
     // The contents before each flatten of the annotations, for undo and redo.
     PinSnapshotHistory<PinContentSnapshot> snapshots;
     // The drop shadow's edge windows; none when they could not be made.
@@ -156,9 +167,14 @@ public:
     PinTitleStrip title_strip;
     // The `pin_title_position` setting (0 below, 1 above), read once; 2 while unread.
     std::uint8_t title_position = 2;
+    // The title input while it is open, and where it was drawn last (logical pixels).
+    std::shared_ptr<toolbar::TextField> title_editor;
+    std::optional<ui::Bounds> title_editor_bounds;
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
+    // The pin's key handler; true when the key was used.
+    bool handle_key(const ui::KeyDownEvent& key, ui::Window& window);
     void on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx);
     void on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx);
     void on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx);
@@ -189,5 +205,9 @@ private:
     ui::Subscription activation_;
     std::unique_ptr<QAbstractNativeEventFilter> companion_watch_;
 };
+
+// A new `pin_title_position` (0 below, 1 above) for every pin window of the process: each pin
+// stores it when it had none or another, and only then redraws.
+void broadcast_to_pin_views(std::uint8_t position, ui::App& app);
 
 } // namespace brivanta::pin_window

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "pin_window/pin_record_sync.hpp"
+#include "pin_window/pin_view.hpp"
+
 namespace brivanta::selftest {
 
 namespace {
@@ -11,6 +14,15 @@ bool shows_save_failure(const PinSaveStatus& pin) {
 }
 
 }  // namespace
+
+std::optional<PinSaveStatus> read_pin_save_status(ui::App& app, ui::WindowHandle window) {
+    auto read = app.update_root<pin_window::PinView>(window, [](pin_window::PinView& view, ui::Window&) {
+        return PinSaveStatus{view.record.has_value(), pin_window::pin_workspace_save_in_flight(view),
+                             view.output_job_running, view.status};
+    });
+    if (!read) return std::nullopt;
+    return std::move(*read);
+}
 
 bool workspace_save_failed_shown(const PinSaveStatus& pin) {
     if (pin.workspace_bound && pin.workspace_save_in_flight) return false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "core/bilingual_text.hpp"
 #include "settings/immediate_choices.hpp"
+#include "ui/app.hpp"
 
 // Probes of the pin and settings scenarios that read what a window's status line says. A status
 // is held as its bilingual pair, so the probes test its Chinese half: the answer does not depend
@@ -15,6 +18,10 @@ struct PinSaveStatus {
     bool output_in_progress = false;        // the pin is generating its output
     core::BilingualText status;
 };
+
+// What a pin window's view says about its record and output, read through its window; none when
+// the window is gone or shows no pin.
+std::optional<PinSaveStatus> read_pin_save_status(ui::App& app, ui::WindowHandle window);
 
 // False while a bound pin's workspace save is still in flight; else whether the status shows the
 // pin's workspace-save failure ("工作区保存失败：…").

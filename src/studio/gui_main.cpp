@@ -61,26 +61,6 @@ int report(const core::Environment& environment, bool self_test, const JobError&
     return failed.status;
 }
 
-// The rendered area (annotations and finish) centred over the area it came from, so that the
-// pixels stay where they were on the desktop.
-pin_window::CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                                  std::function<void(capture_view::PinFirstShowReport)> report) {
-    const auto& content = request.content;
-    const auto margin = [](std::uint32_t outer, std::uint32_t inner) {
-        return static_cast<std::int32_t>((std::int64_t{outer} - std::int64_t{inner}) / 2);
-    };
-    pin_window::CapturePinRequest pin;
-    pin.image = std::make_shared<const image::BgraImage>(content.rendered);
-    pin.x = content.area.x - margin(content.rendered.width, content.area.width);
-    pin.y = content.area.y - margin(content.rendered.height, content.area.height);
-    pin.presented = [report = std::move(report)](core::Result<ui::WindowHandle> shown) {
-        capture_view::PinFirstShowReport answer;
-        if (!shown) answer.failure = shown.error().message().zh;
-        report(std::move(answer));
-    };
-    return pin;
-}
-
 // The capture window of this process: the data directory for its settings, save rules and last
 // region, and the capture switches for its refresh.
 capture_window::CaptureWindowRunner& capture_window_runner(const core::Environment& environment) {
@@ -105,7 +85,8 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
                                            std::function<void(capture_view::PinFirstShowReport)> report)
             -> core::Result<void> {
             BRIVANTA_TRY(auto pin_services, pin_process_services(environment));
-            return pin_window::open_capture_pin(app, pin_services, capture_pin_request(request, std::move(report)));
+            return pin_window::open_capture_pin(app, pin_services,
+                                                pin_window::capture_pin_request(request, std::move(report)));
         };
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);

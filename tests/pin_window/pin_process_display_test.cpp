@@ -661,6 +661,13 @@ TEST_F(PinProcessTest, ToolPickerChoosesAToolAndEscapeClosesIt) {
     ASSERT_TRUE(eventually([&] {
         return platform::window_system().get_window_property(picker->id, platform::kSurfacePresentSerialProperty).value_or(0) != 0;
     }));
+    // Any other key typed into the picker is the pin's: Shift+arrows move the pin 10 px.
+    run_tool("/usr/bin/xdotool", {"windowactivate", "--sync", std::to_string(picker->id)});
+    run_tool("/usr/bin/xdotool", {"key", "--clearmodifiers", "shift+Right"});
+    EXPECT_TRUE(eventually([&] { return window_now(pin->id) && window_now(pin->id)->rect.x == 310; }));
+    run_tool("/usr/bin/xdotool", {"key", "--clearmodifiers", "shift+Left"});
+    ASSERT_TRUE(eventually([&] { return window_now(pin->id) && window_now(pin->id)->rect.x == 300; }));
+    EXPECT_TRUE(window_titled(title).has_value()) << "the picker stays open";
     click(picker->rect.x + 7 + 2 * 112 + 54, picker->rect.y + 37 + 28 + 16);
     ASSERT_TRUE(eventually([&] { return !window_titled(title).has_value(); }));
 

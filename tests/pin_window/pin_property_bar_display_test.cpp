@@ -42,9 +42,11 @@ public:
     std::optional<Tool> annotation_tool() const override { return editor.tool; }
     annotation::AnnotationEditor* annotation_editor() override { return &editor; }
     void annotation_edited() override { ++edits; }
+    void take_key(const ui::KeyDownEvent& key) override { keys.push_back(key.key); }
 
     annotation::AnnotationEditor editor;
     std::vector<std::string> statuses;
+    std::vector<std::string> keys;
     int edits = 0;
 
 private:
@@ -90,6 +92,15 @@ protected:
         probe.close();
         if (!found) return std::nullopt;
         return *found;
+    }
+
+    // Clicks the bar at a point of its own (logical pixels) through the X server.
+    void click_on(ui::Window& bar, core::PointF at) {
+        const auto bounds = bar.physical_bounds();
+        const float scale = bar.scale_factor();
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", std::to_string(bounds.x + static_cast<std::int32_t>(at.x * scale)),
+                                      std::to_string(bounds.y + static_cast<std::int32_t>(at.y * scale))});
+        run_tool("/usr/bin/xdotool", {"click", "1"});
     }
 
     // Turns the wheel up over the bar's width button, `notches` times, through the X server.
@@ -148,6 +159,49 @@ TEST_F(PinPropertyBarDisplay, AWidthChangeAppliesToTheNextStrokeAndToASelectionA
     annotation::editor_undo(host.editor);
     EXPECT_EQ(annotation::document_objects(host.editor.document)[0].style.width, wider);
     EXPECT_TRUE(host.statuses.empty());
+}
+
+// The width button opens its popup in a window beside the bar; closing it, as a press on the pin
+// asks, takes the popup's window away and keeps the bar.
+TEST_F(PinPropertyBarDisplay, ClosingThePopupKeepsTheBar) {
+    ui::Window& pin = open({100, 100, 300, 200}, [](ui::Window&) { return ui::div().size(300, 200); });
+    FakePin host(*app_, pin.handle());
+    PinPropertyBarWindow bar(*app_, host);
+    bar.sync({100, 310, 400, 52}, false);
+    ui::Window* window = bar_window(pin.handle());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(wait_until([&] {
+        bar.sync({100, 310, 400, 52}, false);
+        return window->present_serial() > 0 && window->physical_bounds().y >= 362;
+    }));
+    const auto centre = width_button(host.editor, window->viewport_size());
+    ASSERT_TRUE(centre);
+    const auto windows = app_->windows().size();
+    click_on(*window, *centre);
+    ASSERT_TRUE(wait_until([&] {
+        bar.sync({100, 310, 400, 52}, false);
+        return app_->windows().size() == windows + 1;
+    }));
+    bar.close_popup();
+    EXPECT_TRUE(wait_until([&] { return app_->windows().size() == windows; }));
+    EXPECT_NE(bar_window(pin.handle()), nullptr) << "the bar stays";
+}
+
+// A key typed while the bar has the keyboard (the Watermark's bar can take it) goes to the pin.
+TEST_F(PinPropertyBarDisplay, KeysTypedIntoTheBarGoToThePin) {
+    ui::Window& pin = open({100, 100, 300, 200}, [](ui::Window&) { return ui::div().size(300, 200); });
+    FakePin host(*app_, pin.handle());
+    PinPropertyBarWindow bar(*app_, host);
+    annotation::editor_set_tool(host.editor, Tool::Watermark);
+    bar.sync({100, 310, 400, 52}, false);
+    ui::Window* window = bar_window(pin.handle());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(wait_until([&] { return window->present_serial() > 0; }));
+    window->activate();
+    ASSERT_TRUE(wait_until([&] { return window->is_active(); }));
+    run_tool("/usr/bin/xdotool", {"key", "ctrl+z"});
+    ASSERT_TRUE(wait_until([&] { return !host.keys.empty(); }));
+    EXPECT_EQ(host.keys.front(), "z");
 }
 
 // The Edit tool with nothing selected shows no bar; the Watermark's bar is made anew so it can

@@ -101,6 +101,8 @@ public:
 
     void pin_changed() override { toolbar_.follow(); }
 
+    void dismiss_popup() override { toolbar_.close_property_popup(); }
+
     // ---- PinMenuHost
     PinMenuContext query_context() override {
         PinMenuContext context;

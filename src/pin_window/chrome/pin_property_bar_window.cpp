@@ -119,7 +119,19 @@ public:
     explicit BarView(std::weak_ptr<PinPropertyBarWindow::State> state) : state_(std::move(state)) {}
 
     ui::Element render(ui::Window& window) override {
-        auto root = ui::div().id_as("pin-property-bar-root").w(ui::Length::full()).h(ui::Length::full());
+        auto root = ui::div()
+                        .id_as("pin-property-bar-root")
+                        .w(ui::Length::full())
+                        .h(ui::Length::full())
+                        // A key that reaches the bar (its window takes the keyboard for a tool
+                        // that types) and that nothing in it used belongs to the pin.
+                        .on(ui::EventType::key_down, [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
+                            const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                            auto live = weak.lock();
+                            if (!key || !live) return;
+                            live->host.take_key(*key);
+                            cx.stop_propagation();
+                        });
         auto state = state_.lock();
         if (!state) return root;
         const auto& palette = theme::theme_palette(state->app);
@@ -491,6 +503,14 @@ void PinPropertyBarWindow::sync(const core::DesktopRect& toolbar, bool toolbar_a
     state_->toolbar_rect = toolbar;
     state_->toolbar_above = toolbar_above;
     state_->sync();
+}
+
+void PinPropertyBarWindow::close_popup() {
+    State& s = *state_;
+    if (!toolbar::is_property_popup(s.popup.kind)) return;
+    pin_property_bar::close_property_popup(s.popup);
+    s.close_popup_window();
+    s.redraw();
 }
 
 void PinPropertyBarWindow::close() {

@@ -24,6 +24,8 @@ public:
     void sync(const core::DesktopRect& toolbar, bool toolbar_above);
     // Closes the bar and its popup (annotation mode ended, the toolbar closed).
     void close();
+    // Closes the open property popup and keeps the bar (a press outside the popup).
+    void close_popup();
 
     // The bar's state, shared with its windows' views (defined with the windows).
     struct State;

@@ -153,9 +153,15 @@ public:
             .track_focus(state->focus)
             .on(ui::EventType::key_down,
                 [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
+                    // Esc closes the picker alone; every other key is the pin's.
                     const auto* key = std::get_if<ui::KeyDownEvent>(&event);
-                    if (!key || key->key != "escape") return;
-                    if (auto live = weak.lock()) live->close_picker();
+                    auto live = weak.lock();
+                    if (!key || !live) return;
+                    if (key->key == "escape") {
+                        live->close_picker();
+                    } else {
+                        live->host.take_key(*key);
+                    }
                     cx.stop_propagation();
                 })
             .child(std::move(header))

@@ -140,7 +140,14 @@ public:
         auto row = ui::div().flex_row().flex_wrap().padding(ui::Edges::all(10)).gap(2).w(ui::Length::full()).h(ui::Length::full());
         if (!state) return row;
         const auto& palette = theme::theme_palette(state->app);
-        row = ui::Element(std::move(row).bg(ui::rgb(palette.surface)).rounded(ui::Corners::all(8)));
+        row = ui::Element(std::move(row)
+                              .bg(ui::rgb(palette.surface))
+                              .rounded(ui::Corners::all(8))
+                              // A press on the toolbar is outside the property popup: it closes.
+                              .capture(ui::EventType::mouse_down,
+                                       [weak = state_](const ui::InputEvent&, ui::EventContext&) {
+                                           if (auto live = weak.lock()) live->property_bar.close_popup();
+                                       }));
         for (const PinToolbarButton& button : build_pin_toolbar_buttons(state->model())) {
             if (button.separator_before) row = ui::Element(std::move(row).child(ui::div().size(7, 32)));
             const std::uint32_t colour = button.active ? palette.accent : palette.text_primary;
@@ -223,6 +230,8 @@ void PinToolbarWindow::hide() {
     state_->picker.close();
     if (ui::Window* window = state_->app.window(state_->window)) window->hide();
 }
+
+void PinToolbarWindow::close_property_popup() { state_->property_bar.close_popup(); }
 
 void PinToolbarWindow::follow() {
     if (!state_->shown) return;

@@ -23,6 +23,8 @@ public:
     void hide();
     // The pin moved or changed: the toolbar goes along when it is shown.
     void follow();
+    // Closes the property bar's open popup, if any.
+    void close_property_popup();
 
     // The toolbar's state, shared with its window's view (defined with the window).
     struct State;
