@@ -26,6 +26,7 @@
 #include "platform/window_system.hpp"
 #include "render/scene.hpp"
 #include "selection_finish/style.hpp"
+#include "settings/preferences.hpp"
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
@@ -87,6 +88,8 @@ struct CaptureViewInput {
     // The desktop's top-left corner in global pixels: canvas (0, 0).
     core::Point<std::int32_t> desktop_origin;
     StyleMemoryInput style_memory;
+    // Where settings.json lives, for the switches the view stores itself; none: nothing is stored.
+    std::optional<settings::SettingsPlaces> settings_places;
 };
 
 // A primary press on the canvas, from its press to its release: the press pixel.
@@ -147,6 +150,10 @@ struct CaptureView {
     bool guides_shown = false;
     bool snap_to_controls = true;
     bool light_appearance = true;
+    // The shortcut card's stored switch as the view was built; the process-wide switch starts from
+    // it (`shortcut_hints_visible`).
+    bool key_hints_setting = true;
+    std::optional<settings::SettingsPlaces> settings_places;
 
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
@@ -214,6 +221,8 @@ struct CaptureView {
     bool recognition_busy = false;
     bool handoff_in_progress = false;
     bool handoff_done = false;
+    // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
+    bool toolbar_drag = false;
     std::optional<RefreshJob> refresh_job;
 
     // Window and session.

@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -14,10 +15,13 @@
 #include "capture/last_region.hpp"
 #include "capture/refresh_freeze.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/wheel_steps.hpp"
+#include "canvas/capture_hints.hpp"
+#include "capture_window/capture_help.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_gate_facts.hpp"
 #include "capture_window/selection_text.hpp"
@@ -27,6 +31,7 @@
 #include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
 #include "save_panel/save_panel_window.hpp"
+#include "settings/command_binding.hpp"
 #include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
 
@@ -37,6 +42,7 @@ namespace {
 using capture_view::CaptureActionKind;
 
 constexpr char kRootId[] = "capture-view";
+constexpr std::uint8_t kHelpPopup = 13;
 
 ui::CursorKind editor_cursor_kind(annotation::EditorCursor cursor) {
     using annotation::EditorCursor;
@@ -59,6 +65,7 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
                                      const CaptureWindowServices& services, core::DesktopRect desktop)
     : window_(window),
       view_(std::move(view)),
+      text_entry_(view_, text_clipboard()),
       services_(services),
       desktop_(desktop),
       painter_(plain_capture_painter()),
@@ -100,12 +107,98 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .on(ui::EventType::mouse_move, handler)
         .on(ui::EventType::scroll_wheel, handler)
         .on(ui::EventType::key_down, handler)
-        .on(ui::EventType::key_up, handler);
+        .on(ui::EventType::key_up, handler)
+        .track_focus(text_entry_.focus_handle());
+    // While a text edit is open the view holds the keyboard focus, so that the window hands the
+    // input method's composition to the edit.
+    if (view_.editor.text_edit) {
+        if (window.focused() != text_entry_.focus_handle()) window.focus(text_entry_.focus_handle());
+        root = ui::Element(std::move(root).input_handler(text_entry_.input_handler()));
+    }
     if (auto bars = bars_.render(window)) {
         root = ui::Element(std::move(root).child(
             ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));
     }
+    if (auto card = render_hint_card()) root = ui::Element(std::move(root).child(std::move(*card)));
+    if (auto help = render_help()) root = ui::Element(std::move(root).child(std::move(*help)));
     return root;
+}
+
+TextEntryClipboard CaptureWindowRoot::text_clipboard() {
+    TextEntryClipboard clipboard;
+    clipboard.copy = [this](const std::string& text) {
+        if (auto copied = copy_text_as_owner(text, services_.resident_clipboard); !copied) {
+            capture_view::set_status(view_, copied.error().message());
+        }
+    };
+    clipboard.paste = []() -> std::optional<std::string> {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        if (text.isEmpty()) return std::nullopt;
+        return text.toStdString();
+    };
+    return clipboard;
+}
+
+std::optional<ui::Element> CaptureWindowRoot::render_hint_card() {
+    // The card helps the first steps: it goes once an area exists or is being drawn.
+    if (view_.closing || view_.refresh_job || view_.editor.area || view_.area_press || view_.open_popup != 0 ||
+        !capture_view::shortcut_hints_visible(view_.key_hints_setting)) {
+        return std::nullopt;
+    }
+    const auto to_f = [](const image::PixelRect& r) {
+        return core::RectF{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                           static_cast<float>(r.height)};
+    };
+    canvas::HintCardInput input;
+    const auto screen = view_.screen_index < view_.screens.size() ? view_.screens[view_.screen_index]
+                                                                  : capture_view::canvas_rect(view_);
+    input.placement.monitor = to_f(screen);
+    input.placement.scale_factor = view_.scale_factor;
+    input.placement.pointer = {static_cast<float>(view_.pointer_position.x), static_cast<float>(view_.pointer_position.y)};
+    if (view_.hover_target) input.placement.hover = to_f(*view_.hover_target);
+    input.light_theme = view_.light_appearance;
+    return canvas::hint_card(input);
+}
+
+std::optional<ui::Element> CaptureWindowRoot::render_help() {
+    if (view_.open_popup != kHelpPopup || view_.closing || view_.refresh_job) {
+        help_labels_.reset();
+        return std::nullopt;
+    }
+    // The hotkeys as stored when the help opened.
+    if (!help_labels_) {
+        const auto settings = services_.data_dir ? settings::load_settings(services_.places)
+                                                 : settings::default_settings(services_.places);
+        help_labels_ = {settings::command_binding_label(settings, settings::AppCommand::capture_region),
+                        settings::command_binding_label(settings, settings::AppCommand::pin_clipboard)};
+    }
+    const float s = view_.scale_factor;
+    const auto screen = view_.screen_index < view_.screens.size() ? view_.screens[view_.screen_index]
+                                                                  : capture_view::canvas_rect(view_);
+    const ui::Bounds monitor{{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s},
+                             {static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s}};
+    CaptureHelpInput input;
+    input.rect = canvas::capture_help_bounds(monitor);
+    input.config = bars_.config();
+    input.remembered = bars_.group_tools();
+    input.capture_label = help_labels_->first;
+    input.pin_label = help_labels_->second;
+    // Nothing in the panel takes the keyboard, so the view keeps it after the close.
+    input.close = [this] {
+        view_.open_popup = 0;
+        redraw();
+    };
+    // The panel keeps its clicks to itself: none reaches the canvas under it.
+    return ui::div()
+        .absolute()
+        .left(0)
+        .top(0)
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .child(render_capture_help(view_, std::move(input))
+                   .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& context) {
+                       context.stop_propagation();
+                   }));
 }
 
 void CaptureWindowRoot::run_bar_action(const capture_view::CaptureAction& action) {
@@ -119,10 +212,13 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
 }
 
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
+    // The view's checks see the grip drag of the bars.
+    view_.toolbar_drag = bars_.dragging();
     if (bars_.dragging()) {
         // The toolbar's grip holds the pointer until its release.
         if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
         if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) bars_.drag_to(up->position, true);
+        view_.toolbar_drag = bars_.dragging();
         if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
     }
     // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the

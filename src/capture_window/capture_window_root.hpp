@@ -77,13 +77,19 @@ private:
     void open_save_panel(image::BgraImage image);
     void save_panel_finished(std::optional<save::SaveOutcome> outcome);
     void carry_out_early_action(const capture::EarlyAction& action);
+    // Ctrl+C, Ctrl+X and Ctrl+V inside the open text edit.
+    TextEntryClipboard text_clipboard();
+    // The shortcut card before an area exists, while its switch is on.
+    std::optional<ui::Element> render_hint_card();
+    // The help overlay while the view's popup is the help.
+    std::optional<ui::Element> render_help();
     // The hover target follows the control selection while no area exists.
     void sync_hover_target();
     capture_view::CaptureWindowIdentity identity() const;
 
     ui::Window& window_;
     capture_view::CaptureView view_;
-    CaptureTextEntry text_entry_{view_};
+    CaptureTextEntry text_entry_;
     CaptureWindowServices services_;
     core::DesktopRect desktop_;
     CapturePainter painter_;
@@ -95,6 +101,8 @@ private:
     ui::Task text_job_;
     ui::Subscription activation_;
     ui::CursorKind cursor_ = ui::CursorKind::crosshair;
+    // The global hotkeys' labels the open help shows.
+    std::optional<std::pair<std::string, std::string>> help_labels_;
 };
 
 }  // namespace brivanta::capture_window
