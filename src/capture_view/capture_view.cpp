@@ -101,6 +101,7 @@ void capture_view_cancel_transient(CaptureView& view) {
     view.area_press.reset();
     view.text_press.reset();
     view.hover_press_target.reset();
+    view.area_drag_origin.reset();
     view.press_target.reset();
     view.nudge.end_interaction();
     view.replay.first_surface_press.reset();

@@ -191,6 +191,9 @@ struct CaptureView {
     // Interaction.
     std::optional<AreaPress> area_press;
     std::optional<HoverPress> hover_press_target;
+    // The press pixel of a drag that is drawing a new area (not moving or resizing one), from its
+    // press to its release.
+    std::optional<core::Point<std::int32_t>> area_drag_origin;
     // The window or control under a press made while no target was highlighted: a click on it
     // (moved at most 2 pixels) selects it.
     std::optional<PixelRect> press_target;
