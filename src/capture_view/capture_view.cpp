@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "annotation/editor/operations.hpp"
+#include "settings/config_recovery.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::capture_view {
@@ -63,6 +64,12 @@ CaptureView new_capture_view(CaptureViewInput input) {
     }
     view.session_lock = std::move(input.session_lock);
     view.window_list = std::move(input.window_list);
+    // Damaged settings files that the loaders set aside or could not read are told here once, in
+    // the order they were found; a later view of the process finds none left.
+    for (const auto& notice : settings::take_store_recovery_notices()) {
+        if (!view.status_message.empty()) view.status_message += "  ";
+        view.status_message += notice;
+    }
     return view;
 }
 

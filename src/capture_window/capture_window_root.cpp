@@ -19,6 +19,7 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_view/style_persistence.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "canvas/capture_hints.hpp"
 #include "capture_window/capture_help.hpp"
@@ -76,6 +77,8 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
       })) {}
+
+CaptureWindowRoot::~CaptureWindowRoot() { capture_view::persist_tool_styles(view_); }
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();

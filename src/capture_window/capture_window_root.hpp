@@ -32,6 +32,8 @@ class CaptureWindowRoot final : public ui::View, public capture_view::CaptureHos
 public:
     CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view, const CaptureWindowServices& services,
                       core::DesktopRect desktop);
+    // The styles the view changed since its last output are saved when the window lets it go.
+    ~CaptureWindowRoot() override;
 
     ui::Element render(ui::Window& window) override;
 
