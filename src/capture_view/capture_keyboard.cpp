@@ -9,6 +9,7 @@
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
+#include "capture_view/pointer_colour.hpp"
 #include "capture_view/screen_keys.hpp"
 
 namespace brivanta::capture_view {
@@ -223,6 +224,12 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
         ((key.key == "c" && m.shift) || (key.key == "r" && !m.shift && !selection_rect(view)))) {
         if (key.is_repeat) return {true, false};
         return dispatch(view, Kind::ControlText, host);
+    }
+
+    // C before an area copies the colour under the pointer.
+    if (key.key == "c" && no_modifier(m) && !view.editor.area) {
+        if (key.is_repeat) return {true, false};
+        return {true, copy_pointer_colour(view, host)};
     }
 
     // Editor keys.

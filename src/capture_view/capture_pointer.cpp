@@ -14,6 +14,7 @@
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_text_press.hpp"
+#include "capture_view/hover_target.hpp"
 #include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -179,8 +180,7 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 bool press_hovered_target(CaptureView& view, const PointerEvent& event) {
     if (!view.hover_target) return false;
     if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.scale_factor)) {
-        view.hover_target.reset();
-        ++view.hover_generation;
+        set_capture_hover_target(view, std::nullopt);
         return false;
     }
     if (!selection_matches_rect(view, *view.hover_target)) {
@@ -406,10 +406,7 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
     }
     if (view.area_press || selection_rect(view) || !view.snap_to_controls) return false;
     // Hover: before an area exists, the window under the pointer is the click target.
-    const auto target = window_target_at(view, pixel);
-    if (target == view.hover_target) return true;
-    view.hover_target = target;
-    ++view.hover_generation;
+    set_capture_hover_target(view, window_target_at(view, pixel));
     return true;
 }
 

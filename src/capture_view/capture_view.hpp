@@ -148,6 +148,10 @@ struct CaptureView {
     bool magnifier_enabled = true;
     bool guides_enabled = false;
     bool guides_shown = false;
+    // The Alt tap that flips the guides: Alt as the last keyboard change left it, and the key
+    // whose press began a tap still pending.
+    bool guides_alt_held = false;
+    std::optional<std::string> guides_tap_key;
     bool snap_to_controls = true;
     bool light_appearance = true;
     // The shortcut card's stored switch as the view was built; the process-wide switch starts from

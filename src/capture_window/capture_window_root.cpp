@@ -19,6 +19,8 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_view/guides_toggle.hpp"
+#include "capture_view/hover_target.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "canvas/capture_hints.hpp"
@@ -111,6 +113,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .on(ui::EventType::scroll_wheel, handler)
         .on(ui::EventType::key_down, handler)
         .on(ui::EventType::key_up, handler)
+        .on(ui::EventType::modifiers_changed, handler)
         .track_focus(text_entry_.focus_handle());
     // While a text edit is open the view holds the keyboard focus, so that the window hands the
     // input method's composition to the edit.
@@ -125,6 +128,35 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     if (auto card = render_hint_card()) root = ui::Element(std::move(root).child(std::move(*card)));
     if (auto help = render_help()) root = ui::Element(std::move(root).child(std::move(*help)));
     return root;
+}
+
+bool CaptureWindowRoot::guides_key_change(const ui::InputEvent& event) {
+    using capture_view::KeyChange;
+    capture_view::ModifierChange change;
+    if (const auto* down = std::get_if<ui::KeyDownEvent>(&event)) {
+        change = {down->modifiers, down->key, KeyChange::down, down->is_repeat};
+    } else if (const auto* up = std::get_if<ui::KeyUpEvent>(&event)) {
+        change = {up->modifiers, up->key, KeyChange::up, false};
+    } else if (const auto* modifiers = std::get_if<ui::ModifiersChangedEvent>(&event)) {
+        // A modifier key reports only the modifiers it leaves: the flag that moved names it.
+        const auto& now = modifiers->modifiers;
+        const auto& before = last_modifiers_;
+        const std::pair<bool, bool> flags[] = {{before.alt, now.alt},         {before.control, now.control},
+                                               {before.shift, now.shift},     {before.platform, now.platform},
+                                               {before.function, now.function}};
+        const char* names[] = {"alt", "control", "shift", "platform", "function"};
+        change.modifiers = now;
+        for (std::size_t i = 0; i < std::size(flags); ++i) {
+            if (flags[i].first == flags[i].second) continue;
+            change.key = names[i];
+            change.change = flags[i].second ? KeyChange::down : KeyChange::up;
+            break;
+        }
+    } else {
+        return false;
+    }
+    last_modifiers_ = change.modifiers;
+    return capture_view::guides_modifier_changed(view_, change);
 }
 
 TextEntryClipboard CaptureWindowRoot::text_clipboard() {
@@ -271,6 +303,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
+    changed = guides_key_change(event) || changed;
     text_entry_.sync();
     // The cursor tells what a press would grip: the area's edges, an object's handle, a body to
     // move.
@@ -285,10 +318,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
 
 void CaptureWindowRoot::sync_hover_target() {
     if (capture_view::selection_rect(view_) || view_.area_press || !view_.snap_to_controls) return;
-    const auto target = hover_.target();
-    if (target == view_.hover_target) return;
-    view_.hover_target = target;
-    ++view_.hover_generation;
+    capture_view::set_capture_hover_target(view_, hover_.target());
 }
 
 capture_view::CaptureWindowIdentity CaptureWindowRoot::identity() const {
@@ -422,6 +452,10 @@ core::Result<void> copy_text_as_owner(const std::string& text, clipboard::Reside
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
     return copy_capture_as_owner(image, placement, services_.resident_clipboard);
+}
+
+core::Result<void> CaptureWindowRoot::copy_text(const std::string& text) {
+    return copy_text_as_owner(text, services_.resident_clipboard);
 }
 
 void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {

@@ -56,6 +56,7 @@ public:
     void redraw() override;
     void close_window() override;
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override;
+    core::Result<void> copy_text(const std::string& text) override;
     void remember_last_region(const core::DesktopRect& region) override;
     void start_save(image::BgraImage image, bool with_panel) override;
     void start_refresh(const capture_view::RefreshJob& job) override;
@@ -79,6 +80,8 @@ private:
     void open_save_panel(image::BgraImage image);
     void save_panel_finished(std::optional<save::SaveOutcome> outcome);
     void carry_out_early_action(const capture::EarlyAction& action);
+    // Feeds a key or modifier change to the guides' Alt tap; true when the guides flipped.
+    bool guides_key_change(const ui::InputEvent& event);
     // Ctrl+C, Ctrl+X and Ctrl+V inside the open text edit.
     TextEntryClipboard text_clipboard();
     // The shortcut card before an area exists, while its switch is on.
@@ -103,6 +106,7 @@ private:
     ui::Task text_job_;
     ui::Subscription activation_;
     ui::CursorKind cursor_ = ui::CursorKind::crosshair;
+    ui::Modifiers last_modifiers_;
     // The global hotkeys' labels the open help shows.
     std::optional<std::pair<std::string, std::string>> help_labels_;
 };
