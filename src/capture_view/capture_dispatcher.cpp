@@ -8,6 +8,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/main_window_pages.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "settings/ui_language.hpp"
@@ -132,6 +133,13 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::Finish:
         case Kind::Copy: copy_capture_output(view, host); break;
         case Kind::ControlText: host.start_text_capture(); break;
+        case Kind::OpenSettings:
+        case Kind::OpenHistory: {
+            // lumetra-studio shows the page; the capture stays as it is.
+            const std::uint8_t page = action.kind == Kind::OpenSettings ? 2 : 1;
+            if (auto shown = show_main_window_page(page); !shown) set_status(view, shown.error().message());
+            break;
+        }
         case Kind::Pin: host.start_pin(); break;
         case Kind::LiveWindowPin: host.start_live_window_pin(); break;
         case Kind::Save: start_capture_save(view, host, true); break;
