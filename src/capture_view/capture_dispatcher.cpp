@@ -182,9 +182,17 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
 }  // namespace
 
 bool capture_refresh_allowed(const CaptureView& view) {
-    const bool gesture = !std::holds_alternative<std::monostate>(view.editor.gesture);
-    return !view.refresh_job && !view.save_busy && !view.handoff_in_progress && !view.area_press && !gesture &&
-           view.open_popup == 0 && view.session_lock && view.session_lock->still_held();
+    const auto& editor = view.editor;
+    // The new freeze replaces the pixels under everything the editor holds: it must hold nothing
+    // half-done, nor a committed crop of the old pixels.
+    const bool editor_idle = std::holds_alternative<std::monostate>(editor.gesture) && !editor.text_edit &&
+                             !editor.lasso_result && !editor.watermark.input_text &&
+                             !annotation::editor_pending_local_fill(editor) && !editor.document.crop_mask;
+    // Popups 1 and 2 leave the capture as it is; the others hold an edit of their own.
+    const bool popup_allows = view.open_popup < 3;
+    return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
+           view.session_lock->still_held() && !view.refresh_job && !view.save_busy && !view.handoff_in_progress &&
+           !view.toolbar_drag && !view.area_press && editor_idle && !view.text_caret.drag_selecting && popup_allows;
 }
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
