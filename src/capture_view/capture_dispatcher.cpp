@@ -198,7 +198,9 @@ bool capture_refresh_allowed(const CaptureView& view) {
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
     if (view.closing) return;
     if (action.kind == Kind::ToggleHelp) {
+        // The help never opens over a save, a refresh or a composition in the open text.
         if (view.save_busy || view.refresh_job) return;
+        if (view.open_popup != 13 && view.editor.text_edit && view.text_caret.composing) return;
         view.open_popup = view.open_popup == 13 ? 0 : 13;
         host.redraw();
         return;

@@ -470,10 +470,13 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     // that fails the draft stays and the status line says why.
     const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture);
     const auto last = constrained_point(view, event.pixel, event.modifiers.shift && !held);
-    annotation::editor_pointer_move(view.editor, last);
-    if (!complete_local_fill(view)) {
-        view.area_press.reset();
-        return true;
+    if (annotation::editor_pending_local_fill(view.editor)) {
+        // The fill covers the stroke up to the release point.
+        annotation::editor_pointer_move(view.editor, last);
+        if (!complete_local_fill(view)) {
+            view.area_press.reset();
+            return true;
+        }
     }
     annotation::editor_pointer_up(view.editor, last);
     select_clicked_target(view, event, held.has_value());

@@ -115,12 +115,12 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .on(ui::EventType::key_up, handler)
         .on(ui::EventType::modifiers_changed, handler)
         .track_focus(text_entry_.focus_handle());
-    // While a text edit is open the view holds the keyboard focus, so that the window hands the
-    // input method's composition to the edit.
-    if (view_.editor.text_edit) {
-        if (window.focused() != text_entry_.focus_handle()) window.focus(text_entry_.focus_handle());
-        root = ui::Element(std::move(root).input_handler(text_entry_.input_handler()));
-    }
+    // An edit that opens takes the keyboard focus for the view, so that the window hands the
+    // input method's composition to it; a field the user focuses later (a popup's) keeps it.
+    const bool text_open = view_.editor.text_edit.has_value();
+    if (text_open && !std::exchange(text_focus_taken_, true)) window.focus(text_entry_.focus_handle());
+    if (!text_open) text_focus_taken_ = false;
+    if (text_open) root = ui::Element(std::move(root).input_handler(text_entry_.input_handler()));
     if (auto bars = bars_.render(window)) {
         root = ui::Element(std::move(root).child(
             ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));

@@ -107,6 +107,8 @@ private:
     ui::Subscription activation_;
     ui::CursorKind cursor_ = ui::CursorKind::crosshair;
     ui::Modifiers last_modifiers_;
+    // The open text edit has taken the keyboard focus once.
+    bool text_focus_taken_ = false;
     // The global hotkeys' labels the open help shows.
     std::optional<std::pair<std::string, std::string>> help_labels_;
 };

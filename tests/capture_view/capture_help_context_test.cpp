@@ -3,9 +3,12 @@
 #include <fstream>
 
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/text_edit.hpp"
+#include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "settings/preferences.hpp"
+#include "support/offscreen_qt.hpp"
 #include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
 
@@ -61,6 +64,25 @@ TEST(CaptureHelpContext, AFailedSaveKeepsTheSwitchAndSaysSo) {
     EXPECT_EQ(shortcut_hints_visible(true), !before);
     EXPECT_EQ(view.status_message, "快捷键提示的显隐未能保存，下次截图会恢复原设置");
     toggle_shortcut_hints(view, host);
+}
+
+TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
+    brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    view.editor.tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 20});
+    ASSERT_TRUE(view.editor.text_edit);
+    RecordingHost host;
+    view.text_caret.composing = true;
+    dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
+    EXPECT_EQ(view.open_popup, 0);
+    view.text_caret.composing = false;
+    view.save_busy = true;
+    dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
+    EXPECT_EQ(view.open_popup, 0);
+    view.save_busy = false;
+    dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
+    EXPECT_EQ(view.open_popup, 13);
 }
 
 TEST(CaptureHelpContext, StateLineOrder) {
