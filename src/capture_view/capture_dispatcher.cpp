@@ -149,6 +149,8 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::ToggleGuides:
             view.guides_enabled = !view.guides_enabled;
             view.guides_shown = view.guides_enabled;
+            // An Alt tap under way would flip them back at its release.
+            view.guides_tap_key.reset();
             break;
         case Kind::TogglePopup: {
             // Opening one popup closes the other; the same kind and page again closes it.

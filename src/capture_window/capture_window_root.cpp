@@ -278,7 +278,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
         pointer_modifiers = move->modifiers;
         const auto pixel = canvas_pixel(move->position);
-        changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift);
+        changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift) || view_.guides_shown;
         if (!capture_view::selection_rect(view_) && !view_.area_press) {
             hover_.pointer_moved(pixel);
             sync_hover_target();
