@@ -223,17 +223,9 @@ std::optional<ui::Element> CaptureWindowRoot::render_help() {
         view_.open_popup = 0;
         redraw();
     };
-    // The panel keeps its clicks to itself: none reaches the canvas under it.
-    return ui::div()
-        .absolute()
-        .left(0)
-        .top(0)
-        .w(ui::Length::full())
-        .h(ui::Length::full())
-        .child(render_capture_help(view_, std::move(input))
-                   .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& context) {
-                       context.stop_propagation();
-                   }));
+    // The panel keeps its presses to itself: none reaches the canvas under it.
+    return render_capture_help(view_, std::move(input))
+        .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& context) { context.stop_propagation(); });
 }
 
 void CaptureWindowRoot::run_bar_action(const capture_view::CaptureAction& action) {
