@@ -375,10 +375,17 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         reset_click_records(view);
         return true;
     }
-    const auto now = std::chrono::steady_clock::now();
-    const auto view_count = count_click(view, event, now);
-    arm_click(view, event, view_count, now);
-    return primary_press(view, event, view_count, host);
+    // A press the first surface received and handed over counts from when and where it happened
+    // there, so a double click split across the hand-over is still one.
+    auto now = std::chrono::steady_clock::now();
+    auto press = event;
+    if (const auto early = std::exchange(view.replay.first_surface_press, std::nullopt)) {
+        press.pixel = early->pixel;
+        if (early->received_qpc > 0) now = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(early->received_qpc));
+    }
+    const auto view_count = count_click(view, press, now);
+    arm_click(view, press, view_count, now);
+    return primary_press(view, press, view_count, host);
 }
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {

@@ -8,7 +8,9 @@
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "core/time.hpp"
 #include "support/offscreen_qt.hpp"
+#include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -442,6 +444,25 @@ TEST(CapturePointer, ALocalFillStrokeIsFilledAndCommittedAtItsRelease) {
     ASSERT_EQ(view.editor.document.entries.size(), 1u);
     EXPECT_EQ(view.editor.document.entries[0].object.tool, annotation::Tool::LocalFill);
     EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+}
+
+// A press the first surface received counts from its own time: a live press soon after it makes
+// a double click on the area (which confirms the capture); one long after it does not.
+TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
+    brivanta::testing::TempDataDir folder;
+    for (const auto& [age, confirms] : {std::pair{std::chrono::milliseconds(100), true}, {std::chrono::milliseconds(2000), false}}) {
+        auto view = pattern_view(PixelRect{10, 5, 60, 30});
+        view.session_lock = testing::held_session(folder.path());
+        RecordingHost host;
+        const auto received = core::qpc_now() - std::chrono::nanoseconds(age).count();
+        view.replay.first_surface_press = FirstSurfacePress{{30, 15}, received};
+        capture_view_pointer_down(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_FALSE(view.replay.first_surface_press);
+        capture_view_pointer_up(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_down(view, {{31, 15}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_EQ(host.copied.has_value(), confirms) << age.count();
+        view.session_lock.reset();
+    }
 }
 
 }  // namespace
