@@ -8,6 +8,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/main_window_pages.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "settings/ui_language.hpp"
@@ -132,6 +133,13 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::Finish:
         case Kind::Copy: copy_capture_output(view, host); break;
         case Kind::ControlText: host.start_text_capture(); break;
+        case Kind::OpenSettings:
+        case Kind::OpenHistory: {
+            // lumetra-studio shows the page; the capture stays as it is.
+            const std::uint8_t page = action.kind == Kind::OpenSettings ? 2 : 1;
+            if (auto shown = show_main_window_page(page); !shown) set_status(view, shown.error().message());
+            break;
+        }
         case Kind::Pin: host.start_pin(); break;
         case Kind::LiveWindowPin: host.start_live_window_pin(); break;
         case Kind::Save: start_capture_save(view, host, true); break;
@@ -141,6 +149,8 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::ToggleGuides:
             view.guides_enabled = !view.guides_enabled;
             view.guides_shown = view.guides_enabled;
+            // An Alt tap under way would flip them back at its release.
+            view.guides_tap_key.reset();
             break;
         case Kind::TogglePopup: {
             // Opening one popup closes the other; the same kind and page again closes it.
@@ -174,15 +184,25 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
 }  // namespace
 
 bool capture_refresh_allowed(const CaptureView& view) {
-    const bool gesture = !std::holds_alternative<std::monostate>(view.editor.gesture);
-    return !view.refresh_job && !view.save_busy && !view.handoff_in_progress && !view.area_press && !gesture &&
-           view.open_popup == 0 && view.session_lock && view.session_lock->still_held();
+    const auto& editor = view.editor;
+    // The new freeze replaces the pixels under everything the editor holds: it must hold nothing
+    // half-done, nor a committed crop of the old pixels.
+    const bool editor_idle = std::holds_alternative<std::monostate>(editor.gesture) && !editor.text_edit &&
+                             !editor.lasso_result && !editor.watermark.input_text &&
+                             !annotation::editor_pending_local_fill(editor) && !editor.document.crop_mask;
+    // Popups 1 and 2 leave the capture as it is; the others hold an edit of their own.
+    const bool popup_allows = view.open_popup < 3;
+    return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
+           view.session_lock->still_held() && !view.refresh_job && !view.save_busy && !view.handoff_in_progress &&
+           !view.toolbar_drag && !view.area_press && editor_idle && !view.text_caret.drag_selecting && popup_allows;
 }
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
     if (view.closing) return;
     if (action.kind == Kind::ToggleHelp) {
+        // The help never opens over a save, a refresh or a composition in the open text.
         if (view.save_busy || view.refresh_job) return;
+        if (view.open_popup != 13 && view.editor.text_edit && view.text_caret.composing) return;
         view.open_popup = view.open_popup == 13 ? 0 : 13;
         host.redraw();
         return;

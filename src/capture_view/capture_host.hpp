@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "capture_view/capture_view.hpp"
 #include "core/error.hpp"
@@ -23,6 +24,8 @@ public:
     virtual void close_window() = 0;
     // Puts the image on the clipboard with its place on the desktop (global pixels).
     virtual core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) = 0;
+    // Puts text on the clipboard.
+    virtual core::Result<void> copy_text(const std::string& text) = 0;
     // Remembers the selection as the last capture region; failures are ignored.
     virtual void remember_last_region(const core::DesktopRect& region) = 0;
     // Starts a save of the image in the background: with the save panel when the host has one,

@@ -8,6 +8,8 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_help_context.hpp"
+#include "capture_view/pointer_colour.hpp"
 #include "capture_view/screen_keys.hpp"
 
 namespace brivanta::capture_view {
@@ -195,7 +197,11 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
     // Function keys.
     if (key.key == "f1" && !m.control && !m.alt && !m.platform && !m.function) {
         if (key.is_repeat) return {true, false};
-        return dispatch(view, Kind::ToggleHelp, host);
+        // Plain F1 before an area flips the shortcut card; with Shift or over an area it is the
+        // full help.
+        if (m.shift || !is_plain_desktop_capture(view) || view.editor.area) return dispatch(view, Kind::ToggleHelp, host);
+        toggle_shortcut_hints(view, host);
+        return {true, true};
     }
     if (key.key == "f5" && no_modifier(m)) {
         if (key.is_repeat) return {true, false};
@@ -218,6 +224,12 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
         ((key.key == "c" && m.shift) || (key.key == "r" && !m.shift && !selection_rect(view)))) {
         if (key.is_repeat) return {true, false};
         return dispatch(view, Kind::ControlText, host);
+    }
+
+    // C before an area copies the colour under the pointer.
+    if (key.key == "c" && no_modifier(m) && !view.editor.area) {
+        if (key.is_repeat) return {true, false};
+        return {true, copy_pointer_colour(view, host)};
     }
 
     // Editor keys.

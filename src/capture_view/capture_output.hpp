@@ -22,6 +22,10 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view);
 // Why output is not possible yet; commits the editor's pending gesture and open text edit when it
 // is. The error's text also goes to the status line (`ensure_output_ready`).
 core::Result<void> output_readiness(CaptureView& view);
+// Completes the LocalFill being drawn: its fill is computed over the committed objects and handed
+// back to the editor, which may then commit it; a draft with nothing to fill is dropped without a
+// history step. Nothing to do without one. The scene cache is rebuilt with the fill afterwards.
+core::Result<void> compute_pending_local_fill(CaptureView& view);
 bool ensure_output_ready(CaptureView& view);
 
 // The frozen layers (and the captured pointer while it takes part) as the compositor sees them.

@@ -7,11 +7,14 @@
 #include <utility>
 #include <variant>
 
+#include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/capture_press.hpp"
 #include "annotation/editor/pointer.hpp"
 #include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_output.hpp"
 #include "capture_view/capture_text_press.hpp"
+#include "capture_view/hover_target.hpp"
 #include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -64,10 +67,27 @@ bool point_by_point(const annotation::PendingGesture& gesture) {
            std::holds_alternative<annotation::LassoGesture>(gesture);
 }
 
-// Calm enough for the area's press tests: no press of the view's own, no popup, no job.
+// Calm enough for the area's press tests: no press of the view's own, no popup, no job, no
+// toolbar drag and no composition in the open text.
 bool view_settled(const CaptureView& view) {
     return !view.area_press && view.open_popup == 0 && !view.save_busy && !view.recognition_busy &&
-           !view.handoff_in_progress;
+           !view.handoff_in_progress && !view.toolbar_drag && !view.text_caret.composing;
+}
+
+// What a press or release may not start or finish while it runs.
+bool pointer_busy(const CaptureView& view) {
+    return view.recognition_busy || view.area_press.has_value() || view.toolbar_drag;
+}
+
+// Finishes the LocalFill being drawn before the gesture may end; its refusal goes to the status
+// line. False when it refused.
+bool complete_local_fill(CaptureView& view) {
+    if (!annotation::editor_pending_local_fill(view.editor)) return true;
+    if (auto computed = compute_pending_local_fill(view); !computed) {
+        set_status(view, computed.error().message());
+        return false;
+    }
+    return true;
 }
 
 // The point the editor's gestures take: the pixel through the pending gesture's Shift rules, in
@@ -90,8 +110,7 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
 }
 
 annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
-    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), view.recognition_busy || view.area_press.has_value(),
-                                              true, false};
+    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true, false};
     return annotation::area_double_click_kind(view.editor, view_count, facts);
 }
 
@@ -112,8 +131,8 @@ std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chr
 void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
     const auto& editor = view.editor;
     const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
-    const bool eligible = view.window_activated && !any_modifier(event.modifiers) && !view.recognition_busy &&
-                          !view.area_press && !editor.text_edit && idle;
+    const bool eligible = view.window_activated && !any_modifier(event.modifiers) && !pointer_busy(view) &&
+                          !editor.text_edit && idle;
     if (!eligible) {
         view.click_arm_cancelled = true;
     } else if (view_count == 1) {
@@ -155,14 +174,18 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 }
 
 // A press inside the highlighted target (grown by 7 window points) grips it: its release
-// selects it or, after a drag, hands the press to the editor. Outside, the target is dropped.
-// True when the press gripped the target.
+// selects it or, after a drag, hands the press to the editor. A press there while the view is
+// not ready to take the target does nothing. Outside, the target is dropped. True when the press
+// ended in the target.
 bool press_hovered_target(CaptureView& view, const PointerEvent& event) {
     if (!view.hover_target) return false;
     if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.scale_factor)) {
-        view.hover_target.reset();
-        ++view.hover_generation;
+        set_capture_hover_target(view, std::nullopt);
         return false;
+    }
+    if (!selection_matches_rect(view, *view.hover_target)) {
+        reset_click_records(view);
+        return true;
     }
     view.press_target.reset();
     view.hover_press_target = HoverPress{*view.hover_target, false, false};
@@ -190,7 +213,14 @@ void hand_target_press_to_editor(CaptureView& view) {
 bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
     auto& editor = view.editor;
     const auto query = area_query(view, event.pixel, event.modifiers);
-    const bool busy = view.recognition_busy || view.area_press.has_value();
+    // Read before the press changes anything: the editor is idle around the area (no gesture,
+    // selection, open text or watermark text), so the press may begin a new area.
+    const annotation::CallerFlags ready{true, true, false, false, false};
+    const bool area_idle = !editor.text_edit && (annotation::editor_selection_assist(editor, ready) ||
+                                                 annotation::editor_without_area(editor, ready));
+    // A LocalFill drawn earlier is finished first; when it cannot be, the press waits.
+    if (!complete_local_fill(view)) return true;
+    const bool busy = pointer_busy(view);
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
@@ -246,6 +276,13 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     }
     annotation::editor_capture_press(editor, press);
     if (editor.text_edit) reset_text_caret(view);
+    // The selection bar marks where a new area began.
+    const auto* drag = std::get_if<annotation::AreaDragGesture>(&editor.gesture);
+    if (view.area_press && area_idle && drag && drag->mode == annotation::AreaDragMode::New) {
+        view.area_drag_origin = view.area_press->pixel;
+    } else {
+        view.area_drag_origin.reset();
+    }
     return true;
 }
 
@@ -271,6 +308,12 @@ void reset_click_records(CaptureView& view) {
     view.click_arm.reset();
     view.previous_click.reset();
     view.click_arm_cancelled = true;
+}
+
+bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
+    const bool settled = !view.refresh_job && gesture_idle(view) && view.open_popup == 0;
+    const auto resolved = selection_rect(view) ? selection_rect(view) : view.hover_target;
+    return settled && resolved == rect;
 }
 
 float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
@@ -315,8 +358,11 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         case ui::MouseButton::left: break;
         default: return false;
     }
-    // A text press whose release never came is dropped; marks of the last press are forgotten.
+    // A text press whose release never came is dropped; marks of the last press are forgotten,
+    // and a key that nudged the pointer before the press no longer steps on its repeats.
     if (view.text_press) capture_view_cancel_transient(view);
+    view.area_drag_origin.reset();
+    view.nudge.end_interaction();
     view.release_suppress_marks = {};
     if (view.open_popup != 0) {
         // The press that closes a popup does nothing else.
@@ -329,10 +375,17 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         reset_click_records(view);
         return true;
     }
-    const auto now = std::chrono::steady_clock::now();
-    const auto view_count = count_click(view, event, now);
-    arm_click(view, event, view_count, now);
-    return primary_press(view, event, view_count, host);
+    // A press the first surface received and handed over counts from when and where it happened
+    // there, so a double click split across the hand-over is still one.
+    auto now = std::chrono::steady_clock::now();
+    auto press = event;
+    if (const auto early = std::exchange(view.replay.first_surface_press, std::nullopt)) {
+        press.pixel = early->pixel;
+        if (early->received_qpc > 0) now = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(early->received_qpc));
+    }
+    const auto view_count = count_click(view, press, now);
+    arm_click(view, press, view_count, now);
+    return primary_press(view, press, view_count, host);
 }
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
@@ -360,10 +413,7 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
     }
     if (view.area_press || selection_rect(view) || !view.snap_to_controls) return false;
     // Hover: before an area exists, the window under the pointer is the click target.
-    const auto target = window_target_at(view, pixel);
-    if (target == view.hover_target) return true;
-    view.hover_target = target;
-    ++view.hover_generation;
+    set_capture_hover_target(view, window_target_at(view, pixel));
     return true;
 }
 
@@ -371,6 +421,8 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     view.pointer_position = event.pixel;
     if (event.button == ui::MouseButton::left) {
         if (finish_text_press(view, event, host)) return true;
+        view.area_drag_origin.reset();
+        view.nudge.end_interaction();
         // A press another handler of the window took ends there.
         if (std::exchange(view.release_suppress_marks, {}) != std::array<bool, 2>{}) {
             capture_view_cancel_transient(view);
@@ -393,6 +445,11 @@ namespace {
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     if (event.button != ui::MouseButton::left) return false;
     if (end_text_drag_selection(view, host)) return true;
+    // A LocalFill that waits for its fill ends with the press that finishes it.
+    if (annotation::editor_pending_local_fill(view.editor) && !view.area_press) {
+        host.release_pointer_capture();
+        return false;
+    }
     const auto held = std::exchange(view.hover_press_target, std::nullopt);
     if (held && !held->handed_to_editor) {
         // A click on the highlighted target selects it, unless the target changed meanwhile.
@@ -416,10 +473,19 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         return pressed;
     }
     host.release_pointer_capture();
-    // The last move, then one history step for the gesture. A local fill that waits for its
-    // fill stays pending.
+    // The last move, then one history step for the gesture. A LocalFill gets its fill first; when
+    // that fails the draft stays and the status line says why.
     const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture);
-    annotation::editor_pointer_up(view.editor, constrained_point(view, event.pixel, event.modifiers.shift && !held));
+    const auto last = constrained_point(view, event.pixel, event.modifiers.shift && !held);
+    if (annotation::editor_pending_local_fill(view.editor)) {
+        // The fill covers the stroke up to the release point.
+        annotation::editor_pointer_move(view.editor, last);
+        if (!complete_local_fill(view)) {
+            view.area_press.reset();
+            return true;
+        }
+    }
+    annotation::editor_pointer_up(view.editor, last);
     select_clicked_target(view, event, held.has_value());
     if (area_gesture || view.press_target) follow_area_to_its_screen(view);
     view.area_press.reset();

@@ -28,6 +28,10 @@ struct PointerEvent {
 // largest part of the area.
 void follow_area_to_its_screen(CaptureView& view);
 
+// The view is settled (no refresh, gesture or popup) and what it would take as its selection (the
+// area, else the highlighted target) is `rect`.
+bool selection_matches_rect(const CaptureView& view, const PixelRect& rect);
+
 // Forgets the double-click records: the arm (marked cancelled) and the kept previous click.
 void reset_click_records(CaptureView& view);
 

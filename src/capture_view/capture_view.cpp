@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "annotation/editor/operations.hpp"
+#include "settings/config_recovery.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::capture_view {
@@ -42,6 +43,8 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.snap_to_controls = settings.auto_adsorb;
     view.include_cursor = settings.include_cursor;
     view.light_appearance = settings.theme != settings::Theme::dark;
+    view.key_hints_setting = settings.capture_key_hints;
+    view.settings_places = std::move(input.settings_places);
     view.finish_style = input.finish_style;
     view.finish_looks = input.finish_looks;
     view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
@@ -61,6 +64,12 @@ CaptureView new_capture_view(CaptureViewInput input) {
     }
     view.session_lock = std::move(input.session_lock);
     view.window_list = std::move(input.window_list);
+    // Damaged settings files that the loaders set aside or could not read are told here once, in
+    // the order they were found; a later view of the process finds none left.
+    for (const auto& notice : settings::take_store_recovery_notices()) {
+        if (!view.status_message.empty()) view.status_message += "  ";
+        view.status_message += notice;
+    }
     return view;
 }
 
@@ -99,6 +108,7 @@ void capture_view_cancel_transient(CaptureView& view) {
     view.area_press.reset();
     view.text_press.reset();
     view.hover_press_target.reset();
+    view.area_drag_origin.reset();
     view.press_target.reset();
     view.nudge.end_interaction();
     view.replay.first_surface_press.reset();

@@ -26,6 +26,7 @@
 #include "platform/window_system.hpp"
 #include "render/scene.hpp"
 #include "selection_finish/style.hpp"
+#include "settings/preferences.hpp"
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
@@ -87,6 +88,8 @@ struct CaptureViewInput {
     // The desktop's top-left corner in global pixels: canvas (0, 0).
     core::Point<std::int32_t> desktop_origin;
     StyleMemoryInput style_memory;
+    // Where settings.json lives, for the switches the view stores itself; none: nothing is stored.
+    std::optional<settings::SettingsPlaces> settings_places;
 };
 
 // A primary press on the canvas, from its press to its release: the press pixel.
@@ -145,8 +148,16 @@ struct CaptureView {
     bool magnifier_enabled = true;
     bool guides_enabled = false;
     bool guides_shown = false;
+    // The Alt tap that flips the guides: Alt as the last keyboard change left it, and the key
+    // whose press began a tap still pending.
+    bool guides_alt_held = false;
+    std::optional<std::string> guides_tap_key;
     bool snap_to_controls = true;
     bool light_appearance = true;
+    // The shortcut card's stored switch as the view was built; the process-wide switch starts from
+    // it (`shortcut_hints_visible`).
+    bool key_hints_setting = true;
+    std::optional<settings::SettingsPlaces> settings_places;
 
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
@@ -184,6 +195,9 @@ struct CaptureView {
     // Interaction.
     std::optional<AreaPress> area_press;
     std::optional<HoverPress> hover_press_target;
+    // The press pixel of a drag that is drawing a new area (not moving or resizing one), from its
+    // press to its release.
+    std::optional<core::Point<std::int32_t>> area_drag_origin;
     // The window or control under a press made while no target was highlighted: a click on it
     // (moved at most 2 pixels) selects it.
     std::optional<PixelRect> press_target;
@@ -214,6 +228,8 @@ struct CaptureView {
     bool recognition_busy = false;
     bool handoff_in_progress = false;
     bool handoff_done = false;
+    // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
+    bool toolbar_drag = false;
     std::optional<RefreshJob> refresh_job;
 
     // Window and session.

@@ -10,9 +10,11 @@ annotation::EditorRect editor_rect(const PixelRect& rect) {
     return {static_cast<std::int32_t>(rect.x), static_cast<std::int32_t>(rect.y), rect.width, rect.height};
 }
 
-// A save, a background job, a refresh or a pin hand-over would read the selection under us.
+// A save, a background job, a refresh or a pin hand-over would read the selection under us; a
+// toolbar drag places the bars against it.
 bool view_busy(const CaptureView& view) {
-    return view.save_busy || view.recognition_busy || view.refresh_job.has_value() || view.handoff_in_progress;
+    return view.save_busy || view.recognition_busy || view.refresh_job.has_value() || view.handoff_in_progress ||
+           view.toolbar_drag;
 }
 
 const core::BilingualText kCaptureChanged{"截图状态已改变，请重新打开尺寸输入", "Capture changed; reopen the size input"};

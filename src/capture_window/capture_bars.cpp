@@ -454,20 +454,18 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
 std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLayout& layout,
                                                         std::optional<core::PointF> anchor, ui::Window& window) {
     const auto kind = static_cast<PopupKind>(view_.open_popup);
-    if (kind == PopupKind::SelectionSize || kind == PopupKind::Help) {
-        // The capture help comes with its own work; until then its popup says so where it will stand.
-        const bool size = kind == PopupKind::SelectionSize;
-        const float width = size ? 312 : 520, height = size ? 252 : 520;
-        const auto rect = size && selection_bar_
+    // The help overlay is the window's own, centred on the screen (it shows without an area too).
+    if (kind == PopupKind::SelectionSize) {
+        constexpr float width = 312, height = 252;
+        const auto rect = selection_bar_
                               ? toolbar::place_popup_beside_anchor(selection_bar_->bar, selection_bar_->bounds, width, height)
                               : toolbar::place_toolbar_popup(layout, width, height, anchor, false);
         const auto& palette = theme::palette_for(view_.light_appearance);
-        auto popup = toolbar::popup_frame(size ? "selection-size-popup" : "capture-help", rect, palette);
-        if (size && size_input_) {
+        auto popup = toolbar::popup_frame("selection-size-popup", rect, palette);
+        if (size_input_) {
             popup = ui::Element(std::move(popup).p(12).child(size_input_->render(window, palette)));
         } else {
-            const auto text = size ? settings::pick_ui_text("请先选择截图区域", "Select a capture region first")
-                                   : settings::pick_ui_text("此功能尚未构建", "This feature is not built yet");
+            const auto text = settings::pick_ui_text("请先选择截图区域", "Select a capture region first");
             popup = ui::Element(std::move(popup)
                                     .items(ui::Align::center)
                                     .justify(ui::Justify::center)

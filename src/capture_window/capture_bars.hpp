@@ -64,6 +64,8 @@ public:
     bool take_pointer_hit() { return std::exchange(pointer_hit_, false); }
 
     const toolbar::SharedCentreRegistry& registry() const { return registry_; }
+    const toolbar::ToolbarConfig& config() const { return config_; }
+    const toolbar::RememberedGroupTools& group_tools() const { return group_tools_; }
     const toolbar::ToolbarPlacement& placement() const { return placement_; }
     const std::shared_ptr<toolbar::ColorPicker>& picker() const { return picker_; }
     const std::shared_ptr<CaptureFinishRail>& finish_rail() const { return rail_; }
@@ -89,7 +91,7 @@ private:
     void start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer);
     toolbar::CaptureLayerState layer_state() const;
     toolbar::CaptureLayerEvents layer_events(ui::Window& window);
-    // The Finish, SelectionSize and Help popups; none for the property popups.
+    // The Finish and SelectionSize popups; none for the property popups.
     std::optional<ui::Element> selection_popup(const toolbar::ToolbarLayout& layout, std::optional<core::PointF> anchor,
                                                ui::Window& window);
     // What the colour picker's apply must still find: the editing state and the capture content

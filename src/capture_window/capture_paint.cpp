@@ -181,6 +181,14 @@ CapturePainter plain_capture_painter() {
             paint_frame(painter, box, scale);
             if (!hover_frame->label.empty()) paint_label(painter, hover_frame->label, hover_label_origin(box));
         }
+        if (view.guides_shown) {
+            // The crosshair guides: one logical pixel wide through the pointer, across the canvas.
+            const float x = static_cast<float>(view.pointer_position.x) / scale;
+            const float y = static_cast<float>(view.pointer_position.y) / scale;
+            const auto whole = logical(canvas, scale);
+            painter.paint_quad({{x, 0}, {1, whole.size.height}}, kGuideColour);
+            painter.paint_quad({{0, y}, {whole.size.width, 1}}, kGuideColour);
+        }
         if (!view.status_message.empty()) {
             const float x = static_cast<float>(canvas.width) / scale / 2 - 160;
             paint_label(painter, view.status_message, {std::max(x, 8.0f), static_cast<float>(canvas.height) / scale - 48});

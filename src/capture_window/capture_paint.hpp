@@ -29,6 +29,8 @@ CapturePainter plain_capture_painter();
 
 // Dimming of everything outside the area: black at 119/255, as the first surface shows it.
 inline constexpr ui::Rgba kDimColour{0, 0, 0, 119};
+// The crosshair guides' colour: white at 96/255.
+inline constexpr ui::Rgba kGuideColour{255, 255, 255, 0x60};
 // The frame and handle colour.
 inline constexpr ui::Rgba kFrameColour{0x1E, 0x90, 0xFF, 255};
 

@@ -1,13 +1,15 @@
 #include "capture_window/capture_text_entry.hpp"
 
 #include "annotation/editor/text_edit.hpp"
+#include "annotation/object_geometry.hpp"
 #include "capture_view/capture_output.hpp"
+#include "toolbar/utf16_offsets.hpp"
 
 namespace brivanta::capture_window {
 
 namespace {
 
-text_input::TextEditTarget edit_target(capture_view::CaptureView& view) {
+text_input::TextEditTarget edit_target(capture_view::CaptureView& view, TextEntryClipboard clipboard) {
     text_input::TextEditTarget target;
     target.text = [&view]() -> std::optional<std::string> {
         if (!view.editor.text_edit) return std::nullopt;
@@ -18,20 +20,71 @@ text_input::TextEditTarget edit_target(capture_view::CaptureView& view) {
     };
     // Finishing commits the edit as the finishing actions do; a refusal goes to the status line.
     target.finish = [&view] { capture_view::ensure_output_ready(view); };
+    target.copy = std::move(clipboard.copy);
+    target.paste = std::move(clipboard.paste);
     return target;
 }
 
+// The window's input method speaks UTF-16 ranges of the open edit's text; the annotation input
+// keeps byte offsets. Every call leaves the view's composition flag as the input's.
+class CompositionBridge final : public ui::TextInputHandler {
+public:
+    CompositionBridge(capture_view::CaptureView& view, std::shared_ptr<text_input::AnnotationTextInput> input)
+        : view_(view), input_(std::move(input)) {}
+
+    std::u16string text_for_range(ui::Utf16Range range) override { return input_->text_for_range(range); }
+    std::optional<ui::Utf16Range> selected_range() override { return input_->selected_range(); }
+    std::optional<ui::Utf16Range> marked_range() override { return input_->marked_range(); }
+    void unmark_text() override {
+        input_->unmark();
+        noted();
+    }
+    void replace_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text) override {
+        if (!view_.editor.text_edit) return;
+        input_->replace_text_in_range(range, toolbar::to_utf8(text));
+        noted();
+    }
+    void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text,
+                                        std::optional<ui::Utf16Range> selected) override {
+        if (!view_.editor.text_edit) return;
+        input_->replace_and_mark_text_in_range(range, toolbar::to_utf8(text), selected);
+        noted();
+    }
+    // The candidate window goes under the edited text's box (window logical pixels).
+    std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range) override {
+        if (!view_.editor.text_edit || !(view_.scale_factor > 0)) return std::nullopt;
+        const auto box = annotation::annotation_rotated_bounds(view_.editor.text_edit->object);
+        const float s = view_.scale_factor;
+        return ui::Bounds{{box.x / s, box.y / s}, {box.width / s, box.height / s}};
+    }
+    std::optional<std::size_t> character_index_for_point(ui::Point) override { return std::nullopt; }
+    std::size_t text_length() override {
+        if (!view_.editor.text_edit) return 0;
+        const auto& text = view_.editor.text_edit->object.text;
+        return toolbar::byte_offset_to_utf16(text, text.size());
+    }
+
+private:
+    void noted() { view_.text_caret.composing = view_.editor.text_edit && input_->composing(); }
+
+    capture_view::CaptureView& view_;
+    std::shared_ptr<text_input::AnnotationTextInput> input_;
+};
+
 }  // namespace
 
-CaptureTextEntry::CaptureTextEntry(capture_view::CaptureView& view) : view_(view), input_(edit_target(view)) {}
+CaptureTextEntry::CaptureTextEntry(capture_view::CaptureView& view, TextEntryClipboard clipboard)
+    : view_(view),
+      input_(std::make_shared<text_input::AnnotationTextInput>(edit_target(view, std::move(clipboard)))),
+      bridge_(std::make_shared<CompositionBridge>(view, input_)) {}
 
 bool CaptureTextEntry::key_down(const ui::KeyDownEvent& key) {
     if (!view_.editor.text_edit) return false;
     sync();
-    bool taken = input_.text_edit_key_down(key);
+    bool taken = input_->text_edit_key_down(key);
     const auto& m = key.modifiers;
     if (!taken && !key.text.empty() && !m.control && !m.alt && !m.platform && !m.function) {
-        input_.replace_text_in_range(std::nullopt, key.text);
+        input_->replace_text_in_range(std::nullopt, key.text);
         taken = true;
     }
     sync();
@@ -40,11 +93,11 @@ bool CaptureTextEntry::key_down(const ui::KeyDownEvent& key) {
 
 void CaptureTextEntry::sync() {
     const bool open = view_.editor.text_edit.has_value();
-    if (open && !open_) input_.reset_text_input_composition();
+    if (open && !open_) input_->reset_text_input_composition();
     open_ = open;
-    if (open && view_.text_caret.serial != caret_serial_) input_.select(view_.text_caret.anchor, view_.text_caret.caret);
+    if (open && view_.text_caret.serial != caret_serial_) input_->select(view_.text_caret.anchor, view_.text_caret.caret);
     caret_serial_ = view_.text_caret.serial;
-    view_.text_caret.composing = open && input_.composing();
+    view_.text_caret.composing = open && input_->composing();
 }
 
 }  // namespace brivanta::capture_window

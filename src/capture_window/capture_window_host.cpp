@@ -86,6 +86,7 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
     out.desktop_origin = {desktop.x, desktop.y};
     if (services.data_dir) {
         out.settings = settings::load_settings(services.places);
+        out.settings_places = services.places;
         out.style_memory = load_style_memory(*services.data_dir);
         const auto finish = settings::derive_finish_style(out.style_memory.selection_style_record);
         out.finish_style = finish.style;

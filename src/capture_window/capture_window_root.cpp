@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -14,10 +15,16 @@
 #include "capture/last_region.hpp"
 #include "capture/refresh_freeze.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_view/guides_toggle.hpp"
+#include "capture_view/hover_target.hpp"
+#include "capture_view/style_persistence.hpp"
 #include "capture_view/wheel_steps.hpp"
+#include "canvas/capture_hints.hpp"
+#include "capture_window/capture_help.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_gate_facts.hpp"
 #include "capture_window/selection_text.hpp"
@@ -27,6 +34,7 @@
 #include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
 #include "save_panel/save_panel_window.hpp"
+#include "settings/command_binding.hpp"
 #include "settings/preferences.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_store.hpp"
@@ -39,6 +47,7 @@ namespace {
 using capture_view::CaptureActionKind;
 
 constexpr char kRootId[] = "capture-view";
+constexpr std::uint8_t kHelpPopup = 13;
 
 ui::CursorKind editor_cursor_kind(annotation::EditorCursor cursor) {
     using annotation::EditorCursor;
@@ -61,6 +70,7 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
                                      const CaptureWindowServices& services, core::DesktopRect desktop)
     : window_(window),
       view_(std::move(view)),
+      text_entry_(view_, text_clipboard()),
       services_(services),
       desktop_(desktop),
       painter_(plain_capture_painter()),
@@ -76,6 +86,8 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
         return theme::theme_settings_of(settings::load_settings(places));
     });
 }
+
+CaptureWindowRoot::~CaptureWindowRoot() { capture_view::persist_tool_styles(view_); }
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();
@@ -107,12 +119,120 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .on(ui::EventType::mouse_move, handler)
         .on(ui::EventType::scroll_wheel, handler)
         .on(ui::EventType::key_down, handler)
-        .on(ui::EventType::key_up, handler);
+        .on(ui::EventType::key_up, handler)
+        .on(ui::EventType::modifiers_changed, handler)
+        .track_focus(text_entry_.focus_handle());
+    // An edit that opens takes the keyboard focus for the view, so that the window hands the
+    // input method's composition to it; a field the user focuses later (a popup's) keeps it.
+    const bool text_open = view_.editor.text_edit.has_value();
+    if (text_open && !std::exchange(text_focus_taken_, true)) window.focus(text_entry_.focus_handle());
+    if (!text_open) text_focus_taken_ = false;
+    if (text_open) root = ui::Element(std::move(root).input_handler(text_entry_.input_handler()));
     if (auto bars = bars_.render(window)) {
         root = ui::Element(std::move(root).child(
             ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));
     }
+    if (auto card = render_hint_card()) root = ui::Element(std::move(root).child(std::move(*card)));
+    if (auto help = render_help()) root = ui::Element(std::move(root).child(std::move(*help)));
     return root;
+}
+
+bool CaptureWindowRoot::guides_key_change(const ui::InputEvent& event) {
+    using capture_view::KeyChange;
+    capture_view::ModifierChange change;
+    if (const auto* down = std::get_if<ui::KeyDownEvent>(&event)) {
+        change = {down->modifiers, down->key, KeyChange::down, down->is_repeat};
+    } else if (const auto* up = std::get_if<ui::KeyUpEvent>(&event)) {
+        change = {up->modifiers, up->key, KeyChange::up, false};
+    } else if (const auto* modifiers = std::get_if<ui::ModifiersChangedEvent>(&event)) {
+        // A modifier key reports only the modifiers it leaves: the flag that moved names it.
+        const auto& now = modifiers->modifiers;
+        const auto& before = last_modifiers_;
+        const std::pair<bool, bool> flags[] = {{before.alt, now.alt},         {before.control, now.control},
+                                               {before.shift, now.shift},     {before.platform, now.platform},
+                                               {before.function, now.function}};
+        const char* names[] = {"alt", "control", "shift", "platform", "function"};
+        change.modifiers = now;
+        for (std::size_t i = 0; i < std::size(flags); ++i) {
+            if (flags[i].first == flags[i].second) continue;
+            change.key = names[i];
+            change.change = flags[i].second ? KeyChange::down : KeyChange::up;
+            break;
+        }
+    } else {
+        return false;
+    }
+    last_modifiers_ = change.modifiers;
+    return capture_view::guides_modifier_changed(view_, change);
+}
+
+TextEntryClipboard CaptureWindowRoot::text_clipboard() {
+    TextEntryClipboard clipboard;
+    clipboard.copy = [this](const std::string& text) {
+        if (auto copied = copy_text_as_owner(text, services_.resident_clipboard); !copied) {
+            capture_view::set_status(view_, copied.error().message());
+        }
+    };
+    clipboard.paste = []() -> std::optional<std::string> {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        if (text.isEmpty()) return std::nullopt;
+        return text.toStdString();
+    };
+    return clipboard;
+}
+
+std::optional<ui::Element> CaptureWindowRoot::render_hint_card() {
+    // The card helps the first steps: it goes once an area exists or is being drawn.
+    if (view_.closing || view_.refresh_job || view_.editor.area || view_.area_press || view_.open_popup != 0 ||
+        !capture_view::shortcut_hints_visible(view_.key_hints_setting)) {
+        return std::nullopt;
+    }
+    const auto to_f = [](const image::PixelRect& r) {
+        return core::RectF{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                           static_cast<float>(r.height)};
+    };
+    canvas::HintCardInput input;
+    const auto screen = view_.screen_index < view_.screens.size() ? view_.screens[view_.screen_index]
+                                                                  : capture_view::canvas_rect(view_);
+    input.placement.monitor = to_f(screen);
+    input.placement.scale_factor = view_.scale_factor;
+    input.placement.pointer = {static_cast<float>(view_.pointer_position.x), static_cast<float>(view_.pointer_position.y)};
+    if (view_.hover_target) input.placement.hover = to_f(*view_.hover_target);
+    input.light_theme = view_.light_appearance;
+    return canvas::hint_card(input);
+}
+
+std::optional<ui::Element> CaptureWindowRoot::render_help() {
+    if (view_.open_popup != kHelpPopup || view_.closing || view_.refresh_job) {
+        help_labels_.reset();
+        return std::nullopt;
+    }
+    // The hotkeys as stored when the help opened.
+    if (!help_labels_) {
+        const auto settings = services_.data_dir ? settings::load_settings(services_.places)
+                                                 : settings::default_settings(services_.places);
+        help_labels_ = {settings::command_binding_label(settings, settings::AppCommand::capture_region),
+                        settings::command_binding_label(settings, settings::AppCommand::pin_clipboard)};
+    }
+    const float s = view_.scale_factor;
+    const auto screen = view_.screen_index < view_.screens.size() ? view_.screens[view_.screen_index]
+                                                                  : capture_view::canvas_rect(view_);
+    const ui::Bounds monitor{{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s},
+                             {static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s}};
+    CaptureHelpInput input;
+    input.rect = canvas::capture_help_bounds(monitor);
+    input.config = bars_.config();
+    input.remembered = bars_.group_tools();
+    input.capture_label = help_labels_->first;
+    input.pin_label = help_labels_->second;
+    // Nothing in the panel takes the keyboard, so the view keeps it after the close.
+    input.close = [this] {
+        view_.open_popup = 0;
+        redraw();
+    };
+    // The panel keeps its presses to itself: none reaches the canvas under it.
+    return render_capture_help(view_, std::move(input))
+        .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& context) { context.stop_propagation(); });
 }
 
 void CaptureWindowRoot::run_bar_action(const capture_view::CaptureAction& action) {
@@ -126,10 +246,13 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
 }
 
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
+    // The view's checks see the grip drag of the bars.
+    view_.toolbar_drag = bars_.dragging();
     if (bars_.dragging()) {
         // The toolbar's grip holds the pointer until its release.
         if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
         if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) bars_.drag_to(up->position, true);
+        view_.toolbar_drag = bars_.dragging();
         if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
     }
     // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the
@@ -154,7 +277,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
         pointer_modifiers = move->modifiers;
         const auto pixel = canvas_pixel(move->position);
-        changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift);
+        changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift) || view_.guides_shown;
         if (!capture_view::selection_rect(view_) && !view_.area_press) {
             hover_.pointer_moved(pixel);
             sync_hover_target();
@@ -179,6 +302,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
     }
+    changed = guides_key_change(event) || changed;
     text_entry_.sync();
     // The cursor tells what a press would grip: the area's edges, an object's handle, a body to
     // move.
@@ -193,10 +317,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
 
 void CaptureWindowRoot::sync_hover_target() {
     if (capture_view::selection_rect(view_) || view_.area_press || !view_.snap_to_controls) return;
-    const auto target = hover_.target();
-    if (target == view_.hover_target) return;
-    view_.hover_target = target;
-    ++view_.hover_generation;
+    capture_view::set_capture_hover_target(view_, hover_.target());
 }
 
 capture_view::CaptureWindowIdentity CaptureWindowRoot::identity() const {
@@ -330,6 +451,10 @@ core::Result<void> copy_text_as_owner(const std::string& text, clipboard::Reside
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
     return copy_capture_as_owner(image, placement, services_.resident_clipboard);
+}
+
+core::Result<void> CaptureWindowRoot::copy_text(const std::string& text) {
+    return copy_text_as_owner(text, services_.resident_clipboard);
 }
 
 void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {

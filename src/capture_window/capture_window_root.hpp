@@ -32,6 +32,8 @@ class CaptureWindowRoot final : public ui::View, public capture_view::CaptureHos
 public:
     CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view, const CaptureWindowServices& services,
                       core::DesktopRect desktop);
+    // The styles the view changed since its last output are saved when the window lets it go.
+    ~CaptureWindowRoot() override;
 
     ui::Element render(ui::Window& window) override;
 
@@ -54,6 +56,7 @@ public:
     void redraw() override;
     void close_window() override;
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override;
+    core::Result<void> copy_text(const std::string& text) override;
     void remember_last_region(const core::DesktopRect& region) override;
     void start_save(image::BgraImage image, bool with_panel) override;
     void start_refresh(const capture_view::RefreshJob& job) override;
@@ -77,13 +80,21 @@ private:
     void open_save_panel(image::BgraImage image);
     void save_panel_finished(std::optional<save::SaveOutcome> outcome);
     void carry_out_early_action(const capture::EarlyAction& action);
+    // Feeds a key or modifier change to the guides' Alt tap; true when the guides flipped.
+    bool guides_key_change(const ui::InputEvent& event);
+    // Ctrl+C, Ctrl+X and Ctrl+V inside the open text edit.
+    TextEntryClipboard text_clipboard();
+    // The shortcut card before an area exists, while its switch is on.
+    std::optional<ui::Element> render_hint_card();
+    // The help overlay while the view's popup is the help.
+    std::optional<ui::Element> render_help();
     // The hover target follows the control selection while no area exists.
     void sync_hover_target();
     capture_view::CaptureWindowIdentity identity() const;
 
     ui::Window& window_;
     capture_view::CaptureView view_;
-    CaptureTextEntry text_entry_{view_};
+    CaptureTextEntry text_entry_;
     CaptureWindowServices services_;
     core::DesktopRect desktop_;
     CapturePainter painter_;
@@ -95,6 +106,11 @@ private:
     ui::Task text_job_;
     ui::Subscription activation_;
     ui::CursorKind cursor_ = ui::CursorKind::crosshair;
+    ui::Modifiers last_modifiers_;
+    // The open text edit has taken the keyboard focus once.
+    bool text_focus_taken_ = false;
+    // The global hotkeys' labels the open help shows.
+    std::optional<std::pair<std::string, std::string>> help_labels_;
 };
 
 }  // namespace brivanta::capture_window

@@ -104,5 +104,28 @@ TEST(EditorCommit, CaptureChecksConsultTheEditor) {
     EXPECT_EQ(capture_window::finish_preset_preview_style(finish, editor).corner_radius, 12.0F);
 }
 
+// A LocalFill waits for its fill: the commit refuses until the computed object is handed back,
+// and a hand-back for an object that changed meanwhile is refused.
+TEST(EditorCommit, ALocalFillCommitsOnlyAfterItsFillWasHandedBack) {
+    AnnotationEditor editor = canvas_editor();
+    auto stroke = new_annotation_object(Tool::LocalFill, {10, 10}, editor.working_style);
+    annotation_push_point(stroke, {30, 12});
+    editor.gesture = DrawGesture{stroke, false};
+    EXPECT_FALSE(editor_commit_gesture(editor));
+    const auto pending = editor_pending_local_fill(editor);
+    ASSERT_TRUE(pending);
+
+    auto moved_on = *pending;
+    annotation_push_point(moved_on, {40, 14});
+    EXPECT_FALSE(editor_replace_pending_local_fill(editor, moved_on, moved_on));
+    EXPECT_TRUE(editor_pending_local_fill(editor));
+
+    EXPECT_TRUE(editor_replace_pending_local_fill(editor, *pending, *pending));
+    EXPECT_FALSE(editor_pending_local_fill(editor));
+    ASSERT_TRUE(editor_commit_gesture(editor));
+    ASSERT_EQ(editor.document.entries.size(), 1u);
+    EXPECT_EQ(editor.document.entries[0].object.tool, Tool::LocalFill);
+}
+
 } // namespace
 } // namespace brivanta::annotation

@@ -143,5 +143,34 @@ TEST(MarkupLayer, PropertiesClampToTheSourcesWidthRange) {
     EXPECT_FALSE(markup_apply_properties(layer, spot, {0x1000000, std::nullopt, std::nullopt}));
 }
 
+// The point-by-point finish: a polyline of three nodes becomes one history step, the lasso (and
+// any other gesture) ends without one, busy input refuses the polyline, and nothing happens
+// without a gesture or without leave.
+TEST(EditorHostGlue, FinishPointGestureCommitsPolylinesAndEndsTheRest) {
+    const auto polyline_editor = [] {
+        AnnotationEditor editor = canvas_editor();
+        auto line = new_annotation_object(Tool::Polyline, {10, 10}, editor.working_style);
+        annotation_push_point(line, {60, 20});
+        annotation_push_point(line, {90, 70});
+        editor.gesture = PolylineGesture{line};
+        return editor;
+    };
+    {
+        auto editor = polyline_editor();
+        EXPECT_EQ(finish_point_gesture(editor, false, false), PointGestureFinish::Nothing);
+        EXPECT_EQ(finish_point_gesture(editor, true, true), PointGestureFinish::Refused);
+        EXPECT_TRUE(std::holds_alternative<PolylineGesture>(editor.gesture));
+        EXPECT_EQ(finish_point_gesture(editor, true, false), PointGestureFinish::Committed);
+        EXPECT_EQ(editor.document.entries.size(), 1u);
+        EXPECT_EQ(editor.document.undo_stack.size(), 1u);
+        EXPECT_EQ(finish_point_gesture(editor, true, false), PointGestureFinish::Nothing);
+    }
+    AnnotationEditor lasso = canvas_editor();
+    lasso.gesture = LassoGesture{{{5, 5}, {50, 5}, {50, 50}}, {0, 0, 100, 100}};
+    EXPECT_EQ(finish_point_gesture(lasso, true, true), PointGestureFinish::Ended);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(lasso.gesture));
+    EXPECT_TRUE(lasso.document.undo_stack.empty());
+}
+
 } // namespace
 } // namespace brivanta::annotation

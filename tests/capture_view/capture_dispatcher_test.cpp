@@ -152,6 +152,34 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     EXPECT_EQ(view.status_message, "刷新失败，当前截图已保留：屏幕不可读");
 }
 
+// A refresh replaces the pixels under the editor: it waits until nothing is half-done.
+TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
+    brivanta::testing::TempDataDir folder;
+    struct Case {
+        const char* name;
+        void (*prepare)(CaptureView&);
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"idle", [](CaptureView&) {}, true},
+        {"popup 2 open", [](CaptureView& v) { v.open_popup = 2; }, true},
+        {"help open", [](CaptureView& v) { v.open_popup = 13; }, false},
+        {"not activated", [](CaptureView& v) { v.window_activated = false; }, false},
+        {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
+        {"text drag-select", [](CaptureView& v) { v.text_caret.drag_selecting = true; }, false},
+        {"lasso pending", [](CaptureView& v) { v.editor.lasso_result = annotation::LassoMask{}; }, false},
+        {"crop committed", [](CaptureView& v) { v.editor.document.crop_mask = annotation::LassoMask{}; }, false},
+        {"watermark typed", [](CaptureView& v) { v.editor.watermark.input_text = "x"; }, false},
+    };
+    for (const auto& c : cases) {
+        auto view = pattern_view(PixelRect{5, 5, 20, 20});
+        view.session_lock = testing::held_session(folder.path());
+        c.prepare(view);
+        EXPECT_EQ(capture_refresh_allowed(view), c.allowed) << c.name;
+        view.session_lock.reset();
+    }
+}
+
 TEST(CaptureDispatcher, AreaActionsAndSwitches) {
     auto view = pattern_view();
     RecordingHost host;

@@ -8,7 +8,9 @@
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "core/time.hpp"
 #include "support/offscreen_qt.hpp"
+#include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -371,6 +373,96 @@ TEST(CapturePointer, AReleaseAfterAPressTakenElsewhereIsSwallowed) {
     capture_view_pointer_move(view, {50, 25}, false);
     capture_view_pointer_up(view, {{50, 25}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(view.editor.document.entries.size(), 1u) << "one rectangle, one history step";
+}
+
+// A drag that draws a new area records where it began until its release; moving or resizing an
+// area, or drawing inside it, records nothing.
+TEST(CapturePointer, ANewAreaDragRecordsItsOrigin) {
+    struct Case {
+        const char* name;
+        std::optional<PixelRect> area;
+        annotation::Tool tool;
+        P press;
+        std::optional<P> origin;
+    };
+    const Case cases[] = {
+        {"new area", std::nullopt, annotation::Tool::Edit, {30, 12}, P{30, 12}},
+        {"moving the area", PixelRect{20, 10, 40, 20}, annotation::Tool::Edit, {40, 20}, std::nullopt},
+        {"resizing the area", PixelRect{20, 10, 40, 20}, annotation::Tool::Edit, {60, 20}, std::nullopt},
+        {"drawing inside it", PixelRect{20, 10, 40, 20}, annotation::Tool::Rectangle, {30, 15}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto view = pattern_view(c.area);
+        view.editor.tool = c.tool;
+        RecordingHost host;
+        capture_view_pointer_down(view, {c.press, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_move(view, {c.press.x + 9, c.press.y + 7}, false);
+        EXPECT_EQ(view.area_drag_origin, c.origin) << c.name;
+        capture_view_pointer_up(view, {{c.press.x + 9, c.press.y + 7}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_FALSE(view.area_drag_origin) << c.name;
+    }
+}
+
+// The highlighted target is taken only while the view is settled and the target is what it would
+// select; otherwise a press on it does nothing at all.
+TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
+    const PixelRect target{10, 5, 30, 20};
+    EXPECT_TRUE(selection_matches_rect(pattern_view(target), target));
+    EXPECT_FALSE(selection_matches_rect(pattern_view(PixelRect{10, 5, 30, 21}), target));
+    auto hovered = pattern_view();
+    hovered.hover_target = target;
+    EXPECT_TRUE(selection_matches_rect(hovered, target));
+    hovered.open_popup = 13;
+    EXPECT_FALSE(selection_matches_rect(hovered, target));
+    hovered.open_popup = 0;
+    hovered.refresh_job = RefreshJob{};
+    EXPECT_FALSE(selection_matches_rect(hovered, target));
+
+    // A gesture still running (an arrow waiting for its end) keeps the press off the target.
+    auto busy = pattern_view();
+    busy.hover_target = target;
+    busy.editor.gesture = annotation::ArrowSecondClickGesture{};
+    RecordingHost host;
+    EXPECT_TRUE(capture_view_pointer_down(busy, {{20, 10}, ui::MouseButton::left, 1, {}}, host));
+    EXPECT_FALSE(busy.area_press);
+    EXPECT_FALSE(busy.hover_press_target);
+    EXPECT_FALSE(selection_rect(busy));
+}
+
+// A LocalFill stroke is filled from what lies under it when its button comes up, then committed
+// as one history step.
+TEST(CapturePointer, ALocalFillStrokeIsFilledAndCommittedAtItsRelease) {
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    view.editor.tool = annotation::Tool::LocalFill;
+    RecordingHost host;
+    capture_view_pointer_down(view, {{20, 20}, ui::MouseButton::left, 1, {}}, host);
+    for (int x = 22; x <= 40; x += 2) capture_view_pointer_move(view, {x, 20}, false);
+    ASSERT_TRUE(annotation::editor_pending_local_fill(view.editor));
+    capture_view_pointer_up(view, {{40, 20}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_FALSE(annotation::editor_pending_local_fill(view.editor));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
+    ASSERT_EQ(view.editor.document.entries.size(), 1u);
+    EXPECT_EQ(view.editor.document.entries[0].object.tool, annotation::Tool::LocalFill);
+    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+}
+
+// A press the first surface received counts from its own time: a live press soon after it makes
+// a double click on the area (which confirms the capture); one long after it does not.
+TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
+    brivanta::testing::TempDataDir folder;
+    for (const auto& [age, confirms] : {std::pair{std::chrono::milliseconds(100), true}, {std::chrono::milliseconds(2000), false}}) {
+        auto view = pattern_view(PixelRect{10, 5, 60, 30});
+        view.session_lock = testing::held_session(folder.path());
+        RecordingHost host;
+        const auto received = core::qpc_now() - std::chrono::nanoseconds(age).count();
+        view.replay.first_surface_press = FirstSurfacePress{{30, 15}, received};
+        capture_view_pointer_down(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_FALSE(view.replay.first_surface_press);
+        capture_view_pointer_up(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_down(view, {{31, 15}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_EQ(host.copied.has_value(), confirms) << age.count();
+        view.session_lock.reset();
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         {"job", [](CaptureView& v) { v.recognition_busy = true; }, false},
         {"hand-over", [](CaptureView& v) { v.handoff_in_progress = true; }, false},
         {"drag", [](CaptureView& v) { v.area_press = AreaPress{{3, 4}}; }, false},
+        {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
         {"no selection", [](CaptureView& v) { set_selection(v, std::nullopt); }, false},
     };
     for (const auto& c : cases) {

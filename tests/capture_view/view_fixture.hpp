@@ -73,6 +73,10 @@ public:
         if (copy_error) return *copy_error;
         return core::ok();
     }
+    core::Result<void> copy_text(const std::string& text) override {
+        copied_text = text;
+        return core::ok();
+    }
     void remember_last_region(const core::DesktopRect& region) override { last_region = region; }
     void start_save(image::BgraImage image, bool with_panel) override {
         saved = std::move(image);
@@ -114,6 +118,7 @@ public:
     std::optional<image::BgraImage> copied;
     core::DesktopRect copied_at;
     std::optional<core::Error> copy_error;
+    std::optional<std::string> copied_text;
     std::optional<core::DesktopRect> last_region;
     std::optional<image::BgraImage> saved;
     bool save_panel = false;

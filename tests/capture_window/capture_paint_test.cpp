@@ -44,7 +44,7 @@ TEST(CapturePaint, HandlesSitOnTheCornersAndEdgeMiddles) {
 // A 400 × 300 desktop of the view fixture's pattern with the area {100, 60, 120, 80} (or, with
 // `hovered`, no area and the hover frame there), drawn by the plain painter (its toolbar left out)
 // into a window of `scale` device pixels per logical pixel.
-QImage paint_capture(float scale, bool hovered = false) {
+QImage paint_capture(float scale, bool hovered = false, std::optional<core::Point<std::int32_t>> guides = std::nullopt) {
     testing::start_offscreen_qt();
     capture_view::CaptureViewInput input;
     input.source.canvas = {0, 0, 400, 300};
@@ -54,6 +54,10 @@ QImage paint_capture(float scale, bool hovered = false) {
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));
     if (hovered) view.hover_frame = capture_view::HoverFrame{{100, 60, 120, 80}, ""};
+    if (guides) {
+        view.guides_shown = true;
+        view.pointer_position = *guides;
+    }
     view.scale_factor = scale;
     // Without the stand-in toolbar: its symbol glyphs come from Qt's fallback fonts, whose
     // fontconfig patterns Qt never frees (LeakSanitizer would report them); a closing view has none.
@@ -102,6 +106,29 @@ TEST(CapturePaint, PixelsOfTheAreaDimmingFrameAndHandles) {
         // The area's corner handles; the hover frame has none.
         for (const auto& [x, y] : {std::pair{97, 57}, {223, 143}}) {
             EXPECT_EQ((image.pixel(x, y) & 0xFFFFFF) == (frame & 0xFFFFFF), !hovered) << x << "," << y << " handle";
+        }
+    }
+}
+
+// The guides cross at the pointer, one logical pixel wide: the dimmed desktop under white at
+// 96/255 on the pointer's column and row, untouched next to them.
+TEST(CapturePaint, GuidesCrossAtThePointer) {
+    const auto channel = [](QRgb rgb, int c) { return c == 0 ? qBlue(rgb) : c == 1 ? qGreen(rgb) : qRed(rgb); };
+    const auto dimmed = [](int x, int y, int c) {
+        return capture_view::testing::pattern_channel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), c) *
+               (255.0 - 119.0) / 255.0;
+    };
+    const auto guided = [&](int x, int y, int c) { return dimmed(x, y, c) + (255.0 - dimmed(x, y, c)) * 0x60 / 255.0; };
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const auto image = paint_capture(scale, false, core::Point<std::int32_t>{300, 200});
+        const int width = static_cast<int>(scale);  // device pixels of the one logical pixel
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_LE(std::abs(channel(image.pixel(300, 20), c) - guided(300, 20, c)), 2.0) << "column";
+            EXPECT_LE(std::abs(channel(image.pixel(300 + width - 1, 250), c) - guided(300 + width - 1, 250, c)), 2.0);
+            EXPECT_LE(std::abs(channel(image.pixel(30, 200), c) - guided(30, 200, c)), 2.0) << "row";
+            EXPECT_LE(std::abs(channel(image.pixel(300 + width, 20), c) - dimmed(300 + width, 20, c)), 1.0) << "beside";
+            EXPECT_LE(std::abs(channel(image.pixel(30, 200 + width), c) - dimmed(30, 200 + width, c)), 1.0) << "below";
         }
     }
 }

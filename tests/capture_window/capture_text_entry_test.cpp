@@ -2,6 +2,7 @@
 
 #include "annotation/editor/text_edit.hpp"
 #include "capture_view/capture_keyboard.hpp"
+#include "capture_view/capture_pointer.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/capture_text_entry.hpp"
 #include "support/offscreen_qt.hpp"
@@ -40,7 +41,7 @@ capture_view::CaptureView view_with_open_text() {
 // object and the keys after it reach the view again.
 TEST(CaptureTextEntry, KeysEditTheOpenTextAndEnterCommitsIt) {
     auto view = view_with_open_text();
-    CaptureTextEntry entry(view);
+    CaptureTextEntry entry(view, {});
     entry.sync();
     for (const char* c : {"a", "b", "c"}) EXPECT_TRUE(press(view, entry, key(c, c)));
     EXPECT_TRUE(press(view, entry, key("left")));
@@ -66,7 +67,7 @@ TEST(CaptureTextEntry, KeysEditTheOpenTextAndEnterCommitsIt) {
 TEST(CaptureTextEntry, EscapeAndBackspaceOnEmptyTextEndTheEdit) {
     {
         auto view = view_with_open_text();
-        CaptureTextEntry entry(view);
+        CaptureTextEntry entry(view, {});
         press(view, entry, key("x", "x"));
         RecordingHost host;
         EXPECT_TRUE(press(view, entry, key("escape")));
@@ -77,7 +78,7 @@ TEST(CaptureTextEntry, EscapeAndBackspaceOnEmptyTextEndTheEdit) {
     }
     {
         auto view = view_with_open_text();
-        CaptureTextEntry entry(view);
+        CaptureTextEntry entry(view, {});
         EXPECT_TRUE(press(view, entry, key("backspace")));
         EXPECT_FALSE(view.editor.text_edit);
         EXPECT_TRUE(view.editor.document.entries.empty());
@@ -87,7 +88,7 @@ TEST(CaptureTextEntry, EscapeAndBackspaceOnEmptyTextEndTheEdit) {
 // A caret the pointer placed is where typing goes.
 TEST(CaptureTextEntry, TypingGoesWhereThePointerPutTheCaret) {
     auto view = view_with_open_text();
-    CaptureTextEntry entry(view);
+    CaptureTextEntry entry(view, {});
     for (const char* c : {"a", "b", "c"}) press(view, entry, key(c, c));
     view.text_caret.anchor = 1;
     view.text_caret.caret = 2;
@@ -95,6 +96,58 @@ TEST(CaptureTextEntry, TypingGoesWhereThePointerPutTheCaret) {
     entry.sync();
     press(view, entry, key("z", "z"));
     EXPECT_EQ(view.editor.text_edit->object.text, "azc");
+}
+
+// Ctrl+C and Ctrl+X give the selected text to the clipboard, Ctrl+X removes it, Ctrl+V types the
+// clipboard's text; none of them reaches the view's own copy of the capture.
+TEST(CaptureTextEntry, ClipboardKeysUseTheTextClipboard) {
+    auto view = view_with_open_text();
+    std::vector<std::string> copied;
+    TextEntryClipboard clipboard;
+    clipboard.copy = [&copied](const std::string& text) { copied.push_back(text); };
+    clipboard.paste = [] { return std::optional<std::string>("XY"); };
+    CaptureTextEntry entry(view, clipboard);
+    entry.sync();
+    for (const char* c : {"a", "b", "c", "d"}) press(view, entry, key(c, c));
+    view.text_caret.anchor = 1;
+    view.text_caret.caret = 3;
+    ++view.text_caret.serial;
+    entry.sync();
+    RecordingHost host;
+    EXPECT_TRUE(press(view, entry, key("c", "", false, true)));
+    EXPECT_TRUE(press(view, entry, key("x", "", false, true)));
+    EXPECT_EQ(copied, (std::vector<std::string>{"bc", "bc"}));
+    EXPECT_EQ(view.editor.text_edit->object.text, "ad");
+    EXPECT_TRUE(press(view, entry, key("v", "", false, true)));
+    EXPECT_EQ(view.editor.text_edit->object.text, "aXYd");
+    EXPECT_TRUE(view.editor.text_edit.has_value());
+    EXPECT_FALSE(view.closing);
+}
+
+// The input method's composition goes through the handler the window registers: while it is
+// marked the view knows it composes (and a press on the canvas is swallowed); the commit ends it.
+TEST(CaptureTextEntry, CompositionIsTheViewsComposingFlag) {
+    auto view = view_with_open_text();
+    CaptureTextEntry entry(view, {});
+    entry.sync();
+    press(view, entry, key("a", "a"));
+    const auto handler = entry.input_handler();
+    handler->replace_and_mark_text_in_range(std::nullopt, u"ni", ui::Utf16Range{2, 2});
+    EXPECT_TRUE(view.text_caret.composing);
+    EXPECT_EQ(handler->marked_range(), (ui::Utf16Range{1, 3}));
+    EXPECT_EQ(handler->text_length(), 3u);
+
+    RecordingHost host;
+    const auto entries = view.editor.document.entries.size();
+    capture_view::PointerEvent down{{90, 35}, ui::MouseButton::left, 1, {}};
+    EXPECT_TRUE(capture_view::capture_view_pointer_down(view, down, host));
+    EXPECT_TRUE(view.editor.text_edit.has_value());  // the press did not commit the edit
+    EXPECT_EQ(view.editor.document.entries.size(), entries);
+    EXPECT_FALSE(view.area_press.has_value());
+
+    handler->replace_text_in_range(std::nullopt, u"你");
+    EXPECT_FALSE(view.text_caret.composing);
+    EXPECT_EQ(view.editor.text_edit->object.text, "a你");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotation/editor/commit.hpp"
+#include "annotation/editor/operations.hpp"
+
 namespace brivanta::annotation {
 
 namespace {
@@ -76,6 +79,16 @@ bool nudge_capture_area(AnnotationEditor& editor, std::int32_t dx, std::int32_t 
         ++editor.change_counter;
     }
     return true;
+}
+
+PointGestureFinish finish_point_gesture(AnnotationEditor& editor, bool allowed, bool input_busy) {
+    if (!allowed || is_idle(editor)) return PointGestureFinish::Nothing;
+    if (!std::holds_alternative<PolylineGesture>(editor.gesture)) {
+        editor_end_gesture(editor);
+        return PointGestureFinish::Ended;
+    }
+    if (input_busy) return PointGestureFinish::Refused;
+    return editor_commit_gesture(editor) ? PointGestureFinish::Committed : PointGestureFinish::Refused;
 }
 
 bool modifiers_clear(bool flag, const PointerModifiers& modifiers) {

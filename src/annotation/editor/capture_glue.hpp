@@ -51,6 +51,12 @@ std::uint64_t previous_click_count(const std::optional<ClickArm>& previous,
 bool nudge_capture_area(AnnotationEditor& editor, std::int32_t dx, std::int32_t dy,
                         const PointerModifiers& modifiers, bool allowed, bool busy_a, bool busy_b);
 
+// The finish command of the point-by-point gestures (a pin's annotation host): nothing unless
+// `allowed` and a gesture runs; a polyline is committed as one history step (refused, changing
+// nothing, while input is busy), any other gesture ends without a commit.
+enum class PointGestureFinish : std::uint8_t { Nothing = 0, Ended = 1, Committed = 2, Refused = 3 };
+PointGestureFinish finish_point_gesture(AnnotationEditor& editor, bool allowed, bool input_busy);
+
 // Flag set and none of Ctrl, Alt, Shift and Win held.
 bool modifiers_clear(bool flag, const PointerModifiers& modifiers);
 

@@ -228,8 +228,18 @@ void editor_clear_selection(AnnotationEditor& editor) {
 
 std::optional<AnnotationObject> editor_pending_local_fill(const AnnotationEditor& editor) {
     const auto* draw = std::get_if<DrawGesture>(&editor.gesture);
-    if (draw == nullptr || draw->object.tool != Tool::LocalFill) return std::nullopt;
+    if (draw == nullptr || draw->object.tool != Tool::LocalFill || draw->fill_ready) return std::nullopt;
     return draw->object;
+}
+
+bool editor_replace_pending_local_fill(AnnotationEditor& editor, const AnnotationObject& copied, AnnotationObject filled) {
+    const auto pending = editor_pending_local_fill(editor);
+    if (!pending || !annotation_equals(*pending, copied)) return false;
+    auto& draw = std::get<DrawGesture>(editor.gesture);
+    draw.object = std::move(filled);
+    draw.fill_ready = true;
+    ++editor.change_counter;
+    return true;
 }
 
 const AnnotationObject* gesture_new_object(const PendingGesture& gesture) {

@@ -29,6 +29,8 @@ using EditorRect = core::DesktopRect;
 struct DrawGesture {
     AnnotationObject object;
     bool straight = false;
+    // A LocalFill commits only once its fill has been computed over the committed objects.
+    bool fill_ready = false;
 };
 // An arrow whose drag was too short: it waits, open, for a second click that places its end.
 struct ArrowSecondClickGesture {
@@ -205,8 +207,13 @@ std::optional<GroupId> editor_enter_target(const AnnotationEditor& editor);
 bool editor_select_in_scope(AnnotationEditor& editor, ObjectId id);
 void editor_clear_selection(AnnotationEditor& editor);
 
-// A copy of the LocalFill object being drawn; its fill is computed before it may be committed.
+// A copy of the LocalFill object being drawn while its fill waits to be computed; it may not be
+// committed before.
 std::optional<AnnotationObject> editor_pending_local_fill(const AnnotationEditor& editor);
+// Hands the computed LocalFill back: `filled` replaces the pending object, which may then be
+// committed. False, changing nothing, when the pending object is no longer `copied` (the drawing
+// went on, or another gesture began, while the fill was computed).
+bool editor_replace_pending_local_fill(AnnotationEditor& editor, const AnnotationObject& copied, AnnotationObject filled);
 
 // The new object a drawing gesture (free, straight, click-placed arrow or polyline) holds.
 const AnnotationObject* gesture_new_object(const PendingGesture& gesture);

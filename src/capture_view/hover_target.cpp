@@ -1,0 +1,14 @@
+#include "capture_view/hover_target.hpp"
+
+namespace brivanta::capture_view {
+
+bool set_capture_hover_target(CaptureView& view, std::optional<PixelRect> target) {
+    if (target && !core::fits_within(*target, canvas_width(view), canvas_height(view))) target.reset();
+    if (target == view.hover_target) return false;
+    view.hover_target = target;
+    view.hover_press_target.reset();
+    ++view.hover_generation;
+    return true;
+}
+
+}  // namespace brivanta::capture_view

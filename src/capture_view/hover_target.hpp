@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "capture_view/capture_view.hpp"
+
+// The window or control under the pointer before an area exists: what a click selects.
+namespace brivanta::capture_view {
+
+// Stores the target the pointer is over. A target that does not lie wholly inside the canvas
+// counts as none. Only a change is stored: it ends a press held on the old target and moves
+// `hover_generation`, so a probe answer for the old target is known stale. True on a change.
+bool set_capture_hover_target(CaptureView& view, std::optional<PixelRect> target);
+
+}  // namespace brivanta::capture_view

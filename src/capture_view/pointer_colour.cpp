@@ -1,0 +1,36 @@
+#include "capture_view/pointer_colour.hpp"
+
+#include <fmt/format.h>
+
+#include "capture_view/capture_output.hpp"
+#include "render/magnifier.hpp"
+
+namespace brivanta::capture_view {
+
+std::optional<std::uint32_t> colour_at(const CaptureView& view, core::Point<std::int32_t> pixel) {
+    const auto source = capture_scene_source(view);
+    const auto patch =
+        render::sample_magnifier_patch(source.tile_set(), canvas_width(view), canvas_height(view), pixel.x, pixel.y);
+    if (!patch) return std::nullopt;
+    return patch->colour & 0x00FFFFFFu;
+}
+
+std::string colour_text(std::uint32_t colour) { return fmt::format("#{:06X}", colour & 0x00FFFFFFu); }
+
+bool copy_pointer_colour(CaptureView& view, CaptureHost& host) {
+    const auto colour = colour_at(view, view.pointer_position);
+    if (!colour) {
+        if (!view.magnifier_enabled) return false;
+        set_status(view, {"当前放大镜取色不可用", "Color picking from the magnifier is unavailable"});
+        return true;
+    }
+    const auto text = colour_text(*colour);
+    if (auto copied = host.copy_text(text); !copied) {
+        set_status(view, copied.error().message());
+        return true;
+    }
+    set_status(view, {"已复制颜色 " + text, "Color copied " + text});
+    return true;
+}
+
+}  // namespace brivanta::capture_view

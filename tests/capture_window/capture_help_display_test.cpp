@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "../ui/display_fixture.hpp"
+#include "../ui/xdotool.hpp"
+#include "canvas/capture_hints.hpp"
+#include "capture_view/capture_view.hpp"
+#include "capture_window/capture_window_root.hpp"
+#include "settings/ui_language.hpp"
+#include "support/temp_data_dir.hpp"
+#include "toolbar/tool_preset_styles.hpp"
+#include "toolbar/toolbar_store.hpp"
+
+// The help overlay and the style memory of a capture window driven by XTest: a window over a
+// plain 800 × 600 canvas at the top-left corner of the display.
+namespace brivanta::capture_window {
+namespace {
+
+using ui::testing::xdotool;
+
+std::string at(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+class CaptureHelpDisplay : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        settings::resolve_ui_language(settings::UiLanguage::english);
+    }
+
+    ui::Window& open_capture(std::optional<image::PixelRect> area, bool remember_styles = false) {
+        auto layer = std::make_shared<image::BgraImage>();
+        layer->width = 800;
+        layer->height = 600;
+        layer->pixels.assign(std::size_t{800} * 600 * 4, 0x90);
+        capture_view::CaptureViewInput input;
+        input.source.canvas = {0, 0, 800, 600};
+        input.source.images.push_back({layer, {0, 0, 800, 600}});
+        input.screens = {{0, 0, 800, 600}};
+        input.initial_area = area;
+        if (remember_styles) {
+            input.style_memory.data_dir = data_.path();
+            input.style_memory.tool_form.name = [](annotation::Tool tool) { return std::string(toolbar::tool_name(tool)); };
+            input.style_memory.tool_form.fields = toolbar::preset_fields_of;
+        }
+        auto view = capture_view::new_capture_view(std::move(input));
+        CaptureWindowServices services;
+        services.places = {data_.path(), data_.path() / "quick"};
+        ui::WindowOptions options;
+        options.bounds = {0, 0, 800, 600};
+        options.kind = ui::WindowKind::overlay;
+        options.frameless = true;
+        options.topmost = true;
+        auto handle = app_->open_window(options, [&](ui::Window& window) {
+            return std::make_shared<CaptureWindowRoot>(window, std::move(view), services, core::DesktopRect{0, 0, 800, 600});
+        });
+        EXPECT_TRUE(handle);
+        handle_ = *handle;
+        ui::Window& window = *app_->window(handle_);
+        EXPECT_TRUE(wait_until([&] { return window.present_serial() > 0; }));
+        root().activate_without_surface();
+        EXPECT_TRUE(wait_until([&] { return window.is_active(); }));
+        draw_frame(window);
+        return window;
+    }
+
+    CaptureWindowRoot& root() {
+        CaptureWindowRoot* found = nullptr;
+        (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) { found = &r; });
+        return *found;
+    }
+    capture_view::CaptureView& view() { return root().view(); }
+
+    std::vector<std::string> texts_under(ui::Window& window, std::string_view id) {
+        std::vector<std::string> texts;
+        std::function<void(const ui::Element&, bool)> collect = [&](const ui::Element& e, bool inside) {
+            inside = inside || (e.id && *e.id == id);
+            if (inside && !e.text.empty()) texts.push_back(e.text);
+            for (const auto& child : e.children) collect(child, inside);
+        };
+        collect(root().render(window), false);
+        return texts;
+    }
+
+    void key(const std::string& name, ui::Window& window) {
+        xdotool({"key", name});
+        spin(50);
+        draw_frame(window);
+    }
+
+    ::brivanta::testing::TempDataDir data_;
+    ui::WindowHandle handle_{};
+};
+
+bool holds(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Shift+F1 opens the help without an area; a click inside it reaches nothing under it, Escape
+// closes it, and over an area F1 opens it again and its close button closes it.
+TEST_F(CaptureHelpDisplay, TheHelpOpensWithOrWithoutAnAreaAndCloses) {
+    ui::Window& window = open_capture(std::nullopt);
+    key("shift+F1", window);
+    ASSERT_EQ(view().open_popup, 13);
+    const auto texts = texts_under(window, "capture-help");
+    EXPECT_TRUE(holds(texts, "Capture shortcuts"));
+    EXPECT_TRUE(holds(texts, "Select an area to save, record or capture a long page. R reads hovered text."));
+    EXPECT_TRUE(holds(texts, "Lumetra 0.4.18"));
+    EXPECT_TRUE(holds(texts, "Commands and workflows"));
+
+    const auto panel = canvas::capture_help_bounds({{0, 0}, {800, 600}});
+    xdotool({"mousemove", at(panel.origin.x + 100), at(panel.origin.y + 200), "click", "1"});
+    spin(50);
+    draw_frame(window);
+    EXPECT_FALSE(capture_view::selection_rect(view())) << "the click stayed in the panel";
+    EXPECT_EQ(view().open_popup, 13);
+    key("Escape", window);
+    EXPECT_EQ(view().open_popup, 0);
+    EXPECT_FALSE(view().closing);
+
+    capture_view::set_selection(view(), image::PixelRect{100, 100, 300, 200});
+    key("F1", window);
+    ASSERT_EQ(view().open_popup, 13);
+    EXPECT_TRUE(holds(texts_under(window, "capture-help"), "Area selected. Input, parameters and recognition panels take priority."));
+    // The close button stands at the panel's top-right corner, inside its padding.
+    xdotool({"mousemove", at(panel.origin.x + panel.size.width - 30), at(panel.origin.y + 25), "click", "1"});
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{100, 100, 300, 200}));
+}
+
+// A tool style changed without any output is saved when the window goes.
+TEST_F(CaptureHelpDisplay, ChangedToolStylesAreSavedWhenTheWindowCloses) {
+    ui::Window& window = open_capture(image::PixelRect{100, 100, 300, 200}, true);
+    view().editor.tool = annotation::Tool::Rectangle;
+    view().editor.working_style.width = 9;
+    (void)window;
+    ASSERT_TRUE(app_->close_window(handle_));
+    spin(100);
+    EXPECT_TRUE(std::filesystem::exists(data_.path() / "tool-presets.json"));
+}
+
+}  // namespace
+}  // namespace brivanta::capture_window
