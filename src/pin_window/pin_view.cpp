@@ -16,10 +16,12 @@
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_ocr_overlay.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
+#include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_title.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "platform/layered_window.hpp"
@@ -118,6 +120,8 @@ PinView::PinView(ui::App& app, PinViewSetup setup)
 }
 
 PinView::~PinView() {
+    // A recognition still running has no pin to report to.
+    if (ocr.task) ocr.task->token.cancel_and_drop();
     companion_watch_.reset();
     if (shadow) destroy_pin_shadow(*shadow);
     destroy_pin_title_strip(title_strip);
@@ -315,7 +319,8 @@ ui::Element PinView::render(ui::Window& window) {
                     .on(ui::EventType::modifiers_changed, listen(Member<ui::ModifiersChangedEvent>{&PinView::on_modifiers}))
                     .child(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
                                .w(ui::Length::full())
-                               .h(ui::Length::full()));
+                               .h(ui::Length::full()))
+                    .children_from(pin_ocr_overlays(*this, window));
     const ui::Size viewport = window.viewport_size();
     if (!text.empty() && now < status_until_ && viewport.width >= 48 && viewport.height >= 24) {
         root = ui::Element(std::move(root).child(ui::div()
@@ -362,6 +367,10 @@ void PinView::on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx) {
         cx.stop_propagation();
         return;
     }
+    if (pin_text_key(*this, cx.window(), key)) {
+        cx.stop_propagation();
+        return;
+    }
     if (!key.modifiers.control && pin_colour_pick_key(*this, cx.window(), key.key)) {
         cx.stop_propagation();
         cx.window().refresh();
@@ -380,7 +389,7 @@ void PinView::on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx) {
         return;
     }
     cx.stop_propagation();
-    if (key.is_repeat && pin_action_ignores_repeat(action, false)) return;
+    if (key.is_repeat && pin_action_ignores_repeat(action, ocr.task.has_value())) return;
     run_pin_action(*this, action, cx.window());
 }
 
@@ -409,6 +418,10 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     if (press.button != ui::MouseButton::left) return;
     if (!press.modifiers.control && pin_annotation_press(*this, window, press.position, press.modifiers.shift)) {
         window.capture_pointer(std::string(kRootId));
+        cx.stop_propagation();
+        return;
+    }
+    if (press.click_count == 1 && !press.modifiers.control && pin_text_press(*this, window, press.position)) {
         cx.stop_propagation();
         return;
     }
@@ -464,6 +477,10 @@ void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mod
 void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     pointer_at = move.position;
+    if (update_pin_text_drag(*this, window, move.position)) {
+        cx.stop_propagation();
+        return;
+    }
     if (pin_annotation_move(*this, window, move.position)) {
         cx.stop_propagation();
         return;
@@ -520,6 +537,10 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
             auto shown = chrome->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
         }
+        return;
+    }
+    if (release.button == ui::MouseButton::left && pin_text_release(*this, window, release.position)) {
+        cx.stop_propagation();
         return;
     }
     if (release.button == ui::MouseButton::left && pin_annotation_release(*this, window, release.position)) {

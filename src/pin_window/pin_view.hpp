@@ -16,6 +16,7 @@
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
+#include "pin_window/pin_ocr_state.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_title_strip.hpp"
 #include "ui/app.hpp"
@@ -143,6 +144,8 @@ public:
     // The control socket and heartbeat (pin_control), while the window holds its lease.
     std::shared_ptr<PinControlRuntime> control;
     PinColourPick colour_pick;
+    // The recognised text over the image and the recognition under way (pin_recognition).
+    PinOcrState ocr;
     // The pointer over the window (logical pixels); none while it is elsewhere.
     std::optional<ui::Point> pointer_at;
     // The annotations drawn on the pin; none until annotation mode is first entered.
