@@ -1,0 +1,201 @@
+// A pin recognising its own text with the real local engine, under Xvfb: the pin's image is text
+// drawn with Qt; recognition runs off the UI thread, the result becomes selectable text, and the
+// copies reach the clipboard keeper. A result for content that changed meanwhile is dropped.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pin_window/pin_action_runner.hpp"
+#include "pin_window/pin_context.hpp"
+#include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_view.hpp"
+#include "settings/preferences.hpp"
+#include "support/temp_data_dir.hpp"
+#include "ui/display_fixture.hpp"
+#include "ui/xdotool.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+// Keeps what a copy hands over, as the resident program would.
+class RecordingClipboard final : public clipboard::ResidentClipboard {
+public:
+    core::Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) override {
+        const std::lock_guard lock(mutex_);
+        for (const auto& item : items) {
+            if (item.mime_type == "text/plain;charset=utf-8" || item.mime_type == "UTF8_STRING") {
+                texts_.emplace_back(item.bytes.begin(), item.bytes.end());
+                break;
+            }
+        }
+        return true;
+    }
+    std::vector<std::string> texts() const {
+        const std::lock_guard lock(mutex_);
+        return texts_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> texts_;
+};
+
+// Two lines of large black text on white, drawn with Qt.
+image::BgraImage text_image() {
+    QImage canvas(460, 130, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(30);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(20, 48), "Pinned text 2026");
+    painter.drawText(QPoint(20, 104), "Copy me now");
+    painter.end();
+    image::BgraImage out;
+    out.width = static_cast<std::uint32_t>(canvas.width());
+    out.height = static_cast<std::uint32_t>(canvas.height());
+    out.pixels.resize(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        std::memcpy(out.pixels.data() + std::size_t{y} * out.width * 4, canvas.constScanLine(static_cast<int>(y)),
+                    std::size_t{out.width} * 4);
+    }
+    return out;
+}
+
+// The first run of the engine prepares its assets and loads the models.
+constexpr int kRecognitionWait = 120'000;
+
+class PinRecognitionDisplay : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        auto environment = core::Environment::from_process();
+        environment.data_dir = data_.path().string();
+        PinContext context;
+        context.data_dir = data_.path();
+        context.places = settings::settings_places(data_.path(), environment);
+        context.workspace_root = data_.path() / "pin-workspace";
+        context.runtime_dir = data_.path() / "runtime";
+        context.clipboard.resident = &clipboard_;
+        context.environment = environment;
+        app_->set_global(std::move(context));
+    }
+
+    ui::WindowHandle open_pin() {
+        PinOpenRequest request;
+        request.image = std::make_shared<const image::BgraImage>(text_image());
+        request.x = 100;
+        request.y = 100;
+        bool shown = false;
+        request.presented = [&shown](core::Result<ui::WindowHandle> outcome) { shown = outcome.has_value(); };
+        auto handle = open_raster_pin(*app_, std::move(request));
+        EXPECT_TRUE(handle);
+        EXPECT_TRUE(wait_until([&] { return shown; }));
+        return handle.value_or(ui::WindowHandle{});
+    }
+
+    template <class Fn> auto with_pin(ui::WindowHandle pin, Fn&& fn) {
+        auto done = app_->update_root<PinView>(pin, std::forward<Fn>(fn));
+        EXPECT_TRUE(done);
+        return std::move(done).value();
+    }
+
+    void act(ui::WindowHandle pin, PinAction action) {
+        with_pin(pin, [action](PinView& view, ui::Window& window) { run_pin_action(view, action, window); });
+    }
+
+    std::optional<std::string> recognised(ui::WindowHandle pin) {
+        return with_pin(pin, [](PinView& view, ui::Window&) -> std::optional<std::string> {
+            if (!view.ocr.installed) return std::nullopt;
+            return view.ocr.installed->result->text;
+        });
+    }
+
+    std::string status(ui::WindowHandle pin) {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.status.en; });
+    }
+
+    // Pixels of the selection highlight over the white paper: 0x609DFF at a third over white.
+    int highlighted_pixels(ui::Window& window) {
+        draw_frame(window);
+        const auto bounds = window.physical_bounds();
+        const auto shot = read_back(window, {0, 0, bounds.width, bounds.height});
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < shot.bgra.size(); i += 4) {
+            const int b = shot.bgra[i], g = shot.bgra[i + 1], r = shot.bgra[i + 2];
+            if (b >= 250 && r >= 194 && r <= 210 && g >= 214 && g <= 230) ++count;
+        }
+        return count;
+    }
+
+    testing::TempDataDir data_;
+    RecordingClipboard clipboard_;
+};
+
+TEST_F(PinRecognitionDisplay, CopyingAllTextOfAFreshPinRecognisesFirstAndCopiesTheResult) {
+    const ui::WindowHandle pin = open_pin();
+    act(pin, PinAction::of(PinCode::CopyText));
+    // The job runs in the background; the pin stays busy meanwhile and says so.
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
+    EXPECT_EQ(status(pin), "Recognizing text locally…");
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }, kRecognitionWait)) << status(pin);
+    const auto text = recognised(pin);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("2026"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Copy"), std::string::npos) << *text;
+    EXPECT_EQ(clipboard_.texts().front(), *text);
+    EXPECT_TRUE(wait_until([&] { return status(pin) == "Text copied"; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
+}
+
+TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window* window = app_->window(pin);
+    ASSERT_NE(window, nullptr);
+    act(pin, PinAction::of(PinCode::RecognizeText));
+    ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
+    const std::string text = *recognised(pin);
+    EXPECT_EQ(highlighted_pixels(*window), 0);
+
+    ui::testing::xdotool({"windowactivate", "--sync", std::to_string(window->native_window())});
+    ASSERT_TRUE(wait_until([&] { return window->is_active(); }));
+    ui::testing::xdotool({"key", "ctrl+a"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.selection.has_value(); });
+    }));
+    // The whole text is selected and drawn highlighted over the image.
+    EXPECT_GT(highlighted_pixels(*window), 2000);
+    ui::testing::xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
+    EXPECT_EQ(clipboard_.texts().front(), text);
+
+    // Esc-free clearing through the action: the highlight goes.
+    act(pin, PinAction::of(PinCode::ClearTextSelection));
+    EXPECT_EQ(highlighted_pixels(*window), 0);
+}
+
+TEST_F(PinRecognitionDisplay, AResultForContentThatChangedIsDropped) {
+    const ui::WindowHandle pin = open_pin();
+    act(pin, PinAction::of(PinCode::RecognizeText));
+    // Drawing starts while the job runs: the pin now shows other content than was recognised.
+    act(pin, PinAction::of(PinCode::Chrome));
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return !view.background_job_running; });
+    }, kRecognitionWait));
+    EXPECT_EQ(status(pin), "Content changed; recognize text again");
+    EXPECT_FALSE(recognised(pin));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
+}
+
+}  // namespace
+}  // namespace brivanta::pin_window
