@@ -11,6 +11,7 @@
 #include "ocr/recognition_layout.hpp"
 #include "ocr/table/grid.hpp"
 #include "pin_window/pin_text_layer.hpp"
+#include "ui/window.hpp"
 
 // What a pin keeps of its text recognition: the running job's record, the installed result with
 // its text layer and selection, the caches that copying paragraphs and tables reads, and the
@@ -98,6 +99,8 @@ struct PinOcrState {
     std::optional<std::chrono::steady_clock::time_point> progress_start;
     // Adds 1 at every reset, staying at the maximum once there.
     std::uint64_t generation = 0;
+    // Ends a text drag of the installed result when the pin loses the focus (pin_ocr_blur).
+    ui::Subscription blur_watch;
 };
 
 // Cancels a running job, clears result, layer, selection, drag and caches, adds 1 to the

@@ -8,6 +8,7 @@
 #include "ocr/table/copy_payload.hpp"
 #include "ocr/table/recognition.hpp"
 #include "pin_window/pin_colour_pick.hpp"
+#include "pin_window/pin_ocr_blur.hpp"
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/preferences.hpp"
@@ -114,6 +115,7 @@ void install_pin_result(PinView& view, PinOcrKind kind, PinOcrFound found, const
     view.ocr.selection.reset();
     view.ocr.selection_visible = true;
     view.ocr.tools_shown = false;
+    if (auto* window = view.window()) view.ocr.blur_watch = watch_pin_ocr_blur(view, *window);
 }
 
 void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const void* job, std::uint64_t generation,

@@ -16,7 +16,6 @@ namespace {
 
 const core::BilingualText kFinishEdit{"请先结束当前输入或编辑", "Finish the current input or edit"};
 const core::BilingualText kSelectFirst{"请先选中文字", "Select text first"};
-constexpr std::string_view kTextDragId = "pin-image-root";
 
 // Writes the items on the background pool (the clipboard owner may take a moment to answer) and
 // shows `done` or the failure.
@@ -347,7 +346,7 @@ bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
     ocr.keyboard.reset();
     ocr.selection_visible = true;
     ocr.tools_shown = false;
-    window.capture_pointer(std::string(kTextDragId));
+    window.capture_pointer(std::string(PinView::kRootId));
     ocr.drag_capture = true;
     window.refresh();
     return true;

@@ -59,7 +59,7 @@ std::vector<PinTextGlyph> line_glyphs(const ocr::OcrResult& result, std::size_t 
             for (const auto& g : *placed) {
                 glyphs.push_back({offset + g.start, offset + g.end, std::clamp(g.from, 0.0, 1.0), std::clamp(g.to, 0.0, 1.0)});
             }
-            return glyphs;
+            return tile_line_glyphs(std::move(glyphs));
         }
     }
     const auto bounds = ocr::grapheme_boundaries(line.text);
@@ -101,6 +101,27 @@ double quad_distance(const PinTextQuad& q, double x, double y) {
     return best;
 }
 
+// How far the point lies above or below the line's band (0 inside it), across the line's direction.
+double across_distance(const PinTextQuad& q, double x, double y) {
+    const core::PointF start = lerp(q[0], q[3], 0.5);
+    const core::PointF end = lerp(q[1], q[2], 0.5);
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= 0) return quad_distance(q, x, y);
+    const double nx = -dy / length;
+    const double ny = dx / length;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const auto& p : q) {
+        const double v = p.x * nx + p.y * ny;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    const double v = x * nx + y * ny;
+    return v < low ? low - v : v > high ? v - high : 0.0;
+}
+
 // The fraction along the line's middle, from its start edge to its end edge, nearest the point.
 double fraction_along(const PinTextQuad& q, double x, double y) {
     const core::PointF start = lerp(q[0], q[3], 0.5);
@@ -140,6 +161,17 @@ std::optional<std::size_t> line_of(const PinTextLayer& layer, std::uint64_t posi
 bool is_placed(const PinTextLine& line) { return quad_is_finite(line.quad) && line.quad != PinTextQuad{}; }
 
 } // namespace
+
+std::vector<PinTextGlyph> tile_line_glyphs(std::vector<PinTextGlyph> glyphs) {
+    if (glyphs.empty()) return glyphs;
+    std::vector<double> centres;
+    for (const auto& g : glyphs) centres.push_back((g.from + g.to) / 2);
+    for (std::size_t k = 0; k < glyphs.size(); ++k) {
+        glyphs[k].from = k == 0 ? 0.0 : (centres[k - 1] + centres[k]) / 2;
+        glyphs[k].to = k + 1 == glyphs.size() ? 1.0 : (centres[k] + centres[k + 1]) / 2;
+    }
+    return glyphs;
+}
 
 std::optional<PinTextLayer> build_pin_text_layer(const ocr::OcrResult& result) {
     PinTextLayer layer;
@@ -203,11 +235,13 @@ bool text_layer_hit_test(const PinTextLayer& layer, double x, double y) {
 }
 
 std::optional<std::uint64_t> text_position_at(const PinTextLayer& layer, double x, double y) {
+    // The line whose band the point is in (a drag runs on past the line's end), the nearest
+    // band otherwise; among bands that hold it, the nearest quad.
     const PinTextLine* nearest = nullptr;
-    double best = std::numeric_limits<double>::infinity();
+    std::pair<double, double> best{std::numeric_limits<double>::infinity(), 0};
     for (const auto& line : layer.lines) {
         if (!is_placed(line)) continue;
-        const double distance = quad_distance(line.quad, x, y);
+        const std::pair<double, double> distance{across_distance(line.quad, x, y), quad_distance(line.quad, x, y)};
         if (distance < best) {
             best = distance;
             nearest = &line;

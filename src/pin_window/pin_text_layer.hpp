@@ -53,6 +53,12 @@ struct PinTextLayer {
 // no quadrilateral.
 std::optional<PinTextLayer> build_pin_text_layer(const ocr::OcrResult& result);
 
+// The engine places each grapheme where it read it, a narrow span around the character's centre
+// with gaps between. For selecting, the glyphs are made to tile their line: each meets its
+// neighbours half way between their centres, the first starts at the line's start edge and the
+// last ends at its end edge.
+std::vector<PinTextGlyph> tile_line_glyphs(std::vector<PinTextGlyph> glyphs);
+
 // The quadrilaterals that [range.start, range.end) covers, line by line: one per line part, and a
 // short one (5 pixels) past a line's end when its line break is selected.
 std::vector<PinTextQuad> selected_text_quads(const PinTextLayer& layer, PinTextRange range);
@@ -60,8 +66,8 @@ std::vector<PinTextQuad> selected_text_quads(const PinTextLayer& layer, PinTextR
 // True when the point lies on a recognised grapheme.
 bool text_layer_hit_test(const PinTextLayer& layer, double x, double y);
 
-// The text position nearest to the point: the line whose quad holds it (else the nearest line),
-// and the grapheme boundary nearest along that line. None for a layer without placed lines.
+// The text position nearest to the point: the line whose band (its extent across its direction)
+// holds it, else the nearest band, and the grapheme boundary nearest along that line. None for a layer without placed lines.
 std::optional<std::uint64_t> text_position_at(const PinTextLayer& layer, double x, double y);
 
 // The range when it is ordered, inside the text and on grapheme boundaries.

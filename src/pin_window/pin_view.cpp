@@ -35,7 +35,6 @@ namespace brivanta::pin_window {
 namespace {
 
 constexpr auto kStatusShown = std::chrono::seconds(4);
-constexpr std::string_view kRootId = "pin-image-root";
 
 // Wheel travel in notches: lines as they come, pixels by 40; Shift with no vertical travel takes
 // the horizontal one.

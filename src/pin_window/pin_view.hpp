@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/bilingual_text.hpp"
 #include "image/bgra_image.hpp"
@@ -70,6 +71,9 @@ struct PinViewSetup {
 
 class PinView final : public ui::View, public PinHost, public std::enable_shared_from_this<PinView> {
 public:
+    // The root element: it holds the focus and the pointer during drags.
+    static constexpr std::string_view kRootId = "pin-image-root";
+
     PinView(ui::App& app, PinViewSetup setup);
     ~PinView() override;
 
@@ -99,6 +103,7 @@ public:
     ui::App& app() const override { return app_; }
     PinContext& context() const;
     ui::Window* window() const { return app_.window(window_); }
+    const ui::FocusHandle& focus_handle() const { return focus_; }
     const std::shared_ptr<const image::BgraImage>& base() const { return base_; }
 
     // Replaces the shown image (an adjustment finished) and refreshes.

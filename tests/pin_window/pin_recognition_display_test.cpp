@@ -184,6 +184,72 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     EXPECT_EQ(highlighted_pixels(*window), 0);
 }
 
+TEST_F(PinRecognitionDisplay, DraggingOverALineSelectsItAndShowsTheTools) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window* window = app_->window(pin);
+    ASSERT_NE(window, nullptr);
+    act(pin, PinAction::of(PinCode::RecognizeText));
+    ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
+    const auto line = with_pin(pin, [](PinView& view, ui::Window&) -> std::string {
+        const auto& lines = view.ocr.installed->result->lines;
+        return lines.size() == 2 ? lines[1].text : std::string();
+    });
+    ASSERT_FALSE(line.empty()) << *recognised(pin);
+
+    // From the left edge of "Copy" (drawn from x 20, baseline 104) to past the line's end, with
+    // the real pointer.
+    const auto bounds = window->physical_bounds();
+    const auto at = [&](int x, int y) { return std::vector<std::string>{"mousemove", "--sync", std::to_string(bounds.x + x),
+                                                                         std::to_string(bounds.y + y)}; };
+    ui::testing::xdotool(at(23, 92));
+    ui::testing::xdotool({"mousedown", "1"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.drag_anchor.has_value(); });
+    }));
+    ui::testing::xdotool(at(200, 95));
+    ui::testing::xdotool(at(400, 95));
+    ui::testing::xdotool({"mouseup", "1"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr.drag_anchor.has_value(); });
+    }));
+    const auto selected = with_pin(pin, [](PinView& view, ui::Window&) { return selected_pin_text(view.ocr); });
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(*selected, line);
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.tools_shown; }));
+    // The pin did not move: the press went to the text.
+    EXPECT_EQ(window->physical_bounds().x, bounds.x);
+    EXPECT_EQ(window->physical_bounds().y, bounds.y);
+    // The tools bar is drawn over the pin in its background colour, which the paper is not.
+    draw_frame(*window);
+    const auto shot = read_back(*window, {0, 0, bounds.width, bounds.height});
+    int bar = 0;
+    for (std::size_t i = 0; i + 3 < shot.bgra.size(); i += 4) {
+        if (shot.bgra[i] == 0xFE && shot.bgra[i + 1] == 0xFC && shot.bgra[i + 2] == 0xFA) ++bar;
+    }
+    EXPECT_GT(bar, 3000);
+}
+
+TEST_F(PinRecognitionDisplay, LosingTheFocusEndsATextDrag) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window* window = app_->window(pin);
+    ASSERT_NE(window, nullptr);
+    act(pin, PinAction::of(PinCode::RecognizeText));
+    ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
+    const auto bounds = window->physical_bounds();
+    ui::testing::xdotool({"mousemove", "--sync", std::to_string(bounds.x + 23), std::to_string(bounds.y + 92)});
+    ui::testing::xdotool({"mousedown", "1"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.drag_anchor.has_value(); });
+    }));
+    with_pin(pin, [](PinView&, ui::Window& w) { w.blur(); });
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) {
+        return view.ocr.drag_anchor.has_value() || view.ocr.selection.has_value();
+    }));
+    ui::testing::xdotool({"mouseup", "1"});
+    // The recognised text itself stays.
+    EXPECT_TRUE(recognised(pin));
+}
+
 TEST_F(PinRecognitionDisplay, AResultForContentThatChangedIsDropped) {
     const ui::WindowHandle pin = open_pin();
     act(pin, PinAction::of(PinCode::RecognizeText));

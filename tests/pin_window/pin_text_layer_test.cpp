@@ -84,6 +84,9 @@ TEST(PinTextLayer, PointsBecomeTextPositions) {
     // Far below and right of everything: the nearest line is the second, past its end.
     EXPECT_FALSE(text_layer_hit_test(layer, 100, 100));
     EXPECT_EQ(text_position_at(layer, 100, 100), 7u);
+    // Far right at the second line's height: nearer the first line's corner (dx 70, dy 26) than
+    // the second's (dx 90), but in the second's band, so its end.
+    EXPECT_EQ(text_position_at(layer, 120, 50), 7u);
     // Off the text, left of the first line: its start.
     EXPECT_FALSE(text_layer_hit_test(layer, 2, 25));
     EXPECT_EQ(text_position_at(layer, 2, 25), 0u);
@@ -137,6 +140,20 @@ TEST(PinTextLayer, KeyboardStepsMoveTheFocusAndStopAtTheEnds) {
         EXPECT_EQ(moved->anchor, c.from.anchor);
         EXPECT_EQ(moved->focus, *c.focus);
     }
+}
+
+TEST(PinTextLayer, EnginePositionsAreWidenedToTileTheLine) {
+    // Narrow spans with uneven gaps, as the engine reports them: centres 0.1, 0.3, 0.8.
+    const auto tiled = tile_line_glyphs({{0, 1, 0.08, 0.12}, {1, 3, 0.26, 0.34}, {3, 4, 0.7, 0.9}});
+    ASSERT_EQ(tiled.size(), 3u);
+    const std::vector<std::pair<double, double>> want{{0, 0.2}, {0.2, 0.55}, {0.55, 1}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(tiled[k].from, want[k].first, 1e-12) << k;
+        EXPECT_NEAR(tiled[k].to, want[k].second, 1e-12) << k;
+    }
+    EXPECT_EQ(tiled[1].start, 1u);
+    EXPECT_EQ(tiled[1].end, 3u);
+    EXPECT_TRUE(tile_line_glyphs({}).empty());
 }
 
 TEST(PinTextLayer, TheCaretStandsAcrossTheLineAtItsPosition) {
