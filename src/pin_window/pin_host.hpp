@@ -42,6 +42,10 @@ struct PinMenuSnapshot {
     bool click_through = false;
     // 0 image top-left, 1 pointer, 2 image centre.
     std::uint8_t wheel_anchor = 1;
+    // What the recognised text offers now (pin_text_actions).
+    bool text_selection_can_clear = false;
+    bool lines_can_join = false;
+    bool table_can_copy = false;
 };
 
 // What a pin offers its chrome.

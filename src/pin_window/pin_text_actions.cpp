@@ -253,6 +253,12 @@ bool can_offer_pin_table(const PinView& view) {
     return view.current_frame() && (view.annotations_shown || !drawn);
 }
 
+bool pin_can_join_lines(const PinView& view) {
+    const PinOcrResult* installed = current_result(view);
+    return installed && installed->source == PinOcrSource::local_text && view.ocr.text_selection_on &&
+           view.ocr.selection && view.ocr.selection->start < view.ocr.selection->end;
+}
+
 std::optional<std::string> current_pin_recognized_text(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
     if (!installed) return std::nullopt;

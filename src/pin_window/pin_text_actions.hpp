@@ -37,6 +37,9 @@ void copy_pin_table(PinView& view);
 // be recognised.
 bool can_offer_pin_table(const PinView& view);
 
+// A local recognition of the content now has text selection on and a selection to join.
+bool pin_can_join_lines(const PinView& view);
+
 // The whole recognised text when the installed result belongs to the content now.
 std::optional<std::string> current_pin_recognized_text(const PinView& view);
 

@@ -251,7 +251,7 @@ void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {
 PinMenuSnapshot PinView::menu_snapshot() const {
     return {adjustments.flip_x, adjustments.flip_y, adjustments.grayscale, adjustments.invert, locked, always_on_top,
             window_shadow,      thumbnail,          opacity,              annotations_shown,  click_through,
-            zoom_anchor};
+            zoom_anchor,        has_pin_text_selection(ocr), pin_can_join_lines(*this), can_offer_pin_table(*this)};
 }
 
 void PinView::run_action(PinAction action) {

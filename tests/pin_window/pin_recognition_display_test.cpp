@@ -30,23 +30,41 @@ class RecordingClipboard final : public clipboard::ResidentClipboard {
 public:
     core::Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) override {
         const std::lock_guard lock(mutex_);
+        std::optional<std::string> html;
         for (const auto& item : items) {
-            if (item.mime_type == "text/plain;charset=utf-8" || item.mime_type == "UTF8_STRING") {
-                texts_.emplace_back(item.bytes.begin(), item.bytes.end());
-                break;
-            }
+            if (item.mime_type == "text/plain;charset=utf-8") texts_.emplace_back(item.bytes.begin(), item.bytes.end());
+            if (item.mime_type == "text/html") html = std::string(item.bytes.begin(), item.bytes.end());
         }
+        htmls_.push_back(std::move(html));
         return true;
     }
     std::vector<std::string> texts() const {
         const std::lock_guard lock(mutex_);
         return texts_;
     }
+    // The HTML of each copy, when it had one.
+    std::vector<std::optional<std::string>> htmls() const {
+        const std::lock_guard lock(mutex_);
+        return htmls_;
+    }
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> texts_;
+    std::vector<std::optional<std::string>> htmls_;
 };
+
+image::BgraImage to_bgra(const QImage& canvas) {
+    image::BgraImage out;
+    out.width = static_cast<std::uint32_t>(canvas.width());
+    out.height = static_cast<std::uint32_t>(canvas.height());
+    out.pixels.resize(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        std::memcpy(out.pixels.data() + std::size_t{y} * out.width * 4, canvas.constScanLine(static_cast<int>(y)),
+                    std::size_t{out.width} * 4);
+    }
+    return out;
+}
 
 // Two lines of large black text on white, drawn with Qt.
 image::BgraImage text_image() {
@@ -60,15 +78,27 @@ image::BgraImage text_image() {
     painter.drawText(QPoint(20, 48), "Pinned text 2026");
     painter.drawText(QPoint(20, 104), "Copy me now");
     painter.end();
-    image::BgraImage out;
-    out.width = static_cast<std::uint32_t>(canvas.width());
-    out.height = static_cast<std::uint32_t>(canvas.height());
-    out.pixels.resize(std::size_t{out.width} * out.height * 4);
-    for (std::uint32_t y = 0; y < out.height; ++y) {
-        std::memcpy(out.pixels.data() + std::size_t{y} * out.width * 4, canvas.constScanLine(static_cast<int>(y)),
-                    std::size_t{out.width} * 4);
+    return to_bgra(canvas);
+}
+
+// A ruled table of three rows and three columns.
+image::BgraImage table_image() {
+    const std::vector<std::vector<const char*>> cells{{"Name", "Qty", "Price"}, {"Apple", "3", "1.20"}, {"Pear", "12", "0.80"}};
+    QImage canvas(520, 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(QPen(Qt::black, 2));
+    const int left = 20, top = 20, column = 160, row = 50;
+    for (int r = 0; r <= 3; ++r) painter.drawLine(left, top + r * row, left + 3 * column, top + r * row);
+    for (int c = 0; c <= 3; ++c) painter.drawLine(left + c * column, top, left + c * column, top + 3 * row);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) painter.drawText(QPoint(left + c * column + 14, top + r * row + 34), cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
     }
-    return out;
+    painter.end();
+    return to_bgra(canvas);
 }
 
 // The first run of the engine prepares its assets and loads the models.
@@ -90,9 +120,9 @@ protected:
         app_->set_global(std::move(context));
     }
 
-    ui::WindowHandle open_pin() {
+    ui::WindowHandle open_pin(image::BgraImage image = text_image()) {
         PinOpenRequest request;
-        request.image = std::make_shared<const image::BgraImage>(text_image());
+        request.image = std::make_shared<const image::BgraImage>(std::move(image));
         request.x = 100;
         request.y = 100;
         bool shown = false;
@@ -178,6 +208,11 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     ui::testing::xdotool({"key", "ctrl+c"});
     ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
     EXPECT_EQ(clipboard_.texts().front(), text);
+    // Shift+Left takes the last character back out of the selection.
+    ui::testing::xdotool({"key", "shift+Left"});
+    ui::testing::xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; }));
+    EXPECT_EQ(clipboard_.texts()[1], text.substr(0, text.size() - 1));
 
     // Esc-free clearing through the action: the highlight goes.
     act(pin, PinAction::of(PinCode::ClearTextSelection));
@@ -248,6 +283,25 @@ TEST_F(PinRecognitionDisplay, LosingTheFocusEndsATextDrag) {
     ui::testing::xdotool({"mouseup", "1"});
     // The recognised text itself stays.
     EXPECT_TRUE(recognised(pin));
+}
+
+TEST_F(PinRecognitionDisplay, CopyingATableRecognisesItAndCopiesRowsAndHtml) {
+    const ui::WindowHandle pin = open_pin(table_image());
+    act(pin, PinAction::of(PinCode::CopyTable));
+    EXPECT_EQ(status(pin), "Recognizing table; first use downloads required files…");
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }, kRecognitionWait)) << status(pin);
+    EXPECT_TRUE(wait_until([&] { return status(pin) == "Table copied"; })) << status(pin);
+    const std::string tsv = clipboard_.texts().front();
+    EXPECT_NE(tsv.find("Name\tQty\tPrice"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("Pear\t12\t0.80"), std::string::npos) << tsv;
+    const auto html = clipboard_.htmls().front();
+    ASSERT_TRUE(html);
+    EXPECT_NE(html->find("<table"), std::string::npos) << *html;
+    // The table stays current: a second copy needs no recognition.
+    act(pin, PinAction::of(PinCode::CopyTable));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; }));
+    EXPECT_EQ(clipboard_.texts()[1], tsv);
 }
 
 TEST_F(PinRecognitionDisplay, AResultForContentThatChangedIsDropped) {

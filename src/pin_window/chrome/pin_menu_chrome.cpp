@@ -104,7 +104,11 @@ public:
     // ---- PinMenuHost
     PinMenuContext query_context() override {
         PinMenuContext context;
-        context.annotations_shown = host_.menu_snapshot().annotations_shown;
+        const PinMenuSnapshot snapshot = host_.menu_snapshot();
+        context.annotations_shown = snapshot.annotations_shown;
+        context.selection_can_clear = snapshot.text_selection_can_clear;
+        context.lines_can_join = snapshot.lines_can_join;
+        context.table_can_copy = snapshot.table_can_copy;
         return context;
     }
 
