@@ -317,5 +317,19 @@ TEST_F(PinRecognitionDisplay, AResultForContentThatChangedIsDropped) {
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
 }
 
+// Hiding the annotations drops every recognition state at once: the running job with it, and the
+// pin is free for other work right away rather than waiting for a result nobody takes.
+TEST_F(PinRecognitionDisplay, DroppingARunningJobFreesThePinAtOnce) {
+    const ui::WindowHandle pin = open_pin();
+    act(pin, PinAction::of(PinCode::RecognizeText));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
+    act(pin, PinAction::of(PinCode::ToggleAnnotations));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running || view.ocr.task; }));
+    // The job's late completion installs nothing.
+    spin(3000);
+    EXPECT_FALSE(recognised(pin));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
+}
+
 }  // namespace
 }  // namespace brivanta::pin_window
