@@ -91,6 +91,8 @@ struct PinOcrState {
     std::optional<std::uint64_t> drag_anchor;
     // The window holds the pointer for that drag.
     bool drag_capture = false;
+    // The pointer is over a recognised glyph.
+    bool pointer_on_text = false;
     std::optional<PinParagraphCache> paragraphs;
     std::optional<PinTableCache> table;
     // The next mark's colour (0xRRGGBB), when one was chosen.

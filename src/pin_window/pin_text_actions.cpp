@@ -94,12 +94,8 @@ void copy_paragraphs(PinView& view) {
     const PinOcrResult* installed = current_result(view);
     const auto& cache = view.ocr.paragraphs;
     if (!installed || installed->source != PinOcrSource::local_text || !view.ocr.text_selection_on || pin_is_busy(view) ||
-        !installed->layer || installed->layer->text != installed->result->text) {
+        !installed->layer || installed->layer->text != installed->result->text || !view.ocr.selection) {
         view.show_status(kSelectFirst);
-        return;
-    }
-    if (!view.ocr.selection) {
-        view.show_status(core::BilingualText::untranslated("段落复制缺少原文选区"));
         return;
     }
     if (!cache || cache->generation != view.ocr.generation || cache->text != installed->result->text ||
@@ -371,6 +367,19 @@ bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
         ocr.selection = PinTextRange{std::min(*ocr.drag_anchor, *focus), std::max(*ocr.drag_anchor, *focus)};
         ocr.keyboard = PinKeyboardSelection{*ocr.drag_anchor, *focus};
     }
+    window.refresh();
+    return true;
+}
+
+bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at) {
+    const PinTextLayer* layer = view.annotation_mode || view.colour_pick.on ? nullptr : selectable_layer(view);
+    bool on_text = false;
+    if (layer) {
+        const ImagePoint point = pin_view_point_to_image(view, at, window);
+        on_text = text_layer_hit_test(*layer, point.x, point.y);
+    }
+    if (on_text == view.ocr.pointer_on_text) return false;
+    view.ocr.pointer_on_text = on_text;
     window.refresh();
     return true;
 }

@@ -62,6 +62,9 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
 bool pin_text_press(PinView& view, ui::Window& window, ui::Point at);
 // A pointer move while a selection drag runs; true when it was taken.
 bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at);
+// Follows whether the pointer is over recognised text (the pin shows the I-beam there); true when
+// that changed.
+bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at);
 // The left button's release ends the drag; true when one ran.
 bool pin_text_release(PinView& view, ui::Window& window, ui::Point at);
 

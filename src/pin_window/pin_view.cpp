@@ -295,7 +295,9 @@ ui::Element PinView::render(ui::Window& window) {
                     .track_focus(focus_)
                     .overflow_hidden()
                     .cursor(locked ? ui::CursorKind::arrow
-                                   : gesture ? ui::CursorKind::closed_hand : ui::CursorKind::open_hand)
+                            : gesture ? ui::CursorKind::closed_hand
+                            : ocr.pointer_on_text || ocr.drag_anchor ? ui::CursorKind::ibeam
+                                                                     : ui::CursorKind::open_hand)
                     .on_hover([self](bool hovered, ui::Window& w) {
                         if (auto view = self.lock(); view && view->pointer_inside_ != hovered) {
                             view->pointer_inside_ = hovered;
@@ -485,6 +487,7 @@ void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx
         return;
     }
     if (!gesture) {
+        pin_text_hover(*this, window, move.position);
         if (colour_pick.on) {
             sample_pin_colour_at(*this, window, move.position);
             window.refresh();

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "ocr/recognition_layout.hpp"
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/preferences.hpp"
 #include "support/temp_data_dir.hpp"
@@ -213,6 +215,15 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     ui::testing::xdotool({"key", "ctrl+c"});
     ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; }));
     EXPECT_EQ(clipboard_.texts()[1], text.substr(0, text.size() - 1));
+    // Ctrl+Alt+C copies the same selection with wrapped lines joined, as the copy layout reads it.
+    const auto joined = with_pin(pin, [](PinView& view, ui::Window&) {
+        const auto& result = *view.ocr.installed->result;
+        return ocr::copy_text_for_ocr_range(ocr::build_ocr_text_layout(result), 0, result.text.size() - 1, true);
+    });
+    ASSERT_TRUE(joined);
+    ui::testing::xdotool({"key", "ctrl+alt+c"});
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 3; }));
+    EXPECT_EQ(clipboard_.texts()[2], joined->text);
 
     // Esc-free clearing through the action: the highlight goes.
     act(pin, PinAction::of(PinCode::ClearTextSelection));
@@ -237,6 +248,10 @@ TEST_F(PinRecognitionDisplay, DraggingOverALineSelectsItAndShowsTheTools) {
     const auto at = [&](int x, int y) { return std::vector<std::string>{"mousemove", "--sync", std::to_string(bounds.x + x),
                                                                          std::to_string(bounds.y + y)}; };
     ui::testing::xdotool(at(23, 92));
+    // Over the text the pin offers the I-beam.
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.pointer_on_text; });
+    }));
     ui::testing::xdotool({"mousedown", "1"});
     ASSERT_TRUE(wait_until([&] {
         return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.drag_anchor.has_value(); });
@@ -315,6 +330,32 @@ TEST_F(PinRecognitionDisplay, AResultForContentThatChangedIsDropped) {
     EXPECT_EQ(status(pin), "Content changed; recognize text again");
     EXPECT_FALSE(recognised(pin));
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
+}
+
+TEST_F(PinRecognitionDisplay, TextActionsExplainWhatTheyNeed) {
+    const ui::WindowHandle pin = open_pin();
+    act(pin, PinAction::of(PinCode::RecognizeText));
+    ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
+    struct Case {
+        PinAction action;
+        std::string notice;
+    };
+    for (const Case& c : std::vector<Case>{
+             {PinAction::of(PinCode::CopySelectedText), "Select text first"},
+             {PinAction::of(PinCode::CopyParagraphText), "Select text first"},
+             {PinAction::with_colour(PinCode::SetMarkColor, 0x30B884), "Color selected; click a mark button to apply"},
+         }) {
+        act(pin, c.action);
+        EXPECT_EQ(status(pin), c.notice) << c.action.bits;
+    }
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.mark_colour; }), 0x30B884u);
+    // White space alone is no text to copy, unless the copy is exact.
+    with_pin(pin, [](PinView& view, ui::Window&) { copy_pin_text(view, " \n ", false); });
+    EXPECT_EQ(status(pin), "No text to copy");
+    EXPECT_TRUE(clipboard_.texts().empty());
+    with_pin(pin, [](PinView& view, ui::Window&) { copy_pin_text(view, " \n ", true); });
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
+    EXPECT_EQ(clipboard_.texts().front(), " \n ");
 }
 
 // Hiding the annotations drops every recognition state at once: the running job with it, and the
