@@ -19,6 +19,7 @@
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_view.hpp"
+#include "selftest/qr_fixture.hpp"
 #include "settings/preferences.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
@@ -330,6 +331,23 @@ TEST_F(PinRecognitionDisplay, AResultForContentThatChangedIsDropped) {
     EXPECT_EQ(status(pin), "Content changed; recognize text again");
     EXPECT_FALSE(recognised(pin));
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
+}
+
+TEST_F(PinRecognitionDisplay, ScanningAQrCodeKeepsItsTextForCopying) {
+    const std::string payload = "https://example.test/pin?id=42";
+    auto image = selftest::blank_image(320, 320, selftest::kWhite);
+    selftest::draw_qr(image, payload, 24, 24, 6);
+    const ui::WindowHandle pin = open_pin(std::move(image));
+    act(pin, PinAction::of(PinCode::ScanQr));
+    EXPECT_EQ(status(pin), "Scanning QR code…");
+    ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
+    EXPECT_EQ(*recognised(pin), payload);
+    EXPECT_EQ(status(pin), "QR code: " + payload);
+    // A decoded code is no text layer to select in.
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
+    act(pin, PinAction::of(PinCode::CopyText));
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
+    EXPECT_EQ(clipboard_.texts().front(), payload);
 }
 
 TEST_F(PinRecognitionDisplay, TextActionsExplainWhatTheyNeed) {
