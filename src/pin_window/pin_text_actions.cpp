@@ -126,7 +126,8 @@ void copy_table_action(PinView& view, ui::Window& window) {
 void toggle_text_selection(PinView& view, ui::Window& window) {
     leave_pin_annotation_toolbar(view, window);
     end_pin_colour_pick(view);
-    if (current_result(view) && view.ocr.installed->layer) {
+    // A result of this content flips the layer on or off; without one, recognising comes first.
+    if (current_result(view)) {
         view.ocr.text_selection_on = !view.ocr.text_selection_on;
         view.ocr.drag_anchor.reset();
         if (view.ocr.drag_capture) window.release_pointer();

@@ -367,6 +367,14 @@ TEST_F(PinRecognitionDisplay, TextActionsExplainWhatTheyNeed) {
         EXPECT_EQ(status(pin), c.notice) << c.action.bits;
     }
     EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.mark_colour; }), 0x30B884u);
+    // E turns the recognised text off and on again without recognising anew.
+    const auto selecting = [&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }); };
+    ASSERT_TRUE(selecting());
+    act(pin, PinAction::of(PinCode::ToggleTextSelection));
+    EXPECT_FALSE(selecting());
+    act(pin, PinAction::of(PinCode::ToggleTextSelection));
+    EXPECT_TRUE(selecting());
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
     // White space alone is no text to copy, unless the copy is exact.
     with_pin(pin, [](PinView& view, ui::Window&) { copy_pin_text(view, " \n ", false); });
     EXPECT_EQ(status(pin), "No text to copy");
