@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "pin_window/pin_action.hpp"
+#include "platform/types.hpp"
 #include "ui/input.hpp"
 #include "ui/window.hpp"
 
@@ -98,6 +99,9 @@ public:
     virtual core::Result<void> set_toolbar_shown(bool shown) = 0;
     // The pin window moved, was resized or changed its state: chrome windows follow it.
     virtual void pin_changed() = 0;
+    // The annotation toolbar's native window while it is shown (what the pin's floating tools
+    // keep clear of).
+    virtual std::optional<platform::NativeWindow> toolbar_window() const { return std::nullopt; }
 };
 
 // Installed by the program as an app global; without one a pin has no chrome and refuses the

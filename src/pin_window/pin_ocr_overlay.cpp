@@ -112,7 +112,15 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
     const double bottom = std::min<double>(viewport.height, (work.y + work.height - client.y) / static_cast<double>(s));
     if (right <= left || bottom <= top) return std::nullopt;
     const auto quads = to_view(selected_text_quads(*installed.layer, *range), transform);
-    const auto placement = place_selection_action_bar(quads, {left, top, right - left, bottom - top}, std::nullopt);
+    // The annotation toolbar's rectangle in view coordinates, when it is shown.
+    std::optional<ViewRect> avoid;
+    if (const auto toolbar = view.chrome ? view.chrome->toolbar_window() : std::nullopt) {
+        if (const auto rect = visible_window_rect(*toolbar)) {
+            avoid = screen_rect_to_view_rect(rect->x, rect->y, static_cast<std::uint32_t>(std::max(rect->width, 0)),
+                                             static_cast<std::uint32_t>(std::max(rect->height, 0)), client.x, client.y, s);
+        }
+    }
+    const auto placement = place_selection_action_bar(quads, {left, top, right - left, bottom - top}, avoid);
     if (!placement) return std::nullopt;
     SelectedTextToolsLook look;
     look.light = theme::theme_is_light(view.app());

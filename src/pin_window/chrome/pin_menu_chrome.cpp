@@ -100,6 +100,7 @@ public:
     }
 
     void pin_changed() override { toolbar_.follow(); }
+    std::optional<platform::NativeWindow> toolbar_window() const override { return toolbar_.shown_native_window(); }
 
     // ---- PinMenuHost
     PinMenuContext query_context() override {

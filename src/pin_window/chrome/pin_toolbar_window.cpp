@@ -224,6 +224,12 @@ void PinToolbarWindow::hide() {
     if (ui::Window* window = state_->app.window(state_->window)) window->hide();
 }
 
+std::optional<platform::NativeWindow> PinToolbarWindow::shown_native_window() const {
+    const ui::Window* window = state_->app.window(state_->window);
+    if (!state_->shown || !window) return std::nullopt;
+    return window->native_window();
+}
+
 void PinToolbarWindow::follow() {
     if (!state_->shown) return;
     ui::Window* window = state_->app.window(state_->window);
