@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "annotation/document.hpp"
+#include "annotation/editor/pointer.hpp"
 #include "ocr/recognition_layout.hpp"
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_context.hpp"
@@ -382,6 +384,22 @@ TEST_F(PinRecognitionDisplay, TextActionsExplainWhatTheyNeed) {
     with_pin(pin, [](PinView& view, ui::Window&) { copy_pin_text(view, " \n ", true); });
     ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
     EXPECT_EQ(clipboard_.texts().front(), " \n ");
+}
+
+TEST_F(PinRecognitionDisplay, HiddenDrawingsMustBeShownBeforeRecognising) {
+    const ui::WindowHandle pin = open_pin();
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        ASSERT_TRUE(view.set_annotation_mode(true));
+        auto& editor = view.annotation->editor;
+        annotation::editor_pointer_down(editor, {30, 30}, 3);
+        annotation::editor_pointer_move(editor, {90, 60});
+        annotation::editor_pointer_up(editor, {120, 70});
+        ASSERT_FALSE(annotation::document_objects(editor.document).empty());
+    });
+    act(pin, PinAction::of(PinCode::ToggleAnnotations));
+    act(pin, PinAction::of(PinCode::ScanQr));
+    EXPECT_EQ(status(pin), "Show annotations before recognizing text");
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running || view.ocr.task; }));
 }
 
 // Hiding the annotations drops every recognition state at once: the running job with it, and the
