@@ -233,6 +233,32 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     EXPECT_EQ(highlighted_pixels(*window), 0);
 }
 
+TEST_F(PinRecognitionDisplay, TheActivePinShowsASweepWhileItRecognises) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window* window = app_->window(pin);
+    ASSERT_NE(window, nullptr);
+    ui::testing::xdotool({"windowactivate", "--sync", std::to_string(window->native_window())});
+    ASSERT_TRUE(wait_until([&] { return window->is_active(); }));
+    const auto swept = [&] {
+        draw_frame(*window);
+        const auto bounds = window->physical_bounds();
+        const auto shot = read_back(*window, {0, 0, bounds.width, bounds.height});
+        int count = 0;
+        // The sweep's blue at 72 to 108 of 255 over the white paper.
+        for (std::size_t i = 0; i + 3 < shot.bgra.size(); i += 4) {
+            const int b = shot.bgra[i], g = shot.bgra[i + 1], r = shot.bgra[i + 2];
+            if (b >= 250 && r >= 185 && r <= 213 && g >= 211 && g <= 230) ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(swept(), 0);
+    act(pin, PinAction::of(PinCode::RecognizeText));
+    // A band at least 6 pixels high across the image while the job runs.
+    EXPECT_GT(swept(), 6 * 400);
+    ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
+    EXPECT_EQ(swept(), 0);
+}
+
 TEST_F(PinRecognitionDisplay, DraggingOverALineSelectsItAndShowsTheTools) {
     const ui::WindowHandle pin = open_pin();
     ui::Window* window = app_->window(pin);
