@@ -31,10 +31,10 @@ void reset_pin_ocr_state(PinOcrState& state) {
     state.generation = generation == std::numeric_limits<std::uint64_t>::max() ? generation : generation + 1;
 }
 
-const PinOcrTask& register_pin_ocr_task(PinOcrState& state, const PinOcrSignature& signature, PinOcrKind kind) {
+const PinOcrTask& register_pin_ocr_task(PinOcrState& state, const PinOcrSignature& signature) {
     if (state.task) state.task->token.cancel_and_drop();
     state.task = PinOcrTask{signature, std::make_shared<const int>(0), state.generation,
-                            core::CancelSource(ocr::ocr_cancel_messages()), kind};
+                            core::CancelSource(ocr::ocr_cancel_messages())};
     return *state.task;
 }
 

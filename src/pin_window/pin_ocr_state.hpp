@@ -38,8 +38,6 @@ struct PinOcrSignature {
 // with equal generations; crop rectangles are compared only when both carry one.
 bool same_pin_ocr_signature(const PinOcrSignature& a, const PinOcrSignature& b);
 
-enum class PinOcrKind : std::uint8_t { text, table, qr };
-
 // Where the installed result came from.
 enum class PinOcrSource : std::uint8_t { local_text = 1, qr = 2, text_pin = 3 };
 
@@ -51,7 +49,6 @@ struct PinOcrTask {
     std::shared_ptr<const int> job;
     std::uint64_t generation = 0;
     core::CancelSource token;
-    PinOcrKind kind = PinOcrKind::text;
 };
 
 // The copy layout of the installed result, kept for joining lines into paragraphs.
@@ -110,7 +107,7 @@ struct PinOcrState {
 void reset_pin_ocr_state(PinOcrState& state);
 
 // Registers a new job; any running one is cancelled first. Returns the job's record.
-const PinOcrTask& register_pin_ocr_task(PinOcrState& state, const PinOcrSignature& signature, PinOcrKind kind);
+const PinOcrTask& register_pin_ocr_task(PinOcrState& state, const PinOcrSignature& signature);
 
 // What a finished job's completion finds.
 enum class PinTaskVerdict : std::uint8_t {

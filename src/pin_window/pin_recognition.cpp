@@ -17,6 +17,8 @@ namespace brivanta::pin_window {
 
 namespace {
 
+enum class PinOcrKind : std::uint8_t { text, table, qr };
+
 const core::BilingualText kContentChanged{"内容已改变，请重新识别文字", "Content changed; recognize text again"};
 
 // What a worker hands back: the recognised text (a QR job: the decoded text as its only text),
@@ -189,7 +191,7 @@ void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy
     const PinOcrSignature signature = pin_ocr_content_signature(view);
     reset_pin_ocr_state(view.ocr);
     end_pin_colour_pick(view);
-    const PinOcrTask& task = register_pin_ocr_task(view.ocr, signature, kind);
+    const PinOcrTask& task = register_pin_ocr_task(view.ocr, signature);
     view.background_job_running = true;
     view.ocr.progress_start = std::chrono::steady_clock::now();
     view.show_status(started_notice(kind));

@@ -67,7 +67,7 @@ TEST(PinOcrState, SignaturesCompareFieldByField) {
 TEST(PinOcrState, ResetCancelsTheJobClearsEverythingAndAdvancesTheGeneration) {
     PinOcrState state;
     state.mark_colour = 0x30B884;
-    const PinOcrTask& task = register_pin_ocr_task(state, signature_of(&image_a), PinOcrKind::text);
+    const PinOcrTask& task = register_pin_ocr_task(state, signature_of(&image_a));
     const core::CancelToken token = task.token;
     state.text_selection_on = true;
     state.selection = PinTextRange{0, 3};
@@ -86,9 +86,9 @@ TEST(PinOcrState, ResetCancelsTheJobClearsEverythingAndAdvancesTheGeneration) {
 
 TEST(PinOcrState, ASecondRegistrationCancelsTheFirstJob) {
     PinOcrState state;
-    const core::CancelToken first = register_pin_ocr_task(state, signature_of(&image_a), PinOcrKind::text).token;
+    const core::CancelToken first = register_pin_ocr_task(state, signature_of(&image_a)).token;
     const auto first_job = state.task->job;
-    register_pin_ocr_task(state, signature_of(&image_a), PinOcrKind::qr);
+    register_pin_ocr_task(state, signature_of(&image_a));
     EXPECT_TRUE(first.is_cancelled());
     EXPECT_NE(state.task->job, first_job);
     // The first job's completion is foreign now.
@@ -111,7 +111,7 @@ TEST(PinOcrState, CompletionsAreCurrentStaleOrForeign) {
     };
     for (const auto& c : cases) {
         PinOcrState state;
-        const PinOcrTask& task = register_pin_ocr_task(state, signature_of(&image_a), PinOcrKind::text);
+        const PinOcrTask& task = register_pin_ocr_task(state, signature_of(&image_a));
         const auto job = task.job;
         const std::uint64_t generation = task.generation;
         if (c.bump_generation) state.generation += 1;
@@ -127,7 +127,7 @@ TEST(PinOcrState, CompletionsAreCurrentStaleOrForeign) {
 
 TEST(PinOcrState, TheChangeCheckDropsJobsAndResultsOfOtherContent) {
     PinOcrState running;
-    register_pin_ocr_task(running, signature_of(&image_a), PinOcrKind::text);
+    register_pin_ocr_task(running, signature_of(&image_a));
     EXPECT_FALSE(check_pin_ocr_content_unchanged(running, signature_of(&image_a)));
     EXPECT_TRUE(running.task);
     EXPECT_TRUE(check_pin_ocr_content_unchanged(running, signature_of(&image_b)));
