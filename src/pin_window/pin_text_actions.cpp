@@ -129,6 +129,10 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
     // A result of this content flips the layer on or off; without one, recognising comes first.
     if (current_result(view)) {
         view.ocr.text_selection_on = !view.ocr.text_selection_on;
+        if (view.ocr.text_selection_on) {
+            view.show_status({"拖选文字，Ctrl+C 复制；Esc 退出选字（菜单、输入优先）",
+                              "Drag to select, Ctrl+C copies; Esc exits selection (menus/input first)"});
+        }
         view.ocr.drag_anchor.reset();
         if (view.ocr.drag_capture) window.release_pointer();
         view.ocr.drag_capture = false;
@@ -311,6 +315,13 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
         return true;
     }
     if (!view.ocr.text_selection_on) return false;
+    if (key.key == "escape" && !m.control && !m.alt && !m.shift && !m.platform) {
+        // Esc leaves text selection before it closes the pin.
+        view.ocr.text_selection_on = false;
+        end_pin_text_drag(view, window);
+        window.refresh();
+        return true;
+    }
     if (m.control && !m.alt && !m.platform && key.key == "a" && !m.shift) {
         const PinTextLayer* layer = selectable_layer(view);
         if (!layer) return false;
@@ -337,7 +348,7 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
 
 bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
     const PinTextLayer* layer = selectable_layer(view);
-    if (!layer || view.locked || view.annotation_mode || view.colour_pick.on) return false;
+    if (!layer || view.locked || view.annotation_mode || !view.annotations_shown || pin_is_busy(view)) return false;
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     // Off the text the press moves the pin as before.
     if (!text_layer_hit_test(*layer, point.x, point.y)) return false;

@@ -53,8 +53,9 @@ void end_pin_text_drag(PinView& view, ui::Window& window);
 // them (it ran, or was refused with a notice).
 bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window);
 
-// The keys the text layer takes before the key map: Ctrl+A, Ctrl+C, Ctrl+Alt+C and the
-// selection-extending Shift+arrows, Shift+Home and Shift+End. True when the key was taken.
+// The keys the text layer takes before the key map: Ctrl+A, Ctrl+C, Ctrl+Alt+C, Esc (leaves text
+// selection) and the selection-extending Shift+arrows, Shift+Home and Shift+End. True when the
+// key was taken.
 bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key);
 
 // A left press with text selection on: starts a selection drag at the pointer (logical window

@@ -422,7 +422,8 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
         cx.stop_propagation();
         return;
     }
-    if (press.click_count == 1 && !press.modifiers.control && pin_text_press(*this, window, press.position)) {
+    // On recognised text a press selects, also the second of a double-click.
+    if (!press.modifiers.control && pin_text_press(*this, window, press.position)) {
         cx.stop_propagation();
         return;
     }

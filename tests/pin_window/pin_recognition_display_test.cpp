@@ -228,9 +228,15 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 3; }));
     EXPECT_EQ(clipboard_.texts()[2], joined->text);
 
-    // Esc-free clearing through the action: the highlight goes.
+    // Clearing the selection takes the highlight away.
     act(pin, PinAction::of(PinCode::ClearTextSelection));
     EXPECT_EQ(highlighted_pixels(*window), 0);
+    // Esc leaves text selection; the pin stays open.
+    ui::testing::xdotool({"key", "Escape"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr.text_selection_on; });
+    }));
+    EXPECT_NE(app_->window(pin), nullptr);
 }
 
 TEST_F(PinRecognitionDisplay, TheActivePinShowsASweepWhileItRecognises) {
@@ -306,6 +312,11 @@ TEST_F(PinRecognitionDisplay, DraggingOverALineSelectsItAndShowsTheTools) {
         if (shot.bgra[i] == 0xFE && shot.bgra[i + 1] == 0xFC && shot.bgra[i + 2] == 0xFA) ++bar;
     }
     EXPECT_GT(bar, 3000);
+    // A double-click on the text selects; it does not close the pin as it does elsewhere.
+    ui::testing::xdotool(at(60, 95));
+    ui::testing::xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    spin(300);
+    EXPECT_NE(app_->window(pin), nullptr);
 }
 
 TEST_F(PinRecognitionDisplay, LosingTheFocusEndsATextDrag) {
@@ -402,6 +413,7 @@ TEST_F(PinRecognitionDisplay, TextActionsExplainWhatTheyNeed) {
     EXPECT_FALSE(selecting());
     act(pin, PinAction::of(PinCode::ToggleTextSelection));
     EXPECT_TRUE(selecting());
+    EXPECT_EQ(status(pin), "Drag to select, Ctrl+C copies; Esc exits selection (menus/input first)");
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
     // White space alone is no text to copy, unless the copy is exact.
     with_pin(pin, [](PinView& view, ui::Window&) { copy_pin_text(view, " \n ", false); });
