@@ -102,6 +102,8 @@ public:
     // The annotation toolbar's native window while it is shown (what the pin's floating tools
     // keep clear of).
     virtual std::optional<platform::NativeWindow> toolbar_window() const { return std::nullopt; }
+    // The pin menu is open (the keyboard then belongs to it).
+    virtual bool menu_shown() const { return false; }
 };
 
 // Installed by the program as an app global; without one a pin has no chrome and refuses the

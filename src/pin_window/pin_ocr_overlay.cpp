@@ -65,12 +65,9 @@ std::vector<PinTextQuad> to_view(const std::vector<PinTextQuad>& quads, const Im
 }
 
 // The keyboard may move the selection: the conditions under which the caret shows.
-bool keyboard_gate(const PinView& view, const ui::Window& window, const PinOcrResult& installed) {
+bool keyboard_gate(const PinView& view, const ui::Window& window) {
     const auto& ocr = view.ocr;
-    if (installed.source != PinOcrSource::local_text || !ocr.text_selection_on || !window.is_active() ||
-        pin_is_busy(view) || !installed.layer || !ocr.keyboard || !ocr.selection) {
-        return false;
-    }
+    if (!pin_keyboard_may_select(view, window) || !ocr.keyboard || !ocr.selection) return false;
     return std::min(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->start &&
            std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end;
 }
@@ -205,7 +202,7 @@ std::vector<ui::Element> pin_ocr_overlays(PinView& view, ui::Window& window) {
     const auto& ocr = view.ocr;
     if (installed && installed->layer && ocr.text_selection_on && ocr.selection_visible && ocr.selection) {
         std::optional<PinTextQuad> caret;
-        if (keyboard_gate(view, window, *installed)) caret = pin_text_caret_quad(*installed->layer, ocr.keyboard->focus);
+        if (keyboard_gate(view, window)) caret = pin_text_caret_quad(*installed->layer, ocr.keyboard->focus);
         overlays.push_back(selection_canvas(selected_text_quads(*installed->layer, *ocr.selection), caret, transform,
                                             theme::theme_is_light(view.app())));
     }

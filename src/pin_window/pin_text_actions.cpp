@@ -144,12 +144,8 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
 // Moves the keyboard end of the selection when the keyboard may select now.
 bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, PinTextStep step) {
     auto& ocr = view.ocr;
-    const PinOcrResult* installed = current_result(view);
-    if (!installed || installed->source != PinOcrSource::local_text || !ocr.text_selection_on || !window.is_active() ||
-        pin_is_busy(view) || !installed->layer || !ocr.selection) {
-        return false;
-    }
-    const PinTextLayer& layer = *installed->layer;
+    if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
+    const PinTextLayer& layer = *ocr.installed->layer;
     if (!checked_text_selection_range(layer, *ocr.selection)) return false;
     // A keyboard selection starts from the selection made with the pointer, focus at its end.
     const PinKeyboardSelection keys =
@@ -190,6 +186,13 @@ std::optional<std::uint64_t> position_under(const PinView& view, const ui::Windo
 }
 
 } // namespace
+
+bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
+    const PinOcrResult* installed = current_result(view);
+    return installed && installed->source == PinOcrSource::local_text && installed->layer &&
+           view.ocr.text_selection_on && window.is_active() && !pin_is_busy(view) &&
+           !(view.chrome && view.chrome->menu_shown());
+}
 
 bool pin_is_busy(const PinView& view) {
     return view.output_job_running || view.background_job_running || view.image_processing_running ||

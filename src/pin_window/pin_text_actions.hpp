@@ -23,6 +23,10 @@ class PinView;
 // gesture, a drawing stroke or a text drag is under way.
 bool pin_is_busy(const PinView& view);
 
+// The keyboard may move the selection now: text selection of a local recognition of this content
+// is on in the active window, nothing else is under way and the pin menu is closed.
+bool pin_keyboard_may_select(const PinView& view, const ui::Window& window);
+
 // Ok, or "Finish the current input or edit" while the pin is busy.
 core::Result<void> check_pin_text_actions_ready(const PinView& view);
 

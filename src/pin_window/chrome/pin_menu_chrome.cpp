@@ -101,6 +101,7 @@ public:
 
     void pin_changed() override { toolbar_.follow(); }
     std::optional<platform::NativeWindow> toolbar_window() const override { return toolbar_.shown_native_window(); }
+    bool menu_shown() const override { return menu_.shown(); }
 
     // ---- PinMenuHost
     PinMenuContext query_context() override {
