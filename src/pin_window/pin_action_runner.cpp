@@ -7,10 +7,12 @@
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_output.hpp"
+#include "pin_window/pin_recognition.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_title_editor.hpp"
+#include "pin_window/pin_text_actions.hpp"
 #include "platform/window_attributes.hpp"
 
 namespace brivanta::pin_window {
@@ -190,6 +192,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     // A closing pin or a running output takes nothing more.
     if (view.closing || view.output_job_running) return;
     if (is_zoom(*code) && view.gesture) return;
+    check_pin_recognition_current(view);
     if ((*code == PinCode::Edit || *code == PinCode::Crop || *code == PinCode::Duplicate) &&
         view.image_processing_running) {
         view.show_status(core::BilingualText::untranslated("贴图图像正在处理，请稍后再试"));
@@ -208,7 +211,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::Copy:
         if (view.colour_pick.on) {
             copy_pin_colour(view, window, view.pointer_at);
-        } else {
+        } else if (!run_pin_text_action(view, action, window)) {
             export_pin_output(view, PinOutputKind::copy);
         }
         break;
@@ -219,6 +222,8 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
             view.annotation_toolbar_shown = false;
             view.annotation_mode = false;
         }
+        view.ocr.text_selection_on = false;
+        end_pin_text_drag(view, window);
         toggle_pin_colour_pick(view, window);
         break;
     case PinCode::Save: export_pin_output(view, PinOutputKind::save); break;
@@ -243,7 +248,19 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         view.show_status(view.window_shadow ? core::BilingualText{"窗口阴影已开启", "Window shadow on"}
                                             : core::BilingualText{"窗口阴影已关闭", "Window shadow off"});
         break;
-    case PinCode::ToggleAnnotations: view.annotations_shown = !view.annotations_shown; break;
+    case PinCode::ToggleAnnotations:
+        view.annotations_shown = !view.annotations_shown;
+        reset_pin_recognition(view);
+        break;
+    case PinCode::ToggleTextSelection:
+    case PinCode::RecognizeText:
+    case PinCode::ScanQr:
+    case PinCode::CopyText:
+    case PinCode::CopySelectedText:
+    case PinCode::CopyParagraphText:
+    case PinCode::CopyTable:
+    case PinCode::SetMarkColor:
+    case PinCode::ClearTextSelection: run_pin_text_action(view, action, window); break;
     case PinCode::ToggleLock:
         view.locked = !view.locked;
         view.gesture.reset();

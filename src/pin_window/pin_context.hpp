@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clipboard/clipboard_write.hpp"
+#include "core/environment.hpp"
 #include "settings/preferences.hpp"
 
 // What every pin window of a process shares: its data folders, the clipboard keeper and the
@@ -26,6 +27,8 @@ struct PinContext {
     // 0 image top-left, 1 pointer, 2 image centre.
     std::uint8_t zoom_anchor = 1;
     bool restore_closed_pins = true;
+    // What the OCR engine reads of the process environment (its asset folder).
+    core::Environment environment;
 };
 
 } // namespace brivanta::pin_window

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "pin_window/pin_action.hpp"
+#include "platform/types.hpp"
 #include "ui/input.hpp"
 #include "ui/window.hpp"
 
@@ -42,6 +43,10 @@ struct PinMenuSnapshot {
     bool click_through = false;
     // 0 image top-left, 1 pointer, 2 image centre.
     std::uint8_t wheel_anchor = 1;
+    // What the recognised text offers now (pin_text_actions).
+    bool text_selection_can_clear = false;
+    bool lines_can_join = false;
+    bool table_can_copy = false;
 };
 
 // What a pin offers its chrome.
@@ -99,6 +104,11 @@ public:
     virtual void pin_changed() = 0;
     // A press on the pin, outside the open property popup: the popup closes.
     virtual void dismiss_popup() = 0;
+    // The annotation toolbar's native window while it is shown (what the pin's floating tools
+    // keep clear of).
+    virtual std::optional<platform::NativeWindow> toolbar_window() const { return std::nullopt; }
+    // The pin menu is open (the keyboard then belongs to it).
+    virtual bool menu_shown() const { return false; }
 };
 
 // Installed by the program as an app global; without one a pin has no chrome and refuses the

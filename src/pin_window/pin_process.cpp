@@ -98,6 +98,7 @@ void install_pin_context(ui::App& app, const PinProcessServices& services) {
     context.choose_save_path = services.choose_save_path;
     context.zoom_anchor = static_cast<std::uint8_t>(settings.pin_zoom_anchor);
     context.restore_closed_pins = settings.restore_closed_pins;
+    context.environment = services.environment;
     app.set_global(std::move(context));
     if (services.chrome.make) app.set_global(services.chrome);
 }

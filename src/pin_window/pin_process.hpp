@@ -40,6 +40,8 @@ struct PinProcessServices {
     std::function<std::optional<std::filesystem::path>()> choose_image;
     // The pin chrome, when the program has one.
     PinChromeFactory chrome;
+    // The process environment, for the OCR engine.
+    core::Environment environment;
 };
 
 core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services);

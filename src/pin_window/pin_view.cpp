@@ -16,10 +16,12 @@
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_ocr_overlay.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
+#include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_title.hpp"
 #include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_view_utility.hpp"
@@ -34,7 +36,6 @@ namespace brivanta::pin_window {
 namespace {
 
 constexpr auto kStatusShown = std::chrono::seconds(4);
-constexpr std::string_view kRootId = "pin-image-root";
 
 // Wheel travel in notches: lines as they come, pixels by 40; Shift with no vertical travel takes
 // the horizontal one.
@@ -119,6 +120,8 @@ PinView::PinView(ui::App& app, PinViewSetup setup)
 }
 
 PinView::~PinView() {
+    // A recognition still running has no pin to report to.
+    if (ocr.task) ocr.task->token.cancel_and_drop();
     companion_watch_.reset();
     if (shadow) destroy_pin_shadow(*shadow);
     destroy_pin_title_strip(title_strip);
@@ -249,7 +252,7 @@ void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {
 PinMenuSnapshot PinView::menu_snapshot() const {
     return {adjustments.flip_x, adjustments.flip_y, adjustments.grayscale, adjustments.invert, locked, always_on_top,
             window_shadow,      thumbnail,          opacity,              annotations_shown,  click_through,
-            zoom_anchor};
+            zoom_anchor,        has_pin_text_selection(ocr), pin_can_join_lines(*this), can_offer_pin_table(*this)};
 }
 
 void PinView::run_action(PinAction action) {
@@ -293,7 +296,9 @@ ui::Element PinView::render(ui::Window& window) {
                     .track_focus(focus_)
                     .overflow_hidden()
                     .cursor(locked ? ui::CursorKind::arrow
-                                   : gesture ? ui::CursorKind::closed_hand : ui::CursorKind::open_hand)
+                            : gesture ? ui::CursorKind::closed_hand
+                            : ocr.pointer_on_text || ocr.drag_anchor ? ui::CursorKind::ibeam
+                                                                     : ui::CursorKind::open_hand)
                     .on_hover([self](bool hovered, ui::Window& w) {
                         if (auto view = self.lock(); view && view->pointer_inside_ != hovered) {
                             view->pointer_inside_ = hovered;
@@ -325,7 +330,8 @@ ui::Element PinView::render(ui::Window& window) {
                     .on(ui::EventType::modifiers_changed, listen(Member<ui::ModifiersChangedEvent>{&PinView::on_modifiers}))
                     .child(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
                                .w(ui::Length::full())
-                               .h(ui::Length::full()));
+                               .h(ui::Length::full()))
+                    .children_from(pin_ocr_overlays(*this, window));
     const ui::Size viewport = window.viewport_size();
     if (!text.empty() && now < status_until_ && viewport.width >= 48 && viewport.height >= 24) {
         root = ui::Element(std::move(root).child(ui::div()
@@ -380,6 +386,7 @@ void PinView::take_key(const ui::KeyDownEvent& key) {
 bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
     if (chrome && chrome->forward_key(key)) return true;
+    if (pin_text_key(*this, window, key)) return true;
     if (!key.modifiers.control && pin_colour_pick_key(*this, window, key.key)) {
         window.refresh();
         return true;
@@ -395,7 +402,7 @@ bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
         apply_pin_window_bounds(*this, window, rect);
         return true;
     }
-    if (key.is_repeat && pin_action_ignores_repeat(action, false)) return true;
+    if (key.is_repeat && pin_action_ignores_repeat(action, ocr.task.has_value())) return true;
     run_pin_action(*this, action, window);
     return true;
 }
@@ -426,6 +433,11 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     if (press.button != ui::MouseButton::left) return;
     if (!press.modifiers.control && pin_annotation_press(*this, window, press.position, press.modifiers.shift)) {
         window.capture_pointer(std::string(kRootId));
+        cx.stop_propagation();
+        return;
+    }
+    // On recognised text a press selects, also the second of a double-click.
+    if (!press.modifiers.control && pin_text_press(*this, window, press.position)) {
         cx.stop_propagation();
         return;
     }
@@ -481,11 +493,16 @@ void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mod
 void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     pointer_at = move.position;
+    if (update_pin_text_drag(*this, window, move.position)) {
+        cx.stop_propagation();
+        return;
+    }
     if (pin_annotation_move(*this, window, move.position)) {
         cx.stop_propagation();
         return;
     }
     if (!gesture) {
+        pin_text_hover(*this, window, move.position);
         if (colour_pick.on) {
             sample_pin_colour_at(*this, window, move.position);
             window.refresh();
@@ -537,6 +554,10 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
             auto shown = chrome->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
         }
+        return;
+    }
+    if (release.button == ui::MouseButton::left && pin_text_release(*this, window, release.position)) {
+        cx.stop_propagation();
         return;
     }
     if (release.button == ui::MouseButton::left && pin_annotation_release(*this, window, release.position)) {

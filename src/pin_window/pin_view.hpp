@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/bilingual_text.hpp"
 #include "image/bgra_image.hpp"
@@ -17,6 +18,7 @@
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
+#include "pin_window/pin_ocr_state.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_title_strip.hpp"
 #include "ui/app.hpp"
@@ -74,6 +76,9 @@ struct PinViewSetup {
 
 class PinView final : public ui::View, public PinHost, public std::enable_shared_from_this<PinView> {
 public:
+    // The root element: it holds the focus and the pointer during drags.
+    static constexpr std::string_view kRootId = "pin-image-root";
+
     PinView(ui::App& app, PinViewSetup setup);
     ~PinView() override;
 
@@ -104,6 +109,7 @@ public:
     ui::App& app() const override { return app_; }
     PinContext& context() const;
     ui::Window* window() const { return app_.window(window_); }
+    const ui::FocusHandle& focus_handle() const { return focus_; }
     const std::shared_ptr<const image::BgraImage>& base() const { return base_; }
 
     // Replaces the shown image (an adjustment finished) and refreshes.
@@ -149,6 +155,8 @@ public:
     // The control socket and heartbeat (pin_control), while the window holds its lease.
     std::shared_ptr<PinControlRuntime> control;
     PinColourPick colour_pick;
+    // The recognised text over the image and the recognition under way (pin_recognition).
+    PinOcrState ocr;
     // The pointer over the window (logical pixels); none while it is elsewhere.
     std::optional<ui::Point> pointer_at;
     // The annotations drawn on the pin; none until annotation mode is first entered.

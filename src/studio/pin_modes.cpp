@@ -29,6 +29,7 @@ core::Result<pin_window::PinProcessServices> pin_process_services(const core::En
     services.chrome = pin_window::pin_menu_chrome_factory();
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
     services.clipboard.resident = resident_clipboard(environment);
+    services.environment = environment;
     return services;
 }
 

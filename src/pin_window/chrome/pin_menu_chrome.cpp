@@ -100,13 +100,19 @@ public:
     }
 
     void pin_changed() override { toolbar_.follow(); }
+    std::optional<platform::NativeWindow> toolbar_window() const override { return toolbar_.shown_native_window(); }
+    bool menu_shown() const override { return menu_.shown(); }
 
     void dismiss_popup() override { toolbar_.close_property_popup(); }
 
     // ---- PinMenuHost
     PinMenuContext query_context() override {
         PinMenuContext context;
-        context.annotations_shown = host_.menu_snapshot().annotations_shown;
+        const PinMenuSnapshot snapshot = host_.menu_snapshot();
+        context.annotations_shown = snapshot.annotations_shown;
+        context.selection_can_clear = snapshot.text_selection_can_clear;
+        context.lines_can_join = snapshot.lines_can_join;
+        context.table_can_copy = snapshot.table_can_copy;
         return context;
     }
 

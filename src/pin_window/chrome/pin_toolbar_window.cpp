@@ -233,6 +233,12 @@ void PinToolbarWindow::hide() {
 
 void PinToolbarWindow::close_property_popup() { state_->property_bar.close_popup(); }
 
+std::optional<platform::NativeWindow> PinToolbarWindow::shown_native_window() const {
+    const ui::Window* window = state_->app.window(state_->window);
+    if (!state_->shown || !window) return std::nullopt;
+    return window->native_window();
+}
+
 void PinToolbarWindow::follow() {
     if (!state_->shown) return;
     ui::Window* window = state_->app.window(state_->window);

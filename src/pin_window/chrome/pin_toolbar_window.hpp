@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/error.hpp"
 #include "pin_window/pin_host.hpp"
+#include "platform/types.hpp"
 #include "ui/app.hpp"
 
 // The pin's annotation toolbar in its own unfocusable window beside the pin: the buttons of
@@ -25,6 +27,8 @@ public:
     void follow();
     // Closes the property bar's open popup, if any.
     void close_property_popup();
+    // The toolbar's native window while it is shown.
+    std::optional<platform::NativeWindow> shown_native_window() const;
 
     // The toolbar's state, shared with its window's view (defined with the window).
     struct State;

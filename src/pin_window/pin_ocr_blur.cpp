@@ -1,0 +1,40 @@
+#include "pin_window/pin_ocr_blur.hpp"
+
+#include "pin_window/pin_view.hpp"
+
+namespace brivanta::pin_window {
+
+bool pin_ocr_focus_left(const PinOcrFocusChange& change, std::string_view ocr_element) {
+    const bool held = !change.before.empty() && change.before.back() == ocr_element;
+    const bool holds = !change.after.empty() && change.after.back() == ocr_element;
+    return held && !holds;
+}
+
+bool cancel_pin_ocr_drag(PinOcrState& state, const void* session) {
+    if (!state.installed || state.installed->result.get() != session || !state.drag_anchor) return false;
+    state.drag_anchor.reset();
+    state.selection.reset();
+    state.keyboard.reset();
+    state.tools_shown = false;
+    return std::exchange(state.drag_capture, false);
+}
+
+void reset_pin_ocr_on_blur(const PinOcrFocusChange& change, PinView& view, ui::Window& window, const void* session) {
+    if (!pin_ocr_focus_left(change, PinView::kRootId)) return;
+    if (cancel_pin_ocr_drag(view.ocr, session)) window.release_pointer();
+    window.refresh();
+}
+
+ui::Subscription watch_pin_ocr_blur(PinView& view, ui::Window& window) {
+    const void* session = view.ocr.installed ? view.ocr.installed->result.get() : nullptr;
+    // The UI layer tells a focus handle when it gains or loses the focus; the recognised text is
+    // drawn in the pin's root, which holds the handle, so losing it is the root leaving the path.
+    return window.on_focus_change(view.focus_handle(), [weak = view.weak_from_this(), session](bool focused, ui::Window& w) {
+        auto live = weak.lock();
+        if (!live) return;
+        const std::vector<ui::ElementId> root{std::string(PinView::kRootId)};
+        reset_pin_ocr_on_blur({root, focused ? root : std::vector<ui::ElementId>{}}, *live, w, session);
+    });
+}
+
+} // namespace brivanta::pin_window

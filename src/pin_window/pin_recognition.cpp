@@ -1,0 +1,231 @@
+#include "pin_window/pin_recognition.hpp"
+
+#include <fmt/format.h>
+
+#include "annotation/document.hpp"
+#include "barcode/qr/decoding.hpp"
+#include "ocr/recognition.hpp"
+#include "ocr/table/copy_payload.hpp"
+#include "ocr/table/recognition.hpp"
+#include "pin_window/pin_colour_pick.hpp"
+#include "pin_window/pin_ocr_blur.hpp"
+#include "pin_window/pin_text_actions.hpp"
+#include "pin_window/pin_view.hpp"
+#include "settings/preferences.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+enum class PinOcrKind : std::uint8_t { text, table, qr };
+
+const core::BilingualText kContentChanged{"内容已改变，请重新识别文字", "Content changed; recognize text again"};
+
+// What a worker hands back: the recognised text (a QR job: the decoded text as its only text),
+// and the table a table job found.
+struct PinOcrFound {
+    ocr::OcrResult result;
+    std::optional<ocr::TableGrid> table;
+    std::optional<std::vector<std::uint64_t>> table_lines;
+    std::optional<core::BilingualText> note;
+};
+
+struct PinOcrJob {
+    image::BgraImage image;
+    PinOcrKind kind = PinOcrKind::text;
+    ocr::OcrProfile profile = ocr::OcrProfile::Tiny;
+    core::Environment environment;
+    core::CancelToken token;
+};
+
+// Runs on the background pool and touches nothing of the pin.
+core::Result<PinOcrFound> run_pin_ocr_job(PinOcrJob job) {
+    BRIVANTA_TRY_VOID(job.token.check());
+    PinOcrFound found;
+    switch (job.kind) {
+    case PinOcrKind::qr: {
+        auto text = barcode::recognize_qr_text(std::move(job.image));
+        BRIVANTA_TRY_VOID(job.token.check());
+        if (!text) return std::unexpected(std::move(text).error());
+        found.result.text = std::move(*text);
+        break;
+    }
+    case PinOcrKind::table: {
+        BRIVANTA_TRY(auto table, ocr::recognize_table(std::move(job.image), job.profile, job.environment, job.token));
+        found.result = std::move(table.ocr);
+        found.table = std::move(table.table);
+        found.table_lines = std::move(table.covered_lines);
+        found.note = std::move(table.note);
+        break;
+    }
+    case PinOcrKind::text:
+        BRIVANTA_TRY(found.result, ocr::recognize_text(std::move(job.image), ocr::OcrProvider::Ppocr, job.profile,
+                                                       job.environment, job.token));
+        break;
+    }
+    return found;
+}
+
+core::BilingualText cancelled_notice(PinOcrKind kind) {
+    switch (kind) {
+    case PinOcrKind::qr: return {"二维码识别已取消", "QR scanning cancelled"};
+    case PinOcrKind::table: return {"表格识别已取消", "Table recognition cancelled"};
+    default: return {"文字识别已取消", "Text recognition cancelled"};
+    }
+}
+
+core::BilingualText started_notice(PinOcrKind kind) {
+    switch (kind) {
+    case PinOcrKind::qr: return {"正在识别二维码…", "Scanning QR code…"};
+    case PinOcrKind::table: return {"正在识别表格，首次使用需下载依赖…", "Recognizing table; first use downloads required files…"};
+    default: return {"正在本机识别文字…", "Recognizing text locally…"};
+    }
+}
+
+core::BilingualText result_notice(PinOcrKind kind, const ocr::OcrResult& result) {
+    if (result.text.empty()) return {"未识别到文字", "No text recognized"};
+    if (kind == PinOcrKind::qr) return {"二维码：" + result.text, "QR code: " + result.text};
+    const auto lines = result.lines.size();
+    return {fmt::format("已识别 {} 行文字；拖动选择，Ctrl+Shift+C 复制全部", lines),
+            fmt::format("Recognized {} line{}; drag to select, Ctrl+Shift+C copies all", lines, lines == 1 ? "" : "s")};
+}
+
+void stop_progress(PinView& view) {
+    view.ocr.progress_start.reset();
+    view.background_job_running = false;
+}
+
+// Puts a current result into the pin: the text layer, the caches of this generation, the source.
+void install_pin_result(PinView& view, PinOcrKind kind, PinOcrFound found, const PinOcrSignature& signature) {
+    auto result = std::make_shared<const ocr::OcrResult>(std::move(found.result));
+    PinOcrResult installed;
+    installed.result = result;
+    installed.source = kind == PinOcrKind::qr ? PinOcrSource::qr : PinOcrSource::local_text;
+    installed.signature = signature;
+    if (kind != PinOcrKind::qr) {
+        if (auto layer = build_pin_text_layer(*result)) installed.layer = std::make_shared<const PinTextLayer>(std::move(*layer));
+        view.ocr.paragraphs = PinParagraphCache{signature, view.ocr.generation, result->text,
+                                                ocr::build_ocr_text_layout(*result)};
+    }
+    if (kind == PinOcrKind::table) {
+        auto copy = ocr::make_table_copy(*result, found.table, found.table_lines);
+        view.ocr.table = PinTableCache{signature, view.ocr.generation, result->text, std::move(copy.tsv),
+                                       std::move(copy.table)};
+    }
+    view.ocr.installed = std::move(installed);
+    view.ocr.text_selection_on = kind != PinOcrKind::qr;
+    view.ocr.selection.reset();
+    view.ocr.selection_visible = true;
+    view.ocr.tools_shown = false;
+    if (auto* window = view.window()) view.ocr.blur_watch = watch_pin_ocr_blur(view, *window);
+}
+
+void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const void* job, std::uint64_t generation,
+                            const PinOcrSignature& started, core::Result<PinOcrFound> outcome) {
+    const PinOcrSignature now = pin_ocr_content_signature(view);
+    switch (take_pin_recognition_task(view.ocr, now, job, generation)) {
+    case PinTaskVerdict::foreign: return;
+    case PinTaskVerdict::stale:
+        stop_progress(view);
+        reset_pin_ocr_state(view.ocr);
+        view.show_status(kContentChanged);
+        return;
+    case PinTaskVerdict::current: break;
+    }
+    stop_progress(view);
+    if (!outcome) {
+        view.ocr.text_selection_on = false;
+        view.show_status(core::is_cancelled_error(outcome.error()) ? cancelled_notice(kind) : outcome.error().message());
+        return;
+    }
+    core::BilingualText notice = result_notice(kind, outcome->result);
+    if (outcome->note) {
+        notice.zh += " · " + outcome->note->zh;
+        notice.en += " · " + outcome->note->en;
+    }
+    install_pin_result(view, kind, std::move(*outcome), started);
+    view.show_status(std::move(notice));
+    if (!copy) return;
+    if (kind == PinOcrKind::table) {
+        copy_pin_table(view);
+    } else {
+        copy_pin_text(view, view.ocr.installed->result->text, false);
+    }
+}
+
+} // namespace
+
+PinOcrSignature pin_ocr_content_signature(const PinView& view) {
+    PinOcrSignature signature;
+    const auto* layer = view.annotation.get();
+    signature.session = layer != nullptr;
+    if (layer) signature.revision = layer->editor.document.revision;
+    signature.image = view.current_frame().get();
+    signature.annotations_visible = view.annotations_shown ? 1 : 0;
+    return signature;
+}
+
+void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy, bool table) {
+    if (view.background_job_running && !view.ocr.task) return;
+    const bool drawn = view.annotation && !annotation::document_objects(view.annotation->editor.document).empty();
+    if (!view.annotations_shown && drawn) {
+        view.show_status({"请先显示标注再识别文字", "Show annotations before recognizing text"});
+        return;
+    }
+    if (view.annotation_drawing) {
+        view.show_status({"请先结束当前输入或编辑", "Finish the current input or edit"});
+        return;
+    }
+    if (view.image_processing_running) {
+        view.show_status(core::BilingualText::untranslated("贴图图像正在处理，请稍后再试"));
+        return;
+    }
+    // The pointer selects text from here, not draws.
+    leave_pin_annotation_toolbar(view, window);
+    const auto image = view.output_frame();
+    if (!image) return;
+    const PinOcrKind kind = qr ? PinOcrKind::qr : table ? PinOcrKind::table : PinOcrKind::text;
+    const auto profile = settings::load_settings(view.context().places).ocr_profile == settings::OcrProfile::small
+                             ? ocr::OcrProfile::Small
+                             : ocr::OcrProfile::Tiny;
+    const PinOcrSignature signature = pin_ocr_content_signature(view);
+    reset_pin_ocr_state(view.ocr);
+    end_pin_colour_pick(view);
+    const PinOcrTask& task = register_pin_ocr_task(view.ocr, signature);
+    view.background_job_running = true;
+    view.ocr.progress_start = std::chrono::steady_clock::now();
+    view.show_status(started_notice(kind));
+
+    PinOcrJob job{*image, kind, profile, view.context().environment, task.token};
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    view.app()
+        .background()
+        .spawn<core::Result<PinOcrFound>>(
+            [job = std::move(job)]() mutable { return run_pin_ocr_job(std::move(job)); },
+            [weak, kind, copy, identity = task.job, generation = task.generation,
+             signature](core::Result<PinOcrFound> outcome) {
+                auto live = weak.lock();
+                if (!live) return;
+                finish_pin_recognition(*live, kind, copy, identity.get(), generation, signature, std::move(outcome));
+                if (auto* w = live->window()) w->refresh();
+            })
+        .detach();
+    window.refresh();
+}
+
+void check_pin_recognition_current(PinView& view) {
+    const bool had_task = view.ocr.task.has_value();
+    if (check_pin_ocr_content_unchanged(view.ocr, pin_ocr_content_signature(view))) {
+        stop_progress(view);
+        view.show_status(kContentChanged);
+    } else if (had_task && !view.ocr.task) {
+        stop_progress(view);
+    }
+}
+
+void reset_pin_recognition(PinView& view) {
+    if (view.ocr.task) stop_progress(view);
+    reset_pin_ocr_state(view.ocr);
+}
+
+} // namespace brivanta::pin_window

@@ -1,0 +1,415 @@
+#include "pin_window/pin_text_actions.hpp"
+
+#include <algorithm>
+
+#include "clipboard/clipboard_write.hpp"
+#include "ocr/graphemes.hpp"
+#include "ocr/table/export.hpp"
+#include "pin_window/pin_colour_pick.hpp"
+#include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_view.hpp"
+#include "pin_window/pin_view_utility.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+const core::BilingualText kFinishEdit{"请先结束当前输入或编辑", "Finish the current input or edit"};
+const core::BilingualText kSelectFirst{"请先选中文字", "Select text first"};
+
+// Writes the items on the background pool (the clipboard owner may take a moment to answer) and
+// shows `done` or the failure.
+void write_pin_clipboard(PinView& view, std::vector<platform::ClipboardItem> items, core::BilingualText done,
+                         bool text_copy) {
+    const clipboard::ClipboardKeeper keeper = view.context().clipboard;
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    view.app()
+        .background()
+        .spawn<core::Result<void>>(
+            [items = std::move(items), keeper]() mutable { return clipboard::write_clipboard_items(std::move(items), keeper); },
+            [weak, done = std::move(done), text_copy](core::Result<void> written) {
+                auto live = weak.lock();
+                if (!live) return;
+                if (written) {
+                    live->show_status(done);
+                } else if (text_copy) {
+                    const auto error = written.error().message();
+                    live->show_status({"文字复制失败：" + error.zh + "；识别结果已保留，可重试",
+                                       "Text copy failed: " + error.en + "; recognized text kept, retry available"});
+                } else {
+                    live->show_status(written.error().message());
+                }
+            })
+        .detach();
+}
+
+const PinOcrResult* current_result(const PinView& view) {
+    return current_pin_ocr_result(view.ocr, pin_ocr_content_signature(view));
+}
+
+// The current table text: a table recognition's result for this content whose cache was built
+// for the same signature, generation and text.
+const PinTableCache* current_table(const PinView& view) {
+    const PinOcrResult* installed = current_result(view);
+    const auto& cache = view.ocr.table;
+    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !cache) return nullptr;
+    if (installed->layer->text != installed->result->text || cache->generation != view.ocr.generation ||
+        cache->text != installed->result->text || !same_pin_ocr_signature(cache->signature, installed->signature)) {
+        return nullptr;
+    }
+    return &*cache;
+}
+
+void copy_selection(PinView& view) {
+    auto text = selected_pin_text(view.ocr);
+    if (!text) {
+        view.show_status(kSelectFirst);
+        return;
+    }
+    if (auto ready = check_pin_text_actions_ready(view); !ready) {
+        view.show_status(ready.error().message());
+        return;
+    }
+    copy_pin_text(view, std::move(*text), true);
+}
+
+void copy_all_text(PinView& view, ui::Window& window) {
+    if (auto text = current_pin_recognized_text(view)) {
+        if (auto ready = check_pin_text_actions_ready(view); !ready) {
+            view.show_status(ready.error().message());
+            return;
+        }
+        copy_pin_text(view, std::move(*text), false);
+        return;
+    }
+    // Nothing current: recognise first, the completion copies.
+    start_pin_recognition(view, window, false, true, false);
+}
+
+void copy_paragraphs(PinView& view) {
+    if (view.annotation_drawing || view.gesture) {
+        view.show_status(kFinishEdit);
+        return;
+    }
+    const PinOcrResult* installed = current_result(view);
+    const auto& cache = view.ocr.paragraphs;
+    if (!installed || installed->source != PinOcrSource::local_text || !view.ocr.text_selection_on || pin_is_busy(view) ||
+        !installed->layer || installed->layer->text != installed->result->text || !view.ocr.selection) {
+        view.show_status(kSelectFirst);
+        return;
+    }
+    if (!cache || cache->generation != view.ocr.generation || cache->text != installed->result->text ||
+        !same_pin_ocr_signature(cache->signature, installed->signature)) {
+        view.show_status(core::BilingualText::untranslated("段落复制须选择当前 OCR 结果的原文字素范围"));
+        return;
+    }
+    auto copied = ocr::copy_text_for_ocr_range(cache->layout, view.ocr.selection->start, view.ocr.selection->end, true);
+    if (!copied) {
+        view.show_status(copied.error().message());
+        return;
+    }
+    copy_pin_text(view, std::move(copied->text), true);
+}
+
+void copy_table_action(PinView& view, ui::Window& window) {
+    if (!can_offer_pin_table(view)) {
+        view.show_status({"没有识别出完整表格，或仍在输入", "No complete table, or input is in progress"});
+        return;
+    }
+    if (current_table(view)) {
+        copy_pin_table(view);
+        return;
+    }
+    start_pin_recognition(view, window, false, true, true);
+}
+
+void toggle_text_selection(PinView& view, ui::Window& window) {
+    leave_pin_annotation_toolbar(view, window);
+    end_pin_colour_pick(view);
+    // A result of this content flips the layer on or off; without one, recognising comes first.
+    if (current_result(view)) {
+        view.ocr.text_selection_on = !view.ocr.text_selection_on;
+        if (view.ocr.text_selection_on) {
+            view.show_status({"拖选文字，Ctrl+C 复制；Esc 退出选字（菜单、输入优先）",
+                              "Drag to select, Ctrl+C copies; Esc exits selection (menus/input first)"});
+        }
+        view.ocr.drag_anchor.reset();
+        if (view.ocr.drag_capture) window.release_pointer();
+        view.ocr.drag_capture = false;
+        return;
+    }
+    start_pin_recognition(view, window, false, false, false);
+}
+
+// Moves the keyboard end of the selection when the keyboard may select now.
+bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, PinTextStep step) {
+    auto& ocr = view.ocr;
+    if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
+    const PinTextLayer& layer = *ocr.installed->layer;
+    if (!checked_text_selection_range(layer, *ocr.selection)) return false;
+    // A keyboard selection starts from the selection made with the pointer, focus at its end.
+    const PinKeyboardSelection keys =
+        ocr.keyboard && std::min(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->start &&
+                std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end
+            ? *ocr.keyboard
+            : PinKeyboardSelection{ocr.selection->start, ocr.selection->end};
+    const auto moved = move_pin_text_focus(layer, keys, step);
+    if (!moved) return true;
+    ocr.selection = PinTextRange{std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)};
+    ocr.keyboard = *moved;
+    ocr.selection_visible = true;
+    ocr.tools_shown = has_pin_text_selection(ocr);
+    window.refresh();
+    return true;
+}
+
+std::optional<PinTextStep> step_of_key(std::string_view key) {
+    if (key == "left") return PinTextStep::previous_char;
+    if (key == "right") return PinTextStep::next_char;
+    if (key == "up") return PinTextStep::previous_line;
+    if (key == "down") return PinTextStep::next_line;
+    if (key == "home") return PinTextStep::line_start;
+    if (key == "end") return PinTextStep::line_end;
+    return std::nullopt;
+}
+
+const PinTextLayer* selectable_layer(const PinView& view) {
+    const PinOcrResult* installed = current_result(view);
+    if (!view.ocr.text_selection_on || !installed || !installed->layer) return nullptr;
+    return installed->layer.get();
+}
+
+std::optional<std::uint64_t> position_under(const PinView& view, const ui::Window& window, const PinTextLayer& layer,
+                                            ui::Point at) {
+    const ImagePoint point = pin_view_point_to_image(view, at, window);
+    return text_position_at(layer, point.x, point.y);
+}
+
+} // namespace
+
+bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
+    const PinOcrResult* installed = current_result(view);
+    return installed && installed->source == PinOcrSource::local_text && installed->layer &&
+           view.ocr.text_selection_on && window.is_active() && !pin_is_busy(view) &&
+           !(view.chrome && view.chrome->menu_shown());
+}
+
+bool pin_is_busy(const PinView& view) {
+    return view.output_job_running || view.background_job_running || view.image_processing_running ||
+           view.colour_pick.on || view.gesture.has_value() || view.annotation_drawing || view.ocr.drag_anchor.has_value();
+}
+
+core::Result<void> check_pin_text_actions_ready(const PinView& view) {
+    // The text drag is the selection being copied: it does not hold a copy back.
+    const bool busy = view.output_job_running || view.background_job_running || view.image_processing_running ||
+                      view.colour_pick.on || view.gesture.has_value() || view.annotation_drawing;
+    if (busy) return core::Error::busy(kFinishEdit);
+    return core::ok();
+}
+
+void copy_pin_text(PinView& view, std::string text, bool exact) {
+    const bool empty = exact ? text.empty() : (text.empty() || ocr::is_white_space(text));
+    if (empty) {
+        view.show_status({"没有可复制的文字", "No text to copy"});
+        return;
+    }
+    auto items = clipboard::text_items(text);
+    if (!items) {
+        const auto error = items.error().message();
+        view.show_status({"文字复制失败：" + error.zh + "；识别结果已保留，可重试",
+                          "Text copy failed: " + error.en + "; recognized text kept, retry available"});
+        return;
+    }
+    write_pin_clipboard(view, std::move(*items), {"文字已复制", "Text copied"}, true);
+}
+
+void copy_pin_table(PinView& view) {
+    if (auto ready = check_pin_text_actions_ready(view); !ready) {
+        view.show_status(ready.error().message());
+        return;
+    }
+    if (view.ocr.drag_capture) {
+        view.show_status(kFinishEdit);
+        return;
+    }
+    const PinTableCache* table = current_table(view);
+    if (!table || !table->table_text) {
+        view.show_status({"未找到可靠表格，已显示文字", "No reliable table; text shown"});
+        return;
+    }
+    if (table->grid) {
+        const auto html = ocr::table_to_html_fragment(*table->grid);
+        auto items = clipboard::text_items(*table->table_text, html ? std::optional<std::string_view>(*html) : std::nullopt);
+        if (!items) {
+            view.show_status(items.error().message());
+            return;
+        }
+        write_pin_clipboard(view, std::move(*items), {"表格已复制", "Table copied"}, false);
+        return;
+    }
+    copy_pin_text(view, *table->table_text, false);
+}
+
+bool can_offer_pin_table(const PinView& view) {
+    if (pin_is_busy(view)) return false;
+    if (current_table(view)) return true;
+    const bool drawn = view.annotation && pin_annotation_layer_has_content(*view.annotation);
+    return view.current_frame() && (view.annotations_shown || !drawn);
+}
+
+bool pin_can_join_lines(const PinView& view) {
+    const PinOcrResult* installed = current_result(view);
+    return installed && installed->source == PinOcrSource::local_text && view.ocr.text_selection_on &&
+           view.ocr.selection && view.ocr.selection->start < view.ocr.selection->end;
+}
+
+std::optional<std::string> current_pin_recognized_text(const PinView& view) {
+    const PinOcrResult* installed = current_result(view);
+    if (!installed) return std::nullopt;
+    return installed->layer ? installed->layer->text : installed->result->text;
+}
+
+void leave_pin_annotation_toolbar(PinView& view, ui::Window& window) {
+    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
+    view.annotation_toolbar_shown = false;
+    if (view.annotation_mode) (void)view.set_annotation_mode(false);
+    window.refresh();
+}
+
+void end_pin_text_drag(PinView& view, ui::Window& window) {
+    auto& ocr = view.ocr;
+    ocr.selection.reset();
+    ocr.keyboard.reset();
+    ocr.selection_visible = true;
+    ocr.tools_shown = false;
+    ocr.drag_anchor.reset();
+    if (ocr.drag_capture) window.release_pointer();
+    ocr.drag_capture = false;
+}
+
+bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window) {
+    const auto code = action.code();
+    if (!code) return false;
+    switch (*code) {
+    case PinCode::Copy:
+        if (view.colour_pick.on || !has_pin_text_selection(view.ocr)) return false;
+        copy_selection(view);
+        return true;
+    case PinCode::ToggleTextSelection: toggle_text_selection(view, window); return true;
+    case PinCode::RecognizeText: start_pin_recognition(view, window, false, false, false); return true;
+    case PinCode::ScanQr: start_pin_recognition(view, window, true, false, false); return true;
+    case PinCode::CopyText: copy_all_text(view, window); return true;
+    case PinCode::CopySelectedText: copy_selection(view); return true;
+    case PinCode::CopyParagraphText: copy_paragraphs(view); return true;
+    case PinCode::CopyTable: copy_table_action(view, window); return true;
+    case PinCode::SetMarkColor:
+        view.ocr.mark_colour = action.colour();
+        view.show_status({"已选颜色；点击标记按钮应用", "Color selected; click a mark button to apply"});
+        return true;
+    case PinCode::ClearTextSelection: end_pin_text_drag(view, window); return true;
+    default: return false;
+    }
+}
+
+bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key) {
+    const auto& m = key.modifiers;
+    if (m.control && m.alt && !m.shift && !m.platform && key.key == "c") {
+        if (!key.is_repeat) run_pin_text_action(view, PinAction::of(PinCode::CopyParagraphText), window);
+        return true;
+    }
+    if (!view.ocr.text_selection_on) return false;
+    if (key.key == "escape" && !m.control && !m.alt && !m.shift && !m.platform) {
+        // Esc leaves text selection before it closes the pin.
+        view.ocr.text_selection_on = false;
+        end_pin_text_drag(view, window);
+        window.refresh();
+        return true;
+    }
+    if (m.control && !m.alt && !m.platform && key.key == "a" && !m.shift) {
+        const PinTextLayer* layer = selectable_layer(view);
+        if (!layer) return false;
+        view.ocr.selection = PinTextRange{0, layer->text.size()};
+        view.ocr.keyboard = PinKeyboardSelection{0, layer->text.size()};
+        view.ocr.selection_visible = true;
+        view.ocr.tools_shown = has_pin_text_selection(view.ocr);
+        window.refresh();
+        return true;
+    }
+    if (m.control && !m.alt && !m.platform && key.key == "c") {
+        if (m.shift) {
+            run_pin_text_action(view, PinAction::of(PinCode::CopyText), window);
+        } else if (has_pin_text_selection(view.ocr)) {
+            run_pin_text_action(view, PinAction::of(PinCode::Copy), window);
+        }
+        return true;
+    }
+    if (m.shift && !m.control && !m.alt && !m.platform) {
+        if (const auto step = step_of_key(key.key)) return extend_pin_keyboard_selection(view, window, *step);
+    }
+    return false;
+}
+
+bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
+    const PinTextLayer* layer = selectable_layer(view);
+    if (!layer || view.locked || view.annotation_mode || !view.annotations_shown || pin_is_busy(view)) return false;
+    const ImagePoint point = pin_view_point_to_image(view, at, window);
+    // Off the text the press moves the pin as before.
+    if (!text_layer_hit_test(*layer, point.x, point.y)) return false;
+    const auto position = text_position_at(*layer, point.x, point.y);
+    if (!position) return false;
+    auto& ocr = view.ocr;
+    ocr.drag_anchor = *position;
+    ocr.selection = PinTextRange{*position, *position};
+    ocr.keyboard.reset();
+    ocr.selection_visible = true;
+    ocr.tools_shown = false;
+    window.capture_pointer(std::string(PinView::kRootId));
+    ocr.drag_capture = true;
+    window.refresh();
+    return true;
+}
+
+bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
+    check_pin_recognition_current(view);
+    auto& ocr = view.ocr;
+    if (!ocr.drag_anchor) return false;
+    const PinTextLayer* layer = selectable_layer(view);
+    if (!layer) {
+        end_pin_text_drag(view, window);
+        return true;
+    }
+    if (const auto focus = position_under(view, window, *layer, at)) {
+        ocr.selection = PinTextRange{std::min(*ocr.drag_anchor, *focus), std::max(*ocr.drag_anchor, *focus)};
+        ocr.keyboard = PinKeyboardSelection{*ocr.drag_anchor, *focus};
+    }
+    window.refresh();
+    return true;
+}
+
+bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at) {
+    const PinTextLayer* layer = view.annotation_mode || view.colour_pick.on ? nullptr : selectable_layer(view);
+    bool on_text = false;
+    if (layer) {
+        const ImagePoint point = pin_view_point_to_image(view, at, window);
+        on_text = text_layer_hit_test(*layer, point.x, point.y);
+    }
+    if (on_text == view.ocr.pointer_on_text) return false;
+    view.ocr.pointer_on_text = on_text;
+    window.refresh();
+    return true;
+}
+
+bool pin_text_release(PinView& view, ui::Window& window, ui::Point at) {
+    if (!view.ocr.drag_anchor) return false;
+    update_pin_text_drag(view, window, at);
+    auto& ocr = view.ocr;
+    ocr.drag_anchor.reset();
+    if (ocr.drag_capture) window.release_pointer();
+    ocr.drag_capture = false;
+    if (ocr.selection && ocr.selection->start == ocr.selection->end) ocr.selection.reset();
+    ocr.tools_shown = has_pin_text_selection(ocr);
+    window.refresh();
+    return true;
+}
+
+} // namespace brivanta::pin_window

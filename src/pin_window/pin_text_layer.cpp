@@ -1,0 +1,302 @@
+#include "pin_window/pin_text_layer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ocr/graphemes.hpp"
+#include "ocr/recognition_graphemes.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+// Past a selected line break the highlight runs on this far (image pixels).
+constexpr double kLineBreakReach = 5.0;
+
+core::PointF lerp(core::PointF a, core::PointF b, double t) {
+    return {static_cast<float>(a.x + (b.x - a.x) * t), static_cast<float>(a.y + (b.y - a.y) * t)};
+}
+
+core::PointF top_at(const PinTextQuad& q, double t) { return lerp(q[0], q[1], t); }
+core::PointF bottom_at(const PinTextQuad& q, double t) { return lerp(q[3], q[2], t); }
+
+PinTextQuad part_of(const PinTextQuad& q, double from, double to) {
+    return {top_at(q, from), top_at(q, to), bottom_at(q, to), bottom_at(q, from)};
+}
+
+std::optional<PinTextQuad> line_quad(const ocr::OcrLine& line) {
+    if (line.quad) {
+        const auto& c = *line.quad;
+        return PinTextQuad{core::PointF{c[0].x, c[0].y}, core::PointF{c[1].x, c[1].y}, core::PointF{c[2].x, c[2].y},
+                           core::PointF{c[3].x, c[3].y}};
+    }
+    if (line.box && line.box->width > 0 && line.box->height > 0) {
+        const auto x0 = static_cast<float>(line.box->x);
+        const auto y0 = static_cast<float>(line.box->y);
+        const auto x1 = x0 + static_cast<float>(line.box->width);
+        const auto y1 = y0 + static_cast<float>(line.box->height);
+        return PinTextQuad{core::PointF{x0, y0}, core::PointF{x1, y0}, core::PointF{x1, y1}, core::PointF{x0, y1}};
+    }
+    return std::nullopt;
+}
+
+bool quad_is_finite(const PinTextQuad& q) {
+    return std::ranges::all_of(q, [](core::PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+// Where each grapheme of the line stands: the engine's own positions when the line kept them and
+// they still match it, else the graphemes spread evenly along the line.
+std::vector<PinTextGlyph> line_glyphs(const ocr::OcrResult& result, std::size_t index, std::uint64_t offset) {
+    const ocr::OcrLine& line = result.lines[index];
+    std::vector<PinTextGlyph> glyphs;
+    if (line.detail) {
+        std::vector<const ocr::OcrWord*> words;
+        for (const auto& word : result.words) {
+            if (word.line_index == index) words.push_back(&word);
+        }
+        if (auto placed = ocr::reuse_line_grapheme_geometry(*line.detail, index, line, words)) {
+            for (const auto& g : *placed) {
+                glyphs.push_back({offset + g.start, offset + g.end, std::clamp(g.from, 0.0, 1.0), std::clamp(g.to, 0.0, 1.0)});
+            }
+            return tile_line_glyphs(std::move(glyphs));
+        }
+    }
+    const auto bounds = ocr::grapheme_boundaries(line.text);
+    const std::size_t count = bounds.empty() ? 0 : bounds.size() - 1;
+    for (std::size_t k = 0; k < count; ++k) {
+        glyphs.push_back({offset + bounds[k], offset + bounds[k + 1], static_cast<double>(k) / static_cast<double>(count),
+                          static_cast<double>(k + 1) / static_cast<double>(count)});
+    }
+    return glyphs;
+}
+
+double cross(core::PointF o, core::PointF a, double x, double y) {
+    return (a.x - o.x) * (y - o.y) - (a.y - o.y) * (x - o.x);
+}
+
+bool quad_contains(const PinTextQuad& q, double x, double y) {
+    bool positive = false;
+    bool negative = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double c = cross(q[i], q[(i + 1) % 4], x, y);
+        positive = positive || c > 0;
+        negative = negative || c < 0;
+    }
+    return !(positive && negative);
+}
+
+double segment_distance(core::PointF a, core::PointF b, double x, double y) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    const double t = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (a.x + dx * t), y - (a.y + dy * t));
+}
+
+double quad_distance(const PinTextQuad& q, double x, double y) {
+    if (quad_contains(q, x, y)) return 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < 4; ++i) best = std::min(best, segment_distance(q[i], q[(i + 1) % 4], x, y));
+    return best;
+}
+
+// How far the point lies above or below the line's band (0 inside it), across the line's direction.
+double across_distance(const PinTextQuad& q, double x, double y) {
+    const core::PointF start = lerp(q[0], q[3], 0.5);
+    const core::PointF end = lerp(q[1], q[2], 0.5);
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= 0) return quad_distance(q, x, y);
+    const double nx = -dy / length;
+    const double ny = dx / length;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const auto& p : q) {
+        const double v = p.x * nx + p.y * ny;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    const double v = x * nx + y * ny;
+    return v < low ? low - v : v > high ? v - high : 0.0;
+}
+
+// The fraction along the line's middle, from its start edge to its end edge, nearest the point.
+double fraction_along(const PinTextQuad& q, double x, double y) {
+    const core::PointF start = lerp(q[0], q[3], 0.5);
+    const core::PointF end = lerp(q[1], q[2], 0.5);
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double length = dx * dx + dy * dy;
+    return length > 0 ? ((x - start.x) * dx + (y - start.y) * dy) / length : 0.0;
+}
+
+// The boundary of the line nearest the fraction.
+std::uint64_t position_on_line(const PinTextLine& line, double fraction) {
+    for (const auto& glyph : line.glyphs) {
+        if (fraction < (glyph.from + glyph.to) / 2) return glyph.start;
+    }
+    return line.end;
+}
+
+// The fraction along the line where a caret at `position` stands.
+std::optional<double> fraction_of(const PinTextLine& line, std::uint64_t position) {
+    if (line.glyphs.empty()) return position == line.start ? std::optional<double>(0.0) : std::nullopt;
+    for (const auto& glyph : line.glyphs) {
+        if (glyph.start == position) return glyph.from;
+        if (glyph.end == position) return glyph.to;
+    }
+    return std::nullopt;
+}
+
+// The line a position belongs to: the one it lies in, or whose end it is.
+std::optional<std::size_t> line_of(const PinTextLayer& layer, std::uint64_t position) {
+    for (std::size_t i = 0; i < layer.lines.size(); ++i) {
+        if (position >= layer.lines[i].start && position <= layer.lines[i].end) return i;
+    }
+    return std::nullopt;
+}
+
+bool is_placed(const PinTextLine& line) { return quad_is_finite(line.quad) && line.quad != PinTextQuad{}; }
+
+} // namespace
+
+std::vector<PinTextGlyph> tile_line_glyphs(std::vector<PinTextGlyph> glyphs) {
+    if (glyphs.empty()) return glyphs;
+    std::vector<double> centres;
+    for (const auto& g : glyphs) centres.push_back((g.from + g.to) / 2);
+    for (std::size_t k = 0; k < glyphs.size(); ++k) {
+        glyphs[k].from = k == 0 ? 0.0 : (centres[k - 1] + centres[k]) / 2;
+        glyphs[k].to = k + 1 == glyphs.size() ? 1.0 : (centres[k] + centres[k + 1]) / 2;
+    }
+    return glyphs;
+}
+
+std::optional<PinTextLayer> build_pin_text_layer(const ocr::OcrResult& result) {
+    PinTextLayer layer;
+    layer.text = result.text;
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < result.lines.size(); ++i) {
+        const ocr::OcrLine& line = result.lines[i];
+        if (i > 0) {
+            if (offset >= layer.text.size() || layer.text[offset] != '\n') return std::nullopt;
+            ++offset;
+        }
+        if (layer.text.compare(offset, line.text.size(), line.text) != 0) return std::nullopt;
+        PinTextLine placed;
+        placed.start = offset;
+        placed.end = offset + line.text.size();
+        if (auto quad = line_quad(line); quad && quad_is_finite(*quad)) {
+            placed.quad = *quad;
+            placed.glyphs = line_glyphs(result, i, offset);
+        }
+        layer.lines.push_back(std::move(placed));
+        offset += line.text.size();
+    }
+    if (offset != layer.text.size()) return std::nullopt;
+    const auto bounds = ocr::grapheme_boundaries(layer.text);
+    layer.boundaries.assign(bounds.begin(), bounds.end());
+    return layer;
+}
+
+std::vector<PinTextQuad> selected_text_quads(const PinTextLayer& layer, PinTextRange range) {
+    std::vector<PinTextQuad> quads;
+    if (range.start >= range.end) return quads;
+    for (std::size_t i = 0; i < layer.lines.size(); ++i) {
+        const PinTextLine& line = layer.lines[i];
+        if (!is_placed(line) || range.end <= line.start || range.start > line.end) continue;
+        double from = 2;
+        double to = -1;
+        for (const auto& glyph : line.glyphs) {
+            if (glyph.end <= range.start || glyph.start >= range.end) continue;
+            from = std::min(from, glyph.from);
+            to = std::max(to, glyph.to);
+        }
+        if (from < to) quads.push_back(part_of(line.quad, from, to));
+        const bool break_selected = i + 1 < layer.lines.size() && range.start <= line.end && range.end > line.end;
+        if (break_selected) {
+            const double dx = line.quad[1].x - line.quad[0].x;
+            const double dy = line.quad[1].y - line.quad[0].y;
+            const double length = std::hypot(dx, dy);
+            const double reach = length > 0 ? kLineBreakReach / length : 0;
+            if (reach > 0) quads.push_back(part_of(line.quad, 1.0, 1.0 + reach));
+        }
+    }
+    return quads;
+}
+
+bool text_layer_hit_test(const PinTextLayer& layer, double x, double y) {
+    return std::ranges::any_of(layer.lines, [x, y](const PinTextLine& line) {
+        return is_placed(line) && std::ranges::any_of(line.glyphs, [&](const PinTextGlyph& glyph) {
+                   return quad_contains(part_of(line.quad, glyph.from, glyph.to), x, y);
+               });
+    });
+}
+
+std::optional<std::uint64_t> text_position_at(const PinTextLayer& layer, double x, double y) {
+    // The line whose band the point is in (a drag runs on past the line's end), the nearest
+    // band otherwise; among bands that hold it, the nearest quad.
+    const PinTextLine* nearest = nullptr;
+    std::pair<double, double> best{std::numeric_limits<double>::infinity(), 0};
+    for (const auto& line : layer.lines) {
+        if (!is_placed(line)) continue;
+        const std::pair<double, double> distance{across_distance(line.quad, x, y), quad_distance(line.quad, x, y)};
+        if (distance < best) {
+            best = distance;
+            nearest = &line;
+        }
+    }
+    if (!nearest) return std::nullopt;
+    return position_on_line(*nearest, fraction_along(nearest->quad, x, y));
+}
+
+std::optional<PinTextRange> checked_text_selection_range(const PinTextLayer& layer, PinTextRange range) {
+    if (range.start > range.end || range.end > layer.text.size()) return std::nullopt;
+    const auto on_boundary = [&](std::uint64_t p) { return std::ranges::binary_search(layer.boundaries, p); };
+    if (!on_boundary(range.start) || !on_boundary(range.end)) return std::nullopt;
+    return range;
+}
+
+std::optional<PinKeyboardSelection> move_pin_text_focus(const PinTextLayer& layer, PinKeyboardSelection selection,
+                                                       PinTextStep step) {
+    const auto& b = layer.boundaries;
+    std::optional<std::uint64_t> focus;
+    switch (step) {
+    case PinTextStep::next_char:
+        if (auto it = std::ranges::upper_bound(b, selection.focus); it != b.end()) focus = *it;
+        break;
+    case PinTextStep::previous_char:
+        if (auto it = std::ranges::lower_bound(b, selection.focus); it != b.begin()) focus = *std::prev(it);
+        break;
+    case PinTextStep::line_start:
+    case PinTextStep::line_end:
+        if (auto line = line_of(layer, selection.focus)) {
+            focus = step == PinTextStep::line_start ? layer.lines[*line].start : layer.lines[*line].end;
+        }
+        break;
+    case PinTextStep::previous_line:
+    case PinTextStep::next_line: {
+        const auto line = line_of(layer, selection.focus);
+        if (!line) break;
+        const bool down = step == PinTextStep::next_line;
+        if ((down && *line + 1 >= layer.lines.size()) || (!down && *line == 0)) break;
+        const PinTextLine& target = layer.lines[down ? *line + 1 : *line - 1];
+        const double fraction = fraction_of(layer.lines[*line], selection.focus).value_or(0.0);
+        focus = target.glyphs.empty() ? target.start : position_on_line(target, fraction);
+        break;
+    }
+    }
+    if (!focus || *focus == selection.focus) return std::nullopt;
+    return PinKeyboardSelection{selection.anchor, *focus};
+}
+
+std::optional<PinTextQuad> pin_text_caret_quad(const PinTextLayer& layer, std::uint64_t position) {
+    const auto line = line_of(layer, position);
+    if (!line || !is_placed(layer.lines[*line])) return std::nullopt;
+    const auto fraction = fraction_of(layer.lines[*line], position);
+    if (!fraction) return std::nullopt;
+    return part_of(layer.lines[*line].quad, *fraction, *fraction);
+}
+
+} // namespace brivanta::pin_window

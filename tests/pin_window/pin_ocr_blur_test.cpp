@@ -1,0 +1,62 @@
+// The recognised text losing the keyboard focus ends its selection drag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pin_window/pin_ocr_blur.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+TEST(PinOcrBlur, OnlyTheTextElementLeavingTheInnermostPlaceCounts) {
+    struct Case {
+        std::string what;
+        PinOcrFocusChange change;
+        bool left;
+    };
+    const std::vector<Case> cases{
+        {"focus goes nowhere", {{"root", "ocr"}, {}}, true},
+        {"focus goes to another element", {{"root", "ocr"}, {"root", "title"}}, true},
+        {"focus goes to a child inside it", {{"root", "ocr"}, {"root", "ocr", "find"}}, true},
+        {"focus stays", {{"root", "ocr"}, {"root", "ocr"}}, false},
+        {"between two other elements", {{"root", "title"}, {"root", "menu"}}, false},
+        {"from a child back to it", {{"root", "ocr", "find"}, {"root", "ocr"}}, false},
+        {"focus arrives", {{}, {"root", "ocr"}}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pin_ocr_focus_left(c.change, "ocr"), c.left) << c.what;
+}
+
+TEST(PinOcrBlur, CancellingEndsOnlyTheDragOfTheSameRecognition) {
+    const auto result = std::make_shared<const ocr::OcrResult>();
+    const auto dragging = [&result] {
+        PinOcrState state;
+        state.installed = PinOcrResult{result, PinOcrSource::local_text, {}, std::make_shared<PinTextLayer>()};
+        state.text_selection_on = true;
+        state.drag_anchor = 2;
+        state.drag_capture = true;
+        state.selection = PinTextRange{2, 5};
+        return state;
+    };
+    PinOcrState same = dragging();
+    EXPECT_TRUE(cancel_pin_ocr_drag(same, result.get()));
+    EXPECT_FALSE(same.drag_anchor);
+    EXPECT_FALSE(same.drag_capture);
+    EXPECT_FALSE(same.selection);
+    EXPECT_TRUE(same.text_selection_on) << "the text layer stays";
+
+    const ocr::OcrResult other;
+    PinOcrState later = dragging();
+    EXPECT_FALSE(cancel_pin_ocr_drag(later, &other));
+    EXPECT_TRUE(later.drag_anchor);
+    EXPECT_EQ(later.selection, (PinTextRange{2, 5}));
+
+    PinOcrState idle = dragging();
+    idle.drag_anchor.reset();
+    idle.drag_capture = false;
+    EXPECT_FALSE(cancel_pin_ocr_drag(idle, result.get()));
+    EXPECT_EQ(idle.selection, (PinTextRange{2, 5})) << "a finished selection is not a drag";
+}
+
+}  // namespace
+}  // namespace brivanta::pin_window
