@@ -61,7 +61,7 @@ class CaptureWindowRunner final : public capture::CaptureWindowHost {
 public:
     explicit CaptureWindowRunner(CaptureWindowServices services) : services_(std::move(services)) {}
     core::Result<void> run(capture::CaptureWindowInput input) override;
-    // Creates the app (Qt's connection, platform plugin and fonts) ahead of the window.
+    // Creates the app (Qt's display connection and platform plugin) ahead of the window.
     void prepare() override;
     void discard_prepared() override;
 
