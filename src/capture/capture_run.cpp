@@ -162,6 +162,13 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
     freeze.session = session;
     const FreezeServices services = context.services;
 
+    // What the window host prepared early is dropped on this thread when no window took it.
+    struct PreparedUi {
+        CaptureWindowHost* host = nullptr;
+        ~PreparedUi() {
+            if (host != nullptr) host->discard_prepared();
+        }
+    } prepared_ui;
     std::optional<PreparedCapture> prepared;
     PreparationTask task;
     std::shared_ptr<FirstSurfaceControl> surface;
@@ -218,6 +225,11 @@ core::Result<void> run_capture_session(const CaptureRunRequest& request, const C
     }
 
     if (!prepared) {
+        // The UI framework starts while the desktop is read back, not after.
+        if (surface && context.window_host != nullptr) {
+            context.window_host->prepare();
+            prepared_ui.host = context.window_host;
+        }
         BRIVANTA_TRY(auto ready, task.join());
         prepared = std::move(ready);
     }

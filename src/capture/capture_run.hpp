@@ -38,6 +38,12 @@ class CaptureWindowHost {
 public:
     virtual ~CaptureWindowHost() = default;
     virtual core::Result<void> run(CaptureWindowInput input) = 0;
+    // Called on the UI thread once the first surface shows, while the freeze thread still reads
+    // the desktop back: the host may bring its UI framework up now, so that the window opens as
+    // soon as the frozen pixels are there. A failure here is left for `run` to meet and report.
+    virtual void prepare() {}
+    // The run ended without `run` taking what `prepare` made: drop it, on the UI thread.
+    virtual void discard_prepared() {}
 };
 
 struct CaptureRunRequest {

@@ -38,15 +38,24 @@ Result<platform::PhysicalRect> virtual_desktop() {
     return platform::PhysicalRect{bounds->x, bounds->y, static_cast<std::int32_t>(bounds->width), static_cast<std::int32_t>(bounds->height)};
 }
 
+// Rows of the canvas read back at a time by the proof: a band of a 3840-pixel-wide desktop is
+// about 1 MB, where the whole canvas read at once would be two desktop-sized copies (the reply and
+// the pixels) in a process that is meant to wait small.
+constexpr std::int32_t kProofBandRows = 64;
+
 // Paints the whole canvas black and reads it back: the server path the first frame takes is
 // warmed and proved at physical-pixel scale before it is trusted. X cannot read an unmapped window,
-// so the proof reads the canvas, which is the window's background.
+// so the proof reads the canvas, which is the window's background; every pixel is checked, band
+// by band.
 Result<void> prove_canvas(platform::SurfaceCanvas& canvas) {
-    const platform::PhysicalRect whole{0, 0, static_cast<std::int32_t>(canvas.width()), static_cast<std::int32_t>(canvas.height())};
+    const auto width = static_cast<std::int32_t>(canvas.width()), height = static_cast<std::int32_t>(canvas.height());
+    const platform::PhysicalRect whole{0, 0, width, height};
     BRIVANTA_TRY_VOID(canvas.fill(std::span(&whole, 1), 0x000000));
-    BRIVANTA_TRY(auto pixels, canvas.read_back(whole));
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) return core::Error::internal("合成读回全部 BGR 并非原窗口纯黑内容");
+    for (std::int32_t top = 0; top < height; top += kProofBandRows) {
+        BRIVANTA_TRY(const auto pixels, canvas.read_back({0, top, width, std::min(kProofBandRows, height - top)}));
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) return core::Error::internal("合成读回全部 BGR 并非原窗口纯黑内容");
+        }
     }
     return core::ok();
 }

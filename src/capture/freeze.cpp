@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "capture/session_lock.hpp"
+#include "capture/session_routines.hpp"
 #include "capture/startup_records.hpp"
 #include "core/time.hpp"
 #include "grab/device_bitmaps.hpp"
@@ -76,6 +77,11 @@ std::optional<image::PixelRect> surface_rect(const core::DesktopRect& desktop, c
     if (right <= left || bottom <= top) return std::nullopt;
     return image::PixelRect{static_cast<std::uint32_t>(left - desktop.x), static_cast<std::uint32_t>(top - desktop.y),
                             static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+}
+
+bool same_frozen_layout(const FrozenLayout& shown, const FrozenLayout& read_back) {
+    return shown.desktop == read_back.desktop && shown.current_screen == read_back.current_screen &&
+           shown.screens.size() == read_back.screens.size() && !screen_layout_differs(read_back.screens, shown.screens);
 }
 
 std::optional<core::Error> triage_first_surface_failure(std::optional<core::Error> failure, bool strict) {
@@ -225,6 +231,13 @@ core::Result<PreparedCapture> freeze_desktop_for_capture(const FreezeRequest& re
     }
     if (deferred) {
         BRIVANTA_TRY(auto read_back, grab::read_back_deferred_freeze(std::move(*deferred)));
+        // The capture window shows and outputs this copy while the first surface showed the other:
+        // they must be the same desktop, screen for screen.
+        FrozenLayout read_layout{read_back.bounds, {}, read_back.cursor_screen};
+        for (const auto& screen : read_back.screens) read_layout.screens.push_back(screen.bounds());
+        if (!same_frozen_layout({desktop, screens, prepared.current_screen}, read_layout)) {
+            return core::Error::internal("原生首屏与同源 CPU 冻结图的物理布局不符");
+        }
         read_back.elapsed_ms = ms_since(freeze_start);
         frozen = std::move(read_back);
     }

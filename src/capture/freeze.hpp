@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "capture/capture_mode.hpp"
 #include "capture/prepared_capture.hpp"
@@ -69,6 +70,17 @@ std::optional<image::PixelRect> surface_rect(const core::DesktopRect& desktop, c
 // self-test, `strict`, or a stop of the standby instance), or none, after one notice on standard
 // error, when the capture goes on without the surface.
 std::optional<core::Error> triage_first_surface_failure(std::optional<core::Error> failure, bool strict);
+
+// What a frozen desktop describes: its rectangle, its screens in order and the current screen.
+struct FrozenLayout {
+    core::DesktopRect desktop;
+    std::vector<core::DesktopRect> screens;
+    std::size_t current_screen = 0;
+};
+
+// The CPU copy read back after the first surface showed the server copy describes the same
+// desktop: the same rectangle, current screen, number of screens and screen rectangles in order.
+bool same_frozen_layout(const FrozenLayout& shown, const FrozenLayout& read_back);
 
 // The live-capture path (the design's desktop duplication): one snapshot per monitor, each read
 // back whole into its own screen. A cancel through `cancel` answers `standby_cancelled`.

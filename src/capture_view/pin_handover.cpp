@@ -1,6 +1,8 @@
 #include "capture_view/pin_handover.hpp"
 
+#include "capture/selection_gates.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "render/scene_paint.hpp"
 #include "selection_finish/rendering.hpp"
@@ -75,9 +77,17 @@ void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identit
     if (view.recognition_busy || view.save_busy || view.handoff_in_progress) return;
     // The pin takes the capture's styles along; they are saved as for any output.
     persist_tool_styles(view);
+    // The pin shows what the user typed: an open text edit is committed first, as for every output.
+    if (!ensure_output_ready(view)) return;
     auto area = capture_output_rect(view);
     if (!area) {
         set_status(view, area.error().message());
+        return;
+    }
+    // The pin is built from a snapshot of the selection as it stands now: a selection that a
+    // gesture or popup is still changing, or that reaches past the frozen desktop, is none.
+    if (!capture::selection_snapshot_fits(selection_gate_facts(view))) {
+        set_status(view, {"选区尚未确定或超出冻结画面，请重新框选", "The selection is not settled or reaches past the capture; select again"});
         return;
     }
     if (identity.native_window == 0 || identity.thread_id == 0) {

@@ -228,6 +228,13 @@ std::optional<capture_view::CursorOverlay> cursor_overlay_of(const std::optional
                                                            cursor.width, cursor.height}};
 }
 
+void CaptureWindowRunner::prepare() {
+    if (early_app_ || ui::App::exists()) return;
+    if (auto app = ui::App::create()) early_app_ = std::move(*app);
+}
+
+void CaptureWindowRunner::discard_prepared() { early_app_.reset(); }
+
 core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     if (!input.prepared.frozen || input.prepared.frozen->screens.empty()) {
         return core::Error::internal("截图窗口缺少冻结画面");
@@ -248,7 +255,10 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         if (input.prepared.first_surface) return input.prepared.first_surface->close();
         return core::ok();
     }
-    BRIVANTA_TRY(auto app, ui::App::create());
+    std::unique_ptr<ui::App> app = std::exchange(early_app_, nullptr);
+    if (!app) {
+        BRIVANTA_TRY(app, ui::App::create());
+    }
     const auto build_start = core::qpc_now();
     const auto desktop = input.prepared.frozen->bounds;
     auto surface = input.prepared.first_surface;

@@ -61,9 +61,13 @@ class CaptureWindowRunner final : public capture::CaptureWindowHost {
 public:
     explicit CaptureWindowRunner(CaptureWindowServices services) : services_(std::move(services)) {}
     core::Result<void> run(capture::CaptureWindowInput input) override;
+    // Creates the app (Qt's display connection and platform plugin) ahead of the window.
+    void prepare() override;
+    void discard_prepared() override;
 
 private:
     CaptureWindowServices services_;
+    std::unique_ptr<ui::App> early_app_;
 };
 
 }  // namespace brivanta::capture_window

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 
+#include "canvas/capture_hints.hpp"
 #include "capture/last_region.hpp"
 #include "capture/refresh_freeze.hpp"
 #include "capture_view/capture_dispatcher.hpp"
@@ -21,12 +22,11 @@
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/guides_toggle.hpp"
 #include "capture_view/hover_target.hpp"
+#include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_view/wheel_steps.hpp"
-#include "canvas/capture_hints.hpp"
 #include "capture_window/capture_help.hpp"
 #include "capture_window/save_panel_fields.hpp"
-#include "capture_window/selection_gate_facts.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "platform/keyboard_state.hpp"
@@ -361,7 +361,7 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
     if (early->selection) {
         // The early selection is taken over as it is only while it lies inside the frozen desktop
         // and the view has nothing of its own going on.
-        const auto facts = selection_gate_facts(view_);
+        const auto facts = capture_view::selection_gate_facts(view_);
         if (!capture::resolve_candidate_selection(facts, facts.image_width, facts.image_height, early->selection,
                                                   facts.pointer_busy, facts.tool_busy)) {
             if (error != nullptr) error->set("快速框选尚未完成或选区超出冻结画面");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "ui/app_updates.hpp"
 #include "ui/executor.hpp"
 #include "ui/keymap.hpp"
 #include "ui/window.hpp"
@@ -70,6 +71,8 @@ public:
 
     Keymap& keymap() { return keymap_; }
     BackgroundPool& background() { return *pool_; }
+    // The update count and the effects waiting for the outermost update to end (see app_probe).
+    EffectQueue& effects() { return effects_; }
 
     // Called by windows.
     void forget_window(WindowHandle handle);
@@ -82,6 +85,7 @@ private:
     std::uint64_t next_window_id_ = 1;
     std::map<std::type_index, std::shared_ptr<void>> globals_;
     Keymap keymap_;
+    EffectQueue effects_;
     std::unique_ptr<BackgroundPool> pool_;
     Task appearance_poll_;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "ui/app_updates.hpp"
 #include "ui/window.hpp"
 
 namespace brivanta::ui {
@@ -36,12 +37,15 @@ public:
         } at_end{*this};
         return fn(cell_->value);
     }
+    // Inside an update of the application the observers run when the outermost update ends.
     void notify() {
-        // Runs copies, so an observer may unsubscribe itself while running; one dropped by an
-        // earlier observer in this round is skipped, as its owner may be gone.
-        auto observers = cell_->observers;
-        for (auto& [id, fn] : observers)
-            if (cell_->observers.contains(id)) fn();
+        run_effect([cell = cell_] {
+            // Runs copies, so an observer may unsubscribe itself while running; one dropped by an
+            // earlier observer in this round is skipped, as its owner may be gone.
+            auto observers = cell->observers;
+            for (auto& [id, fn] : observers)
+                if (cell->observers.contains(id)) fn();
+        });
     }
     Subscription observe(std::function<void()> observer) {
         const auto id = cell_->next_id++;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "capture/capture_run.hpp"
 #include "capture/session_lock.hpp"
@@ -50,7 +52,10 @@ public:
 // A capture window that records what it was handed and may leave an error text.
 class StandInWindow final : public CaptureWindowHost {
 public:
+    void prepare() override { calls.push_back("prepare"); }
+    void discard_prepared() override { calls.push_back("discard"); }
     core::Result<void> run(CaptureWindowInput input) override {
+        calls.push_back("run");
         ran = true;
         claimed = input.session->try_claim();
         had_surface = input.prepared.first_surface != nullptr;
@@ -65,6 +70,7 @@ public:
     std::string backend;
     std::uint8_t quick_source = 255;
     std::optional<std::string> error;
+    std::vector<std::string> calls;
 };
 
 struct Fixture {
@@ -108,6 +114,32 @@ TEST(CaptureRun, FirstSurfaceThenCaptureWindowTakesTheSession) {
     auto again = acquire_capture_session(fixture.runtime.path());
     ASSERT_TRUE(again);
     EXPECT_NE(*again, nullptr) << "the session is released after the run";
+}
+
+// The window's framework comes up while the freeze still reads the desktop back, that is once a
+// first surface shows and before the prepared capture is taken; what no window took is dropped.
+TEST(CaptureRun, TheWindowHostPreparesWhileTheFirstSurfaceShows) {
+    struct Case {
+        const char* name;
+        bool fail_launch;
+        std::optional<std::string> serial;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"first surface shown", false, std::nullopt, {"prepare", "run", "discard"}},
+        {"no first surface", true, std::nullopt, {"run"}},
+        {"freeze finished first", false, "1", {"run"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.surface = std::make_shared<StandInSurface>(FirstSurfaceEnding{});
+        fixture.fail_launch = c.fail_launch;
+        auto context = fixture.context();
+        if (c.serial) context.startup_serial = *c.serial;
+        ASSERT_TRUE(run_capture_session({}, context));
+        EXPECT_EQ(fixture.window.calls, c.calls);
+    }
 }
 
 TEST(CaptureRun, CancelOnTheFirstSurfaceEndsTheRunWithoutAWindow) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "capture/freeze.hpp"
 
 namespace brivanta::capture {
@@ -23,6 +25,30 @@ TEST(SurfaceMode, PlainProbeAndSurfaceSelfTestUnlessSwitchedOff) {
     EXPECT_TRUE(surface_mode_for(CaptureRunMode::StartupSurfaceSmoke, "0 "));
     EXPECT_FALSE(surface_mode_for(CaptureRunMode::Normal, "0"));
     EXPECT_FALSE(surface_mode_for(CaptureRunMode::RotationSmoke, std::nullopt));
+}
+
+TEST(FrozenLayout, TheReadBackMustDescribeTheShownDesktopScreenForScreen) {
+    const FrozenLayout shown{{-1920, 0, 3840, 1200}, {{-1920, 0, 1920, 1080}, {0, 0, 1920, 1200}}, 1};
+    struct Case {
+        const char* name;
+        void (*change)(FrozenLayout&);
+        bool same;
+    };
+    const Case cases[] = {
+        {"identical", [](FrozenLayout&) {}, true},
+        {"one pixel taller second screen", [](FrozenLayout& l) { l.screens[1].height = 1201; }, false},
+        {"screens swapped", [](FrozenLayout& l) { std::swap(l.screens[0], l.screens[1]); }, false},
+        // The routine that walks the lists stops at the shorter one; a missing screen still differs.
+        {"second screen missing", [](FrozenLayout& l) { l.screens.pop_back(); }, false},
+        {"another current screen", [](FrozenLayout& l) { l.current_screen = 0; }, false},
+        {"desktop moved", [](FrozenLayout& l) { l.desktop.x = -1919; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read_back = shown;
+        c.change(read_back);
+        EXPECT_EQ(same_frozen_layout(shown, read_back), c.same);
+    }
 }
 
 }  // namespace
