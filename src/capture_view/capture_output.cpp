@@ -14,6 +14,7 @@
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "selection_finish/rendering.hpp"
+#include "selection_finish/style.hpp"
 
 namespace brivanta::capture_view {
 
@@ -29,9 +30,6 @@ core::Error scene_problems(const render::Scene& scene) {
     }
     return core::Error::internal(joined);
 }
-
-// The plain finish of masked output: every flag off, so nothing changes.
-constexpr settings::SelectionFinishStyle kPlainFinish{12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0};
 
 }  // namespace
 
@@ -148,7 +146,7 @@ core::Result<OutputImage> capture_output_image(CaptureView& view) {
 
 core::Result<OutputImage> finished_capture_output_image(CaptureView& view) {
     BRIVANTA_TRY(auto output, capture_output_image(view));
-    auto style = output_mask(view) ? kPlainFinish : view.finish_style;
+    auto style = output_mask(view) ? selection_finish::kPlainFinish : view.finish_style;
     BRIVANTA_TRY(auto finished, selection_finish::apply_selection_finish(style, std::move(output.image)));
     return OutputImage{std::move(finished), output.rect};
 }

@@ -15,7 +15,7 @@ namespace {
 
 // The finish of a pin: the plain one while a crop or lasso mask holds, else the view's own, clamped.
 settings::SelectionFinishStyle pin_finish_style(CaptureView& view) {
-    if (output_mask(view)) return {12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0};
+    if (output_mask(view)) return selection_finish::kPlainFinish;
     return selection_finish::copy_clamped_selection_finish_style(view.finish_style);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "settings/selection_style_store.hpp"
+#include "selection_finish/style.hpp"
 
 namespace brivanta::capture_window {
 
 using settings::SelectionFinishStyle;
 
-// The finish where a capture's own finish does not apply: every flag off, so it changes nothing.
-inline constexpr SelectionFinishStyle kPlainFinish{12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0};
+using selection_finish::kPlainFinish;
 
 // What the capture view's states ask for: pin editing, a long clip or region mode output the
 // plain finish; otherwise the view's own style, clamped.

@@ -14,7 +14,7 @@ constexpr SelectionLookTable kPresets = [] {
     SelectionLookTable table{};
     // Radius, shadow colour, blur, opacity, border colour, thickness; corner, shadow, border,
     // inside and remember switches.
-    table[0] = {12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0};
+    table[0] = kPlainFinish;
     table[1] = {12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 1, 0, 0, 0, 0};
     table[2] = {12, 0xFF000000, 16, 0.42f, 0xFFFFFFFF, 2, 1, 1, 0, 0, 0};
     table[3] = {8, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 3, 1, 0, 1, 0, 0};

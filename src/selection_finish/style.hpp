@@ -21,6 +21,10 @@ inline constexpr std::size_t kPresetCount = settings::kPresetCount;
 // Where a preset is optional, this value stands for none.
 inline constexpr std::uint8_t kNoPreset = 5;
 
+// The Raw preset's look: every switch off, so it changes nothing. Where a capture's own finish
+// does not apply (pin editing, long clips, masked output), this is the finish.
+inline constexpr SelectionFinishStyle kPlainFinish{12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0};
+
 // The look the user last gave each preset; slot 0 always holds the Raw preset.
 using SelectionLookTable = settings::PresetTable;
 
