@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/composed_canvas.hpp"
 #include "canvas/finish_preview.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/finish_operations.hpp"
@@ -31,9 +32,7 @@ ui::Bounds logical(const PixelRect& rect, float scale) {
 struct PaintState {
     std::uint64_t layers_stamp = 0;
     std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
-    const render::Scene* composed_scene = nullptr;
-    image::BgraImage composed;
-    QImage composed_view;  // wraps `composed`, no copy
+    canvas::ComposedCanvas composed;
     std::optional<canvas::FinishPreview> finish;
 };
 
@@ -44,29 +43,6 @@ void refresh_layers(PaintState& state, const CaptureView& view) {
         if (layer.image) state.layers.emplace_back(ui::RenderImage::create({layer.image}), layer.rect);
     }
     state.layers_stamp = view.source_stamp;
-}
-
-// The canvas with the annotations, rendered by the scene renderer; none while the scene is empty.
-void refresh_composed(PaintState& state, CaptureView& view) {
-    const auto scene = capture_view::current_capture_scene(view);
-    if (scene->layers.empty()) {
-        state.composed_view = {};
-        state.composed = {};
-        state.composed_scene = nullptr;
-        return;
-    }
-    if (state.composed_scene == scene.get() && !state.composed_view.isNull()) return;
-    auto rendered = capture_view::render_selection_output(capture_view::capture_scene_source(view), *scene,
-                                                          capture_view::canvas_rect(view), nullptr);
-    state.composed_scene = scene.get();
-    if (!rendered) {
-        state.composed_view = {};
-        return;
-    }
-    state.composed = std::move(rendered->image);
-    state.composed_view = QImage(state.composed.pixels.data(), static_cast<int>(state.composed.width),
-                                 static_cast<int>(state.composed.height), static_cast<qsizetype>(state.composed.width) * 4,
-                                 QImage::Format_ARGB32);
 }
 
 void paint_label(ui::Painter& painter, const std::string& label, ui::Point at) {
@@ -163,12 +139,12 @@ CapturePainter plain_capture_painter() {
         const auto clear = area ? area : hover_frame ? std::optional(hover_frame->rect) : std::nullopt;
         for (const auto& band : dim_bands(canvas, clear)) painter.paint_quad(logical(band, scale), kDimColour);
         if (area) {
-            refresh_composed(*state, view);
-            if (!state->composed_view.isNull()) {
+            const auto& composed = state->composed.refresh(capture_view::current_capture_scene(view),
+                                                           capture_view::capture_scene_source(view), canvas);
+            if (!composed.isNull()) {
                 const auto box = logical(*area, scale);
                 painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height),
-                                             state->composed_view,
-                                             QRectF(area->x, area->y, area->width, area->height));
+                                             composed, QRectF(area->x, area->y, area->width, area->height));
             }
             paint_finish_preview(*state, view, *area, painter, scale);
             paint_frame(painter, logical(*area, scale), scale);
