@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -115,6 +116,9 @@ public:
     std::shared_ptr<Element> frame_;
     bool drawing_ = false;
     bool frame_scheduled_ = false;
+    // Qt's own update interval: the shortest time between two frames a busy window draws.
+    static constexpr std::chrono::milliseconds kFrameInterval{5};
+    std::chrono::steady_clock::time_point last_frame_start_{};
     std::vector<std::function<void(ui::Window&)>> next_frame_;
     std::optional<platform::PhysicalRect> readback_rect_;
     ReadbackState readback_ = ReadbackPending{};

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/window_system.hpp"
@@ -141,10 +142,17 @@ ReadbackState read_back(QPaintDevice& device, const platform::PhysicalRect& rect
 
 } // namespace
 
+// A frame asked for when the last one began at least a frame interval ago is drawn at the next
+// turn of the event loop, behind the input already queued: Qt's update timer would add its whole
+// interval to the time from a pointer event to the frame that shows it. Frames asked for sooner
+// wait for the timer, which keeps a busy window to one frame per interval.
 void WindowImpl::schedule_frame() {
     if (frame_scheduled_) return;
     frame_scheduled_ = true;
-    requestUpdate();
+    if (std::chrono::steady_clock::now() - last_frame_start_ >= kFrameInterval)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    else
+        requestUpdate();
 }
 
 void WindowImpl::exposeEvent(QExposeEvent*) {
@@ -155,6 +163,7 @@ void WindowImpl::draw() {
     frame_scheduled_ = false;
     if (drawing_ || !isExposed() || !owner_.root_) return;
     drawing_ = true;
+    last_frame_start_ = std::chrono::steady_clock::now();
     auto root = build_frame();
     paint_frame(*root);
     frame_ = std::move(root);
