@@ -15,14 +15,14 @@ bool is_opaque(const image::BgraImage& image) {
 }
 
 // The rendered pixels as the painter wants them. An opaque composition (a desktop under the
-// annotations) already is premultiplied and is taken without a pass over it; anything else is
-// premultiplied once here rather than by the painter at every frame.
+// annotations) is taken as it is and marked opaque, so the painter copies it without a blend;
+// anything else is premultiplied once here rather than by the painter at every frame.
 QImage premultiplied(image::BgraImage rendered) {
     const auto owned = std::make_shared<image::BgraImage>(std::move(rendered));
     const bool opaque = is_opaque(*owned);
     QImage view(owned->pixels.data(), static_cast<int>(owned->width), static_cast<int>(owned->height),
                 static_cast<qsizetype>(owned->width) * 4,
-                opaque ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32,
+                opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32,
                 [](void* keep) { delete static_cast<std::shared_ptr<image::BgraImage>*>(keep); },
                 new std::shared_ptr<image::BgraImage>(owned));
     if (!opaque) return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);

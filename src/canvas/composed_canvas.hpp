@@ -13,8 +13,8 @@ namespace brivanta::canvas {
 
 class ComposedCanvas {
 public:
-    // The composition for this scene over `source`'s `canvas`, premultiplied for the window's
-    // painter; a null image while the scene has no layers, has failures or cannot be rendered
+    // The composition for this scene over `source`'s `canvas` for the window's painter: without
+    // an alpha channel when every pixel is opaque, else premultiplied; a null image while the scene has no layers, has failures or cannot be rendered
     // (the window then shows the frozen source alone).
     const QImage& refresh(const render::SharedScene& scene, const render::SceneSource& source,
                           const image::PixelRect& canvas);

@@ -5,6 +5,7 @@
 
 #include "canvas/composed_canvas.hpp"
 #include "canvas/finish_preview.hpp"
+#include "canvas/frozen_backdrop.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_view/capture_pointer.hpp"
@@ -33,6 +34,7 @@ struct PaintState {
     std::uint64_t layers_stamp = 0;
     std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
     canvas::ComposedCanvas composed;
+    canvas::FrozenBackdrop backdrop;
     std::optional<canvas::FinishPreview> finish;
 };
 
@@ -43,6 +45,31 @@ void refresh_layers(PaintState& state, const CaptureView& view) {
         if (layer.image) state.layers.emplace_back(ui::RenderImage::create({layer.image}), layer.rect);
     }
     state.layers_stamp = view.source_stamp;
+}
+
+void blit(ui::Painter& painter, const QImage& image, const PixelRect& rect, float scale) {
+    const auto box = logical(rect, scale);
+    painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height), image,
+                                 QRectF(rect.x, rect.y, rect.width, rect.height));
+}
+
+// The frozen desktop with the dimming outside `clear`. An opaque desktop is copied from its plain
+// and dimmed compositions (the clear part left out when an opaque composition covers it); anything
+// else is drawn layer by layer with the dimming blended over it.
+void paint_backdrop(PaintState& state, const CaptureView& view, ui::Painter& painter, float scale,
+                    const std::optional<PixelRect>& clear, bool clear_covered) {
+    const auto canvas = capture_view::canvas_rect(view);
+    const auto bands = dim_bands(canvas, clear);
+    if (state.backdrop.refresh(view.source_stamp, view.source.images, canvas,
+                               QColor(kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a))) {
+        for (const auto& band : bands) blit(painter, state.backdrop.dimmed(), band, scale);
+        const auto shown = clear ? core::intersect(*clear, canvas) : std::nullopt;
+        if (shown && !clear_covered) blit(painter, state.backdrop.plain(), *shown, scale);
+        return;
+    }
+    refresh_layers(state, view);
+    for (const auto& [image, rect] : state.layers) painter.paint_image(image, logical(rect, scale), 1, 1);
+    for (const auto& band : bands) painter.paint_quad(logical(band, scale), kDimColour);
 }
 
 void paint_label(ui::Painter& painter, const std::string& label, ui::Point at) {
@@ -130,17 +157,17 @@ std::vector<PixelRect> handle_boxes(const PixelRect& area, std::uint32_t side) {
 CapturePainter plain_capture_painter() {
     auto state = std::make_shared<PaintState>();
     return [state](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
-        refresh_layers(*state, view);
-        for (const auto& [image, rect] : state->layers) painter.paint_image(image, logical(rect, scale), 1, 1);
         const auto canvas = capture_view::canvas_rect(view);
         const auto area = capture_view::selection_rect(view);
         // Before an area exists the hover frame stands clear of the dimming, as the area would.
         const auto hover_frame = area ? std::nullopt : view.hover_frame;
         const auto clear = area ? area : hover_frame ? std::optional(hover_frame->rect) : std::nullopt;
-        for (const auto& band : dim_bands(canvas, clear)) painter.paint_quad(logical(band, scale), kDimColour);
+        const QImage no_composition;
+        const auto& composed = area ? state->composed.refresh(capture_view::current_capture_scene(view),
+                                                              capture_view::capture_scene_source(view), canvas)
+                                    : no_composition;
+        paint_backdrop(*state, view, painter, scale, clear, !composed.isNull() && !composed.hasAlphaChannel());
         if (area) {
-            const auto& composed = state->composed.refresh(capture_view::current_capture_scene(view),
-                                                           capture_view::capture_scene_source(view), canvas);
             if (!composed.isNull()) {
                 const auto box = logical(*area, scale);
                 painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height),

@@ -55,7 +55,7 @@ std::array<int, 4> expected(const image::BgraImage& rendered, std::uint32_t x, s
     return {pre(p[0]), pre(p[1]), pre(p[2]), p[3]};
 }
 
-TEST(ComposedCanvas, ShowsTheExportPremultipliedForOpaqueAndTranslucentSources) {
+TEST(ComposedCanvas, ShowsTheExportForOpaqueAndTranslucentSources) {
     for (const std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{128}}) {
         SCOPED_TRACE(alpha);
         const auto s = source(alpha);
@@ -64,7 +64,8 @@ TEST(ComposedCanvas, ShowsTheExportPremultipliedForOpaqueAndTranslucentSources) 
         ASSERT_TRUE(exported);
         ComposedCanvas composed;
         const QImage& image = composed.refresh(scene, s, s.canvas);
-        ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        // Opaque pixels need no alpha channel; translucent ones are premultiplied.
+        ASSERT_EQ(image.format(), alpha == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(image.width(), static_cast<int>(kW));
         ASSERT_EQ(image.height(), static_cast<int>(kH));
         for (const auto& [x, y] : {std::pair{0u, 0u}, {5u, 7u}, {26u, 16u}, {63u, 39u}, {40u, 3u}, {31u, 29u}}) {
