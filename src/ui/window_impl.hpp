@@ -116,7 +116,7 @@ public:
     std::shared_ptr<Element> frame_;
     bool drawing_ = false;
     bool frame_scheduled_ = false;
-    // Qt's own update interval: the shortest time between two frames a busy window draws.
+    // The shortest time between the starts of two frames (Qt's own update interval).
     static constexpr std::chrono::milliseconds kFrameInterval{5};
     std::chrono::steady_clock::time_point last_frame_start_{};
     std::vector<std::function<void(ui::Window&)>> next_frame_;

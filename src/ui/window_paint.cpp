@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QInputMethod>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -142,17 +143,24 @@ ReadbackState read_back(QPaintDevice& device, const platform::PhysicalRect& rect
 
 } // namespace
 
-// A frame asked for when the last one began at least a frame interval ago is drawn at the next
-// turn of the event loop, behind the input already queued: Qt's update timer would add its whole
-// interval to the time from a pointer event to the frame that shows it. Frames asked for sooner
-// wait for the timer, which keeps a busy window to one frame per interval.
+// A frame is drawn as soon as a frame interval has passed since the last one began: at the next
+// turn of the event loop (behind the input already queued) when it has, else by a timer for the
+// rest of the interval. Qt's update timer would wait a whole interval from the request, adding it
+// to the time from a pointer event to the frame that shows it; the interval still keeps a busy
+// window to one frame per interval.
 void WindowImpl::schedule_frame() {
     if (frame_scheduled_) return;
     frame_scheduled_ = true;
-    if (std::chrono::steady_clock::now() - last_frame_start_ >= kFrameInterval)
+    const auto since = std::chrono::steady_clock::now() - last_frame_start_;
+    if (since >= kFrameInterval) {
         QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-    else
-        requestUpdate();
+        return;
+    }
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(kFrameInterval - since);
+    QTimer::singleShot(rest, Qt::PreciseTimer, this, [this] {
+        // A frame drawn meanwhile (a resize's first present) already answered the request.
+        if (frame_scheduled_) draw();
+    });
 }
 
 void WindowImpl::exposeEvent(QExposeEvent*) {

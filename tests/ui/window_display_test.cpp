@@ -120,7 +120,7 @@ TEST_F(WindowDisplay, NextFrameCallbackRunsOnceAfterThePresent) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(WindowDisplay, ARefreshOfAnIdleWindowIsDrawnWithThePostedEventsNotAfterATimer) {
+TEST_F(WindowDisplay, ARefreshIsDrawnOnceAndAfterAnIdleIntervalWithThePostedEvents) {
     int frames = 0;
     Window& w = open({0, 0, 100, 100}, [&](Window&) {
         ++frames;
@@ -134,6 +134,13 @@ TEST_F(WindowDisplay, ARefreshOfAnIdleWindowIsDrawnWithThePostedEventsNotAfterAT
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(frames, before + 1);
     EXPECT_GT(w.present_serial(), serial);
+
+    // Asked for again right after that frame: drawn once, when the frame interval has passed.
+    w.refresh();
+    w.refresh();
+    ASSERT_TRUE(wait_until([&] { return frames == before + 2; }));
+    spin(30);
+    EXPECT_EQ(frames, before + 2);
 }
 
 TEST_F(WindowDisplay, UpdatesOfAClosedWindowFail) {
