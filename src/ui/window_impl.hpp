@@ -116,8 +116,8 @@ public:
     std::shared_ptr<Element> frame_;
     bool drawing_ = false;
     bool frame_scheduled_ = false;
-    // The shortest time between the starts of two frames (Qt's own update interval).
-    static constexpr std::chrono::milliseconds kFrameInterval{5};
+    // The shortest time between the starts of two frames: one frame per refresh of a 240 Hz display.
+    static constexpr std::chrono::milliseconds kFrameInterval{4};
     std::chrono::steady_clock::time_point last_frame_start_{};
     std::vector<std::function<void(ui::Window&)>> next_frame_;
     std::optional<platform::PhysicalRect> readback_rect_;
