@@ -26,10 +26,10 @@ ui::Bounds logical(const PixelRect& rect, float scale) {
             {static_cast<float>(rect.width) / scale, static_cast<float>(rect.height) / scale}};
 }
 
-// The prepared images of one window: one render image per frozen layer (rebuilt when the source
-// changes), and, while the scene has objects, the whole canvas composed with its annotations. The
-// composition depends on the scene only: a moving or resized area shows another part of it and
-// renders nothing again.
+// The prepared images of one window: the frozen desktop plain and dimmed (or, for a desktop that is
+// not opaque, one render image per frozen layer), rebuilt when the source changes, and, while the
+// scene has objects, the whole canvas composed with its annotations. The composition depends on the
+// scene's layers only: a moving or resized area shows another part of it and renders nothing again.
 struct PaintState {
     std::uint64_t layers_stamp = 0;
     std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
