@@ -34,7 +34,10 @@ public:
     void start_save(image::BgraImage, bool) override {}
     void start_refresh(const capture_view::RefreshJob&) override {}
     void show_again() override {}
+    void start_pin() override {}
     core::Result<void> open_pin(const capture_view::PinHandoffRequest&) override { return core::ok(); }
+    void start_live_window_pin() override {}
+    core::Result<void> open_live_pin(const capture_view::LivePinStart&) override { return core::ok(); }
     void start_text_capture() override {}
     void release_pointer_capture() override {}
     core::Result<core::Point<std::int32_t>> cursor_position() override { return core::Point<std::int32_t>{}; }

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/composed_canvas.hpp"
 #include "canvas/finish_preview.hpp"
+#include "canvas/frozen_backdrop.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_view/capture_pointer.hpp"
@@ -24,16 +26,15 @@ ui::Bounds logical(const PixelRect& rect, float scale) {
             {static_cast<float>(rect.width) / scale, static_cast<float>(rect.height) / scale}};
 }
 
-// The prepared images of one window: one render image per frozen layer (rebuilt when the source
-// changes), and, while the scene has objects, the whole canvas composed with its annotations. The
-// composition depends on the scene only: a moving or resized area shows another part of it and
-// renders nothing again.
+// The prepared images of one window: the frozen desktop plain and dimmed (or, for a desktop that is
+// not opaque, one render image per frozen layer), rebuilt when the source changes, and, while the
+// scene has objects, the whole canvas composed with its annotations. The composition depends on the
+// scene's layers only: a moving or resized area shows another part of it and renders nothing again.
 struct PaintState {
     std::uint64_t layers_stamp = 0;
     std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
-    const render::Scene* composed_scene = nullptr;
-    image::BgraImage composed;
-    QImage composed_view;  // wraps `composed`, no copy
+    canvas::ComposedCanvas composed;
+    canvas::FrozenBackdrop backdrop;
     std::optional<canvas::FinishPreview> finish;
 };
 
@@ -46,27 +47,29 @@ void refresh_layers(PaintState& state, const CaptureView& view) {
     state.layers_stamp = view.source_stamp;
 }
 
-// The canvas with the annotations, rendered by the scene renderer; none while the scene is empty.
-void refresh_composed(PaintState& state, CaptureView& view) {
-    const auto scene = capture_view::current_capture_scene(view);
-    if (scene->layers.empty()) {
-        state.composed_view = {};
-        state.composed = {};
-        state.composed_scene = nullptr;
+void blit(ui::Painter& painter, const QImage& image, const PixelRect& rect, float scale) {
+    const auto box = logical(rect, scale);
+    painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height), image,
+                                 QRectF(rect.x, rect.y, rect.width, rect.height));
+}
+
+// The frozen desktop with the dimming outside `clear`. An opaque desktop is copied from its plain
+// and dimmed compositions (the clear part left out when an opaque composition covers it); anything
+// else is drawn layer by layer with the dimming blended over it.
+void paint_backdrop(PaintState& state, const CaptureView& view, ui::Painter& painter, float scale,
+                    const std::optional<PixelRect>& clear, bool clear_covered) {
+    const auto canvas = capture_view::canvas_rect(view);
+    const auto bands = dim_bands(canvas, clear);
+    if (state.backdrop.refresh(view.source_stamp, view.source.images, canvas,
+                               QColor(kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a))) {
+        for (const auto& band : bands) blit(painter, state.backdrop.dimmed(), band, scale);
+        const auto shown = clear ? core::intersect(*clear, canvas) : std::nullopt;
+        if (shown && !clear_covered) blit(painter, state.backdrop.plain(), *shown, scale);
         return;
     }
-    if (state.composed_scene == scene.get() && !state.composed_view.isNull()) return;
-    auto rendered = capture_view::render_selection_output(capture_view::capture_scene_source(view), *scene,
-                                                          capture_view::canvas_rect(view), nullptr);
-    state.composed_scene = scene.get();
-    if (!rendered) {
-        state.composed_view = {};
-        return;
-    }
-    state.composed = std::move(rendered->image);
-    state.composed_view = QImage(state.composed.pixels.data(), static_cast<int>(state.composed.width),
-                                 static_cast<int>(state.composed.height), static_cast<qsizetype>(state.composed.width) * 4,
-                                 QImage::Format_ARGB32);
+    refresh_layers(state, view);
+    for (const auto& [image, rect] : state.layers) painter.paint_image(image, logical(rect, scale), 1, 1);
+    for (const auto& band : bands) painter.paint_quad(logical(band, scale), kDimColour);
 }
 
 void paint_label(ui::Painter& painter, const std::string& label, ui::Point at) {
@@ -154,21 +157,21 @@ std::vector<PixelRect> handle_boxes(const PixelRect& area, std::uint32_t side) {
 CapturePainter plain_capture_painter() {
     auto state = std::make_shared<PaintState>();
     return [state](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
-        refresh_layers(*state, view);
-        for (const auto& [image, rect] : state->layers) painter.paint_image(image, logical(rect, scale), 1, 1);
         const auto canvas = capture_view::canvas_rect(view);
         const auto area = capture_view::selection_rect(view);
         // Before an area exists the hover frame stands clear of the dimming, as the area would.
         const auto hover_frame = area ? std::nullopt : view.hover_frame;
         const auto clear = area ? area : hover_frame ? std::optional(hover_frame->rect) : std::nullopt;
-        for (const auto& band : dim_bands(canvas, clear)) painter.paint_quad(logical(band, scale), kDimColour);
+        const QImage no_composition;
+        const auto& composed = area ? state->composed.refresh(capture_view::current_capture_scene(view),
+                                                              capture_view::capture_scene_source(view), canvas)
+                                    : no_composition;
+        paint_backdrop(*state, view, painter, scale, clear, !composed.isNull() && !composed.hasAlphaChannel());
         if (area) {
-            refresh_composed(*state, view);
-            if (!state->composed_view.isNull()) {
+            if (!composed.isNull()) {
                 const auto box = logical(*area, scale);
                 painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height),
-                                             state->composed_view,
-                                             QRectF(area->x, area->y, area->width, area->height));
+                                             composed, QRectF(area->x, area->y, area->width, area->height));
             }
             paint_finish_preview(*state, view, *area, painter, scale);
             paint_frame(painter, logical(*area, scale), scale);

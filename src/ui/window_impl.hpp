@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -115,6 +116,9 @@ public:
     std::shared_ptr<Element> frame_;
     bool drawing_ = false;
     bool frame_scheduled_ = false;
+    // The shortest time between the starts of two frames: one frame per refresh of a 240 Hz display.
+    static constexpr std::chrono::milliseconds kFrameInterval{4};
+    std::chrono::steady_clock::time_point last_frame_start_{};
     std::vector<std::function<void(ui::Window&)>> next_frame_;
     std::optional<platform::PhysicalRect> readback_rect_;
     ReadbackState readback_ = ReadbackPending{};

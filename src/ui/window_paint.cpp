@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QInputMethod>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/window_system.hpp"
@@ -141,10 +143,24 @@ ReadbackState read_back(QPaintDevice& device, const platform::PhysicalRect& rect
 
 } // namespace
 
+// A frame is drawn as soon as a frame interval has passed since the last one began: at the next
+// turn of the event loop (behind the input already queued) when it has, else by a timer for the
+// rest of the interval. Qt's update timer would wait a whole interval from the request, adding it
+// to the time from a pointer event to the frame that shows it; the interval still keeps a busy
+// window to one frame per interval.
 void WindowImpl::schedule_frame() {
     if (frame_scheduled_) return;
     frame_scheduled_ = true;
-    requestUpdate();
+    const auto since = std::chrono::steady_clock::now() - last_frame_start_;
+    if (since >= kFrameInterval) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        return;
+    }
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(kFrameInterval - since);
+    QTimer::singleShot(rest, Qt::PreciseTimer, this, [this] {
+        // A frame drawn meanwhile (a resize's first present) already answered the request.
+        if (frame_scheduled_) draw();
+    });
 }
 
 void WindowImpl::exposeEvent(QExposeEvent*) {
@@ -155,6 +171,7 @@ void WindowImpl::draw() {
     frame_scheduled_ = false;
     if (drawing_ || !isExposed() || !owner_.root_) return;
     drawing_ = true;
+    last_frame_start_ = std::chrono::steady_clock::now();
     auto root = build_frame();
     paint_frame(*root);
     frame_ = std::move(root);

@@ -120,6 +120,29 @@ TEST_F(WindowDisplay, NextFrameCallbackRunsOnceAfterThePresent) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(WindowDisplay, ARefreshIsDrawnOnceAndAfterAnIdleIntervalWithThePostedEvents) {
+    int frames = 0;
+    Window& w = open({0, 0, 100, 100}, [&](Window&) {
+        ++frames;
+        return div();
+    });
+    spin(50);
+    const auto serial = w.present_serial();
+    const int before = frames;
+    w.refresh();
+    w.refresh();  // one frame for both
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frames, before + 1);
+    EXPECT_GT(w.present_serial(), serial);
+
+    // Asked for again right after that frame: drawn once, when the frame interval has passed.
+    w.refresh();
+    w.refresh();
+    ASSERT_TRUE(wait_until([&] { return frames == before + 2; }));
+    spin(30);
+    EXPECT_EQ(frames, before + 2);
+}
+
 TEST_F(WindowDisplay, UpdatesOfAClosedWindowFail) {
     Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
     const WindowHandle handle = w.handle();

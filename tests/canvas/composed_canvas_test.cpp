@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "canvas/composed_canvas.hpp"
+#include "render/raster.hpp"
+#include "render/scene_build.hpp"
+#include "render/scene_paint.hpp"
+
+namespace brivanta::canvas {
+namespace {
+
+using annotation::AnnotationObject;
+using annotation::Tool;
+
+constexpr std::uint32_t kW = 64, kH = 40;
+
+// A source whose every pixel differs from its neighbours, so a shifted or mirrored read shows.
+render::SceneSource source(std::uint8_t alpha = 255) {
+    image::BgraImage image = render::new_bgra_image({0, 0, kW, kH});
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            auto* p = &image.pixels[(std::size_t{y} * kW + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 3);
+            p[1] = static_cast<std::uint8_t>(y * 5);
+            p[2] = static_cast<std::uint8_t>(x + 2 * y);
+            p[3] = alpha;
+        }
+    render::SceneSource s;
+    s.images.push_back({std::make_shared<const image::BgraImage>(std::move(image)), {0, 0, kW, kH}});
+    s.canvas = {0, 0, kW, kH};
+    return s;
+}
+
+AnnotationObject box(float x, float y, std::uint32_t colour) {
+    AnnotationObject o;
+    o.tool = Tool::Rectangle;
+    o.points = {{x, y}, {x + 21, y + 9}};
+    o.style.color = colour;
+    o.style.width = 3;
+    return o;
+}
+
+// The window's pixel at (x, y) as premultiplied B, G, R, A.
+std::array<int, 4> shown(const QImage& image, int x, int y) {
+    const auto* p = image.constScanLine(y) + static_cast<std::size_t>(x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// The export of the same scene, premultiplied by hand.
+std::array<int, 4> expected(const image::BgraImage& rendered, std::uint32_t x, std::uint32_t y) {
+    const auto* p = &rendered.pixels[(std::size_t{y} * rendered.width + x) * 4];
+    const auto pre = [&](int c) { return (c * p[3] + 127) / 255; };
+    return {pre(p[0]), pre(p[1]), pre(p[2]), p[3]};
+}
+
+TEST(ComposedCanvas, ShowsTheExportForOpaqueAndTranslucentSources) {
+    for (const std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{128}}) {
+        SCOPED_TRACE(alpha);
+        const auto s = source(alpha);
+        const auto scene = render::build_scene(nullptr, std::vector{box(5, 7, 0xFF2080), box(30, 20, 0x10C040)}, s);
+        auto exported = render::render_region_direct(*scene, s, s.canvas);
+        ASSERT_TRUE(exported);
+        ComposedCanvas composed;
+        const QImage& image = composed.refresh(scene, s, s.canvas);
+        // Opaque pixels need no alpha channel; translucent ones are premultiplied.
+        ASSERT_EQ(image.format(), alpha == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(image.width(), static_cast<int>(kW));
+        ASSERT_EQ(image.height(), static_cast<int>(kH));
+        for (const auto& [x, y] : {std::pair{0u, 0u}, {5u, 7u}, {26u, 16u}, {63u, 39u}, {40u, 3u}, {31u, 29u}}) {
+            const auto want = expected(*exported, x, y);
+            const auto got = shown(image, static_cast<int>(x), static_cast<int>(y));
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], 1) << x << "," << y;
+        }
+    }
+}
+
+TEST(ComposedCanvas, RendersAgainOnlyWhenLayersOrSourceChange) {
+    const auto s = source();
+    std::vector objects{box(5, 7, 0xFF2080), box(30, 20, 0x10C040)};
+    auto scene = render::build_scene(nullptr, objects, s);
+    ComposedCanvas composed;
+    const auto first = composed.refresh(scene, s, s.canvas).cacheKey();
+
+    // Rebuilt with the same objects: another scene, the same layers.
+    scene = render::build_scene(scene, objects, s);
+    EXPECT_EQ(composed.refresh(scene, s, s.canvas).cacheKey(), first);
+
+    objects[1] = box(31, 20, 0x10C040);
+    scene = render::build_scene(scene, objects, s);
+    const auto moved = composed.refresh(scene, s, s.canvas).cacheKey();
+    EXPECT_NE(moved, first);
+
+    const auto other = source();  // the same pixels in another image
+    scene = render::build_scene(scene, objects, other);
+    EXPECT_NE(composed.refresh(scene, other, other.canvas).cacheKey(), moved);
+}
+
+TEST(ComposedCanvas, NothingWithoutLayers) {
+    const auto s = source();
+    ComposedCanvas composed;
+    EXPECT_FALSE(composed.refresh(render::build_scene(nullptr, std::vector{box(5, 7, 0xFF2080)}, s), s, s.canvas).isNull());
+    EXPECT_TRUE(composed.refresh(render::build_scene(nullptr, std::vector<AnnotationObject>{}, s), s, s.canvas).isNull());
+    EXPECT_TRUE(composed.refresh(nullptr, s, s.canvas).isNull());
+}
+
+}  // namespace
+}  // namespace brivanta::canvas
