@@ -10,8 +10,9 @@
 #include "capture/capture_failure.hpp"
 #include "capture/standby_wake_timing.hpp"
 #include "core/time.hpp"
-#include "grab/startup_trace.hpp"
+#include "grab/device_bitmaps.hpp"
 #include "grab/device_workers.hpp"
+#include "grab/startup_trace.hpp"
 #include "settings/quick_action_recipe.hpp"
 
 namespace brivanta::capture {
@@ -149,6 +150,9 @@ core::Result<std::optional<StandbyRequest>> run_standby_process(StandbyInstance&
     BRIVANTA_TRY(auto gdi, grab::prewarm_gdi_capture(instance.switches));
     const bool gdi_primed = !gdi.left_off.has_value();
     if (!gdi_primed) std::fprintf(stderr, "待命 GDI 预热失败，截图时重新初始化：%s\n", gdi.left_off->message().zh.c_str());
+    // Only a head start: without the reservation the freeze makes its bitmaps as usual, and
+    // reports any fault of the display there.
+    (void)grab::reserve_device_freeze_bitmaps();
     if (auto worker = grab::spawn_cursor_worker()) {
         instance.cursor_worker.emplace(std::move(*worker));
     } else {
