@@ -276,11 +276,9 @@ void SurfaceRun::write_trace_records(std::uint64_t token, const FirstSurfaceRead
 }
 
 Result<bool> SurfaceRun::handle(NativeInputEvent event) {
-    if (event.message == message::kPaint) {
-        const auto& d = start_.desktop;
-        BRIVANTA_TRY_VOID(window_->present({0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)}));
-        return false;
-    }
+    // The server has already filled what an Expose names from the window's background, the
+    // canvas, which always holds the last painted frame: there is no pending area left to draw.
+    if (event.message == message::kPaint) return false;
     BRIVANTA_TRY(auto outcome, state_->handle(std::move(event)));
     if (outcome.nudge) nudge_pointer(*outcome.nudge);
     if (outcome.grab_pointer && !window_->pointer_grabbed()) (void)window_->grab_pointer();

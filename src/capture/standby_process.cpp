@@ -10,8 +10,9 @@
 #include "capture/capture_failure.hpp"
 #include "capture/standby_wake_timing.hpp"
 #include "core/time.hpp"
-#include "grab/startup_trace.hpp"
+#include "grab/device_bitmaps.hpp"
 #include "grab/device_workers.hpp"
+#include "grab/startup_trace.hpp"
 #include "settings/quick_action_recipe.hpp"
 
 namespace brivanta::capture {
@@ -41,6 +42,7 @@ public:
     StandbyIdentity identity;
     grab::CaptureSwitches switches;
     FirstSurfaceSwitches surface_switches;
+    bool dxgi_backend = false;  // BRIVANTA_CAPTURE_BACKEND is "dxgi"
     // BRIVANTA_STARTUP_TRACE or BRIVANTA_TRAY_DISPATCH_TRACE: the wake-up's record is written.
     bool collect_timing = false;
     std::unique_ptr<StandbyController> controller;
@@ -157,6 +159,10 @@ core::Result<std::optional<StandbyRequest>> run_standby_process(StandbyInstance&
     // The warm first surface: the request then only paints and maps a window that exists.
     auto warm = start_first_surface(instance.surface_switches);
     if (!warm) std::fprintf(stderr, "待命快速首屏预热失败，截图时冷启动：%s\n", warm.error().message().zh.c_str());
+    // The desktop goes into device bitmaps only for a first surface and without the live-capture
+    // backend. The reservation is only a head start: without it the freeze makes its bitmaps as
+    // usual and reports any fault of the display there.
+    if (warm && *warm && !instance.dxgi_backend) (void)grab::reserve_device_freeze_bitmaps();
     if (!instance.controller->send({StandbyCommandKind::WarmupReport, {gdi_primed, !warm}})) {
         return standby_error("待命控制线程命令通道已关闭");
     }
@@ -226,6 +232,7 @@ core::Result<void> run_capture_standby(std::span<const std::string> args, Captur
         StandbyInstance instance;
         instance.switches = context.switches;
         instance.surface_switches = first_surface_switches(environment);
+        instance.dxgi_backend = context.dxgi_backend;
         instance.collect_timing = environment.startup_trace.has_value() || environment.tray_dispatch_trace.has_value();
         instance.identity = {parsed.resident_instance_token, static_cast<std::uint64_t>(parsed.standby_token),
                              parsed.resident_window, parsed.resident_pid, static_cast<std::uint32_t>(::getpid())};

@@ -678,6 +678,10 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture, cons
 }
 
 Result<DeferredDdbFreeze> freeze_desktop_through_ddbs(const CaptureSwitches& switches) {
+    // A layout that changed since the reservation leaves bitmaps of sizes nobody asks for.
+    struct DropReserved {
+        ~DropReserved() { platform::DeviceBitmap::drop_reserved(); }
+    } drop_reserved;
     const auto start = core::qpc_now();
     BRIVANTA_TRY(const auto devices, enumerate_display_devices());
     std::vector<core::DesktopRect> rects;
@@ -699,6 +703,18 @@ Result<DeferredDdbFreeze> freeze_desktop_through_ddbs(const CaptureSwitches& swi
     freeze.dispatch = std::move(dispatch);
     freeze.requested_strategy = requested_strategy_name(switches.requested_strategy);
     return freeze;
+}
+
+Result<void> reserve_device_freeze_bitmaps() {
+    BRIVANTA_TRY(const auto devices, enumerate_display_devices());
+    std::vector<core::DesktopRect> rects;
+    for (const auto& device : devices) {
+        BRIVANTA_TRY_VOID(platform::DeviceBitmap::reserve(device.rect.width, device.rect.height));
+        rects.push_back(device.rect);
+    }
+    const auto bounds = monitor_union_bounds(rects);
+    if (!bounds) return plain_capture_error("虚拟桌面尺寸无效");
+    return platform::DeviceBitmap::reserve(bounds->width, bounds->height);
 }
 
 std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y) {

@@ -159,7 +159,13 @@ Result<DeferredDdbFreeze> freeze_fixture_through_ddb(FrozenScreens fixture, cons
 // The whole desktop through device bitmaps: one copy per display device, dispatched like the
 // device shape of the freeze (pre-created workers first), then the native display cache. The
 // threads are joined only at the read-back.
+// Bitmaps set aside for its reservations that it did not take are freed when it returns.
 Result<DeferredDdbFreeze> freeze_desktop_through_ddbs(const CaptureSwitches& switches);
+
+// For a process that waits before its capture: reserves (`platform::DeviceBitmap::reserve`) one
+// device bitmap per display device and the union bitmap of the current layout, so that the next
+// `freeze_desktop_through_ddbs` copies into pixels the display has already written once.
+Result<void> reserve_device_freeze_bitmaps();
 
 // The fixture pattern's expected BGRA value (alpha 255) at a physical pixel.
 std::uint32_t fixture_pixel(std::int32_t x, std::int32_t y);

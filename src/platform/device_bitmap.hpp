@@ -17,7 +17,15 @@ using core::Result;
 // they are read back. Usable from any thread; the bitmap is freed when the object goes.
 class DeviceBitmap {
 public:
+    // A bitmap of that size: one reserved earlier when there is one, else a new one. Its pixels
+    // are undefined until written.
     static Result<std::unique_ptr<DeviceBitmap>> create(std::uint32_t width, std::uint32_t height);
+    // Makes a bitmap of that size ahead of time and writes every pixel once, for the next `create`
+    // of that size: the display's first writes into a fresh desktop-sized allocation cost about as
+    // much again as the copy itself, which a waiting process can pay before a capture needs it.
+    static Result<void> reserve(std::uint32_t width, std::uint32_t height);
+    // Frees the reserved bitmaps no `create` took.
+    static void drop_reserved();
     virtual ~DeviceBitmap() = default;
 
     virtual std::uint32_t width() const = 0;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <xcb/res.h>
@@ -131,6 +132,28 @@ public:
         return stand_in_;
     }
 
+    // Maps a plain window over part of the screen, then destroys it, exposing what it covered.
+    void cover_and_uncover(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height) {
+        const xcb_window_t cover = xcb_generate_id(connection_);
+        const std::uint32_t values[] = {0xffffff, 1};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, cover, root_, x, y, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(connection_, cover);
+        sync();
+        xcb_destroy_window(connection_, cover);
+        sync();
+    }
+
+    std::vector<std::uint8_t> pixels_of(xcb_window_t window) {
+        auto* reply = xcb_get_image_reply(connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, kWidth, kHeight, ~0u),
+                                          nullptr);
+        if (reply == nullptr) return {};
+        const std::uint8_t* data = xcb_get_image_data(reply);
+        std::vector<std::uint8_t> pixels(data, data + xcb_get_image_data_length(reply));
+        free(reply);
+        return pixels;
+    }
+
 private:
     void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
         xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, root_, x, y, 0);
@@ -195,6 +218,29 @@ TEST(FirstSurfaceDisplay, ShowsTheFrozenPixelsAtOnce) {
     xcb_disconnect(connection);
     EXPECT_EQ(inside_mismatches, 0u);
     EXPECT_EQ(outside_not_darker, 0u);
+}
+
+// What another window covered comes back as the same frame, with the selection's overlay, once
+// that window is gone; the frame is not repainted for it.
+TEST(FirstSurfaceDisplay, AnExposedAreaShowsTheSameFrameAgain) {
+    auto surface = first_surface_worker(launch_over_pattern(image::PixelRect{300, 100, 700, 500}));
+    ASSERT_TRUE(surface) << surface.error().message().zh;
+    const auto window = (*surface)->window();
+    TestClient client;
+    const auto before = client.pixels_of(window);
+    ASSERT_EQ(before.size(), std::size_t{kWidth} * kHeight * 4);
+    const auto serial = platform::window_system().get_window_property(window, platform::kSurfacePresentSerialProperty).value_or(0);
+    client.cover_and_uncover(250, 50, 900, 400);
+    // Give the surface's thread time to take the Expose before the frame is read again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto after = client.pixels_of(window);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.size(); i += 4) {
+        if (before[i] != after[i] || before[i + 1] != after[i + 1] || before[i + 2] != after[i + 2]) ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(platform::window_system().get_window_property(window, platform::kSurfacePresentSerialProperty).value_or(0), serial);
 }
 
 TEST(FirstSurfaceDisplay, AnXTestDragSetsTheCropProperties) {

@@ -148,26 +148,61 @@ TEST(DeviceBitmapsDisplay, TheFixtureComposesAndReadsBackUntracedEvenWithTheTrac
     }
 }
 
+// With and without bitmaps reserved ahead (the reserved ones hold black, which must not show).
 TEST(DeviceBitmapsDisplay, DeferredReadBackAndNativeCacheShowTheDesktop) {
     PaintedTwoMonitorDesktop desktop;
     desktop.warp_pointer(1500, 10);
-    auto freeze = freeze_desktop_through_ddbs(CaptureSwitches{});
-    ASSERT_TRUE(freeze) << freeze.error().message().zh;
-    ASSERT_EQ(freeze->devices.size(), 2u);
-    const auto cache = freeze->native_cache;
-    EXPECT_EQ(cache->kind(), "ddb");
-    EXPECT_TRUE(cache->whole_canvas_allowed());
-    const auto native = cache->bitmap().read_back({0, 0, 1920, 1080});
-    ASSERT_TRUE(native);
-    EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(*native, 0, 0, 1920, 1080));
-    const auto frozen = read_back_deferred_freeze(std::move(*freeze));
-    ASSERT_TRUE(frozen) << frozen.error().message().zh;
-    EXPECT_EQ(frozen->cursor_screen, 1u);
-    for (const auto& screen : frozen->screens) {
-        const auto& b = screen.bounds();
-        EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(screen.image().pixels, static_cast<std::uint32_t>(b.x),
-                                                              static_cast<std::uint32_t>(b.y), b.width, b.height));
+    for (bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved);
+        if (reserved) {
+            ASSERT_TRUE(reserve_device_freeze_bitmaps());
+        }
+        auto freeze = freeze_desktop_through_ddbs(CaptureSwitches{});
+        ASSERT_TRUE(freeze) << freeze.error().message().zh;
+        ASSERT_EQ(freeze->devices.size(), 2u);
+        const auto cache = freeze->native_cache;
+        EXPECT_EQ(cache->kind(), "ddb");
+        EXPECT_TRUE(cache->whole_canvas_allowed());
+        const auto native = cache->bitmap().read_back({0, 0, 1920, 1080});
+        ASSERT_TRUE(native);
+        EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(*native, 0, 0, 1920, 1080));
+        const auto frozen = read_back_deferred_freeze(std::move(*freeze));
+        ASSERT_TRUE(frozen) << frozen.error().message().zh;
+        EXPECT_EQ(frozen->cursor_screen, 1u);
+        for (const auto& screen : frozen->screens) {
+            const auto& b = screen.bounds();
+            EXPECT_TRUE(PaintedTwoMonitorDesktop::matches_pattern(screen.image().pixels, static_cast<std::uint32_t>(b.x),
+                                                                  static_cast<std::uint32_t>(b.y), b.width, b.height));
+        }
     }
+}
+
+// Bitmap ids grow with each new bitmap, so an id below one made later names a bitmap made earlier.
+TEST(DeviceBitmapsDisplay, AReservedBitmapServesOneCreateOfItsSizeAndADropFreesTheRest) {
+    ASSERT_TRUE(platform::DeviceBitmap::reserve(64, 48));
+    ASSERT_TRUE(platform::DeviceBitmap::reserve(40, 30));
+    auto later = platform::DeviceBitmap::create(32, 32);
+    ASSERT_TRUE(later);
+    auto taken = platform::DeviceBitmap::create(64, 48);
+    ASSERT_TRUE(taken);
+    EXPECT_LT((*taken)->id(), (*later)->id());
+    EXPECT_EQ((*taken)->width(), 64u);
+    EXPECT_EQ((*taken)->height(), 48u);
+    auto second = platform::DeviceBitmap::create(64, 48);
+    ASSERT_TRUE(second);
+    EXPECT_GT((*second)->id(), (*later)->id());
+
+    platform::DeviceBitmap::drop_reserved();
+    auto after_drop = platform::DeviceBitmap::create(40, 30);
+    ASSERT_TRUE(after_drop);
+    EXPECT_GT((*after_drop)->id(), (*later)->id());
+
+    // A reserved bitmap draws like any other.
+    const platform::PhysicalRect corner{0, 0, 2, 1};
+    ASSERT_TRUE((*taken)->fill(std::span(&corner, 1), 0x123456));
+    const auto pixels = (*taken)->read_back(corner);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(*pixels, (std::vector<std::uint8_t>{0x56, 0x34, 0x12, 0xff, 0x56, 0x34, 0x12, 0xff}));
 }
 
 TEST(DeviceBitmapsDisplay, TracedDeviceBitmapsWriteTheirDropRecordWhenFreed) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -168,12 +169,30 @@ private:
     std::uint32_t height_;
 };
 
-}  // namespace
+// Bitmaps made by `reserve` and not yet taken. Never destroyed: freeing one at exit would need
+// the bitmap connection, which may already be gone; the server frees them with the connection.
+struct Reserved {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<DeviceBitmap>> bitmaps;
+};
 
-Result<std::unique_ptr<DeviceBitmap>> DeviceBitmap::create(std::uint32_t width, std::uint32_t height) {
-    if (width == 0 || height == 0 || width > 32767 || height > 32767) {
-        return Error::bad_input({"设备位图尺寸无效", "Invalid device bitmap size"});
-    }
+Reserved& reserved() {
+    static auto* bitmaps = new Reserved;
+    return *bitmaps;
+}
+
+std::unique_ptr<DeviceBitmap> take_reserved(std::uint32_t width, std::uint32_t height) {
+    auto& pool = reserved();
+    std::lock_guard lock(pool.mutex);
+    const auto found = std::find_if(pool.bitmaps.begin(), pool.bitmaps.end(),
+                                    [&](const auto& b) { return b->width() == width && b->height() == height; });
+    if (found == pool.bitmaps.end()) return nullptr;
+    auto taken = std::move(*found);
+    pool.bitmaps.erase(found);
+    return taken;
+}
+
+Result<std::unique_ptr<DeviceBitmap>> create_new(std::uint32_t width, std::uint32_t height) {
     BRIVANTA_TRY(auto* connection, bitmap_connection());
     const xcb_pixmap_t pixmap = xcb_generate_id(connection->raw());
     BRIVANTA_TRY_VOID(checked(*connection,
@@ -184,6 +203,37 @@ Result<std::unique_ptr<DeviceBitmap>> DeviceBitmap::create(std::uint32_t width, 
     const xcb_gcontext_t gc = xcb_generate_id(connection->raw());
     xcb_create_gc(connection->raw(), gc, pixmap, 0, nullptr);
     return std::unique_ptr<DeviceBitmap>(new X11DeviceBitmap(pixmap, gc, width, height));
+}
+
+bool valid_size(std::uint32_t width, std::uint32_t height) { return width > 0 && height > 0 && width <= 32767 && height <= 32767; }
+
+}  // namespace
+
+Result<std::unique_ptr<DeviceBitmap>> DeviceBitmap::create(std::uint32_t width, std::uint32_t height) {
+    if (!valid_size(width, height)) return Error::bad_input({"设备位图尺寸无效", "Invalid device bitmap size"});
+    if (auto bitmap = take_reserved(width, height)) return bitmap;
+    return create_new(width, height);
+}
+
+Result<void> DeviceBitmap::reserve(std::uint32_t width, std::uint32_t height) {
+    if (!valid_size(width, height)) return Error::bad_input({"设备位图尺寸无效", "Invalid device bitmap size"});
+    BRIVANTA_TRY(auto bitmap, create_new(width, height));
+    const PhysicalRect whole{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    BRIVANTA_TRY_VOID(bitmap->fill(std::span(&whole, 1), 0x000000));
+    auto& pool = reserved();
+    std::lock_guard lock(pool.mutex);
+    pool.bitmaps.push_back(std::move(bitmap));
+    return core::ok();
+}
+
+void DeviceBitmap::drop_reserved() {
+    std::vector<std::unique_ptr<DeviceBitmap>> dropped;
+    {
+        auto& pool = reserved();
+        std::lock_guard lock(pool.mutex);
+        dropped.swap(pool.bitmaps);
+    }
+    // Freed here, outside the lock: freeing takes the bitmap connection's own lock.
 }
 
 }  // namespace brivanta::platform
