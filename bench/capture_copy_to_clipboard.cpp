@@ -2,7 +2,7 @@
 //
 // Enter in the capture window with a 1920 × 1080 area (over a busy desktop with 100 annotations):
 // the time from the copy action to the moment another client has read the PNG back (`xclip -o`),
-// RUNS times (default 15). Prints the median and the slowest run, and the copy action's own share. Needs an X display (run it under
+// RUNS times (default 15). Prints the median, p95 and the slowest run, and the copy action's own share. Needs an X display (run it under
 // scripts/with-display).
 #include <algorithm>
 #include <chrono>
@@ -30,6 +30,7 @@ public:
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override {
         return capture_window::copy_capture_as_owner(image, placement);
     }
+    core::Result<void> copy_text(const std::string&) override { return core::ok(); }
     void remember_last_region(const core::DesktopRect&) override {}
     void start_save(image::BgraImage, bool) override {}
     void start_refresh(const capture_view::RefreshJob&) override {}
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     std::sort(action_ms.begin(), action_ms.end());
     std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %d runs\n", runs);
-    std::printf("median %.1f ms, slowest %.1f ms (the copy action itself: median %.1f ms)\n", ms[ms.size() / 2],
-                ms.back(), action_ms[action_ms.size() / 2]);
+    const auto p95 = [](const std::vector<double>& sorted) { return sorted[(sorted.size() * 95 - 1) / 100]; };
+    std::printf("median %.1f ms, p95 %.1f ms, slowest %.1f ms (the copy action itself: median %.1f ms, p95 %.1f ms)\n",
+                ms[ms.size() / 2], p95(ms), ms.back(), action_ms[action_ms.size() / 2], p95(action_ms));
     return 0;
 }

@@ -1,5 +1,9 @@
 #include "clipboard/clipboard_write.hpp"
 
+#include <optional>
+
+#include "core/worker_pool.hpp"
+
 namespace brivanta::clipboard {
 
 namespace {
@@ -55,11 +59,23 @@ Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const Clip
         BRIVANTA_TRY(auto payloads, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
         return write_clipboard_payloads(std::move(payloads), keeper);
     }
-    // The owner starts while the PNG is encoded: the time until a paste works is the longer of
-    // the two, not their sum. A failed build closes the launch and the owner ends unseen.
-    BRIVANTA_TRY(auto launch, platform::ClipboardOwnerLaunch::start(keeper.owner));
-    BRIVANTA_TRY(auto payloads, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
-    return launch.hand_over(image_items(std::move(payloads)));
+    // The owner is started (the spawn itself takes milliseconds in a large process) and runs
+    // while the payloads are built: the time until a paste works is the longer of the two, not
+    // their sum. A failed start is the error; a failed build closes the launch and the owner ends
+    // unseen.
+    std::optional<platform::ClipboardOwnerLaunch> launch;
+    std::optional<ClipboardPayloads> payloads;
+    BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-copy", 2, 2, [&](std::size_t task) -> Result<void> {
+        if (task == 0) {
+            BRIVANTA_TRY(auto started, platform::ClipboardOwnerLaunch::start(keeper.owner));
+            launch.emplace(std::move(started));
+        } else {
+            BRIVANTA_TRY(auto built, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
+            payloads.emplace(std::move(built));
+        }
+        return core::ok();
+    }));
+    return launch->hand_over(image_items(std::move(*payloads)));
 }
 
 Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper) {

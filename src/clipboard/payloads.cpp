@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/worker_pool.hpp"
 #include "image/encoders/png/png_writer.hpp"
 
 namespace brivanta::clipboard {
@@ -133,16 +134,31 @@ Result<ClipboardPayloads> build_clipboard_image_payloads(const image::BgraImage&
     BRIVANTA_TRY_VOID(validate_placement(placement));
 
     ClipboardPayloads payloads;
-    ClipboardPngWriter writer(payloads.png, budget, cancel);
-    BRIVANTA_TRY_VOID(image::write_png_stream(image.width, image.height, image.pixels, writer,
-                                              budget ? image::PngPreset::Stored : image::PngPreset::UltraFast));
-    BRIVANTA_TRY_VOID(check_cancel(cancel));
-    if (!std::holds_alternative<std::monostate>(placement)) {
-        payloads.placement = placement_record(placement, payloads.png, image.width, image.height);
+    // The PNG with its record, the work that follows it.
+    const auto png_and_record = [&]() -> Result<void> {
+        ClipboardPngWriter writer(payloads.png, budget, cancel);
+        BRIVANTA_TRY_VOID(image::write_png_stream(image.width, image.height, image.pixels, writer,
+                                                  budget ? image::PngPreset::Stored : image::PngPreset::UltraFast));
+        BRIVANTA_TRY_VOID(check_cancel(cancel));
+        if (!std::holds_alternative<std::monostate>(placement)) {
+            payloads.placement = placement_record(placement, payloads.png, image.width, image.height);
+        }
+        return core::ok();
+    };
+    if (budget) {
+        // Under a budget the bitmap is made only once the PNG's final size is known and counted.
+        BRIVANTA_TRY_VOID(png_and_record());
+        BRIVANTA_TRY_VOID(check_sum(budget, payloads.png.capacity(), pixels * 4 + kFileHeaderBytes + kV5HeaderBytes));
+        BRIVANTA_TRY(payloads.bmp, bitmap_file(image));
+    } else {
+        // Without one the bitmap, a plain copy of the pixels, is made while the PNG is encoded; an
+        // error of the PNG still comes first.
+        BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-payload", 2, 2, [&](std::size_t task) -> Result<void> {
+            if (task == 0) return png_and_record();
+            BRIVANTA_TRY(payloads.bmp, bitmap_file(image));
+            return core::ok();
+        }));
     }
-    // The PNG and the bitmap live at once.
-    BRIVANTA_TRY_VOID(check_sum(budget, payloads.png.capacity(), pixels * 4 + kFileHeaderBytes + kV5HeaderBytes));
-    BRIVANTA_TRY(payloads.bmp, bitmap_file(image));
     BRIVANTA_TRY_VOID(check_cancel(cancel));
     return payloads;
 }

@@ -1,11 +1,13 @@
 #include "clipboard/payloads.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include "clipboard/clipboard_write.hpp"
+#include "image/encoders/png/png_writer.hpp"
 
 namespace brivanta::clipboard {
 namespace {
@@ -72,6 +74,28 @@ TEST(ClipboardPayloads, BitmapKeepsThePixelsBehindItsHeaders) {
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].mime_type, "image/png");
     EXPECT_EQ(items[1].mime_type, "image/bmp");
+}
+
+// A capture large enough that its payloads are made side by side: each is what its own builder
+// makes from the pixels alone, and the record is bound to that PNG.
+TEST(ClipboardPayloads, CaptureCopyPayloadsMatchTheirBuildersOnTheirOwn) {
+    image::BgraImage image;
+    image.width = 600;
+    image.height = 450;
+    image.pixels.resize(std::size_t{600} * 450 * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 11));
+    const auto payloads = build_clipboard_image_payloads(image, ExactPlacement{-30, 40, 1.0F}, {}, std::nullopt);
+    ASSERT_TRUE(payloads) << payloads.error().message().en;
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(image::encode_png_image(600, 450, image.pixels, png, image::PngPreset::UltraFast));
+    EXPECT_EQ(payloads->png, png);
+    ASSERT_EQ(payloads->bmp.size(), 14u + 124u + image.pixels.size());
+    EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), payloads->bmp.begin() + 138));
+    ASSERT_TRUE(payloads->placement);
+    const std::span record(reinterpret_cast<const std::uint8_t*>(payloads->placement->data()), payloads->placement->size());
+    const auto placed = read_placement_record(record, payloads->png);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(std::get<ExactPlacement>(placed->placement), (ExactPlacement{-30, 40, 1.0F}));
 }
 
 // Under a budget the PNG is stored: every row has filter 0 and the data is the raw RGBA rows.

@@ -100,6 +100,7 @@ TEST(UltraFastDeflate, RoundTripsRunsAcrossCallBoundaries) {
         {"short runs", {{5, 5, 6, 6, 6, 7, 7, 7, 7}}},
         {"run of 258 and more", {std::vector<std::uint8_t>(259, 0), std::vector<std::uint8_t>(600, 9)}},
         {"run continues into the next call", {{3, 3}, {3, 3, 3, 3}}},
+        {"empty call in between", {{1, 2, 3}, {}, {4, 5}}},
         {"pixel runs", {pixel_runs}},
         {"noise", {noise, noise}},
     };
@@ -117,6 +118,48 @@ TEST(UltraFastDeflate, RoundTripsRunsAcrossCallBoundaries) {
         ASSERT_EQ(uncompress(inflated.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
         inflated.resize(size);
         EXPECT_EQ(inflated, expected);
+    }
+}
+
+// A stream cut into pieces at call boundaries, each piece encoded on its own from the byte before
+// it and joined in order, is the stream one encoder writes, byte for byte.
+TEST(UltraFastDeflate, JoinedPiecesEqualOneSequentialStream) {
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> noise(999);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    const std::vector<std::uint8_t> run(300, 4), pixels = {9, 8, 7, 6, 9, 8, 7, 6, 9, 8, 7, 6, 9, 8, 7, 6};
+    struct Case { const char* name; std::vector<std::vector<std::uint8_t>> calls; std::size_t cut; };
+    const Case cases[] = {
+        {"run continues over the cut", {{4, 4}, run, run}, 1},
+        {"noise then runs", {noise, run, pixels, noise}, 2},
+        {"every call its own piece", {pixels, noise, {1}, run, noise}, 1},
+        {"empty call after the cut", {noise, {}, pixels}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UltraFastDeflate sequential;
+        std::vector<std::uint8_t> expected;
+        for (const auto& call : c.calls) sequential.add(call, expected);
+        sequential.finish(expected);
+
+        // The first `cut` calls go to the stream; every later call becomes a piece of its own.
+        UltraFastDeflate stream;
+        std::vector<std::uint8_t> joined;
+        std::uint8_t last = 0;
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            const auto& call = c.calls[i];
+            if (i < c.cut) {
+                stream.add(call, joined);
+            } else {
+                auto piece = UltraFastDeflate::after(last);
+                std::vector<std::uint8_t> bytes;
+                piece.add(call, bytes);
+                stream.join(piece, bytes, joined);
+            }
+            if (!call.empty()) last = call.back();
+        }
+        stream.finish(joined);
+        EXPECT_EQ(joined, expected);
     }
 }
 
@@ -156,6 +199,38 @@ TEST(PngWriter, BandedBytesDoNotDependOnTheNumberOfProcessors) {
     ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
     ASSERT_TRUE(encoded);
     EXPECT_EQ(single, spread);
+}
+
+// The fast preset's image data, however the writer splits the work, is the stream of one encoder
+// fed the adaptively filtered rows in order: several bands with a short last one, bands of one
+// very wide row, and an image below the banding threshold.
+TEST(PngWriter, FastPresetDataEqualsOneSequentialEncoder) {
+    for (auto [width, height] : {std::pair{700u, 400u}, std::pair{70000u, 3u}, std::pair{257u, 131u}}) {
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        const auto pixels = busy_pixels(width, height, 21);
+        const std::size_t row_bytes = std::size_t{width} * 4;
+        UltraFastDeflate deflate;
+        std::vector<std::uint8_t> expected;
+        std::vector<std::uint8_t> above(row_bytes, 0), rgba(row_bytes), filtered(row_bytes + 1);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint8_t* bgra = pixels.data() + y * row_bytes;
+            for (std::size_t i = 0; i < row_bytes; i += 4) {
+                rgba[i] = bgra[i + 2], rgba[i + 1] = bgra[i + 1], rgba[i + 2] = bgra[i], rgba[i + 3] = bgra[i + 3];
+            }
+            filtered[0] = filter_row_adaptive(rgba, above, std::span(filtered).subspan(1));
+            deflate.add(filtered, expected);
+            above = rgba;
+        }
+        deflate.finish(expected);
+
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(encode_png_image(width, height, pixels, png, PngPreset::UltraFast));
+        std::vector<std::uint8_t> data;
+        for (const auto& chunk : chunks_of(png)) {
+            if (chunk.type == "IDAT") data.insert(data.end(), chunk.data.begin(), chunk.data.end());
+        }
+        EXPECT_EQ(data, expected);
+    }
 }
 
 TEST(PngWriter, WritesOnlyTheCoreChunksWithFullIdatChunksFirst) {

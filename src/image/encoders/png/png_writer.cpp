@@ -440,6 +440,78 @@ private:
     std::uint32_t window_rows_;
 };
 
+// Large images at the fast preset are filtered and encoded in bands of rows on every core. A
+// band needs only its rows, the row above its first (the filters' reference) and the last
+// filtered byte before it (the encoder's run state), so the joined bands are byte for byte the
+// stream one thread would write. Bands run a few per core at a time, which bounds the memory to
+// those bands' output.
+class BandedUltraFast {
+public:
+    BandedUltraFast(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height)
+        : bgra_(bgra), row_bytes_(std::size_t{width} * 4), height_(height),
+          band_rows_(static_cast<std::uint32_t>(
+              std::max<std::size_t>(1, BandedCompressor::kBandBytes / (row_bytes_ + 1)))) {}
+
+    Result<void> write(IdatStream& out) const {
+        const std::uint32_t bands = (height_ + band_rows_ - 1) / band_rows_;
+        const int threads = static_cast<int>(std::max(1U, platform::available_parallelism()));
+        const std::uint32_t wave = static_cast<std::uint32_t>(threads) * 2;
+        UltraFastDeflate stream;
+        std::vector<std::uint8_t> joined;
+        for (std::uint32_t first = 0; first < bands; first += wave) {
+            const std::uint32_t count = std::min(wave, bands - first);
+            BRIVANTA_TRY(auto done, core::run_tasks_in_order<Band>(
+                                        "brivanta-png-band", count, threads,
+                                        [&](std::size_t i) { return band(first + static_cast<std::uint32_t>(i)); }));
+            for (std::size_t i = 0; i < done.size(); ++i) {
+                if (first == 0 && i == 0) {
+                    stream = done[0].deflate;
+                    BRIVANTA_TRY_VOID(out.append(done[0].bytes));
+                    continue;
+                }
+                joined.clear();
+                stream.join(done[i].deflate, done[i].bytes, joined);
+                BRIVANTA_TRY_VOID(out.append(joined));
+            }
+        }
+        joined.clear();
+        stream.finish(joined);
+        return out.append(joined);
+    }
+
+private:
+    struct Band {
+        UltraFastDeflate deflate;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    Result<Band> band(std::uint32_t index) const {
+        const std::uint32_t top = index * band_rows_;
+        const std::uint32_t bottom = std::min(height_, top + band_rows_);
+        std::vector<std::uint8_t> row(row_bytes_ + 1);
+        RowFilter filter(bgra_, row_bytes_, PngPreset::UltraFast);
+        Band result;
+        if (top > 0) {
+            // The row above, filtered, ends with the byte the encoder carries into this band.
+            filter.seek(top - 1);
+            filter.filter(top - 1, row);
+            result.deflate = UltraFastDeflate::after(row.back());
+        } else {
+            filter.seek(0);
+        }
+        for (std::uint32_t y = top; y < bottom; ++y) {
+            filter.filter(y, row);
+            result.deflate.add(row, result.bytes);
+        }
+        return result;
+    }
+
+    std::span<const std::uint8_t> bgra_;
+    std::size_t row_bytes_;
+    std::uint32_t height_;
+    std::uint32_t band_rows_;
+};
+
 }  // namespace
 
 std::uint8_t filter_row_adaptive(std::span<const std::uint8_t> row, std::span<const std::uint8_t> previous,
@@ -488,6 +560,8 @@ Result<void> write_png_stream(std::uint32_t width, std::uint32_t height,
     IdatStream idat(writer);
     if (zlib_level(preset) > 0 && BandedCompressor::suits(width, height)) {
         BRIVANTA_TRY_VOID(BandedCompressor(bgra, width, height, preset).write(idat));
+    } else if (preset == PngPreset::UltraFast && BandedCompressor::suits(width, height)) {
+        BRIVANTA_TRY_VOID(BandedUltraFast(bgra, width, height).write(idat));
     } else {
         BRIVANTA_TRY(auto compressor, make_compressor(preset));
         FilteredRows rows(bgra, width, height, preset);

@@ -182,6 +182,14 @@ const Tables& tables() {
 
 UltraFastDeflate::UltraFastDeflate() { (void)tables(); }
 
+UltraFastDeflate UltraFastDeflate::after(std::uint8_t previous) {
+    UltraFastDeflate piece;
+    piece.started_ = true;
+    piece.have_previous_ = true;
+    piece.previous_ = previous;
+    return piece;
+}
+
 void UltraFastDeflate::add(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
     const Tables& t = tables();
     // Room for the worst case: the header, and two bytes for every input byte (no literal code is
@@ -197,7 +205,10 @@ void UltraFastDeflate::add(std::span<const std::uint8_t> data, std::vector<std::
         for (const Code& code : t.header) bits.put(code.bits, code.count);
         started_ = true;
     }
-    adler_ = static_cast<std::uint32_t>(adler32(adler_, data.data(), static_cast<uInt>(data.size())));
+    // zlib reads a null buffer as a request for the initial checksum, so an empty call (whose
+    // span may be null) must leave the running one alone.
+    if (!data.empty()) adler_ = static_cast<std::uint32_t>(adler32(adler_, data.data(), static_cast<uInt>(data.size())));
+    input_bytes_ += data.size();
 
     const std::uint8_t* bytes = data.data();
     const std::size_t n = data.size();
@@ -242,6 +253,27 @@ void UltraFastDeflate::add(std::span<const std::uint8_t> data, std::vector<std::
     bit_buffer_ = bits.buffer;
     bit_count_ = bits.count;
     out.resize(static_cast<std::size_t>(bits.at - out.data()));
+}
+
+void UltraFastDeflate::join(const UltraFastDeflate& piece, std::span<const std::uint8_t> piece_bytes,
+                            std::vector<std::uint8_t>& out) {
+    if (!started_) add({}, out);
+    // The piece's bytes shifted by this stream's pending bits, four at a time (at most 31 bits
+    // pending plus 32 fit the 64-bit buffer), then the piece's own pending bits.
+    const std::size_t start = out.size();
+    out.resize(start + piece_bytes.size() + 8);
+    BitCursor bits{bit_buffer_, bit_count_, out.data() + start};
+    std::size_t i = 0;
+    for (; i + 4 <= piece_bytes.size(); i += 4) bits.put(load_u32(piece_bytes.data() + i), 32);
+    for (; i < piece_bytes.size(); ++i) bits.put(piece_bytes[i], 8);
+    if (piece.bit_count_ > 0) bits.put(static_cast<std::uint32_t>(piece.bit_buffer_), piece.bit_count_);
+    bit_buffer_ = bits.buffer;
+    bit_count_ = bits.count;
+    out.resize(static_cast<std::size_t>(bits.at - out.data()));
+    adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, piece.adler_, static_cast<z_off_t>(piece.input_bytes_)));
+    input_bytes_ += piece.input_bytes_;
+    have_previous_ = piece.have_previous_ || have_previous_;
+    previous_ = piece.have_previous_ ? piece.previous_ : previous_;
 }
 
 void UltraFastDeflate::finish(std::vector<std::uint8_t>& out) {
