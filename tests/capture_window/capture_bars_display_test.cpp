@@ -641,9 +641,13 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     ASSERT_TRUE(popup);
     EXPECT_NEAR(popup->x, picker.x + 126, 1);
     EXPECT_NEAR(popup->y, picker.y + 178, 1);
-    root().bars().picker()->cancel();
-    spin(50);
-    draw_frame(window);
+    // Its Cancel applies nothing and goes back to the Finish popup, as OK does.
+    const auto shadow = view().finish_style.shadow_color;
+    click_on(window, "custom-color-cancel");
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == finish; }));
+    EXPECT_EQ(view().finish_style.shadow_color, shadow);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+    click_on(window, "selection-style-tune");
     ASSERT_EQ(view().open_popup, 0);
 
     // Closed, tune opens the parameters; over the collapsed form it shows them; shown, it closes.
