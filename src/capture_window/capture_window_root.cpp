@@ -133,6 +133,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
             ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));
     }
     if (auto card = render_hint_card()) root = ui::Element(std::move(root).child(std::move(*card)));
+    if (auto magnifier = magnifier_.render(view_)) root = ui::Element(std::move(root).child(std::move(*magnifier)));
     if (auto help = render_help()) root = ui::Element(std::move(root).child(std::move(*help)));
     return root;
 }

@@ -10,6 +10,7 @@
 #include "capture_view/pin_handover.hpp"
 #include "save/save_panel_work.hpp"
 #include "capture_window/capture_bars.hpp"
+#include "capture_window/capture_magnifier.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
@@ -99,6 +100,7 @@ private:
     core::DesktopRect desktop_;
     CapturePainter painter_;
     CaptureBars bars_;
+    CaptureMagnifier magnifier_;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     bool pin_opened_ = false;
