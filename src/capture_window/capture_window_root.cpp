@@ -85,9 +85,17 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
     theme::ensure_theme_state(window.app(), [places = services.places] {
         return theme::theme_settings_of(settings::load_settings(places));
     });
+    // The size fields, the watermark input and the picker's hex field copy and paste as the open
+    // text edit does.
+    auto clipboard = text_clipboard();
+    previous_field_clipboard_ =
+        toolbar::set_shared_text_field_clipboard({std::move(clipboard.copy), std::move(clipboard.paste), {}});
 }
 
-CaptureWindowRoot::~CaptureWindowRoot() { capture_view::persist_tool_styles(view_); }
+CaptureWindowRoot::~CaptureWindowRoot() {
+    toolbar::set_shared_text_field_clipboard(std::move(previous_field_clipboard_));
+    capture_view::persist_tool_styles(view_);
+}
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();

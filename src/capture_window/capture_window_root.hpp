@@ -9,6 +9,7 @@
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "save/save_panel_work.hpp"
+#include "toolbar/text_field.hpp"
 #include "capture_window/capture_bars.hpp"
 #include "capture_window/capture_magnifier.hpp"
 #include "capture_window/capture_paint.hpp"
@@ -83,7 +84,9 @@ private:
     void carry_out_early_action(const capture::EarlyAction& action);
     // Feeds a key or modifier change to the guides' Alt tap; true when the guides flipped.
     bool guides_key_change(const ui::InputEvent& event);
-    // Ctrl+C, Ctrl+X and Ctrl+V inside the open text edit.
+    // Ctrl+C, Ctrl+X and Ctrl+V inside the open text edit and every text field of the window
+    // (shared with the UI kit's fields): copies go through the clipboard owner, pastes come from
+    // the system clipboard.
     TextEntryClipboard text_clipboard();
     // The shortcut card before an area exists, while its switch is on.
     std::optional<ui::Element> render_hint_card();
@@ -111,6 +114,8 @@ private:
     ui::Modifiers last_modifiers_;
     // The open text edit has taken the keyboard focus once.
     bool text_focus_taken_ = false;
+    // The fields' shared clipboard before this window installed its own.
+    toolbar::TextFieldClipboard previous_field_clipboard_;
     // The global hotkeys' labels the open help shows.
     std::optional<std::pair<std::string, std::string>> help_labels_;
 };
