@@ -15,6 +15,7 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/hover_target.hpp"
+#include "capture_view/right_press.hpp"
 #include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -348,10 +349,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     view.pointer_position = event.pixel;
     const auto area = selection_rect(view);
     switch (event.button) {
-        case ui::MouseButton::right:
-            // The right button steps back: an area is dropped first, then the capture ends.
-            dispatch_capture_action(view, {area ? Kind::Reselect : Kind::Cancel}, host);
-            return true;
+        case ui::MouseButton::right: return capture_right_press(view, event.pixel, host);
         case ui::MouseButton::middle:
             if (area && inside(*area, event.pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
             return true;

@@ -162,10 +162,9 @@ void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t c
         apply_color(applied, picked);
         if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) return_from_picker(applied);
     };
-    events.cancelled = [this](toolbar::ColorTarget) {
-        if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) view_.open_popup = 0;
-        view_.open_popup_page = 0;
-        redraw_();
+    // Cancel (or Escape) applies nothing and goes back, like OK, to the popup it came from.
+    events.cancelled = [this](toolbar::ColorTarget cancelled) {
+        if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) return_from_picker(cancelled);
     };
     picker_ = toolbar::ColorPicker::create(target, colour & 0xFFFFFF, std::move(events), {});
     picker_opened_on_ = picker_state();

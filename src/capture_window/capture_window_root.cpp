@@ -85,9 +85,17 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
     theme::ensure_theme_state(window.app(), [places = services.places] {
         return theme::theme_settings_of(settings::load_settings(places));
     });
+    // The size fields, the watermark input and the picker's hex field copy and paste as the open
+    // text edit does.
+    auto clipboard = text_clipboard();
+    previous_field_clipboard_ =
+        toolbar::set_shared_text_field_clipboard({std::move(clipboard.copy), std::move(clipboard.paste), {}});
 }
 
-CaptureWindowRoot::~CaptureWindowRoot() { capture_view::persist_tool_styles(view_); }
+CaptureWindowRoot::~CaptureWindowRoot() {
+    toolbar::set_shared_text_field_clipboard(std::move(previous_field_clipboard_));
+    capture_view::persist_tool_styles(view_);
+}
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.scale_factor = window.scale_factor();
@@ -133,6 +141,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
             ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));
     }
     if (auto card = render_hint_card()) root = ui::Element(std::move(root).child(std::move(*card)));
+    if (auto magnifier = magnifier_.render(view_)) root = ui::Element(std::move(root).child(std::move(*magnifier)));
     if (auto help = render_help()) root = ui::Element(std::move(root).child(std::move(*help)));
     return root;
 }

@@ -9,7 +9,9 @@
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "save/save_panel_work.hpp"
+#include "toolbar/text_field.hpp"
 #include "capture_window/capture_bars.hpp"
+#include "capture_window/capture_magnifier.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
@@ -82,7 +84,9 @@ private:
     void carry_out_early_action(const capture::EarlyAction& action);
     // Feeds a key or modifier change to the guides' Alt tap; true when the guides flipped.
     bool guides_key_change(const ui::InputEvent& event);
-    // Ctrl+C, Ctrl+X and Ctrl+V inside the open text edit.
+    // Ctrl+C, Ctrl+X and Ctrl+V inside the open text edit and every text field of the window
+    // (shared with the UI kit's fields): copies go through the clipboard owner, pastes come from
+    // the system clipboard.
     TextEntryClipboard text_clipboard();
     // The shortcut card before an area exists, while its switch is on.
     std::optional<ui::Element> render_hint_card();
@@ -99,6 +103,7 @@ private:
     core::DesktopRect desktop_;
     CapturePainter painter_;
     CaptureBars bars_;
+    CaptureMagnifier magnifier_;
     std::vector<ui::Task> jobs_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     bool pin_opened_ = false;
@@ -109,6 +114,8 @@ private:
     ui::Modifiers last_modifiers_;
     // The open text edit has taken the keyboard focus once.
     bool text_focus_taken_ = false;
+    // The fields' shared clipboard before this window installed its own.
+    toolbar::TextFieldClipboard previous_field_clipboard_;
     // The global hotkeys' labels the open help shows.
     std::optional<std::pair<std::string, std::string>> help_labels_;
 };

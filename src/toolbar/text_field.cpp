@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "annotation/text/edit_boundary.hpp"
 #include "text/qt_painter.hpp"
@@ -15,6 +16,11 @@
 namespace brivanta::toolbar {
 
 namespace {
+
+TextFieldClipboard& shared_clipboard() {
+    static TextFieldClipboard clipboard;
+    return clipboard;
+}
 
 struct BoxMeasures {
     float height, padding_x, padding_y, text_size, line_height;
@@ -139,9 +145,22 @@ void TextField::abandon_composition() {
     if (was) changed();
 }
 
+TextFieldClipboard set_shared_text_field_clipboard(TextFieldClipboard clipboard) {
+    return std::exchange(shared_clipboard(), std::move(clipboard));
+}
+
+TextFieldClipboard TextField::clipboard() const {
+    TextFieldClipboard merged = owner_.clipboard;
+    const TextFieldClipboard& shared = shared_clipboard();
+    if (!merged.copy) merged.copy = shared.copy;
+    if (!merged.paste) merged.paste = shared.paste;
+    if (!merged.set_primary) merged.set_primary = shared.set_primary;
+    return merged;
+}
+
 void TextField::offer_primary() const {
-    if (const auto selection = model_->primary_selection(); selection && owner_.clipboard.set_primary)
-        owner_.clipboard.set_primary(*selection);
+    const auto primary = clipboard().set_primary;
+    if (const auto selection = model_->primary_selection(); selection && primary) primary(*selection);
 }
 
 void TextField::changed() {
@@ -153,7 +172,7 @@ void TextField::changed() {
 }
 
 void TextField::key_down(const ui::KeyDownEvent& key, ui::EventContext& context) {
-    auto result = model_->key_down(key, owner_.clipboard);
+    auto result = model_->key_down(key, clipboard());
     const auto& m = key.modifiers;
     // Without an input method, typed characters come with their key.
     if (result == KeyResult::NotHandled && !key.text.empty() && !m.control && !m.alt && !m.platform) {

@@ -30,6 +30,11 @@ struct TextFieldOwner {
     std::function<void(TextFieldEvent)> on_event;
 };
 
+// The clipboard of the window the fields live in: a field uses it for each of copy, paste and
+// PRIMARY its owner leaves unset, so a window wires the clipboard once for all its fields. The UI
+// thread's; returns the one it replaces.
+TextFieldClipboard set_shared_text_field_clipboard(TextFieldClipboard clipboard);
+
 inline constexpr ui::Rgba kTextSelectionColour = ui::rgba(0x5796FF66);
 inline constexpr int kCaretBlinkMs = 530;
 
@@ -98,6 +103,8 @@ private:
     void abandon_composition();
     void focus_lost();
     void offer_primary() const;
+    // The owner's clipboard, completed from the shared one.
+    TextFieldClipboard clipboard() const;
     // Hands the model's events to the owner and draws again.
     void changed();
     void update_blink(ui::Window& window, bool focused);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "annotation/editor/capture_glue.hpp"
@@ -92,6 +93,51 @@ TEST(WatermarkEdit, SubmittedTextBecomesALayerAboveTheLowestSpotlight) {
     editor_undo(editor);
     EXPECT_FALSE(editor_watermark_submit(editor, current, "other"));
     EXPECT_EQ(editor.document.entries.size(), 5u);
+}
+
+// Typing into a watermark commits each keystroke; commits at most two seconds after the previous
+// one are one undo step, a longer pause (or a clock that went back) starts another.
+TEST(WatermarkEdit, TypedCommitsWithinTwoSecondsAreOneUndoStep) {
+    using namespace std::chrono;
+    struct Case {
+        const char* name;
+        steady_clock::duration gap;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"at once", nanoseconds{0}, true},
+        {"exactly two seconds", seconds{2}, true},
+        {"one nanosecond past", seconds{2} + nanoseconds{1}, false},
+        {"clock went back", -milliseconds{1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnnotationEditor editor = canvas_editor();
+        editor_set_tool(editor, Tool::Watermark);
+        const steady_clock::time_point start{seconds{100}};
+        ASSERT_TRUE(editor_watermark_submit(editor, watermark_input_identity(editor.watermark), "a", start));
+        const std::size_t created = editor.document.undo_stack.size();
+        // The first change after the layer was created is a step of its own.
+        ASSERT_TRUE(editor_watermark_submit(editor, watermark_input_identity(editor.watermark), "ab", start));
+        EXPECT_EQ(editor.document.undo_stack.size(), created + 1);
+        ASSERT_TRUE(editor_watermark_submit(editor, watermark_input_identity(editor.watermark), "abc", start + c.gap));
+        EXPECT_EQ(editor.document.undo_stack.size(), created + (c.joins ? 1u : 2u));
+        editor_undo(editor);
+        EXPECT_EQ(editor.document.entries.back().object.text, c.joins ? "a" : "ab");
+    }
+}
+
+// Ending the input (Enter, Escape, another tool) ends the run: the next keystroke is a new step.
+TEST(WatermarkEdit, ClosingTheInputEndsTheMergedStep) {
+    AnnotationEditor editor = canvas_editor();
+    editor_set_tool(editor, Tool::Watermark);
+    const std::chrono::steady_clock::time_point start{std::chrono::seconds{5}};
+    ASSERT_TRUE(editor_watermark_submit(editor, watermark_input_identity(editor.watermark), "a", start));
+    ASSERT_TRUE(editor_watermark_submit(editor, watermark_input_identity(editor.watermark), "ab", start));
+    const std::size_t steps = editor.document.undo_stack.size();
+    editor_close_watermark_input(editor);
+    ASSERT_TRUE(editor_watermark_submit(editor, watermark_input_identity(editor.watermark), "abc", start));
+    EXPECT_EQ(editor.document.undo_stack.size(), steps + 1);
 }
 
 TEST(MarkupLayer, PressesStayInTheAreaAndDragsFollowItsBorder) {

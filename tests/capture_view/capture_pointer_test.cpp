@@ -73,12 +73,72 @@ TEST(CapturePointer, DragClickAndButtons) {
     capture_view_pointer_up(clicked, {{5, 5}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(selection_rect(clicked), (PixelRect{0, 0, 30, 25}));
 
-    // The right button drops the area, then ends the capture.
+    // The right button drops the area; over a hovered window it only finds the hover again; over
+    // the bare desktop it ends the capture.
     capture_view_pointer_down(clicked, {{5, 5}, ui::MouseButton::right, 1, {}}, host);
     EXPECT_FALSE(selection_rect(clicked));
     EXPECT_EQ(host.closed, 0);
-    capture_view_pointer_down(clicked, {{5, 5}, ui::MouseButton::right, 1, {}}, host);
+    capture_view_pointer_move(clicked, {5, 5}, false);
+    ASSERT_EQ(clicked.hover_target, (PixelRect{0, 0, 30, 25}));
+    const auto generation = clicked.hover_generation;
+    EXPECT_TRUE(capture_view_pointer_down(clicked, {{5, 5}, ui::MouseButton::right, 1, {}}, host));
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(clicked.hover_target, (PixelRect{0, 0, 30, 25}));
+    EXPECT_GT(clicked.hover_generation, generation) << "the hover was cleared and detected again";
+    capture_view_pointer_move(clicked, {50, 30}, false);
+    ASSERT_FALSE(clicked.hover_target);
+    capture_view_pointer_down(clicked, {{50, 30}, ui::MouseButton::right, 1, {}}, host);
     EXPECT_EQ(host.closed, 1);
+}
+
+// Over an area the right button steps back by the tool: outside the area (or with the Selection or
+// Edit tool) it reselects (which brings the Selection tool back), inside it with a drawing tool
+// nothing happens, and the Lasso without a lasso in progress goes back to the Edit tool.
+TEST(CapturePointer, RightPressOverAnAreaFollowsTheTool) {
+    const PixelRect area{20, 10, 40, 20};
+    struct Case {
+        const char* name;
+        annotation::Tool tool;
+        P pixel;
+        bool consumed;
+        bool area_kept;
+        annotation::Tool tool_after;
+    };
+    using annotation::Tool;
+    const Case cases[] = {
+        {"rectangle inside", Tool::Rectangle, {30, 15}, false, true, Tool::Rectangle},
+        {"rectangle outside", Tool::Rectangle, {5, 5}, true, false, Tool::Crop},
+        {"selection tool inside", Tool::Crop, {30, 15}, true, false, Tool::Crop},
+        {"edit tool inside", Tool::Edit, {30, 15}, true, false, Tool::Crop},
+        {"lasso inside", Tool::Lasso, {30, 15}, true, true, Tool::Edit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(area);
+        RecordingHost host;
+        view.editor.tool = c.tool;
+        EXPECT_EQ(capture_view_pointer_down(view, {c.pixel, ui::MouseButton::right, 1, {}}, host), c.consumed);
+        EXPECT_EQ(selection_rect(view).has_value(), c.area_kept);
+        EXPECT_EQ(view.editor.tool, c.tool_after);
+        EXPECT_EQ(host.closed, 0);
+    }
+}
+
+// A right press on the bend of the focused arrow straightens it, as one undo step.
+TEST(CapturePointer, RightPressOnAnArrowsBendStraightensIt) {
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    RecordingHost host;
+    auto arrow = annotation::new_annotation_object(annotation::Tool::Arrow, {10, 10},
+                                                   annotation::tool_default_style(annotation::Tool::Arrow));
+    arrow.points = {{10, 10}, {90, 10}, {50, 30}};
+    view.editor.selected = annotation::editor_insert_object(view.editor, arrow);
+    view.editor.tool = annotation::Tool::Arrow;
+    const auto steps = view.editor.document.undo_stack.size();
+    EXPECT_TRUE(capture_view_pointer_down(view, {{51, 29}, ui::MouseButton::right, 1, {}}, host));
+    ASSERT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
+    EXPECT_EQ(annotation::document_objects(view.editor.document)[0].points.size(), 2u);
+    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 1);
+    EXPECT_TRUE(selection_rect(view)) << "the area stays";
 }
 
 TEST(CapturePointer, ADrawingToolDrawsInsideTheArea) {

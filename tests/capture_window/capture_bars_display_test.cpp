@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -406,6 +409,28 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     EXPECT_FALSE(view().closing) << "Escape closed the picker, not the capture";
 }
 
+// The window's text fields paste the system clipboard's text: the picker's hex field and the size
+// input's fields alike.
+TEST_F(CaptureBarsDisplay, TheTextFieldsPasteTheClipboard) {
+    ui::Window& window = open_capture({100, 60, 560, 260});
+    choose_rectangle(window);
+    QGuiApplication::clipboard()->setText(QStringLiteral("#3c9"), QClipboard::Clipboard);
+    click_on(window, "custom-color");
+    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    window.focus(root().bars().picker()->hex_field().focus_handle());
+    draw_frame(window);
+    xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v", "Return"});
+    ASSERT_TRUE(wait_until([&] { return (view().editor.working_style.color & 0xFFFFFF) == 0x33CC99; }));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("120"), QClipboard::Clipboard);
+    click_on(window, "selection-size-menu");
+    ASSERT_TRUE(root().bars().size_input());
+    xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v"});
+    ASSERT_TRUE(wait_until([&] { return root().bars().size_input()->texts()[0] == "120"; }));
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+}
+
 // A colour picked after the tool changed would land on the wrong target: nothing is applied, the
 // status line says so and the picker stays open.
 TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
@@ -641,9 +666,13 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     ASSERT_TRUE(popup);
     EXPECT_NEAR(popup->x, picker.x + 126, 1);
     EXPECT_NEAR(popup->y, picker.y + 178, 1);
-    root().bars().picker()->cancel();
-    spin(50);
-    draw_frame(window);
+    // Its Cancel applies nothing and goes back to the Finish popup, as OK does.
+    const auto shadow = view().finish_style.shadow_color;
+    click_on(window, "custom-color-cancel");
+    ASSERT_TRUE(wait_until([&] { return view().open_popup == finish; }));
+    EXPECT_EQ(view().finish_style.shadow_color, shadow);
+    EXPECT_TRUE(rail->finish_parameters_shown());
+    click_on(window, "selection-style-tune");
     ASSERT_EQ(view().open_popup, 0);
 
     // Closed, tune opens the parameters; over the collapsed form it shows them; shown, it closes.

@@ -62,6 +62,35 @@ TEST_F(TextFieldDisplay, RealKeysTypeSelectCopyPasteAndSubmit) {
     EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), TextFieldEvent::Changed), 5 + 2);
 }
 
+// A field whose owner brings no clipboard copies, cuts and pastes through the window's shared one;
+// a field with its own keeps its own.
+TEST_F(TextFieldDisplay, FieldsWithoutAClipboardUseTheSharedOne) {
+    Owner shared;
+    const auto previous = set_shared_text_field_clipboard(shared.hooks().clipboard);
+    Owner own;
+    const auto bare = TextField::create(TextFieldModel::plain("alpha", ""), {});
+    const auto owned = TextField::create(TextFieldModel::plain("beta", ""), own.hooks());
+    ui::Window& w = open({100, 100, 300, 200}, [&](ui::Window& window) { return column_of(window, {bare, owned}); });
+    w.activate();
+    ASSERT_TRUE(wait_until([&] { return w.is_active(); }));
+
+    w.focus(bare->focus_handle());
+    draw_frame(w);
+    xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+x"});
+    ASSERT_TRUE(wait_until([&] { return shared.clipboard == "alpha"; })) << shared.clipboard;
+    EXPECT_EQ(bare->model().text(), "");
+    shared.clipboard = "gamma";
+    xdotool({"key", "--delay", "20", "ctrl+v"});
+    ASSERT_TRUE(wait_until([&] { return bare->model().text() == "gamma"; })) << bare->model().text();
+
+    w.focus(owned->focus_handle());
+    draw_frame(w);
+    xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+c"});
+    ASSERT_TRUE(wait_until([&] { return own.clipboard == "beta"; })) << own.clipboard;
+    EXPECT_EQ(shared.clipboard, "gamma") << "the owner's own clipboard took the copy";
+    set_shared_text_field_clipboard(previous);
+}
+
 TEST_F(TextFieldDisplay, PointerDragSelectsAndOnlyUnmaskedFieldsOfferPrimary) {
     Owner plain_owner, masked_owner;
     const auto plain = TextField::create(TextFieldModel::plain("left right", ""), plain_owner.hooks());

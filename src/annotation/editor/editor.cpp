@@ -416,6 +416,8 @@ void reset_watermark_edit_state(WatermarkEditState& state) {
     }
     ++state.input_token;
     state.input_text.reset();
+    state.merge_key.reset();
+    state.last_commit.reset();
 }
 
 bool close_watermark_input(WatermarkEditState& state, const WatermarkInputIdentity& identity) {

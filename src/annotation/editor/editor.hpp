@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -128,7 +130,16 @@ struct WatermarkEditState {
     std::uint64_t instance = 0;
     std::uint64_t input_token = 0;
     std::optional<std::string> input_text; // present while an input is active
+    // The history key of the last text commit into the layer and when it landed: commits that
+    // follow within `kWatermarkMergeWindow` join its undo step. Every reset forgets both, and
+    // `merge_serial` only grows, so a key once forgotten never matches again.
+    std::optional<std::array<std::uint64_t, 4>> merge_key;
+    std::optional<std::chrono::steady_clock::time_point> last_commit;
+    std::uint64_t merge_serial = 0;
 };
+
+// Typing into a watermark commits every keystroke; commits at most this far apart are one undo step.
+inline constexpr std::chrono::seconds kWatermarkMergeWindow{2};
 
 struct WatermarkInputIdentity {
     std::optional<ObjectId> layer;

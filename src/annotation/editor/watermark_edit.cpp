@@ -41,8 +41,23 @@ std::size_t watermark_insertion_index(const AnnotationDocument& document) {
     return std::min<std::size_t>(static_cast<std::size_t>(lowest - entries.begin()) + 1, entries.size());
 }
 
+namespace {
+
+// The history key of a text commit into the targeted layer at `now`: the previous commit's key
+// while it lies at most the merge window back, else a new one.
+std::array<std::uint64_t, 4> watermark_merge_key(WatermarkEditState& state, ObjectId layer,
+                                                 std::chrono::steady_clock::time_point now) {
+    const bool within = state.merge_key && state.last_commit && now >= *state.last_commit &&
+                        now - *state.last_commit <= kWatermarkMergeWindow;
+    if (!within) state.merge_key = std::array<std::uint64_t, 4>{state.instance, layer, ++state.merge_serial, 0};
+    state.last_commit = now;
+    return *state.merge_key;
+}
+
+} // namespace
+
 bool editor_watermark_submit(AnnotationEditor& editor, const WatermarkInputIdentity& identity,
-                             std::string_view text) {
+                             std::string_view text, std::chrono::steady_clock::time_point now) {
     editor_resync_watermark_if_stale(editor);
     if (watermark_input_identity(editor.watermark) != identity) return false;
     const std::optional<ObjectId> target =
@@ -55,13 +70,17 @@ bool editor_watermark_submit(AnnotationEditor& editor, const WatermarkInputIdent
     AnnotationObject layer = editor_watermark_layer_object(editor);
     layer.text = std::string(text);
     if (stored != nullptr) {
-        document_replace_objects(editor.document, {{*target, std::move(layer)}}, std::monostate{});
+        const auto key = watermark_merge_key(editor.watermark, *target, now);
+        document_replace_objects(editor.document, {{*target, std::move(layer)}}, key);
     } else {
         const ObjectId id = ++editor.document.id_clock;
         const std::size_t index = watermark_insertion_index(editor.document);
         document_execute_command(editor.document,
                                  {InsertCommand{DocumentEntry{std::nullopt, std::move(layer), {}, id}, index}});
         editor.watermark.layer = id;
+        // The first change after creating a layer starts a step of its own.
+        editor.watermark.merge_key.reset();
+        editor.watermark.last_commit.reset();
     }
     editor.watermark.input_text.reset();
     editor.watermark_synced_stamp = editor.document.change_stamp;

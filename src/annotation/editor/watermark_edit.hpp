@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,13 @@ bool editor_watermark_text_input(AnnotationEditor& editor, const WatermarkInputI
                                  std::string_view text, bool store);
 
 // Submits the text: the targeted layer takes it, or a new layer is inserted one above the lowest
-// spotlight (at the bottom without one), as one history step. Unchanged text, blank text for a
-// new layer or a stale identity commit nothing (false).
+// spotlight (at the bottom without one), as one history step. A change of the layer's text made at
+// `now` within `kWatermarkMergeWindow` of the previous one joins that step; creating the layer is
+// always a step of its own. Unchanged text, blank text for a new layer or a stale identity commit
+// nothing (false).
 bool editor_watermark_submit(AnnotationEditor& editor, const WatermarkInputIdentity& identity,
-                             std::string_view text);
+                             std::string_view text,
+                             std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
 // Where a new watermark layer goes: one past the lowest Spotlight, else 0.
 std::size_t watermark_insertion_index(const AnnotationDocument& document);

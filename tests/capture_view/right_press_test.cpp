@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "canvas/right_press.hpp"
+#include "capture_view/right_press.hpp"
 
-namespace brivanta::canvas {
+namespace brivanta::capture_view {
 namespace {
 
 using annotation::Tool;
@@ -65,4 +65,4 @@ TEST(RightPress, StepsBackFromWhatIsOpenOrBeingDrawn) {
 }
 
 }  // namespace
-}  // namespace brivanta::canvas
+}  // namespace brivanta::capture_view

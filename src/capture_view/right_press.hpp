@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "annotation/editor/editor.hpp"
 #include "annotation/tool.hpp"
+#include "capture_view/capture_host.hpp"
+#include "capture_view/capture_view.hpp"
 
 // What a right-button press on the capture window does. The view gathers the facts, this decides,
 // the view carries the step out. A right press never draws: it closes what is open, backs out of
 // what is being drawn, or steps back from the area.
-namespace brivanta::canvas {
+namespace brivanta::capture_view {
 
 struct RightPressFacts {
     bool finish_preview = false;        // the finish frame is previewed: nothing but the timer reset
@@ -58,4 +61,15 @@ enum class RightPressStep : std::uint8_t {
 // is open (or the finish frame is previewed) the pending hint deadline is cleared.
 RightPressStep plan_right_press(const RightPressFacts& facts);
 
-}  // namespace brivanta::canvas
+// The focused object is an arrow with a bend (a third point) within `tolerance` of `point`, the
+// bend taken where the arrow's rotation puts it.
+bool arrow_bend_point_hit(const annotation::AnnotationEditor& editor, annotation::Point point, float tolerance);
+
+// The view's facts for a right press at `pixel` (canvas pixels).
+RightPressFacts capture_right_press_facts(const CaptureView& view, core::Point<std::int32_t> pixel);
+
+// The right-button press of the capture window: plans the step from the view's facts and carries
+// it out. True when the press was consumed.
+bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHost& host);
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,49 @@
+#include "capture_window/capture_magnifier.hpp"
+
+#include "canvas/canvas_units.hpp"
+#include "canvas/magnifier_panel.hpp"
+#include "capture_view/capture_pointer.hpp"
+
+namespace brivanta::capture_window {
+
+bool magnifier_allowed(const capture_view::CaptureView& view) {
+    return view.magnifier_enabled && !view.closing && !view.refresh_job && !view.save_busy &&
+           !view.handoff_in_progress && !view.editor.area && !view.area_press && view.open_popup == 0 &&
+           !view.editor.selected && !view.editor.text_edit;
+}
+
+std::optional<ui::Element> CaptureMagnifier::render(const capture_view::CaptureView& view) {
+    const auto canvas = capture_view::canvas_rect(view);
+    const canvas::MagnifierRequest request{.shown = magnifier_allowed(view),
+                                           .has_selection = capture_view::selection_rect(view).has_value(),
+                                           .x = view.pointer_position.x,
+                                           .y = view.pointer_position.y,
+                                           .base_layer = view.include_cursor,
+                                           .canvas_width = canvas.width,
+                                           .canvas_height = canvas.height};
+    if (!sampler_.refresh(request, view.source)) return std::nullopt;
+    const auto readout = canvas::magnifier_readout({.pointer_x = view.pointer_position.x,
+                                                    .pointer_y = view.pointer_position.y,
+                                                    .canvas_width = canvas.width,
+                                                    .canvas_height = canvas.height,
+                                                    .canvas_origin_x = view.desktop_origin.x,
+                                                    .canvas_origin_y = view.desktop_origin.y,
+                                                    .colour = sampler_.sample()->colour});
+    if (!readout) return std::nullopt;
+    // The panel stays on the screen under the pointer; the window's logical pixels are canvas
+    // pixels over the scale.
+    const float scale = view.scale_factor > 0 ? view.scale_factor : 1.0f;
+    const auto screen_index = capture_view::screen_index_at(view, view.pointer_position);
+    const auto screen = screen_index ? view.screens[*screen_index] : canvas;
+    const ui::Bounds screen_bounds{{static_cast<float>(screen.x) / scale, static_cast<float>(screen.y) / scale},
+                                   {static_cast<float>(screen.width) / scale, static_cast<float>(screen.height) / scale}};
+    return canvas::magnifier_panel(
+        {.patch = sampler_.sample(),
+         .readout = *readout,
+         .pointer = {static_cast<float>(view.pointer_position.x) / scale, static_cast<float>(view.pointer_position.y) / scale},
+         .screen = screen_bounds,
+         .hover_label = view.hover_frame ? std::optional(view.hover_frame->label) : std::nullopt,
+         .palette = canvas::canvas_palette(view.light_appearance)});
+}
+
+}  // namespace brivanta::capture_window
