@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../ui/display_fixture.hpp"
+#include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "annotation/document.hpp"
 #include "annotation/editor/operations.hpp"
@@ -52,54 +52,19 @@ void drag(core::PointF from, core::PointF to) {
              at((from.y + to.y) / 2), "mousemove", at(to.x), at(to.y), "mouseup", "1"});
 }
 
-class CaptureBarsDisplay : public ui::testing::UiDisplayTest {
+class CaptureBarsDisplay : public testing::CaptureWindowDisplayTest {
 protected:
-    void SetUp() override {
-        UiDisplayTest::SetUp();
-        settings::resolve_ui_language(settings::UiLanguage::english);
-    }
-
     ui::Window& open_capture(image::PixelRect area) {
-        auto layer = std::make_shared<image::BgraImage>();
-        layer->width = 800;
-        layer->height = 600;
-        layer->pixels.assign(std::size_t{800} * 600 * 4, 0x90);
-        capture_view::CaptureViewInput input;
-        input.source.canvas = {0, 0, 800, 600};
-        input.source.images.push_back({layer, {0, 0, 800, 600}});
-        input.screens = {{0, 0, 800, 600}};
-        input.initial_area = area;
-        auto view = capture_view::new_capture_view(std::move(input));
         CaptureWindowServices services;
         services.places = {data_.path(), out_.path()};
         services.open_pin = pin_opener_;
-        ui::WindowOptions options;
-        options.bounds = {0, 0, 800, 600};
-        options.kind = ui::WindowKind::overlay;
-        options.frameless = true;
-        options.topmost = true;
-        auto handle = app_->open_window(options, [&](ui::Window& window) {
-            return std::make_shared<CaptureWindowRoot>(window, std::move(view), services, core::DesktopRect{0, 0, 800, 600});
-        });
-        EXPECT_TRUE(handle);
-        handle_ = *handle;
-        ui::Window& window = *app_->window(handle_);
-        EXPECT_TRUE(wait_until([&] { return window.present_serial() > 0; }));
-        root().activate_without_surface();
-        EXPECT_TRUE(wait_until([&] { return window.is_active(); }));
+        ui::Window& window = open_capture_window(plain_canvas(), area, services);
         draw_frame(window);
         draw_frame(window);  // anchors are read from the previous frame
         return window;
     }
 
     PinOpener pin_opener_;
-
-    CaptureWindowRoot& root() {
-        CaptureWindowRoot* found = nullptr;
-        (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) { found = &r; });
-        return *found;
-    }
-    capture_view::CaptureView& view() { return root().view(); }
 
     std::optional<core::PointF> centre(std::string_view id) { return root().bars().registry()->find(id); }
 
@@ -156,9 +121,7 @@ protected:
         draw_frame(window);
     }
 
-    ::brivanta::testing::TempDataDir data_;
     ::brivanta::testing::TempDataDir out_;
-    ui::WindowHandle handle_{};
 };
 
 // Under the selection when there is room below it, above it when the screen ends below; right

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "../ui/display_fixture.hpp"
+#include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "canvas/capture_hints.hpp"
 #include "capture_view/capture_view.hpp"
@@ -24,55 +24,20 @@ using ui::testing::xdotool;
 
 std::string at(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
 
-class CaptureHelpDisplay : public ui::testing::UiDisplayTest {
+class CaptureHelpDisplay : public testing::CaptureWindowDisplayTest {
 protected:
-    void SetUp() override {
-        UiDisplayTest::SetUp();
-        settings::resolve_ui_language(settings::UiLanguage::english);
-    }
-
     ui::Window& open_capture(std::optional<image::PixelRect> area, bool remember_styles = false) {
-        auto layer = std::make_shared<image::BgraImage>();
-        layer->width = 800;
-        layer->height = 600;
-        layer->pixels.assign(std::size_t{800} * 600 * 4, 0x90);
-        capture_view::CaptureViewInput input;
-        input.source.canvas = {0, 0, 800, 600};
-        input.source.images.push_back({layer, {0, 0, 800, 600}});
-        input.screens = {{0, 0, 800, 600}};
-        input.initial_area = area;
-        if (remember_styles) {
+        CaptureWindowServices services;
+        services.places = {data_.path(), data_.path() / "quick"};
+        ui::Window& window = open_capture_window(plain_canvas(), area, services, [&](capture_view::CaptureViewInput& input) {
+            if (!remember_styles) return;
             input.style_memory.data_dir = data_.path();
             input.style_memory.tool_form.name = [](annotation::Tool tool) { return std::string(toolbar::tool_name(tool)); };
             input.style_memory.tool_form.fields = toolbar::preset_fields_of;
-        }
-        auto view = capture_view::new_capture_view(std::move(input));
-        CaptureWindowServices services;
-        services.places = {data_.path(), data_.path() / "quick"};
-        ui::WindowOptions options;
-        options.bounds = {0, 0, 800, 600};
-        options.kind = ui::WindowKind::overlay;
-        options.frameless = true;
-        options.topmost = true;
-        auto handle = app_->open_window(options, [&](ui::Window& window) {
-            return std::make_shared<CaptureWindowRoot>(window, std::move(view), services, core::DesktopRect{0, 0, 800, 600});
         });
-        EXPECT_TRUE(handle);
-        handle_ = *handle;
-        ui::Window& window = *app_->window(handle_);
-        EXPECT_TRUE(wait_until([&] { return window.present_serial() > 0; }));
-        root().activate_without_surface();
-        EXPECT_TRUE(wait_until([&] { return window.is_active(); }));
         draw_frame(window);
         return window;
     }
-
-    CaptureWindowRoot& root() {
-        CaptureWindowRoot* found = nullptr;
-        (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) { found = &r; });
-        return *found;
-    }
-    capture_view::CaptureView& view() { return root().view(); }
 
     std::vector<std::string> texts_under(ui::Window& window, std::string_view id) {
         std::vector<std::string> texts;
@@ -91,8 +56,6 @@ protected:
         draw_frame(window);
     }
 
-    ::brivanta::testing::TempDataDir data_;
-    ui::WindowHandle handle_{};
 };
 
 bool holds(const std::vector<std::string>& texts, const std::string& text) {

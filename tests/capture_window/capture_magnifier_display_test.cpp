@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "../ui/display_fixture.hpp"
+#include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "canvas/magnifier_panel.hpp"
 #include "capture_view/capture_view.hpp"
@@ -24,51 +24,22 @@ using ui::testing::xdotool;
 constexpr std::array<std::uint8_t, 4> kLeft{0xC0, 0x40, 0x20, 0xFF};   // #2040C0
 constexpr std::array<std::uint8_t, 4> kRight{0x10, 0x80, 0xF0, 0xFF};  // #F08010
 
-class CaptureMagnifierDisplay : public ui::testing::UiDisplayTest {
+class CaptureMagnifierDisplay : public testing::CaptureWindowDisplayTest {
 protected:
-    void SetUp() override {
-        UiDisplayTest::SetUp();
-        settings::resolve_ui_language(settings::UiLanguage::english);
-    }
-
     ui::Window& open_capture() {
         auto layer = std::make_shared<image::BgraImage>();
-        layer->width = 800;
-        layer->height = 600;
-        layer->pixels.resize(std::size_t{800} * 600 * 4);
-        for (std::size_t i = 0; i < std::size_t{800} * 600; ++i) {
-            const auto& colour = (i % 800) < 400 ? kLeft : kRight;
+        layer->width = kWidth;
+        layer->height = kHeight;
+        layer->pixels.resize(std::size_t{kWidth} * kHeight * 4);
+        for (std::size_t i = 0; i < std::size_t{kWidth} * kHeight; ++i) {
+            const auto& colour = (i % kWidth) < kWidth / 2 ? kLeft : kRight;
             std::copy(colour.begin(), colour.end(), layer->pixels.begin() + static_cast<std::ptrdiff_t>(i * 4));
         }
-        capture_view::CaptureViewInput input;
-        input.source.canvas = {0, 0, 800, 600};
-        input.source.images.push_back({layer, {0, 0, 800, 600}});
-        input.screens = {{0, 0, 800, 600}};
-        auto view = capture_view::new_capture_view(std::move(input));
         CaptureWindowServices services;
         services.places = {data_.path(), data_.path()};
-        ui::WindowOptions options;
-        options.bounds = {0, 0, 800, 600};
-        options.kind = ui::WindowKind::overlay;
-        options.frameless = true;
-        options.topmost = true;
-        auto handle = app_->open_window(options, [&](ui::Window& window) {
-            return std::make_shared<CaptureWindowRoot>(window, std::move(view), services, core::DesktopRect{0, 0, 800, 600});
-        });
-        EXPECT_TRUE(handle);
-        handle_ = *handle;
-        ui::Window& window = *app_->window(handle_);
-        EXPECT_TRUE(wait_until([&] { return window.present_serial() > 0; }));
-        root().activate_without_surface();
-        EXPECT_TRUE(wait_until([&] { return window.is_active(); }));
+        ui::Window& window = open_capture_window(std::move(layer), std::nullopt, services);
         root().view().key_hints_setting = false;
         return window;
-    }
-
-    CaptureWindowRoot& root() {
-        CaptureWindowRoot* found = nullptr;
-        (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) { found = &r; });
-        return *found;
     }
 
     void move_to(ui::Window& window, int x, int y) {
@@ -114,8 +85,6 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
-    ::brivanta::testing::TempDataDir data_;
-    ui::WindowHandle handle_{};
 };
 
 TEST_F(CaptureMagnifierDisplay, ItShowsThePointersColourBesideThePointerBeforeAnArea) {

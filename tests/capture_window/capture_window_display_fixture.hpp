@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "../ui/display_fixture.hpp"
+#include "capture_view/capture_view.hpp"
+#include "capture_window/capture_window_root.hpp"
+#include "image/bgra_image.hpp"
+#include "settings/ui_language.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::capture_window::testing {
+
+// A capture window over an 800 × 600 canvas at the top-left corner of the display, so window
+// points are screen points; the interface speaks English. Tests drive it through XTest.
+class CaptureWindowDisplayTest : public ui::testing::UiDisplayTest {
+protected:
+    static constexpr std::int32_t kWidth = 800;
+    static constexpr std::int32_t kHeight = 600;
+
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        settings::resolve_ui_language(settings::UiLanguage::english);
+    }
+
+    // A canvas of one grey.
+    static std::shared_ptr<image::BgraImage> plain_canvas() {
+        auto layer = std::make_shared<image::BgraImage>();
+        layer->width = kWidth;
+        layer->height = kHeight;
+        layer->pixels.assign(std::size_t{kWidth} * kHeight * 4, 0x90);
+        return layer;
+    }
+
+    // Opens the window over `layer` with `area` selected (none: before an area), lets `adjust`
+    // change the view's input, and waits until it is presented and active.
+    ui::Window& open_capture_window(std::shared_ptr<image::BgraImage> layer, std::optional<image::PixelRect> area,
+                                    const CaptureWindowServices& services,
+                                    const std::function<void(capture_view::CaptureViewInput&)>& adjust = {}) {
+        capture_view::CaptureViewInput input;
+        input.source.canvas = {0, 0, kWidth, kHeight};
+        input.source.images.push_back({std::move(layer), {0, 0, kWidth, kHeight}});
+        input.screens = {{0, 0, kWidth, kHeight}};
+        input.initial_area = area;
+        if (adjust) adjust(input);
+        auto view = capture_view::new_capture_view(std::move(input));
+        ui::WindowOptions options;
+        options.bounds = {0, 0, kWidth, kHeight};
+        options.kind = ui::WindowKind::overlay;
+        options.frameless = true;
+        options.topmost = true;
+        auto handle = app_->open_window(options, [&](ui::Window& window) {
+            return std::make_shared<CaptureWindowRoot>(window, std::move(view), services,
+                                                       core::DesktopRect{0, 0, kWidth, kHeight});
+        });
+        EXPECT_TRUE(handle);
+        handle_ = *handle;
+        ui::Window& window = *app_->window(handle_);
+        EXPECT_TRUE(wait_until([&] { return window.present_serial() > 0; }));
+        root().activate_without_surface();
+        EXPECT_TRUE(wait_until([&] { return window.is_active(); }));
+        return window;
+    }
+
+    CaptureWindowRoot& root() {
+        CaptureWindowRoot* found = nullptr;
+        (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) { found = &r; });
+        return *found;
+    }
+    capture_view::CaptureView& view() { return root().view(); }
+
+    ::brivanta::testing::TempDataDir data_;
+    ui::WindowHandle handle_{};
+};
+
+}  // namespace brivanta::capture_window::testing
