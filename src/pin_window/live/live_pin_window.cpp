@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include <QSocketNotifier>
+
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_control_wire.hpp"
@@ -192,7 +194,7 @@ public:
     void bring_source_forward(bool restore) override { (void)platform::activate_window(source_.window, restore); }
 
 private:
-    // The first refresh at once, then every 200 ms.
+    // The first refresh at once, then every 200 ms, and whenever the source reports a change.
     void start_refresh() {
         refresh_ = ui::timer_repeat(kRefreshMs, [weak = weak_from_this()] {
             if (auto pin = weak.lock()) pin->refresh();
@@ -203,6 +205,30 @@ private:
     void refresh() {
         controller_->refresh();
         reload_record();
+        watch_changes();
+    }
+
+    // The source's change notices (XDamage on the mirror's connection) wake a refresh at once, so
+    // the picture follows without waiting for the period; the period still follows the source's
+    // place and state. The watch follows the reader the controller holds now.
+    void watch_changes() {
+        const int descriptor = finishing_ ? -1 : controller_->change_descriptor();
+        if (descriptor == watched_descriptor_) return;
+        stop_watching_changes();
+        watched_descriptor_ = descriptor;
+        if (descriptor < 0) return;
+        change_notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(change_notifier_.get(), &QSocketNotifier::activated, [weak = weak_from_this()] {
+            if (auto pin = weak.lock(); pin && !pin->finishing_) pin->refresh();
+        });
+    }
+
+    // The notifier may be the one whose signal runs now: it goes once control is back in the loop.
+    void stop_watching_changes() {
+        watched_descriptor_ = -1;
+        if (!change_notifier_) return;
+        change_notifier_->setEnabled(false);
+        change_notifier_.release()->deleteLater();
     }
 
     // Another process changed the workspace (it set a new refresh mark): the pin follows its
@@ -238,6 +264,7 @@ private:
         finishing_ = true;
         close_menu();
         refresh_.cancel();
+        stop_watching_changes();
         // A pin kept when the program exits stays active in its record.
         preserve_ = false;
         if (ui::Window* window = app_.window(window_)) {
@@ -328,6 +355,9 @@ private:
     bool picture_stale_ = true;
     std::unique_ptr<WorkspaceLivePinRecord> record_;
     std::unique_ptr<LivePinController> controller_;
+    // Declared after the controller, whose reader owns the watched descriptor: it goes first.
+    std::unique_ptr<QSocketNotifier> change_notifier_;
+    int watched_descriptor_ = -1;
     ui::WindowHandle window_;
     ui::WindowHandle menu_;
     ui::Subscription menu_activation_;
