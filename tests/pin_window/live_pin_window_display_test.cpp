@@ -132,6 +132,15 @@ TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) 
     EXPECT_EQ(stored_pins(), 1u);
     EXPECT_EQ(platform::window_system().get_window_property(live->native_window(), "Brivanta.Pin.v1").value_or(0),
               live->native_window());
+    // The frozen image becomes the record's first picture, stored on the background pool.
+    EXPECT_TRUE(wait_until([&] {
+        auto workspace = pin::open_and_load_pin_workspace(root_);
+        if (!workspace || workspace->pins.size() != 1 || !workspace->pins[0].image_file) return false;
+        auto path = pin::workspace_asset_path(root_, *workspace->pins[0].image_file);
+        if (!path) return false;
+        auto first = image::load_image_file(*path);
+        return first && first->width == 160 && first->height == 60 && first->pixels[0] == 128;
+    }));
 
     // Typing in the xterm shows in the live window's presented picture.
     auto before = platform::snapshot_screen_rect({selection.x, selection.y, 160, 60});
