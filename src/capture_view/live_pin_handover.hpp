@@ -37,8 +37,8 @@ struct LivePinStart {
 // when no window lies there.
 std::optional<LivePinSourceWindow> live_pin_source_at(const CaptureView& view, const PixelRect& area);
 
-// The live window pin command: nothing while a recognition job, a save or a hand-over runs or the
-// output is not ready. Without a window under the selection's centre the capture goes to an
+// The live window pin command: nothing in the pin host or an image session, while a recognition
+// job, a save or a hand-over runs or the output is not ready. Without a window under the selection's centre the capture goes to an
 // ordinary pin with a notice; a live pin that opens ends the capture, one that fails keeps it.
 void start_live_window_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host);
 

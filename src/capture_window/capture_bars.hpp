@@ -8,7 +8,7 @@
 
 #include "capture_view/capture_action.hpp"
 #include "capture_view/capture_view.hpp"
-#include "capture_window/capture_bars_watermark.hpp"
+#include "toolbar/watermark_input.hpp"
 #include "capture_window/finish_rail_host.hpp"
 #include "capture_window/selection_size_popup.hpp"
 #include "toolbar/capture_toolbar_layer.hpp"
@@ -74,7 +74,7 @@ public:
     // The selection size input of the last frame, while it is open.
     const std::shared_ptr<SelectionSizeInput>& size_input() const { return size_input_; }
     // The watermark input of the property row.
-    const WatermarkInput& watermark_input() const { return watermark_; }
+    const toolbar::WatermarkInput& watermark_input() const { return watermark_; }
 
 private:
     void run_word(toolbar::CaptureAction word);
@@ -116,7 +116,7 @@ private:
     std::function<void(const capture_view::CaptureAction&)> run_;
     std::function<void()> redraw_;
     std::function<void()> capture_pointer_;
-    WatermarkInput watermark_;
+    toolbar::WatermarkInput watermark_;
     toolbar::SharedCentreRegistry registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
     toolbar::ToolbarConfig config_;
     toolbar::RememberedGroupTools group_tools_ = toolbar::no_group_tools();

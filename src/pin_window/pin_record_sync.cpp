@@ -2,6 +2,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "pin/document_snapshot.hpp"
 #include "pin/workspace/snapshot_publication.hpp"
@@ -17,8 +20,24 @@ using Job = std::function<core::Result<void>()>;
 
 } // namespace
 
+// The processing original the record was last published with, and the content it was written
+// from: a later save of the same content keeps that file. Only the queue's jobs, which run one
+// after another, read and change it.
+struct PublishedOriginal {
+    std::string name;
+    std::shared_ptr<const image::BgraImage> original;
+    std::shared_ptr<const pin::PinCaptureSource> source;
+    std::optional<pin::CaptureSourceMetadata> metadata;
+
+    bool holds(const std::shared_ptr<const image::BgraImage>& image, const std::shared_ptr<const pin::PinCaptureSource>& from,
+               const std::optional<pin::CaptureSourceMetadata>& described) const {
+        return !name.empty() && original == image && source == from && metadata == described;
+    }
+};
+
 // The pending workspace writes of one window; one runs at a time.
 struct PinRecordQueue {
+    std::shared_ptr<PublishedOriginal> published = std::make_shared<PublishedOriginal>();
     std::deque<std::pair<Job, std::function<void(core::Result<void>)>>> jobs;
     bool running = false;
     ui::Task placement_timer;
@@ -110,14 +129,18 @@ void publish_now(PinView& view, bool closed, std::function<void(core::Result<voi
     const auto sizing = view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
     enqueue(
         view,
-        [root, id, stored = std::move(**drawing), update, sizing]() -> core::Result<void> {
+        [root, id, stored = std::move(**drawing), update, sizing,
+         kept = queue_of(view).published]() -> core::Result<void> {
             pin::ScreenshotPinInput input;
             input.document = stored.document;
             input.original = stored.original.get();
             input.source = stored.source.get();
+            if (kept->holds(stored.original, stored.source, stored.document.capture_source))
+                input.published_original = kept->name;
             BRIVANTA_TRY(auto published,
                          pin::publish_screenshot_pin_snapshot(root, id, *stored.drawn, update, sizing, input));
-            (void)published;
+            *kept = {published.original_file.value_or(std::string{}), stored.original, stored.source,
+                     stored.document.capture_source};
             return core::ok();
         },
         std::move(done));

@@ -34,6 +34,10 @@ Result<void> set_window_opacity(NativeWindow window, std::uint8_t alpha);
 // an Iconic window makes it Normal).
 Result<void> activate_window(NativeWindow window, bool restore);
 
+// Hides any top-level window as a minimise does (it stays among the listed windows), or shows it
+// again without giving it the focus; the program owning it is not asked, as with a pager.
+Result<void> set_window_shown(NativeWindow window, bool shown);
+
 // The owner of a window (WM_TRANSIENT_FOR): the window manager keeps it with its owner.
 Result<void> set_window_owner(NativeWindow window, NativeWindow owner);
 

@@ -51,6 +51,9 @@ public:
     Result<MirrorPixels> read(PhysicalRect area);
     // Whether the window's content changed since the last call (true the first time).
     bool take_damage();
+    // Readable when a change notice may be waiting, so a loop can wake for it instead of asking
+    // on a timer; -1 when the display reports no changes (then every read counts as changed).
+    int change_descriptor() const;
 
 private:
     struct State;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+
 #include "pin/workspace/document_trimming.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/pin_records.hpp"
@@ -157,6 +161,89 @@ TEST(ScreenshotPinPublication, CaptureSourceTravelsThroughTheOriginal) {
     ASSERT_NE(claimed->capture_source, nullptr);
     EXPECT_TRUE(capture_source_matches(*input.document.capture_source, *claimed->capture_source));
     EXPECT_EQ(claimed->base_image.pixels, frame.pixels);
+}
+
+// A capture pin's input: its frame, the capture source and a document carrying it.
+struct CaptureShot {
+    image::BgraImage frame = gradient(24, 16);
+    std::shared_ptr<const PinCaptureSource> source;
+    ScreenshotPinInput input;
+    SnapshotUpdate update{.state = {}, .placement = testing::placement_at(0)};
+    CaptureShot() {
+        std::vector<SamplingPlane> planes{{ui::RenderImage::from_image(frame), SourceRect{0, 0, 24, 16}}};
+        source = build_pin_capture_source(-30, 5, 24, 16, std::nullopt, std::move(planes)).value();
+        input.document.width = 24;
+        input.document.height = 16;
+        input.document.history = WireHistory{};
+        input.document.capture_source = describe_capture_source(*source, SourceRect{0, 0, 24, 16}, std::nullopt).value();
+        input.original = &frame;
+        input.source = source.get();
+    }
+};
+
+// A save of the same content keeps the archive the record already names (the same file, not
+// rewritten) and still publishes a new snapshot; the record opens with it afterwards.
+TEST(ScreenshotPinPublication, AnArchiveTheRecordStillNamesIsKept) {
+    Registered pin;
+    CaptureShot shot;
+    auto first = publish_screenshot_pin_snapshot(pin.fixture.root, pin.id(), shot.frame, shot.update,
+                                                 WindowSizing::exact_capture, shot.input);
+    ASSERT_TRUE(first && first->original_file) << error_text(first);
+    const auto archive = pin.fixture.root / "pins" / *first->original_file;
+    const auto written = std::filesystem::last_write_time(archive);
+
+    shot.input.published_original = first->original_file;
+    auto second = publish_screenshot_pin_snapshot(pin.fixture.root, pin.id(), shot.frame, shot.update,
+                                                  WindowSizing::exact_capture, shot.input);
+    ASSERT_TRUE(second) << error_text(second);
+    EXPECT_EQ(second->original_file, first->original_file);
+    EXPECT_NE(second->image_file, first->image_file);
+    EXPECT_EQ(std::filesystem::last_write_time(archive), written);
+    EXPECT_EQ(pin.stored().original_file, first->original_file);
+    EXPECT_EQ(pin.stored().image_file, second->image_file);
+
+    release_pin_lease(std::move(pin.pin->lease));
+    auto claimed = claim_pin_record(pin.fixture.root, pin.id());
+    ASSERT_TRUE(claimed) << error_text(claimed);
+    ASSERT_NE(claimed->capture_source, nullptr);
+    EXPECT_EQ(claimed->base_image.pixels, shot.frame.pixels);
+}
+
+// An archive the record no longer names (swept when the bitmap replaced it), or whose file went
+// away, is written anew rather than leaving the record without its original.
+TEST(ScreenshotPinPublication, AnArchiveNoLongerInPlaceIsWrittenAnew) {
+    struct Case {
+        const char* what;
+        std::function<void(Registered&, const std::string& archive)> between;
+    };
+    const Case cases[] = {
+        {"a plain bitmap replaced the record's content",
+         [](Registered& pin, const std::string&) {
+             ASSERT_TRUE(publish_pin_bitmap_snapshot(pin.fixture.root, pin.id(), gradient(24, 16),
+                                                     {.state = {}, .placement = testing::placement_at(0)}));
+         }},
+        {"the file was removed behind the workspace's back",
+         [](Registered& pin, const std::string& archive) {
+             std::filesystem::remove(pin.fixture.root / "pins" / archive);
+         }},
+    };
+    for (const auto& c : cases) {
+        Registered pin;
+        CaptureShot shot;
+        auto first = publish_screenshot_pin_snapshot(pin.fixture.root, pin.id(), shot.frame, shot.update,
+                                                     WindowSizing::exact_capture, shot.input);
+        ASSERT_TRUE(first && first->original_file) << c.what;
+        c.between(pin, *first->original_file);
+        shot.input.published_original = first->original_file;
+        auto second = publish_screenshot_pin_snapshot(pin.fixture.root, pin.id(), shot.frame, shot.update,
+                                                      WindowSizing::exact_capture, shot.input);
+        ASSERT_TRUE(second && second->original_file) << c.what << ": " << error_text(second);
+        EXPECT_TRUE(std::filesystem::is_regular_file(pin.fixture.root / "pins" / *second->original_file)) << c.what;
+        release_pin_lease(std::move(pin.pin->lease));
+        auto claimed = claim_pin_record(pin.fixture.root, pin.id());
+        ASSERT_TRUE(claimed) << c.what << ": " << error_text(claimed);
+        EXPECT_EQ(claimed->base_image.pixels, shot.frame.pixels) << c.what;
+    }
 }
 
 TEST(PinClaim, ARecordWhoseFilesNoLongerFitItsDocumentIsRefusedAndLeftFree) {

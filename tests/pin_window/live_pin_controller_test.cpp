@@ -12,6 +12,8 @@ struct FakeSource : LiveWindowSystem {
     LiveSourceState state;
     bool damaged = true;
     int reads = 0;
+    int damage_takes = 0;
+    int descriptor = 7;
 
     LiveSourceState query(const LivePinSource&) override { return state; }
     core::Result<std::unique_ptr<LiveWindowReader>> open_reader(const LivePinSource&) override {
@@ -30,7 +32,11 @@ struct FakeSource : LiveWindowSystem {
                                     static_cast<std::uint8_t>(source.reads));
                 return image;
             }
-            bool take_damage() override { return std::exchange(source.damaged, false); }
+            bool take_damage() override {
+                ++source.damage_takes;
+                return std::exchange(source.damaged, false);
+            }
+            int change_descriptor() const override { return source.descriptor; }
         };
         return std::unique_ptr<LiveWindowReader>(std::make_unique<Reader>(*this));
     }
@@ -156,6 +162,33 @@ TEST_F(LivePin, RefreshFollowsTheSource) {
     source.state.frame_rect.width = 300;
     pin.refresh();
     EXPECT_EQ(pin.status(), LiveSourceStatus::unavailable);
+}
+
+// A change reported while the source is minimised is taken at once (nothing waits unread to wake
+// the pin again) and still brings a fresh read once the source is back.
+TEST_F(LivePin, AChangeTakenWhileMinimisedIsReadOnReturn) {
+    EXPECT_EQ(pin.change_descriptor(), -1) << "no reader yet";
+    pin.refresh();
+    EXPECT_EQ(pin.change_descriptor(), 7) << "the reader's change notices";
+    ASSERT_EQ(source.reads, 1);
+
+    source.state.status = LiveSourceStatus::minimized;
+    source.damaged = true;
+    const int takes = source.damage_takes;
+    pin.refresh();
+    EXPECT_EQ(source.damage_takes, takes + 1);
+    EXPECT_FALSE(source.damaged);
+    EXPECT_EQ(source.reads, 1);
+
+    source.state = testing::visible_source();
+    pin.refresh();
+    EXPECT_EQ(source.reads, 2) << "the change seen while minimised";
+    pin.refresh();
+    EXPECT_EQ(source.reads, 2);
+
+    source.state.status = LiveSourceStatus::closed;
+    pin.refresh();
+    EXPECT_EQ(pin.change_descriptor(), -1) << "the reader went with the source";
 }
 
 }  // namespace

@@ -47,8 +47,10 @@ protected:
     const DesktopRect display{130, 90, 6, 4};
 
     std::unique_ptr<WorkspaceLivePinRecord> registered() {
-        auto record = WorkspaceLivePinRecord::register_live(root, 2.0f, display, frozen_image());
+        auto record = WorkspaceLivePinRecord::register_live(root, 2.0f, display);
         EXPECT_TRUE(record) << record.error().message().zh;
+        auto first = store_first_live_snapshot(root, (*record)->record_id(), frozen_image(), 2.0f, display);
+        EXPECT_TRUE(first) << first.error().message().zh;
         return std::move(*record);
     }
 };

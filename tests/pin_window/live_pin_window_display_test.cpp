@@ -5,6 +5,9 @@
 #include <csignal>
 #include <thread>
 
+#include "capture_view/capture_view.hpp"
+#include "capture_view/live_pin_handover.hpp"
+#include "capture_window/capture_window_root.hpp"
 #include "image/image_file_loading.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/workspace_store.hpp"
@@ -132,6 +135,15 @@ TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) 
     EXPECT_EQ(stored_pins(), 1u);
     EXPECT_EQ(platform::window_system().get_window_property(live->native_window(), "Brivanta.Pin.v1").value_or(0),
               live->native_window());
+    // The frozen image becomes the record's first picture, stored on the background pool.
+    EXPECT_TRUE(wait_until([&] {
+        auto workspace = pin::open_and_load_pin_workspace(root_);
+        if (!workspace || workspace->pins.size() != 1 || !workspace->pins[0].image_file) return false;
+        auto path = pin::workspace_asset_path(root_, *workspace->pins[0].image_file);
+        if (!path) return false;
+        auto first = image::load_image_file(*path);
+        return first && first->width == 160 && first->height == 60 && first->pixels[0] == 128;
+    }));
 
     // Typing in the xterm shows in the live window's presented picture.
     auto before = platform::snapshot_screen_rect({selection.x, selection.y, 160, 60});
@@ -279,6 +291,77 @@ void LivePinWindowTest::make_static_from_menu(bool minimise_source) {
     });
     ASSERT_TRUE(notice);
     EXPECT_EQ(*notice == "已使用冻结画面，可能不是最新内容", minimise_source) << *notice;
+}
+
+// Shift+T in a capture over the xterm, as the program wires it: the capture finds the xterm under
+// the selection's centre and hands it with the selection's frozen pixels to a live pin, which
+// mirrors the xterm where the selection was; the capture ends.
+TEST_F(LivePinWindowTest, ShiftTInACaptureOverAnXtermOpensALivePinOfIt) {
+    const platform::PhysicalRect client = found_->rect;
+    const image::PixelRect area{static_cast<std::uint32_t>(client.x + 4), static_cast<std::uint32_t>(client.y + 4), 160,
+                                60};
+    auto frozen = std::make_shared<image::BgraImage>();
+    frozen->width = 800;
+    frozen->height = 600;
+    frozen->pixels.assign(std::size_t{800} * 600 * 4, 128);
+    capture_view::CaptureViewInput input;
+    input.source.canvas = {0, 0, 800, 600};
+    input.source.images.push_back({frozen, {0, 0, 800, 600}});
+    input.screens = {{0, 0, 800, 600}};
+    input.initial_area = area;
+    auto windows = platform::window_system().top_level_windows();
+    ASSERT_TRUE(windows);
+    input.window_list = std::move(*windows);
+    std::optional<capture_view::LivePinStart> handed;
+    capture_window::CaptureWindowServices services;
+    services.places = {data_.path(), data_.path()};
+    services.open_live_pin = [&](ui::App& app, const capture_view::LivePinStart& start) -> core::Result<void> {
+        handed = start;
+        const auto& window = start.source;
+        return open_live_pin(app, {{window.window, window.process_id, window.thread_id, window.rect}, start.selection,
+                                   start.frozen, data_.path(), true});
+    };
+    ui::WindowOptions options;
+    options.bounds = {0, 0, 800, 600};
+    options.kind = ui::WindowKind::overlay;
+    options.frameless = true;
+    options.topmost = true;
+    auto view = capture_view::new_capture_view(std::move(input));
+    auto handle = app_->open_window(options, [&](ui::Window& window) {
+        return std::make_shared<capture_window::CaptureWindowRoot>(window, std::move(view), services,
+                                                                   core::DesktopRect{0, 0, 800, 600});
+    });
+    ASSERT_TRUE(handle);
+    ui::Window& capture = *app_->window(*handle);
+    ASSERT_TRUE(wait_until([&] { return capture.present_serial() > 0; }));
+    (void)app_->update_root<capture_window::CaptureWindowRoot>(
+        *handle, [](capture_window::CaptureWindowRoot& root, ui::Window&) { root.activate_without_surface(); });
+    ASSERT_TRUE(wait_until([&] { return capture.is_active(); }));
+    draw_frame(capture);
+
+    ui::testing::xdotool({"key", "shift+t"});
+    ASSERT_TRUE(wait_until([&] { return live_pin_window_open(); })) << "no live pin";
+    ASSERT_TRUE(wait_until([&] { return app_->window(*handle) == nullptr; })) << "the capture ended";
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->source.window, found_->id);
+    EXPECT_EQ(handed->selection, (core::DesktopRect{client.x + 4, client.y + 4, 160, 60}));
+    EXPECT_EQ(handed->frozen.width, 160u);
+    EXPECT_EQ(handed->frozen.height, 60u);
+
+    // The live window stands over the selection, under its header, marked as a pin of the workspace.
+    ui::Window* live = nullptr;
+    for (const auto other : app_->windows()) {
+        if (other != keeper_->handle()) live = app_->window(other);
+    }
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(wait_until([&] {
+        return live->physical_bounds() == platform::PhysicalRect{client.x + 4, client.y + 4 - 26, 160, 86};
+    }));
+    EXPECT_EQ(platform::window_system().get_window_property(live->native_window(), "Brivanta.Pin.v1").value_or(0),
+              live->native_window());
+    EXPECT_EQ(stored_pins(), 1u);
+    click_cross(*live, handed->selection);
+    EXPECT_TRUE(wait_until([&] { return !live_pin_window_open(); }));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // give back the very objects they took; and the drawing survives a save, a close and a restore.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "annotation/editor/editor.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/pointer.hpp"
@@ -246,6 +248,41 @@ TEST_F(PinCaptureDrawingTest, TheDrawingSurvivesCloseAndRestoreWithItsCapture) {
         step_pin_history(view, window, false);
         EXPECT_EQ(view.output_frame()->pixels, area_of(*capture_).pixels);
     });
+}
+
+// Each save of a new stroke publishes a new snapshot; the capture archive published first stays
+// the record's original, the very file, not written again.
+TEST_F(PinCaptureDrawingTest, SavingANewStrokeKeepsTheCaptureArchive) {
+    const ui::WindowHandle pin = open_handed_over();
+    ASSERT_TRUE(app_->window(pin));
+    ASSERT_TRUE(wait_until([&] {
+        auto record = stored_record();
+        return record && record->raster_document && record->original_file;
+    }));
+    const auto first = *stored_record();
+    const auto archive = pin::pin_workspace_root(data_.path()) / "pins" / *first.original_file;
+    const auto written = std::filesystem::last_write_time(archive);
+
+    std::size_t objects = first.raster_document->objects.size();
+    // Pressed clear of every object drawn so far, so each drag draws a new rectangle.
+    for (const float x : {35.0f, 65.0f}) {
+        with_pin(pin, [x](PinView& view, ui::Window&) {
+            ASSERT_TRUE(view.annotation);
+            auto& editor = view.annotation->editor;
+            annotation::editor_set_tool(editor, annotation::Tool::Rectangle);
+            drag(editor, {x, 22}, {x + 20, 30});
+            view.annotation_edited();
+        });
+        // The document itself is stored anew with the stroke.
+        ++objects;
+        ASSERT_TRUE(wait_until([&] {
+            auto record = stored_record();
+            return record && record->raster_document && record->raster_document->objects.size() == objects;
+        }));
+        const auto record = *stored_record();
+        EXPECT_EQ(record.original_file, first.original_file);
+        EXPECT_EQ(std::filesystem::last_write_time(archive), written);
+    }
 }
 
 TEST_F(PinCaptureDrawingTest, ACaptureWhosePartsDisagreeOpensNoPin) {

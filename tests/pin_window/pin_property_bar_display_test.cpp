@@ -204,6 +204,30 @@ TEST_F(PinPropertyBarDisplay, KeysTypedIntoTheBarGoToThePin) {
     EXPECT_EQ(host.keys.front(), "z");
 }
 
+// The Watermark's bar holds its text box: typed into once the bar has the keyboard, the text
+// becomes the watermark's, and the pin draws it anew.
+TEST_F(PinPropertyBarDisplay, TextTypedIntoTheWatermarkBoxBecomesTheWatermark) {
+    ui::Window& pin = open({100, 100, 300, 200}, [](ui::Window&) { return ui::div().size(300, 200); });
+    FakePin host(*app_, pin.handle());
+    PinPropertyBarWindow bar(*app_, host);
+    annotation::editor_set_tool(host.editor, Tool::Watermark);
+    bar.sync({100, 310, 400, 52}, false);
+    ui::Window* window = bar_window(pin.handle());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(wait_until([&] { return window->present_serial() > 0; }));
+    window->activate();
+    ASSERT_TRUE(wait_until([&] { return window->is_active(); }));
+    const auto watermark_text = [&]() -> std::optional<std::string> {
+        for (const auto& entry : host.editor.document.entries)
+            if (entry.object.tool == Tool::Watermark) return entry.object.text;
+        return std::nullopt;
+    };
+    run_tool("/usr/bin/xdotool", {"type", "--delay", "20", "hi"});
+    ASSERT_TRUE(wait_until([&] { return watermark_text() == std::optional<std::string>("hi"); }));
+    EXPECT_GT(host.edits, 0);
+    EXPECT_TRUE(host.keys.empty()) << "the box used the letters";
+}
+
 // The Edit tool with nothing selected shows no bar; the Watermark's bar is made anew so it can
 // take the keyboard, and closing takes the bar away.
 TEST_F(PinPropertyBarDisplay, TheBarComesAndGoesWithTheTool) {

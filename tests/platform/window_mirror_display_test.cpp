@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <csignal>
@@ -98,6 +99,33 @@ TEST(WindowMirror, ReadsTheWindowEvenWhereAnotherCoversIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ADD_FAILURE() << "the closed window still reads as existing";
+}
+
+// The mirror's change descriptor wakes a waiting loop when the window draws: after the notices
+// were taken it turns readable again once the window changes, and the next call says so.
+TEST(WindowMirror, ItsDescriptorWakesWhenTheWindowDraws) {
+    auto source = start_xmessage("Lumetra mirror wake", "300x120+80+90", "wake me");
+    ASSERT_TRUE(source);
+    auto mirror = WindowMirror::open(source->window.id);
+    ASSERT_TRUE(mirror) << mirror.error().message().en;
+    const int descriptor = mirror->change_descriptor();
+    ASSERT_GE(descriptor, 0) << "the display has Damage";
+    EXPECT_TRUE(mirror->take_damage());
+
+    // A larger window is drawn anew.
+    auto resize = Process::spawn({"/usr/bin/xdotool",
+                                  {"windowsize", std::to_string(source->window.id), "360", "160"}, {}});
+    ASSERT_TRUE(resize);
+    auto resized = resize->wait(10'000);
+    ASSERT_TRUE(resized && *resized);
+    pollfd wake{descriptor, POLLIN, 0};
+    bool changed = false;
+    // Bounded by the wait, not timed: each wake is asked whether it was a change.
+    for (int i = 0; i < 50 && !changed; ++i) {
+        if (::poll(&wake, 1, 200) > 0) changed = mirror->take_damage();
+    }
+    EXPECT_TRUE(changed);
+    stop(*source);
 }
 
 }  // namespace

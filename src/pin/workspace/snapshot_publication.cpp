@@ -103,6 +103,10 @@ struct Publication {
     const SnapshotUpdate& update;
     TempAsset& snapshot;
     TempAsset* original = nullptr;
+    // An original the record already names, kept instead of a new one; when the record no longer
+    // names it, or its file is gone, nothing is written and `kept_original_gone` is set.
+    const std::string* kept_original = nullptr;
+    bool* kept_original_gone = nullptr;
     // A screenshot pin names its own missing record.
     bool screenshot = false;
     // Sets the record's own fields from the snapshot's and the original's new names.
@@ -128,6 +132,16 @@ core::Result<PublishedSnapshot> commit_publication(const std::filesystem::path& 
         return std::unexpected(publication.screenshot
                                    ? workspace_fault("截图贴图记录不存在")
                                    : core::Error::not_found({"贴图记录不存在", "The pin record doesn't exist"}));
+    }
+    if (publication.kept_original) {
+        std::error_code error;
+        const auto kept = workspace_asset_path(root, *publication.kept_original);
+        if (record->original_file != *publication.kept_original || !kept ||
+            !std::filesystem::is_regular_file(*kept, error)) {
+            *publication.kept_original_gone = true;
+            return std::unexpected(workspace_fault("截图贴图原图已不在记录中"));
+        }
+        original_name = *publication.kept_original;
     }
     publication.apply(*record, image_name, original_name);
     const auto& update = publication.update;
@@ -180,6 +194,15 @@ core::Result<void> check_screenshot_input(const SnapshotUpdate& update, const Sc
     return {};
 }
 
+// The visible frame of a capture source covers the document's fixed content.
+core::Result<void> check_written_shown_frame(const WireRasterDocument& document, const TempAsset& snapshot) {
+    if (!document.capture_source) return {};
+    BRIVANTA_TRY(const PixelSize shown, read_png_size(snapshot.file.path()));
+    if (shown != raster_pin_content_size(document))
+        return std::unexpected(workspace_fault("截图可见兼容帧与固定内容范围不匹配"));
+    return {};
+}
+
 // The checks that need the written files.
 core::Result<void> check_written_screenshot(const ScreenshotPinInput& input, const TempAsset& snapshot,
                                             const TempAsset& original) {
@@ -187,9 +210,7 @@ core::Result<void> check_written_screenshot(const ScreenshotPinInput& input, con
     if (document.capture_source) {
         BRIVANTA_TRY(const auto frame, image::load_image_file(original.file.path()));
         BRIVANTA_TRY_VOID(read_capture_source_archive(original.file.path(), *document.capture_source, frame));
-        BRIVANTA_TRY(const PixelSize shown, read_png_size(snapshot.file.path()));
-        if (shown != raster_pin_content_size(document))
-            return std::unexpected(workspace_fault("截图可见兼容帧与固定内容范围不匹配"));
+        BRIVANTA_TRY_VOID(check_written_shown_frame(document, snapshot));
     }
     if (input.processing_history) {
         BRIVANTA_TRY(const PixelSize original_size, read_png_size(original.file.path()));
@@ -250,24 +271,39 @@ core::Result<PublishedSnapshot> publish_screenshot_pin_snapshot(const std::files
     BRIVANTA_TRY_VOID(check_window_values(id, update, sizing));
     BRIVANTA_TRY_VOID(check_screenshot_input(update, input));
     BRIVANTA_TRY_VOID(check_snapshot_size(snapshot));
-    BRIVANTA_TRY(auto original, write_original_temp(root, input));
+    const auto apply = [&](PinRecord& record, const std::string& image, const std::optional<std::string>& original_name) {
+        record.image_file = image;
+        clear_documents(record);
+        record.original_file = original_name;
+        record.presentation_style = input.style;
+        record.raster_document = input.document;
+        record.processing_history = input.processing_history;
+        record.window_sizing = sizing;
+    };
     BRIVANTA_TRY(auto temp, write_temp_png(root, snapshot));
+    // An original published before from the same content stays where it is: a capture-source
+    // archive is large, and rewriting it on every save of a drawing would cost far more than the
+    // change. The written processed PNG is checked against the document either way.
+    if (input.published_original && !input.processing_history) {
+        BRIVANTA_TRY_VOID(check_written_shown_frame(input.document, temp));
+        bool gone = false;
+        auto kept = commit_publication(root, {.id = id,
+                                              .update = update,
+                                              .snapshot = temp,
+                                              .kept_original = &*input.published_original,
+                                              .kept_original_gone = &gone,
+                                              .screenshot = true,
+                                              .apply = apply});
+        if (kept || !gone) return kept;
+    }
+    BRIVANTA_TRY(auto original, write_original_temp(root, input));
     BRIVANTA_TRY_VOID(check_written_screenshot(input, temp, original));
     return commit_publication(root, {.id = id,
                                      .update = update,
                                      .snapshot = temp,
                                      .original = &original,
                                      .screenshot = true,
-                                     .apply = [&](PinRecord& record, const std::string& image,
-                                                  const std::optional<std::string>& original_name) {
-                                         record.image_file = image;
-                                         clear_documents(record);
-                                         record.original_file = original_name;
-                                         record.presentation_style = input.style;
-                                         record.raster_document = input.document;
-                                         record.processing_history = input.processing_history;
-                                         record.window_sizing = sizing;
-                                     }});
+                                     .apply = apply});
 }
 
 core::Result<PixelSize> read_png_size(const std::filesystem::path& path) {

@@ -59,6 +59,10 @@ struct ScreenshotPinInput {
     // exactly when the document carries its capture source) written as the capture-source archive.
     const image::BgraImage* original = nullptr;
     const PinCaptureSource* source = nullptr;
+    // The name of the processing original this record published earlier from the same content
+    // (`PublishedSnapshot::original_file`). When the record still names it and the file is in
+    // place, it is kept rather than written again; otherwise the original is written anew.
+    std::optional<std::string> published_original;
 };
 
 // A screenshot pin: the snapshot (its processed, annotated image) and its processing original,

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "annotation/editor/editor.hpp"
@@ -22,6 +23,7 @@
 #include "toolbar/pin_property_bar.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_icons.hpp"
+#include "toolbar/watermark_input.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -67,6 +69,9 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
     // Opening the bar failed for the current tool: it is tried again once the tool changes.
     bool failed = false;
     float wheel_carry = 0;
+    // The watermark's text box in the row, bound to the editor it was made for.
+    std::unique_ptr<toolbar::WatermarkInput> watermark;
+    const annotation::AnnotationEditor* watermark_editor = nullptr;
     bool sync_pending = false;
     ui::Task sync_task;
 
@@ -108,6 +113,8 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
     void open_color_picker(toolbar::ColorTarget target, std::uint32_t colour);
     void wheel_adjust(toolbar::WheelAdjustment adjustment, float notches);
     toolbar::PropertyRowEvents row_events();
+    // The row's events with the watermark's text box, which lives in the bar's own window.
+    toolbar::PropertyRowEvents bar_row_events(annotation::AnnotationEditor& editor, ui::Window& window);
     toolbar::PropertyPopupState popup_state(const annotation::AnnotationEditor& editor) const;
     toolbar::PropertyPopupEvents popup_events();
 };
@@ -139,9 +146,10 @@ public:
         annotation::AnnotationEditor* editor = state->host.annotation_editor();
         const auto size = window.viewport_size();
         if (!editor) return ui::Element(std::move(root).child(ui::text(pin_property_bar_placeholder())));
+        auto events = state->bar_row_events(*editor, window);
         const auto row = toolbar::editor_property_row_state(*editor, state->popup, state->light(), state->registry);
         return ui::Element(std::move(root).child(
-            toolbar::render_property_toolbar(row, state->row_events(), {0, 0, size.width, size.height}, true, 0)));
+            toolbar::render_property_toolbar(row, events, {0, 0, size.width, size.height}, true, 0)));
     }
 
 private:
@@ -323,6 +331,37 @@ toolbar::PropertyRowEvents PinPropertyBarWindow::State::row_events() {
     return events;
 }
 
+toolbar::PropertyRowEvents PinPropertyBarWindow::State::bar_row_events(annotation::AnnotationEditor& editor,
+                                                                       ui::Window& window) {
+    if (!watermark || watermark_editor != &editor) {
+        std::weak_ptr<State> weak = weak_from_this();
+        watermark = std::make_unique<toolbar::WatermarkInput>(editor, [weak] {
+            if (auto self = weak.lock()) {
+                self->host.annotation_edited();
+                self->redraw();
+            }
+        });
+        watermark_editor = &editor;
+    }
+    // Opens the box for the Watermark tool (with the keys of this window), follows the document,
+    // or closes it for any other tool.
+    watermark->sync(window);
+    auto events = row_events();
+    std::weak_ptr<State> weak = weak_from_this();
+    events.clear_watermark = [weak] {
+        auto self = weak.lock();
+        ui::Window* bar_win = self ? self->bar_window() : nullptr;
+        if (bar_win && self->watermark) self->watermark->clear(*bar_win);
+    };
+    events.watermark_input = [weak](float) -> std::optional<ui::Element> {
+        auto self = weak.lock();
+        ui::Window* bar_win = self ? self->bar_window() : nullptr;
+        if (!bar_win || !self->watermark) return std::nullopt;
+        return self->watermark->render(*bar_win, self->light());
+    };
+    return events;
+}
+
 toolbar::PropertyPopupState PinPropertyBarWindow::State::popup_state(const annotation::AnnotationEditor& editor) const {
     auto state = toolbar::editor_property_popup_state(
         editor, toolbar::editor_property_row_state(editor, popup, light(), registry));
@@ -396,6 +435,8 @@ void PinPropertyBarWindow::State::close_popup_window() {
 
 void PinPropertyBarWindow::State::close() {
     close_popup_window();
+    watermark.reset();
+    watermark_editor = nullptr;
     if (bar_window()) (void)app.close_window(bar);
     bar = {};
 }

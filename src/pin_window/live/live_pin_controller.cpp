@@ -120,20 +120,24 @@ void LivePinController::refresh() {
     LiveSourceStatus status = state.status;
     bool new_picture = false;
     if (status == LiveSourceStatus::closed) reader_.reset();
+    if (status == LiveSourceStatus::visible && !reader_) {
+        if (auto opened = system_.open_reader(source_)) reader_ = std::move(*opened);
+    }
+    // Every change notice is taken, also while the source is not shown: none waits unread to wake
+    // the pin again, and the first read after a pause still knows the content changed.
+    if (reader_ && reader_->take_damage()) changed_ = true;
     if (status == LiveSourceStatus::visible) {
         // Visible only once the mirrored part could be placed in the source's image.
         status = LiveSourceStatus::unavailable;
-        if (!reader_) {
-            if (auto opened = system_.open_reader(source_)) reader_ = std::move(*opened);
-        }
         const core::Result<core::Size<std::uint32_t>> size =
             reader_ ? reader_->size() : core::Result<core::Size<std::uint32_t>>(core::Error::internal("无读取器"));
         if (size) {
             if (const auto region = live_thumbnail_source_rect(content_rect_, state, size->width, size->height)) {
-                if (!reader_->take_damage() && !picture_.pixels.empty()) {
+                if (!changed_ && !picture_.pixels.empty()) {
                     status = LiveSourceStatus::visible;
                 } else if (auto frame = reader_->read(*region)) {
                     picture_ = std::move(*frame);
+                    changed_ = false;
                     new_picture = true;
                     status = LiveSourceStatus::visible;
                 }

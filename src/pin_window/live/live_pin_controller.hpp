@@ -78,6 +78,9 @@ public:
 
     // Follows the source: its status, and a fresh picture when its content changed. Never fails.
     void refresh();
+    // Readable when the source may have changed, so a refresh can come before the next period;
+    // -1 while no reader is open or the reader gives no change notices.
+    int change_descriptor() const { return reader_ ? reader_->change_descriptor() : -1; }
 
     // A zoom about the pointer, within the live limits.
     core::Result<void> zoom_to(float zoom);
@@ -118,6 +121,8 @@ private:
     LivePinWindowHost& window_;
     LivePinRecord& record_;
     std::unique_ptr<LiveWindowReader> reader_;
+    // The source changed since the picture was read (or nothing was read yet).
+    bool changed_ = true;
     image::BgraImage picture_;
 };
 

@@ -29,18 +29,20 @@ WorkspaceLivePinRecord::WorkspaceLivePinRecord(pin::PinLease lease) : lease_(std
 WorkspaceLivePinRecord::~WorkspaceLivePinRecord() { release(); }
 
 core::Result<std::unique_ptr<WorkspaceLivePinRecord>> WorkspaceLivePinRecord::register_live(
-    const std::filesystem::path& root, float zoom, const DesktopRect& display_rect, const image::BgraImage& frozen) {
-    const pin::WireState state = live_pin_wire_state(zoom, 255, false);
-    const pin::WirePlacement placement = live_pin_wire_placement(display_rect);
+    const std::filesystem::path& root, float zoom, const DesktopRect& display_rect) {
     BRIVANTA_TRY(pin::RegisteredPin registered,
-                 pin::register_pin_record(root, state, placement, pin::WindowSizing::general));
-    // Owned from here on: a failed first snapshot releases the lease, which removes the
-    // unfinished record again.
-    std::unique_ptr<WorkspaceLivePinRecord> record(new WorkspaceLivePinRecord(std::move(registered.lease)));
-    BRIVANTA_TRY(pin::PublishedSnapshot published,
-                 pin::publish_pin_bitmap_snapshot(root, record->record_id(), frozen, {state, placement, false}));
+                 pin::register_pin_record(root, live_pin_wire_state(zoom, 255, false),
+                                          live_pin_wire_placement(display_rect), pin::WindowSizing::general));
+    return std::unique_ptr<WorkspaceLivePinRecord>(new WorkspaceLivePinRecord(std::move(registered.lease)));
+}
+
+core::Result<void> store_first_live_snapshot(const std::filesystem::path& root, std::string_view record_id,
+                                             const image::BgraImage& frozen, float zoom,
+                                             const DesktopRect& display_rect) {
+    const pin::SnapshotUpdate update{live_pin_wire_state(zoom, 255, false), live_pin_wire_placement(display_rect), false};
+    BRIVANTA_TRY(pin::PublishedSnapshot published, pin::publish_pin_bitmap_snapshot(root, record_id, frozen, update));
     (void)published;
-    return record;
+    return core::ok();
 }
 
 core::Result<void> WorkspaceLivePinRecord::save_window(float zoom, std::uint8_t opacity,

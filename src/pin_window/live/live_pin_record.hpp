@@ -13,8 +13,8 @@
 #include "pin_window/live/live_pin_controller.hpp"
 #include "pin_window/live/live_pin_snapshot.hpp"
 
-// A live pin's record in the pin workspace: registered with the frozen image as its first
-// snapshot, leased for the pin's whole life, kept up to date while it lives, and given the final
+// A live pin's record in the pin workspace: registered and leased for the pin's whole life, given
+// the frozen image as its first snapshot (off the UI thread), kept up to date while it lives, and given the final
 // frame of the source when the pin ends (made static or closed).
 namespace brivanta::pin_window {
 
@@ -24,11 +24,11 @@ pin::WirePlacement live_pin_wire_placement(const DesktopRect& display_rect);
 
 class WorkspaceLivePinRecord final : public LivePinRecord {
 public:
-    // A new active record holding `frozen` as its snapshot, and its lease.
+    // A new active record at the pin's place, and its lease; its picture comes with
+    // `store_first_live_snapshot`.
     static core::Result<std::unique_ptr<WorkspaceLivePinRecord>> register_live(const std::filesystem::path& root,
                                                                                float zoom,
-                                                                               const DesktopRect& display_rect,
-                                                                               const image::BgraImage& frozen);
+                                                                               const DesktopRect& display_rect);
     ~WorkspaceLivePinRecord() override;
 
     core::Result<void> save_window(float zoom, std::uint8_t opacity, const DesktopRect& display_rect) override;
@@ -47,6 +47,12 @@ private:
     bool leased_ = true;
     bool locked_ = false;
 };
+
+// The first-snapshot job (background): the frozen image stored in the just registered record with
+// the pin's first state and placement, so that the record holds a picture from the start.
+core::Result<void> store_first_live_snapshot(const std::filesystem::path& root, std::string_view record_id,
+                                             const image::BgraImage& frozen, float zoom,
+                                             const DesktopRect& display_rect);
 
 struct LivePinFinish {
     float zoom = 1;

@@ -32,6 +32,9 @@ public:
     virtual core::Result<image::BgraImage> read(const DesktopRect& area) = 0;
     // Whether the content changed since the last call (true the first time).
     virtual bool take_damage() = 0;
+    // A descriptor that turns readable when a change may have happened (the next `take_damage`
+    // tells); -1 when changes are found only by asking.
+    virtual int change_descriptor() const { return -1; }
 };
 
 class LiveWindowSystem {

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include <QSocketNotifier>
 
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/ids.hpp"
@@ -84,7 +87,21 @@ public:
         window_ = window;
         controller_ = std::make_unique<LivePinController>(source_, content_, display_rect, zoom,
                                                           x11_live_window_system(), *this, *record_);
-        start_refresh();
+        // The record gets the frozen image as its first picture on the background pool; the pin
+        // follows its source and answers its events once that is stored, so the final snapshot
+        // can never land before the first.
+        first_snapshot_ = app_.background().spawn<core::Result<void>>(
+            [frozen = frozen_, root = record_->root(), id = record_->record_id(), zoom, display_rect] {
+                return store_first_live_snapshot(root, id, *frozen, zoom, display_rect);
+            },
+            [weak = weak_from_this()](core::Result<void> stored) {
+                auto pin = weak.lock();
+                if (!pin) return;
+                if (!stored) std::cerr << "窗口贴图冻结快照保存失败：" << stored.error().message().zh << '\n';
+                pin->first_snapshot_stored_ = true;
+                pin->start_refresh();
+                for (const LivePinEvent& event : std::exchange(pin->waiting_events_, {})) pin->send(event);
+            });
     }
 
     // ---- what the views show and send
@@ -104,6 +121,10 @@ public:
 
     void send(const LivePinEvent& event) {
         if (finishing_) return;
+        if (!first_snapshot_stored_) {
+            waiting_events_.push_back(event);
+            return;
+        }
         core::Result<LivePinOutcome> outcome = controller_->handle(event);
         if (!outcome) {
             std::cerr << "窗口贴图操作失败：" << outcome.error().message().zh << '\n';
@@ -192,7 +213,7 @@ public:
     void bring_source_forward(bool restore) override { (void)platform::activate_window(source_.window, restore); }
 
 private:
-    // The first refresh at once, then every 200 ms.
+    // The first refresh at once, then every 200 ms, and whenever the source reports a change.
     void start_refresh() {
         refresh_ = ui::timer_repeat(kRefreshMs, [weak = weak_from_this()] {
             if (auto pin = weak.lock()) pin->refresh();
@@ -203,6 +224,30 @@ private:
     void refresh() {
         controller_->refresh();
         reload_record();
+        watch_changes();
+    }
+
+    // The source's change notices (XDamage on the mirror's connection) wake a refresh at once, so
+    // the picture follows without waiting for the period; the period still follows the source's
+    // place and state. The watch follows the reader the controller holds now.
+    void watch_changes() {
+        const int descriptor = finishing_ ? -1 : controller_->change_descriptor();
+        if (descriptor == watched_descriptor_) return;
+        stop_watching_changes();
+        watched_descriptor_ = descriptor;
+        if (descriptor < 0) return;
+        change_notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(change_notifier_.get(), &QSocketNotifier::activated, [weak = weak_from_this()] {
+            if (auto pin = weak.lock(); pin && !pin->finishing_) pin->refresh();
+        });
+    }
+
+    // The notifier may be the one whose signal runs now: it goes once control is back in the loop.
+    void stop_watching_changes() {
+        watched_descriptor_ = -1;
+        if (!change_notifier_) return;
+        change_notifier_->setEnabled(false);
+        change_notifier_.release()->deleteLater();
     }
 
     // Another process changed the workspace (it set a new refresh mark): the pin follows its
@@ -238,6 +283,7 @@ private:
         finishing_ = true;
         close_menu();
         refresh_.cancel();
+        stop_watching_changes();
         // A pin kept when the program exits stays active in its record.
         preserve_ = false;
         if (ui::Window* window = app_.window(window_)) {
@@ -328,10 +374,16 @@ private:
     bool picture_stale_ = true;
     std::unique_ptr<WorkspaceLivePinRecord> record_;
     std::unique_ptr<LivePinController> controller_;
+    // Declared after the controller, whose reader owns the watched descriptor: it goes first.
+    std::unique_ptr<QSocketNotifier> change_notifier_;
+    int watched_descriptor_ = -1;
     ui::WindowHandle window_;
     ui::WindowHandle menu_;
     ui::Subscription menu_activation_;
     ui::Task refresh_;
+    ui::Task first_snapshot_;
+    bool first_snapshot_stored_ = false;
+    std::vector<LivePinEvent> waiting_events_;
     ui::Task finish_job_;
     bool finishing_ = false;
     bool preserve_ = false;
@@ -500,7 +552,7 @@ core::Result<void> open_live_pin(ui::App& app, LivePinRequest request) {
 
     BRIVANTA_TRY(std::unique_ptr<WorkspaceLivePinRecord> record,
                  WorkspaceLivePinRecord::register_live(pin::pin_workspace_root(request.data_directory), zoom,
-                                                       display_rect, cropped));
+                                                       display_rect));
     const std::filesystem::path root = record->root();
     const std::string id = record->record_id();
     const std::uint64_t scope = pin::pin_workspace_scope_hash(request.data_directory);

@@ -34,6 +34,7 @@ public:
     }
 
     bool take_damage() override { return mirror_.take_damage(); }
+    int change_descriptor() const override { return mirror_.change_descriptor(); }
 
 private:
     platform::WindowMirror mirror_;

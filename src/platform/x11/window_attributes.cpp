@@ -136,6 +136,26 @@ Result<void> set_window_opacity(NativeWindow window, std::uint8_t alpha) {
                    window, "Setting the window opacity", "设置窗口不透明度");
 }
 
+Result<void> set_window_shown(NativeWindow window, bool shown) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    const auto id = static_cast<xcb_window_t>(window);
+    // Mapping an Iconic window makes it Normal again (ICCCM 4.1.4), without asking for the focus.
+    if (shown) return checked(*connection, xcb_map_window_checked(connection->raw(), id), window, "Showing the window", "显示窗口");
+    // Hidden as a minimise hides it (WM_CHANGE_STATE Iconic), not withdrawn: the window manager
+    // keeps listing it, so the window can be found and shown again.
+    BRIVANTA_TRY(auto change_state, connection->atom("WM_CHANGE_STATE"));
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = change_state;
+    event.data.data32[0] = 3;  // IconicState
+    auto cookie = xcb_send_event_checked(
+        connection->raw(), 0, connection->root(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    return checked(*connection, cookie, window, "Hiding the window", "隐藏窗口");
+}
+
 Result<void> set_window_owner(NativeWindow window, NativeWindow owner) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     const auto value = static_cast<xcb_window_t>(owner);

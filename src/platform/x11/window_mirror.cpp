@@ -211,4 +211,8 @@ bool WindowMirror::take_damage() {
     return true;
 }
 
+int WindowMirror::change_descriptor() const {
+    return state_->damage ? state_->connection.file_descriptor() : -1;
+}
+
 }  // namespace brivanta::platform

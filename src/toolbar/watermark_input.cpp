@@ -1,11 +1,11 @@
-#include "capture_window/capture_bars_watermark.hpp"
+#include "toolbar/watermark_input.hpp"
 
 #include "annotation/editor/watermark_edit.hpp"
 #include "annotation/document.hpp"
 #include "toolbar/editor_property_row.hpp"
 #include "toolbar/theme.hpp"
 
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 
 namespace {
 
@@ -14,7 +14,7 @@ using annotation::Tool;
 // The input exists for the Watermark tool, or a focused watermark, with at most one object
 // selected.
 bool watermark_shown(const annotation::AnnotationEditor& editor) {
-    const auto request = toolbar::property_bar_request(editor);
+    const auto request = property_bar_request(editor);
     return request.tool == Tool::Watermark && request.selection_count <= 1;
 }
 
@@ -57,9 +57,9 @@ void WatermarkInput::sync(ui::Window& window) {
         if (field_ && field_->focus_handle().is_focused(window)) window.blur();
     }
     if (!field_) {
-        field_ = toolbar::TextField::create(toolbar::new_watermark_text_field(base_text()), {});
-        const std::weak_ptr<toolbar::TextField> weak = field_;
-        field_->set_controlled_listener([this, weak](const toolbar::ControlledTextEvent& event) {
+        field_ = TextField::create(new_watermark_text_field(base_text()), {});
+        const std::weak_ptr<TextField> weak = field_;
+        field_->set_controlled_listener([this, weak](const ControlledTextEvent& event) {
             // Only the field still open speaks for the input.
             if (weak.lock() == field_) report(event);
         });
@@ -80,8 +80,8 @@ void WatermarkInput::sync(ui::Window& window) {
     revision_ = editor_.document.revision;
 }
 
-void WatermarkInput::report(const toolbar::ControlledTextEvent& event) {
-    using Kind = toolbar::ControlledTextEvent::Kind;
+void WatermarkInput::report(const ControlledTextEvent& event) {
+    using Kind = ControlledTextEvent::Kind;
     switch (event.kind) {
         case Kind::Edited:
             // A composition shows as the watermark's pending text; a finished edit drops it.
@@ -121,7 +121,7 @@ void WatermarkInput::clear(ui::Window& window) {
 
 std::optional<ui::Element> WatermarkInput::render(ui::Window& window, bool light) {
     if (!field_) return std::nullopt;
-    return field_->render(window, "watermark-input", theme::palette_for(light), toolbar::TextFieldBox::Compact);
+    return field_->render(window, "watermark-input", theme::palette_for(light), TextFieldBox::Compact);
 }
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar

@@ -9,12 +9,12 @@
 #include "toolbar/text_field.hpp"
 #include "ui/window.hpp"
 
-// The watermark input in the capture window's property row: one controlled text field that
+// The watermark input of a property row (the capture window's, a pin's property bar): one controlled text field that
 // exists while the shown tool is Watermark with at most one object selected. It opens holding the
 // watermark's text with the keyboard focus, hands every committed edit to the editor as the
 // watermark's text (a composition only shows as pending text), and ends with Enter, Escape or
 // the focus leaving it.
-namespace brivanta::capture_window {
+namespace brivanta::toolbar {
 
 class WatermarkInput {
 public:
@@ -31,7 +31,7 @@ public:
     bool focused() const { return focused_; }
 
 private:
-    void report(const toolbar::ControlledTextEvent& event);
+    void report(const ControlledTextEvent& event);
     void close();
     // The text of the layer the input edits; empty for a new one.
     std::string base_text() const;
@@ -39,7 +39,7 @@ private:
 
     annotation::AnnotationEditor& editor_;
     std::function<void()> changed_;
-    std::shared_ptr<toolbar::TextField> field_;
+    std::shared_ptr<TextField> field_;
     // The input the field types into and the document it last saw.
     annotation::WatermarkInputIdentity identity_;
     std::uint64_t revision_ = 0;
@@ -48,4 +48,4 @@ private:
     bool release_focus_ = false;
 };
 
-}  // namespace brivanta::capture_window
+}  // namespace brivanta::toolbar
