@@ -145,7 +145,10 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::Save: start_capture_save(view, host, true); break;
         case Kind::QuickSave: start_capture_save(view, host, false); break;
         case Kind::Cancel: cancel(view, host); break;
-        case Kind::ToggleMagnifier: view.magnifier_enabled = !view.magnifier_enabled; break;
+        case Kind::ToggleMagnifier:
+            view.magnifier_enabled = !view.magnifier_enabled;
+            resample_hover_keys(view.hover_keys);
+            break;
         case Kind::ToggleGuides:
             view.guides_enabled = !view.guides_enabled;
             view.guides_shown = view.guides_enabled;

@@ -53,6 +53,9 @@ public:
     // The system pointer in global pixels, and moving it.
     virtual core::Result<core::Point<std::int32_t>> cursor_position() = 0;
     virtual core::Result<void> move_cursor(core::Point<std::int32_t> point) = 0;
+    // Moves the view's pointer pixel to the system pointer and refreshes what it hovers; false
+    // when the pointer cannot be read or lies off the canvas (the pixel then stays).
+    virtual bool sync_pointer_from_cursor() = 0;
     // Whether the window is the foreground window with the keyboard focus.
     virtual bool window_focused() = 0;
 };

@@ -9,6 +9,7 @@
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
+#include "capture_view/magnifier_keys.hpp"
 #include "capture_view/pointer_colour.hpp"
 #include "capture_view/screen_keys.hpp"
 
@@ -169,6 +170,8 @@ void capture_view_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
     const auto& m = key.modifiers;
     NudgeKey released{key.key, m.control, m.alt, m.shift, m.platform, m.function, false};
     nudge_key_released(view.nudge, released, view.window_activated, view.replay.nudge_key);
+    // Letting go of P never switches the read-out, but a later press must count again.
+    if (key.key == "p") hover_p_key(view, false, m.shift);
 }
 
 KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
@@ -224,6 +227,20 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
         ((key.key == "c" && m.shift) || (key.key == "r" && !m.shift && !selection_rect(view)))) {
         if (key.is_repeat) return {true, false};
         return dispatch(view, Kind::ControlText, host);
+    }
+
+    // While the magnifier shows, P switches its coordinates and C copies its colour as it reads.
+    if (magnifier_allowed(view) && !m.control && !m.alt && !m.platform && !m.function) {
+        if (key.key == "p") {
+            if (key.is_repeat) return {true, false};
+            return {true, hover_p_key(view, true, m.shift)};
+        }
+        if (key.key == "c") {
+            sample_hover_modifier_keys(view);
+            if (key.is_repeat) return {true, false};
+            copy_magnifier_colour(view, host);
+            return {true, true};
+        }
     }
 
     // C before an area copies the colour under the pointer.

@@ -16,6 +16,7 @@
 #include "annotation/editor/tool_memory.hpp"
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
+#include "capture_view/hover_keys.hpp"
 #include "capture_view/pointer_nudge.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/wheel_steps.hpp"
@@ -164,6 +165,8 @@ struct CaptureView {
     std::optional<PixelRect> hover_target;
     std::optional<HoverFrame> hover_frame;
     std::uint64_t hover_generation = 0;
+    // The magnifier's read-out format and the keys that switch it.
+    HoverKeys hover_keys;
 
     // Scene cache.
     render::SharedScene scene_cache;

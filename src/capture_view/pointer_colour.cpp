@@ -15,7 +15,10 @@ std::optional<std::uint32_t> colour_at(const CaptureView& view, core::Point<std:
     return patch->colour & 0x00FFFFFFu;
 }
 
-std::string colour_text(std::uint32_t colour) { return fmt::format("#{:06X}", colour & 0x00FFFFFFu); }
+std::string colour_text(std::uint32_t colour, bool rgb) {
+    if (rgb) return fmt::format("rgb({}, {}, {})", (colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu);
+    return fmt::format("#{:06X}", colour & 0x00FFFFFFu);
+}
 
 bool copy_pointer_colour(CaptureView& view, CaptureHost& host) {
     const auto colour = colour_at(view, view.pointer_position);

@@ -14,8 +14,8 @@ namespace brivanta::capture_view {
 // none off the canvas.
 std::optional<std::uint32_t> colour_at(const CaptureView& view, core::Point<std::int32_t> pixel);
 
-// "#RRGGBB", upper-case hexadecimal.
-std::string colour_text(std::uint32_t colour);
+// "#RRGGBB", upper-case hexadecimal, or with `rgb` "rgb(r, g, b)" in decimal.
+std::string colour_text(std::uint32_t colour, bool rgb = false);
 
 // Puts the colour under the pointer on the clipboard as "#RRGGBB" and says so in the status line.
 // Off the canvas nothing is copied; with the magnifier on the status line says picking is

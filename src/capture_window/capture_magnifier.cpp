@@ -3,18 +3,38 @@
 #include "canvas/canvas_units.hpp"
 #include "canvas/magnifier_panel.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/magnifier_keys.hpp"
 
 namespace brivanta::capture_window {
 
-bool magnifier_allowed(const capture_view::CaptureView& view) {
-    return view.magnifier_enabled && !view.closing && !view.refresh_job && !view.save_busy &&
-           !view.handoff_in_progress && !view.editor.area && !view.area_press && view.open_popup == 0 &&
-           !view.editor.selected && !view.editor.text_edit;
+canvas::ReadoutInput magnifier_readout_input(const capture_view::CaptureView& view, std::uint32_t colour) {
+    const auto canvas = capture_view::canvas_rect(view);
+    return {.pointer_x = view.pointer_position.x,
+            .pointer_y = view.pointer_position.y,
+            .canvas_width = canvas.width,
+            .canvas_height = canvas.height,
+            .canvas_origin_x = view.desktop_origin.x,
+            .canvas_origin_y = view.desktop_origin.y,
+            .colour = colour,
+            .format = view.hover_keys.rgb_colour ? canvas::ColourFormat::rgb : canvas::ColourFormat::hex,
+            .mode = view.hover_keys.relative_coordinates ? canvas::CoordinateMode::relative
+                                                         : canvas::CoordinateMode::desktop,
+            .selection = capture_view::selection_rect(view)};
+}
+
+canvas::PointerSync sync_view_pointer(capture_view::CaptureView& view,
+                                      const std::optional<core::Point<std::int32_t>>& cursor) {
+    const auto canvas = capture_view::canvas_rect(view);
+    canvas::PointerPixels pixels{view.pointer_position, view.pointer_position};
+    const auto sync = canvas::sync_pointer_from_cursor(
+        pixels, cursor, {view.desktop_origin.x, view.desktop_origin.y, canvas.width, canvas.height});
+    view.pointer_position = pixels.current;
+    return sync;
 }
 
 std::optional<ui::Element> CaptureMagnifier::render(const capture_view::CaptureView& view) {
     const auto canvas = capture_view::canvas_rect(view);
-    const canvas::MagnifierRequest request{.shown = magnifier_allowed(view),
+    const canvas::MagnifierRequest request{.shown = capture_view::magnifier_allowed(view),
                                            .has_selection = capture_view::selection_rect(view).has_value(),
                                            .x = view.pointer_position.x,
                                            .y = view.pointer_position.y,
@@ -22,13 +42,7 @@ std::optional<ui::Element> CaptureMagnifier::render(const capture_view::CaptureV
                                            .canvas_width = canvas.width,
                                            .canvas_height = canvas.height};
     if (!sampler_.refresh(request, view.source)) return std::nullopt;
-    const auto readout = canvas::magnifier_readout({.pointer_x = view.pointer_position.x,
-                                                    .pointer_y = view.pointer_position.y,
-                                                    .canvas_width = canvas.width,
-                                                    .canvas_height = canvas.height,
-                                                    .canvas_origin_x = view.desktop_origin.x,
-                                                    .canvas_origin_y = view.desktop_origin.y,
-                                                    .colour = sampler_.sample()->colour});
+    const auto readout = canvas::magnifier_readout(magnifier_readout_input(view, sampler_.sample()->colour));
     if (!readout) return std::nullopt;
     // The panel stays on the screen under the pointer; the window's logical pixels are canvas
     // pixels over the scale.

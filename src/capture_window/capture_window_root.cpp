@@ -22,6 +22,7 @@
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/guides_toggle.hpp"
 #include "capture_view/hover_target.hpp"
+#include "capture_view/magnifier_keys.hpp"
 #include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_view/wheel_steps.hpp"
@@ -141,6 +142,10 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
             ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));
     }
     if (auto card = render_hint_card()) root = ui::Element(std::move(root).child(std::move(*card)));
+    // Without a sample the pointer may not have moved since the window opened: the magnifier then
+    // starts from the system pointer.
+    if (capture_view::magnifier_allowed(view_) && !magnifier_.has_sample()) sync_pointer_from_cursor();
+    capture_view::sample_hover_modifier_keys(view_);
     if (auto magnifier = magnifier_.render(view_)) root = ui::Element(std::move(root).child(std::move(*magnifier)));
     if (auto help = render_help()) root = ui::Element(std::move(root).child(std::move(*help)));
     return root;
@@ -310,6 +315,8 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         }
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
+    } else if (const auto* modifiers = std::get_if<ui::ModifiersChangedEvent>(&event)) {
+        changed = capture_view::hover_modifiers_changed(view_, modifiers->modifiers.shift);
     }
     changed = guides_key_change(event) || changed;
     text_entry_.sync();
@@ -657,5 +664,15 @@ core::Result<void> CaptureWindowRoot::move_cursor(core::Point<std::int32_t> poin
 }
 
 bool CaptureWindowRoot::window_focused() { return window_.is_active(); }
+
+bool CaptureWindowRoot::sync_pointer_from_cursor() {
+    const auto cursor = cursor_position();
+    const auto sync = sync_view_pointer(view_, cursor ? std::optional(*cursor) : std::nullopt);
+    if (sync == canvas::PointerSync::moved && !capture_view::selection_rect(view_) && !view_.area_press) {
+        hover_.pointer_moved(view_.pointer_position);
+        sync_hover_target();
+    }
+    return sync != canvas::PointerSync::lost;
+}
 
 }  // namespace brivanta::capture_window

@@ -72,6 +72,7 @@ public:
     core::Result<core::Point<std::int32_t>> cursor_position() override;
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
     bool window_focused() override;
+    bool sync_pointer_from_cursor() override;
 
 private:
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;

@@ -105,6 +105,10 @@ public:
         return core::ok();
     }
     bool window_focused() override { return focused; }
+    bool sync_pointer_from_cursor() override {
+        ++pointer_syncs;
+        return pointer_on_canvas;
+    }
 
     int redraws = 0;
     int closed = 0;
@@ -128,6 +132,8 @@ public:
     core::Point<std::int32_t> cursor;
     std::vector<core::Point<std::int32_t>> moves;
     bool focused = true;
+    int pointer_syncs = 0;
+    bool pointer_on_canvas = true;  // what the pointer sync answers; it leaves the pixel as set
 };
 
 // True when `image` shows the pattern of the canvas rectangle `rect`.
