@@ -127,5 +127,23 @@ TEST_F(CaptureMagnifierDisplay, ItGoesWithAnAreaOrWhenSwitchedOff) {
     EXPECT_FALSE(holds(texts(window), "#2040C0"));
 }
 
+// Shift pressed over the canvas switches the read-out to decimal components and keeps it there
+// while held and after; pressing it again switches back.
+TEST_F(CaptureMagnifierDisplay, ShiftSwitchesTheColourToRgb) {
+    ui::Window& window = open_capture();
+    move_to(window, 200, 150);
+    ASSERT_TRUE(holds(texts(window), "#2040C0"));
+    xdotool({"keydown", "shift"});
+    ASSERT_TRUE(wait_until([&] { return root().view().hover_keys.rgb_colour; }));
+    EXPECT_TRUE(holds(texts(window), "rgb(32, 64, 192)"));
+    EXPECT_FALSE(holds(texts(window), "#2040C0"));
+    xdotool({"keyup", "shift"});
+    ASSERT_TRUE(wait_until([&] { return !root().view().hover_keys.shift_down; }));
+    EXPECT_TRUE(holds(texts(window), "rgb(32, 64, 192)"));
+    xdotool({"key", "shift"});
+    ASSERT_TRUE(wait_until([&] { return !root().view().hover_keys.rgb_colour; }));
+    EXPECT_TRUE(holds(texts(window), "#2040C0"));
+}
+
 }  // namespace
 }  // namespace brivanta::capture_window
