@@ -127,6 +127,21 @@ TEST_F(CaptureMagnifierDisplay, ItGoesWithAnAreaOrWhenSwitchedOff) {
     EXPECT_FALSE(holds(texts(window), "#2040C0"));
 }
 
+// Without a sample the magnifier starts from the system pointer, not from a pointer pixel the
+// window's motion events left behind.
+TEST_F(CaptureMagnifierDisplay, WithoutASampleItStartsFromTheSystemPointer) {
+    ui::Window& window = open_capture();
+    move_to(window, 200, 150);
+    root().view().magnifier_enabled = false;
+    ASSERT_FALSE(holds(texts(window), "( 200 , 150 )"));  // the sample is dropped
+    root().view().pointer_position = {600, 40};
+    root().view().magnifier_enabled = true;
+    const auto shown = texts(window);
+    EXPECT_TRUE(holds(shown, "( 200 , 150 )"));
+    EXPECT_TRUE(holds(shown, "#2040C0"));
+    EXPECT_EQ(root().view().pointer_position, (core::Point<std::int32_t>{200, 150}));
+}
+
 // Shift pressed over the canvas switches the read-out to decimal components and keeps it there
 // while held and after; pressing it again switches back.
 TEST_F(CaptureMagnifierDisplay, ShiftSwitchesTheColourToRgb) {
