@@ -43,6 +43,7 @@ public:
     void release_pointer_capture() override {}
     core::Result<core::Point<std::int32_t>> cursor_position() override { return core::Point<std::int32_t>{}; }
     core::Result<void> move_cursor(core::Point<std::int32_t>) override { return core::ok(); }
+    bool sync_pointer_from_cursor() override { return false; }
     bool window_focused() override { return true; }
 };
 
