@@ -21,12 +21,9 @@ std::string colour_text(std::uint32_t colour, bool rgb) {
 }
 
 bool copy_pointer_colour(CaptureView& view, CaptureHost& host) {
+    // A failed sample (off the canvas) does nothing; the magnifier's own copy reports its refusals.
     const auto colour = colour_at(view, view.pointer_position);
-    if (!colour) {
-        if (!view.magnifier_enabled) return false;
-        set_status(view, {"当前放大镜取色不可用", "Color picking from the magnifier is unavailable"});
-        return true;
-    }
+    if (!colour) return false;
     const auto text = colour_text(*colour);
     if (auto copied = host.copy_text(text); !copied) {
         set_status(view, copied.error().message());

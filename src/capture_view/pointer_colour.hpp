@@ -18,8 +18,7 @@ std::optional<std::uint32_t> colour_at(const CaptureView& view, core::Point<std:
 std::string colour_text(std::uint32_t colour, bool rgb = false);
 
 // Puts the colour under the pointer on the clipboard as "#RRGGBB" and says so in the status line.
-// Off the canvas nothing is copied; with the magnifier on the status line says picking is
-// unavailable. True when the status line changed.
+// Off the canvas nothing is copied and nothing said. True when the status line changed.
 bool copy_pointer_colour(CaptureView& view, CaptureHost& host);
 
 }  // namespace brivanta::capture_view

@@ -35,13 +35,12 @@ TEST(PointerColour, OffTheCanvasNothingIsCopied) {
     auto view = testing::pattern_view();
     view.pointer_position = {100, 5};
     testing::RecordingHost host;
-    EXPECT_TRUE(copy_pointer_colour(view, host));
-    EXPECT_FALSE(host.copied_text);
-    EXPECT_EQ(view.status_message, "当前放大镜取色不可用");
-    view.magnifier_enabled = false;
-    view.status_message.clear();
-    EXPECT_FALSE(copy_pointer_colour(view, host));
-    EXPECT_TRUE(view.status_message.empty());
+    for (const bool magnifier : {true, false}) {
+        view.magnifier_enabled = magnifier;
+        EXPECT_FALSE(copy_pointer_colour(view, host));
+        EXPECT_FALSE(host.copied_text);
+        EXPECT_TRUE(view.status_message.empty());
+    }
 }
 
 TEST(HoverTarget, OnlyAChangeInsideTheCanvasCounts) {
