@@ -90,18 +90,6 @@ protected:
         draw_frame(window);
     }
 
-    // The texts drawn under the element `id` in this frame of the capture window.
-    std::vector<std::string> texts_under(ui::Window& window, std::string_view id) {
-        std::vector<std::string> texts;
-        std::function<void(const ui::Element&, bool)> collect = [&](const ui::Element& e, bool inside) {
-            inside = inside || (e.id && *e.id == id);
-            if (inside && !e.text.empty()) texts.push_back(e.text);
-            for (const auto& child : e.children) collect(child, inside);
-        };
-        collect(root().render(window), false);
-        return texts;
-    }
-
     // The window pixel at a point, as presented.
     std::array<std::uint8_t, 4> pixel_at(ui::Window& window, std::int32_t x, std::int32_t y) {
         draw_frame(window);

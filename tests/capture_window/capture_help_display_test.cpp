@@ -39,17 +39,6 @@ protected:
         return window;
     }
 
-    std::vector<std::string> texts_under(ui::Window& window, std::string_view id) {
-        std::vector<std::string> texts;
-        std::function<void(const ui::Element&, bool)> collect = [&](const ui::Element& e, bool inside) {
-            inside = inside || (e.id && *e.id == id);
-            if (inside && !e.text.empty()) texts.push_back(e.text);
-            for (const auto& child : e.children) collect(child, inside);
-        };
-        collect(root().render(window), false);
-        return texts;
-    }
-
     void key(const std::string& name, ui::Window& window) {
         xdotool({"key", name});
         spin(50);

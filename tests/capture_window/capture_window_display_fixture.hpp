@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "../ui/display_fixture.hpp"
 #include "capture_view/capture_view.hpp"
@@ -72,6 +75,18 @@ protected:
         return *found;
     }
     capture_view::CaptureView& view() { return root().view(); }
+
+    // The texts drawn under the element `id` in this frame of the capture window.
+    std::vector<std::string> texts_under(ui::Window& window, std::string_view id) {
+        std::vector<std::string> texts;
+        std::function<void(const ui::Element&, bool)> collect = [&](const ui::Element& e, bool inside) {
+            inside = inside || (e.id && *e.id == id);
+            if (inside && !e.text.empty()) texts.push_back(e.text);
+            for (const auto& child : e.children) collect(child, inside);
+        };
+        collect(root().render(window), false);
+        return texts;
+    }
 
     ::brivanta::testing::TempDataDir data_;
     ui::WindowHandle handle_{};

@@ -5,20 +5,14 @@
 #include "settings/ui_language.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
+#include "builtin_presets.hpp"
 
 namespace brivanta::settings {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The selection finish's five presets: raw, round, card, stroke, window.
-constexpr PresetTable kBuiltIn{{
-    {12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 0, 0, 0, 0, 0},
-    {12, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 2, 1, 0, 0, 0, 0},
-    {12, 0xFF000000, 16, 0.42f, 0xFFFFFFFF, 2, 1, 1, 0, 0, 0},
-    {8, 0xFF000000, 10, 0.36f, 0xFFFFFFFF, 3, 1, 0, 1, 0, 0},
-    {10, 0xFF000000, 20, 0.45f, 0xFF9AA5B1, 1, 1, 1, 1, 0, 0},
-}};
+constexpr const PresetTable& kBuiltIn = testing::kBuiltInPresets;
 
 SelectionFinishStyle with_flags(bool corner, bool shadow, bool border, bool remember) {
     SelectionFinishStyle style;
