@@ -2,15 +2,12 @@
 
 #include <cmath>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "annotation/editor/commit.hpp"
-#include "annotation/editor/operations.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "capture_view/editor_output_readiness.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "render/crop_mask.hpp"
-#include "render/local_fill_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "selection_finish/rendering.hpp"
@@ -21,15 +18,6 @@ namespace brivanta::capture_view {
 namespace {
 
 core::Error output_error(const char* zh, const char* en) { return core::Error::bad_input({zh, en}); }
-
-core::Error scene_problems(const render::Scene& scene) {
-    std::string joined;
-    for (const auto& failure : scene.failures) {
-        if (!joined.empty()) joined += ";";
-        joined += failure.second;
-    }
-    return core::Error::internal(joined);
-}
 
 }  // namespace
 
@@ -62,34 +50,14 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
 
 core::Result<void> output_readiness(CaptureView& view) {
     BRIVANTA_TRY_VOID(compute_pending_local_fill(view));
-    if (!annotation::editor_commit_gesture(view.editor) && annotation::editor_pending_local_fill(view.editor)) {
-        return output_error("局部填充尚未准备完成", "Local fill isn't ready yet");
-    }
-    if (view.editor.text_edit) annotation::editor_commit_text_edit(view.editor);
-    return core::ok();
+    return commit_editor_for_output(view.editor);
 }
 
 core::Result<void> compute_pending_local_fill(CaptureView& view) {
-    const auto pending = annotation::editor_pending_local_fill(view.editor);
-    if (!pending) return core::ok();
-    // The fill takes its background from what lies under the draft: the committed objects only.
-    std::vector<annotation::AnnotationObject> committed;
-    committed.reserve(view.editor.document.entries.size());
-    for (const auto& entry : view.editor.document.entries) committed.push_back(entry.object);
-    const auto source = capture_scene_source(view);
-    const auto scene = render::build_scene(view.scene_cache ? view.scene_cache : render::new_empty_scene(), committed, source);
-    if (!scene->failures.empty()) return scene_problems(*scene);
-    BRIVANTA_TRY(const auto pass, render::local_fill_scene_pass(*pending, source, *scene));
+    if (!annotation::editor_pending_local_fill(view.editor)) return core::ok();
+    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editor, capture_scene_source(view), view.scene_cache));
     view.scene_valid = false;
-    if (std::holds_alternative<render::NothingToAdd>(pass)) {
-        annotation::editor_end_gesture(view.editor);
-        return core::ok();
-    }
-    // The scene builds the fill pixels of a committed LocalFill itself: the object goes back as it was.
-    if (!annotation::editor_replace_pending_local_fill(view.editor, *pending, *pending)) {
-        return output_error("局部填充区域已变化，请重试", "The local fill area changed; please retry");
-    }
-    view.scene_cache = scene;
+    if (filled) view.scene_cache = std::move(*filled);
     return core::ok();
 }
 

@@ -13,7 +13,10 @@
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_text_actions.hpp"
+#include "pin_window/pin_steps.hpp"
+#include "pin_window/pin_view_utility.hpp"
 #include "platform/window_attributes.hpp"
+#include "settings/immediate_choices.hpp"
 
 namespace brivanta::pin_window {
 
@@ -167,6 +170,66 @@ void hide_pin(PinView& view, ui::Window& window) {
     window.hide();
 }
 
+// The Chrome action: the toolbar and annotation mode together. A locked pin refuses to open
+// them, but closes them.
+core::Result<void> toggle_annotation_toolbar(PinView& view, ui::Window& window) {
+    if (view.annotation_toolbar_shown) {
+        BRIVANTA_TRY_VOID(view.set_annotation_mode(false));
+        view.annotation_toolbar_shown = false;
+        if (view.chrome) (void)view.chrome->set_toolbar_shown(false);
+        return core::ok();
+    }
+    if (view.locked) {
+        view.show_status({"已锁定，按 L 解锁后标注", "Locked; press L to unlock before annotating"});
+        return core::ok();
+    }
+    end_pin_window_gesture(view, window);
+    end_pin_text_drag(view, window);
+    view.ocr.text_selection_on = false;
+    end_pin_colour_pick(view);
+    view.status = {};
+    BRIVANTA_TRY_VOID(view.set_annotation_mode(true));
+    view.annotation_toolbar_shown = true;
+    // Drawing with the pen works without the toolbar window: a toolbar that cannot be shown is
+    // no failure of annotation mode, only a notice on the pin.
+    if (view.chrome) {
+        if (auto shown = view.chrome->set_toolbar_shown(true); !shown) view.show_status(shown.error().message());
+    }
+    return core::ok();
+}
+
+// Hiding the editable annotations waits for a running job and for a drag; hidden ones still go
+// into every export.
+core::Result<void> toggle_annotation_visibility(PinView& view) {
+    if (view.background_job_running || view.gesture) {
+        return core::Error::busy(core::BilingualText::untranslated("请先完成图像处理或贴图拖动"));
+    }
+    BRIVANTA_TRY_VOID(pin_annotation_output_ready(view));
+    const bool were_shown = view.annotations_shown;
+    view.annotations_shown = !were_shown;
+    view.show_status(were_shown ? core::BilingualText{"已隐藏可编辑标注（仅预览，复制与保存仍包含标注）",
+                                                      "Editable annotations hidden (preview only; copy and save still include them)"}
+                                : core::BilingualText{"已显示可编辑标注", "Editable annotations shown"});
+    return core::ok();
+}
+
+// The wheel anchor is a setting: it is stored, every pin of the process takes it, and the pin says
+// which it is now.
+core::Result<void> set_wheel_anchor(PinView& view, std::uint8_t anchor) {
+    const auto& places = view.context().places;
+    settings::SettingsDraft draft{settings::load_settings(places), std::nullopt};
+    if (!settings::store_pin_zoom_anchor_choice(draft, places, static_cast<settings::PinZoomAnchor>(anchor), {})) {
+        view.show_status(draft.status.value_or(core::BilingualText{}));
+        return core::ok();
+    }
+    view.zoom_anchor = anchor;
+    view.wheel_steps = {};
+    broadcast_pin_zoom_anchor(view.app(), anchor);
+    const core::BilingualText name = pin_zoom_anchor_label(anchor);
+    view.show_status({"滚轮缩放中心：" + name.zh, "Wheel zoom anchor: " + name.en});
+    return core::ok();
+}
+
 } // namespace
 
 bool adjustment_action_is_noop(PinAction action, const pin::WireAdjustments& current) {
@@ -236,9 +299,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         done = set_pin_zoom(view, window, 1.0f, {ZoomAnchor::Kind::image_top_left}, true);
         view.thumbnail = false;
         break;
-    case PinCode::SetWheelAnchor:
-        view.zoom_anchor = action.small() <= 2 ? action.small() : 2;
-        break;
+    case PinCode::SetWheelAnchor: done = set_wheel_anchor(view, action.small() <= 2 ? action.small() : 2); break;
     case PinCode::FitScreen: done = fit_pin_to_screen(view, window); break;
     case PinCode::SetOpacity: set_opacity(view, window, action.small()); break;
     case PinCode::ToggleThumbnail: toggle_thumbnail(view, window); break;
@@ -249,8 +310,8 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
                                             : core::BilingualText{"窗口阴影已关闭", "Window shadow off"});
         break;
     case PinCode::ToggleAnnotations:
-        view.annotations_shown = !view.annotations_shown;
-        reset_pin_recognition(view);
+        done = toggle_annotation_visibility(view);
+        if (done) reset_pin_recognition(view);
         break;
     case PinCode::ToggleTextSelection:
     case PinCode::RecognizeText:
@@ -263,27 +324,21 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::ClearTextSelection: run_pin_text_action(view, action, window); break;
     case PinCode::ToggleLock:
         view.locked = !view.locked;
-        view.gesture.reset();
-        window.release_pointer();
+        // The wheel starts afresh, and drags end: a locked pin takes neither.
+        view.wheel_steps = {};
+        if (view.ocr.drag_anchor) end_pin_text_drag(view, window);
+        end_pin_window_gesture(view, window);
+        if (view.annotation_drawing) done = pin_annotation_output_ready(view);
+        // The drawing input follows the lock (pin_annotation_takes_input); the toolbar redraws
+        // with the pin's change below.
+        window.focus(view.focus_handle());
         schedule_pin_placement_save(view);
         break;
     case PinCode::ToggleClickThrough: toggle_click_through(view, window); break;
     case PinCode::Hide: hide_pin(view, window); break;
     case PinCode::Close: request_pin_close(view, window); break;
     case PinCode::SetTitle: begin_pin_title_edit(view, window); break;
-    case PinCode::Chrome: {
-        const bool on = !view.annotation_toolbar_shown;
-        done = view.set_annotation_mode(on);
-        if (!done) break;
-        view.annotation_toolbar_shown = on;
-        // Drawing with the pen works without the toolbar window: a toolbar that cannot be shown is
-        // no failure of annotation mode, only a notice on the pin.
-        if (view.chrome) {
-            if (auto shown = view.chrome->set_toolbar_shown(on); !shown) view.show_status(shown.error().message());
-        }
-        window.refresh();
-        break;
-    }
+    case PinCode::Chrome: done = toggle_annotation_toolbar(view, window); break;
     case PinCode::Rotate:
     case PinCode::FlipHorizontal:
     case PinCode::FlipVertical:

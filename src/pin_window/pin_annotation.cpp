@@ -7,6 +7,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/pointer.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "capture_view/editor_output_readiness.hpp"
 #include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_sizing.hpp"
@@ -150,6 +151,31 @@ core::Result<void> pin_enter_annotation_edit(PinView& view) {
 
 void redraw_pin_annotations(PinView& view, ui::Window& window) { draw_layer(view, window); }
 
+bool pin_annotation_edit_in_progress(const PinView& view) {
+    return view.annotation_drawing || (view.annotation && !annotation::editor_is_calm(view.annotation->editor));
+}
+
+core::Result<void> complete_pin_local_fill(PinView& view) {
+    if (!view.annotation) return core::ok();
+    PinAnnotationLayer& layer = *view.annotation;
+    BRIVANTA_TRY(auto filled, capture_view::complete_editor_local_fill(layer.editor, layer.source, layer.scene));
+    if (filled) layer.scene = std::move(*filled);
+    if (auto* window = view.window()) draw_layer(view, *window);
+    return core::ok();
+}
+
+core::Result<void> pin_annotation_output_ready(PinView& view) {
+    if (!view.annotation) return core::ok();
+    BRIVANTA_TRY_VOID(complete_pin_local_fill(view));
+    BRIVANTA_TRY_VOID(capture_view::commit_editor_for_output(view.annotation->editor));
+    if (view.annotation_drawing) {
+        view.annotation_drawing = false;
+        if (auto* window = view.window()) window->release_pointer();
+    }
+    if (auto* window = view.window()) draw_layer(view, *window);
+    return core::ok();
+}
+
 core::Result<std::shared_ptr<PinAnnotationLayer>> pin_annotation_layer_with(
     const std::shared_ptr<const image::BgraImage>& frame, annotation::AnnotationDocument document) {
     auto layer = new_layer(frame);
@@ -214,6 +240,8 @@ bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
 }
 
 core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window) {
+    // An open text edit or a fill still being computed is part of what gets flattened.
+    BRIVANTA_TRY_VOID(pin_annotation_output_ready(view));
     if (!view.annotation || !has_annotations(*view.annotation) || !view.annotation->frame) {
         // Nothing drawn: the layer goes, and the adjusted image no longer is the capture's pixels.
         view.annotation.reset();

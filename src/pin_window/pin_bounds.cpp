@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/geometry.hpp"
+#include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
@@ -34,6 +35,8 @@ platform::PhysicalRect work_area_at(std::int32_t x, std::int32_t y) {
 }
 
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect) {
+    // Only a zoom keeps its anchor's memory: it stores it again after this.
+    view.zoom_anchor_memory = {};
     if (window.physical_bounds() != rect) window.set_physical_bounds(rect);
     if (view.chrome) view.chrome->pin_changed();
     schedule_pin_placement_save(view);
@@ -42,7 +45,7 @@ void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::
 
 core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, const ZoomAnchor& anchor,
                                 bool recompute) {
-    if (view.locked || view.gesture) return core::ok();
+    if (view.locked || view.gesture || pin_annotation_edit_in_progress(view)) return core::ok();
     if (!std::isfinite(zoom) || zoom <= 0.0f) return core::ok();
     const auto& frame = *view.current_frame();
     const platform::PhysicalRect old_rect = window.physical_bounds();
@@ -60,10 +63,12 @@ core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, c
         ax = fit.offset_x;
         ay = fit.offset_y;
     }
-    const auto rect = zoom_rect_about_point(old_rect, frame.width, frame.height, size.width, size.height, ax, ay);
+    ZoomAnchorMemory memory = view.zoom_anchor_memory;
+    const auto rect = zoom_rect_about_point(memory, old_rect, frame.width, frame.height, size.width, size.height, ax, ay);
     view.zoom_ = z;
     view.exact = exact;
     apply_pin_window_bounds(view, window, rect);
+    view.zoom_anchor_memory = memory;
     return core::ok();
 }
 

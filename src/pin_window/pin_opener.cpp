@@ -8,6 +8,7 @@
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_startup.hpp"
 #include "platform/window_system.hpp"
+#include "settings/ui_language.hpp"
 
 namespace brivanta::pin_window {
 
@@ -93,7 +94,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
 
     ui::WindowOptions options;
     options.bounds = rect;
-    options.title = view->title.empty() ? "贴图" : view->title;
+    options.title = std::string(settings::pick_ui_text("Lumetra · 贴图", "Lumetra · Pin"));
     options.frameless = true;
     options.topmost = view->always_on_top;
     options.click_through = view->click_through;

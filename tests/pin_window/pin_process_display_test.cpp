@@ -571,7 +571,7 @@ TEST_F(PinProcessTest, ToolbarChoosesAToolUndoesAndFinishes) {
     ASSERT_TRUE(eventually([&] {
         if (auto windows = platform::window_system().top_level_windows()) {
             for (const auto& w : *windows) {
-                if (w.pid == studio.pid() && w.title == "贴图工具栏" && w.visible) bar = w;
+                if (w.pid == studio.pid() && w.title == "Lumetra · Pin annotation toolbar" && w.visible) bar = w;
             }
         }
         return bar.has_value();
@@ -634,7 +634,7 @@ TEST_F(PinProcessTest, ToolPickerChoosesAToolAndEscapeClosesIt) {
         return std::nullopt;
     };
     std::optional<platform::TopLevelWindow> bar;
-    ASSERT_TRUE(eventually([&] { return (bar = window_titled("贴图工具栏")).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return (bar = window_titled("Lumetra · Pin annotation toolbar")).has_value(); }));
     ASSERT_TRUE(eventually([&] {
         return platform::window_system().get_window_property(bar->id, platform::kSurfacePresentSerialProperty).value_or(0) != 0;
     }));
@@ -653,7 +653,7 @@ TEST_F(PinProcessTest, ToolPickerChoosesAToolAndEscapeClosesIt) {
     run_tool("/usr/bin/xdotool", {"windowactivate", "--sync", std::to_string(picker->id)});
     run_tool("/usr/bin/xdotool", {"key", "--clearmodifiers", "Escape"});
     ASSERT_TRUE(eventually([&] { return !window_titled(title).has_value(); }));
-    EXPECT_TRUE(window_titled("贴图工具栏").has_value()) << "Esc closes only the picker";
+    EXPECT_TRUE(window_titled("Lumetra · Pin annotation toolbar").has_value()) << "Esc closes only the picker";
 
     // The third item of the first section is the rectangle: three 108 px items to a row, 4 px apart.
     click_more();

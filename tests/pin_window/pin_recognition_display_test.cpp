@@ -381,7 +381,7 @@ TEST_F(PinRecognitionDisplay, ScanningAQrCodeKeepsItsTextForCopying) {
     EXPECT_EQ(status(pin), "Scanning QR code…");
     ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
     EXPECT_EQ(*recognised(pin), payload);
-    EXPECT_EQ(status(pin), "QR code: " + payload);
+    EXPECT_EQ(status(pin), payload + "  · Ctrl+Shift+C copies");
     // A decoded code is no text layer to select in.
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
     act(pin, PinAction::of(PinCode::CopyText));
@@ -440,13 +440,24 @@ TEST_F(PinRecognitionDisplay, HiddenDrawingsMustBeShownBeforeRecognising) {
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running || view.ocr.task; }));
 }
 
-// Hiding the annotations drops every recognition state at once: the running job with it, and the
-// pin is free for other work right away rather than waiting for a result nobody takes.
+// A drawing made while a recognition runs changes what the pin shows: the next action drops the
+// running job, and the pin is free for other work right away rather than waiting for a result
+// nobody takes. Hiding the annotations meanwhile is refused: it would drop the job unasked.
 TEST_F(PinRecognitionDisplay, DroppingARunningJobFreesThePinAtOnce) {
     const ui::WindowHandle pin = open_pin();
     act(pin, PinAction::of(PinCode::RecognizeText));
     EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
     act(pin, PinAction::of(PinCode::ToggleAnnotations));
+    EXPECT_EQ(status(pin), "请先完成图像处理或贴图拖动");
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations_shown && view.ocr.task; }));
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        ASSERT_TRUE(view.set_annotation_mode(true));
+        auto& editor = view.annotation->editor;
+        annotation::editor_pointer_down(editor, {30, 30}, 3);
+        annotation::editor_pointer_move(editor, {90, 60});
+        annotation::editor_pointer_up(editor, {120, 70});
+    });
+    act(pin, PinAction::of(PinCode::ToggleShadow));
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running || view.ocr.task; }));
     // The job's late completion installs nothing.
     spin(3000);

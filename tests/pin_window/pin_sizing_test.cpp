@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_sizing.hpp"
@@ -73,9 +74,10 @@ TEST(PinStepsTest, OpacityAndZoomSteps) {
 }
 
 TEST(PinStepsTest, CornerZones) {
-    EXPECT_EQ(pin_corner_zone(8, 8, 300, 200), 1);
-    EXPECT_EQ(pin_corner_zone(292, 192, 300, 200), 0);
-    EXPECT_EQ(pin_corner_zone(9, 8, 300, 200), 5);
+    EXPECT_EQ(pin_corner_zone(8, 8, 300, 200, false), 1);
+    EXPECT_EQ(pin_corner_zone(292, 192, 300, 200, false), 0);
+    EXPECT_EQ(pin_corner_zone(9, 8, 300, 200, false), 5);
+    EXPECT_EQ(pin_corner_zone(8, 8, 300, 200, true), 5) << "no corner while the annotation chrome shows";
 }
 
 // The content point under the anchor keeps its screen position; checked against the plain
@@ -83,15 +85,49 @@ TEST(PinStepsTest, CornerZones) {
 TEST(PinStepsTest, ZoomAboutPointKeepsTheContentPointStill) {
     const platform::PhysicalRect window{100, 200, 300, 150};  // 300 × 150 shows 200 × 100 at 1.5
     const double ax = 60, ay = 30;                             // content point (40, 20)
-    const auto rect = zoom_rect_about_point(window, 200, 100, 400, 200, ax, ay);
+    ZoomAnchorMemory memory;
+    const auto rect = zoom_rect_about_point(memory, window, 200, 100, 400, 200, ax, ay);
     EXPECT_EQ(rect.width, 400);
     EXPECT_EQ(rect.height, 200);
     // Content (40, 20) at scale 2 lies at window (80, 40): the screen point (160, 230) stays.
     EXPECT_EQ(rect.x + 80, 160);
     EXPECT_EQ(rect.y + 40, 230);
     // Zooming back returns to the starting origin.
-    const auto back = zoom_rect_about_point(rect, 200, 100, 300, 150, 80, 40);
+    const auto back = zoom_rect_about_point(memory, rect, 200, 100, 300, 150, 80, 40);
     EXPECT_EQ(back, window);
+}
+
+// Steps about the window's centre: each new origin is rounded, so the centre's screen point
+// moves by up to half a pixel per step; the memory keeps the unrounded point, and steps up and
+// down again end where they began. Also for a pointer that stays put (an anchor off the pixel
+// grid, as a 150 % display gives).
+TEST(PinStepsTest, ZoomStepsAboutOneAnchorDoNotDrift) {
+    const platform::PhysicalRect start{100, 200, 51, 64};
+    const float zooms[] = {1.1f, 1.2f, 1.3f, 1.2f, 1.1f, 1.0f};
+    const auto size_at = [](float z) {
+        return std::pair{static_cast<std::uint32_t>(std::lround(51 * z)), static_cast<std::uint32_t>(std::lround(64 * z))};
+    };
+    platform::PhysicalRect rect = start;
+    ZoomAnchorMemory memory;
+    for (const float z : zooms) {
+        const auto [width, height] = size_at(z);
+        rect = zoom_rect_about_point(memory, rect, 51, 64, width, height, rect.width / 2.0, rect.height / 2.0);
+    }
+    EXPECT_EQ(rect, start) << "about the centre";
+    const double pointer_x = 127.5, pointer_y = 231.5;
+    rect = start;
+    memory = {};
+    for (const float z : zooms) {
+        const auto [width, height] = size_at(z);
+        rect = zoom_rect_about_point(memory, rect, 51, 64, width, height, pointer_x - rect.x, pointer_y - rect.y);
+    }
+    EXPECT_EQ(rect, start) << "about the pointer";
+}
+
+TEST(PinStepsTest, ZoomAnchorNames) {
+    EXPECT_EQ(pin_zoom_anchor_label(0).zh, "图片左上角");
+    EXPECT_EQ(pin_zoom_anchor_label(1).en, "Pointer");
+    EXPECT_EQ(pin_zoom_anchor_label(7).zh, "图片中心") << "any other value is the centre";
 }
 
 TEST(PinSizingTest, CopyPlacementCentresTheImageAtScaleOne) {
