@@ -16,6 +16,7 @@
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_draw_trace.hpp"
 #include "pin_window/pin_ocr_overlay.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
@@ -127,6 +128,7 @@ PinContext& PinView::context() const { return app_.global<PinContext>(); }
 
 void PinView::attach(ui::Window& window) {
     window_ = window.handle();
+    trace_initial_draw(window, context().environment);
     window.focus(focus_);
     if (app_.has_global<PinChromeFactory>()) {
         if (auto& make = app_.global<PinChromeFactory>().make) chrome = make(*this);
@@ -568,6 +570,8 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
         if (chrome) {
             auto shown = chrome->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
+            // Picking waits while the menu is open.
+            (void)pause_pin_colour_pick(*this, window);
         }
         return;
     }
