@@ -232,7 +232,13 @@ bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at) {
 bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
     if (!view.annotation_drawing || !view.annotation) return false;
     view.annotation_drawing = false;
-    annotation::editor_pointer_up(view.annotation->editor, image_point(view, window, at));
+    const annotation::Point last = image_point(view, window, at);
+    if (annotation::editor_pending_local_fill(view.annotation->editor)) {
+        // A LocalFill is filled from what lies under it, up to the release point, before it ends.
+        annotation::editor_pointer_move(view.annotation->editor, last);
+        if (auto filled = complete_pin_local_fill(view); !filled) view.show_status(filled.error().message());
+    }
+    annotation::editor_pointer_up(view.annotation->editor, last);
     // A new step makes the content snapshots' redo side stale.
     view.snapshots.clear_redo();
     draw_layer(view, window);

@@ -1,0 +1,249 @@
+// The pin view's own input under Xvfb: the window gesture and its double-click guard, the
+// annotation toolbar under the lock, hiding the annotations, the wheel anchor setting, the keys
+// during an annotation edit, the menu's dismissal and context, and colour picking by click.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "annotation/document.hpp"
+#include "annotation/editor/pointer.hpp"
+#include "pin_window/chrome/pin_menu_chrome.hpp"
+#include "pin_window/chrome/pin_menu_rows.hpp"
+#include "pin_window/pin_action_runner.hpp"
+#include "pin_window/pin_context.hpp"
+#include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_title_strip.hpp"
+#include "pin_window/pin_view.hpp"
+#include "pin_window/recording_clipboard.hpp"
+#include "settings/preferences.hpp"
+#include "support/temp_data_dir.hpp"
+#include "ui/display_fixture.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+class PinViewInputTest : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        auto environment = core::Environment::from_process();
+        environment.data_dir = data_.path().string();
+        PinContext context;
+        context.data_dir = data_.path();
+        context.places = settings::settings_places(data_.path(), environment);
+        context.environment = environment;
+        context.clipboard.resident = &clipboard_;
+        app_->set_global(std::move(context));
+        app_->set_global(pin_menu_chrome_factory());
+    }
+
+    ui::WindowHandle open_pin(std::int32_t x = 200, std::int32_t y = 150) {
+        image::BgraImage image;
+        image.width = 300;
+        image.height = 200;
+        image.pixels.assign(300 * 200 * 4, 0);
+        for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+            image.pixels[i] = 0x5C;
+            image.pixels[i + 1] = 0x4B;
+            image.pixels[i + 2] = 0xFF;
+            image.pixels[i + 3] = 0xFF;
+        }
+        PinOpenRequest request;
+        request.image = std::make_shared<const image::BgraImage>(std::move(image));
+        request.x = x;
+        request.y = y;
+        bool shown = false;
+        request.presented = [&shown](core::Result<ui::WindowHandle> outcome) { shown = outcome.has_value(); };
+        auto handle = open_raster_pin(*app_, std::move(request));
+        EXPECT_TRUE(handle);
+        EXPECT_TRUE(wait_until([&] { return shown; }));
+        return handle.value_or(ui::WindowHandle{});
+    }
+
+    template <class Fn> auto with_pin(ui::WindowHandle pin, Fn&& fn) {
+        auto done = app_->update_root<PinView>(pin, std::forward<Fn>(fn));
+        EXPECT_TRUE(done);
+        return std::move(done).value();
+    }
+
+    void act(ui::WindowHandle pin, PinAction action) {
+        with_pin(pin, [action](PinView& view, ui::Window& window) { run_pin_action(view, action, window); });
+    }
+
+    std::string status(ui::WindowHandle pin) {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.status.en; });
+    }
+
+    bool open(ui::WindowHandle pin) {
+        const ui::Window* window = app_->window(pin);
+        return window && !window->is_closing();
+    }
+
+    static void press(ui::Window& window, ui::Point at, int clicks = 1, ui::Modifiers held = {}) {
+        window.dispatch_input(ui::MouseMoveEvent{at, std::nullopt, held});
+        window.dispatch_input(ui::MouseDownEvent{ui::MouseButton::left, at, held, clicks});
+    }
+    static void drag_to(ui::Window& window, ui::Point at) {
+        window.dispatch_input(ui::MouseMoveEvent{at, ui::MouseButton::left, {}});
+    }
+    static void release(ui::Window& window, ui::Point at, int clicks = 1) {
+        window.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, at, {}, clicks});
+    }
+
+    testing::TempDataDir data_;
+    RecordingClipboard clipboard_;
+};
+
+// The window follows the pointer only once it has left the threshold square, and a double-click
+// whose first click ended a real move keeps the pin; a plain double-click closes it.
+TEST_F(PinViewInputTest, AMoveStartsPastTheThresholdAndADoubleClickAfterItKeepsThePin) {
+    const ui::WindowHandle keeper = open_pin(700, 500);
+    const ui::WindowHandle pin = open_pin();
+    ui::Window& window = *app_->window(pin);
+    const auto start = window.physical_bounds();
+    const float scale = window.scale_factor();
+    const ui::Point middle{150 / scale, 100 / scale};
+    press(window, middle);
+    drag_to(window, {middle.x + 2 / scale, middle.y + 1 / scale});
+    spin(100);
+    EXPECT_EQ(window.physical_bounds(), start) << "inside the threshold square the pin stays";
+    drag_to(window, {middle.x + 40 / scale, middle.y});
+    ASSERT_TRUE(wait_until([&] { return window.physical_bounds().x == start.x + 40; }));
+    release(window, middle);
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.moved_by_last_gesture; }));
+    // The next press is the second of a double-click: it does not close the pin.
+    press(window, middle, 2);
+    release(window, middle, 2);
+    spin(200);
+    EXPECT_TRUE(open(pin));
+    press(window, middle, 1);
+    release(window, middle, 1);
+    press(window, middle, 2);
+    EXPECT_TRUE(wait_until([&] { return !open(pin); })) << "a plain double-click closes";
+    EXPECT_TRUE(open(keeper));
+}
+
+// While picking colours a click copies the colour; a double-click does too, and never closes.
+TEST_F(PinViewInputTest, ADoubleClickWhilePickingColoursCopiesAndKeepsThePin) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window& window = *app_->window(pin);
+    window.activate();
+    ASSERT_TRUE(wait_until([&] { return window.is_active(); }));
+    act(pin, PinAction::of(PinCode::PickColor));
+    const ui::Point at{40, 40};
+    press(window, at, 1);
+    release(window, at, 1);
+    press(window, at, 2);
+    release(window, at, 2);
+    spin(300);
+    ASSERT_TRUE(open(pin));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.colour_pick.on; }));
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; })) << status(pin) << " (a copy per press)";
+    EXPECT_EQ(clipboard_.texts().back(), "rgb(255, 75, 92)");
+}
+
+// A locked pin refuses to open the annotation toolbar with the lock message; the same command
+// still closes a toolbar that was open before the lock.
+TEST_F(PinViewInputTest, ALockedPinRefusesTheToolbarButClosesAnOpenOne) {
+    const ui::WindowHandle pin = open_pin();
+    act(pin, PinAction::of(PinCode::ToggleLock));
+    act(pin, PinAction::of(PinCode::Chrome));
+    EXPECT_EQ(status(pin), "Locked; press L to unlock before annotating");
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown || view.annotation_mode; }));
+    act(pin, PinAction::of(PinCode::ToggleLock));
+    act(pin, PinAction::of(PinCode::Chrome));
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown; }));
+    // The menu hides the digits while the toolbar has them.
+    const auto context = with_pin(pin, [](PinView& view, ui::Window&) { return pin_menu_context(view.menu_snapshot()); });
+    EXPECT_TRUE(context.annotation_mode);
+    act(pin, PinAction::of(PinCode::ToggleLock));
+    act(pin, PinAction::of(PinCode::Chrome));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown; }));
+}
+
+// Hiding the editable annotations waits while the pin is dragged, and each toggle says what the
+// annotations are now.
+TEST_F(PinViewInputTest, HidingTheAnnotationsWaitsForADragAndSaysWhatChanged) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window& window = *app_->window(pin);
+    press(window, {150, 100});
+    act(pin, PinAction::of(PinCode::ToggleAnnotations));
+    EXPECT_EQ(status(pin), "请先完成图像处理或贴图拖动");
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations_shown; }));
+    release(window, {150, 100});
+    act(pin, PinAction::of(PinCode::ToggleAnnotations));
+    EXPECT_EQ(status(pin), "Editable annotations hidden (preview only; copy and save still include them)");
+    act(pin, PinAction::of(PinCode::ToggleAnnotations));
+    EXPECT_EQ(status(pin), "Editable annotations shown");
+}
+
+// The wheel anchor chosen on one pin is the setting: stored, taken by the other pins of the
+// process, and named on the pin.
+TEST_F(PinViewInputTest, TheWheelAnchorIsStoredSharedAndNamed) {
+    const ui::WindowHandle first = open_pin();
+    const ui::WindowHandle second = open_pin(700, 500);
+    act(first, PinAction::with_small(PinCode::SetWheelAnchor, 0));
+    EXPECT_EQ(status(first), "Wheel zoom anchor: Image top-left");
+    EXPECT_EQ(settings::load_settings(app_->global<PinContext>().places).pin_zoom_anchor, settings::PinZoomAnchor::top_left);
+    EXPECT_EQ(with_pin(second, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), 0);
+    act(second, PinAction::with_small(PinCode::SetWheelAnchor, 2));
+    EXPECT_EQ(with_pin(first, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), 2);
+}
+
+// Ctrl+W closes a pin, but not while an annotation is being drawn.
+TEST_F(PinViewInputTest, EditingKeysWaitForAnAnnotationEdit) {
+    const ui::WindowHandle keeper = open_pin(700, 500);
+    const ui::WindowHandle pin = open_pin();
+    ui::Window& window = *app_->window(pin);
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        ASSERT_TRUE(view.set_annotation_mode(true));
+        annotation::editor_pointer_down(view.annotation->editor, {30, 30}, 3);
+        annotation::editor_pointer_move(view.annotation->editor, {90, 60});
+    });
+    ui::Modifiers ctrl;
+    ctrl.control = true;
+    window.dispatch_input(ui::KeyDownEvent{"w", "", ctrl, false});
+    spin(200);
+    EXPECT_TRUE(open(pin)) << "the stroke is still being drawn";
+    with_pin(pin, [](PinView& view, ui::Window&) { annotation::editor_pointer_up(view.annotation->editor, {120, 70}); });
+    window.dispatch_input(ui::KeyDownEvent{"w", "", ctrl, false});
+    EXPECT_TRUE(wait_until([&] { return !open(pin); }));
+    EXPECT_TRUE(open(keeper));
+}
+
+// A press or a release on the pin closes its open menu.
+TEST_F(PinViewInputTest, APressOnThePinClosesItsMenu) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window& window = *app_->window(pin);
+    const auto menu_shown = [&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome && view.chrome->menu_shown(); });
+    };
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome->show_menu({50, 50}); }));
+    EXPECT_TRUE(menu_shown());
+    press(window, {150, 100});
+    EXPECT_FALSE(menu_shown());
+    release(window, {150, 100});
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome->show_menu({50, 50}); }));
+    release(window, {150, 100});
+    EXPECT_FALSE(menu_shown());
+}
+
+// The menu's window comes on screen (made opaque) once its frame is drawn, under its title.
+TEST_F(PinViewInputTest, TheMenuShowsOnceItsFrameIsDrawn) {
+    const ui::WindowHandle pin = open_pin();
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome->show_menu({50, 50}); }));
+    ui::Window* menu = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto handle : app_->windows()) {
+            ui::Window* w = app_->window(handle);
+            if (w && (w->title() == "Lumetra · Pin menu" || w->title() == "Lumetra · 贴图菜单")) menu = w;
+        }
+        return menu && menu->is_visible() && menu->present_serial() > 0;
+    }));
+    EXPECT_TRUE(wait_until([&] { return pin_window_alpha(menu->native_window()) == 255; })) << "opaque once shown";
+}
+
+}  // namespace
+}  // namespace brivanta::pin_window
