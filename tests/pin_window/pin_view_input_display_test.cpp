@@ -17,6 +17,7 @@
 #include "pin_window/pin_title_strip.hpp"
 #include "pin_window/pin_view.hpp"
 #include "pin_window/recording_clipboard.hpp"
+#include "platform/window_attributes.hpp"
 #include "settings/preferences.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
@@ -243,6 +244,37 @@ TEST_F(PinViewInputTest, TheMenuShowsOnceItsFrameIsDrawn) {
         return menu && menu->is_visible() && menu->present_serial() > 0;
     }));
     EXPECT_TRUE(wait_until([&] { return pin_window_alpha(menu->native_window()) == 255; })) << "opaque once shown";
+}
+
+// Turning click-through off, also from outside the pin (the tray or a control request), ends the
+// click-through notice at once.
+TEST_F(PinViewInputTest, TurningClickThroughOffEndsItsNotice) {
+    const ui::WindowHandle pin = open_pin();
+    act(pin, PinAction::of(PinCode::ToggleClickThrough));
+    EXPECT_EQ(status(pin), "Click-through on · tray right-click → Restore pin interaction");
+    with_pin(pin, [](PinView& view, ui::Window& window) {
+        ASSERT_TRUE(platform::set_window_click_through(window.native_window(), false));
+        view.click_through = false;
+    });
+    draw_frame(*app_->window(pin));
+    EXPECT_EQ(status(pin), "");
+}
+
+// The annotation toolbar is kept above others exactly while its pin is.
+TEST_F(PinViewInputTest, TheToolbarFollowsThePinsTopmostState) {
+    const ui::WindowHandle pin = open_pin();
+    act(pin, PinAction::of(PinCode::Chrome));
+    ui::Window* bar = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto handle : app_->windows()) {
+            ui::Window* w = app_->window(handle);
+            if (w && (w->title() == "Lumetra · Pin annotation toolbar" || w->title() == "Lumetra · 贴图标注工具栏")) bar = w;
+        }
+        return bar && bar->is_visible();
+    }));
+    EXPECT_TRUE(wait_until([&] { return platform::window_is_topmost(bar->native_window()).value_or(false); }));
+    act(pin, PinAction::of(PinCode::ToggleTopmost));
+    EXPECT_TRUE(wait_until([&] { return !platform::window_is_topmost(bar->native_window()).value_or(true); }));
 }
 
 }  // namespace
