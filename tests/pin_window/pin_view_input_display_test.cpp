@@ -7,39 +7,24 @@
 #include <optional>
 #include <string>
 
-#include "annotation/document.hpp"
-#include "annotation/editor/pointer.hpp"
 #include "pin_window/chrome/pin_menu_chrome.hpp"
 #include "pin_window/chrome/pin_menu_rows.hpp"
-#include "pin_window/pin_action_runner.hpp"
-#include "pin_window/pin_context.hpp"
-#include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_display_fixture.hpp"
 #include "pin_window/pin_title_strip.hpp"
 #include "pin_window/pin_view.hpp"
-#include "pin_window/recording_clipboard.hpp"
 #include "platform/window_attributes.hpp"
-#include "settings/preferences.hpp"
-#include "support/temp_data_dir.hpp"
-#include "ui/display_fixture.hpp"
 
 namespace brivanta::pin_window {
 namespace {
 
-class PinViewInputTest : public ui::testing::UiDisplayTest {
+class PinViewInputTest : public PinDisplayTest {
 protected:
     void SetUp() override {
-        UiDisplayTest::SetUp();
-        auto environment = core::Environment::from_process();
-        environment.data_dir = data_.path().string();
-        PinContext context;
-        context.data_dir = data_.path();
-        context.places = settings::settings_places(data_.path(), environment);
-        context.environment = environment;
-        context.clipboard.resident = &clipboard_;
-        app_->set_global(std::move(context));
+        PinDisplayTest::SetUp();
         app_->set_global(pin_menu_chrome_factory());
     }
 
+    // A 300 × 200 pin of one colour, 0xFF4B5C.
     ui::WindowHandle open_pin(std::int32_t x = 200, std::int32_t y = 150) {
         image::BgraImage image;
         image.width = 300;
@@ -51,30 +36,7 @@ protected:
             image.pixels[i + 2] = 0xFF;
             image.pixels[i + 3] = 0xFF;
         }
-        PinOpenRequest request;
-        request.image = std::make_shared<const image::BgraImage>(std::move(image));
-        request.x = x;
-        request.y = y;
-        bool shown = false;
-        request.presented = [&shown](core::Result<ui::WindowHandle> outcome) { shown = outcome.has_value(); };
-        auto handle = open_raster_pin(*app_, std::move(request));
-        EXPECT_TRUE(handle);
-        EXPECT_TRUE(wait_until([&] { return shown; }));
-        return handle.value_or(ui::WindowHandle{});
-    }
-
-    template <class Fn> auto with_pin(ui::WindowHandle pin, Fn&& fn) {
-        auto done = app_->update_root<PinView>(pin, std::forward<Fn>(fn));
-        EXPECT_TRUE(done);
-        return std::move(done).value();
-    }
-
-    void act(ui::WindowHandle pin, PinAction action) {
-        with_pin(pin, [action](PinView& view, ui::Window& window) { run_pin_action(view, action, window); });
-    }
-
-    std::string status(ui::WindowHandle pin) {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.status.en; });
+        return open_pin_of(std::move(image), x, y);
     }
 
     bool open(ui::WindowHandle pin) {
@@ -92,9 +54,6 @@ protected:
     static void release(ui::Window& window, ui::Point at, int clicks = 1) {
         window.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, at, {}, clicks});
     }
-
-    testing::TempDataDir data_;
-    RecordingClipboard clipboard_;
 };
 
 // The window follows the pointer only once it has left the threshold square, and a double-click
@@ -198,11 +157,7 @@ TEST_F(PinViewInputTest, EditingKeysWaitForAnAnnotationEdit) {
     const ui::WindowHandle keeper = open_pin(700, 500);
     const ui::WindowHandle pin = open_pin();
     ui::Window& window = *app_->window(pin);
-    with_pin(pin, [](PinView& view, ui::Window&) {
-        ASSERT_TRUE(view.set_annotation_mode(true));
-        annotation::editor_pointer_down(view.annotation->editor, {30, 30}, 3);
-        annotation::editor_pointer_move(view.annotation->editor, {90, 60});
-    });
+    with_pin(pin, [](PinView& view, ui::Window&) { draw_stroke(view, false); });
     ui::Modifiers ctrl;
     ctrl.control = true;
     window.dispatch_input(ui::KeyDownEvent{"w", "", ctrl, false});
