@@ -3,6 +3,7 @@
 // during an annotation edit, the menu's dismissal and context, and colour picking by click.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -230,6 +231,37 @@ TEST_F(PinViewInputTest, TheToolbarFollowsThePinsTopmostState) {
     EXPECT_TRUE(wait_until([&] { return platform::window_is_topmost(bar->native_window()).value_or(false); }));
     act(pin, PinAction::of(PinCode::ToggleTopmost));
     EXPECT_TRUE(wait_until([&] { return !platform::window_is_topmost(bar->native_window()).value_or(true); }));
+}
+
+// While picking colours the magnifier follows the pointer beside it, comes on screen once its
+// frame is drawn, and goes when picking ends.
+TEST_F(PinViewInputTest, TheMagnifierFollowsThePointerWhilePicking) {
+    const ui::WindowHandle pin = open_pin();
+    ui::Window& window = *app_->window(pin);
+    window.activate();
+    ASSERT_TRUE(wait_until([&] { return window.is_active(); }));
+    act(pin, PinAction::of(PinCode::PickColor));
+    window.dispatch_input(ui::MouseMoveEvent{{40, 30}, std::nullopt, {}});
+    const auto magnifier = [&]() -> ui::Window* {
+        for (const auto handle : app_->windows()) {
+            ui::Window* w = app_->window(handle);
+            if (w && (w->title() == "Lumetra · Color magnifier" || w->title() == "Lumetra · 取色放大镜")) return w;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(wait_until([&] {
+        ui::Window* w = magnifier();
+        return w && w->is_visible() && pin_window_alpha(w->native_window()) == 255;
+    }));
+    const auto pin_at = window.physical_bounds();
+    const float scale = window.scale_factor();
+    const auto placed = magnifier()->physical_bounds();
+    const auto offset = static_cast<std::int32_t>(std::lround(20 * scale));
+    EXPECT_EQ(placed.x, pin_at.x + static_cast<std::int32_t>(40 * scale) + offset) << "right of the pointer";
+    EXPECT_EQ(placed.y, pin_at.y + static_cast<std::int32_t>(30 * scale) + offset) << "below the pointer";
+    EXPECT_NE(status(pin).find("rgb(255, 75, 92)"), std::string::npos) << status(pin);
+    act(pin, PinAction::of(PinCode::PickColor));
+    EXPECT_TRUE(wait_until([&] { return magnifier() == nullptr; }));
 }
 
 }  // namespace
