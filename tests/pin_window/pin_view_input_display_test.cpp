@@ -264,5 +264,23 @@ TEST_F(PinViewInputTest, TheMagnifierFollowsThePointerWhilePicking) {
     EXPECT_TRUE(wait_until([&] { return magnifier() == nullptr; }));
 }
 
+// With BRIVANTA_STARTUP_TRACE set a pin window reports its first draw once on standard output.
+TEST_F(PinViewInputTest, TheStartupTraceTimesThePinsFirstDraw) {
+    app_->global<PinContext>().environment.startup_trace = "";
+    ::testing::internal::CaptureStdout();
+    const ui::WindowHandle pin = open_pin();
+    draw_frame(*app_->window(pin));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string head = R"({"phase":"startup_stage","stage":"vuel_initial_draw","duration_ms":)";
+    const auto at = out.find(head);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(head, at + 1), std::string::npos) << "one line per window";
+    const auto end = out.find("}\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string ms = out.substr(at + head.size(), end - at - head.size());
+    ASSERT_GE(ms.size(), 5u);
+    EXPECT_EQ(ms[ms.size() - 4], '.') << "three decimals: " << ms;
+}
+
 }  // namespace
 }  // namespace brivanta::pin_window

@@ -60,10 +60,15 @@ void poll(const std::shared_ptr<PresentationTask>& task) {
     const PresentedFrameFacts facts = read_facts(*window, task->recorded_serial, task->request.target);
     const bool painted = !task->request.content_painted || task->request.content_painted();
     if (painted && chrome_frame_presented(facts)) {
-        finish(*task, platform::set_window_opacity(window->native_window(), 255));
+        auto shown = platform::set_window_opacity(window->native_window(), 255);
+        if (!shown) window->hide();
+        finish(*task, std::move(shown));
         return;
     }
     if (std::chrono::steady_clock::now() - task->started >= kFirstFrameLimit) {
+        // A window that never got its frame stays hidden: mapped but transparent, it would
+        // still take the clicks over its place.
+        window->hide();
         if (task->request.timed_out) task->request.timed_out(facts);
         finish(*task, core::Error::timeout(task->request.timeout_error));
         return;
