@@ -61,6 +61,23 @@ Result<void> activate_window(NativeWindow window, bool restore) {
     return checked(*connection, cookie, window, "Bringing the window forward", "前置窗口");
 }
 
+Result<void> raise_window(NativeWindow window) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    BRIVANTA_TRY(auto restack, connection->atom("_NET_RESTACK_WINDOW"));
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = restack;
+    event.data.data32[0] = 2;  // a pager-like source
+    event.data.data32[1] = XCB_NONE;  // no sibling: the top of the window's layer
+    event.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    auto cookie = xcb_send_event_checked(
+        connection->raw(), 0, connection->root(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    return checked(*connection, cookie, window, "Raising the window", "置顶窗口");
+}
+
 Result<bool> window_is_topmost(NativeWindow window) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     BRIVANTA_TRY(auto state, connection->atom("_NET_WM_STATE"));
