@@ -6,13 +6,16 @@
 #include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_colour_pick.hpp"
+#include "pin_window/pin_control.hpp"
 #include "pin_window/pin_output.hpp"
+#include "pin_window/pin_popups.hpp"
 #include "pin_window/pin_recognition.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_text_actions.hpp"
+#include "pin_window/pin_window_attributes.hpp"
 #include "platform/window_attributes.hpp"
 
 namespace brivanta::pin_window {
@@ -73,7 +76,6 @@ void apply_pin_adjustments(PinView& view, const pin::WireAdjustments& next) {
                     static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
                 apply_pin_window_bounds(*live, *window, rect);
             }
-            schedule_pin_snapshot_save(*live);
         }).detach();
 }
 
@@ -111,35 +113,28 @@ void set_topmost(PinView& view, ui::Window& window, bool topmost) {
 
 void toggle_click_through(PinView& view, ui::Window& window) {
     const bool on = !view.click_through;
-    auto done = platform::set_window_click_through(window.native_window(), on);
+    auto done = set_pin_window_click_through(window.native_window(), on);
     if (!done) {
         view.show_status(done.error().message());
         return;
     }
     view.click_through = on;
-    sync_pin_shadow(window.native_window());
-    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
-    view.annotation_toolbar_shown = false;
-    view.annotation_mode = false;
-    if (view.chrome) view.chrome->close_menu();
+    dismiss_pin_popups(view);
     if (on) {
         view.show_status({"鼠标已穿透 · 托盘右键 → 恢复贴图交互", "Click-through on · tray right-click → Restore pin interaction"});
     } else {
         view.status = {};
     }
-    schedule_pin_placement_save(view);
 }
 
 void set_opacity(PinView& view, ui::Window& window, std::uint8_t value) {
     const std::uint8_t alpha = std::max<std::uint8_t>(value, 26);
-    auto done = platform::set_window_opacity(window.native_window(), alpha);
+    auto done = set_pin_window_opacity(window.native_window(), alpha);
     if (!done) {
         view.show_status(done.error().message());
         return;
     }
     view.opacity = alpha;
-    sync_pin_shadow(window.native_window());
-    schedule_pin_placement_save(view);
 }
 
 void toggle_thumbnail(PinView& view, ui::Window& window) {
@@ -160,11 +155,7 @@ void toggle_thumbnail(PinView& view, ui::Window& window) {
 }
 
 void hide_pin(PinView& view, ui::Window& window) {
-    if (view.chrome) view.chrome->close_menu();
-    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
-    view.annotation_toolbar_shown = false;
-    view.annotation_mode = false;
-    window.hide();
+    if (auto hidden = hide_pin_in_workspace(view, window); !hidden) view.show_status(hidden.error().message());
 }
 
 } // namespace
@@ -265,7 +256,6 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         view.locked = !view.locked;
         view.gesture.reset();
         window.release_pointer();
-        schedule_pin_placement_save(view);
         break;
     case PinCode::ToggleClickThrough: toggle_click_through(view, window); break;
     case PinCode::Hide: hide_pin(view, window); break;

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/geometry.hpp"
-#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
 #include "platform/window_system.hpp"
@@ -36,7 +35,6 @@ platform::PhysicalRect work_area_at(std::int32_t x, std::int32_t y) {
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect) {
     if (window.physical_bounds() != rect) window.set_physical_bounds(rect);
     if (view.chrome) view.chrome->pin_changed();
-    schedule_pin_placement_save(view);
     window.refresh();
 }
 

@@ -4,7 +4,6 @@
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_control.hpp"
 #include "pin/content/pin_adjustments.hpp"
-#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_startup.hpp"
 #include "platform/window_system.hpp"
@@ -116,17 +115,14 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     }
     view->set_up_companions(*window);
 
-    if (request.claimed) {
-        view->record = PinRecordLink{std::move(request.claimed->lease), true};
-    } else {
-        register_pin(*view, *window);
+    if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
+        (void)app.close_window(handle);
+        return std::unexpected(std::move(registered).error());
     }
-    start_pin_control(*view, *window);
 
     PinStartupRequest startup;
     startup.window = handle;
     startup.expected = rect;
-    startup.visible = request.visible;
     startup.activate = request.activate && request.visible;
     startup.opacity = view->opacity;
     startup.done = [presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {

@@ -78,8 +78,7 @@ core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, cons
     }
     if (label == "--pin-restore") return restore_last_closed_pin(app);
     if (label == "--pin-session-restore") {
-        BRIVANTA_TRY(const auto opened, restore_pin_session(app));
-        if (opened == 0) app.quit();
+        start_workspace_restore(app);
         return core::ok();
     }
     return pin_clipboard(app, request);

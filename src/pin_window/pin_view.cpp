@@ -237,8 +237,6 @@ std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
 
 void PinView::annotation_changed() {
     annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
-    // The record keeps the drawing: a session restore brings it back.
-    schedule_pin_snapshot_save(*this);
     // The toolbar's history buttons follow the annotations.
     if (chrome) chrome->pin_changed();
 }
@@ -347,6 +345,25 @@ ui::Element PinView::render(ui::Window& window) {
                                          .text_color(ui::rgba(0x1C1C1CFF))
                                          .font_size(12)
                                          .child(ui::text(text))));
+    }
+    // The locate badge of a control request marks the pin in its middle for a moment.
+    if (now < here_badge_until) {
+        root = ui::Element(std::move(root).child(ui::div()
+                                         .absolute()
+                                         .left(0)
+                                         .top(0)
+                                         .w(ui::Length::full())
+                                         .h(ui::Length::full())
+                                         .flex_row()
+                                         .items(ui::Align::center)
+                                         .justify(ui::Justify::center)
+                                         .child(ui::div()
+                                                    .padding(ui::Edges::xy(12, 6))
+                                                    .rounded(ui::Corners::all(6))
+                                                    .bg(ui::rgba(0x2F6FEBE6))
+                                                    .text_color(ui::rgba(0xFFFFFFFF))
+                                                    .font_size(14)
+                                                    .child(ui::text(std::string(settings::pick_ui_text("在这里", "Here")))))));
     }
     if (auto editor = render_pin_title_editor(*this, window)) {
         root = ui::Element(std::move(root).child(std::move(*editor)));

@@ -50,11 +50,16 @@ struct WindowGesture {
 struct PinRecordQueue;
 struct PinControlRuntime;
 
-// The record of the workspace a pin window holds while it lives.
+// The pin window's registration with the workspace, held while the window has its record.
 struct PinRecordLink {
-    pin::PinLease lease;
-    // True once the record holds an image of this window (a first snapshot was published).
-    bool published = false;
+    // Shared with the window's background saves: the record stays leased until the last has landed.
+    std::shared_ptr<pin::PinLease> lease;
+    // The window's copy of its record, as last loaded, stored or changed by the window itself.
+    pin::PinRecord copy;
+    // A reopened click-through pin turns click-through on only once it has started: since when it
+    // waits for that, and how often it tried.
+    std::optional<std::chrono::steady_clock::time_point> click_through_restore;
+    std::uint8_t click_through_attempts = 0;
 };
 
 // What a new pin view starts with.
@@ -150,8 +155,11 @@ public:
     std::optional<PinRecordLink> record;
     std::optional<WindowGesture> gesture;
     std::unique_ptr<PinChrome> chrome;
-    // The workspace writes waiting to run (pin_record_sync).
+    // The workspace saves: the autosave's bookkeeping, the close and the writes under way
+    // (pin_record_sync).
     std::shared_ptr<PinRecordQueue> record_queue;
+    // Until when the locate badge ("在这里") shows.
+    std::chrono::steady_clock::time_point here_badge_until{};
     // The control socket and heartbeat (pin_control), while the window holds its lease.
     std::shared_ptr<PinControlRuntime> control;
     PinColourPick colour_pick;

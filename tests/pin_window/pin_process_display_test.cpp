@@ -197,6 +197,28 @@ TEST_F(PinProcessTest, PinFileShowsPixelExactAtItsPlaceAndEscKeepsItsRecord) {
     EXPECT_FALSE(pin::is_pin_in_use(workspace_root(), record.id));
 }
 
+TEST_F(PinProcessTest, KeptOnTopAndClickThroughChosenOnThePinAreStoredInItsRecord) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "150,120"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    const auto stored = [&](auto check) {
+        for (int i = 0; i < 250; ++i) {
+            auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+            if (workspace && workspace->pins.size() == 1 && check(workspace->pins.front())) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(stored([](const pin::PinRecord& r) { return r.image_file && r.state.topmost && !r.click_through; }));
+    key(pin->id, "t");
+    EXPECT_TRUE(stored([](const pin::PinRecord& r) { return !r.state.topmost; })) << "T keeps the pin on top no more";
+    key(pin->id, "ctrl+t");
+    EXPECT_TRUE(stored([](const pin::PinRecord& r) { return r.click_through; })) << "Ctrl+T lets clicks through";
+    EXPECT_TRUE(platform::window_is_click_through(pin->id).value_or(false));
+    ASSERT_TRUE(studio.kill(SIGKILL));
+    ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+}
+
 TEST_F(PinProcessTest, WheelZoomStepsAndCopyOutlivesTheProcess) {
     auto studio = start({"--pin-file", png_.string(), "--at", "200,150"});
     const auto pin = prepared_pin_of(studio.pid());
