@@ -284,7 +284,6 @@ void save_pin_state(PinView& view, ui::Window& window, CloseMode closing) {
 // Only the window's state, place and interactive flags: a small targeted write.
 void save_pin_window_state(PinView& view, const PinSavedWindowState& state) {
     auto lease = view.record->lease;
-    queue_of(view).last_attempt.reset();
     std::weak_ptr<PinView> weak = view.weak_from_this();
     const auto sizing = state.sizing == pin::WindowSizing::exact_capture ? pin::SizingChoice::exact_capture
                                                                          : pin::SizingChoice::general;

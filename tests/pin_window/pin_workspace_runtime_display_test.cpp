@@ -8,12 +8,9 @@
 #include <memory>
 #include <utility>
 
-#include "pin/workspace/asset_names.hpp"
-#include "pin/workspace/pin_control_requests.hpp"
 #include "pin/workspace/workspace_store.hpp"
-#include "pin_window/pin_context.hpp"
+#include "pin_window/in_process_pin_fixture.hpp"
 #include "pin_window/pin_host.hpp"
-#include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_view.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
@@ -53,25 +50,12 @@ class PinWorkspaceRuntimeTest : public ui::testing::UiDisplayTest {
 protected:
     void SetUp() override {
         UiDisplayTest::SetUp();
-        std::filesystem::create_directories(places_.runtime_dir);
-        PinContext context;
-        context.data_dir = places_.data_dir;
-        context.workspace_root = pin::pin_workspace_root(places_.data_dir);
-        context.runtime_dir = places_.runtime_dir;
-        app_->set_global(std::move(context));
+        testing::install_test_pin_context(*app_, places_);
         app_->set_global(PinChromeFactory{[chrome = chrome_](PinHost&) { return std::make_unique<RecordingChrome>(chrome); }});
     }
 
     ui::WindowHandle open_pin() {
-        image::BgraImage image;
-        image.width = 80;
-        image.height = 60;
-        image.pixels.assign(80 * 60 * 4, 90);
-        PinOpenRequest request;
-        request.image = std::make_shared<const image::BgraImage>(std::move(image));
-        request.x = 140;
-        request.y = 110;
-        auto opened = open_raster_pin(*app_, std::move(request));
+        auto opened = testing::open_grey_pin(*app_, 80, 60, 140, 110);
         EXPECT_TRUE(opened) << opened.error().message().zh;
         return opened ? *opened : ui::WindowHandle{};
     }
@@ -110,7 +94,7 @@ protected:
             << what;
     }
 
-    testing::TempDataDir data_;
+    brivanta::testing::TempDataDir data_;
     pin::PinControlPlaces places_{data_.path(), data_.path() / "runtime"};
     std::shared_ptr<ChromeState> chrome_ = std::make_shared<ChromeState>();
 };
