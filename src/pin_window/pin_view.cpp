@@ -37,14 +37,6 @@ namespace {
 
 constexpr auto kStatusShown = std::chrono::seconds(4);
 
-// Wheel travel in notches: lines as they come, pixels by 40; Shift with no vertical travel takes
-// the horizontal one.
-double wheel_notches(const ui::ScrollWheelEvent& wheel) {
-    const bool horizontal = wheel.modifiers.shift && wheel.delta.y == 0;
-    const double travel = horizontal ? wheel.delta.x : wheel.delta.y;
-    return wheel.in_pixels ? travel / 40.0 : travel;
-}
-
 // A handler of the view for one event type, held by pointer so the listeners stay small.
 template <class E> struct Member {
     using Event = E;
@@ -582,7 +574,7 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
         show_status({"已锁定 · L 解锁", "Locked · L to unlock"});
         return;
     }
-    wheel_rest_ += wheel_notches(wheel);
+    wheel_rest_ += ui::wheel_notches(wheel);
     const auto steps = static_cast<std::int32_t>(std::trunc(wheel_rest_));
     if (steps == 0) return;
     wheel_rest_ -= steps;
