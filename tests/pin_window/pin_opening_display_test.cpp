@@ -19,6 +19,7 @@
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_context.hpp"
+#include "pin_window/pin_drag.hpp"
 #include "pin_window/pin_file_task.hpp"
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_process.hpp"
@@ -147,6 +148,21 @@ TEST_F(PinOpeningTest, APointPinOpensAtItsMonitorsFitScaleAndARectPinExactlyOnly
         EXPECT_FALSE(view.exact);
         EXPECT_FLOAT_EQ(view.zoom(), expected_fit(2400, 1500, work_area_at(9000, 9000)));
         EXPECT_FALSE(view.window_shadow);
+    });
+}
+
+TEST_F(PinOpeningTest, ADroppedFileOpensBesideThePinAtItsMonitorsFitScale) {
+    const auto file = data_.path() / "big.png";
+    const auto big = asymmetric_image(2400, 1500);
+    ASSERT_TRUE(image::save_png_file(big.width, big.height, big.pixels, file));
+    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_image(60, 40), 100, 100)));
+    const auto before = app_->windows();
+    with_pin(pin, [&](PinView& view, ui::Window& window) { open_dropped_files_as_pins(view, window, {file}); });
+    std::optional<ui::WindowHandle> dropped;
+    ASSERT_TRUE(wait_until([&] { return (dropped = newest_pin_other_than(before)).has_value(); }));
+    shown(*dropped);
+    with_pin(*dropped, [&](PinView& view, ui::Window&) {
+        EXPECT_FLOAT_EQ(view.zoom(), expected_fit(2400, 1500, work_area_at(124, 124)));
     });
 }
 
