@@ -162,8 +162,6 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
     open.image = std::move(request.image);
     open.x = request.x;
     open.y = request.y;
-    open.exact_placement = true;
-    open.setup.window_shadow = false;
     if (request.document) {
         BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*request.document, pin::installed_font_family));
         open.annotations = std::move(document);
@@ -171,7 +169,8 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
         open.capture_metadata = std::move(request.document->capture_source);
     }
     open.presented = std::move(request.presented);
-    BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(open)));
+    // The capture's pixels lie on a monitor: the pin covers them one to one.
+    BRIVANTA_TRY(const auto handle, open_raster_pin_in_rect(app, std::move(open)));
     (void)handle;
     return core::ok();
 }
