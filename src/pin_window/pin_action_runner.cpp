@@ -60,6 +60,9 @@ AdjustmentChange change_of(PinAction action) {
 // centre staying where it was.
 void show_adjusted_frame(PinView& view, std::shared_ptr<const image::BgraImage> frame) {
     view.set_current(std::move(frame));
+    // The drawing was flattened into the image before the change: while annotating, drawing goes
+    // on over the new frame.
+    if (view.annotation_toolbar_shown) (void)pin_enter_annotation_edit(view);
     if (auto* window = view.window()) {
         const auto& shown = *view.current_frame();
         const platform::PhysicalRect now = pin_window_rect(view, *window);

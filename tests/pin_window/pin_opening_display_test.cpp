@@ -17,6 +17,7 @@
 #include "pin/content/pin_adjustments.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin_window/pin_action_runner.hpp"
+#include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_drag.hpp"
@@ -232,6 +233,18 @@ TEST_F(PinOpeningTest, AdjustmentsRunOneAtATimeAndNoneLeftReturnsToTheOriginal) 
         EXPECT_EQ(view.current_frame(), view.base());
     });
     EXPECT_TRUE(wait_until([&] { return app_->window(pin)->physical_bounds().width == 60; }));
+
+    // While annotating, drawing goes on over the adjusted frame.
+    with_pin(pin, [](PinView& view, ui::Window& window) {
+        run_pin_action(view, PinAction::of(PinCode::Chrome), window);
+        run_pin_action(view, PinAction::with_small(PinCode::Rotate, 1), window);
+    });
+    ASSERT_TRUE(wait_until([&] { return !busy(pin); }));
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        ASSERT_TRUE(view.annotation);
+        EXPECT_TRUE(pin_annotation_takes_input(view));
+        EXPECT_EQ(view.annotation->source.canvas.width, 40u);
+    });
 }
 
 TEST_F(PinOpeningTest, PinAnotherCopyOpensTheSameContentBesideThePin) {
