@@ -223,8 +223,12 @@ void PinView::annotation_edited() {
 }
 
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
-    if (annotations_shown && annotation && annotation->frame) return annotation->frame;
+    if (annotation && annotation->frame) return annotation->frame;
     return current_;
+}
+
+std::shared_ptr<const image::BgraImage> PinView::shown_frame() const {
+    return annotations_shown ? output_frame() : current_;
 }
 
 void PinView::annotation_changed() {
@@ -260,6 +264,7 @@ void PinView::show_status(core::BilingualText text) {
 
 ui::Element PinView::render(ui::Window& window) {
     if (companion_watch_) sync_companions(window);
+    follow_pin_window_scale(*this, window);
     const auto now = std::chrono::steady_clock::now();
     const std::string& text = settings::pick_ui_text_pair(status);
     if (text != shown_status_) {
@@ -388,7 +393,7 @@ bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
         const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
         if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return false;
         const int step = key.modifiers.shift ? 10 : 1;
-        auto rect = window.physical_bounds();
+        auto rect = pin_window_rect(*this, window);
         rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
         rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
         apply_pin_window_bounds(*this, window, rect);
