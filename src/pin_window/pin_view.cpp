@@ -37,14 +37,6 @@ namespace {
 
 constexpr auto kStatusShown = std::chrono::seconds(4);
 
-// Wheel travel in notches: lines as they come, pixels by 40; Shift with no vertical travel takes
-// the horizontal one.
-double wheel_notches(const ui::ScrollWheelEvent& wheel) {
-    const bool horizontal = wheel.modifiers.shift && wheel.delta.y == 0;
-    const double travel = horizontal ? wheel.delta.x : wheel.delta.y;
-    return wheel.in_pixels ? travel / 40.0 : travel;
-}
-
 // A handler of the view for one event type, held by pointer so the listeners stay small.
 template <class E> struct Member {
     using Event = E;
@@ -231,8 +223,12 @@ void PinView::annotation_edited() {
 }
 
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
-    if (annotations_shown && annotation && annotation->frame) return annotation->frame;
+    if (annotation && annotation->frame) return annotation->frame;
     return current_;
+}
+
+std::shared_ptr<const image::BgraImage> PinView::shown_frame() const {
+    return annotations_shown ? output_frame() : current_;
 }
 
 void PinView::annotation_changed() {
@@ -266,6 +262,7 @@ void PinView::show_status(core::BilingualText text) {
 
 ui::Element PinView::render(ui::Window& window) {
     if (companion_watch_) sync_companions(window);
+    follow_pin_window_scale(*this, window);
     const auto now = std::chrono::steady_clock::now();
     const std::string& text = settings::pick_ui_text_pair(status);
     if (text != shown_status_) {
@@ -413,7 +410,7 @@ bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
         const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
         if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return false;
         const int step = key.modifiers.shift ? 10 : 1;
-        auto rect = window.physical_bounds();
+        auto rect = pin_window_rect(*this, window);
         rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
         rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
         apply_pin_window_bounds(*this, window, rect);
@@ -599,7 +596,7 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
         show_status({"已锁定 · L 解锁", "Locked · L to unlock"});
         return;
     }
-    wheel_rest_ += wheel_notches(wheel);
+    wheel_rest_ += ui::wheel_notches(wheel);
     const auto steps = static_cast<std::int32_t>(std::trunc(wheel_rest_));
     if (steps == 0) return;
     wheel_rest_ -= steps;

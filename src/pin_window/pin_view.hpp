@@ -122,9 +122,12 @@ public:
     // Replaces the image before adjustments and the shown one together (a flatten, a restored
     // content snapshot).
     void set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current);
-    // What the pin shows and hands out (copy, save, drag-out, colour picking): the current frame
-    // with the annotation layer's drawing when it has one and annotations are shown.
+    // What the pin hands out (copy, save, drag-out, the record's snapshot): the current frame with
+    // the annotation layer's drawing when it has one, also while the annotations are hidden
+    // (hiding them only changes what the pin shows).
     std::shared_ptr<const image::BgraImage> output_frame() const;
+    // What the pin shows (colour picking, text recognition): the drawing only while it is shown.
+    std::shared_ptr<const image::BgraImage> shown_frame() const;
     // The annotation layer drew something new (or was replaced).
     void annotation_changed();
 
@@ -154,6 +157,12 @@ public:
     std::string title;
     std::optional<PinRecordLink> record;
     std::optional<WindowGesture> gesture;
+    // The accepted window rectangle until the native window has been moved to it, and the count
+    // of accepted rectangles: only the newest one's move is made (pin_bounds).
+    std::optional<platform::PhysicalRect> pending_bounds;
+    std::uint64_t bounds_serial = 0;
+    // The window's scale factor when the view last looked; 0 before the first look.
+    float scale_seen = 0.0f;
     std::unique_ptr<PinChrome> chrome;
     // The workspace saves: the autosave's bookkeeping, the close and the writes under way
     // (pin_record_sync).
