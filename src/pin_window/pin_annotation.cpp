@@ -113,7 +113,7 @@ public:
     void restore_content(PinContentSnapshot snapshot) override { restore_pin_content(view_, std::move(snapshot)); }
     core::Result<void> resize_to_finish_frame() override {
         const auto& frame = *view_.current_frame();
-        const platform::PhysicalRect now = window_.physical_bounds();
+        const platform::PhysicalRect now = pin_window_rect(view_, window_);
         const PinSize size = scaled_pin_window_size(view_.exact, frame.width, frame.height, view_.zoom());
         const platform::PhysicalRect rect{now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
                                           now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
@@ -243,6 +243,18 @@ bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
     view.snapshots.clear_redo();
     draw_layer(view, window);
     return true;
+}
+
+core::Result<void> ensure_pin_annotation_output_ready(PinView& view, ui::Window& window) {
+    if (!view.annotation) return core::ok();
+    auto& editor = view.annotation->editor;
+    const auto stamp = editor.document.change_stamp;
+    if (!annotation::editor_commit_gesture(editor)) {
+        return core::Error::bad_input({"局部填充尚未准备完成", "Local fill isn't ready yet"});
+    }
+    if (editor.text_edit) annotation::editor_commit_text_edit(editor);
+    if (editor.document.change_stamp != stamp) draw_layer(view, window);
+    return core::ok();
 }
 
 core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window) {

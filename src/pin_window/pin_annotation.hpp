@@ -79,6 +79,11 @@ bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool 
 bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at);
 bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at);
 
+// Before the drawing leaves the pin (a copy, a duplicate, a hide, a lock...): the layer's
+// unfinished gesture and open text edit become steps, and the layer is drawn anew. Refused with
+// "局部填充尚未准备完成" while a local fill still waits for its fill. Nothing to do without a layer.
+core::Result<void> ensure_pin_annotation_output_ready(PinView& view, ui::Window& window);
+
 // Before an image adjustment: the annotations become part of the pin image, the content before
 // becomes an undo snapshot, the layer goes. Nothing happens without annotations.
 core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window);

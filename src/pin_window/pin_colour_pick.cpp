@@ -135,7 +135,7 @@ bool sample_pin_colour_at(PinView& view, ui::Window& window, ui::Point at) {
     const double scale = window.scale_factor();
     const double x = at.x * scale;
     const double y = at.y * scale;
-    const auto frame = view.output_frame();
+    const auto frame = view.shown_frame();
     const auto sample = frame ? sample_pin_frame(*frame, bounds.width, bounds.height, x, y) : std::nullopt;
     if (!sample) {
         hide_pin_colour_magnifier(view);

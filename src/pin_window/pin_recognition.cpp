@@ -178,7 +178,7 @@ void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy
     }
     // The pointer selects text from here, not draws.
     leave_pin_annotation_toolbar(view, window);
-    const auto image = view.output_frame();
+    const auto image = view.shown_frame();
     if (!image) return;
     const PinOcrKind kind = qr ? PinOcrKind::qr : table ? PinOcrKind::table : PinOcrKind::text;
     const auto profile = settings::load_settings(view.context().places).ocr_profile == settings::OcrProfile::small

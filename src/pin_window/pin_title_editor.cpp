@@ -63,7 +63,7 @@ void commit_pin_title(PinView& view, ui::Window& window) {
     if (!view.title_editor) return;
     std::string title = normalize_pin_title(view.title_editor->model().text());
     if (view.record) {
-        const auto& lease = view.record->lease;
+        const auto& lease = *view.record->lease;
         auto stored = pin::apply_pin_group_edit(lease.root, pin::SetPinTitle{lease.record_id, title});
         if (!stored) {
             view.show_status(stored.error().message());

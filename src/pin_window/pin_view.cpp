@@ -37,9 +37,6 @@ namespace brivanta::pin_window {
 
 namespace {
 
-// Each wheel notch arrives as one line.
-constexpr float kLinesPerNotch = 1;
-
 // The wheel's accumulator channels: opacity with Ctrl, zoom without.
 constexpr std::uint8_t kOpacityWheel = 3;
 constexpr std::uint8_t kZoomWheel = 0;
@@ -241,14 +238,16 @@ void PinView::annotation_edited() {
 }
 
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
-    if (annotations_shown && annotation && annotation->frame) return annotation->frame;
+    if (annotation && annotation->frame) return annotation->frame;
     return current_;
+}
+
+std::shared_ptr<const image::BgraImage> PinView::shown_frame() const {
+    return annotations_shown ? output_frame() : current_;
 }
 
 void PinView::annotation_changed() {
     annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
-    // The record keeps the drawing: a session restore brings it back.
-    schedule_pin_snapshot_save(*this);
     // The toolbar's history buttons follow the annotations.
     if (chrome) chrome->pin_changed();
 }
@@ -291,6 +290,7 @@ void PinView::reload_zoom_anchor() {
 
 ui::Element PinView::render(ui::Window& window) {
     if (companion_watch_) sync_companions(window);
+    follow_pin_window_scale(*this, window);
     const auto self = weak_from_this();
     auto listen = [self](auto member) {
         return [self, member](const ui::InputEvent& event, ui::EventContext& cx) {
@@ -339,6 +339,25 @@ ui::Element PinView::render(ui::Window& window) {
                                .h(ui::Length::full()))
                     .children_from(pin_ocr_overlays(*this, window))
                     .children_from(render_pin_view_chrome(*this, window));
+    // The locate badge of a control request marks the pin in its middle for a moment.
+    if (std::chrono::steady_clock::now() < here_badge_until) {
+        root = ui::Element(std::move(root).child(ui::div()
+                                         .absolute()
+                                         .left(0)
+                                         .top(0)
+                                         .w(ui::Length::full())
+                                         .h(ui::Length::full())
+                                         .flex_row()
+                                         .items(ui::Align::center)
+                                         .justify(ui::Justify::center)
+                                         .child(ui::div()
+                                                    .padding(ui::Edges::xy(12, 6))
+                                                    .rounded(ui::Corners::all(6))
+                                                    .bg(ui::rgba(0x2F6FEBE6))
+                                                    .text_color(ui::rgba(0xFFFFFFFF))
+                                                    .font_size(14)
+                                                    .child(ui::text(std::string(settings::pick_ui_text("在这里", "Here")))))));
+    }
     if (auto editor = render_pin_title_editor(*this, window)) {
         root = ui::Element(std::move(root).child(std::move(*editor)));
     }
@@ -373,7 +392,7 @@ bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
         const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
         if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return false;
         const int step = key.modifiers.shift ? 10 : 1;
-        auto rect = window.physical_bounds();
+        auto rect = pin_window_rect(*this, window);
         rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
         rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
         apply_pin_window_bounds(*this, window, rect);
@@ -599,8 +618,7 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
     }
     const bool opacity_wheel = wheel.modifiers.control;
     if (!opacity_wheel) reload_zoom_anchor();
-    const float notches = capture_view::wheel_event_steps({wheel.in_pixels, wheel.delta.x, wheel.delta.y, wheel.modifiers.shift},
-                                                          kLinesPerNotch, kLinesPerNotch);
+    const float notches = ui::wheel_notches(wheel);
     const std::int32_t steps = capture_view::accumulate_wheel_steps(wheel_steps, opacity_wheel ? kOpacityWheel : kZoomWheel,
                                                                     notches, std::chrono::steady_clock::now())
                                    .whole;

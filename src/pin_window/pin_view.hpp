@@ -41,11 +41,16 @@ namespace brivanta::pin_window {
 struct PinRecordQueue;
 struct PinControlRuntime;
 
-// The record of the workspace a pin window holds while it lives.
+// The pin window's registration with the workspace, held while the window has its record.
 struct PinRecordLink {
-    pin::PinLease lease;
-    // True once the record holds an image of this window (a first snapshot was published).
-    bool published = false;
+    // Shared with the window's background saves: the record stays leased until the last has landed.
+    std::shared_ptr<pin::PinLease> lease;
+    // The window's copy of its record, as last loaded, stored or changed by the window itself.
+    pin::PinRecord copy;
+    // A reopened click-through pin turns click-through on only once it has started: since when it
+    // waits for that, and how often it tried.
+    std::optional<std::chrono::steady_clock::time_point> click_through_restore;
+    std::uint8_t click_through_attempts = 0;
 };
 
 // What a new pin view starts with.
@@ -109,9 +114,12 @@ public:
     // Replaces the image before adjustments and the shown one together (a flatten, a restored
     // content snapshot).
     void set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current);
-    // What the pin shows and hands out (copy, save, drag-out, colour picking): the current frame
-    // with the annotation layer's drawing when it has one and annotations are shown.
+    // What the pin hands out (copy, save, drag-out, the record's snapshot): the current frame with
+    // the annotation layer's drawing when it has one, also while the annotations are hidden
+    // (hiding them only changes what the pin shows).
     std::shared_ptr<const image::BgraImage> output_frame() const;
+    // What the pin shows (colour picking, text recognition): the drawing only while it is shown.
+    std::shared_ptr<const image::BgraImage> shown_frame() const;
     // The annotation layer drew something new (or was replaced).
     void annotation_changed();
 
@@ -163,9 +171,18 @@ public:
     bool pointer_inside = false;
     PinHoverZones hover;
     bool detail_hovered = false;
+    // The accepted window rectangle until the native window has been moved to it, and the count
+    // of accepted rectangles: only the newest one's move is made (pin_bounds).
+    std::optional<platform::PhysicalRect> pending_bounds;
+    std::uint64_t bounds_serial = 0;
+    // The window's scale factor when the view last looked; 0 before the first look.
+    float scale_seen = 0.0f;
     std::unique_ptr<PinChrome> chrome;
-    // The workspace writes waiting to run (pin_record_sync).
+    // The workspace saves: the autosave's bookkeeping, the close and the writes under way
+    // (pin_record_sync).
     std::shared_ptr<PinRecordQueue> record_queue;
+    // Until when the locate badge ("在这里") shows.
+    std::chrono::steady_clock::time_point here_badge_until{};
     // The control socket and heartbeat (pin_control), while the window holds its lease.
     std::shared_ptr<PinControlRuntime> control;
     PinColourPick colour_pick;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_duplicate.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
@@ -130,16 +132,51 @@ TEST(PinStepsTest, ZoomAnchorNames) {
     EXPECT_EQ(pin_zoom_anchor_label(7).zh, "图片中心") << "any other value is the centre";
 }
 
-TEST(PinSizingTest, CopyPlacementCentresTheImageAtScaleOne) {
-    using Point = std::optional<std::pair<std::int32_t, std::int32_t>>;
-    // Zoomed to 200 %: the copy stands at scale 1, centred on the 240 × 160 window.
-    EXPECT_EQ(pin_copy_point(2.0f, {100, 50, 240, 160}, 120, 80), (Point{{160, 90}}));
-    // Shrunk to 50 %: the copy keeps that scale, 60 × 40 centred on a 60 × 40 window.
-    EXPECT_EQ(pin_copy_point(0.5f, {-30, 700, 60, 40}, 120, 80), (Point{{-30, 700}}));
-    // An odd margin rounds toward the window's top-left, on each axis alike.
-    EXPECT_EQ(pin_copy_point(1.0f, {0, 0, 125, 84}, 120, 79), (Point{{2, 2}}));
-    EXPECT_EQ(pin_copy_point(0.0f, {0, 0, 10, 10}, 10, 10), std::nullopt);
-    EXPECT_EQ(pin_copy_point(std::numeric_limits<float>::quiet_NaN(), {0, 0, 10, 10}, 10, 10), std::nullopt);
+// The copy's placement tells a later clipboard pin where the image stood and at what scale.
+TEST(PinSizingTest, CopyPlacementCentresTheImageAtItsShownScale) {
+    using clipboard::ExactPlacement;
+    const struct {
+        const char* name;
+        float zoom;
+        platform::PhysicalRect window;
+        std::uint32_t width, height;
+        clipboard::ClipboardPlacement want;
+    } cases[] = {
+        // Zoomed to 200 %, the export is 240 × 160: it stands at scale 1 over the whole window.
+        {"enlarged", 2.0f, {100, 50, 240, 160}, 240, 160, ExactPlacement{100, 50, 1.0F}},
+        // Shrunk to 50 %: the 120 × 80 export stands at that scale, 60 × 40 on the 60 × 40 window.
+        {"shrunk", 0.5f, {-30, 700, 60, 40}, 120, 80, ExactPlacement{-30, 700, 0.5F}},
+        // An odd margin rounds toward the window's top-left, on each axis alike.
+        {"odd margin", 1.0f, {0, 0, 125, 84}, 120, 79, ExactPlacement{2, 2, 1.0F}},
+        {"zoom 0", 0.0f, {0, 0, 10, 10}, 10, 10, std::monostate{}},
+        {"zoom NaN", std::numeric_limits<float>::quiet_NaN(), {0, 0, 10, 10}, 10, 10, std::monostate{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pin_copy_placement(c.zoom, c.window, c.width, c.height), c.want);
+    }
+}
+
+TEST(PinSizingTest, ADuplicateOpensBesideItsPinUnlessThatLeavesTheScreenRange) {
+    const auto beside = duplicate_pin_origin({100, 200, 50, 50});
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(*beside, (std::pair<std::int32_t, std::int32_t>{124, 224}));
+    EXPECT_TRUE(duplicate_pin_origin({2147483623, -2147483647 - 1, 1, 1}));
+    auto x = duplicate_pin_origin({2147483624, 0, 1, 1});
+    ASSERT_FALSE(x);
+    EXPECT_EQ(x.error().message().zh, "复制贴图横坐标溢出");
+    auto y = duplicate_pin_origin({0, 2147483647, 1, 1});
+    ASSERT_FALSE(y);
+    EXPECT_EQ(y.error().message().zh, "复制贴图纵坐标溢出");
+}
+
+TEST(PinSizingTest, PresentingFirstNeedsARectangleInRangeAndNoSwitch) {
+    const core::Environment plain;
+    EXPECT_TRUE(present_first_target({10, 20, 300, 200}, plain));
+    EXPECT_FALSE(present_first_target({10, 20, 0, 200}, plain));
+    EXPECT_FALSE(present_first_target({2147483000, 0, 1000, 10}, plain));
+    // Any value of the switch, an empty one too, places first.
+    EXPECT_FALSE(present_first_target({10, 20, 300, 200}, {.pin_zoom_place_first = ""}));
 }
 
 } // namespace
