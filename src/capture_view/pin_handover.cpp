@@ -5,7 +5,6 @@
 #include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "render/scene_paint.hpp"
-#include "selection_finish/rendering.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/render_image.hpp"
 
@@ -28,14 +27,14 @@ core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source
 }
 
 // Whether the pin can hold the drawing as a document over the capture's own pixels and still
-// show what the capture showed: a finish frame, a crop or lasso cut, a captured pointer or an
-// image laid over the capture would be lost, and then the pin gets the picture as rendered.
-bool drawing_can_stay_editable(const CaptureView& view, const settings::SelectionFinishStyle& style) {
+// show what the capture showed: a crop or lasso cut, a captured pointer or an image laid over the
+// capture would be lost, and then the pin gets the picture as rendered. The finish frame is not
+// lost: the pin draws it around either.
+bool drawing_can_stay_editable(const CaptureView& view) {
     const auto& document = view.editor.document;
     const bool drawn = !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
-    const bool framed = style.corner != 0 || style.shadow != 0 || style.border != 0;
     const bool pointer = view.include_cursor && view.cursor_overlay;
-    return drawn && !framed && !pointer && !view.source.base && !output_mask(view);
+    return drawn && !pointer && !view.source.base && !output_mask(view);
 }
 
 // The capture's document with the description of its source, for an editable pin; none when it
@@ -57,14 +56,12 @@ core::Result<PinContent> build_capture_pin_content(CaptureView& view, const Pixe
     BRIVANTA_TRY(auto source, shared_capture_source(view));
     BRIVANTA_TRY(auto pixels, render::compose_source_region(pin::capture_source_layers(*source), area));
     BRIVANTA_TRY(auto output, render_selection_output(capture_scene_source(view), *scene, area, output_mask(view)));
-    auto style = output_finish_style(view);
     std::optional<pin::WireRasterDocument> document;
-    if (drawing_can_stay_editable(view, style)) document = editable_document(view, *source, area);
-    auto finish = style;
-    BRIVANTA_TRY(auto rendered, selection_finish::apply_selection_finish(finish, std::move(output.image)));
+    if (drawing_can_stay_editable(view)) document = editable_document(view, *source, area);
     const core::DesktopRect global{view.desktop_origin.x + static_cast<std::int32_t>(area.x),
                                    view.desktop_origin.y + static_cast<std::int32_t>(area.y), area.width, area.height};
-    return PinContent{global, std::move(source), std::move(pixels), std::move(rendered), std::move(document), style};
+    return PinContent{global,           std::move(source),   std::move(pixels), std::move(output.image),
+                      std::move(document), output_finish_style(view)};
 }
 
 void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host) {

@@ -24,11 +24,12 @@ struct CaptureWindowIdentity {
 };
 
 // What a pin needs of the capture: the pinned area on the desktop (global pixels), the frozen
-// capture behind it, the plain pixels of the area, the area rendered with its annotations and
-// finish, and the finish style. While the drawing can stay editable on the pin (no finish frames
-// it, no crop or lasso cuts it, no captured pointer lies over it) the annotation document comes
-// too, in its stored form with the description of the capture: the pin shows the plain pixels
-// with the document over them. Otherwise the pin gets the rendered picture.
+// capture behind it, the plain pixels of the area, the area rendered with its annotations (cut by
+// a crop or lasso, without the finish frame), and the finish style, which the pin draws around
+// its content. While the drawing can stay editable on the pin (no crop or lasso cuts it, no
+// captured pointer lies over it) the annotation document comes too, in its stored form with the
+// description of the capture: the pin shows the plain pixels with the document over them.
+// Otherwise the pin gets the rendered picture.
 struct PinContent {
     core::DesktopRect area;
     std::shared_ptr<const pin::PinCaptureSource> source;

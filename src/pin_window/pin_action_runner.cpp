@@ -7,6 +7,7 @@
 #include "pin/content/pin_adjustments.hpp"
 #include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_control.hpp"
 #include "pin_window/pin_duplicate.hpp"
@@ -70,13 +71,9 @@ void show_adjusted_frame(PinView& view, std::shared_ptr<const image::BgraImage> 
     // on over the new frame.
     if (view.annotation_toolbar_shown) (void)pin_enter_annotation_edit(view);
     if (auto* window = view.window()) {
-        const auto& shown = *view.current_frame();
-        const platform::PhysicalRect now = pin_window_rect(view, *window);
-        const PinSize size = scaled_pin_window_size(view.exact, shown.width, shown.height, view.zoom());
-        const platform::PhysicalRect rect{now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
-                                          now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
-                                          static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
-        apply_pin_window_bounds(view, *window, rect);
+        if (auto resized = resize_pin_window_to_finish_frame(view, *window); !resized) {
+            view.show_status(resized.error().message());
+        }
     }
 }
 
@@ -188,7 +185,7 @@ void set_opacity(PinView& view, ui::Window& window, std::uint8_t value) {
 }
 
 void toggle_thumbnail(PinView& view, ui::Window& window) {
-    const auto& frame = *view.current_frame();
+    const PinSize frame = pin_framed_size(view);
     core::Result<void> done = core::ok();
     if (!view.thumbnail) {
         const float longer = static_cast<float>(std::max(frame.width, frame.height));

@@ -10,6 +10,7 @@
 #include "capture_view/editor_output_readiness.hpp"
 #include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_view.hpp"
 #include "pin_window/pin_view_utility.hpp"
@@ -107,20 +108,12 @@ public:
     bool processing_can_step(bool redo) const override { return view_.history.can_step(redo); }
     core::Result<void> check_finish_frame(const PinContentSnapshot& snapshot) const override {
         if (!snapshot.base || !snapshot.current) return Error::internal("贴图内容快照缺少图像");
+        BRIVANTA_TRY_VOID(finish_frame_output_size(snapshot.current->width, snapshot.current->height, view_.finish));
         return core::ok();
     }
     PinContentSnapshot snapshot_content() override { return snapshot_pin_content(view_); }
     void restore_content(PinContentSnapshot snapshot) override { restore_pin_content(view_, std::move(snapshot)); }
-    core::Result<void> resize_to_finish_frame() override {
-        const auto& frame = *view_.current_frame();
-        const platform::PhysicalRect now = pin_window_rect(view_, window_);
-        const PinSize size = scaled_pin_window_size(view_.exact, frame.width, frame.height, view_.zoom());
-        const platform::PhysicalRect rect{now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
-                                          now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
-                                          static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
-        apply_pin_window_bounds(view_, window_, rect);
-        return core::ok();
-    }
+    core::Result<void> resize_to_finish_frame() override { return resize_pin_window_to_finish_frame(view_, window_); }
     float zoom() const override { return view_.zoom(); }
     void set_zoom(float zoom) override { view_.zoom_ = zoom; }
     core::Result<void> reapply_annotation_mode() override { return core::ok(); }
@@ -156,6 +149,7 @@ bool pin_annotation_edit_in_progress(const PinView& view) {
 }
 
 core::Result<void> complete_pin_local_fill(PinView& view) {
+    if (view.fitting_preview) return Error::busy(pin_preview_resize_text());
     if (!view.annotation) return core::ok();
     PinAnnotationLayer& layer = *view.annotation;
     BRIVANTA_TRY(auto filled, capture_view::complete_editor_local_fill(layer.editor, layer.source, layer.scene));

@@ -7,6 +7,8 @@
 
 #include "core/geometry.hpp"
 #include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_finish_frame.hpp"
+#include "pin_window/pin_framed_view.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
@@ -74,6 +76,8 @@ void present_pin_bounds(ui::App& app, ui::WindowHandle handle, std::uint64_t ser
         const platform::PhysicalRect now = window.physical_bounds();
         const bool resized = now.width != target.width || now.height != target.height;
         bool placed = false;
+        // A framed pin renders its look at the new size first, so that frame takes it ready.
+        if (resized) stage_pin_zoom_preview(view, target);
         if (resized && window.is_visible() && present_first_target(target, view.context().environment)) {
             // A failed present-first only costs the early frame: the window is placed below.
             placed = static_cast<bool>(window.present_first(target, kPresentFirstLimitMs));
@@ -91,6 +95,12 @@ void present_pin_bounds(ui::App& app, ui::WindowHandle handle, std::uint64_t ser
 } // namespace
 
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect) {
+    // A framed pin takes only a rectangle its content can be presented in.
+    if (auto presentable = check_pin_window_bounds(view, rect, view.exact); !presentable) {
+        view.status = presentable.error().message();
+        window.refresh();
+        return;
+    }
     // Only a zoom keeps its anchor's memory: it stores it again after this.
     view.zoom_anchor_memory = {};
     view.pending_bounds = rect;
@@ -107,8 +117,8 @@ void follow_pin_window_scale(PinView& view, ui::Window& window) {
     if (first_look) return;
     ui::spawn([&app = view.app(), handle = window.handle()] {
         (void)app.update_root<PinView>(handle, [](PinView& live, ui::Window& w) {
-            const auto& frame = *live.current_frame();
-            const PinSize size = scaled_pin_window_size(live.exact, frame.width, frame.height, live.zoom());
+            const PinSize framed = pin_framed_size(live);
+            const PinSize size = scaled_pin_window_size(live.exact, framed.width, framed.height, live.zoom());
             const platform::PhysicalRect now = pin_window_rect(live, w);
             if (now.width == static_cast<std::int32_t>(size.width) && now.height == static_cast<std::int32_t>(size.height)) return;
             apply_pin_window_bounds(live, w, {now.x, now.y, static_cast<std::int32_t>(size.width),
@@ -121,7 +131,7 @@ core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, c
                                 bool recompute) {
     if (view.locked || view.gesture || pin_annotation_edit_in_progress(view)) return core::ok();
     if (!std::isfinite(zoom) || zoom <= 0.0f) return core::ok();
-    const auto& frame = *view.current_frame();
+    const PinSize frame = pin_framed_size(view);
     const platform::PhysicalRect old_rect = pin_window_rect(view, window);
     const bool exact = recompute ? false : view.exact;
     const float z = clamp_pin_zoom(frame.width, frame.height, zoom);
@@ -132,13 +142,17 @@ core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, c
         ax = anchor.x;
         ay = anchor.y;
     } else if (anchor.kind == ZoomAnchor::Kind::image_top_left) {
-        const auto fit = core::fit_contain_centered(frame.width, frame.height, static_cast<std::uint32_t>(std::max(old_rect.width, 1)),
-                                                    static_cast<std::uint32_t>(std::max(old_rect.height, 1)));
-        ax = fit.offset_x;
-        ay = fit.offset_y;
+        // The picture's own top-left corner, inside its frame when it has one.
+        const auto& shown = *view.current_frame();
+        const ClientFit fit = fit_finish_frame_in_client(shown.width, shown.height, view.finish,
+                                                         static_cast<std::uint32_t>(std::max(old_rect.width, 1)),
+                                                         static_cast<std::uint32_t>(std::max(old_rect.height, 1)), view.exact);
+        ax = fit.position_x;
+        ay = fit.position_y;
     }
     ZoomAnchorMemory memory = view.zoom_anchor_memory;
     const auto rect = zoom_rect_about_point(memory, old_rect, frame.width, frame.height, size.width, size.height, ax, ay);
+    BRIVANTA_TRY_VOID(check_pin_window_bounds(view, rect, exact));
     view.zoom_ = z;
     view.exact = exact;
     apply_pin_window_bounds(view, window, rect);
@@ -147,9 +161,10 @@ core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, c
 }
 
 core::Result<void> fit_pin_to_screen(PinView& view, ui::Window& window) {
-    const auto& frame = *view.current_frame();
+    const PinSize frame = pin_framed_size(view);
     const platform::PhysicalRect now = pin_window_rect(view, window);
     const auto fit = fit_pin_to_work_area(frame.width, frame.height, view.exact, work_area_at(now.x, now.y));
+    BRIVANTA_TRY_VOID(check_pin_window_bounds(view, fit.rect, view.exact));
     view.zoom_ = fit.zoom;
     view.thumbnail = false;
     apply_pin_window_bounds(view, window, fit.rect);

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "canvas/magnifier_panel.hpp"
+#include "pin_window/chrome/pin_presentation_preview.hpp"
 #include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_view.hpp"
 
 namespace brivanta::pin_window {
@@ -21,6 +23,36 @@ bool pick_allowed(const PinView& view) {
 
 void show_notice(PinView& view, std::string zh, std::string en) { view.show_status({std::move(zh), std::move(en)}); }
 
+// The colour under a window pixel with its neighbourhood, and the picture's rectangle in the
+// window (the coordinates are read relative to it).
+struct PickedColour {
+    std::uint32_t rgb = 0;
+    PinColourPatch patch;
+    platform::PhysicalRect canvas;
+};
+
+// A framed pin reads what it presents (the corners cut away give nothing); any other pin fills
+// its window with the picture.
+core::Result<std::optional<PickedColour>> pick_colour(const PinView& view, const image::BgraImage& frame,
+                                                      const platform::PhysicalRect& bounds, double x, double y) {
+    using Picked = std::optional<PickedColour>;
+    if (!view.finish) {
+        const auto sample = sample_pin_frame(frame, bounds.width, bounds.height, x, y);
+        auto patch = pin_colour_patch(frame, bounds.width, bounds.height, x, y);
+        if (!sample || !patch) return Picked{};
+        return Picked{PickedColour{sample->rgb, std::move(*patch), {0, 0, bounds.width, bounds.height}}};
+    }
+    BRIVANTA_TRY(const auto geometry, pin_appearance_geometry(view, static_cast<std::uint32_t>(std::max(bounds.width, 1)),
+                                                              static_cast<std::uint32_t>(std::max(bounds.height, 1))));
+    BRIVANTA_TRY(auto sample, sample_presented_colour(geometry, frame_plane_source(frame), x, y));
+    if (!sample) return Picked{};
+    const DesktopRect& content = geometry.device_content;
+    return Picked{PickedColour{sample->rgb,
+                               {std::move(sample->patch), sample->column, sample->row},
+                               {content.x, content.y, static_cast<std::int32_t>(content.width),
+                                static_cast<std::int32_t>(content.height)}}};
+}
+
 } // namespace
 
 std::optional<PinPixelSample> sample_pin_frame(const image::BgraImage& frame, std::int32_t window_width,
@@ -34,9 +66,7 @@ std::optional<PinPixelSample> sample_pin_frame(const image::BgraImage& frame, st
     const std::uint32_t ix = std::min(column, frame.width - 1);
     const std::uint32_t iy = std::min(row, frame.height - 1);
     const std::uint8_t* p = &frame.pixels[(static_cast<std::size_t>(iy) * frame.width + ix) * 4];
-    // Channels weighed by alpha, rounded: the colour the pixel shows over black.
-    const auto weigh = [a = p[3]](std::uint8_t c) { return static_cast<std::uint32_t>((c * a + 127) / 255); };
-    return PinPixelSample{(weigh(p[2]) << 16) | (weigh(p[1]) << 8) | weigh(p[0]), ix, iy};
+    return PinPixelSample{colour_over_black(p), ix, iy};
 }
 
 std::optional<PinColourPatch> pin_colour_patch(const image::BgraImage& frame, std::int32_t window_width,
@@ -136,21 +166,27 @@ bool sample_pin_colour_at(PinView& view, ui::Window& window, ui::Point at) {
     const double x = at.x * scale;
     const double y = at.y * scale;
     const auto frame = view.shown_frame();
-    const auto sample = frame ? sample_pin_frame(*frame, bounds.width, bounds.height, x, y) : std::nullopt;
-    if (!sample) {
+    auto picked = frame ? pick_colour(view, *frame, bounds, x, y) : std::optional<PickedColour>{};
+    if (!picked) {
+        hide_pin_colour_magnifier(view);
+        view.show_status(picked.error().message());
+        return false;
+    }
+    if (!*picked) {
         hide_pin_colour_magnifier(view);
         show_notice(view, "移回图像后取色", "Move back over the image to pick colors");
         return false;
     }
-    // The image fills the window, so its top-left on screen is the window's.
+    // Coordinates relative to the picture count from its top-left corner on screen.
+    PickedColour& sample = **picked;
     canvas::ReadoutInput input;
-    input.pointer_x = static_cast<std::int64_t>(std::floor(x));
-    input.pointer_y = static_cast<std::int64_t>(std::floor(y));
-    input.canvas_width = static_cast<std::uint32_t>(bounds.width);
-    input.canvas_height = static_cast<std::uint32_t>(bounds.height);
-    input.canvas_origin_x = bounds.x;
-    input.canvas_origin_y = bounds.y;
-    input.colour = sample->rgb;
+    input.pointer_x = static_cast<std::int64_t>(std::floor(x)) - sample.canvas.x;
+    input.pointer_y = static_cast<std::int64_t>(std::floor(y)) - sample.canvas.y;
+    input.canvas_width = static_cast<std::uint32_t>(sample.canvas.width);
+    input.canvas_height = static_cast<std::uint32_t>(sample.canvas.height);
+    input.canvas_origin_x = bounds.x + sample.canvas.x;
+    input.canvas_origin_y = bounds.y + sample.canvas.y;
+    input.colour = sample.rgb;
     input.format = pick.hex ? canvas::ColourFormat::hex : canvas::ColourFormat::rgb;
     input.mode = pick.relative ? canvas::CoordinateMode::relative : canvas::CoordinateMode::desktop;
     const auto readout = canvas::magnifier_readout(input);
@@ -162,11 +198,11 @@ bool sample_pin_colour_at(PinView& view, ui::Window& window, ui::Point at) {
     pick.colour_text = readout->colour;
     const std::string line = readout->colour + " · " + readout->coordinates;
     core::BilingualText notice{line + " · C/单击复制", line + " · C/click copies"};
-    if (auto patch = pin_colour_patch(*frame, bounds.width, bounds.height, x, y); patch && view.chrome) {
-        MagnifierContent content{std::move(patch->patch), patch->column, patch->row, readout->colour,
+    if (view.chrome) {
+        MagnifierContent content{std::move(sample.patch.patch), sample.patch.column, sample.patch.row, readout->colour,
                                  readout->coordinates,
-                                 {static_cast<std::int32_t>(bounds.x + input.pointer_x),
-                                  static_cast<std::int32_t>(bounds.y + input.pointer_y)}};
+                                 {static_cast<std::int32_t>(input.canvas_origin_x + input.pointer_x),
+                                  static_cast<std::int32_t>(input.canvas_origin_y + input.pointer_y)}};
         if (auto shown = view.chrome->show_colour_magnifier(content); !shown) {
             const auto error = shown.error().message();
             notice.zh += " · 放大镜：" + error.zh;

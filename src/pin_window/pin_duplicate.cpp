@@ -30,6 +30,7 @@ core::Result<void> duplicate_pin(PinView& view, ui::Window& window) {
     open.setup.history = view.history;
     open.setup.zoom = view.zoom();
     open.setup.source_file = view.source_file;
+    open.setup.finish = view.finish;
     if (view.annotation) {
         open.annotations = view.annotation->editor.document;
         open.capture_source = view.capture_source;

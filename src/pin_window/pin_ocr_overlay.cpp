@@ -39,7 +39,7 @@ struct ImageTransform {
 ImageTransform image_transform(const PinView& view, const ui::Window& window) {
     const auto& frame = *view.current_frame();
     const auto bounds = window.physical_bounds();
-    const ClientFit fit = fit_finish_frame_in_client(frame.width, frame.height, std::nullopt,
+    const ClientFit fit = fit_finish_frame_in_client(frame.width, frame.height, view.finish,
                                                      static_cast<std::uint32_t>(std::max(bounds.width, 1)),
                                                      static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.exact);
     const double scale = fit.scale > 0 ? fit.scale : 1.0;

@@ -6,6 +6,8 @@
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_control.hpp"
+#include "pin_window/pin_finish_frame.hpp"
+#include "pin_window/pin_framed_view.hpp"
 #include "pin/content/pin_adjustments.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_startup.hpp"
@@ -68,6 +70,9 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     if (!request.image) return core::Error::internal("贴图图像为空");
     BRIVANTA_TRY_VOID(check_pin_image(*request.image));
     BRIVANTA_TRY_VOID(check_capture_content(request));
+    // A frame that cannot be planned around the picture is refused before anything is made.
+    request.setup.finish = pin_finish_style(std::move(request.setup.finish));
+    BRIVANTA_TRY_VOID(finish_frame_output_size(request.image->width, request.image->height, request.setup.finish));
     auto setup = std::move(request.setup);
     setup.base = request.image;
     auto view = std::make_shared<PinView>(app, std::move(setup));
@@ -86,9 +91,10 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
         BRIVANTA_TRY(view->annotation, pin_annotation_layer_with(view->current_frame(), std::move(*request.annotations)));
         view->annotation_changed();
     }
-    const auto& frame = *view->current_frame();
+    // The window holds the picture in its frame.
+    const PinSize framed = pin_framed_size(*view);
     const auto work = work_area_at(request.x, request.y);
-    const auto sizing = initial_pin_sizing(frame.width, frame.height, view->zoom(), work, request.exact_placement,
+    const auto sizing = initial_pin_sizing(framed.width, framed.height, view->zoom(), work, request.exact_placement,
                                            request.restored_window);
     view->zoom_ = sizing.zoom;
     view->exact = sizing.exact;
@@ -98,6 +104,8 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     options.bounds = rect;
     options.title = std::string(settings::pick_ui_text("Lumetra · 贴图", "Lumetra · Pin"));
     options.frameless = true;
+    // The frame's rounded corners and shadow show the desktop through.
+    options.transparent = view->finish.has_value();
     options.topmost = view->always_on_top;
     options.click_through = view->click_through;
     options.show = false;
@@ -118,6 +126,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
         return std::unexpected(std::move(marked).error());
     }
     view->set_up_companions(*window);
+    start_pin_geometry_poll(*view, *window);
 
     if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
         (void)app.close_window(handle);
@@ -145,15 +154,23 @@ namespace {
 
 constexpr int kEditToolbarDelayMs = 120;
 
-float fit_scale_at_point(const image::BgraImage& image, std::int32_t x, std::int32_t y) {
-    return fit_scale_with_margin(image.width, image.height, work_area_at(x, y));
+// The picture in its frame, when it has one (a frame that cannot be planned is refused later).
+PinSize framed_request_size(const PinOpenRequest& request) {
+    const auto& image = *request.image;
+    const auto framed = finish_frame_output_size(image.width, image.height, pin_finish_style(request.setup.finish));
+    return framed ? PinSize{framed->width, framed->height} : PinSize{image.width, image.height};
+}
+
+float fit_scale_at_point(const PinOpenRequest& request) {
+    const PinSize size = framed_request_size(request);
+    return fit_scale_with_margin(size.width, size.height, work_area_at(request.x, request.y));
 }
 
 } // namespace
 
 core::Result<ui::WindowHandle> open_raster_pin_at_point(ui::App& app, PinOpenRequest request) {
     if (!request.image) return core::Error::internal("贴图图像为空");
-    request.setup.zoom = fit_scale_at_point(*request.image, request.x, request.y);
+    request.setup.zoom = fit_scale_at_point(request);
     request.setup.window_shadow = true;
     request.exact_placement = false;
     return open_raster_pin(app, std::move(request));
@@ -173,11 +190,11 @@ core::Result<ui::WindowHandle> open_edit_pin_at_point(ui::App& app, PinOpenReque
 core::Result<ui::WindowHandle> open_raster_pin_in_rect(ui::App& app, PinOpenRequest request) {
     if (!request.image) return core::Error::internal("贴图图像为空");
     // The opener refuses sides above 65535; held to that here, they stay positive as 32-bit sides.
-    const platform::PhysicalRect rect{request.x, request.y,
-                                      static_cast<std::int32_t>(std::min<std::uint32_t>(request.image->width, 65535)),
-                                      static_cast<std::int32_t>(std::min<std::uint32_t>(request.image->height, 65535))};
+    const PinSize size = framed_request_size(request);
+    const platform::PhysicalRect rect{request.x, request.y, static_cast<std::int32_t>(std::min<std::uint32_t>(size.width, 65535)),
+                                      static_cast<std::int32_t>(std::min<std::uint32_t>(size.height, 65535))};
     request.exact_placement = rect_meets_a_monitor(rect);
-    request.setup.zoom = request.exact_placement ? 1.0f : fit_scale_at_point(*request.image, request.x, request.y);
+    request.setup.zoom = request.exact_placement ? 1.0f : fit_scale_at_point(request);
     request.setup.window_shadow = false;
     return open_raster_pin(app, std::move(request));
 }

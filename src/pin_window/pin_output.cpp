@@ -132,7 +132,8 @@ clipboard::ClipboardPlacement pin_copy_placement(float zoom, const platform::Phy
 
 void export_pin_output(PinView& view, PinOutputKind kind) {
     if (view.background_job_running || view.output_job_running || view.closing) return;
-    auto request = build_pin_export_request({view.output_frame(), view.zoom(), view.opacity, view.image_processing_running});
+    auto request =
+        build_pin_export_request({view.output_frame(), view.zoom(), view.opacity, view.image_processing_running, view.finish});
     if (!request) {
         view.show_status(request.error().message());
         return;

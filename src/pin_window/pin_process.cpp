@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "ocr/ppocr/warmup.hpp"
+#include "pin/content/capture_pin_content.hpp"
 #include "pin/content/pin_placement.hpp"
 #include "pin/object_restore.hpp"
 #include "pin/raster_document_restore.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin_window/pin_clipboard.hpp"
 #include "pin_window/pin_file_task.hpp"
+#include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_restore.hpp"
@@ -168,29 +170,39 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
         open.capture_metadata = std::move(request.document->capture_source);
     }
     open.presented = std::move(request.presented);
+    open.setup.finish = std::move(request.finish);
     // The capture's pixels lie on a monitor: the pin covers them one to one.
     BRIVANTA_TRY(const auto handle, open_raster_pin_in_rect(app, std::move(open)));
     (void)handle;
     return core::ok();
 }
 
-CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                      std::function<void(capture_view::PinFirstShowReport)> report) {
+core::Result<CapturePinRequest> capture_pin_request(const capture_view::PinHandoffRequest& request,
+                                                    std::function<void(capture_view::PinFirstShowReport)> report) {
     const auto& content = request.content;
+    const auto& area = content.area;
+    // The selection within the capture it came from (the area alone when none came with it).
+    pin::CaptureDesktopRect capture{area.x, area.y, area.width, area.height};
+    image::PixelRect selection{0, 0, area.width, area.height};
+    if (const auto& source = content.source) {
+        const auto offset = [](std::int64_t at, std::int64_t origin) {
+            const std::int64_t d = at - origin;
+            return d < 0 || d > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(d);
+        };
+        capture = {source->left, source->top, source->width, source->height};
+        selection = {offset(area.x, source->left), offset(area.y, source->top), area.width, area.height};
+    }
+    BRIVANTA_TRY(auto framed, pin::capture_pin_content(capture, selection,
+                                                       content.document ? content.pixels : content.rendered,
+                                                       content.style));
     CapturePinRequest pin;
+    pin.image = std::make_shared<const image::BgraImage>(std::move(framed.raw));
+    pin.x = framed.visible.x;
+    pin.y = framed.visible.y;
+    pin.finish = pin_finish_style(framed.style);
     if (content.document) {
-        pin.image = std::make_shared<const image::BgraImage>(content.pixels);
-        pin.x = content.area.x;
-        pin.y = content.area.y;
         pin.document = content.document;
         pin.source = content.source;
-    } else {
-        const auto margin = [](std::uint32_t outer, std::uint32_t inner) {
-            return static_cast<std::int32_t>((std::int64_t{outer} - std::int64_t{inner}) / 2);
-        };
-        pin.image = std::make_shared<const image::BgraImage>(content.rendered);
-        pin.x = content.area.x - margin(content.rendered.width, content.area.width);
-        pin.y = content.area.y - margin(content.rendered.height, content.area.height);
     }
     pin.presented = [report = std::move(report)](core::Result<ui::WindowHandle> shown) {
         capture_view::PinFirstShowReport answer;

@@ -58,23 +58,27 @@ core::Result<void> open_clipboard_pin_at_placement(ui::App& app, image::BgraImag
                                                    const clipboard::ClipboardPlacement& placement);
 
 // A capture handed over to a pin in the capture's own application: the image stands exactly where
-// its pixels were on the desktop, and `presented` hears of the pin's first presentation. With a
-// document the image is the capture's plain pixels and the drawing stays editable on the pin,
-// over the capture it came from.
+// its pixels were on the desktop (at (x, y) the top-left corner of its finish frame, when it has
+// one), and `presented` hears of the pin's first presentation. With a document the image is the
+// capture's plain pixels and the drawing stays editable on the pin, over the capture it came from.
 struct CapturePinRequest {
     std::shared_ptr<const image::BgraImage> image;
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::optional<pin::WireRasterDocument> document;
     std::shared_ptr<const pin::PinCaptureSource> source;
+    // The frame the capture wore, which the pin draws around the image.
+    std::optional<selection_finish::SelectionFinishStyle> finish;
     std::function<void(core::Result<ui::WindowHandle>)> presented;
 };
 core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request);
 
 // The capture window's hand-over as a pin request: the editable drawing over the area's own pixels
-// when the capture offers it, else the rendered picture (annotations and finish) centred over the
-// area, so that the pixels stay where they were on the desktop. `report` hears the pin's answer.
-CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                      std::function<void(capture_view::PinFirstShowReport)> report);
+// when the capture offers it, else the rendered picture (annotations, crop or lasso), with the
+// capture's finish style, framed around the area so that the pixels stay where they were on the
+// desktop (`pin::capture_pin_content`, whose refusals are the answer). `report` hears the pin's
+// answer.
+core::Result<CapturePinRequest> capture_pin_request(const capture_view::PinHandoffRequest& request,
+                                                    std::function<void(capture_view::PinFirstShowReport)> report);
 
 } // namespace brivanta::pin_window

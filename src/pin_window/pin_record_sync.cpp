@@ -12,6 +12,7 @@
 #include "pin/document_snapshot.hpp"
 #include "pin/workspace/pin_control_requests.hpp"
 #include "pin/workspace/snapshot_publication.hpp"
+#include "settings/selection_style_store.hpp"
 #include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_control.hpp"
 #include "pin_window/pin_popups.hpp"
@@ -155,9 +156,23 @@ struct StoredDrawing {
     std::shared_ptr<const pin::PinCaptureSource> source;
 };
 
+// A framed pin without a drawing is stored as a screenshot pin with an empty document over its
+// picture: only that form keeps a finish style, and the pin reopens in its frame.
+core::Result<StoredDrawing> undrawn_framed_picture(const PinView& view) {
+    const auto& picture = view.current_frame();
+    const annotation::EditorRect canvas{0, 0, picture->width, picture->height};
+    const auto editor = annotation::new_annotation_editor(canvas, canvas);
+    BRIVANTA_TRY(auto document, pin::snapshot_document_for_pin(editor, picture->width, picture->height, std::nullopt));
+    return StoredDrawing{std::move(document), picture, picture, nullptr};
+}
+
 core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
     const auto& layer = view.annotation;
-    if (!layer || !pin_annotation_layer_has_content(*layer)) return std::optional<StoredDrawing>{};
+    if (!layer || !pin_annotation_layer_has_content(*layer)) {
+        if (!view.finish) return std::optional<StoredDrawing>{};
+        BRIVANTA_TRY(auto picture, undrawn_framed_picture(view));
+        return std::optional<StoredDrawing>{std::move(picture)};
+    }
     if (view.capture_source && view.capture_metadata) {
         const auto& original = view.base();
         BRIVANTA_TRY(auto document, pin::snapshot_document_for_pin(layer->editor, layer->source.canvas.width,
@@ -191,11 +206,14 @@ Job full_save_job(PinView& view, const PinSavedWindowState& saved, bool closed) 
             return core::ok();
         };
     }
-    return [lease, store_flags, stored = std::move(**drawing), update, sizing = saved.sizing,
+    std::optional<pin::WirePresentationStyle> style;
+    if (view.finish) style = settings::selection_style_fields(*view.finish);
+    return [lease, store_flags, stored = std::move(**drawing), update, sizing = saved.sizing, style,
             kept = queue_of(view).published]() -> core::Result<void> {
         BRIVANTA_TRY_VOID(store_flags());
         pin::ScreenshotPinInput input;
         input.document = stored.document;
+        input.style = style;
         input.original = stored.original.get();
         input.source = stored.source.get();
         if (kept->holds(stored.original, stored.source, stored.document.capture_source))

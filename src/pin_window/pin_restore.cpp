@@ -16,6 +16,7 @@
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_process_end.hpp"
+#include "settings/selection_style_store.hpp"
 
 namespace brivanta::pin_window {
 
@@ -38,6 +39,12 @@ struct Reopened {
     pin::ClaimedPin claimed;
     pin::StoredPinRestore restore;
 };
+
+// The finish frame a record keeps (stored only as the clamp leaves it, so it is shown as stored).
+std::optional<selection_finish::SelectionFinishStyle> stored_finish(const std::optional<pin::WirePresentationStyle>& style) {
+    if (!style) return std::nullopt;
+    return settings::selection_style_from_fields(*style);
+}
 
 core::Result<Reopened> load_pin_for_reopen(const std::filesystem::path& root, const std::string& id) {
     BRIVANTA_TRY(auto claimed, pin::claim_pin_record(root, id));
@@ -75,6 +82,7 @@ core::Result<void> open_reopened(ui::App& app, Reopened reopened) {
     setup.window_shadow = record.state.show_drop_shadow;
     setup.exact = restore.sizing == pin::WindowSizing::exact_capture;
     setup.title = record.title;
+    setup.finish = stored_finish(record.presentation_style);
     request.annotations = std::move(drawing);
     // A capture pin's drawing covers its full capture, read back from the record's original.
     if (restore.raster_document && restore.raster_document->capture_source) {
@@ -107,6 +115,7 @@ core::Result<void> restore_legacy_closed_pin(ui::App& app) {
         BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*closed.raster_document, pin::installed_font_family));
         request.annotations = std::move(document);
         auto& setup = request.setup;
+        setup.finish = stored_finish(closed.style);
         setup.adjustments = pin::adjustments_of(state.state);
         if (closed.processing_history && closed.processing_history->history) {
             setup.history = PinAdjustmentHistory(*closed.processing_history->history);

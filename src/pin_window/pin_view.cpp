@@ -16,6 +16,8 @@
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_finish_frame.hpp"
+#include "pin_window/pin_framed_view.hpp"
 #include "pin_window/pin_draw_trace.hpp"
 #include "pin_window/pin_ocr_overlay.hpp"
 #include "pin_window/pin_output.hpp"
@@ -106,6 +108,7 @@ PinView::PinView(ui::App& app, PinViewSetup setup)
       history(std::move(setup.history)),
       source_file(std::move(setup.source_file)),
       title(std::move(setup.title)),
+      finish(pin_finish_style(std::move(setup.finish))),
       app_(app),
       base_(std::move(setup.base)),
       current_(base_) {
@@ -200,6 +203,8 @@ std::optional<annotation::Tool> PinView::annotation_tool() const {
 core::Result<void> PinView::set_annotation_mode(bool on) {
     if (on) {
         BRIVANTA_TRY_VOID(pin_enter_annotation_edit(*this));
+        // A framed pin shrinking to fit the desktop draws nothing until it fits.
+        if (fitting_preview) return core::Error::busy(pin_preview_resize_text());
     } else if (annotation_mode) {
         // Leaving keeps what is being drawn or typed: a composition or fill not ready refuses.
         BRIVANTA_TRY_VOID(pin_annotation_output_ready(*this));
@@ -289,8 +294,11 @@ void PinView::reload_zoom_anchor() {
 }
 
 ui::Element PinView::render(ui::Window& window) {
+    // The glow follows the framed content's rounded outline, not the window's edge.
+    if (shadow && finish) set_pin_shadow_outline(*shadow, pin_framed_outline(*this, window));
     if (companion_watch_) sync_companions(window);
     follow_pin_window_scale(*this, window);
+    if (fit_pin_to_preview(*this, window)) return render_fitting_message(window);
     const auto self = weak_from_this();
     auto listen = [self](auto member) {
         return [self, member](const ui::InputEvent& event, ui::EventContext& cx) {
@@ -334,9 +342,7 @@ ui::Element PinView::render(ui::Window& window) {
                     .on(ui::EventType::mouse_up_outside, listen(Member<ui::MouseUpEvent>{&PinView::on_mouse_up}))
                     .on(ui::EventType::scroll_wheel, listen(Member<ui::ScrollWheelEvent>{&PinView::on_wheel}))
                     .on(ui::EventType::modifiers_changed, listen(Member<ui::ModifiersChangedEvent>{&PinView::on_modifiers}))
-                    .child(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
-                               .w(ui::Length::full())
-                               .h(ui::Length::full()))
+                    .children_from(render_content_layer(window))
                     .children_from(pin_ocr_overlays(*this, window))
                     .children_from(render_pin_view_chrome(*this, window));
     // The locate badge of a control request marks the pin in its middle for a moment.
@@ -362,6 +368,45 @@ ui::Element PinView::render(ui::Window& window) {
         root = ui::Element(std::move(root).child(std::move(*editor)));
     }
     return root;
+}
+
+std::vector<ui::Element> PinView::render_content_layer(ui::Window& window) {
+    if (finish) return render_pin_framed_content(*this, window);
+    std::vector<ui::Element> layer;
+    layer.push_back(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
+                        .w(ui::Length::full())
+                        .h(ui::Length::full()));
+    return layer;
+}
+
+ui::Element PinView::render_fitting_message(ui::Window&) {
+    const auto& palette = theme::theme_palette(app_);
+    const auto self = weak_from_this();
+    return ui::div()
+        .id_as(std::string(kRootId))
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .track_focus(focus_)
+        .overflow_hidden()
+        .flex_row()
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .on(ui::EventType::key_down,
+            [self](const ui::InputEvent& event, ui::EventContext& cx) {
+                cx.stop_propagation();
+                const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                auto view = self.lock();
+                if (key && view && key->key == "escape") run_pin_action(*view, PinAction::of(PinCode::Close), cx.window());
+            })
+        .child(ui::div()
+                   .max_w(ui::Length::px(360))
+                   .margin(ui::Edges::all(8))
+                   .padding(ui::Edges::all(12))
+                   .rounded(ui::Corners::all(6))
+                   .bg(ui::rgb(palette.surface))
+                   .text_color(ui::rgb(palette.text_primary))
+                   .font_size(12)
+                   .child(ui::text(std::string(settings::pick_ui_text_pair(status)))));
 }
 
 std::pair<double, double> PinView::screen_point(const ui::Window& window, ui::Point local) const {
@@ -571,7 +616,7 @@ void PinView::finish_gesture(ui::Window& window, ui::Point at) {
 void PinView::apply_gesture_rect(ui::Window& window, const platform::PhysicalRect& rect) {
     if (gesture && gesture->mode != WindowGesture::Mode::move) {
         // The zoom follows the size; only the start size keeps exact-capture sizing.
-        const auto& frame = *current_;
+        const PinSize frame = pin_framed_size(*this);
         const bool wider = frame.width >= frame.height;
         const double side = wider ? rect.width : rect.height;
         const double content = std::max(wider ? frame.width : frame.height, 1u);

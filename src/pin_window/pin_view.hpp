@@ -10,6 +10,7 @@
 #include "core/bilingual_text.hpp"
 #include "image/bgra_image.hpp"
 #include "pin/workspace/pin_records.hpp"
+#include "selection_finish/style.hpp"
 #include "pin_window/pin_action.hpp"
 #include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_adjustment_history.hpp"
@@ -40,6 +41,7 @@ namespace brivanta::pin_window {
 
 struct PinRecordQueue;
 struct PinControlRuntime;
+struct PinFramedPresentation;
 
 // The pin window's registration with the workspace, held while the window has its record.
 struct PinRecordLink {
@@ -68,6 +70,9 @@ struct PinViewSetup {
     bool click_through = false;
     std::optional<std::filesystem::path> source_file;
     std::string title;
+    // The finish frame the content is shown in (rounded corners, shadow, border); kept only when
+    // it changes the look.
+    std::optional<selection_finish::SelectionFinishStyle> finish;
 };
 
 class PinView final : public ui::View, public PinHost, public std::enable_shared_from_this<PinView> {
@@ -152,6 +157,14 @@ public:
     PinAdjustmentHistory history;
     std::optional<std::filesystem::path> source_file;
     std::string title;
+    // The finish frame around the content, clamped; none for a pin shown as its picture alone.
+    std::optional<selection_finish::SelectionFinishStyle> finish;
+    // What a framed pin put on screen: its tiles, shadow and the window's shape (pin_framed_view).
+    std::unique_ptr<PinFramedPresentation> presentation;
+    // The framed content no longer fits its window on the desktop and the window is being shrunk
+    // to what does, or could not be; the failed window and desktop are not tried again.
+    bool fitting_preview = false;
+    std::optional<std::pair<platform::PhysicalRect, core::DesktopRect>> failed_fit;
     std::optional<PinRecordLink> record;
     std::optional<WindowGesture> gesture;
     // The last window gesture was a move that left its threshold square; the next left press
@@ -227,6 +240,10 @@ private:
     void apply_gesture_rect(ui::Window& window, const platform::PhysicalRect& rect);
     // Hands the current state to the shadow and the title strip.
     void sync_companions(ui::Window& window);
+    // The picture (with the drawing while it is shown), in its frame when the pin has one.
+    std::vector<ui::Element> render_content_layer(ui::Window& window);
+    // While a framed pin shrinks to fit the desktop: only its message, centred; Esc closes.
+    ui::Element render_fitting_message(ui::Window& window);
     // The pointer in screen pixels.
     std::pair<double, double> screen_point(const ui::Window& window, ui::Point local) const;
 

@@ -11,8 +11,8 @@ namespace brivanta::pin_window {
 
 ImagePoint window_point_to_image(double logical_x, double logical_y, float window_scale, std::uint32_t image_width,
                                  std::uint32_t image_height, std::uint32_t window_width, std::uint32_t window_height,
-                                 bool exact) {
-    const ClientFit fit = fit_finish_frame_in_client(image_width, image_height, std::nullopt, std::max(window_width, 1u),
+                                 bool exact, const std::optional<selection_finish::SelectionFinishStyle>& finish) {
+    const ClientFit fit = fit_finish_frame_in_client(image_width, image_height, finish, std::max(window_width, 1u),
                                                      std::max(window_height, 1u), exact);
     const double scale = fit.scale > 0 ? fit.scale : 1.0;
     return {(logical_x * window_scale - fit.position_x) / scale, (logical_y * window_scale - fit.position_y) / scale};
@@ -23,7 +23,7 @@ ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const
     const auto bounds = window.physical_bounds();
     return window_point_to_image(logical.x, logical.y, window.scale_factor(), frame.width, frame.height,
                                  static_cast<std::uint32_t>(std::max(bounds.width, 1)),
-                                 static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.exact);
+                                 static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.exact, view.finish);
 }
 
 void end_pin_window_gesture(PinView& view, ui::Window& window) {

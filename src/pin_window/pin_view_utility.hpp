@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/types.hpp"
+#include "selection_finish/style.hpp"
 #include "ui/box_model.hpp"
 
 namespace brivanta::ui {
@@ -21,12 +22,12 @@ struct ImagePoint {
     double y = 0;
 };
 
-// The content (an image of `image_width` × `image_height`) fitted into a window of the given
-// physical size, as the pin draws it: a window point (logical pixels, `window_scale` physical
-// pixels each) in image pixels.
+// The content (an image of `image_width` × `image_height`, in its finish frame when `finish` is
+// set) fitted into a window of the given physical size, as the pin draws it: a window point
+// (logical pixels, `window_scale` physical pixels each) in image pixels.
 ImagePoint window_point_to_image(double logical_x, double logical_y, float window_scale, std::uint32_t image_width,
                                  std::uint32_t image_height, std::uint32_t window_width, std::uint32_t window_height,
-                                 bool exact);
+                                 bool exact, const std::optional<selection_finish::SelectionFinishStyle>& finish);
 // The same for a pin view and its window, with the view's current frame.
 ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const ui::Window& window);
 

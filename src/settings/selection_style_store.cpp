@@ -66,12 +66,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 float clamp_finite(float value, float low, float high) { return std::isnan(value) ? 0.0f : std::clamp(value, low, high); }
 bool in_range(float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; }
 
-StyleFields fields_of(const SelectionFinishStyle& style) {
-    return {style.corner != 0, style.corner_radius, style.shadow != 0, fmt::format("{:08x}", style.shadow_color),
-            style.shadow_blur, style.shadow_opacity, style.border != 0, fmt::format("{:08x}", style.border_color),
-            style.border_thickness, style.border_inside != 0, style.remember != 0};
-}
-
 // A number of the INI file: decimal, finite and within 0..high, else none; -0 reads as 0.
 std::optional<float> ini_number(std::string_view text, float high) {
     float value = 0;
@@ -126,6 +120,31 @@ std::optional<std::uint32_t> parse_selection_color(std::string_view text) {
     return settings::parse_u32_hex(text);
 }
 
+StyleFields selection_style_fields(const SelectionFinishStyle& style) {
+    return {style.corner != 0, style.corner_radius, style.shadow != 0, fmt::format("{:08x}", style.shadow_color),
+            style.shadow_blur, style.shadow_opacity, style.border != 0, fmt::format("{:08x}", style.border_color),
+            style.border_thickness, style.border_inside != 0, style.remember != 0};
+}
+
+std::optional<SelectionFinishStyle> selection_style_from_fields(const StyleFields& fields) {
+    const auto shadow = parse_selection_color(fields.shadow_color);
+    const auto border = parse_selection_color(fields.border_color);
+    if (!shadow || !border) return std::nullopt;
+    SelectionFinishStyle style;
+    style.corner_radius = fields.corner_radius;
+    style.shadow_color = *shadow;
+    style.shadow_blur = fields.shadow_blur;
+    style.shadow_opacity = fields.shadow_opacity;
+    style.border_color = *border;
+    style.border_thickness = fields.border_thickness;
+    style.corner = fields.corner_enabled ? 1 : 0;
+    style.shadow = fields.shadow_enabled ? 1 : 0;
+    style.border = fields.border_enabled ? 1 : 0;
+    style.border_inside = fields.border_inside ? 1 : 0;
+    style.remember = fields.remember_enabled ? 1 : 0;
+    return style;
+}
+
 void clamp_selection_finish_style(SelectionFinishStyle& style) {
     for (const auto& field : kNumberFields) {
         style.*field.style = clamp_finite(style.*field.style, 0, field.high);
@@ -134,10 +153,10 @@ void clamp_selection_finish_style(SelectionFinishStyle& style) {
     if (style.border && style.border_thickness < 1) style.border_thickness = 1;
 }
 
-Json style_fields_value(const SelectionFinishStyle& style) { return core::json::write_tree_value(fields_of(style)); }
+Json style_fields_value(const SelectionFinishStyle& style) { return core::json::write_tree_value(selection_style_fields(style)); }
 
 SelectionFinishStyle style_fields_from_look(const SelectionFinishStyle& base, const Json& look) {
-    const StyleFields base_fields = fields_of(base);
+    const StyleFields base_fields = selection_style_fields(base);
     const Json defaults = style_fields_value(base);
     const auto decodes = [&](const Json& tree) { return core::json::read_tree_value(tree, base_fields).has_value(); };
     const Json repaired = look.is_object() ? core::decode_over_defaults(look, defaults, decodes) : defaults;

@@ -43,6 +43,11 @@ std::optional<std::uint32_t> parse_selection_color(std::string_view text);
 // border 0-8 (at least 1 when the border is on).
 void clamp_selection_finish_style(SelectionFinishStyle& style);
 
+// A style in its stored form (colours as eight lower-case hexadecimal digits) and back; none when
+// a stored colour does not read. Numbers pass unclamped both ways.
+StyleFields selection_style_fields(const SelectionFinishStyle& style);
+std::optional<SelectionFinishStyle> selection_style_from_fields(const StyleFields& fields);
+
 Json style_fields_value(const SelectionFinishStyle& style);
 // A stored look over a base style: each value is taken only when in range (colours only when they
 // read); everything else keeps the base's value.

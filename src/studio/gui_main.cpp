@@ -90,8 +90,8 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
                                            std::function<void(capture_view::PinFirstShowReport)> report)
             -> core::Result<void> {
             BRIVANTA_TRY(auto pin_services, pin_process_services(environment));
-            return pin_window::open_capture_pin(app, pin_services,
-                                                pin_window::capture_pin_request(request, std::move(report)));
+            BRIVANTA_TRY(auto pin, pin_window::capture_pin_request(request, std::move(report)));
+            return pin_window::open_capture_pin(app, pin_services, std::move(pin));
         };
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);

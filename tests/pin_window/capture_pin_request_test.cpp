@@ -1,5 +1,6 @@
-// The capture's hand-over as a pin request: the editable drawing brings the area's own pixels at
-// the area's place; a rendered picture larger than the area (a finish frame) is centred over it.
+// The capture's hand-over as a pin request: the editable drawing brings the area's own pixels, any
+// other pin the rendered picture; with a finish frame the picture stays unframed, the pin takes
+// the style and stands at the frame's top-left corner so that the pixels stay where they were.
 #include <gtest/gtest.h>
 
 #include "pin_window/pin_process.hpp"
@@ -15,41 +16,75 @@ image::BgraImage filled(std::uint32_t width, std::uint32_t height, std::uint8_t 
     return image;
 }
 
-TEST(CapturePinRequest, EditableDrawingsBringThePlainPixelsElseTheRenderedPictureCentred) {
+// The area is 30 × 20 at (-50, 40); its pixels are 1, the rendered picture 2.
+capture_view::PinHandoffRequest handoff(bool editable, float shadow_blur) {
+    capture_view::PinHandoffRequest request;
+    request.content.area = {-50, 40, 30, 20};
+    request.content.pixels = filled(30, 20, 1);
+    request.content.rendered = filled(30, 20, 2);
+    if (editable) request.content.document = pin::WireRasterDocument{};
+    if (shadow_blur > 0) {
+        request.content.style.shadow = 1;
+        request.content.style.shadow_blur = shadow_blur;
+    }
+    return request;
+}
+
+TEST(CapturePinRequest, ThePictureStandsWhereTheAreaWasInsideItsFrame) {
     struct Case {
         const char* what;
         bool editable;
-        std::uint32_t rendered_width, rendered_height;
+        float shadow_blur;
         std::int32_t x, y;
         std::uint8_t shown;
     };
-    // The area is 30 × 20 at (-50, 40); its pixels are 1, the rendered picture 2.
     const Case cases[] = {
-        {"editable drawing", true, 30, 20, -50, 40, 1},
-        {"plain picture", false, 30, 20, -50, 40, 2},
-        {"framed picture, 8 wider and 6 taller", false, 38, 26, -54, 37, 2},
+        {"editable drawing", true, 0, -50, 40, 1},
+        {"plain picture", false, 0, -50, 40, 2},
+        {"picture in a 4-pixel shadow frame", false, 4, -54, 36, 2},
+        {"editable drawing in its frame", true, 4.5f, -55, 35, 1},
     };
     for (const auto& c : cases) {
-        capture_view::PinHandoffRequest handoff;
-        handoff.content.area = {-50, 40, 30, 20};
-        handoff.content.pixels = filled(30, 20, 1);
-        handoff.content.rendered = filled(c.rendered_width, c.rendered_height, 2);
-        if (c.editable) handoff.content.document = pin::WireRasterDocument{};
+        SCOPED_TRACE(c.what);
         std::optional<capture_view::PinFirstShowReport> report;
-        auto request = capture_pin_request(handoff, [&report](capture_view::PinFirstShowReport r) { report = r; });
-        ASSERT_TRUE(request.image) << c.what;
-        EXPECT_EQ(request.image->pixels.front(), c.shown) << c.what;
-        EXPECT_EQ(request.x, c.x) << c.what;
-        EXPECT_EQ(request.y, c.y) << c.what;
-        EXPECT_EQ(request.document.has_value(), c.editable) << c.what;
+        auto request = capture_pin_request(handoff(c.editable, c.shadow_blur),
+                                           [&report](capture_view::PinFirstShowReport r) { report = r; });
+        ASSERT_TRUE(request) << request.error().message().zh;
+        ASSERT_TRUE(request->image);
+        // The frame is drawn by the pin: the picture keeps the area's size.
+        EXPECT_EQ(request->image->width, 30u);
+        EXPECT_EQ(request->image->pixels.front(), c.shown);
+        EXPECT_EQ(request->x, c.x);
+        EXPECT_EQ(request->y, c.y);
+        EXPECT_EQ(request->document.has_value(), c.editable);
+        EXPECT_EQ(request->finish.has_value(), c.shadow_blur > 0);
 
         // The pin's answer reaches the capture: a failure with its text, a shown pin without.
-        request.presented(core::Error::internal("窗口创建失败"));
-        ASSERT_TRUE(report && report->failure) << c.what;
+        request->presented(core::Error::internal("窗口创建失败"));
+        ASSERT_TRUE(report && report->failure);
         EXPECT_EQ(*report->failure, "窗口创建失败");
-        request.presented(ui::WindowHandle{});
-        EXPECT_FALSE(report->failure) << c.what;
+        request->presented(ui::WindowHandle{});
+        EXPECT_FALSE(report->failure);
     }
+}
+
+TEST(CapturePinRequest, APictureOfAnotherSizeOrAnAreaOutsideItsCaptureIsRefused) {
+    auto resized = handoff(false, 4);
+    resized.content.rendered = filled(31, 20, 2);
+    auto refused = capture_pin_request(resized, [](capture_view::PinFirstShowReport) {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "截图贴图 raw 像素与选区尺寸不一致");
+
+    auto outside = handoff(false, 0);
+    auto source = std::make_shared<pin::PinCaptureSource>();
+    source->left = -40;
+    source->top = 40;
+    source->width = 100;
+    source->height = 100;
+    outside.content.source = source;
+    refused = capture_pin_request(outside, [](capture_view::PinFirstShowReport) {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "截图贴图选区为空或超出来源");
 }
 
 }  // namespace

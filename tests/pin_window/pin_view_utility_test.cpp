@@ -21,13 +21,23 @@ TEST(PinViewUtility, ScreenRectToViewRect) {
 TEST(PinViewUtility, WindowPointToImage) {
     // A 200 × 100 image shown at 1.5 in a 300 × 150 window with window scale 1.25: the logical
     // point (80, 40) is the physical (100, 50), the image pixel (100 / 1.5, 50 / 1.5).
-    const ImagePoint p = window_point_to_image(80, 40, 1.25f, 200, 100, 300, 150, false);
+    const ImagePoint p = window_point_to_image(80, 40, 1.25f, 200, 100, 300, 150, false, std::nullopt);
     EXPECT_NEAR(p.x, 100 / 1.5, 1e-9);
     EXPECT_NEAR(p.y, 50 / 1.5, 1e-9);
     // A window wider than the image's aspect centres it: 120 × 100 in 180 × 100 starts at x 30.
-    const ImagePoint centred = window_point_to_image(30, 0, 1.0f, 120, 100, 180, 100, false);
+    const ImagePoint centred = window_point_to_image(30, 0, 1.0f, 120, 100, 180, 100, false, std::nullopt);
     EXPECT_NEAR(centred.x, 0, 1e-9);
     EXPECT_NEAR(centred.y, 0, 1e-9);
+    // In a frame with a 10-pixel shadow margin, 100 × 60 at zoom 2 fills a 240 × 160 window with
+    // the picture starting 20 device pixels in: (50, 44) is the image pixel (15, 12).
+    selection_finish::SelectionFinishStyle shadow{};
+    shadow.shadow = 1;
+    shadow.shadow_blur = 10;
+    shadow.shadow_opacity = 0.5f;
+    shadow.shadow_color = 0xFF000000;
+    const ImagePoint framed = window_point_to_image(50, 44, 1.0f, 100, 60, 240, 160, false, shadow);
+    EXPECT_NEAR(framed.x, 15, 1e-9);
+    EXPECT_NEAR(framed.y, 12, 1e-9);
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ TEST_F(CapturePinDisplay, ARectangleDrawnInTheCaptureStaysEditableOnThePin) {
     services.places = {data_.path(), data_.path()};
     // As the program opens a capture's pin.
     services.open_pin = [](ui::App& app, const capture_view::PinHandoffRequest& request,
-                           std::function<void(capture_view::PinFirstShowReport)> report) {
-        return pin_window::open_capture_pin(app, {}, pin_window::capture_pin_request(request, std::move(report)));
+                           std::function<void(capture_view::PinFirstShowReport)> report) -> core::Result<void> {
+        BRIVANTA_TRY(auto pin, pin_window::capture_pin_request(request, std::move(report)));
+        return pin_window::open_capture_pin(app, {}, std::move(pin));
     };
     ui::WindowOptions options;
     options.bounds = {0, 0, 800, 600};

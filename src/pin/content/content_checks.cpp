@@ -15,27 +15,6 @@ bool fits_i32(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-// The stored appearance in the form the selection-finish clamp works on; none when a colour does
-// not read.
-std::optional<settings::SelectionFinishStyle> finish_style_of(const WirePresentationStyle& fields) {
-    const auto shadow = settings::parse_selection_color(fields.shadow_color);
-    const auto border = settings::parse_selection_color(fields.border_color);
-    if (!shadow || !border) return std::nullopt;
-    settings::SelectionFinishStyle style;
-    style.corner_radius = fields.corner_radius;
-    style.shadow_color = *shadow;
-    style.shadow_blur = fields.shadow_blur;
-    style.shadow_opacity = fields.shadow_opacity;
-    style.border_color = *border;
-    style.border_thickness = fields.border_thickness;
-    style.corner = fields.corner_enabled ? 1 : 0;
-    style.shadow = fields.shadow_enabled ? 1 : 0;
-    style.border = fields.border_enabled ? 1 : 0;
-    style.border_inside = fields.border_inside ? 1 : 0;
-    style.remember = fields.remember_enabled ? 1 : 0;
-    return style;
-}
-
 }  // namespace
 
 core::Result<GlobalPhysicalRect> check_capture_pin_global_rect(std::int64_t x, std::int64_t y, std::uint32_t width,
@@ -83,7 +62,7 @@ core::Result<void> validate_raster_pin_document(const WireRasterDocument& docume
 }
 
 core::Result<void> check_presentation_style_normalised(const WirePresentationStyle& style) {
-    const auto finish = finish_style_of(style);
+    const auto finish = settings::selection_style_from_fields(style);
     if (finish) {
         settings::SelectionFinishStyle clamped = *finish;
         settings::clamp_selection_finish_style(clamped);

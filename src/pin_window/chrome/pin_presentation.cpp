@@ -145,11 +145,15 @@ core::Result<std::vector<DesktopRect>> plan_preview_target_tiles(const Appearanc
     if (device.area() > kMaxPreviewPixels) {
         return Error::internal("贴图可见目标底图超过 4800 万预览像素，请减小窗口或缩放");
     }
+    return cut_preview_tiles(device);
+}
+
+std::vector<DesktopRect> cut_preview_tiles(const DesktopRect& rect) {
     std::vector<DesktopRect> tiles;
-    for (std::uint32_t y = 0; y < device.height; y += kPreviewTileSide) {
-        for (std::uint32_t x = 0; x < device.width; x += kPreviewTileSide) {
-            tiles.push_back({device.x + static_cast<std::int32_t>(x), device.y + static_cast<std::int32_t>(y),
-                             std::min(kPreviewTileSide, device.width - x), std::min(kPreviewTileSide, device.height - y)});
+    for (std::uint32_t y = 0; y < rect.height; y += kPreviewTileSide) {
+        for (std::uint32_t x = 0; x < rect.width; x += kPreviewTileSide) {
+            tiles.push_back({rect.x + static_cast<std::int32_t>(x), rect.y + static_cast<std::int32_t>(y),
+                             std::min(kPreviewTileSide, rect.width - x), std::min(kPreviewTileSide, rect.height - y)});
         }
     }
     return tiles;

@@ -63,6 +63,10 @@ core::Result<PixelRect> visible_preview_source_rect(const PixelRect& content, do
                                                     double scale, const DesktopRect& client,
                                                     const DesktopRect& visible);
 
+// A device rectangle cut into tiles of at most 4096 × 4096: rows from the top, each row's tiles
+// from the left, the last row and column taking the remainder.
+std::vector<DesktopRect> cut_preview_tiles(const DesktopRect& rect);
+
 // The device tiles (at most 4096 × 4096, rows from the top) that cover the visible content.
 core::Result<std::vector<DesktopRect>> plan_preview_target_tiles(const AppearanceGeometry& geometry,
                                                                  const PixelRect& visible);

@@ -280,4 +280,16 @@ Result<PhysicalRect> virtual_desktop_rect() {
     return PhysicalRect{0, 0, connection->screen()->width_in_pixels, connection->screen()->height_in_pixels};
 }
 
+Result<bool> compositing_manager_running() {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    BRIVANTA_TRY(const auto selection, connection->atom("_NET_WM_CM_S0"));
+    auto* c = connection->raw();
+    auto owner = own(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    if (!owner) {
+        BRIVANTA_TRY_VOID(connection->check_alive());
+        return false;
+    }
+    return owner->owner != XCB_NONE;
+}
+
 }  // namespace brivanta::platform
