@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pin_window/pin_export.hpp"
+#include "selection_finish/rendering.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -83,6 +84,58 @@ TEST(PinExport, RefusesWhileProcessingAnEmptyPictureAndAnOversizeZoom) {
     wide.pixels.assign(20000 * 4, 0);
     expect_refused({std::make_shared<const image::BgraImage>(std::move(wide)), 4.0f, 255, false, std::nullopt},
                    "放大导出超过 3200 万像素 / 65535 单边限制，请降低贴图缩放比例");
+}
+
+// A 7 × 3 picture in a frame with rounded corners and a 10-pixel shadow.
+render::SelectionFinishStyle shadowed_corners() {
+    render::SelectionFinishStyle style;
+    style.corner = 1;
+    style.corner_radius = 1;
+    style.shadow = 1;
+    style.shadow_blur = 10;
+    style.shadow_opacity = 0.5f;
+    style.shadow_color = 0xFF204060;
+    return style;
+}
+
+// At zoom 1 (and below) the framed export is the selection finish of the picture, as a capture's
+// output of the same area with the same finish is.
+TEST(PinExport, AFramedPinAtZoomOneExportsTheSelectionFinish) {
+    const auto frame = asymmetric_frame();
+    auto style = shadowed_corners();
+    auto finished = selection_finish::apply_selection_finish(style, *frame);
+    ASSERT_TRUE(finished);
+    for (const float zoom : {1.0f, 0.5f}) {
+        const auto image = rendered({frame, zoom, 255, false, shadowed_corners()});
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, 27u);
+        EXPECT_EQ(image->pixels, finished->pixels) << zoom;
+    }
+}
+
+// At zoom 2 the output is rint(2 × (7 + 20)) wide: the margin is 20 output pixels, each content
+// pixel the picture pixel nearest its centre, and the band around holds only shadow colour.
+TEST(PinExport, AnEnlargedFramedPinKeepsItsMarginAtTheZoom) {
+    const auto frame = asymmetric_frame();
+    const auto image = rendered({frame, 2.0f, 255, false, shadowed_corners()});
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 54u);
+    ASSERT_EQ(image->height, 46u);
+    for (std::uint32_t j = 0; j < image->height; ++j) {
+        for (std::uint32_t i = 0; i < image->width; ++i) {
+            const auto* got = &image->pixels[(j * image->width + i) * 4];
+            const bool content = i >= 20 && i < 34 && j >= 20 && j < 26;
+            const bool corner = (i < 22 || i >= 32) && (j < 22 || j >= 24);
+            if (content && !corner) {
+                const auto* want = &frame->pixels[(((j - 20) / 2) * 7 + (i - 20) / 2) * 4];
+                ASSERT_TRUE(std::equal(got, got + 4, want)) << i << "," << j;
+            } else if (!content && got[3] != 0) {
+                ASSERT_EQ(got[2], 0x20) << i << "," << j;
+                ASSERT_EQ(got[1], 0x40) << i << "," << j;
+                ASSERT_EQ(got[0], 0x60) << i << "," << j;
+            }
+        }
+    }
 }
 
 } // namespace

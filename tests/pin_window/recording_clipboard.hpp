@@ -19,6 +19,7 @@ public:
         for (const auto& item : items) {
             if (item.mime_type == "text/plain;charset=utf-8") texts_.emplace_back(item.bytes.begin(), item.bytes.end());
             if (item.mime_type == "text/html") html = std::string(item.bytes.begin(), item.bytes.end());
+            if (item.mime_type == clipboard::kPngType) pngs_.push_back(item.bytes);
         }
         htmls_.push_back(std::move(html));
         return true;
@@ -26,6 +27,11 @@ public:
     std::vector<std::string> texts() const {
         const std::lock_guard lock(mutex_);
         return texts_;
+    }
+    // The PNG bytes of each image copy.
+    std::vector<std::vector<std::uint8_t>> pngs() const {
+        const std::lock_guard lock(mutex_);
+        return pngs_;
     }
     // The HTML of each copy, when it had one.
     std::vector<std::optional<std::string>> htmls() const {
@@ -37,6 +43,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> texts_;
     std::vector<std::optional<std::string>> htmls_;
+    std::vector<std::vector<std::uint8_t>> pngs_;
 };
 
 }  // namespace brivanta::pin_window

@@ -49,6 +49,20 @@ TEST(SelectionStyleStore, LooksApplyOnlyValuesInRange) {
     EXPECT_EQ(style_fields_from_look(base, style_fields_value(style)), style);
 }
 
+// The stored fields of a pin's frame and back: every field kept, a colour that does not read
+// gives none.
+TEST(SelectionStyleStore, AStyleGoesToItsStoredFieldsAndBack) {
+    SelectionFinishStyle style{7.5f, 0x80102030, 13, 0.25f, 0xC0405060, 3, 1, 1, 0, 1, 1};
+    const StyleFields fields = selection_style_fields(style);
+    EXPECT_EQ(fields.shadow_color, "80102030");
+    EXPECT_EQ(fields.border_color, "c0405060");
+    EXPECT_TRUE(fields.corner_enabled && fields.shadow_enabled && !fields.border_enabled && fields.border_inside);
+    EXPECT_EQ(selection_style_from_fields(fields), style);
+    StyleFields unreadable = fields;
+    unreadable.border_color = "c04050";
+    EXPECT_FALSE(selection_style_from_fields(unreadable));
+}
+
 TEST(SelectionStyleStore, LoadsCurrentLooksAndPreset) {
     testing::TempDataDir dir;
     PresetTable built_in{};
