@@ -6,6 +6,7 @@
 #include "annotation/editor/pointer.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "capture_view/finish_operations.hpp"
+#include "selection_finish/style.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -20,7 +21,9 @@ void draw_rectangle(CaptureView& view) {
     annotation::editor_pointer_up(view.editor, {26, 17});
 }
 
-TEST(PinHandover, TheDrawingTravelsAsADocumentOnlyWhileNothingFramesIt) {
+// The pin draws the finish frame itself: a framed drawing stays editable as well, and the
+// rendered picture keeps the area's size.
+TEST(PinHandover, TheDrawingTravelsAsADocumentAndTheFrameAsAStyle) {
     const PixelRect area{10, 10, 20, 10};
     struct Case {
         const char* what;
@@ -31,7 +34,7 @@ TEST(PinHandover, TheDrawingTravelsAsADocumentOnlyWhileNothingFramesIt) {
     const Case cases[] = {
         {"a drawing, plain finish", true, std::nullopt, true},
         {"nothing drawn", false, std::nullopt, false},
-        {"a drawing, framed by a finish", true, 3, false},
+        {"a drawing, framed by a finish", true, 3, true},
     };
     for (const auto& c : cases) {
         auto view = pattern_view(area);
@@ -42,6 +45,8 @@ TEST(PinHandover, TheDrawingTravelsAsADocumentOnlyWhileNothingFramesIt) {
         auto content = build_capture_pin_content(view, area);
         ASSERT_TRUE(content) << c.what << ": " << content.error().message().zh;
         ASSERT_EQ(content->document.has_value(), c.editable) << c.what;
+        EXPECT_EQ(content->rendered.width, area.width) << c.what;
+        EXPECT_EQ(selection_finish::selection_finish_has_effect(content->style), c.preset.has_value()) << c.what;
         if (!c.editable) continue;
         // The document covers the whole capture and names the area as the pin's content.
         EXPECT_EQ(content->document->width, 100u);
