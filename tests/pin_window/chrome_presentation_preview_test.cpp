@@ -8,27 +8,12 @@
 #include "pin_window/chrome/appearance_paint.hpp"
 #include "pin_window/chrome/pin_presentation_preview.hpp"
 #include "selection_finish/rendering.hpp"
+#include "support/pattern_image.hpp"
 
 namespace brivanta::pin_window {
 namespace {
 
-// Every pixel differs from its neighbours and from its mirror images; all opaque.
-image::BgraImage pattern(std::uint32_t width, std::uint32_t height) {
-    image::BgraImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(std::size_t{width} * height * 4);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint8_t* p = &image.pixels[(std::size_t{y} * width + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 6);
-            p[1] = static_cast<std::uint8_t>(y * 8);
-            p[2] = static_cast<std::uint8_t>(x + y * 5);
-            p[3] = 255;
-        }
-    }
-    return image;
-}
+using brivanta::testing::asymmetric_pattern;
 
 SelectionFinishStyle rounded(float radius) {
     SelectionFinishStyle style;
@@ -60,7 +45,7 @@ const std::uint8_t* pixel(const image::BgraImage& image, std::uint32_t x, std::u
 // Unscaled, the presented content is the finished capture's content: the same corner cut, byte
 // for byte, wherever the window puts it and whichever part of it is asked for.
 TEST(PinPresentationPreview, UnscaledItIsTheFinishedCaptureWithItsCornersCut) {
-    const image::BgraImage content = pattern(40, 30);
+    const image::BgraImage content = asymmetric_pattern(40, 30);
     SelectionFinishStyle style = rounded(8);
     auto finished = selection_finish::apply_selection_finish(style, content);
     ASSERT_TRUE(finished);
@@ -100,7 +85,7 @@ TEST(PinPresentationPreview, UnscaledItIsTheFinishedCaptureWithItsCornersCut) {
 // At scale 2 from (3.5, 5.5) the device pixel (2i + 4, 2j + 6) is centred on source pixel (i, j)
 // and shows it exactly; the corner pixel itself is cut away.
 TEST(PinPresentationPreview, ScaledEachSourcePixelLandsWhereTheGeometrySaysItDoes) {
-    const image::BgraImage content = pattern(20, 12);
+    const image::BgraImage content = asymmetric_pattern(20, 12);
     const auto g = geometry_of(20, 12, rounded(4), 3.5, 5.5, 2.0);
     auto region = render_presented_region(g, frame_plane_source(content), {0, 0, 48, 32});
     ASSERT_TRUE(region) << region.error().message().zh;
@@ -116,7 +101,7 @@ TEST(PinPresentationPreview, ScaledEachSourcePixelLandsWhereTheGeometrySaysItDoe
 }
 
 TEST(PinPresentationPreview, RefusesARectangleOverATileOrContentOutsideTheSource) {
-    const image::BgraImage content = pattern(20, 12);
+    const image::BgraImage content = asymmetric_pattern(20, 12);
     const auto source = frame_plane_source(content);
     const auto g = geometry_of(20, 12, rounded(4), 0, 0, 1.0);
     for (const DesktopRect rect : {DesktopRect{0, 0, 4097, 1}, DesktopRect{0, 0, 5, 0}}) {
@@ -131,7 +116,7 @@ TEST(PinPresentationPreview, RefusesARectangleOverATileOrContentOutsideTheSource
 }
 
 TEST(PinPresentationPreview, TilesCoverTheVisiblePartAndShowIt) {
-    const image::BgraImage content = pattern(30, 20);
+    const image::BgraImage content = asymmetric_pattern(30, 20);
     const auto source = frame_plane_source(content);
     const auto g = geometry_of(30, 20, rounded(5), 10, 10, 1.5);
     auto tiles = render_preview_tile_images(g, source, {4, 2, 20, 15});
@@ -187,7 +172,7 @@ TEST(PinPresentationPreview, TheShadowBandHoldsEveryShadowPixel) {
 }
 
 TEST(PinPresentationPreview, TheColourUnderAPixelIsWhatThePinPresents) {
-    const image::BgraImage content = pattern(40, 30);
+    const image::BgraImage content = asymmetric_pattern(40, 30);
     const auto source = frame_plane_source(content);
     const auto g = geometry_of(40, 30, rounded(8), 10, 10, 1.0);
     // Over content pixel (12, 9): its colour over black, in a 15 × 9 neighbourhood.

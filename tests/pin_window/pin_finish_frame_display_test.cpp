@@ -31,6 +31,7 @@
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "selection_finish/style.hpp"
+#include "support/pattern_image.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -43,20 +44,7 @@ const platform::PhysicalRect kFramed{84, 64, 332, 232};
 
 // A 640 × 480 capture at the desktop's origin whose every pixel differs from its neighbours.
 std::shared_ptr<image::BgraImage> capture_pixels() {
-    auto image = std::make_shared<image::BgraImage>();
-    image->width = 640;
-    image->height = 480;
-    image->pixels.resize(std::size_t{640} * 480 * 4);
-    for (std::uint32_t y = 0; y < 480; ++y) {
-        for (std::uint32_t x = 0; x < 640; ++x) {
-            auto* p = &image->pixels[(std::size_t{y} * 640 + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 3);
-            p[1] = static_cast<std::uint8_t>(y * 5);
-            p[2] = static_cast<std::uint8_t>(x + y * 7);
-            p[3] = 255;
-        }
-    }
-    return image;
+    return std::make_shared<image::BgraImage>(brivanta::testing::asymmetric_pattern(640, 480));
 }
 
 settings::SelectionFinishStyle card() {

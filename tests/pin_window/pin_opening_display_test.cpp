@@ -27,6 +27,7 @@
 #include "pin_window/pin_view.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
+#include "support/pattern_image.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
 #include "ui/xdotool.hpp"
@@ -34,23 +35,7 @@
 namespace brivanta::pin_window {
 namespace {
 
-// Every pixel differs from its neighbours and from its mirror images.
-image::BgraImage asymmetric_image(std::uint32_t width, std::uint32_t height) {
-    image::BgraImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(std::size_t{width} * height * 4);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            auto* p = &image.pixels[(std::size_t{y} * width + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 3 + y);
-            p[1] = static_cast<std::uint8_t>(y * 5 + 1);
-            p[2] = static_cast<std::uint8_t>(x * 7 + y * 2);
-            p[3] = 255;
-        }
-    }
-    return image;
-}
+using brivanta::testing::asymmetric_pattern;
 
 class PinOpeningTest : public ui::testing::UiDisplayTest {
 protected:
@@ -127,7 +112,7 @@ TEST_F(PinOpeningTest, APointPinOpensAtItsMonitorsFitScaleAndARectPinExactlyOnly
     const float fit = expected_fit(2400, 1500, work);
     ASSERT_LT(fit, 1.0f) << "the display must be smaller than the image";
 
-    const auto at_point = shown(open_raster_pin_at_point(*app_, request_at(asymmetric_image(2400, 1500), 50, 50)));
+    const auto at_point = shown(open_raster_pin_at_point(*app_, request_at(asymmetric_pattern(2400, 1500), 50, 50)));
     with_pin(at_point, [&](PinView& view, ui::Window& window) {
         EXPECT_FLOAT_EQ(view.zoom(), fit);
         EXPECT_TRUE(view.window_shadow);
@@ -135,7 +120,7 @@ TEST_F(PinOpeningTest, APointPinOpensAtItsMonitorsFitScaleAndARectPinExactlyOnly
         EXPECT_EQ(window.physical_bounds().height, std::lround(1500 * static_cast<double>(fit)));
     });
 
-    const auto on_monitor = shown(open_raster_pin_in_rect(*app_, request_at(asymmetric_image(120, 80), 300, 300)));
+    const auto on_monitor = shown(open_raster_pin_in_rect(*app_, request_at(asymmetric_pattern(120, 80), 300, 300)));
     with_pin(on_monitor, [&](PinView& view, ui::Window& window) {
         EXPECT_TRUE(view.exact);
         EXPECT_FLOAT_EQ(view.zoom(), 1.0f);
@@ -144,7 +129,7 @@ TEST_F(PinOpeningTest, APointPinOpensAtItsMonitorsFitScaleAndARectPinExactlyOnly
     });
 
     // Outside every monitor the pin is neither exact nor at full size; it opens on the screen.
-    const auto off_screen = shown(open_raster_pin_in_rect(*app_, request_at(asymmetric_image(2400, 1500), 9000, 9000)));
+    const auto off_screen = shown(open_raster_pin_in_rect(*app_, request_at(asymmetric_pattern(2400, 1500), 9000, 9000)));
     with_pin(off_screen, [&](PinView& view, ui::Window&) {
         EXPECT_FALSE(view.exact);
         EXPECT_FLOAT_EQ(view.zoom(), expected_fit(2400, 1500, work_area_at(9000, 9000)));
@@ -154,9 +139,9 @@ TEST_F(PinOpeningTest, APointPinOpensAtItsMonitorsFitScaleAndARectPinExactlyOnly
 
 TEST_F(PinOpeningTest, ADroppedFileOpensBesideThePinAtItsMonitorsFitScale) {
     const auto file = data_.path() / "big.png";
-    const auto big = asymmetric_image(2400, 1500);
+    const auto big = asymmetric_pattern(2400, 1500);
     ASSERT_TRUE(image::save_png_file(big.width, big.height, big.pixels, file));
-    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_image(60, 40), 100, 100)));
+    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(60, 40), 100, 100)));
     const auto before = app_->windows();
     with_pin(pin, [&](PinView& view, ui::Window& window) { open_dropped_files_as_pins(view, window, {file}); });
     std::optional<ui::WindowHandle> dropped;
@@ -186,7 +171,7 @@ TEST_F(PinOpeningTest, AClipboardCopyOpensWhereItStoodAtItsScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = app_->windows();
-        ASSERT_TRUE(open_clipboard_pin_at_placement(*app_, asymmetric_image(200, 100), c.placement));
+        ASSERT_TRUE(open_clipboard_pin_at_placement(*app_, asymmetric_pattern(200, 100), c.placement));
         const auto pin = newest_pin_other_than(before);
         ASSERT_TRUE(pin);
         shown(*pin);
@@ -199,7 +184,7 @@ TEST_F(PinOpeningTest, AClipboardCopyOpensWhereItStoodAtItsScale) {
 }
 
 TEST_F(PinOpeningTest, AdjustmentsRunOneAtATimeAndNoneLeftReturnsToTheOriginal) {
-    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_image(60, 40), 200, 200)));
+    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(60, 40), 200, 200)));
     const auto frame_matches = [&] {
         return with_pin(pin, [](PinView& view, ui::Window&) {
             auto expected = pin::adjust_pin_pixels(*view.base(), view.adjustments);
@@ -248,7 +233,7 @@ TEST_F(PinOpeningTest, AdjustmentsRunOneAtATimeAndNoneLeftReturnsToTheOriginal) 
 }
 
 TEST_F(PinOpeningTest, PinAnotherCopyOpensTheSameContentBesideThePin) {
-    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_image(120, 80), 100, 200)));
+    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(120, 80), 100, 200)));
     run(pin, PinAction::of(PinCode::FlipVertical));
     ASSERT_TRUE(wait_until([&] { return !busy(pin); }));
     with_pin(pin, [](PinView& view, ui::Window& window) {
@@ -281,7 +266,7 @@ TEST_F(PinOpeningTest, PinAnotherCopyOpensTheSameContentBesideThePin) {
 
 TEST_F(PinOpeningTest, TheFileTaskOpensThePickedFileOrEndsWithItsReason) {
     const auto png = data_.path() / "a.png";
-    const auto image = asymmetric_image(90, 60);
+    const auto image = asymmetric_pattern(90, 60);
     ASSERT_TRUE(image::save_png_file(image.width, image.height, image.pixels, png));
     const auto not_image = data_.path() / "b.png";
     std::ofstream(not_image) << "text";
@@ -331,7 +316,7 @@ TEST_F(PinOpeningTest, TheFileTaskOpensThePickedFileOrEndsWithItsReason) {
 }
 
 TEST_F(PinOpeningTest, AFileOpenedForEditingComesUpWithItsAnnotationToolbar) {
-    const auto pin = shown(open_edit_pin_at_point(*app_, request_at(asymmetric_image(90, 60), 150, 150)));
+    const auto pin = shown(open_edit_pin_at_point(*app_, request_at(asymmetric_pattern(90, 60), 150, 150)));
     EXPECT_TRUE(wait_until([&] {
         return with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown && view.annotation_mode; });
     }));
@@ -340,7 +325,7 @@ TEST_F(PinOpeningTest, AFileOpenedForEditingComesUpWithItsAnnotationToolbar) {
 // Quick save is the export whose result can be read back here: it carries the drawing also while
 // the drawing is hidden, and it is enlarged with an enlarged pin.
 TEST_F(PinOpeningTest, ExportsCarryHiddenDrawingsAndThePinsZoom) {
-    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_image(80, 50), 200, 200)));
+    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(80, 50), 200, 200)));
     const auto drawn = with_pin(pin, [](PinView& view, ui::Window& window) {
         EXPECT_TRUE(view.set_annotation_mode(true));
         auto& editor = view.annotation->editor;
@@ -353,7 +338,7 @@ TEST_F(PinOpeningTest, ExportsCarryHiddenDrawingsAndThePinsZoom) {
         return view.annotation->frame;
     });
     ASSERT_TRUE(drawn);
-    ASSERT_NE(drawn->pixels, asymmetric_image(80, 50).pixels);
+    ASSERT_NE(drawn->pixels, asymmetric_pattern(80, 50).pixels);
 
     const auto quick_save = [&] {
         run(pin, PinAction::of(PinCode::QuickSave));
@@ -385,7 +370,7 @@ TEST_F(PinOpeningTest, ExportsCarryHiddenDrawingsAndThePinsZoom) {
 }
 
 TEST_F(PinOpeningTest, ExportsWaitForAnAdjustmentAndSaveAsOpensTheSavePanel) {
-    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_image(80, 50), 200, 200)));
+    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(80, 50), 200, 200)));
     with_pin(pin, [](PinView& view, ui::Window& window) {
         view.image_processing_running = true;
         run_pin_action(view, PinAction::of(PinCode::Copy), window);
@@ -418,7 +403,7 @@ TEST_F(PinOpeningTest, ExportsWaitForAnAdjustmentAndSaveAsOpensTheSavePanel) {
 
 // Two zooms in one turn: only the newer rectangle is applied.
 TEST_F(PinOpeningTest, OnlyTheNewestAcceptedRectangleMovesThePin) {
-    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_image(100, 60), 300, 300)));
+    const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(100, 60), 300, 300)));
     with_pin(pin, [](PinView& view, ui::Window& window) {
         EXPECT_TRUE(set_pin_zoom(view, window, 2.0f, {}, true));
         EXPECT_TRUE(set_pin_zoom(view, window, 1.5f, {}, true));
