@@ -43,9 +43,6 @@ TEST(PreviewImageLifecycle, ImagesLeaveTheFirstFrameThatNoLongerListsThem) {
     EXPECT_FALSE(lifecycle.retire(third, {}, release));
     EXPECT_TRUE(lifecycle.retired().empty());
     EXPECT_EQ(released.back(), 2u);
-
-    const std::uint64_t a = next_preview_image_id();
-    EXPECT_GT(next_preview_image_id(), a);
 }
 
 }  // namespace

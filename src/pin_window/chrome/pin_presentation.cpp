@@ -31,25 +31,6 @@ SelectionFinishStyle style_or_plain(const std::optional<SelectionFinishStyle>& s
 
 }  // namespace
 
-core::Result<render::OutputProjection> zoomed_output_projection(const PixelRect& region, float zoom) {
-    if (region.width == 0 || region.height == 0 || !std::isfinite(zoom) || zoom <= 0) {
-        return Error::internal("导出范围或缩放比例无效");
-    }
-    const double z = std::max(static_cast<double>(zoom), 1.0);
-    const double out_width = std::max(std::rint(region.width * z), 1.0);
-    const double out_height = std::max(std::rint(region.height * z), 1.0);
-    if (out_width > 65535 || out_height > 65535 || out_width * out_height > 32'000'000.0) {
-        return Error::internal("放大导出超过 3200 万像素 / 65535 单边限制，请降低贴图缩放比例");
-    }
-    render::OutputProjection projection;
-    projection.source = region;
-    projection.output_width = static_cast<std::uint32_t>(out_width);
-    projection.output_height = static_cast<std::uint32_t>(out_height);
-    projection.scale_x = static_cast<float>(out_width / region.width);
-    projection.scale_y = static_cast<float>(out_height / region.height);
-    return projection;
-}
-
 core::Result<DesktopRect> snap_preview_raster_rect(double x, double y, double width, double height) {
     const double left = std::floor(x);
     const double top = std::floor(y);

@@ -7,6 +7,7 @@
 #include "core/geometry.hpp"
 #include "image/pixel_rect.hpp"
 #include "render/output_projection.hpp"
+#include "render/zoomed_projection.hpp"
 #include "selection_finish/style.hpp"
 
 // Where a pin's content and its finish frame (rounded corners, shadow, border) land in device
@@ -50,7 +51,7 @@ struct BorderRing {
 };
 
 // The region at max(zoom, 1): a zoom below 1 projects at 1.
-core::Result<render::OutputProjection> zoomed_output_projection(const PixelRect& region, float zoom);
+using render::zoomed_output_projection;
 
 core::Result<DesktopRect> snap_preview_raster_rect(double x, double y, double width, double height);
 

@@ -1,7 +1,6 @@
 #include "pin_window/chrome/preview_image_lifecycle.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 #include "settings/ui_language.hpp"
@@ -18,11 +17,6 @@ void add_saturating(std::uint64_t& counter) {
 }
 
 }  // namespace
-
-std::uint64_t next_preview_image_id() {
-    static std::atomic<std::uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 std::optional<std::string> PreviewImageLifecycle::retire(std::span<const std::uint64_t> shown,
                                                          std::span<const std::uint64_t> dropped,

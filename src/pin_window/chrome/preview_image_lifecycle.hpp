@@ -9,12 +9,10 @@
 
 #include "core/error.hpp"
 
-// The window images a pin has shown: an image leaves the window only in the first frame that no
-// longer lists it, and one whose release fails is retried every frame.
+// The window images a pin has shown, by their process-unique ids (a `ui::RenderImage`'s): an image
+// leaves the window only in the first frame that no longer lists it, and one whose release fails
+// is retried every frame.
 namespace brivanta::pin_window {
-
-// A process-unique image id from a counter that only grows.
-std::uint64_t next_preview_image_id();
 
 class PreviewImageLifecycle {
 public:
