@@ -236,6 +236,20 @@ TEST_F(PinFinishFrameTest, ZoomingKeepsTheFrameAroundThePicture) {
     EXPECT_TRUE(wait_until([&] { return screen_at(583, 413) == captured_at(250, 180); }, 5000));
 }
 
+// A window the framed content cannot be presented in (here wider than 16384 pixels) is refused
+// with the reason and the window keeps its place and size.
+TEST_F(PinFinishFrameTest, ARectangleTheFrameCannotBePresentedInIsRefused) {
+    const ui::WindowHandle pin = pin_the_capture();
+    ASSERT_TRUE(app_->window(pin));
+    with_pin(pin, [](PinView& view, ui::Window& window) {
+        apply_pin_window_bounds(view, window, {84, 64, 16385, 232});
+        EXPECT_EQ(view.status.zh, "贴图客户区为空或超过 16384 物理像素");
+        EXPECT_FALSE(view.pending_bounds);
+    });
+    draw_frame(*app_->window(pin));
+    with_pin(pin, [](PinView&, ui::Window& window) { EXPECT_EQ(window.physical_bounds(), kFramed); });
+}
+
 TEST_F(PinFinishFrameTest, ThePinReopensInItsFrame) {
     const ui::WindowHandle pin = pin_the_capture();
     ASSERT_TRUE(app_->window(pin));
