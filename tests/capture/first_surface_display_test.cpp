@@ -329,7 +329,7 @@ TEST(FirstSurfaceDisplay, EarlyInputIsReplayedInOrderIntoTheHandOver) {
     auto replay = check_first_surface_handover(**surface, 1.0f);
     ASSERT_TRUE(replay) << replay.error().message().zh;
     std::vector<std::pair<ReplayInput::Kind, std::uint16_t>> keys;
-    for (const auto& item : *replay) {
+    for (const auto& item : replay->items) {
         if (item.kind == ReplayItem::Kind::Input &&
             (item.input.kind == ReplayInput::Kind::KeyDown || item.input.kind == ReplayInput::Kind::KeyUp)) {
             keys.emplace_back(item.input.kind, item.input.virtual_key);
