@@ -9,8 +9,10 @@
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
+#include "capture_view/capture_nudge.hpp"
 #include "capture_view/magnifier_keys.hpp"
 #include "capture_view/pointer_colour.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/screen_keys.hpp"
 
 namespace brivanta::capture_view {
@@ -24,24 +26,11 @@ bool shift_only(const ui::Modifiers& m) { return m.shift && !m.control && !m.alt
 // Ctrl as the only modifier besides Shift.
 bool ctrl_only(const ui::Modifiers& m) { return m.control && !m.alt && !m.platform && !m.function; }
 
-NudgeKey nudge_key_of(const ui::KeyDownEvent& key) {
-    const auto& m = key.modifiers;
-    return {key.key, m.control, m.alt, m.shift, m.platform, m.function, key.is_repeat};
-}
-
 bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
 
 KeyOutcome dispatch(CaptureView& view, Kind kind, CaptureHost& host, std::uint8_t payload = 0, float value = 0) {
     dispatch_capture_action(view, {kind, payload, 0, value}, host);
     return {true, true};
-}
-
-// The screen rectangle the pointer is kept in, in global pixels.
-core::DesktopRect nudge_screen_rect(const CaptureView& view) {
-    const auto index = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-    const PixelRect screen = index < view.screens.size() ? view.screens[index] : canvas_rect(view);
-    return {view.desktop_origin.x + static_cast<std::int32_t>(screen.x),
-            view.desktop_origin.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height};
 }
 
 // Arrow keys that fell through the table: the area moves (or with Alt grows) by 1, 10 with Shift.
@@ -123,55 +112,10 @@ std::optional<annotation::Tool> tool_for_shortcut_key(const ui::KeyDownEvent& ke
     return std::nullopt;
 }
 
-bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    const auto& m = key.modifiers;
-    const bool modifier = m.control || m.alt || m.platform || m.function;
-    const std::uint8_t bit = nudge_key_bit(key.key);
-    const bool busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.refresh_job ||
-                      view.open_popup != 0 || view.editor.text_edit;
-    const auto* editor_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
-    const bool area_drag = editor_drag && editor_drag->mode != annotation::AreaDragMode::Move;
-    const bool possible = is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
-                          view.session_lock->still_held() && !busy && (area_drag || !selection_rect(view));
-    if (!key.is_repeat) view.nudge.pressed &= static_cast<std::uint8_t>(~bit);
-    // A nudge key replayed from the first surface already moved the pointer there.
-    const bool suppressed = view.replay.nudge_key;
-    if (!possible || modifier || bit == 0) {
-        view.nudge.step.reset();
-        const bool wasd = key.key == "w" || key.key == "a" || key.key == "s" || key.key == "d";
-        return bit != 0 && !modifier && (wasd ? !selection_rect(view) : area_drag);
-    }
-    if (key.is_repeat && !(view.nudge.repeat & bit) && !(view.nudge.pressed & bit)) return true;
-    const auto step = nudge_step(view.nudge.step, nudge_key_of(key), true, suppressed);
-    if (!step) return true;
-    view.nudge.pressed |= bit;
-    view.nudge.repeat |= bit;
-    if (!host.window_focused()) {
-        view.nudge.step.reset();
-        return true;
-    }
-    auto before = host.cursor_position();
-    if (!before) {
-        view.nudge.step.reset();
-        set_status(view, {"鼠标微调失败：" + before.error().message().zh, "Pointer nudge failed: " + before.error().message().en});
-        return true;
-    }
-    const auto target = nudge_target(nudge_screen_rect(view), *before, step->x, step->y);
-    if (!target || *target == *before) return true;
-    if (auto moved = host.move_cursor(*target); !moved) {
-        view.nudge.step.reset();
-        set_status(view, {"鼠标微调失败：" + moved.error().message().zh, "Pointer nudge failed: " + moved.error().message().en});
-        return true;
-    }
-    return true;
-}
-
 void capture_view_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
-    const auto& m = key.modifiers;
-    NudgeKey released{key.key, m.control, m.alt, m.shift, m.platform, m.function, false};
-    nudge_key_released(view.nudge, released, view.window_activated, view.replay.nudge_key);
+    capture_view_nudge_key_up(view, key);
     // Letting go of P never switches the read-out, but a later press must count again.
-    if (key.key == "p") hover_p_key(view, false, m.shift);
+    if (key.key == "p") hover_p_key(view, false, key.modifiers.shift);
 }
 
 KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
@@ -219,7 +163,7 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
     if (view.editor.text_edit) return {};
     if (view.replay.control_text_key) return {true, false};
     if (capture_view_nudge_key(view, key, host)) return {true, true};
-    if (select_screen_by_key(view, key, {host.window_focused(), !view.area_press})) return {true, true};
+    if (select_screen_by_key(view, key, host)) return {true, true};
 
     // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
     // the hovered control or window.
@@ -272,8 +216,15 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
             annotation::document_set_crop_mask(view.editor.document, std::move(mask));
             return {false, true};
         }
-        // A replayed Enter the first surface did not act on still copies; one it acted on never
-        // arrives here.
+        // Before an area, Enter finishes the highlighted window as the frame on screen showed
+        // it. A replayed Enter the first surface did not act on skips that and copies; one it
+        // acted on never arrives here.
+        if (!area && is_plain_desktop_capture(view) && !view.replay.enter) {
+            if (const auto shown = presented_selection(view, host)) {
+                set_selection(view, *shown);
+                return dispatch(view, Kind::Finish, host);
+            }
+        }
         return dispatch(view, area ? Kind::Finish : Kind::Copy, host);
     }
     if (key.key == "backspace" && no_modifier(m)) {

@@ -112,6 +112,7 @@ void capture_view_cancel_transient(CaptureView& view) {
     view.press_target.reset();
     view.nudge.end_interaction();
     view.replay.first_surface_press.reset();
+    view.pen_cursor.valid = false;
 }
 
 void set_status(CaptureView& view, const core::BilingualText& text) {

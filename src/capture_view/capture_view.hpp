@@ -17,7 +17,8 @@
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/hover_keys.hpp"
-#include "capture_view/pointer_nudge.hpp"
+#include "capture_view/nudge_state.hpp"
+#include "capture_view/remembered_rect.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
@@ -31,6 +32,7 @@
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
+#include "vector/pencil_samples.hpp"
 
 // The controller record of the capture window once a frozen image exists: the image under the
 // annotations, the annotation editor, the cached scene, the finishing style, the pointer, nudge
@@ -165,6 +167,11 @@ struct CaptureView {
     std::optional<PixelRect> hover_target;
     std::optional<HoverFrame> hover_frame;
     std::uint64_t hover_generation = 0;
+    // Moves whenever the view restarts the window's control probe (`restart_control_probe`).
+    std::uint64_t control_probe_restarts = 0;
+    // What the painted frames showed as the selection or the highlighted target, by the serial
+    // they were presented under.
+    RememberedRects presented_rects;
     // The magnifier's read-out format and the keys that switch it.
     HoverKeys hover_keys;
 
@@ -219,6 +226,9 @@ struct CaptureView {
     // Set by other handlers of the window that took a press (a bar, a panel), so that the
     // release that follows is swallowed; every press clears both.
     std::array<bool, 2> release_suppress_marks{};
+    // The last sample of the Pen stroke being drawn, from which the next move asks the pointer
+    // history for the positions the window system coalesced.
+    vector::PenSampleCursor pen_cursor;
     NudgeViewState nudge;
     ReplayMarks replay;
     WheelStepAccumulator wheel;
@@ -259,8 +269,9 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area);
 // The screen that holds the point (left and top inclusive), in layout order.
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
 
-// Ends every transient interaction: the area press with its targets, a pending text press and
-// the nudge drag state; the document, the selection and the scene cache stay.
+// Ends every transient interaction: the area press with its targets, a pending text press, the
+// nudge drag state and the Pen stroke's sample; the document, the selection and the scene cache
+// stay.
 void capture_view_cancel_transient(CaptureView& view);
 
 // Replaces the status line with the interface-language half of the pair.

@@ -18,11 +18,14 @@
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_keyboard.hpp"
+#include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/guides_toggle.hpp"
 #include "capture_view/hover_target.hpp"
 #include "capture_view/magnifier_keys.hpp"
+#include "capture_view/pen_points.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_view/wheel_steps.hpp"
@@ -30,7 +33,10 @@
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
+#include "grab/remote_display.hpp"
 #include "platform/keyboard_state.hpp"
+#include "platform/pointer_state.hpp"
+#include "platform/surface_window.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
@@ -119,6 +125,11 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
                    // A probe answer may have come in since the last move.
                    sync_hover_target();
                    view_.hover_frame = hover_.frame();
+                   // What this frame shows as the selection or the hovered target, by the serial it
+                   // will be presented under.
+                   const auto size = window_.physical_bounds();
+                   capture_view::record_presented_rect(
+                       view_, {window_.present_serial(), ui::pack_present_size(size.width, size.height)});
                    painter_(view_, bounds, painter, view_.scale_factor);
                })
                    .w(ui::Length::full())
@@ -254,6 +265,21 @@ void CaptureWindowRoot::run_bar_action(const capture_view::CaptureAction& action
     redraw();
 }
 
+core::PointF CaptureWindowRoot::device_point(ui::Point logical) const {
+    return {logical.x * view_.scale_factor, logical.y * view_.scale_factor};
+}
+
+// The remote-session detection counts presses that XTest injected; the watch is opened once, and
+// a server without XInput 2 simply counts none.
+void CaptureWindowRoot::count_injected_press(const ui::MouseDownEvent& down) {
+    if (down.time_ms == 0) return;  // made by the program (a replay), not by the window system
+    if (!injected_watch_tried_) {
+        injected_watch_tried_ = true;
+        if (auto watch = platform::InjectedPressWatch::create()) injected_watch_ = std::move(*watch);
+    }
+    if (injected_watch_) grab::count_injected_input(injected_watch_->press_injected(down.time_ms).value_or(false));
+}
+
 core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) const {
     const float s = view_.scale_factor;
     return {static_cast<std::int32_t>(std::lround(logical.x * s)), static_cast<std::int32_t>(std::lround(logical.y * s))};
@@ -280,16 +306,24 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
         pointer_modifiers = down->modifiers;
+        count_injected_press(*down);
         const capture_view::PointerEvent pointer{canvas_pixel(down->position), down->button, down->click_count,
                                                  down->modifiers};
         if (down->button == ui::MouseButton::left) window_.capture_pointer(kRootId);
         changed = capture_view::capture_view_pointer_down(view_, pointer, *this);
+        if (down->button == ui::MouseButton::left) {
+            capture_view::record_pen_anchor(view_, device_point(down->position), down->time_ms, *this);
+        }
     } else if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
         pointer_modifiers = up->modifiers;
         const capture_view::PointerEvent pointer{canvas_pixel(up->position), up->button, up->click_count, up->modifiers};
+        if (up->button == ui::MouseButton::left) {
+            capture_view::feed_coalesced_pen_points(view_, device_point(up->position), up->time_ms, *this);
+        }
         changed = capture_view::capture_view_pointer_up(view_, pointer, *this);
     } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
         pointer_modifiers = move->modifiers;
+        capture_view::feed_coalesced_pen_points(view_, device_point(move->position), move->time_ms, *this);
         const auto pixel = canvas_pixel(move->position);
         changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift) || view_.guides_shown;
         if (!capture_view::selection_rect(view_) && !view_.area_press) {
@@ -319,6 +353,9 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         changed = capture_view::hover_modifiers_changed(view_, modifiers->modifiers.shift);
     }
     changed = guides_key_change(event) || changed;
+    if (std::exchange(probe_restarts_seen_, view_.control_probe_restarts) != view_.control_probe_restarts) {
+        hover_.restart_probe();
+    }
     text_entry_.sync();
     // The cursor tells what a press would grip: the area's edges, an object's handle, a body to
     // move.
@@ -401,10 +438,16 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
     window_.activate();
     hover_.activated(true);
     if (replay) {
-        for (const auto& item : *replay) {
+        for (const auto& item : replay->items) {
             if (item.kind != capture::ReplayItem::Kind::Input || view_.closing) continue;
-            capture_view::replay_first_surface_input(view_, item.input, view_.scale_factor,
-                                                     [this](const ui::InputEvent& event) { window_.dispatch_input(event); });
+            capture_view::replay_first_surface_input(
+                view_, item.input, view_.scale_factor, [this](const ui::InputEvent& event) { window_.dispatch_input(event); },
+                *this);
+        }
+        // A nudge key the surface was stepping with and that is still held goes on nudging here.
+        const auto& keys = replay->nudge_keys;
+        if (const auto held = capture::held_nudge_key_bits(); held && keys.pressed != 0) {
+            capture_view::restore_held_nudge_keys(view_, keys.step, keys.pressed, *held);
         }
     }
     if (!view_.closing) carry_out_early_action(early->early_action);
@@ -664,6 +707,47 @@ core::Result<void> CaptureWindowRoot::move_cursor(core::Point<std::int32_t> poin
 }
 
 bool CaptureWindowRoot::window_focused() { return window_.is_active(); }
+
+core::Result<platform::PointerButtons> CaptureWindowRoot::pointer_buttons() { return platform::query_pointer_buttons(); }
+
+bool CaptureWindowRoot::holds_pointer_capture() { return window_.pointer_captured(); }
+
+bool CaptureWindowRoot::window_covers(const core::DesktopRect& rect) {
+    const auto placement = platform::query_window_placement(window_.native_window());
+    if (!placement) return false;
+    const auto& r = placement->root_rect;
+    return r.x == rect.x && r.y == rect.y && r.width >= 0 && r.height >= 0 && static_cast<std::uint32_t>(r.width) == rect.width &&
+           static_cast<std::uint32_t>(r.height) == rect.height;
+}
+
+std::optional<capture_view::PresentedFrame> CaptureWindowRoot::presented_frame() {
+    // The window's logical size at its scale must round to the canvas, or no frame it presents
+    // can show the canvas pixel for pixel.
+    const auto logical = window_.viewport_size();
+    const double s = window_.scale_factor();
+    if (std::lround(logical.width * s) != static_cast<long>(capture_view::canvas_width(view_)) ||
+        std::lround(logical.height * s) != static_cast<long>(capture_view::canvas_height(view_))) {
+        return std::nullopt;
+    }
+    auto& system = platform::window_system();
+    const auto native = window_.native_window();
+    return capture_view::PresentedFrame{system.get_window_property(native, ui::kPresentSerialProperty).value_or(0),
+                                        system.get_window_property(native, ui::kPresentSizeProperty).value_or(0)};
+}
+
+std::vector<core::PointF> CaptureWindowRoot::gather_pen_samples(vector::PenSampleCursor& cursor, core::PointF position,
+                                                                std::uint32_t time_ms) {
+    const auto bounds = window_.physical_bounds();
+    const auto history = [](vector::ScreenPoint, std::uint32_t until) {
+        std::vector<vector::PenHistoryEntry> entries;
+        constexpr std::size_t kHistoryLimit = 64;
+        if (auto samples = platform::pointer_motion_history(until, kHistoryLimit)) {
+            for (const auto& sample : *samples) entries.push_back({{sample.x, sample.y}, sample.time_ms});
+        }
+        return entries;
+    };
+    return vector::gather_pen_samples(cursor, vector::ScreenPoint{bounds.x, bounds.y}, position, time_ms, history);
+}
 
 bool CaptureWindowRoot::sync_pointer_from_cursor() {
     const auto cursor = cursor_position();

@@ -16,6 +16,7 @@
 #include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
+#include "platform/pointer_state.hpp"
 #include "ui/window.hpp"
 
 // The root view of the capture window: draws the capture view, routes the window's pointer and key
@@ -73,9 +74,17 @@ public:
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
     bool window_focused() override;
     bool sync_pointer_from_cursor() override;
+    core::Result<platform::PointerButtons> pointer_buttons() override;
+    bool holds_pointer_capture() override;
+    bool window_covers(const core::DesktopRect& rect) override;
+    std::optional<capture_view::PresentedFrame> presented_frame() override;
+    std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor& cursor, core::PointF position,
+                                                 std::uint32_t time_ms) override;
 
 private:
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
+    core::PointF device_point(ui::Point logical) const;
+    void count_injected_press(const ui::MouseDownEvent& down);
     // False when the event belonged to the bars and was left to them.
     bool handle_input(const ui::InputEvent& event);
     void run_bar_action(const capture_view::CaptureAction& action);
@@ -117,6 +126,9 @@ private:
     bool text_focus_taken_ = false;
     // The fields' shared clipboard before this window installed its own.
     toolbar::TextFieldClipboard previous_field_clipboard_;
+    std::uint64_t probe_restarts_seen_ = 0;
+    std::unique_ptr<platform::InjectedPressWatch> injected_watch_;
+    bool injected_watch_tried_ = false;
     // The global hotkeys' labels the open help shows.
     std::optional<std::pair<std::string, std::string>> help_labels_;
 };

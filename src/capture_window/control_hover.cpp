@@ -71,6 +71,8 @@ void ControlHover::activated(bool active) {
     }
 }
 
+void ControlHover::restart_probe() { selection_.reset_control_detection(); }
+
 void ControlHover::refreshed() { selection_.reset_control_detection_for_refresh(setup()); }
 
 std::optional<image::PixelRect> ControlHover::target() const {

@@ -74,13 +74,16 @@ std::optional<MouseButton> button_of(Qt::MouseButton b) {
 
 Point logical(const QPointF& p) { return {static_cast<float>(p.x()), static_cast<float>(p.y())}; }
 
+// Qt's timestamp of a window system event is the X server's time, which wraps at 32 bits there.
+std::uint32_t event_time(const QInputEvent& e) { return static_cast<std::uint32_t>(e.timestamp()); }
+
 MouseMoveEvent move_event(const QMouseEvent& e) {
     std::optional<MouseButton> pressed;
     // With several buttons held, the lowest one counts.
     if (e.buttons() != Qt::NoButton)
         pressed = button_of(static_cast<Qt::MouseButton>(static_cast<int>(e.buttons()) &
                                                          -static_cast<int>(e.buttons())));
-    return MouseMoveEvent{logical(e.position()), pressed, modifiers_of(e.modifiers())};
+    return MouseMoveEvent{logical(e.position()), pressed, modifiers_of(e.modifiers()), event_time(e)};
 }
 
 ScrollWheelEvent wheel_event(const QWheelEvent& e) {
@@ -402,13 +405,13 @@ void WindowImpl::on_mouse_press(const QMouseEvent& event) {
     if (!button) return;
     const Point p = logical(event.position());
     const int clicks = count_click(*button, p);
-    queue_from_device(MouseDownEvent{*button, p, modifiers_of(event.modifiers()), clicks});
+    queue_from_device(MouseDownEvent{*button, p, modifiers_of(event.modifiers()), clicks, event_time(event)});
 }
 
 void WindowImpl::on_mouse_release(const QMouseEvent& event) {
     if (const auto button = button_of(event.button()))
-        queue_from_device(MouseUpEvent{*button, logical(event.position()),
-                                       modifiers_of(event.modifiers()), std::max(1, click_count_)});
+        queue_from_device(MouseUpEvent{*button, logical(event.position()), modifiers_of(event.modifiers()),
+                                       std::max(1, click_count_), event_time(event)});
 }
 
 // A press of the same button within the double-click interval and a few pixels of the last one

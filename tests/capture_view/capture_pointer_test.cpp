@@ -525,5 +525,30 @@ TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
     }
 }
 
+// Every area press (on the highlighted target, a new area, the area itself) takes over what the
+// pointer hovers: it restarts the window's control probe, so an answer for the hover before it is
+// known stale.
+TEST(CapturePointer, AnAreaPressRestartsTheControlProbe) {
+    struct Case {
+        const char* name;
+        std::optional<PixelRect> area, target;
+    };
+    const Case cases[] = {
+        {"on the highlighted target", std::nullopt, PixelRect{10, 5, 30, 20}},
+        {"a new area", std::nullopt, std::nullopt},
+        {"inside the area", PixelRect{0, 0, 60, 40}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(c.area);
+        view.hover_target = c.target;
+        RecordingHost host;
+        const auto generation = view.hover_generation;
+        capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_EQ(view.control_probe_restarts, 1u);
+        EXPECT_GT(view.hover_generation, generation);
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::capture_view

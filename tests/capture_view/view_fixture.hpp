@@ -109,6 +109,15 @@ public:
         ++pointer_syncs;
         return pointer_on_canvas;
     }
+    core::Result<platform::PointerButtons> pointer_buttons() override { return buttons; }
+    bool holds_pointer_capture() override { return pointer_held; }
+    bool window_covers(const core::DesktopRect&) override { return covers; }
+    std::optional<PresentedFrame> presented_frame() override { return presented; }
+    std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor& pen, core::PointF position,
+                                                 std::uint32_t time_ms) override {
+        return vector::gather_pen_samples(pen, vector::ScreenPoint{0, 0}, position, time_ms,
+                                          [this](vector::ScreenPoint, std::uint32_t) { return pen_history; });
+    }
 
     int redraws = 0;
     int closed = 0;
@@ -134,6 +143,11 @@ public:
     bool focused = true;
     int pointer_syncs = 0;
     bool pointer_on_canvas = true;  // what the pointer sync answers; it leaves the pixel as set
+    platform::PointerButtons buttons;
+    bool pointer_held = false;
+    bool covers = true;
+    std::optional<PresentedFrame> presented;
+    std::vector<vector::PenHistoryEntry> pen_history;  // newest first, screen = canvas pixels
 };
 
 // True when `image` shows the pattern of the canvas rectangle `rect`.
