@@ -45,6 +45,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.light_appearance = settings.theme != settings::Theme::dark;
     view.key_hints_setting = settings.capture_key_hints;
     view.settings_places = std::move(input.settings_places);
+    view.pin_handoff_qa = input.pin_handoff_qa;
     view.finish_style = input.finish_style;
     view.finish_looks = input.finish_looks;
     view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);

@@ -93,6 +93,8 @@ struct CaptureViewInput {
     StyleMemoryInput style_memory;
     // Where settings.json lives, for the switches the view stores itself; none: nothing is stored.
     std::optional<settings::SettingsPlaces> settings_places;
+    // BRIVANTA_PIN_HANDOFF_QA is "1": hand-overs to pins write their trace record.
+    bool pin_handoff_qa = false;
 };
 
 // A primary press on the canvas, from its press to its release: the press pixel.
@@ -241,6 +243,7 @@ struct CaptureView {
     bool recognition_busy = false;
     bool handoff_in_progress = false;
     bool handoff_done = false;
+    bool pin_handoff_qa = false;
     // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
     bool toolbar_drag = false;
     std::optional<RefreshJob> refresh_job;

@@ -84,6 +84,7 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
     out.cursor_overlay = cursor_overlay_of(input.prepared.cursor, desktop);
     out.window_list = std::move(input.prepared.window_targets);
     out.desktop_origin = {desktop.x, desktop.y};
+    out.pin_handoff_qa = services.pin_handoff_qa;
     if (services.data_dir) {
         out.settings = settings::load_settings(services.places);
         out.settings_places = services.places;

@@ -634,13 +634,20 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
     const ui::WindowHandle handle = window_.handle();
     ui::App& app = window_.app();
     return services_.open_pin(app, request, [&app, handle](capture_view::PinFirstShowReport report) {
-        (void)app.update_root<CaptureWindowRoot>(handle, [&report](CaptureWindowRoot& root, ui::Window&) {
-            if (!root.pending_pin_) return;
-            // A shown pin keeps the app running once the capture window has gone.
-            if (!report.failure) root.pin_opened_ = true;
-            capture_view::finish_capture_pin_handoff(root.view_, root.identity(), *root.pending_pin_, report, root);
-            if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
-        });
+        // A capture window that is gone accepts nothing: the pin is taken down again.
+        return app.update_root<CaptureWindowRoot>(handle, [&report](CaptureWindowRoot& root, ui::Window&) {
+                      if (!root.pending_pin_) return false;
+                      // A pin taken over keeps the app running once the capture window has gone
+                      // (the accepting answer closes it).
+                      const bool before = root.pin_opened_;
+                      if (!report.failure) root.pin_opened_ = true;
+                      const bool accepted = capture_view::finish_capture_pin_handoff(root.view_, root.identity(),
+                                                                                     *root.pending_pin_, report, root);
+                      if (!accepted) root.pin_opened_ = before;
+                      if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
+                      return accepted;
+                  })
+            .value_or(false);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "pin_window/pin_process.hpp"
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "image/image_file_loading.hpp"
@@ -8,8 +10,13 @@
 #include "pin/workspace/asset_names.hpp"
 #include "pin_window/pin_clipboard.hpp"
 #include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_restore.hpp"
+#include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_view.hpp"
 #include "platform/screen_grab.hpp"
+#include "platform/thread_cpu.hpp"
+#include "platform/window_system.hpp"
 #include "settings/preferences.hpp"
 
 namespace brivanta::pin_window {
@@ -103,6 +110,20 @@ void install_pin_context(ui::App& app, const PinProcessServices& services) {
     if (services.chrome.make) app.set_global(services.chrome);
 }
 
+namespace {
+
+// A pin its capture did not take (the capture window gone, changed or no longer waiting): only a
+// window that still carries this pin's own mark is taken down, with its record.
+void roll_back_capture_pin(ui::App& app, ui::WindowHandle handle) {
+    const ui::Window* window = app.window(handle);
+    if (!window) return;
+    const auto native = window->native_window();
+    if (platform::window_system().get_window_property(native, kPinMarkProperty).value_or(0) != native) return;
+    (void)app.update_root<PinView>(handle, [](PinView& view, ui::Window& w) { discard_pin(view, w); });
+}
+
+}  // namespace
+
 core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request) {
     if (!app.has_global<PinContext>()) install_pin_context(app, services);
     PinOpenRequest open;
@@ -117,14 +138,24 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
         open.capture_source = std::move(request.source);
         open.capture_metadata = std::move(request.document->capture_source);
     }
-    open.presented = std::move(request.presented);
+    open.presented = [&app, presented = std::move(request.presented)](core::Result<ui::WindowHandle> shown) {
+        if (!shown) {
+            (void)presented(std::unexpected(std::move(shown).error()));
+            return;
+        }
+        const ui::Window* window = app.window(*shown);
+        if (!window) return;  // closed before its first answer: nothing to hand over or take down
+        const ShownCapturePin pin{*shown,
+                                  {window->native_window(), static_cast<std::uint32_t>(::getpid()), platform::current_thread_id()},
+                                  window->present_serial()};
+        if (!presented(pin)) roll_back_capture_pin(app, *shown);
+    };
     BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(open)));
     (void)handle;
     return core::ok();
 }
 
-CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                      std::function<void(capture_view::PinFirstShowReport)> report) {
+CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request, capture_view::PinReport report) {
     const auto& content = request.content;
     CapturePinRequest pin;
     if (content.document) {
@@ -141,10 +172,15 @@ CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& req
         pin.x = content.area.x - margin(content.rendered.width, content.area.width);
         pin.y = content.area.y - margin(content.rendered.height, content.area.height);
     }
-    pin.presented = [report = std::move(report)](core::Result<ui::WindowHandle> shown) {
+    pin.presented = [report = std::move(report)](core::Result<ShownCapturePin> shown) {
         capture_view::PinFirstShowReport answer;
-        if (!shown) answer.failure = shown.error().message().zh;
-        report(std::move(answer));
+        if (shown) {
+            answer.pin_window = shown->window;
+            answer.presented_serial = shown->presented_serial;
+        } else {
+            answer.failure = shown.error().message().zh;
+        }
+        return report(std::move(answer));
     };
     return pin;
 }

@@ -50,9 +50,17 @@ core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessS
 // pinning its capture): the workspace, settings and chrome every pin window reads.
 void install_pin_context(ui::App& app, const PinProcessServices& services);
 
+// A capture pin on screen for the first time: its window and the frame serial it presented.
+struct ShownCapturePin {
+    ui::WindowHandle handle;
+    capture_view::CaptureWindowIdentity window;
+    std::uint64_t presented_serial = 0;
+};
+
 // A capture handed over to a pin in the capture's own application: the image stands exactly where
-// its pixels were on the desktop, and `presented` hears of the pin's first presentation. With a
-// document the image is the capture's plain pixels and the drawing stays editable on the pin,
+// its pixels were on the desktop, and `presented` hears of the pin's first presentation and says
+// whether the capture took it; a pin it did not take is hidden and removed with its record. With
+// a document the image is the capture's plain pixels and the drawing stays editable on the pin,
 // over the capture it came from.
 struct CapturePinRequest {
     std::shared_ptr<const image::BgraImage> image;
@@ -60,14 +68,13 @@ struct CapturePinRequest {
     std::int32_t y = 0;
     std::optional<pin::WireRasterDocument> document;
     std::shared_ptr<const pin::PinCaptureSource> source;
-    std::function<void(core::Result<ui::WindowHandle>)> presented;
+    std::function<bool(core::Result<ShownCapturePin>)> presented;
 };
 core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request);
 
 // The capture window's hand-over as a pin request: the editable drawing over the area's own pixels
 // when the capture offers it, else the rendered picture (annotations and finish) centred over the
 // area, so that the pixels stay where they were on the desktop. `report` hears the pin's answer.
-CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                      std::function<void(capture_view::PinFirstShowReport)> report);
+CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request, capture_view::PinReport report);
 
 } // namespace brivanta::pin_window

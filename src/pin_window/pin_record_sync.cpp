@@ -229,7 +229,10 @@ core::BilingualText pin_workspace_save_failure_text(const core::BilingualText& r
             "Workspace save failed: " + reason.en + "; the window is kept and you can retry closing it."};
 }
 
-void request_pin_close(PinView& view, ui::Window& window) {
+namespace {
+
+// The close with the record kept as closed (`keep_record`) or deleted.
+void close_pin(PinView& view, ui::Window& window, bool keep_record) {
     if (view.closing) return;
     if (view.output_job_running) return;
     view.closing = true;
@@ -271,7 +274,7 @@ void request_pin_close(PinView& view, ui::Window& window) {
         finish(core::ok());
         return;
     }
-    if (!view.context().restore_closed_pins) {
+    if (!keep_record) {
         const auto root = view.record->lease.root;
         const auto id = view.record->lease.record_id;
         enqueue(view, [root, id] { return pin::delete_pin_record(root, id, pin::DeleteBy::own_window); },
@@ -279,6 +282,15 @@ void request_pin_close(PinView& view, ui::Window& window) {
         return;
     }
     publish_now(view, true, std::move(finish));
+}
+
+}  // namespace
+
+void request_pin_close(PinView& view, ui::Window& window) { close_pin(view, window, view.context().restore_closed_pins); }
+
+void discard_pin(PinView& view, ui::Window& window) {
+    window.hide();
+    close_pin(view, window, false);
 }
 
 } // namespace brivanta::pin_window

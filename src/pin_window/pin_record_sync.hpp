@@ -26,6 +26,9 @@ void schedule_pin_snapshot_save(PinView& view);
 // pin. A close while an output runs is refused; a second request does nothing. A failed write
 // keeps the window with `pin_workspace_save_failure_text`.
 void request_pin_close(PinView& view, ui::Window& window);
+// A pin nobody took: hidden at once (its shadow and title strip follow), its record deleted
+// whatever the setting for closed pins, then closed as above.
+void discard_pin(PinView& view, ui::Window& window);
 
 // Whether a workspace write of the pin was asked for and has not finished yet.
 bool pin_workspace_save_in_flight(const PinView& view);

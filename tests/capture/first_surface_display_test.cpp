@@ -1,6 +1,9 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <thread>
@@ -363,6 +366,47 @@ TEST(FirstSurfaceDisplay, ArrowKeysNudgeTheRealPointer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(at) << "the pointer did not move by the three nudges";
+}
+
+// The surface nudges as the capture window does: a held Right moves the pointer 1, 1, 2, 2, 3, 3,
+// … pixels per key event (the press and each auto-repeat), never 10 at once.
+TEST(FirstSurfaceDisplay, AHeldArrowKeyNudgesInGrowingSteps) {
+    auto surface = first_surface_worker(launch_over_pattern());
+    ASSERT_TRUE(surface) << surface.error().message().zh;
+    TestClient client;
+    ASSERT_EQ(std::system("xset r rate 150 30"), 0);  // 150 ms before the first repeat, then 30 a second
+    client.motion(500, 400);
+    client.sync();
+    const auto right = client.keycode_of(0xff53);
+    ASSERT_NE(right, 0);
+    std::vector<std::int32_t> xs;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        auto last_change = std::chrono::steady_clock::now();
+        while (!done.load() || std::chrono::steady_clock::now() - last_change < std::chrono::milliseconds(300)) {
+            if (auto pointer = platform::query_pointer(); pointer && (xs.empty() || xs.back() != pointer->x)) {
+                xs.push_back(pointer->x);
+                last_change = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.key(true, right);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    client.key(false, right);
+    client.sync();
+    done = true;
+    watcher.join();
+    // Every position seen is one of 500, 501, 502, 504, 506, 509, …; a busy machine may let a
+    // sample slip between two moves, never a step land off the rule.
+    std::vector<std::int32_t> reachable{500};
+    for (std::int32_t i = 0; i < 200; ++i) reachable.push_back(reachable.back() + std::min(i / 2, 19) + 1);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_EQ(xs.front(), 500);
+    for (const auto x : xs) EXPECT_TRUE(std::binary_search(reachable.begin(), reachable.end(), x)) << x;
+    EXPECT_GE(xs.back(), reachable[8]) << "the auto-repeats nudged with growing steps";
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
 }
 
 TEST(FirstSurfaceDisplay, HandOverRefusesAWindowOnePixelNarrower) {
