@@ -74,11 +74,14 @@ TEST(ToolbarLayout, NarrowAreaWrapsIntoRows) {
 
 TEST(ToolbarLayout, MeasuringThePropertyBar) {
     EXPECT_EQ(measure_property_bar(Tool::Crop, 0, 500), (PropertyBarSize{340, 48, 0}));
-    // Rectangle at level 0, two groups: palette 234, width 65, opacity 80 | fill 58, line 58, radius.
+    // Rectangle at level 0, two groups: palette 234, width, opacity | fill 58, line 58, radius; the
+    // value fields are as wide as their widest sample plus 48.
+    const float width = measure_label_width({"99", "9.5"}) + 48;
+    const float opacity = measure_label_width({"100%"}) + 48;
     const float radius = measure_label_width({"99", "9.5", "四角", "混合"}) + 48;
     const auto wide = measure_property_bar(Tool::Rectangle, 0, 2000);
     EXPECT_EQ(wide.level, 0);
-    EXPECT_FLOAT_EQ(wide.width, 234 + 4 + 65 + 4 + 80 + 17 + 58 + 4 + 58 + 4 + radius + 10);
+    EXPECT_FLOAT_EQ(wide.width, 234 + 4 + width + 4 + opacity + 17 + 58 + 4 + 58 + 4 + radius + 10);
     EXPECT_FLOAT_EQ(wide.height, 42);
     const auto narrow = measure_property_bar(Tool::Rectangle, 0, 200);
     EXPECT_GT(narrow.level, 0);
