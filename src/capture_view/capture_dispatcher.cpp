@@ -8,6 +8,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/hover_target.hpp"
 #include "capture_view/main_window_pages.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/style_persistence.hpp"
@@ -231,7 +232,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
     }
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Cancel})) {
         view.hover_target.reset();
-        ++view.hover_generation;
+        restart_control_probe(view);
     }
     view.scene_valid = view.scene_valid && action.kind != Kind::ToggleMousePointer;
     if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.open_popup = 0;

@@ -99,6 +99,7 @@ bool select_screen_by_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     if (selection && *selection == screen) return true;
     set_selection(view, screen);
     set_capture_hover_target(view, std::nullopt);
+    restart_control_probe(view);
     capture_view_cancel_transient(view);
     view.screen_index = *target;
     view.status_message.clear();

@@ -269,14 +269,17 @@ core::PointF CaptureWindowRoot::device_point(ui::Point logical) const {
     return {logical.x * view_.scale_factor, logical.y * view_.scale_factor};
 }
 
-// The remote-session detection counts presses that XTest injected; the watch is opened once, and
-// a server without XInput 2 simply counts none.
+// The remote-session detection counts presses that XTest injected. The watch is opened once the
+// window took over (its own connection costs nothing the first frame waits for); a server without
+// XInput 2 simply counts none.
+void CaptureWindowRoot::watch_injected_presses() {
+    if (std::exchange(injected_watch_tried_, true)) return;
+    if (auto watch = platform::InjectedPressWatch::create()) injected_watch_ = std::move(*watch);
+}
+
 void CaptureWindowRoot::count_injected_press(const ui::MouseDownEvent& down) {
     if (down.time_ms == 0) return;  // made by the program (a replay), not by the window system
-    if (!injected_watch_tried_) {
-        injected_watch_tried_ = true;
-        if (auto watch = platform::InjectedPressWatch::create()) injected_watch_ = std::move(*watch);
-    }
+    watch_injected_presses();
     if (injected_watch_) grab::count_injected_input(injected_watch_->press_injected(down.time_ms).value_or(false));
 }
 
@@ -452,6 +455,7 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
     }
     if (!view_.closing) carry_out_early_action(early->early_action);
     redraw();
+    watch_injected_presses();
     return replay.has_value();
 }
 
@@ -460,6 +464,7 @@ void CaptureWindowRoot::activate_without_surface() {
     window_.activate();
     hover_.activated(true);
     redraw();
+    watch_injected_presses();
 }
 
 void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
@@ -745,10 +750,12 @@ std::optional<capture_view::PresentedFrame> CaptureWindowRoot::presented_frame()
 std::vector<core::PointF> CaptureWindowRoot::gather_pen_samples(vector::PenSampleCursor& cursor, core::PointF position,
                                                                 std::uint32_t time_ms) {
     const auto bounds = window_.physical_bounds();
-    const auto history = [](vector::ScreenPoint, std::uint32_t until) {
-        std::vector<vector::PenHistoryEntry> entries;
+    // The server files a position in its history when the pointer leaves it: the event's own
+    // position, at its time, heads the history the sample walk expects.
+    const auto history = [](vector::ScreenPoint at, std::uint32_t until) {
         constexpr std::size_t kHistoryLimit = 64;
-        if (auto samples = platform::pointer_motion_history(until, kHistoryLimit)) {
+        std::vector<vector::PenHistoryEntry> entries{{at, until}};
+        if (auto samples = platform::pointer_motion_history(until, kHistoryLimit - 1)) {
             for (const auto& sample : *samples) entries.push_back({{sample.x, sample.y}, sample.time_ms});
         }
         return entries;

@@ -84,6 +84,7 @@ public:
 private:
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
     core::PointF device_point(ui::Point logical) const;
+    void watch_injected_presses();
     void count_injected_press(const ui::MouseDownEvent& down);
     // False when the event belonged to the bars and was left to them.
     bool handle_input(const ui::InputEvent& event);

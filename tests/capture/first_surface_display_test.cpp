@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -18,6 +17,7 @@
 #include "core/time.hpp"
 #include "platform/surface_window.hpp"
 #include "platform/window_system.hpp"
+#include "support/pointer_watch.hpp"
 
 // The first surface on a real X server (Xvfb with openbox, one per case): what it shows, what a
 // drag does to its properties, that Esc leaves nothing behind, and that input sent the moment it
@@ -379,29 +379,16 @@ TEST(FirstSurfaceDisplay, AHeldArrowKeyNudgesInGrowingSteps) {
     client.sync();
     const auto right = client.keycode_of(0xff53);
     ASSERT_NE(right, 0);
-    std::vector<std::int32_t> xs;
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        auto last_change = std::chrono::steady_clock::now();
-        while (!done.load() || std::chrono::steady_clock::now() - last_change < std::chrono::milliseconds(300)) {
-            if (auto pointer = platform::query_pointer(); pointer && (xs.empty() || xs.back() != pointer->x)) {
-                xs.push_back(pointer->x);
-                last_change = std::chrono::steady_clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    client.key(true, right);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    client.key(false, right);
-    client.sync();
-    done = true;
-    watcher.join();
+    const auto xs = testing::pointer_x_changes([&] {
+        client.key(true, right);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        client.key(false, right);
+        client.sync();
+    });
     // Every position seen is one of 500, 501, 502, 504, 506, 509, …; a busy machine may let a
     // sample slip between two moves, never a step land off the rule.
-    std::vector<std::int32_t> reachable{500};
-    for (std::int32_t i = 0; i < 200; ++i) reachable.push_back(reachable.back() + std::min(i / 2, 19) + 1);
+    const auto reachable = testing::nudge_positions_from(500);
     ASSERT_GE(xs.size(), 2u);
     EXPECT_EQ(xs.front(), 500);
     for (const auto x : xs) EXPECT_TRUE(std::binary_search(reachable.begin(), reachable.end(), x)) << x;

@@ -221,10 +221,9 @@ void present(CaptureView& view, RecordingHost& host) {
 }
 
 TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
-    brivanta::testing::TempDataDir folder;
-    auto view = pattern_view();
-    view.session_lock = testing::held_session(folder.path());
-    RecordingHost host;
+    testing::HeldCapture held;
+    auto& view = held.view;
+    auto& host = held.host;
     host.cursor = {15, 15};  // global: canvas (75, 5), on the second screen
     view.pointer_position = {5, 5};  // where the last move left the view: the system pointer counts
     EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));  // nothing presented yet: nothing
@@ -266,10 +265,9 @@ TEST(ScreenKeys, AltAWaitsWhileTheViewIsBusy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        brivanta::testing::TempDataDir folder;
-        auto view = pattern_view();
-        view.session_lock = testing::held_session(folder.path());
-        RecordingHost host;
+        testing::HeldCapture held;
+        auto& view = held.view;
+        auto& host = held.host;
         host.cursor = {15, 15};
         present(view, host);
         c.make_busy(view, host);

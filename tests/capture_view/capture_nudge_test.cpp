@@ -5,15 +5,12 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_pointer.hpp"
-#include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
 namespace {
 
 using P = core::Point<std::int32_t>;
-using testing::pattern_view;
-using testing::RecordingHost;
 
 ui::KeyDownEvent key(std::string name, ui::Modifiers modifiers = {}, bool repeat = false) {
     return {std::move(name), "", modifiers, repeat};
@@ -21,15 +18,11 @@ ui::KeyDownEvent key(std::string name, ui::Modifiers modifiers = {}, bool repeat
 
 // A view that may nudge (the session held), with the system pointer at canvas (20, 20), global
 // (-40, 30), on the first screen.
-struct NudgeFixture {
+struct NudgeFixture : testing::HeldCapture {
     NudgeFixture() {
-        view.session_lock = testing::held_session(folder.path());
         host.cursor = {-40, 30};
         view.pointer_position = {20, 20};
     }
-    brivanta::testing::TempDataDir folder;
-    CaptureView view = pattern_view();
-    RecordingHost host;
 };
 
 // The pointer moves only when the buttons and the window are as the nudge expects: before an area

@@ -3,14 +3,11 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/presented_rect.hpp"
 #include "capture_view/remembered_rect.hpp"
-#include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
 namespace {
 
-using testing::pattern_view;
-using testing::RecordingHost;
 
 constexpr PixelRect kA{1, 2, 30, 20};
 constexpr PixelRect kB{40, 5, 20, 10};
@@ -59,10 +56,9 @@ TEST(RememberedRect, EnterBeforeAnAreaFinishesTheTargetOnScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        brivanta::testing::TempDataDir folder;
-        auto view = pattern_view();
-        view.session_lock = testing::held_session(folder.path());
-        RecordingHost host;
+        testing::HeldCapture held;
+        auto& view = held.view;
+        auto& host = held.host;
         const auto key = *frame_size_key(canvas_width(view), canvas_height(view));
         view.hover_target = kB;
         view.hover_frame = HoverFrame{kB, ""};

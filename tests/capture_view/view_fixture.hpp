@@ -17,6 +17,7 @@
 #include "capture_view/live_pin_handover.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "settings/preferences.hpp"
+#include "support/temp_data_dir.hpp"
 
 namespace brivanta::capture_view::testing {
 
@@ -148,6 +149,17 @@ public:
     bool covers = true;
     std::optional<PresentedFrame> presented;
     std::vector<vector::PenHistoryEntry> pen_history;  // newest first, screen = canvas pixels
+};
+
+// A pattern view that holds the capture session (in a runtime folder of its own), with a host
+// that records what it asks.
+struct HeldCapture {
+    explicit HeldCapture(std::optional<PixelRect> area = std::nullopt) : view(pattern_view(area)) {
+        view.session_lock = held_session(folder.path());
+    }
+    ::brivanta::testing::TempDataDir folder;
+    CaptureView view;
+    RecordingHost host;
 };
 
 // True when `image` shows the pattern of the canvas rectangle `rect`.
