@@ -405,6 +405,8 @@ Result<void> SurfaceRun::handover_tail() {
         while (auto next = queue.pop()) {
             if (next->message == message::kPaint) continue;
             BRIVANTA_TRY(auto outcome, state_->handle(std::move(*next)));
+            // The replay marks these keys as nudged here, so the surface moves the pointer for them.
+            if (outcome.nudge) nudge_pointer(*outcome.nudge, outcome.nudge_pressed);
             if (outcome.done) return core::ok();
         }
     }
