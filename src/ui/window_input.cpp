@@ -164,7 +164,8 @@ Qt::CursorShape qt_cursor(CursorKind kind) {
 // ---- the element tree
 
 // Paint order is child order, so the topmost element under a point is the last child that holds
-// it; absolute children are searched like the others.
+// it; absolute children are searched like the others, and an element the pointer passes through
+// is only the way to its children.
 bool hit_path(Element& e, Point p, std::vector<Element*>& path) {
     if (e.style.display == Display::none) return false;
     const bool inside = e.bounds.contains(p);
@@ -173,7 +174,7 @@ bool hit_path(Element& e, Point p, std::vector<Element*>& path) {
     path.push_back(&e);
     for (auto it = e.children.rbegin(); it != e.children.rend(); ++it)
         if (hit_path(*it, p, path)) return true;
-    if (inside) return true;
+    if (inside && e.style.hit_target) return true;
     path.pop_back();
     return false;
 }
