@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "annotation/object_geometry.hpp"
 #include "canvas/canvas_units.hpp"
 #include "canvas/probes.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 #include "ui/element.hpp"
 
 // What shows the state of annotation editing over the rendered scene: the box-selection marquee,
@@ -51,6 +53,10 @@ struct EditingOverlayInput {
     std::optional<RotationHandle> rotation{};
     bool rotation_allowed = false;  // of the single selected object
     std::optional<annotation::AnnotationObject> text_edit{};
+    // The open edit's selection and caret, painted inside its outline; each paint hands the caret
+    // box the input method's candidate window goes to (none while unfocused) to `on_caret_box`.
+    std::optional<TextEditOverlay> text_caret{};
+    std::function<void(std::optional<ui::Bounds>)> on_caret_box{};
     annotation::Point pointer{};  // document pixels
     CanvasPalette palette{};
     SharedProbeMap probes{};
