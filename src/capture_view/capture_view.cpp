@@ -45,6 +45,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.light_appearance = settings.theme != settings::Theme::dark;
     view.key_hints_setting = settings.capture_key_hints;
     view.settings_places = std::move(input.settings_places);
+    view.quick_action = input.quick_action;
     view.finish_style = input.finish_style;
     view.finish_looks = input.finish_looks;
     view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
@@ -112,6 +113,7 @@ void capture_view_cancel_transient(CaptureView& view) {
     view.press_target.reset();
     view.nudge.end_interaction();
     view.replay.first_surface_press.reset();
+    view.selection_radius_drag.reset();
 }
 
 void set_status(CaptureView& view, const core::BilingualText& text) {

@@ -28,6 +28,7 @@
 #include "render/scene.hpp"
 #include "selection_finish/style.hpp"
 #include "settings/preferences.hpp"
+#include "settings/quick_action_recipe.hpp"
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
@@ -91,6 +92,8 @@ struct CaptureViewInput {
     StyleMemoryInput style_memory;
     // Where settings.json lives, for the switches the view stores itself; none: nothing is stored.
     std::optional<settings::SettingsPlaces> settings_places;
+    // The quick action the capture was started for.
+    std::optional<settings::QuickActionRecipe> quick_action;
 };
 
 // A primary press on the canvas, from its press to its release: the press pixel.
@@ -127,6 +130,15 @@ struct SelectionSizeOrigin {
     friend bool operator==(const SelectionSizeOrigin&, const SelectionSizeOrigin&) = default;
 };
 
+// A drag of one of the selection's corner-radius handles, from its press to its release.
+struct SelectionRadiusDrag {
+    std::uint8_t corner = 0;   // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+    core::PointF direction;    // the corner's inward diagonal
+    core::PointF start;        // the press, canvas pixels
+    float start_radius = 0;
+    float largest = 0;         // half the area's shorter side at the press
+};
+
 // A running refresh: its cancel flag, compared by identity when the result comes back.
 struct RefreshJob {
     std::shared_ptr<std::atomic<bool>> cancel;
@@ -159,6 +171,7 @@ struct CaptureView {
     // it (`shortcut_hints_visible`).
     bool key_hints_setting = true;
     std::optional<settings::SettingsPlaces> settings_places;
+    std::optional<settings::QuickActionRecipe> quick_action;
 
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
@@ -225,6 +238,7 @@ struct CaptureView {
     std::uint8_t open_popup = 0;  // 0 none, 11 selection style, 12 size input, 13 help
     std::uint8_t open_popup_page = 0;  // the open popup's sub-index (colour slot, choice list)
     std::optional<SelectionSizeOrigin> size_input;  // while the size input (popup 12) is open
+    std::optional<SelectionRadiusDrag> selection_radius_drag;
 
     // Jobs and hand-overs.
     bool save_busy = false;
@@ -259,8 +273,9 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area);
 // The screen that holds the point (left and top inclusive), in layout order.
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
 
-// Ends every transient interaction: the area press with its targets, a pending text press and
-// the nudge drag state; the document, the selection and the scene cache stay.
+// Ends every transient interaction: the area press with its targets, a pending text press, the
+// nudge drag state and a selection radius drag; the document, the selection and the scene cache
+// stay.
 void capture_view_cancel_transient(CaptureView& view);
 
 // Replaces the status line with the interface-language half of the pair.
