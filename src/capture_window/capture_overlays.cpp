@@ -57,13 +57,6 @@ std::optional<canvas::FocusedObject> focused_object(const annotation::Annotation
     return focused;
 }
 
-// The working copy a radius drag edits.
-std::optional<annotation::AnnotationObject> radius_drag_copy(const annotation::AnnotationEditor& editor) {
-    const auto* gesture = std::get_if<annotation::ObjectGesture>(&editor.gesture);
-    if (gesture == nullptr || !gesture->radius_handle) return std::nullopt;
-    return gesture->working;
-}
-
 }  // namespace
 
 settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
@@ -91,8 +84,10 @@ canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const
     in.focused = focused_object(editor);
     in.selected_count = annotation::editor_selection_ids(editor).size();
     in.selection_bounds = annotation::editor_selection_bounds(editor);
-    if (const auto corner = canvas::editor_dragged_corner(editor)) in.radius_drag = static_cast<std::uint32_t>(*corner);
-    in.pending_copy = radius_drag_copy(editor);
+    if (const auto corner = canvas::editor_dragged_corner(editor)) {
+        in.radius_drag = static_cast<std::uint32_t>(*corner);
+        in.pending_copy = std::get<annotation::ObjectGesture>(editor.gesture).working;
+    }
     for (const auto& handle : annotation::editor_radius_handles(editor, tolerance))
         in.radius_handles.push_back({static_cast<std::uint32_t>(handle.corner), handle.position, tolerance});
     // Every object of this editor turns: the editor offers the handle for any selection.

@@ -58,6 +58,27 @@ TEST(CaptureOverlays, EditingInputOfOneObjectSeveralAndTheMarquee) {
     EXPECT_EQ(in.marquee, (core::RectF{20, 10, 30, 20}));
 }
 
+// While a rectangle's corner radius is dragged the overlays get the dragged corner and the working
+// copy, whose radius the chip beside the handle shows.
+TEST(CaptureOverlays, ARadiusDragHandsOverItsCornerAndWorkingCopy) {
+    auto view = view_with_two_rectangles();
+    annotation::editor_select_in_scope(view.editor, 2);
+    annotation::ObjectGesture drag;
+    drag.kind = annotation::ObjectGestureKind::HandleDrag;
+    drag.id = 2;
+    drag.radius_handle = 3;
+    drag.working = *annotation::document_find_object(view.editor.document, 2);
+    drag.working.style.radius = 7;
+    drag.start_object = drag.working;
+    view.editor.gesture = drag;
+    const auto in = editing_overlay_input(view, {});
+    EXPECT_EQ(in.radius_drag, 3u);
+    ASSERT_TRUE(in.pending_copy);
+    EXPECT_EQ(in.pending_copy->style.radius, 7);
+    view.editor.gesture = std::monostate{};
+    EXPECT_FALSE(editing_overlay_input(view, {}).pending_copy);
+}
+
 // The object under text edit gets no hover outline; the edit carries its caret for the paint.
 TEST(CaptureOverlays, TheTextUnderEditIsNotOutlinedAsHovered) {
     testing::start_offscreen_qt();
