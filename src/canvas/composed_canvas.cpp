@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/raster.hpp"
 #include "render/scene_paint.hpp"
 
 namespace brivanta::canvas {
@@ -29,24 +30,52 @@ QImage premultiplied(image::BgraImage rendered) {
     return view;
 }
 
+// How many layers the two lists share from the bottom.
+std::size_t shared_bottom(const std::vector<render::SceneLayer>& a, const std::vector<render::SceneLayer>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && render::scene_layer_equals(a[i], b[i])) ++i;
+    return i;
+}
+
 }  // namespace
 
 const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const render::SceneSource& source,
                                       const image::PixelRect& canvas) {
     if (!scene || scene->layers.empty()) {
         scene_.reset();
+        band_.reset();
         image_ = {};
         return image_;
     }
-    const bool same = scene_ && canvas_ == canvas && render::scene_layers_equal(scene_->layers, scene->layers) &&
-                      render::scene_sources_equal(source_, source) && scene_->failures.empty() == scene->failures.empty();
+    const bool same_ground = scene_ && canvas_ == canvas && render::scene_sources_equal(source_, source);
+    const bool same = same_ground && render::scene_layers_equal(scene_->layers, scene->layers) &&
+                      scene_->failures.empty() == scene->failures.empty();
+    // The layers the band may keep: those the last scene shares with this one from the bottom.
+    const std::size_t kept = same_ground ? shared_bottom(scene_->layers, scene->layers) : 0;
     scene_ = scene;
     if (same) return image_;
     source_ = source;
     canvas_ = canvas;
     image_ = {};
-    if (!scene->failures.empty() || !core::fits_within(canvas, source.canvas.width, source.canvas.height)) return image_;
-    if (auto rendered = render::render_region_direct(*scene, source, canvas)) image_ = premultiplied(std::move(*rendered));
+    if (!scene->failures.empty() || !core::fits_within(canvas, source.canvas.width, source.canvas.height)) {
+        band_.reset();
+        return image_;
+    }
+    if (!band_ || !same_ground || band_layers_ > kept) {
+        band_ = render::compose_tile_canvas(source.tile_set(), canvas);
+        band_layers_ = 0;
+    }
+    // The shared layers not yet in the band join it; the ones above are painted over a copy.
+    auto grown = render::paint_scene_layers(*scene, band_layers_, kept, *band_, canvas);
+    band_layers_ = kept;
+    image::BgraImage composed = *band_;
+    if (grown) grown = render::paint_scene_layers(*scene, kept, scene->layers.size(), composed, canvas);
+    if (!grown) {
+        band_.reset();
+        return image_;
+    }
+    image_ = premultiplied(std::move(composed));
     return image_;
 }
 
