@@ -9,6 +9,7 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyleHints>
 #include <QWheelEvent>
 
@@ -17,6 +18,7 @@
 
 #include "platform/key_state.hpp"
 #include "ui/app.hpp"
+#include "ui/hand_cursor.hpp"
 #include "ui/key_names.hpp"
 #include "ui/layout.hpp"
 #include "ui/window_impl.hpp"
@@ -159,6 +161,18 @@ Qt::CursorShape qt_cursor(CursorKind kind) {
         return Qt::BitmapCursor;
     }
     return Qt::ArrowCursor;
+}
+
+// The program's own open and closed hands; none for other kinds, and for a hand that could not be
+// drawn (the window system's own hand stands in).
+std::optional<QCursor> drawn_hand_cursor(CursorKind kind) {
+    if (kind != CursorKind::open_hand && kind != CursorKind::closed_hand) return std::nullopt;
+    const auto& image = hand_cursor_image(kind == CursorKind::open_hand ? HandCursor::Open : HandCursor::Closed);
+    if (!image) return std::nullopt;
+    const QImage pixels(image->pixels.data(), static_cast<int>(image->width), static_cast<int>(image->height),
+                        static_cast<qsizetype>(image->width) * 4, QImage::Format_ARGB32);
+    const Point hot = hand_cursor_hot_spot();
+    return QCursor(QPixmap::fromImage(pixels.copy()), static_cast<int>(hot.x), static_cast<int>(hot.y));
 }
 
 // ---- the element tree
@@ -615,6 +629,8 @@ void WindowImpl::update_cursor(const std::vector<Element*>& path) {
     cursor_ = kind;
     if (kind == CursorKind::custom && custom_cursor_)
         setCursor(*custom_cursor_);
+    else if (const auto hand = drawn_hand_cursor(kind))
+        setCursor(*hand);
     else
         setCursor(QCursor(qt_cursor(kind == CursorKind::custom ? CursorKind::arrow : kind)));
 }
