@@ -5,6 +5,7 @@
 
 #include "annotation/outline.hpp"
 #include "canvas/canvas_elements.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 #include "ui/painter.hpp"
 
 namespace brivanta::canvas {
@@ -217,8 +218,8 @@ ui::Element editing_overlays(const EditingOverlayInput& in) {
                                                   in.ratio, kEditAccent));
     if (in.text_caret) {
         layer.children.push_back(
-            ui::canvas([overlay = *in.text_caret, report = in.on_caret_box](const ui::Bounds&, ui::Painter& painter) {
-                const auto caret_box = paint_text_edit_overlay(overlay, painter);
+            ui::canvas([overlay = in.text_caret, report = in.on_caret_box](const ui::Bounds&, ui::Painter& painter) {
+                const auto caret_box = paint_text_edit_overlay(*overlay, painter);
                 if (report) report(caret_box);
             })
                 .absolute()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "annotation/object_geometry.hpp"
 #include "canvas/canvas_units.hpp"
 #include "canvas/probes.hpp"
-#include "canvas/text_result/text_edit_overlay.hpp"
 #include "ui/element.hpp"
 
 // What shows the state of annotation editing over the rendered scene: the box-selection marquee,
@@ -18,6 +18,8 @@
 // chip, the bounding box of a multiple selection, the rotation handle and the outline of an open
 // text edit. The editor decides; this draws what it reports. Positions are document pixels.
 namespace brivanta::canvas {
+
+struct TextEditOverlay;
 
 inline constexpr ui::Rgba kEditAccent = ui::rgb(0x6C9FFC);
 
@@ -55,7 +57,9 @@ struct EditingOverlayInput {
     std::optional<annotation::AnnotationObject> text_edit{};
     // The open edit's selection and caret, painted inside its outline; each paint hands the caret
     // box the input method's candidate window goes to (none while unfocused) to `on_caret_box`.
-    std::optional<TextEditOverlay> text_caret{};
+    // (Held by pointer: the overlay carries a Qt transform, which this header keeps out of the
+    // files that include it.)
+    std::shared_ptr<const TextEditOverlay> text_caret{};
     std::function<void(std::optional<ui::Bounds>)> on_caret_box{};
     annotation::Point pointer{};  // document pixels
     CanvasPalette palette{};

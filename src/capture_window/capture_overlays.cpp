@@ -9,6 +9,7 @@
 #include "annotation/editor/selection.hpp"
 #include "annotation/object_geometry.hpp"
 #include "canvas/editor_queries.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/finish_operations.hpp"
@@ -31,20 +32,20 @@ QTransform text_turn(const annotation::AnnotationObject& object) {
     return {r.cos, r.sin, -r.sin, r.cos, dx, dy};
 }
 
-canvas::TextEditOverlay text_caret_overlay(const CaptureView& view, const TextCaretFrame& text) {
+std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureView& view, const TextCaretFrame& text) {
     const auto& object = view.editor.text_edit->object;
     const auto box = annotation::annotation_bounds(object);
-    canvas::TextEditOverlay overlay;
-    overlay.object = object;
+    auto overlay = std::make_shared<canvas::TextEditOverlay>();
+    overlay->object = object;
     // Layout pixels per logical pixel, as the pointer's caret placement lays the text out.
-    overlay.geometry_scale = view.scale_factor;
-    overlay.selection_start = text.selection_start;
-    overlay.selection_end = text.selection_end;
-    overlay.caret = text.caret;
-    overlay.origin = {box.x, box.y};
-    overlay.scale_factor = view.scale_factor;
-    overlay.transform = text_turn(object);
-    overlay.focused = text.focused;
+    overlay->geometry_scale = view.scale_factor;
+    overlay->selection_start = text.selection_start;
+    overlay->selection_end = text.selection_end;
+    overlay->caret = text.caret;
+    overlay->origin = {box.x, box.y};
+    overlay->scale_factor = view.scale_factor;
+    overlay->transform = text_turn(object);
+    overlay->focused = text.focused;
     return overlay;
 }
 

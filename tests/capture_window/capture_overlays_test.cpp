@@ -7,6 +7,7 @@
 #include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/lasso_mask.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 
