@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "capture_window_fixture.hpp"
+#include "annotation/editor/operations.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "core/environment.hpp"
 #include "ui/app.hpp"
 
 // The capture window at 1920 × 1080 over a busy frozen desktop with 100 annotations: one frame while
-// the selection moves, and the time from an injected pointer motion of a selection drag to the
+// the selection moves, one while a new annotation is drawn, and the time from an injected pointer motion of a selection drag to the
 // frame that shows it, read from the window's present serial.
 namespace {
 
@@ -90,6 +91,35 @@ void BM_CaptureWindowFrameMovingSelection(benchmark::State& state) {
     report(state, ms);
 }
 BENCHMARK(BM_CaptureWindowFrameMovingSelection)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One whole frame while a new rectangle is drawn over the 100 annotations, its corner one pixel
+// further each time: the drawn object is the scene's top layer, the 100 below it stay.
+void BM_CaptureWindowFrameDrawingStep(benchmark::State& state) {
+    OpenCapture capture;
+    if (const char* failed = open_capture(capture)) {
+        state.SkipWithError(failed);
+        return;
+    }
+    auto& view = capture.root->view();
+    annotation::editor_set_tool(view.editor, annotation::Tool::Rectangle);
+    const platform::PhysicalRect bounds{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
+    std::vector<double> ms;
+    std::uint32_t step = 0;
+    for (auto _ : state) {
+        auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {400, 300},
+                                                        annotation::editor_tool_style(view.editor));
+        annotation::annotation_push_point(object, {600.0f + static_cast<float>(step % 200), 450});
+        view.editor.gesture = annotation::DrawGesture{std::move(object)};
+        ++view.editor.change_counter;
+        ++step;
+        const auto start = Clock::now();
+        auto drawn = capture.window->present_first(bounds, 1'000);
+        benchmark::DoNotOptimize(drawn);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_CaptureWindowFrameDrawingStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // An XTest motion of a held left button dragging the area's right edge, to the frame that shows
 // the new area (the present serial moves).

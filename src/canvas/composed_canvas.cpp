@@ -1,6 +1,8 @@
 #include "canvas/composed_canvas.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "render/raster.hpp"
 #include "render/scene_paint.hpp"
@@ -9,10 +11,18 @@ namespace brivanta::canvas {
 
 namespace {
 
+// Every pixel's alpha byte is 255: the pixels ANDed together as words (B, G, R, A in memory, so
+// the alpha is the high byte on the little-endian machines Qt's formats here assume), which runs
+// through a canvas at memory speed where a byte-by-byte test with an early exit does not.
 bool is_opaque(const image::BgraImage& image) {
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4)
-        if (image.pixels[i] != 255) return false;
-    return true;
+    std::uint32_t all = 0xFFFFFFFFu;
+    const std::uint8_t* p = image.pixels.data();
+    for (std::size_t i = 0; i + 4 <= image.pixels.size(); i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, p + i, 4);
+        all &= word;
+    }
+    return (all >> 24) == 0xFFu;
 }
 
 // The rendered pixels as the painter wants them. An opaque composition (a desktop under the
