@@ -3,6 +3,8 @@
 // A capture view over two small frozen screens side by side (60 × 40 and 40 × 40, the second
 // starting at x 60) whose pixels are an asymmetric pattern, and a host that records what the view
 // asks of its window.
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -40,6 +42,17 @@ inline std::shared_ptr<const image::BgraImage> pattern_screen(std::uint32_t left
             p[3] = 255;
         }
     }
+    return image;
+}
+
+// A screen of one colour, as B, G, R, A bytes.
+inline std::shared_ptr<image::BgraImage> solid_screen(std::uint32_t width, std::uint32_t height,
+                                                      const std::array<std::uint8_t, 4>& bgra) {
+    auto image = std::make_shared<image::BgraImage>();
+    image->width = width;
+    image->height = height;
+    image->pixels.resize(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < image->pixels.size(); i += 4) std::copy(bgra.begin(), bgra.end(), image->pixels.begin() + static_cast<std::ptrdiff_t>(i));
     return image;
 }
 

@@ -11,6 +11,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_view/view_fixture.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "ui/text_input.hpp"
 
@@ -55,16 +56,8 @@ protected:
                              const std::function<void(capture_view::CaptureViewInput&)>& adjust = {}) {
         CaptureWindowServices services;
         services.places = {data_.path(), data_.path()};
-        // An opaque grey.
-        auto canvas = std::make_shared<image::BgraImage>();
-        canvas->width = kWidth;
-        canvas->height = kHeight;
-        canvas->pixels.resize(std::size_t{kWidth} * kHeight * 4);
-        for (std::size_t i = 0; i < canvas->pixels.size(); i += 4) {
-            canvas->pixels[i] = canvas->pixels[i + 1] = canvas->pixels[i + 2] = 0x90;
-            canvas->pixels[i + 3] = 0xFF;
-        }
-        ui::Window& window = open_capture_window(std::move(canvas), area, services, adjust);
+        ui::Window& window = open_capture_window(capture_view::testing::solid_screen(kWidth, kHeight, {0x90, 0x90, 0x90, 0xFF}),
+                                                 area, services, adjust);
         view().key_hints_setting = false;
         draw_frame(window);
         return window;
@@ -233,13 +226,7 @@ TEST_F(CaptureDrawingDisplay, TheLassoIsDrawnAndDimsWhatItLeavesOut) {
 // The captured pointer shows at its place while its switch is on, without any annotation: as it
 // is inside the area and under the dimming outside it.
 TEST_F(CaptureDrawingDisplay, TheCapturedPointerShowsWithItsSwitch) {
-    auto pointer = std::make_shared<image::BgraImage>();
-    pointer->width = 24;
-    pointer->height = 24;
-    pointer->pixels.resize(24 * 24 * 4);
-    for (std::size_t i = 0; i < pointer->pixels.size(); i += 4) {
-        pointer->pixels[i] = 0x20, pointer->pixels[i + 1] = 0xC0, pointer->pixels[i + 2] = 0x40, pointer->pixels[i + 3] = 255;
-    }
+    const auto pointer = capture_view::testing::solid_screen(24, 24, {0x20, 0xC0, 0x40, 0xFF});
     // Straddling the area's left edge.
     ui::Window& window = open_capture(image::PixelRect{300, 200, 200, 150}, [&](capture_view::CaptureViewInput& input) {
         input.cursor_overlay = capture_view::CursorOverlay{pointer, {290, 250, 24, 24}};

@@ -98,13 +98,7 @@ TEST(CapturePaint, PixelsOfTheAreaAndTheDimming) {
 // annotation: as it is inside the area, under the dimming outside it; with the switch off the
 // desktop shows.
 TEST(CapturePaint, CapturedPointerShowsWhileItsSwitchIsOn) {
-    auto pointer = std::make_shared<image::BgraImage>();
-    pointer->width = 30;
-    pointer->height = 20;
-    pointer->pixels.resize(30 * 20 * 4);
-    for (std::size_t i = 0; i < pointer->pixels.size(); i += 4) {
-        pointer->pixels[i] = 0x20, pointer->pixels[i + 1] = 0xC0, pointer->pixels[i + 2] = 0x40, pointer->pixels[i + 3] = 255;
-    }
+    const auto pointer = capture_view::testing::solid_screen(30, 20, {0x20, 0xC0, 0x40, 0xFF});
     const QRgb colour = qRgb(0x40, 0xC0, 0x20);
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "switch on" : "switch off");
