@@ -18,7 +18,6 @@
 #include "capture/refresh_freeze.hpp"
 #include "capture_view/brush_cursor.hpp"
 #include "capture_view/capture_dispatcher.hpp"
-#include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
