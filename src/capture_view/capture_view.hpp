@@ -247,6 +247,9 @@ struct CaptureView {
     bool handoff_done = false;
     // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
     bool toolbar_drag = false;
+    // The property row's watermark text field holds the keyboard focus: typed text and the input
+    // method's composition go there, and the canvas's keys, clicks and double clicks wait.
+    bool watermark_field_focused = false;
     std::optional<RefreshJob> refresh_job;
 
     // Window and session.
@@ -274,9 +277,19 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area);
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
 
 // Ends every transient interaction: the area press with its targets, a pending text press, the
+// press records of the double click (the kept previous click stays), a text drag selection, the
 // nudge drag state and a selection radius drag; the document, the selection and the scene cache
 // stay.
 void capture_view_cancel_transient(CaptureView& view);
+
+// Forgets the press records of the double click: the armed press (marked cancelled), the kept
+// previous click and the press handed over by the first surface.
+void reset_capture_view_timers(CaptureView& view);
+
+class CaptureHost;
+// `capture_view_cancel_transient` plus the wheel's unspent steps and the window's hold on the
+// pointer: what Escape, a hand-over and a lost activation end.
+void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host);
 
 // Replaces the status line with the interface-language half of the pair.
 void set_status(CaptureView& view, const core::BilingualText& text);

@@ -17,6 +17,7 @@
 #include "capture/last_region.hpp"
 #include "capture/refresh_freeze.hpp"
 #include "capture_view/brush_cursor.hpp"
+#include "capture_view/activation_change.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
@@ -26,8 +27,9 @@
 #include "capture_view/magnifier_keys.hpp"
 #include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/selection_radius_drag.hpp"
+#include "capture_view/capture_wheel.hpp"
+#include "capture_view/output_actions.hpp"
 #include "capture_view/style_persistence.hpp"
-#include "capture_view/wheel_steps.hpp"
 #include "capture_window/capture_help.hpp"
 #include "capture_window/capture_hints.hpp"
 #include "capture_window/save_panel_fields.hpp"
@@ -69,6 +71,11 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
+          // What follows the pointer or the keys stops when another window takes them.
+          if (!active && capture_view::capture_view_activation_changed(view_, true, window_.is_active(), *this)) {
+              magnifier_.drop_sample();
+              redraw();
+          }
       })) {
     // The process's theme, which the bars follow: the setting, and in System mode the desktop's.
     theme::ensure_theme_state(window.app(), [places = services.places] {
@@ -233,8 +240,9 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
 }
 
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
-    // The view's checks see the grip drag of the bars.
+    // The view's checks see the grip drag of the bars and the focus of the watermark field.
     view_.toolbar_drag = bars_.dragging();
+    view_.watermark_field_focused = bars_.watermark_input().focused();
     if (bars_.dragging()) {
         // The toolbar's grip holds the pointer until its release.
         if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
@@ -273,11 +281,8 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
-        const capture_view::WheelDelta delta{wheel->in_pixels, wheel->delta.x, wheel->delta.y, wheel->modifiers.shift};
-        if (!capture_view::selection_rect(view_) && hover_.wheel(capture_view::wheel_event_steps(delta, 1, 1))) {
-            sync_hover_target();
-            changed = true;
-        }
+        const capture_view::CaptureWheel turn{canvas_pixel(wheel->position), ui::wheel_notches(*wheel), wheel->modifiers};
+        changed = capture_view::capture_view_scroll_wheel(view_, turn, std::chrono::steady_clock::now(), *this);
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
         if (bars_.digit_key(*key)) {
             changed = true;
@@ -430,9 +435,12 @@ void CaptureWindowRoot::activate_without_surface() {
 
 void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
     if (view_.session_lock) view_.session_lock->release();
-    view_.window_activated = false;
-    hover_.activated(false);
+    capture_view::capture_view_activation_changed(view_, true, false, *this);
     capture_view::capture_view_cancel_transient(view_);
+    view_.window_activated = false;
+    view_.text_caret.composing = false;
+    hover_.activated(false);
+    magnifier_.drop_sample();
     if (notice) view_.status_message = *notice;
     redraw();
 }
@@ -543,6 +551,9 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
 }
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
+    // Escape as it is before the window hides: held from before, it is no new press.
+    bool escape_down = false;
+    if (auto keys = platform::read_escape_key_state()) escape_down = keys->escape;
     window_.hide();
     std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     capture::RefreshRequest request;
@@ -553,13 +564,11 @@ void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     }
     request.session = view_.session_lock;
     request.cancelled = job.cancel;
-    request.escape_was_down = std::make_shared<std::atomic<bool>>(false);
+    request.escape_was_down = std::make_shared<std::atomic<bool>>(escape_down);
     request.switches = services_.switches;
     request.windows = &platform::window_system();
     std::function<core::Result<capture_view::RefreshedCapture>()> work =
         [request = std::move(request)]() -> core::Result<capture_view::RefreshedCapture> {
-        // The key state at the start, so an Escape still held from before is not a new press.
-        if (auto keys = platform::read_escape_key_state()) request.escape_was_down->store(keys->escape);
         // The hide has to reach the screen before the copy: the display's queue is drained and
         // a compositor gets a frame's time.
         (void)platform::flush_display();
@@ -658,6 +667,22 @@ void CaptureWindowRoot::start_text_capture() {
 }
 
 void CaptureWindowRoot::release_pointer_capture() { window_.release_pointer(); }
+
+void CaptureWindowRoot::end_toolbar_drag() { bars_.end_drag(); }
+
+void CaptureWindowRoot::reset_toolbar_placement() { bars_.follow_selection(); }
+
+bool CaptureWindowRoot::step_control_layer(float notches) {
+    if (!hover_.wheel(notches)) return false;
+    sync_hover_target();
+    return true;
+}
+
+bool CaptureWindowRoot::apply_theme(settings::Theme theme) {
+    ui::App& app = window_.app();
+    theme::refresh_theme_state(static_cast<theme::ThemeMode>(theme), app);
+    return theme::theme_is_light(app);
+}
 
 core::Result<core::Point<std::int32_t>> CaptureWindowRoot::cursor_position() {
     const QPoint at = QCursor::pos();

@@ -71,6 +71,10 @@ public:
     core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
     void start_text_capture() override;
     void release_pointer_capture() override;
+    void end_toolbar_drag() override;
+    void reset_toolbar_placement() override;
+    bool step_control_layer(float notches) override;
+    bool apply_theme(settings::Theme theme) override;
     core::Result<core::Point<std::int32_t>> cursor_position() override;
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
     bool window_focused() override;

@@ -25,6 +25,13 @@
 
 namespace brivanta::ui {
 
+float wheel_notches(const ScrollWheelEvent& wheel) {
+    constexpr float kPixelsPerNotch = 40.0F;
+    const bool sideways = wheel.modifiers.shift && wheel.delta.y == 0;
+    const float travel = sideways ? wheel.delta.x : wheel.delta.y;
+    return wheel.in_pixels ? travel / kPixelsPerNotch : travel;
+}
+
 std::optional<Point> event_position(const InputEvent& event) {
     return std::visit(
         [](const auto& e) -> std::optional<Point> {

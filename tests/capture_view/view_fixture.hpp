@@ -111,6 +111,16 @@ public:
     }
     void start_text_capture() override { ++text_captures; }
     void release_pointer_capture() override { ++pointer_releases; }
+    void end_toolbar_drag() override { ++toolbar_drags_ended; }
+    void reset_toolbar_placement() override { ++toolbar_placement_resets; }
+    bool step_control_layer(float notches) override {
+        control_layer_steps.push_back(notches);
+        return control_layers_take_wheel;
+    }
+    bool apply_theme(settings::Theme theme) override {
+        themes.push_back(theme);
+        return theme != settings::Theme::dark;
+    }
     core::Result<core::Point<std::int32_t>> cursor_position() override { return cursor; }
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override {
         cursor = point;
@@ -126,6 +136,11 @@ public:
     int redraws = 0;
     int closed = 0;
     int pointer_releases = 0;
+    int toolbar_drags_ended = 0;
+    int toolbar_placement_resets = 0;
+    std::vector<float> control_layer_steps;
+    bool control_layers_take_wheel = true;
+    std::vector<settings::Theme> themes;
     int shown_again = 0;
     int text_captures = 0;
     int pin_commands = 0;
