@@ -10,6 +10,7 @@
 #include "image/bgra_image.hpp"
 #include "platform/pointer_state.hpp"
 #include "vector/pencil_samples.hpp"
+#include "settings/settings_record.hpp"
 
 // What the capture view asks of the window that hosts it: redraws, closing, the clipboard, the
 // background jobs and the system pointer. The capture window implements it over the UI layer;
@@ -53,6 +54,15 @@ public:
     // applications in the background; the outcome shows in the status line.
     virtual void start_text_capture() = 0;
     virtual void release_pointer_capture() = 0;
+    // A grip drag of the toolbar ends where it stands: the place it reached is the toolbar's.
+    virtual void end_toolbar_drag() = 0;
+    // The toolbar forgets where it was dragged and follows the selection again.
+    virtual void reset_toolbar_placement() = 0;
+    // Before an area exists: the wheel over the hovered window walks its control layers by
+    // `notches`; true when it was taken.
+    virtual bool step_control_layer(float notches) = 0;
+    // The process's theme follows `theme` (just stored); answers whether it is light now.
+    virtual bool apply_theme(settings::Theme theme) = 0;
     // The system pointer in global pixels, and moving it.
     virtual core::Result<core::Point<std::int32_t>> cursor_position() = 0;
     virtual core::Result<void> move_cursor(core::Point<std::int32_t> point) = 0;

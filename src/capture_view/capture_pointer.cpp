@@ -16,6 +16,7 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/hover_target.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/right_press.hpp"
 #include "grab/screen_layout.hpp"
 
@@ -73,8 +74,12 @@ bool point_by_point(const annotation::PendingGesture& gesture) {
 // toolbar drag and no composition in the open text.
 bool view_settled(const CaptureView& view) {
     return !view.area_press && view.open_popup == 0 && !view.save_busy && !view.recognition_busy &&
-           !view.handoff_in_progress && !view.toolbar_drag && !view.text_caret.composing;
+           !view.handoff_in_progress && !view.toolbar_drag && !view.text_caret.composing && !view.watermark_field_focused;
 }
+
+// The keyboard is busy elsewhere: the input method composes in the open text, or the watermark
+// field holds the focus.
+bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing || view.watermark_field_focused; }
 
 // What a press or release may not start or finish while it runs.
 bool pointer_busy(const CaptureView& view) {
@@ -121,7 +126,7 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
 }
 
 annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
-    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true, false};
+    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true, input_elsewhere(view)};
     return annotation::area_double_click_kind(view.editor, view_count, facts);
 }
 
@@ -142,8 +147,8 @@ std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chr
 void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
     const auto& editor = view.editor;
     const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
-    const bool eligible = view.window_activated && !any_modifier(event.modifiers) && !pointer_busy(view) &&
-                          !editor.text_edit && idle;
+    const bool eligible = view.window_activated && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
+                          !pointer_busy(view) && !editor.text_edit && idle;
     if (!eligible) {
         view.click_arm_cancelled = true;
     } else if (view_count == 1) {
@@ -160,8 +165,9 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
     const bool idle = gesture_idle(view) ||
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
-    const bool keep = view.window_activated && pressed && !any_modifier(event.modifiers) && !view.recognition_busy &&
-                      !view.save_busy && !view.handoff_in_progress && editor.area &&
+    const bool keep = view.window_activated && pressed && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
+                      !view.recognition_busy && !view.save_busy && !view.handoff_in_progress && !view.toolbar_drag &&
+                      editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
         view.previous_click = arm;
@@ -196,7 +202,7 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uin
         return false;
     }
     if (!selection_matches_rect(view, *view.hover_target)) {
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     view.press_target.reset();
@@ -235,7 +241,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
-        view.window_activated && !view.hover_target &&
+        view.window_activated && !view.hover_target && !input_elsewhere(view) &&
         annotation::commit_text_on_outside_press(editor, query.point,
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
@@ -260,7 +266,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // text object they open that one.
     if (press_in_open_text_edit(view, event, query.tolerance, host)) return true;
     if (text_tool_press(view, event, query.tolerance, busy, host)) {
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     if (event.click_count == 2) {
@@ -307,6 +313,23 @@ void select_clicked_target(CaptureView& view, const PointerEvent& event, bool ha
 
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host);
 
+// The middle button pins: the selection under the press, or before an area exists the window
+// drawn round the pointer.
+bool middle_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHost& host) {
+    if (const auto area = selection_rect(view)) {
+        if (inside(*area, pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
+        return true;
+    }
+    if (view.recognition_busy || view.handoff_in_progress) return true;
+    if (const auto target = presented_window_target(view, host)) {
+        set_selection(view, *target);
+        view.hover_target.reset();
+        ++view.hover_generation;
+        dispatch_capture_action(view, {Kind::Pin}, host);
+    }
+    return true;
+}
+
 }  // namespace
 
 void follow_area_to_its_screen(CaptureView& view) {
@@ -316,16 +339,16 @@ void follow_area_to_its_screen(CaptureView& view) {
     view.screen_index = grab::pick_screen_for_rect(*area, preferred, view.screens);
 }
 
-void reset_click_records(CaptureView& view) {
-    view.click_arm.reset();
-    view.previous_click.reset();
-    view.click_arm_cancelled = true;
-}
-
 bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
     const bool settled = !view.refresh_job && gesture_idle(view) && view.open_popup == 0;
     const auto resolved = selection_rect(view) ? selection_rect(view) : view.hover_target;
     return settled && resolved == rect;
+}
+
+std::optional<PixelRect> presented_window_target(const CaptureView& view, CaptureHost& host) {
+    if (view.editor.area || !view.hover_target || view.editor.text_edit) return std::nullopt;
+    // The user acts on what was drawn: the frame on screen must have shown this very rectangle.
+    return presented_selection(view, host);
 }
 
 float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
@@ -354,19 +377,16 @@ std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<s
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     if (view.closing || view.refresh_job) return false;
     if (view.save_busy) {
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return false;
     }
     view.pointer_position = event.pixel;
     const bool area_idle = capture_area_idle(view);
     // Keys held while nudging before the press may go on nudging the drag it starts.
     const auto press_nudge = take_press_nudge(view, event.button, event.click_count, event.modifiers, area_idle);
-    const auto area = selection_rect(view);
     switch (event.button) {
         case ui::MouseButton::right: return capture_right_press(view, event.pixel, host);
-        case ui::MouseButton::middle:
-            if (area && inside(*area, event.pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
-            return true;
+        case ui::MouseButton::middle: return middle_press(view, event.pixel, host);
         case ui::MouseButton::left: break;
         default: return false;
     }
@@ -377,12 +397,12 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     if (view.open_popup != 0) {
         // The press that closes a popup does nothing else.
         view.open_popup = 0;
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     if (view.editor.text_edit && view.text_caret.composing) {
         // The input method is composing in the open text: the press would break the composition.
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     // A press the first surface received and handed over counts from when and where it happened
@@ -394,6 +414,8 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         if (early->received_qpc > 0) now = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(early->received_qpc));
     }
     const auto view_count = count_click(view, press, now);
+    // The pin is being made of the document as it is: the press is left to the window.
+    if (view.handoff_in_progress) return false;
     arm_click(view, press, view_count, now);
     return primary_press(view, press, view_count, area_idle, press_nudge, host);
 }
@@ -428,6 +450,8 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 }
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+    // A release during a refresh belongs to no press of this picture.
+    if (view.refresh_job) return false;
     view.pointer_position = event.pixel;
     if (event.button == ui::MouseButton::left) {
         if (finish_text_press(view, event, host)) return true;
@@ -436,7 +460,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
         // A press another handler of the window took ends there.
         if (std::exchange(view.release_suppress_marks, {}) != std::array<bool, 2>{}) {
             capture_view_cancel_transient(view);
-            reset_click_records(view);
+            reset_capture_view_timers(view);
             return false;
         }
     }
@@ -444,6 +468,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     std::optional<annotation::ClickArm> arm;
     if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
     if (arm) view.click_arm_cancelled = true;
+    if (view.handoff_in_progress) return false;
     const bool pressed = view.area_press.has_value();
     const bool changed = finish_release(view, event, host);
     if (arm) keep_previous_click(view, *arm, event, pressed);

@@ -15,12 +15,6 @@ namespace brivanta::capture_view {
 
 namespace {
 
-// The finish of a pin: the plain one while a crop or lasso mask holds, else the view's own, clamped.
-settings::SelectionFinishStyle pin_finish_style(CaptureView& view) {
-    if (output_mask(view)) return selection_finish::kPlainFinish;
-    return selection_finish::copy_clamped_selection_finish_style(view.finish_style);
-}
-
 core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source(const CaptureView& view) {
     if (view.source.images.size() != view.screens.size()) {
         return core::Error::internal("截图 CPU 平面与原始屏幕数量不匹配");
@@ -111,7 +105,7 @@ core::Result<PinContent> build_capture_pin_content(CaptureView& view, const Pixe
     BRIVANTA_TRY(auto source, shared_capture_source(view));
     BRIVANTA_TRY(auto pixels, render::compose_source_region(pin::capture_source_layers(*source), area));
     BRIVANTA_TRY(auto output, render_selection_output(capture_scene_source(view), *scene, area, output_mask(view)));
-    auto style = pin_finish_style(view);
+    auto style = output_finish_style(view);
     std::optional<pin::WireRasterDocument> document;
     if (drawing_can_stay_editable(view, style)) document = editable_document(view, *source, area);
     auto finish = style;

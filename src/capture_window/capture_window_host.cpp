@@ -76,6 +76,7 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
         };
     }
     out.initial_area = capture_view::initial_capture_area(initial);
+    out.quick_action = input.quick_action;
     if (!out.initial_area) notice = unavailable_source_notice(input.quick_action);
     if (!out.initial_area && input.prepared.initial_selection) {
         out.initial_area = relative_to(desktop, *input.prepared.initial_selection);

@@ -11,7 +11,9 @@
 #include "save/save_panel_work.hpp"
 #include "toolbar/text_field.hpp"
 #include "capture_window/capture_bars.hpp"
+#include "capture_window/capture_cursor.hpp"
 #include "capture_window/capture_magnifier.hpp"
+#include "capture_window/capture_overlays.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
@@ -70,6 +72,10 @@ public:
     core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
     void start_text_capture() override;
     void release_pointer_capture() override;
+    void end_toolbar_drag() override;
+    void reset_toolbar_placement() override;
+    bool step_control_layer(float notches) override;
+    bool apply_theme(settings::Theme theme) override;
     core::Result<core::Point<std::int32_t>> cursor_position() override;
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
     bool window_focused() override;
@@ -99,8 +105,10 @@ private:
     // (shared with the UI kit's fields): copies go through the clipboard owner, pastes come from
     // the system clipboard.
     TextEntryClipboard text_clipboard();
-    // The shortcut card before an area exists, while its switch is on.
-    std::optional<ui::Element> render_hint_card();
+    // The canvas cursor at the pointer with these modifiers; true when it changed.
+    bool update_cursor(const ui::Modifiers& modifiers);
+    // What the canvas overlays take from the window this frame.
+    OverlayFrame overlay_frame(ui::Window& window);
     // The help overlay while the view's popup is the help.
     std::optional<ui::Element> render_help();
     // The hover target follows the control selection while no area exists.
@@ -113,6 +121,7 @@ private:
     CaptureWindowServices services_;
     core::DesktopRect desktop_;
     CapturePainter painter_;
+    CaptureOverlays overlays_;
     CaptureBars bars_;
     CaptureMagnifier magnifier_;
     std::vector<ui::Task> jobs_;
@@ -121,7 +130,7 @@ private:
     ControlHover hover_;
     ui::Task text_job_;
     ui::Subscription activation_;
-    ui::CursorKind cursor_ = ui::CursorKind::crosshair;
+    CanvasCursor cursor_;
     ui::Modifiers last_modifiers_;
     // The open text edit has taken the keyboard focus once.
     bool text_focus_taken_ = false;

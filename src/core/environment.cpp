@@ -18,6 +18,7 @@ constexpr EnvironmentVariable kVariables[] = {
     {"BRIVANTA_SURFACE_QA_CASE", &E::surface_qa_case},
     {"BRIVANTA_PIN_SMOKE_CASE", &E::pin_smoke_case},
     {"BRIVANTA_PIN_MENU_QA_DIR", &E::pin_menu_qa_dir},
+    {"BRIVANTA_PIN_ZOOM_PLACE_FIRST", &E::pin_zoom_place_first},
     {"BRIVANTA_QA_NO_RESIDENT_NOTIFY", &E::no_resident_notify},
     {"BRIVANTA_STARTUP_REQUEST_QPC", &E::startup_request_qpc},
     {"BRIVANTA_STARTUP_SERIAL", &E::startup_serial},

@@ -93,4 +93,9 @@ inline constexpr InputMarker kRealInput = 0;
 // The pointer position of a pointer event, nullopt for keys.
 std::optional<Point> event_position(const InputEvent& event);
 
+// Wheel travel in notches, the one conversion every wheel handler uses: lines as they come (one
+// notch is one line), logical pixels by 40; with Shift and no vertical travel, the horizontal
+// travel.
+float wheel_notches(const ScrollWheelEvent& wheel);
+
 } // namespace brivanta::ui

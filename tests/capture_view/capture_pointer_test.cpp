@@ -489,6 +489,55 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
     EXPECT_FALSE(selection_rect(busy));
 }
 
+// While the pin is being made the canvas's presses are left to the window, and a release during a
+// refresh finishes nothing; while the watermark field holds the keys a double click on the area
+// confirms nothing.
+TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
+    brivanta::testing::TempDataDir folder;
+    RecordingHost host;
+    auto pinning = pattern_view(PixelRect{20, 10, 60, 25});
+    pinning.editor.tool = annotation::Tool::Rectangle;
+    pinning.handoff_in_progress = true;
+    EXPECT_FALSE(capture_view_pointer_down(pinning, {{25, 15}, ui::MouseButton::left, 1, {}}, host));
+    capture_view_pointer_move(pinning, {40, 25}, false);
+    capture_view_pointer_up(pinning, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_TRUE(pinning.editor.document.entries.empty());
+    EXPECT_FALSE(pinning.area_press);
+
+    auto refreshing = pattern_view(PixelRect{20, 10, 60, 25});
+    refreshing.editor.tool = annotation::Tool::Rectangle;
+    capture_view_pointer_down(refreshing, {{25, 15}, ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_move(refreshing, {40, 25}, false);
+    refreshing.refresh_job = RefreshJob{};
+    EXPECT_FALSE(capture_view_pointer_up(refreshing, {{40, 25}, ui::MouseButton::left, 1, {}}, host));
+    EXPECT_TRUE(refreshing.editor.document.entries.empty());
+
+    auto typing = pattern_view(PixelRect{10, 5, 60, 30});
+    typing.session_lock = testing::held_session(folder.path());
+    typing.watermark_field_focused = true;
+    for (int click = 0; click < 2; ++click) {
+        capture_view_pointer_down(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_up(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+    }
+    EXPECT_FALSE(host.copied);
+}
+
+// Before an area exists the middle button pins the window drawn round the pointer; while the
+// drawn frame has not reached the target yet, it pins nothing.
+TEST(CapturePointer, TheMiddleButtonPinsTheWindowDrawnRoundThePointer) {
+    const PixelRect target{10, 5, 30, 20};
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn);
+        auto view = pattern_view();
+        view.hover_target = target;
+        view.hover_frame = HoverFrame{drawn ? target : PixelRect{10, 5, 31, 20}, "window"};
+        RecordingHost host;
+        EXPECT_TRUE(capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::middle, 1, {}}, host));
+        EXPECT_EQ(host.pin_commands, drawn ? 1 : 0);
+        EXPECT_EQ(selection_rect(view), drawn ? std::optional(target) : std::nullopt);
+    }
+}
+
 // A LocalFill stroke is filled from what lies under it when its button comes up, then committed
 // as one history step.
 TEST(CapturePointer, ALocalFillStrokeIsFilledAndCommittedAtItsRelease) {
