@@ -499,7 +499,10 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         host.release_pointer_capture();
         return true;
     }
-    if (gesture_idle(view) || point_by_point(view.editor.gesture)) {
+    // A polyline is placed press by press, so its release ends nothing. The lasso is drawn while
+    // the button is held: its release closes the outline into the pending lasso that Enter
+    // applies (ending nothing here would leave it unfinishable, as the next press starts anew).
+    if (gesture_idle(view) || std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture)) {
         const bool pressed = view.area_press.has_value();
         if (pressed) {
             capture_view_cancel_transient(view);
