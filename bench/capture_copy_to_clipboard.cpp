@@ -49,6 +49,13 @@ public:
     core::Result<void> move_cursor(core::Point<std::int32_t>) override { return core::ok(); }
     bool sync_pointer_from_cursor() override { return false; }
     bool window_focused() override { return true; }
+    core::Result<platform::PointerButtons> pointer_buttons() override { return platform::PointerButtons{}; }
+    bool holds_pointer_capture() override { return false; }
+    bool window_covers(const core::DesktopRect&) override { return true; }
+    std::optional<capture_view::PresentedFrame> presented_frame() override { return std::nullopt; }
+    std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor&, core::PointF position, std::uint32_t) override {
+        return {position};
+    }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/text_edit.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/hover_target.hpp"
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/main_window_pages.hpp"
 #include "capture_view/output_actions.hpp"
@@ -302,7 +303,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
     }
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Cancel})) {
         view.hover_target.reset();
-        ++view.hover_generation;
+        restart_control_probe(view);
     }
     view.scene_valid = view.scene_valid && action.kind != Kind::ToggleMousePointer;
     if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.open_popup = 0;

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture_view/capture_view.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "platform/pointer_state.hpp"
+#include "vector/pencil_samples.hpp"
 #include "settings/settings_record.hpp"
 
 // What the capture view asks of the window that hosts it: redraws, closing, the clipboard, the
@@ -68,6 +71,20 @@ public:
     virtual bool sync_pointer_from_cursor() = 0;
     // Whether the window is the foreground window with the keyboard focus.
     virtual bool window_focused() = 0;
+    // The mouse buttons held now.
+    virtual core::Result<platform::PointerButtons> pointer_buttons() = 0;
+    // Whether a press on the canvas holds the pointer for the view (until its release).
+    virtual bool holds_pointer_capture() = 0;
+    // Whether the window's client area lies exactly over `rect` (global pixels).
+    virtual bool window_covers(const core::DesktopRect& rect) = 0;
+    // What the window last presented (its present serial and size properties); none while the
+    // window's logical size times its scale factor is not the canvas size.
+    virtual std::optional<PresentedFrame> presented_frame() = 0;
+    // The positions a Pen stroke passed through up to this move (device pixels of the window, the
+    // current one last): the pointer history the window system kept since the cursor's last
+    // sample (`vector::gather_pen_samples`).
+    virtual std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor& cursor, core::PointF position,
+                                                         std::uint32_t time_ms) = 0;
 };
 
 }  // namespace brivanta::capture_view

@@ -10,11 +10,13 @@
 #include "annotation/editor/style_step.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
+#include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_view/magnifier_keys.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/pointer_colour.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/screen_keys.hpp"
 #include "capture_view/selection_size.hpp"
 
@@ -29,24 +31,11 @@ bool shift_only(const ui::Modifiers& m) { return m.shift && !m.control && !m.alt
 // Ctrl as the only modifier besides Shift.
 bool ctrl_only(const ui::Modifiers& m) { return m.control && !m.alt && !m.platform && !m.function; }
 
-NudgeKey nudge_key_of(const ui::KeyDownEvent& key) {
-    const auto& m = key.modifiers;
-    return {key.key, m.control, m.alt, m.shift, m.platform, m.function, key.is_repeat};
-}
-
 bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
 
 KeyOutcome dispatch(CaptureView& view, Kind kind, CaptureHost& host, std::uint8_t payload = 0, float value = 0) {
     dispatch_capture_action(view, {kind, payload, 0, value}, host);
     return {true, true};
-}
-
-// The screen rectangle the pointer is kept in, in global pixels.
-core::DesktopRect nudge_screen_rect(const CaptureView& view) {
-    const auto index = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-    const PixelRect screen = index < view.screens.size() ? view.screens[index] : canvas_rect(view);
-    return {view.desktop_origin.x + static_cast<std::int32_t>(screen.x),
-            view.desktop_origin.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height};
 }
 
 // Arrow keys that fell through the table: the area moves (or with Alt grows) by 1, 10 with Shift.
@@ -165,55 +154,10 @@ std::optional<annotation::Tool> tool_for_shortcut_key(const ui::KeyDownEvent& ke
     return std::nullopt;
 }
 
-bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    const auto& m = key.modifiers;
-    const bool modifier = m.control || m.alt || m.platform || m.function;
-    const std::uint8_t bit = nudge_key_bit(key.key);
-    const bool busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.refresh_job ||
-                      view.open_popup != 0 || view.editor.text_edit;
-    const auto* editor_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
-    const bool area_drag = editor_drag && editor_drag->mode != annotation::AreaDragMode::Move;
-    const bool possible = is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
-                          view.session_lock->still_held() && !busy && (area_drag || !selection_rect(view));
-    if (!key.is_repeat) view.nudge.pressed &= static_cast<std::uint8_t>(~bit);
-    // A nudge key replayed from the first surface already moved the pointer there.
-    const bool suppressed = view.replay.nudge_key;
-    if (!possible || modifier || bit == 0) {
-        view.nudge.step.reset();
-        const bool wasd = key.key == "w" || key.key == "a" || key.key == "s" || key.key == "d";
-        return bit != 0 && !modifier && (wasd ? !selection_rect(view) : area_drag);
-    }
-    if (key.is_repeat && !(view.nudge.repeat & bit) && !(view.nudge.pressed & bit)) return true;
-    const auto step = nudge_step(view.nudge.step, nudge_key_of(key), true, suppressed);
-    if (!step) return true;
-    view.nudge.pressed |= bit;
-    view.nudge.repeat |= bit;
-    if (!host.window_focused()) {
-        view.nudge.step.reset();
-        return true;
-    }
-    auto before = host.cursor_position();
-    if (!before) {
-        view.nudge.step.reset();
-        set_status(view, {"鼠标微调失败：" + before.error().message().zh, "Pointer nudge failed: " + before.error().message().en});
-        return true;
-    }
-    const auto target = nudge_target(nudge_screen_rect(view), *before, step->x, step->y);
-    if (!target || *target == *before) return true;
-    if (auto moved = host.move_cursor(*target); !moved) {
-        view.nudge.step.reset();
-        set_status(view, {"鼠标微调失败：" + moved.error().message().zh, "Pointer nudge failed: " + moved.error().message().en});
-        return true;
-    }
-    return true;
-}
-
 void capture_view_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
-    const auto& m = key.modifiers;
-    NudgeKey released{key.key, m.control, m.alt, m.shift, m.platform, m.function, false};
-    nudge_key_released(view.nudge, released, view.window_activated, view.replay.nudge_key);
+    capture_view_nudge_key_up(view, key);
     // Letting go of P never switches the read-out, but a later press must count again.
-    if (key.key == "p") hover_p_key(view, false, m.shift);
+    if (key.key == "p") hover_p_key(view, false, key.modifiers.shift);
 }
 
 KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
@@ -294,7 +238,7 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
     // From here on Escape drops the wheel's unspent steps.
     if (escape) view.wheel.reset();
     if (capture_view_nudge_key(view, key, host)) return {true, true};
-    if (select_screen_by_key(view, key, {host.window_focused(), !view.area_press})) return {true, true};
+    if (select_screen_by_key(view, key, host)) return {true, true};
 
     // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
     // the hovered control or window.
@@ -346,9 +290,10 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
             return {false, true};
         }
         if (!view.editor.area) {
-            // Before an area, Enter copies the window drawn round the pointer; a replayed Enter
-            // the first surface did not act on still copies, one it acted on never arrives here.
-            const auto target = view.replay.enter ? std::nullopt : presented_window_target(view);
+            // Before an area, Enter copies the window the frame on screen showed round the
+            // pointer; a replayed Enter the first surface did not act on still copies, one it
+            // acted on never arrives here.
+            const auto target = view.replay.enter ? std::nullopt : presented_window_target(view, host);
             if (!target) return dispatch(view, Kind::Copy, host);
             finish_capture_rect(view, *target, host);
             return {true, true};

@@ -12,9 +12,11 @@
 #include "annotation/editor/pointer.hpp"
 #include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/hover_target.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/right_press.hpp"
 #include "grab/screen_layout.hpp"
 
@@ -82,6 +84,15 @@ bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing
 // What a press or release may not start or finish while it runs.
 bool pointer_busy(const CaptureView& view) {
     return view.recognition_busy || view.area_press.has_value() || view.toolbar_drag;
+}
+
+// Read before a press changes anything: the editor is idle around the area (no gesture,
+// selection, open text or watermark text), so the press may begin a new area.
+bool capture_area_idle(const CaptureView& view) {
+    const auto& editor = view.editor;
+    const annotation::CallerFlags ready{true, true, false, false, false};
+    return !editor.text_edit &&
+           (annotation::editor_selection_assist(editor, ready) || annotation::editor_without_area(editor, ready));
 }
 
 // Finishes the LocalFill being drawn before the gesture may end; its refusal goes to the status
@@ -183,7 +194,8 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 // selects it or, after a drag, hands the press to the editor. A press there while the view is
 // not ready to take the target does nothing. Outside, the target is dropped. True when the press
 // ended in the target.
-bool press_hovered_target(CaptureView& view, const PointerEvent& event) {
+bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uint64_t view_count,
+                          const std::optional<PressNudge>& nudge) {
     if (!view.hover_target) return false;
     if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.scale_factor)) {
         set_capture_hover_target(view, std::nullopt);
@@ -196,8 +208,11 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event) {
     view.press_target.reset();
     view.hover_press_target = HoverPress{*view.hover_target, false, false};
     view.area_press = AreaPress{event.pixel};
+    restart_control_probe(view);
     view.wheel.reset();
     view.status_message.clear();
+    // A nudge key held since before the press goes on stepping the drag this press starts.
+    if (nudge && event.click_count == 1 && view_count == 1) finish_press_nudge(view, *nudge, event.modifiers);
     return true;
 }
 
@@ -216,14 +231,10 @@ void hand_target_press_to_editor(CaptureView& view) {
 // (polyline nodes, the focused text, group entry), the area double click, then the editor's own
 // press (Ctrl toggle with the Edit tool, area handle, area move, a new area or a gesture on the
 // objects).
-bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
+bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, bool area_idle,
+                   const std::optional<PressNudge>& nudge, CaptureHost& host) {
     auto& editor = view.editor;
     const auto query = area_query(view, event.pixel, event.modifiers);
-    // Read before the press changes anything: the editor is idle around the area (no gesture,
-    // selection, open text or watermark text), so the press may begin a new area.
-    const annotation::CallerFlags ready{true, true, false, false, false};
-    const bool area_idle = !editor.text_edit && (annotation::editor_selection_assist(editor, ready) ||
-                                                 annotation::editor_without_area(editor, ready));
     // A LocalFill drawn earlier is finished first; when it cannot be, the press waits.
     if (!complete_local_fill(view)) return true;
     const bool busy = pointer_busy(view);
@@ -235,9 +246,10 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
     const bool hovered = view.hover_target.has_value();
-    if (press_hovered_target(view, event)) return true;
+    if (press_hovered_target(view, event, view_count, nudge)) return true;
     view.press_target = hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel);
     view.area_press = AreaPress{event.pixel};
+    restart_control_probe(view);
     view.wheel.reset();
     view.status_message.clear();
     if (text_ended && double_click == annotation::AreaDoubleClick::None) {
@@ -309,7 +321,7 @@ bool middle_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHos
         return true;
     }
     if (view.recognition_busy || view.handoff_in_progress) return true;
-    if (const auto target = presented_window_target(view)) {
+    if (const auto target = presented_window_target(view, host)) {
         set_selection(view, *target);
         view.hover_target.reset();
         ++view.hover_generation;
@@ -333,13 +345,10 @@ bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
     return settled && resolved == rect;
 }
 
-std::optional<PixelRect> presented_window_target(const CaptureView& view) {
-    if (view.editor.area || !view.hover_target || !view.hover_frame || view.editor.text_edit) return std::nullopt;
-    // The user acts on what was drawn: a frame still on its way to the target is not it yet.
-    if (view.hover_frame->rect != *view.hover_target || !selection_matches_rect(view, *view.hover_target)) {
-        return std::nullopt;
-    }
-    return view.hover_target;
+std::optional<PixelRect> presented_window_target(const CaptureView& view, CaptureHost& host) {
+    if (view.editor.area || !view.hover_target || view.editor.text_edit) return std::nullopt;
+    // The user acts on what was drawn: the frame on screen must have shown this very rectangle.
+    return presented_selection(view, host);
 }
 
 float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
@@ -372,17 +381,18 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         return false;
     }
     view.pointer_position = event.pixel;
+    const bool area_idle = capture_area_idle(view);
+    // Keys held while nudging before the press may go on nudging the drag it starts.
+    const auto press_nudge = take_press_nudge(view, event.button, event.click_count, event.modifiers, area_idle);
     switch (event.button) {
         case ui::MouseButton::right: return capture_right_press(view, event.pixel, host);
         case ui::MouseButton::middle: return middle_press(view, event.pixel, host);
         case ui::MouseButton::left: break;
         default: return false;
     }
-    // A text press whose release never came is dropped; marks of the last press are forgotten,
-    // and a key that nudged the pointer before the press no longer steps on its repeats.
+    // A text press whose release never came is dropped; marks of the last press are forgotten.
     if (view.text_press) capture_view_cancel_transient(view);
     view.area_drag_origin.reset();
-    view.nudge.end_interaction();
     view.release_suppress_marks = {};
     if (view.open_popup != 0) {
         // The press that closes a popup does nothing else.
@@ -407,7 +417,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     // The pin is being made of the document as it is: the press is left to the window.
     if (view.handoff_in_progress) return false;
     arm_click(view, press, view_count, now);
-    return primary_press(view, press, view_count, host);
+    return primary_press(view, press, view_count, area_idle, press_nudge, host);
 }
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
@@ -489,7 +499,10 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         host.release_pointer_capture();
         return true;
     }
-    if (gesture_idle(view) || point_by_point(view.editor.gesture)) {
+    // A polyline is placed press by press, so its release ends nothing. The lasso is drawn while
+    // the button is held: its release closes the outline into the pending lasso that Enter
+    // applies (ending nothing here would leave it unfinishable, as the next press starts anew).
+    if (gesture_idle(view) || std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture)) {
         const bool pressed = view.area_press.has_value();
         if (pressed) {
             capture_view_cancel_transient(view);

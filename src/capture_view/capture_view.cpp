@@ -46,6 +46,8 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.light_appearance = settings.theme != settings::Theme::dark;
     view.key_hints_setting = settings.capture_key_hints;
     view.settings_places = std::move(input.settings_places);
+    view.pin_handoff_qa = input.pin_handoff_qa;
+    view.quick_action = input.quick_action;
     view.finish_style = input.finish_style;
     view.finish_looks = input.finish_looks;
     view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
@@ -117,6 +119,8 @@ void capture_view_cancel_transient(CaptureView& view) {
     view.nudge.end_interaction();
     view.press_target.reset();
     view.text_caret.drag_selecting = false;
+    view.selection_radius_drag.reset();
+    view.pen_cursor.valid = false;
 }
 
 void reset_capture_view_timers(CaptureView& view) {

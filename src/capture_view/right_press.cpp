@@ -94,6 +94,7 @@ bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, Cap
             // The hover is found again from scratch, so a right click over a window never ends
             // the capture.
             set_capture_hover_target(view, std::nullopt);
+            restart_control_probe(view);
             capture_view_cancel_pointer(view, host);
             view.pointer_position = pixel;
             if (view.snap_to_controls) set_capture_hover_target(view, window_target_at(view, pixel));

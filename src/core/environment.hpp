@@ -44,6 +44,7 @@ struct Environment {
     // The UI framework's legacy-bounds switch: "1" creates the capture window at the desktop's
     // rectangle at once instead of small first.
     std::optional<std::string> ui_legacy_bounds{};      // BRIVANTA_UI_LEGACY_BOUNDS
+    std::optional<std::string> pin_handoff_qa{};        // BRIVANTA_PIN_HANDOFF_QA
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

@@ -1,5 +1,7 @@
 #include "pin_window/pin_process.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,8 +18,13 @@
 #include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_restore.hpp"
+#include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_view.hpp"
 #include "platform/screen_grab.hpp"
+#include "platform/thread_cpu.hpp"
+#include "platform/window_system.hpp"
 #include "settings/preferences.hpp"
 #include "toolbar/theme.hpp"
 
@@ -157,6 +164,20 @@ void install_pin_context(ui::App& app, const PinProcessServices& services) {
     if (services.chrome.make) app.set_global(services.chrome);
 }
 
+namespace {
+
+// A pin its capture did not take (the capture window gone, changed or no longer waiting): only a
+// window that still carries this pin's own mark is taken down, with its record.
+void roll_back_capture_pin(ui::App& app, ui::WindowHandle handle) {
+    const ui::Window* window = app.window(handle);
+    if (!window) return;
+    const auto native = window->native_window();
+    if (platform::window_system().get_window_property(native, kPinMarkProperty).value_or(0) != native) return;
+    (void)app.update_root<PinView>(handle, [](PinView& view, ui::Window& w) { discard_pin(view, w); });
+}
+
+}  // namespace
+
 core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request) {
     if (!app.has_global<PinContext>()) install_pin_context(app, services);
     PinOpenRequest open;
@@ -169,8 +190,19 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
         open.capture_source = std::move(request.source);
         open.capture_metadata = std::move(request.document->capture_source);
     }
-    open.presented = std::move(request.presented);
     open.setup.finish = std::move(request.finish);
+    open.presented = [&app, presented = std::move(request.presented)](core::Result<ui::WindowHandle> shown) {
+        if (!shown) {
+            (void)presented(std::unexpected(std::move(shown).error()));
+            return;
+        }
+        const ui::Window* window = app.window(*shown);
+        if (!window) return;  // closed before its first answer: nothing to hand over or take down
+        const ShownCapturePin pin{*shown,
+                                  {window->native_window(), static_cast<std::uint32_t>(::getpid()), platform::current_thread_id()},
+                                  window->present_serial()};
+        if (!presented(pin)) roll_back_capture_pin(app, *shown);
+    };
     // The capture's pixels lie on a monitor: the pin covers them one to one.
     BRIVANTA_TRY(const auto handle, open_raster_pin_in_rect(app, std::move(open)));
     (void)handle;
@@ -178,7 +210,7 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
 }
 
 core::Result<CapturePinRequest> capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                                    std::function<void(capture_view::PinFirstShowReport)> report) {
+                                                    capture_view::PinReport report) {
     const auto& content = request.content;
     const auto& area = content.area;
     // The selection within the capture it came from (the area alone when none came with it).
@@ -204,10 +236,15 @@ core::Result<CapturePinRequest> capture_pin_request(const capture_view::PinHando
         pin.document = content.document;
         pin.source = content.source;
     }
-    pin.presented = [report = std::move(report)](core::Result<ui::WindowHandle> shown) {
+    pin.presented = [report = std::move(report)](core::Result<ShownCapturePin> shown) {
         capture_view::PinFirstShowReport answer;
-        if (!shown) answer.failure = shown.error().message().zh;
-        report(std::move(answer));
+        if (shown) {
+            answer.pin_window = shown->window;
+            answer.presented_serial = shown->presented_serial;
+        } else {
+            answer.failure = shown.error().message().zh;
+        }
+        return report(std::move(answer));
     };
     return pin;
 }

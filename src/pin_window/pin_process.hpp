@@ -51,6 +51,13 @@ core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessS
 // pinning its capture): the workspace, settings and chrome every pin window reads.
 void install_pin_context(ui::App& app, const PinProcessServices& services);
 
+// A capture pin on screen for the first time: its window and the frame serial it presented.
+struct ShownCapturePin {
+    ui::WindowHandle handle;
+    capture_view::CaptureWindowIdentity window;
+    std::uint64_t presented_serial = 0;
+};
+
 // Opens a clipboard image where its copy says it stood: beside a long capture's scrolled area, or
 // over its own rectangle (a scale of at least 0.999 opens pixel for pixel where a monitor shows
 // it), or at a smaller scale at its place; the last two without a shadow.
@@ -59,8 +66,10 @@ core::Result<void> open_clipboard_pin_at_placement(ui::App& app, image::BgraImag
 
 // A capture handed over to a pin in the capture's own application: the image stands exactly where
 // its pixels were on the desktop (at (x, y) the top-left corner of its finish frame, when it has
-// one), and `presented` hears of the pin's first presentation. With a document the image is the
-// capture's plain pixels and the drawing stays editable on the pin, over the capture it came from.
+// one), and `presented` hears of the pin's first presentation and says whether the capture took
+// it; a pin it did not take is hidden and removed with its record. With a document the image is
+// the capture's plain pixels and the drawing stays editable on the pin, over the capture it came
+// from.
 struct CapturePinRequest {
     std::shared_ptr<const image::BgraImage> image;
     std::int32_t x = 0;
@@ -69,7 +78,7 @@ struct CapturePinRequest {
     std::shared_ptr<const pin::PinCaptureSource> source;
     // The frame the capture wore, which the pin draws around the image.
     std::optional<selection_finish::SelectionFinishStyle> finish;
-    std::function<void(core::Result<ui::WindowHandle>)> presented;
+    std::function<bool(core::Result<ShownCapturePin>)> presented;
 };
 core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request);
 
@@ -79,6 +88,6 @@ core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& serv
 // desktop (`pin::capture_pin_content`, whose refusals are the answer). `report` hears the pin's
 // answer.
 core::Result<CapturePinRequest> capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                                    std::function<void(capture_view::PinFirstShowReport)> report);
+                                                    capture_view::PinReport report);
 
 } // namespace brivanta::pin_window

@@ -448,24 +448,40 @@ void run_pin_save_step(PinView& view, ui::Window& window) {
     run_pin_autosave_check(view, window);
 }
 
-void request_pin_close(PinView& view, ui::Window& window) {
+namespace {
+
+// Starts the close: the record is stored closed, or kept active for the next start (`mode`
+// program exit), or deleted (`delete_record`); the window goes once that is done.
+void begin_pin_close(PinView& view, ui::Window& window, CloseMode mode, bool delete_record) {
     auto& queue = queue_of(view);
     if (!view.record || queue.close_done) {
         end_closed_pin(view, window);
         return;
     }
     if (view.output_job_running || view.closing) return;
-    const auto preserve = platform::window_system().get_window_property(window.native_window(), pin::kPinExitPreserveProperty);
-    const bool preserved = pin_property_is_set(preserve.value_or(0));
     view.closing = true;
     view.output_job_running = true;
     queue.close_holds_output = true;
     dismiss_pin_popups(view);
     window.focus(view.focus_handle());
-    queue.close_mode = preserved ? CloseMode::program_exit : CloseMode::normal;
-    // A pin kept for the next start is never deleted.
-    queue.delete_on_close = !preserved && !view.context().restore_closed_pins;
+    queue.close_mode = mode;
+    queue.delete_on_close = delete_record;
     finish_pin_close(view, window);
+}
+
+} // namespace
+
+void request_pin_close(PinView& view, ui::Window& window) {
+    const auto preserve = platform::window_system().get_window_property(window.native_window(), pin::kPinExitPreserveProperty);
+    const bool preserved = pin_property_is_set(preserve.value_or(0));
+    // A pin kept for the next start is never deleted.
+    begin_pin_close(view, window, preserved ? CloseMode::program_exit : CloseMode::normal,
+                    !preserved && !view.context().restore_closed_pins);
+}
+
+void discard_pin(PinView& view, ui::Window& window) {
+    window.hide();
+    begin_pin_close(view, window, CloseMode::normal, true);
 }
 
 bool pin_workspace_save_in_flight(const PinView& view) {

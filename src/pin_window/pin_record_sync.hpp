@@ -31,6 +31,9 @@ void run_pin_save_step(PinView& view, ui::Window& window);
 // carries `Brivanta.Pin.ExitPreserve`) or deleted when closed pins are not kept, and the window
 // closes once that succeeded. A failure keeps the window with `pin_workspace_save_failure_text`.
 void request_pin_close(PinView& view, ui::Window& window);
+// A pin nobody took: hidden at once (its shadow and title strip follow), its record deleted
+// whatever the setting for closed pins, then closed as above.
+void discard_pin(PinView& view, ui::Window& window);
 
 // A move or resize, a drawing stroke or edit, a text-selection drag, a drag-out or a dropped
 // file's load is under way: the content is saved once it has ended.

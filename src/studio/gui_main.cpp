@@ -87,7 +87,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         // The pin stands where the capture's pixels were, in this process's app, and lives on once
         // the capture window is gone; its services are read when the user pins.
         services.open_pin = [&environment](ui::App& app, const capture_view::PinHandoffRequest& request,
-                                           std::function<void(capture_view::PinFirstShowReport)> report)
+                                           capture_view::PinReport report)
             -> core::Result<void> {
             BRIVANTA_TRY(auto pin_services, pin_process_services(environment));
             BRIVANTA_TRY(auto pin, pin_window::capture_pin_request(request, std::move(report)));
@@ -96,6 +96,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);
         services.legacy_bounds = environment.ui_legacy_bounds == "1";
+        services.pin_handoff_qa = environment.pin_handoff_qa == "1";
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;

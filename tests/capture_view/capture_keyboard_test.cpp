@@ -6,6 +6,7 @@
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/screen_keys.hpp"
 #include "support/offscreen_qt.hpp"
 #include "support/temp_data_dir.hpp"
@@ -393,21 +394,68 @@ TEST(ScreenKeys, KindsAndTargets) {
     EXPECT_FALSE(find_screen_selection_target(ScreenKeyKind::StartScreen, screens, 2, canvas, {0, 0}));
 }
 
+// The window presents one frame of the view: what it shows is recorded and then on screen.
+void present(CaptureView& view, RecordingHost& host) {
+    auto frame = host.presented.value_or(PresentedFrame{0, *frame_size_key(canvas_width(view), canvas_height(view))});
+    record_presented_rect(view, frame);
+    frame.serial += 1;
+    host.presented = frame;
+}
+
 TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
-    brivanta::testing::TempDataDir folder;
-    auto view = pattern_view();
-    view.session_lock = testing::held_session(folder.path());
-    view.pointer_position = {75, 5};
-    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, false}));  // a button held: nothing
+    testing::HeldCapture held;
+    auto& view = held.view;
+    auto& host = held.host;
+    host.cursor = {15, 15};  // global: canvas (75, 5), on the second screen
+    view.pointer_position = {5, 5};  // where the last move left the view: the system pointer counts
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));  // nothing presented yet: nothing
     EXPECT_FALSE(selection_rect(view));
-    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, true}));
+    present(view, host);
+    host.buttons.primary = true;
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));  // a button held: nothing
+    EXPECT_FALSE(selection_rect(view));
+    host.buttons = {};
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));
     EXPECT_EQ(view.screen_index, 1u);
-    EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), {true, true}));
+    // The new selection is not on screen yet: the next screen key waits for its frame.
+    EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
+    EXPECT_EQ(view.screen_index, 1u);
+    present(view, host);
+    EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));  // the start screen is now the second
     view.status_message = "kept";
-    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, true}));
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
     EXPECT_EQ(view.status_message, "kept");  // nothing changed
+}
+
+// Each of these keeps Alt+A from selecting: typing or dragging in the open text, a LocalFill that
+// waits for its fill, the pointer held by a press, the window without the keyboard.
+TEST(ScreenKeys, AltAWaitsWhileTheViewIsBusy) {
+    struct Case {
+        const char* name;
+        void (*make_busy)(CaptureView&, RecordingHost&);
+    };
+    const Case cases[] = {
+        {"composing", [](CaptureView& v, RecordingHost&) { v.text_caret.composing = true; }},
+        {"drag-selecting text", [](CaptureView& v, RecordingHost&) { v.text_caret.drag_selecting = true; }},
+        {"toolbar drag", [](CaptureView& v, RecordingHost&) { v.toolbar_drag = true; }},
+        {"pointer held", [](CaptureView&, RecordingHost& h) { h.pointer_held = true; }},
+        {"side button held", [](CaptureView&, RecordingHost& h) { h.buttons.back = true; }},
+        {"no keyboard", [](CaptureView&, RecordingHost& h) { h.focused = false; }},
+        {"window not at the canvas size", [](CaptureView&, RecordingHost& h) { h.presented.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::HeldCapture held;
+        auto& view = held.view;
+        auto& host = held.host;
+        host.cursor = {15, 15};
+        present(view, host);
+        c.make_busy(view, host);
+        EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
+        EXPECT_FALSE(selection_rect(view));
+    }
 }
 
 TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
@@ -421,7 +469,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
         seen.push_back(view.replay);
         keys.push_back(std::get<ui::KeyDownEvent>(event).key);
     };
-    replay_first_surface_input(view, enter, 1.0f, dispatch);
+    RecordingHost host;
+    replay_first_surface_input(view, enter, 1.0f, dispatch, host);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].enter);
     EXPECT_TRUE(seen[0].dispatching);
@@ -430,14 +479,14 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
 
     // An Enter the first surface acted on is not replayed, and leaves no mark behind.
     enter.taken_over = true;
-    replay_first_surface_input(view, enter, 1.0f, dispatch);
+    replay_first_surface_input(view, enter, 1.0f, dispatch, host);
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_FALSE(view.replay.any());
 
     capture::ReplayInput arrow;
     arrow.kind = capture::ReplayInput::Kind::KeyDown;
     arrow.keystroke.key = "right";
-    replay_first_surface_input(view, arrow, 1.0f, dispatch);
+    replay_first_surface_input(view, arrow, 1.0f, dispatch, host);
     EXPECT_TRUE(seen.back().nudge_key);
     EXPECT_FALSE(seen.back().enter);
 
@@ -448,7 +497,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     press.y = 4;
     press.received_qpc = 77;
     std::optional<FirstSurfacePress> pressed;
-    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press; });
+    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press; },
+                               host);
     ASSERT_TRUE(pressed);
     EXPECT_EQ(pressed->pixel, (core::Point<std::int32_t>{21, 8}));
     EXPECT_EQ(pressed->received_qpc, 77);

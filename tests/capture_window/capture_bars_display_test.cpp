@@ -224,7 +224,7 @@ TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
     std::vector<core::DesktopRect> asked;
     bool shows = false;
     pin_opener_ = [&](ui::App&, const capture_view::PinHandoffRequest& request,
-                      std::function<void(capture_view::PinFirstShowReport)> report) -> core::Result<void> {
+                      capture_view::PinReport report) -> core::Result<void> {
         asked.push_back(request.content.area);
         ui::post_to_ui([report, shows] {
             capture_view::PinFirstShowReport answer;

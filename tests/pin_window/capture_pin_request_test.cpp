@@ -47,8 +47,10 @@ TEST(CapturePinRequest, ThePictureStandsWhereTheAreaWasInsideItsFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<capture_view::PinFirstShowReport> report;
-        auto request = capture_pin_request(handoff(c.editable, c.shadow_blur),
-                                           [&report](capture_view::PinFirstShowReport r) { report = r; });
+        auto request = capture_pin_request(handoff(c.editable, c.shadow_blur), [&report](capture_view::PinFirstShowReport r) {
+            report = r;
+            return true;
+        });
         ASSERT_TRUE(request) << request.error().message().zh;
         ASSERT_TRUE(request->image);
         // The frame is drawn by the pin: the picture keeps the area's size.
@@ -63,15 +65,18 @@ TEST(CapturePinRequest, ThePictureStandsWhereTheAreaWasInsideItsFrame) {
         request->presented(core::Error::internal("窗口创建失败"));
         ASSERT_TRUE(report && report->failure);
         EXPECT_EQ(*report->failure, "窗口创建失败");
-        request->presented(ui::WindowHandle{});
+        EXPECT_TRUE(request->presented(ShownCapturePin{ui::WindowHandle{}, {0x51, 7, 8}, 3}));
         EXPECT_FALSE(report->failure);
+        EXPECT_EQ(report->pin_window, (capture_view::CaptureWindowIdentity{0x51, 7, 8}));
+        EXPECT_EQ(report->presented_serial, 3u);
     }
 }
 
 TEST(CapturePinRequest, APictureOfAnotherSizeOrAnAreaOutsideItsCaptureIsRefused) {
     auto resized = handoff(false, 4);
     resized.content.rendered = filled(31, 20, 2);
-    auto refused = capture_pin_request(resized, [](capture_view::PinFirstShowReport) {});
+    const auto ignore = [](capture_view::PinFirstShowReport) { return true; };
+    auto refused = capture_pin_request(resized, ignore);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().zh, "截图贴图 raw 像素与选区尺寸不一致");
 
@@ -82,7 +87,7 @@ TEST(CapturePinRequest, APictureOfAnotherSizeOrAnAreaOutsideItsCaptureIsRefused)
     source->width = 100;
     source->height = 100;
     outside.content.source = source;
-    refused = capture_pin_request(outside, [](capture_view::PinFirstShowReport) {});
+    refused = capture_pin_request(outside, ignore);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message().zh, "截图贴图选区为空或超出来源");
 }

@@ -104,15 +104,18 @@ protected:
         EXPECT_TRUE(content) << content.error().message().zh;
         capture_view::PinHandoffRequest handoff;
         handoff.content = std::move(*content);
-        auto request = capture_pin_request(handoff, [](capture_view::PinFirstShowReport) {});
+        auto request = capture_pin_request(handoff, [](capture_view::PinFirstShowReport) { return true; });
         EXPECT_TRUE(request) << request.error().message().zh;
-        std::optional<core::Result<ui::WindowHandle>> shown;
-        request->presented = [&shown](core::Result<ui::WindowHandle> result) { shown = std::move(result); };
+        std::optional<core::Result<ShownCapturePin>> shown;
+        request->presented = [&shown](core::Result<ShownCapturePin> result) {
+            shown = std::move(result);
+            return true;
+        };
         auto opened = open_capture_pin(*app_, {}, std::move(*request));
         EXPECT_TRUE(opened) << opened.error().message().zh;
         EXPECT_TRUE(wait_until([&] { return shown.has_value(); }));
         EXPECT_TRUE(shown && *shown);
-        return shown && *shown ? **shown : ui::WindowHandle{};
+        return shown && *shown ? (*shown)->handle : ui::WindowHandle{};
     }
 
     // The capture's own pixel at a desktop point.
