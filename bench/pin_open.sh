@@ -13,17 +13,7 @@ runs=${2:-30}
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-pin-open-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work/big.png" <<'PY'
-import struct, sys, zlib
-w, h = 1920, 1080
-row = bytes(((x * 7) & 255) for x in range(w * 3))
-raw = b"".join(b"\x00" + row for _ in range(h))
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-with open(sys.argv[1], "wb") as f:
-    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
-PY
+"$(dirname "${BASH_SOURCE[0]}")/make_png.py" 1920 1080 "$work/big.png"
 
 times=()
 for ((i = 0; i < runs; i++)); do
