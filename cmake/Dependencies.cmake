@@ -65,6 +65,11 @@ lumetra_pkg_library(pulse libpulse libpulse-simple)
 # accessibility and system OCR
 lumetra_pkg_library(atspi atspi-2 gobject-2.0)
 lumetra_pkg_library(tesseract tesseract)
+# The OCR area opens Tesseract with dlopen at its first recognition (ocr/tesseract_library) and
+# builds against its headers alone.
+add_library(deps::tesseract_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::tesseract_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_tesseract,INTERFACE_INCLUDE_DIRECTORIES>")
 
 # giflib ships no pkg-config file.
 find_library(LUMETRA_GIF_LIBRARY gif REQUIRED)
