@@ -30,6 +30,7 @@
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
+#include "ui/executor.hpp"
 
 namespace brivanta::pin_window {
 
@@ -267,7 +268,17 @@ void PinView::show_status(core::BilingualText text) {
 }
 
 ui::Element PinView::render(ui::Window& window) {
-    if (companion_watch_) sync_companions(window);
+    // The shadow and the title strip follow each frame right after it is presented: a zoom step
+    // resizes the shadow's edges, and drawing them first would hold back the frame.
+    if (companion_watch_ && !companions_queued_) {
+        companions_queued_ = true;
+        ui::post_to_ui([weak = weak_from_this()] {
+            auto view = weak.lock();
+            if (!view) return;
+            view->companions_queued_ = false;
+            if (auto* w = view->window()) view->sync_companions(*w);
+        });
+    }
     const auto now = std::chrono::steady_clock::now();
     const std::string& text = settings::pick_ui_text_pair(status);
     if (text != shown_status_) {
