@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
                      "usage: lumetra_pin_memory_bench LUMETRA STUDIO IMAGE CYCLES [WARM]\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::PinWindowWatch watch;
     if (!watch.connected()) {
         std::fprintf(stderr, "needs an X display: run under scripts/with-display\n");
