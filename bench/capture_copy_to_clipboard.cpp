@@ -41,10 +41,21 @@ public:
     core::Result<void> open_live_pin(const capture_view::LivePinStart&) override { return core::ok(); }
     void start_text_capture() override {}
     void release_pointer_capture() override {}
+    void end_toolbar_drag() override {}
+    void reset_toolbar_placement() override {}
+    bool step_control_layer(float) override { return false; }
+    bool apply_theme(settings::Theme) override { return true; }
     core::Result<core::Point<std::int32_t>> cursor_position() override { return core::Point<std::int32_t>{}; }
     core::Result<void> move_cursor(core::Point<std::int32_t>) override { return core::ok(); }
     bool sync_pointer_from_cursor() override { return false; }
     bool window_focused() override { return true; }
+    core::Result<platform::PointerButtons> pointer_buttons() override { return platform::PointerButtons{}; }
+    bool holds_pointer_capture() override { return false; }
+    bool window_covers(const core::DesktopRect&) override { return true; }
+    std::optional<capture_view::PresentedFrame> presented_frame() override { return std::nullopt; }
+    std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor&, core::PointF position, std::uint32_t) override {
+        return {position};
+    }
 };
 
 }  // namespace

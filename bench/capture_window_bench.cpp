@@ -7,16 +7,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "capture_window_fixture.hpp"
+#include "annotation/editor/operations.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "core/environment.hpp"
 #include "ui/app.hpp"
 
 // The capture window at 1920 × 1080 over a busy frozen desktop with 100 annotations: one frame while
-// the selection moves, and the time from an injected pointer motion of a selection drag to the
+// the selection moves, one while a new annotation is drawn, and the time from an injected pointer motion of a selection drag to the
 // frame that shows it, read from the window's present serial.
 namespace {
 
@@ -67,9 +69,9 @@ void report(benchmark::State& state, const std::vector<double>& ms) {
     state.counters["p99_ms"] = percentile(ms, 0.99);
 }
 
-// One whole frame (build, layout, paint of the frozen desktop, dimming, the area rendered with its
-// annotations, frame, handles, size label, present) with the selection one pixel further each time.
-void BM_CaptureWindowFrameMovingSelection(benchmark::State& state) {
+// Whole frames, each after `change` (given the frame's number) changed the view: build, layout,
+// paint and present.
+void time_frames(benchmark::State& state, const std::function<void(capture_view::CaptureView&, std::uint32_t)>& change) {
     OpenCapture capture;
     if (const char* failed = open_capture(capture)) {
         state.SkipWithError(failed);
@@ -80,8 +82,7 @@ void BM_CaptureWindowFrameMovingSelection(benchmark::State& state) {
     std::vector<double> ms;
     std::uint32_t step = 0;
     for (auto _ : state) {
-        capture_view::set_selection(view, image::PixelRect{200 + step % 100, 150 + step % 50, 1400, 800});
-        ++step;
+        change(view, step++);
         const auto start = Clock::now();
         auto drawn = capture.window->present_first(bounds, 1'000);
         benchmark::DoNotOptimize(drawn);
@@ -89,7 +90,30 @@ void BM_CaptureWindowFrameMovingSelection(benchmark::State& state) {
     }
     report(state, ms);
 }
+
+// One whole frame (the frozen desktop, dimming, the area rendered with its annotations, frame,
+// handles, bars) with the selection one pixel further each time.
+void BM_CaptureWindowFrameMovingSelection(benchmark::State& state) {
+    time_frames(state, [](capture_view::CaptureView& view, std::uint32_t step) {
+        capture_view::set_selection(view, image::PixelRect{200 + step % 100, 150 + step % 50, 1400, 800});
+    });
+}
 BENCHMARK(BM_CaptureWindowFrameMovingSelection)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One whole frame while a new rectangle is drawn over the 100 annotations, its corner one pixel
+// further each time: the drawn object is the scene's top layer, the 100 below it stay.
+void BM_CaptureWindowFrameDrawingStep(benchmark::State& state) {
+    time_frames(state, [](capture_view::CaptureView& view, std::uint32_t step) {
+        // Choosing the tool commits a pending drawing: only before the first one.
+        if (step == 0) annotation::editor_set_tool(view.editor, annotation::Tool::Rectangle);
+        auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {400, 300},
+                                                        annotation::editor_tool_style(view.editor));
+        annotation::annotation_push_point(object, {600.0f + static_cast<float>(step % 200), 450});
+        view.editor.gesture = annotation::DrawGesture{std::move(object)};
+        ++view.editor.change_counter;
+    });
+}
+BENCHMARK(BM_CaptureWindowFrameDrawingStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // An XTest motion of a held left button dragging the area's right edge, to the frame that shows
 // the new area (the present serial moves).

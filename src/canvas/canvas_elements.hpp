@@ -42,7 +42,8 @@ ui::Element handle_state_canvas(std::uint32_t state, ui::Rgba colour);
 // The last rectangle that holds the point (edges included); none for a non-finite point.
 std::optional<std::size_t> region_at_point(std::span<const core::RectF> regions, float x, float y);
 
-// A full-size element (0, 0, 100 % × 100 %), absolute in its parent.
+// A full-size element (0, 0, 100 % × 100 %), absolute in its parent, that the pointer passes
+// through to what lies under it (its own children still take it).
 ui::Element full_size_layer();
 
 }  // namespace brivanta::canvas

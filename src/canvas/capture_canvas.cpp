@@ -198,6 +198,26 @@ void add_magnifier(ui::Element& piece, const Frame& f) {
                                               .palette = canvas_palette(f.in.light_theme)}));
 }
 
+// L6-L15, over the piece's pixels and its dimming.
+void add_overlay_layers(ui::Element& piece, const Frame& f) {
+    add_selection_layers(piece, f);
+    add_selection_extras(piece, f);
+    add_pointer_layers(piece, f);
+    add_magnifier(piece, f);
+    if (f.in.editing) piece.children.push_back(editing_overlays(*f.in.editing));
+}
+
+Frame frame_of(const CaptureCanvasInput& input) {
+    const float ratio = image_pixels_per_logical(input.scale_factor, input.transform);
+    const ui::Size canvas{std::max(static_cast<float>(input.canvas_width) / ratio, 0.0f),
+                          std::max(static_cast<float>(input.canvas_height) / ratio, 0.0f)};
+    return {input, ratio, image_layer_origin(input.scale_factor, input.transform), canvas};
+}
+
+ui::Element piece_container(const Frame& f) {
+    return ui::div().absolute().left(f.origin.x).top(f.origin.y).size(f.canvas.width, f.canvas.height);
+}
+
 }  // namespace
 
 bool tile_outside_window(const ui::Bounds& tile, ui::Size window) {
@@ -205,18 +225,18 @@ bool tile_outside_window(const ui::Bounds& tile, ui::Size window) {
 }
 
 ui::Element render_capture_canvas(const CaptureCanvasInput& input) {
-    const float ratio = image_pixels_per_logical(input.scale_factor, input.transform);
-    const ui::Size canvas{std::max(static_cast<float>(input.canvas_width) / ratio, 0.0f),
-                          std::max(static_cast<float>(input.canvas_height) / ratio, 0.0f)};
-    const Frame f{input, ratio, image_layer_origin(input.scale_factor, input.transform), canvas};
-    ui::Element piece = ui::div().absolute().left(f.origin.x).top(f.origin.y).size(canvas.width, canvas.height);
+    const Frame f = frame_of(input);
+    ui::Element piece = piece_container(f);
     add_image_layers(piece, f);
     add_dimming(piece, f);
-    add_selection_layers(piece, f);
-    add_selection_extras(piece, f);
-    add_pointer_layers(piece, f);
-    add_magnifier(piece, f);
-    if (input.editing) piece.children.push_back(editing_overlays(*input.editing));
+    add_overlay_layers(piece, f);
+    return piece;
+}
+
+ui::Element render_capture_overlays(const CaptureCanvasInput& input) {
+    const Frame f = frame_of(input);
+    ui::Element piece = piece_container(f);
+    add_overlay_layers(piece, f);
     return piece;
 }
 

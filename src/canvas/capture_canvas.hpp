@@ -107,6 +107,9 @@ struct CaptureCanvasInput {
 
 // The piece container with layers L1-L15, placed at the image layer origin.
 ui::Element render_capture_canvas(const CaptureCanvasInput& input);
+// The same piece container with layers L6-L15 alone, for a window that draws the canvas's pixels,
+// the annotations and the dimming (L1-L5) itself; the image and dimming fields are not read.
+ui::Element render_capture_overlays(const CaptureCanvasInput& input);
 
 // The root the capture view puts the canvas and its panels in: full size, relative, clipped, the
 // window's font, and the background of the mode (none in pin editing).

@@ -2,6 +2,10 @@
 
 #include <QImage>
 
+#include <cstddef>
+#include <optional>
+
+#include "image/bgra_image.hpp"
 #include "render/scene.hpp"
 
 // The whole canvas with a scene's annotations composed over its source, kept as one image that the
@@ -9,6 +13,12 @@
 // the source alone, so it is keyed on those (as the region cache keys its tiles), not on the
 // scene's identity: a scene rebuilt with the very same layers, as every area move or tool switch
 // rebuilds it, renders nothing again.
+//
+// A drawing step changes the scene's top layers only (the object being drawn or dragged, and the
+// effects over it), so the source with the layers below them is kept as the bottom band: a new
+// composition starts from a copy of it and paints the layers from the first changed one up. The
+// layers are painted in order onto the opaque canvas either way, so the pixels are those of an
+// export, not of layers composed apart and blended afterwards.
 namespace brivanta::canvas {
 
 class ComposedCanvas {
@@ -24,6 +34,9 @@ private:
     render::SceneSource source_;
     image::PixelRect canvas_{};
     QImage image_;
+    // The source with the first `band_layers_` layers of the last scene painted over it.
+    std::optional<image::BgraImage> band_;
+    std::size_t band_layers_ = 0;
 };
 
 }  // namespace brivanta::canvas

@@ -5,6 +5,7 @@
 
 #include "annotation/outline.hpp"
 #include "canvas/canvas_elements.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 #include "ui/painter.hpp"
 
 namespace brivanta::canvas {
@@ -39,7 +40,7 @@ ui::Element stroke_canvas(std::vector<std::vector<Point>> runs, bool closed, flo
                 if (closed) path.close();
             }
             painter.stroke_path(path, colour, 1);
-        }).w(ui::Length::full()).h(ui::Length::full()));
+        }).w(ui::Length::full()).h(ui::Length::full()).pointer_through());
 }
 
 ui::Element round_dot(Point at, float ratio, ui::Rgba colour) {
@@ -215,6 +216,19 @@ ui::Element editing_overlays(const EditingOverlayInput& in) {
     if (in.text_edit)
         layer.children.push_back(rect_outline_box(rect_of(annotation::annotation_rotated_bounds(*in.text_edit)),
                                                   in.ratio, kEditAccent));
+    if (in.text_caret) {
+        layer.children.push_back(
+            ui::canvas([overlay = in.text_caret, report = in.on_caret_box](const ui::Bounds&, ui::Painter& painter) {
+                const auto caret_box = paint_text_edit_overlay(*overlay, painter);
+                if (report) report(caret_box);
+            })
+                .absolute()
+                .left(0)
+                .top(0)
+                .w(ui::Length::full())
+                .h(ui::Length::full())
+                .pointer_through());
+    }
     return layer;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,8 @@
 // chip, the bounding box of a multiple selection, the rotation handle and the outline of an open
 // text edit. The editor decides; this draws what it reports. Positions are document pixels.
 namespace brivanta::canvas {
+
+struct TextEditOverlay;
 
 inline constexpr ui::Rgba kEditAccent = ui::rgb(0x6C9FFC);
 
@@ -51,6 +55,12 @@ struct EditingOverlayInput {
     std::optional<RotationHandle> rotation{};
     bool rotation_allowed = false;  // of the single selected object
     std::optional<annotation::AnnotationObject> text_edit{};
+    // The open edit's selection and caret, painted inside its outline; each paint hands the caret
+    // box the input method's candidate window goes to (none while unfocused) to `on_caret_box`.
+    // (Held by pointer: the overlay carries a Qt transform, which this header keeps out of the
+    // files that include it.)
+    std::shared_ptr<const TextEditOverlay> text_caret{};
+    std::function<void(std::optional<ui::Bounds>)> on_caret_box{};
     annotation::Point pointer{};  // document pixels
     CanvasPalette palette{};
     SharedProbeMap probes{};

@@ -17,11 +17,11 @@ std::optional<core::RectF> editor_marquee_rect(const annotation::AnnotationEdito
 // The ids of the multiple selection, in its order.
 std::vector<annotation::ObjectId> editor_selected_ids(const annotation::AnnotationEditor& editor);
 
-// While a radius drag edits a working copy: the radius it shows, the dragged corner's of a
-// Rectangle with per-corner radii (corner 0 when none is recorded or the index is out of range),
-// the effect radius of Mosaic and Blur, else the radius.
+// While a radius drag (a press on a radius handle) edits a working copy: the radius it shows, the
+// dragged corner's of a Rectangle with per-corner radii (corner 0 when the index is out of
+// range), the effect radius of Mosaic and Blur, else the radius.
 std::optional<float> editor_dragged_radius(const annotation::AnnotationEditor& editor);
-// The dragged corner (0 when none is recorded) under the same condition.
+// The dragged corner under the same condition.
 std::optional<std::uint64_t> editor_dragged_corner(const annotation::AnnotationEditor& editor);
 
 // Whether (x, y) (image pixels) lies within `tolerance` of the bend point of the focused arrow, as

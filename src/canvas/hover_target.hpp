@@ -1,36 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
-#include "canvas/capture_canvas.hpp"
+#include "image/pixel_rect.hpp"
 
-// What a click would select before an area is chosen, decided once per frame from the view's
-// state: the screen the view proposes, else what control detection finds under the pointer.
+// What the hover before an area is chosen depends on: whether probing what lies under the pointer
+// is usable at all, when control detection wakes next, and the QR auto-scan's step.
 namespace brivanta::canvas {
-
-struct HoverInput {
-    std::optional<image::PixelRect> pending_area{};  // the screen rectangle the view proposes
-    bool view_transform = false;
-    bool pin_editing = false;
-    bool editor_idle = true;
-    bool ocr_result_shown = false;
-    bool has_selection = false;
-    bool text_edit = false;
-    bool area_assist = false;
-    // The target control detection reports at the pointer (window, window control or UI control).
-    std::optional<HoverTarget> detected{};
-    std::uint32_t canvas_width = 0;
-    std::uint32_t canvas_height = 0;
-};
-
-struct HoverDecision {
-    std::optional<HoverTarget> target;
-    bool reset_control_hover = false;  // the view resets control detection's hover state
-    bool ask_detection = false;        // control detection is asked for the target at the pointer
-};
-
-HoverDecision decide_hover_target(const HoverInput& input);
 
 // What decides whether the view probes what lies under the pointer at all.
 struct HoverUsableFacts {
@@ -48,23 +27,6 @@ struct HoverUsableFacts {
 // True only before an area exists in a plain capture with nothing else going on, while hover
 // probing is on with candidates to probe.
 bool hover_target_usable(const HoverUsableFacts& facts);
-
-// The modifier keys of a modifier change.
-struct ModifierKeys {
-    bool control = false, alt = false, shift = false, platform = false, function = false;
-};
-
-// The view's hover state that the modifier keys act on.
-struct HoverModifierState {
-    bool deadline = false;           // a hover deadline is set
-    bool deadline_modifier = false;  // the deadline saw a modifier key
-    std::uint8_t hover_state = 0;    // 4: a command modifier stopped hover probing
-    bool hold = false;               // the hover is held
-    bool probe_job = false;          // a hover probe job is pending
-};
-// Any modifier marks the deadline; a command modifier (not Shift) stops probing (state 4) and
-// releases the hold; the pending probe job is dropped unless a hold keeps it.
-void on_hover_modifiers(HoverModifierState& state, const ModifierKeys& keys);
 
 // The control-detection hover state's two timestamps: when the hover began and its last change.
 struct ControlHoverTimes {

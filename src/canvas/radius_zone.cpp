@@ -126,9 +126,15 @@ ui::Element radius_zone_layer(const RadiusZoneInput& input) {
     }
     if (dragging) {
         const auto& corner = radius_corners()[*input.dragged];
+        // Unlike the layer, the overlay takes the pointer wherever it goes.
         layer.children.push_back(
-            full_size_layer()
-                .id_as("selection-radius-drag")
+            ui::div()
+                .absolute()
+                .left(0)
+                .top(0)
+                .w(ui::Length::full())
+                .h(ui::Length::full())
+                .id_as(kRadiusDragId)
                 .cursor(corner.cursor)
                 .on(ui::EventType::mouse_move,
                     [handler = input.on_drag_move](const ui::InputEvent& event, ui::EventContext&) {

@@ -14,6 +14,9 @@
 // by dragging, their hover zone, the radius chip and the drag overlay.
 namespace brivanta::canvas {
 
+// The full-size overlay that follows a running radius drag over the whole canvas.
+inline constexpr char kRadiusDragId[] = "selection-radius-drag";
+
 // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
 struct RadiusCorner {
     const char* id;

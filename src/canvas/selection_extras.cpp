@@ -106,7 +106,8 @@ ui::Element lasso_crop_layer(const LassoLayerInput& in) {
         .left(0)
         .top(0)
         .w(ui::Length::full())
-        .h(ui::Length::full());
+        .h(ui::Length::full())
+        .pointer_through();
 }
 
 ui::Rgba smart_mosaic_region_colour(const SmartMosaicInput& in, std::size_t index) {

@@ -115,7 +115,8 @@ ui::Element selection_frame_canvas(const image::PixelRect& rect, float scale_fac
         .left(0)
         .top(0)
         .w(ui::Length::full())
-        .h(ui::Length::full());
+        .h(ui::Length::full())
+        .pointer_through();
 }
 
 }  // namespace brivanta::canvas

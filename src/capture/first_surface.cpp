@@ -306,7 +306,7 @@ Result<EarlySelection> request_first_surface_handover(FirstSurfaceHandle& handle
     return std::move(*reply);
 }
 
-Result<std::vector<ReplayItem>> check_first_surface_handover(FirstSurfaceHandle& handle, float scale) {
+Result<SurfaceHandover> check_first_surface_handover(FirstSurfaceHandle& handle, float scale) {
     if (!std::isfinite(scale) || !(scale > 0.0f)) return core::Error::internal("快速首屏交接缩放无效");
     auto& state = handle.internals();
     auto& shared = *state.shared;
@@ -315,9 +315,11 @@ Result<std::vector<ReplayItem>> check_first_surface_handover(FirstSurfaceHandle&
     shared.close_requested.store(true);
     wake_first_surface_thread(shared);
     BRIVANTA_TRY_VOID(join_first_surface_thread(state));
+    SurfaceHandover handover;
     {
         std::lock_guard lock(shared.selection_mutex);
-        if (shared.selection.cancelled) return std::vector<ReplayItem>{};
+        if (shared.selection.cancelled) return handover;
+        handover.nudge_keys = shared.selection.nudge_keys;
     }
     {
         std::lock_guard lock(shared.failure_mutex);
@@ -328,7 +330,7 @@ Result<std::vector<ReplayItem>> check_first_surface_handover(FirstSurfaceHandle&
         std::lock_guard lock(shared.replay_mutex);
         taken.swap(shared.replay_queue);
     }
-    std::vector<ReplayItem> items;
+    auto& items = handover.items;
     for (const auto& event : taken) {
         if (auto input = convert_native_input(event, scale)) items.push_back({ReplayItem::Kind::Input, std::move(*input), 6, {}});
     }
@@ -337,7 +339,7 @@ Result<std::vector<ReplayItem>> check_first_surface_handover(FirstSurfaceHandle&
         items.push_back({ReplayItem::Kind::HandoverPhase, {}, shared.handover_phase, shared.phase_payload});
         shared.handover_phase = 6;
     }
-    return items;
+    return handover;
 }
 
 void close_first_surface(FirstSurfaceHandle& handle) {

@@ -13,6 +13,7 @@
 #include "capture/first_surface_input.hpp"
 #include "capture/first_surface_switches.hpp"
 #include "capture/first_surface_wheel.hpp"
+#include "capture/pointer_nudge.hpp"
 #include "core/error.hpp"
 #include "core/geometry.hpp"
 #include "image/bgra_image.hpp"
@@ -106,6 +107,9 @@ struct EarlySelection {
     std::optional<image::PixelRect> chosen_target;
     bool dragging = false;
     EarlyAction early_action;
+    // The nudge keys as the surface last saw them, so a key still held when the capture window
+    // takes over goes on nudging with its grown step.
+    NativeNudgeKeys nudge_keys;
     // The user ended the capture on the first surface (Esc, right button with nothing to clear,
     // close); set once, never cleared.
     bool cancelled = false;
@@ -119,6 +123,13 @@ struct ReplayItem {
     ReplayInput input;                  // Kind::Input
     std::uint32_t phase = 6;            // Kind::HandoverPhase
     std::array<std::uint32_t, 11> payload{};
+};
+
+// What the capture window takes over once the surface ended: the input to replay, in order, and
+// the surface's last nudge keys.
+struct SurfaceHandover {
+    std::vector<ReplayItem> items;
+    NativeNudgeKeys nudge_keys;
 };
 
 // The frozen desktop as the first surface receives it. Screens are rectangles relative to the
@@ -187,8 +198,8 @@ Result<std::shared_ptr<FirstSurfaceHandle>> first_surface_worker(FirstSurfaceLau
 Result<EarlySelection> request_first_surface_handover(FirstSurfaceHandle& handle, platform::NativeWindow target_window);
 
 // Ends the window thread after a successful request and collects what the capture window must
-// replay, in order. `scale` is the capture window's device pixels per logical pixel.
-Result<std::vector<ReplayItem>> check_first_surface_handover(FirstSurfaceHandle& handle, float scale);
+// replay, in order, with the last nudge keys. `scale` is the capture window's device pixels per logical pixel.
+Result<SurfaceHandover> check_first_surface_handover(FirstSurfaceHandle& handle, float scale);
 
 // Closes without a hand-over: the thread is woken and joined, its queue dropped.
 void close_first_surface(FirstSurfaceHandle& handle);

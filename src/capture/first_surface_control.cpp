@@ -50,7 +50,7 @@ public:
         return request_first_surface_handover(*handle_, target);
     }
 
-    core::Result<std::vector<ReplayItem>> check_handover(float scale) override {
+    core::Result<SurfaceHandover> check_handover(float scale) override {
         return check_first_surface_handover(*handle_, scale);
     }
 
@@ -64,7 +64,7 @@ core::Result<EarlySelection> FirstSurfaceControl::request_handover(platform::Nat
     return core::Error::unavailable({"快速首屏不支持交接", "The first surface takes no part in a hand-over"});
 }
 
-core::Result<std::vector<ReplayItem>> FirstSurfaceControl::check_handover(float) {
+core::Result<SurfaceHandover> FirstSurfaceControl::check_handover(float) {
     return core::Error::unavailable({"快速首屏不支持交接", "The first surface takes no part in a hand-over"});
 }
 

@@ -112,6 +112,9 @@ std::optional<ReplayInput> convert_native_input(const NativeInputEvent& event, f
         out.modifiers = event.modifiers;
         if (event.keystroke) out.keystroke = *event.keystroke;
         return out;
+    case message::kCaptureChanged:
+        out.kind = Kind::CaptureLost;
+        return out;
     default:
         return std::nullopt;
     }

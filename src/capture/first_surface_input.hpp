@@ -124,9 +124,10 @@ bool is_plain_enter(const NativeInputEvent& event);
 std::int32_t saturating_offset(std::int32_t value, std::int32_t origin);
 
 // The capture window's input event for a replayed record: positions in logical pixels
-// (divided by the capture window's scale), wheel deltas in notches of 120.
+// (divided by the capture window's scale), wheel deltas in notches of 120. `CaptureLost` carries
+// nothing: the surface lost the pointer while a press it queued was held.
 struct ReplayInput {
-    enum class Kind : std::uint8_t { PointerMove, PointerDown, PointerUp, Wheel, KeyDown, KeyUp };
+    enum class Kind : std::uint8_t { PointerMove, PointerDown, PointerUp, Wheel, KeyDown, KeyUp, CaptureLost };
     enum class Button : std::uint8_t { None, Left, Right, Middle };
     Kind kind = Kind::PointerMove;
     Button button = Button::None;

@@ -220,6 +220,13 @@ void EarlySelectionState::end_gesture(core::Point<std::int32_t> point) {
 }
 
 std::vector<NativeInputEvent> EarlySelectionState::take_replay() {
+    if (std::exchange(queued_press_held_, false)) {
+        NativeInputEvent lost;
+        lost.message = message::kCaptureChanged;
+        lost.bounds = handover_queue_.back().bounds;
+        lost.received_qpc = handover_queue_.back().received_qpc;
+        handover_queue_.push_back(std::move(lost));
+    }
     std::vector<NativeInputEvent> out = std::move(pending_replay_);
     pending_replay_.clear();
     out.insert(out.end(), std::make_move_iterator(handover_queue_.begin()), std::make_move_iterator(handover_queue_.end()));
@@ -473,19 +480,12 @@ bool EarlySelectionState::swallow_taken_over_key(const NativeInputEvent& event) 
 
 namespace {
 
-// Arrow keys and W, A, S, D, plain or with Shift only: (dx, dy) of one nudge, none for any other
-// key. One pixel per key press, ten with Shift.
-std::optional<core::Point<std::int32_t>> nudge_step(const NativeInputEvent& event) {
+// An arrow key or W, A, S, D with no modifier but Shift: the first surface's nudge keys, which it
+// acts on itself and does not queue.
+bool is_plain_nudge_key(const NativeInputEvent& event) {
     const auto& m = event.modifiers;
-    if (!is_key_message(event.message) || m.control || m.alt || m.platform || m.function) return std::nullopt;
-    const std::int32_t step = m.shift ? 10 : 1;
-    switch (virtual_key(event)) {
-    case 0x25: case 0x41: return core::Point<std::int32_t>{-step, 0};  // left, A
-    case 0x26: case 0x57: return core::Point<std::int32_t>{0, -step};  // up, W
-    case 0x27: case 0x44: return core::Point<std::int32_t>{step, 0};   // right, D
-    case 0x28: case 0x53: return core::Point<std::int32_t>{0, step};   // down, S
-    default: return std::nullopt;
-    }
+    return is_key_message(event.message) && !m.control && !m.alt && !m.platform && !m.function &&
+           nudge_virtual_key(virtual_key(event)).has_value();
 }
 
 }  // namespace
@@ -498,8 +498,15 @@ core::Result<EventOutcome> EarlySelectionState::handle(NativeInputEvent event) {
     }
     const auto before_selection = early_.selection;
     const auto before_hover = early_.hover_target;
+    const auto nudge = native_nudge_message(nudge_keys_, event, !select_all_latched_);
+    early_.nudge_keys = nudge_keys_;
+    const bool pressed = press_.held;
     auto outcome = handed_over_ ? handle_after_answer(event) : handle_before_answer(event);
     if (!outcome) return outcome;
+    if (nudge) {
+        outcome->nudge = nudge;
+        outcome->nudge_pressed = pressed || queued_press_held_;
+    }
     if (!handed_over_) {
         if (early_.selection != before_selection) early_.early_action = {};
         recompute_hover();
@@ -535,7 +542,7 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
         early_.pointer = clamp_point(point.x, point.y);
         pointer_known_ = true;
     }
-    const bool nudge_key = nudge_step(event).has_value();
+    const bool nudge_key = is_plain_nudge_key(event);
     const bool ends_action = !nudge_key && (id == message::kLButtonDown || id == message::kRButtonDown || id == message::kRButtonDblClk ||
                              id == message::kMouseWheel || id == message::kMouseHWheel || id == message::kClose ||
                              (is_key_message(id) && !is_modifier_virtual_key(virtual_key(event)) &&
@@ -595,11 +602,8 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
         return outcome;
     }
     if (swallow_taken_over_key(event)) return outcome;
-    if (const auto step = nudge_step(event); step && !select_all_latched_) {
-        // The nudge moves the real pointer; key-ups only end the key.
-        if (is_key_down(event)) outcome.nudge = step;
-        return outcome;
-    }
+    // The nudge moves the real pointer (`handle` took its step); nothing is queued for it.
+    if (nudge_key && !select_all_latched_) return outcome;
     if (is_ctrl_a(event)) select_all(event, outcome);
     if (is_key_down(event) && !is_key_repeat(event) && (virtual_key(event) == kVkReturn || virtual_key(event) == kVkC ||
                                                         virtual_key(event) == kVkR)) {
@@ -625,6 +629,8 @@ core::Result<EventOutcome> EarlySelectionState::handle_after_answer(NativeInputE
         return outcome;
     }
     if (handover_queue_.size() >= kMaxReplay) return core::Error::internal("快速首屏交接输入队列已满");
+    if (id == message::kLButtonDown || id == message::kLButtonDblClk) queued_press_held_ = true;
+    if (id == message::kLButtonUp || id == message::kCaptureChanged) queued_press_held_ = false;
     handover_queue_.push_back(std::move(event));
     return outcome;
 }

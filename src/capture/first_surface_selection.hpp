@@ -9,6 +9,7 @@
 #include "capture/first_surface.hpp"
 #include "capture/first_surface_input.hpp"
 #include "capture/first_surface_paint.hpp"
+#include "capture/pointer_nudge.hpp"
 #include "core/error.hpp"
 #include "image/pixel_rect.hpp"
 #include "platform/surface_window.hpp"
@@ -38,9 +39,12 @@ struct EventOutcome {
     bool grab_pointer = false;
     bool release_pointer = false;
     platform::SurfaceCursor cursor = platform::SurfaceCursor::Cross;
-    // A keyboard nudge of the real pointer, in physical pixels (arrow keys or W, A, S, D; ten
-    // pixels with Shift): the window thread moves the pointer and the move arrives as input.
+    // A keyboard nudge of the real pointer, in physical pixels (arrow keys or W, A, S, D, one
+    // pixel per press and growing while the key is held, as in the capture window): the window
+    // thread moves the pointer and the move arrives as input. `nudge_pressed` says whether the
+    // left button must be down for it (a press is in progress) or no button at all.
     std::optional<core::Point<std::int32_t>> nudge;
+    bool nudge_pressed = false;
 };
 
 // The three window properties written after every event.
@@ -74,7 +78,8 @@ public:
     FrameOverlay overlay() const;
 
     // What the capture window replays: the input queued before the hand-over answer, then what
-    // came after it.
+    // came after it. A left press queued after the answer whose release never came ends with a
+    // capture-lost record: the surface went away while the button was down.
     std::vector<NativeInputEvent> take_replay();
 
 private:
@@ -123,6 +128,9 @@ private:
     bool pointer_known_ = false;
     bool select_all_latched_ = false;
     bool handed_over_ = false;
+    NativeNudgeKeys nudge_keys_;
+    // A left press queued after the hand-over answer and not yet released.
+    bool queued_press_held_ = false;
     // Virtual keys whose key-down an early action took over: their repeats and key-up are not
     // replayed.
     std::vector<std::uint16_t> held_taken_over_;

@@ -15,6 +15,7 @@
 #include "core/time.hpp"
 #include "grab/startup_bitmap.hpp"
 #include "grab/startup_trace.hpp"
+#include "platform/pointer_state.hpp"
 #include "platform/surface_window.hpp"
 #include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
@@ -84,7 +85,7 @@ private:
     Result<void> publish();
     Result<bool> loop_pass();
     Result<bool> handle(NativeInputEvent event);
-    void nudge_pointer(core::Point<std::int32_t> step);
+    void nudge_pointer(core::Point<std::int32_t> step, bool pressed);
     void answer_commands();
     Result<void> handover_tail();
     void write_trace_records(std::uint64_t token, const FirstSurfaceReadyInfo& info);
@@ -280,7 +281,7 @@ Result<bool> SurfaceRun::handle(NativeInputEvent event) {
     // canvas, which always holds the last painted frame: there is no pending area left to draw.
     if (event.message == message::kPaint) return false;
     BRIVANTA_TRY(auto outcome, state_->handle(std::move(event)));
-    if (outcome.nudge) nudge_pointer(*outcome.nudge);
+    if (outcome.nudge) nudge_pointer(*outcome.nudge, outcome.nudge_pressed);
     if (outcome.grab_pointer && !window_->pointer_grabbed()) (void)window_->grab_pointer();
     if (outcome.release_pointer) window_->release_pointer();
     if (!state_->handed_over()) {
@@ -295,17 +296,27 @@ Result<bool> SurfaceRun::handle(NativeInputEvent event) {
     return outcome.done;
 }
 
-// Moves the real pointer by a keyboard nudge when the surface has the keyboard and the pointer
-// lies on it; the move then arrives as ordinary pointer input. A refused or failed step is
-// abandoned with one line on standard error and nothing is replayed for it.
-void SurfaceRun::nudge_pointer(core::Point<std::int32_t> step) {
+// Moves the real pointer by a keyboard nudge when the surface is still itself (its token), has the
+// keyboard, still covers its rectangle, the pointer lies on it and the buttons are as the nudge
+// expects (the left one alone during a press, none otherwise); the move then arrives as
+// ordinary pointer input. A refused or failed step is abandoned with one line on standard error
+// and nothing is replayed for it.
+void SurfaceRun::nudge_pointer(core::Point<std::int32_t> step, bool pressed) {
     const auto refuse = [](std::string_view prefix, const std::string& why) {
         std::fprintf(stderr, "%.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), why.c_str());
     };
     const auto bounds = window_->bounds();
     const auto qualify = [&]() -> Result<core::Point<std::int32_t>> {
+        BRIVANTA_TRY(const auto token, platform::window_system().get_window_property(window_->id(), kFirstSurfaceTokenProperty));
+        if (token != token_) return core::Error::internal("快速首屏窗口令牌已变化");
         BRIVANTA_TRY(const auto focused, window_->has_focus());
         if (!focused) return core::Error::internal("快速首屏没有键盘焦点");
+        BRIVANTA_TRY(const auto placed, window_->query_root_rect());
+        if (!(placed == bounds)) return core::Error::internal("快速首屏窗口不再覆盖其区域");
+        BRIVANTA_TRY(const auto buttons, platform::query_pointer_buttons());
+        const bool as_expected = pressed ? buttons.primary && !buttons.secondary && !buttons.middle && !buttons.back && !buttons.forward
+                                         : !buttons.any();
+        if (!as_expected) return core::Error::internal("鼠标按键与快速首屏的拖动不符");
         BRIVANTA_TRY(const auto at, platform::query_pointer());
         if (at.x < bounds.x || at.y < bounds.y || at.x >= bounds.x + bounds.width || at.y >= bounds.y + bounds.height) {
             return core::Error::internal("鼠标不在快速首屏上");
@@ -314,11 +325,12 @@ void SurfaceRun::nudge_pointer(core::Point<std::int32_t> step) {
     };
     auto first = qualify();
     if (!first) return refuse("原生鼠标微调资格失败，本次不移动：", first.error().message().zh);
-    const std::int32_t x = std::clamp(first->x + step.x, bounds.x, bounds.x + bounds.width - 1);
-    const std::int32_t y = std::clamp(first->y + step.y, bounds.y, bounds.y + bounds.height - 1);
+    const core::DesktopRect rect{bounds.x, bounds.y, static_cast<std::uint32_t>(bounds.width), static_cast<std::uint32_t>(bounds.height)};
+    const auto target = nudge_target(rect, *first, step.x, step.y);
+    if (!target) return;
     auto last = qualify();
     if (!last) return refuse("原生鼠标微调最终资格失败，本次不移动：", last.error().message().zh);
-    if (auto moved = platform::warp_pointer(x, y); !moved) {
+    if (auto moved = platform::warp_pointer(target->x, target->y); !moved) {
         return refuse("原生鼠标微调失败，本次已尝试且不重放：", moved.error().message().zh);
     }
     if (auto read = platform::query_pointer(); !read) refuse("原生预览微调读回失败，不补位移也不重放：", read.error().message().zh);
@@ -393,6 +405,8 @@ Result<void> SurfaceRun::handover_tail() {
         while (auto next = queue.pop()) {
             if (next->message == message::kPaint) continue;
             BRIVANTA_TRY(auto outcome, state_->handle(std::move(*next)));
+            // The replay marks these keys as nudged here, so the surface moves the pointer for them.
+            if (outcome.nudge) nudge_pointer(*outcome.nudge, outcome.nudge_pressed);
             if (outcome.done) return core::ok();
         }
     }

@@ -39,10 +39,10 @@ public:
     virtual platform::NativeWindow window() const { return 0; }
     // The hand-over to the capture window `target` (on screen at the surface's rectangle): the
     // early selection as the surface shows it, then, once taken, the end of the surface and the
-    // input to replay (positions divided by `scale`). A surface that takes no part in hand-overs
+    // input to replay (positions divided by `scale`) with the surface's last nudge keys. A surface that takes no part in hand-overs
     // refuses both.
     virtual core::Result<EarlySelection> request_handover(platform::NativeWindow target);
-    virtual core::Result<std::vector<ReplayItem>> check_handover(float scale);
+    virtual core::Result<SurfaceHandover> check_handover(float scale);
 };
 
 // Starts a first surface from the freeze's launch (the planes form, the selection, the windows

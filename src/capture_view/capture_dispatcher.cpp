@@ -6,11 +6,17 @@
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection.hpp"
 #include "annotation/editor/selection_ops.hpp"
+#include "annotation/editor/text_edit.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/hover_target.hpp"
+#include "capture_view/capture_text_press.hpp"
 #include "capture_view/main_window_pages.hpp"
+#include "capture_view/output_actions.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/style_persistence.hpp"
+#include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::capture_view {
@@ -19,61 +25,17 @@ namespace {
 
 using Kind = CaptureActionKind;
 
-// The popup kinds of the more popup's two tabs.
+// The popup kinds of the more popup's two tabs, the finish popup and the help overlay.
 constexpr std::uint8_t kMoreToolsPopup = 1;
 constexpr std::uint8_t kMoreActionsPopup = 2;
+constexpr std::uint8_t kFinishPopup = 11;
+constexpr std::uint8_t kHelpPopup = 13;
 
 bool is_one_of(Kind kind, std::initializer_list<Kind> kinds) {
     for (Kind k : kinds) {
         if (k == kind) return true;
     }
     return false;
-}
-
-core::DesktopRect global_rect(const CaptureView& view, const PixelRect& rect) {
-    return {view.desktop_origin.x + static_cast<std::int32_t>(rect.x), view.desktop_origin.y + static_cast<std::int32_t>(rect.y),
-            rect.width, rect.height};
-}
-
-// The outcome of an output action in the overlay window: the session is released and the capture
-// ends.
-void finish_capture(CaptureView& view, CaptureHost& host) {
-    if (view.session_lock) view.session_lock->release();
-    view.closing = true;
-    host.close_window();
-}
-
-// The last step of Copy: the clipboard, the last region, the end of the capture.
-void copy_capture_output(CaptureView& view, CaptureHost& host) {
-    if (!ensure_output_ready(view)) return;
-    auto output = finished_capture_output_image(view);
-    if (!output) {
-        set_status(view, output.error().message());
-        return;
-    }
-    if (auto copied = host.copy_image(output->image, global_rect(view, output->rect)); !copied) {
-        set_status(view, copied.error().message());
-        return;
-    }
-    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
-    set_status(view, {"已完成，可继续编辑图片", "Done; you can keep editing the image"});
-    finish_capture(view, host);
-}
-
-void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
-    if (!ensure_output_ready(view)) return;
-    annotation::editor_commit_gesture(view.editor);
-    // A saved capture wears the same finish as a copied one.
-    auto output = finished_capture_output_image(view);
-    if (!output) {
-        set_status(view, output.error().message());
-        return;
-    }
-    view.save_busy = true;
-    view.nudge.carried = 0;
-    set_status(view, with_panel ? core::BilingualText{"选择保存格式、名称和位置…", "Choose format, name and location…"}
-                                : core::BilingualText{"正在快速保存…", "Quick saving…"});
-    host.start_save(std::move(output->image), with_panel);
 }
 
 void start_refresh(CaptureView& view, CaptureHost& host) {
@@ -98,7 +60,84 @@ void cancel(CaptureView& view, CaptureHost& host) {
     view.handoff_in_progress = false;
     // Styles chosen in a capture that is then cancelled are still the user's latest choice.
     persist_tool_styles(view);
-    finish_capture(view, host);
+    end_capture(view, host);
+}
+
+// The three themes in turn (light, dark, system), stored as the only change of settings.json;
+// the windows of the process follow at once.
+void cycle_theme(CaptureView& view, CaptureHost& host) {
+    if (!view.settings_places) return;
+    const auto stored = settings::update_stored_settings(
+        *view.settings_places,
+        [](settings::Settings& fresh) {
+            fresh.theme = static_cast<settings::Theme>((static_cast<std::uint8_t>(fresh.theme) + 1) % 3);
+        },
+        [](settings::SettingsFile& file, const settings::Settings& fresh) { file.theme = settings::settings_to_file(fresh).theme; });
+    if (!stored) {
+        set_status(view, stored.error().message());
+        return;
+    }
+    view.light_appearance = host.apply_theme(stored->theme);
+}
+
+// Opening the help waits for a save, a refresh, a composition in the open text and a press under
+// way; between the presses of a polyline or a lasso it may open.
+bool help_may_open(const CaptureView& view) {
+    if (view.save_busy || view.refresh_job || (view.editor.text_edit && view.text_caret.composing)) return false;
+    const auto& gesture = view.editor.gesture;
+    if (std::holds_alternative<std::monostate>(gesture)) return true;
+    const bool between_presses = std::holds_alternative<annotation::PolylineGesture>(gesture) ||
+                                 std::holds_alternative<annotation::LassoGesture>(gesture);
+    return between_presses && !view.area_press;
+}
+
+// The group commands change the scope every edit works in: they wait for anything half-done.
+bool group_command_busy(const CaptureView& view) {
+    const auto& editor = view.editor;
+    const bool popup = view.open_popup != 0 && view.open_popup != kMoreToolsPopup && view.open_popup != kMoreActionsPopup;
+    return view.recognition_busy || view.text_caret.composing || editor.text_edit || editor.watermark.input_text ||
+           editor.lasso_result || !std::holds_alternative<std::monostate>(editor.gesture) ||
+           annotation::editor_pending_local_fill(editor) || popup;
+}
+
+// The kinds that leave a LocalFill being drawn as it is: history moves, clearing, Cancel and the
+// finish and size popups.
+bool keeps_pending_local_fill(const CaptureAction& action) {
+    return is_one_of(action.kind, {Kind::Undo, Kind::Redo, Kind::ClearAll, Kind::Cancel}) ||
+           (action.kind == Kind::TogglePopup && (action.payload == kFinishPopup || action.payload == kSelectionSizePopup));
+}
+
+// The kinds that run while the input method composes in the open text, once the LocalFill being
+// drawn is completed: switches, pages, popups and the view's zoom.
+bool runs_while_composing(const CaptureAction& action) {
+    return action.kind == Kind::TogglePopup ||
+           is_one_of(action.kind, {Kind::OpenSettings, Kind::OpenHistory, Kind::PickColor, Kind::ToggleMagnifier,
+                                   Kind::ToggleGuides, Kind::ToggleMousePointer, Kind::CycleTheme, Kind::ToggleMore,
+                                   Kind::FitToWindow, Kind::ActualSize, Kind::ZoomBy});
+}
+
+// Whether the action may run beside what the editor holds: a composition in the open text refuses
+// most commands (committing the text now would drop the characters being composed), the group
+// commands wait for a calm editor, and most commands complete a LocalFill being drawn first. A
+// refusal is said in the status line.
+bool may_run_beside_editing(CaptureView& view, const CaptureAction& action) {
+    const bool composing = view.editor.text_edit && view.text_caret.composing;
+    if (composing && !keeps_pending_local_fill(action) && !runs_while_composing(action)) {
+        set_status(view, {"请先完成输入法组合文字", "Finish the IME composition first"});
+        return false;
+    }
+    const bool group_command = is_one_of(action.kind, {Kind::EnterGroup, Kind::ExitGroup, Kind::RootGroup});
+    if (!composing && group_command) {
+        if (!group_command_busy(view)) return true;
+        set_status(view, {"请先完成当前编辑或文字选择", "Finish the current edit or text selection first"});
+        return false;
+    }
+    if (keeps_pending_local_fill(action)) return true;
+    if (auto filled = compute_pending_local_fill(view); !filled) {
+        set_status(view, filled.error().message());
+        return false;
+    }
+    return true;
 }
 
 void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
@@ -109,17 +148,36 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
                 annotation::editor_set_tool(editor, static_cast<annotation::Tool>(action.payload));
             }
             break;
-        case Kind::Undo: annotation::editor_undo(editor); break;
-        case Kind::Redo: annotation::editor_redo(editor); break;
-        case Kind::ClearAll: annotation::editor_clear_objects(editor); break;
+        case Kind::Undo:
+            annotation::editor_undo(editor);
+            reset_text_caret(view);
+            break;
+        case Kind::Redo:
+            annotation::editor_redo(editor);
+            reset_text_caret(view);
+            break;
+        case Kind::ClearAll:
+            annotation::editor_clear_objects(editor);
+            reset_text_caret(view);
+            break;
         case Kind::DeleteSelection: annotation::editor_delete_selection(editor); break;
         case Kind::Duplicate: annotation::editor_duplicate_selection(editor); break;
         case Kind::StraightenArrow: annotation::editor_straighten_arrow(editor); break;
         case Kind::GroupObjects: annotation::editor_group(editor, true); break;
         case Kind::UngroupObjects: annotation::editor_group(editor, false); break;
-        case Kind::EnterGroup: annotation::editor_enter_group(editor); break;
-        case Kind::ExitGroup: annotation::editor_leave_group(editor); break;
-        case Kind::RootGroup: annotation::editor_leave_all_groups(editor); break;
+        case Kind::EnterGroup:
+        case Kind::ExitGroup:
+        case Kind::RootGroup: {
+            const bool moved = action.kind == Kind::EnterGroup  ? annotation::editor_enter_group(editor)
+                               : action.kind == Kind::ExitGroup ? annotation::editor_leave_group(editor)
+                                                                : annotation::editor_leave_all_groups(editor);
+            // A watermark text typed in the old scope does not follow into the new one.
+            if (moved) {
+                annotation::editor_close_watermark_input(editor);
+                reset_text_caret(view);
+            }
+            break;
+        }
         case Kind::RotateSelection: annotation::editor_rotate_selection(editor, action.value); break;
         case Kind::BringToFront: annotation::editor_arrange(editor, true); break;
         case Kind::SendToBack: annotation::editor_arrange(editor, false); break;
@@ -130,8 +188,17 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         }
         case Kind::SelectAll: set_selection(view, canvas_rect(view)); break;
         case Kind::Reselect: set_selection(view, std::nullopt); break;
+        case Kind::DeleteNode: annotation::editor_delete_node(editor); break;
+        case Kind::ApplyLasso: annotation::editor_apply_lasso(editor); break;
+        case Kind::ClearLasso: annotation::editor_clear_lasso(editor); break;
+        case Kind::ResetRotation: annotation::editor_reset_selection_rotation(editor); break;
+        case Kind::EditText:
+            annotation::editor_open_selected_text(editor);
+            reset_text_caret(view);
+            break;
+        case Kind::CycleTheme: cycle_theme(view, host); break;
         case Kind::Finish:
-        case Kind::Copy: copy_capture_output(view, host); break;
+        case Kind::Copy: copy_current_output(view, host); break;
         case Kind::ControlText: host.start_text_capture(); break;
         case Kind::OpenSettings:
         case Kind::OpenHistory: {
@@ -203,10 +270,10 @@ bool capture_refresh_allowed(const CaptureView& view) {
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
     if (view.closing) return;
     if (action.kind == Kind::ToggleHelp) {
-        // The help never opens over a save, a refresh or a composition in the open text.
-        if (view.save_busy || view.refresh_job) return;
-        if (view.open_popup != 13 && view.editor.text_edit && view.text_caret.composing) return;
-        view.open_popup = view.open_popup == 13 ? 0 : 13;
+        // The help never opens over a save, a refresh, a composition in the open text or a press
+        // still under way.
+        if (view.open_popup != kHelpPopup && !help_may_open(view)) return;
+        view.open_popup = view.open_popup == kHelpPopup ? 0 : kHelpPopup;
         host.redraw();
         return;
     }
@@ -222,33 +289,26 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
     if (view.area_press) capture_view_cancel_transient(view);
     if (view.handoff_in_progress && action.kind != Kind::Cancel) return;
     if (view.save_busy) return;
+    if (!may_run_beside_editing(view, action)) {
+        host.redraw();
+        return;
+    }
     host.release_pointer_capture();
     view.status_message.clear();
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::Undo, Kind::Redo, Kind::DeleteSelection, Kind::ClearAll,
                                 Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Finish, Kind::Copy,
-                                Kind::Save, Kind::Cancel, Kind::Pin, Kind::QuickSave})) {
+                                Kind::Save, Kind::Cancel, Kind::Pin, Kind::QuickSave, Kind::EnterGroup, Kind::ExitGroup,
+                                Kind::RootGroup})) {
         capture_view_cancel_transient(view);
     }
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Cancel})) {
         view.hover_target.reset();
-        ++view.hover_generation;
+        restart_control_probe(view);
     }
     view.scene_valid = view.scene_valid && action.kind != Kind::ToggleMousePointer;
     if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.open_popup = 0;
     run_handler(view, action, host);
     host.redraw();
-}
-
-void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
-    view.save_busy = false;
-    if (!outcome) {
-        set_status(view, outcome.error().message());
-        host.redraw();
-        return;
-    }
-    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
-    set_status(view, *outcome);
-    finish_capture(view, host);
 }
 
 void cancel_capture_refresh(CaptureView& view, CaptureHost& host) {
@@ -276,6 +336,7 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
         set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
     } else {
         view.hover_target.reset();
+        reset_capture_view_timers(view);
         view.nudge.carried = 0;
         view.source = std::move(result->source);
         view.source.canvas.x = 0;
@@ -285,6 +346,8 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
         ++view.source_stamp;
         view.scene_cache.reset();
         view.scene_valid = false;
+        // A toolbar dragged over the old picture goes back beside the selection.
+        host.reset_toolbar_placement();
         set_status(view, {"截图已刷新", "Capture refreshed"});
     }
     host.show_again();

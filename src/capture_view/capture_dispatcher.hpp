@@ -16,9 +16,6 @@ namespace brivanta::capture_view {
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host);
 
-// A save's outcome, back on the UI thread: the saved-file text, or the error.
-void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host);
-
 // A frozen desktop for a refresh: the layers in canvas pixels, the screens and the desktop bounds.
 struct RefreshedCapture {
     render::SceneSource source;

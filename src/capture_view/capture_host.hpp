@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture_view/capture_view.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "platform/pointer_state.hpp"
+#include "vector/pencil_samples.hpp"
+#include "settings/settings_record.hpp"
 
 // What the capture view asks of the window that hosts it: redraws, closing, the clipboard, the
 // background jobs and the system pointer. The capture window implements it over the UI layer;
@@ -50,6 +54,15 @@ public:
     // applications in the background; the outcome shows in the status line.
     virtual void start_text_capture() = 0;
     virtual void release_pointer_capture() = 0;
+    // A grip drag of the toolbar ends where it stands: the place it reached is the toolbar's.
+    virtual void end_toolbar_drag() = 0;
+    // The toolbar forgets where it was dragged and follows the selection again.
+    virtual void reset_toolbar_placement() = 0;
+    // Before an area exists: the wheel over the hovered window walks its control layers by
+    // `notches`; true when it was taken.
+    virtual bool step_control_layer(float notches) = 0;
+    // The process's theme follows `theme` (just stored); answers whether it is light now.
+    virtual bool apply_theme(settings::Theme theme) = 0;
     // The system pointer in global pixels, and moving it.
     virtual core::Result<core::Point<std::int32_t>> cursor_position() = 0;
     virtual core::Result<void> move_cursor(core::Point<std::int32_t> point) = 0;
@@ -58,6 +71,20 @@ public:
     virtual bool sync_pointer_from_cursor() = 0;
     // Whether the window is the foreground window with the keyboard focus.
     virtual bool window_focused() = 0;
+    // The mouse buttons held now.
+    virtual core::Result<platform::PointerButtons> pointer_buttons() = 0;
+    // Whether a press on the canvas holds the pointer for the view (until its release).
+    virtual bool holds_pointer_capture() = 0;
+    // Whether the window's client area lies exactly over `rect` (global pixels).
+    virtual bool window_covers(const core::DesktopRect& rect) = 0;
+    // What the window last presented (its present serial and size properties); none while the
+    // window's logical size times its scale factor is not the canvas size.
+    virtual std::optional<PresentedFrame> presented_frame() = 0;
+    // The positions a Pen stroke passed through up to this move (device pixels of the window, the
+    // current one last): the pointer history the window system kept since the cursor's last
+    // sample (`vector::gather_pen_samples`).
+    virtual std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor& cursor, core::PointF position,
+                                                         std::uint32_t time_ms) = 0;
 };
 
 }  // namespace brivanta::capture_view

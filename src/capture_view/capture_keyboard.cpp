@@ -7,11 +7,18 @@
 #include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
+#include "annotation/editor/style_step.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
+#include "capture_view/capture_nudge.hpp"
+#include "capture_view/capture_pointer.hpp"
+#include "capture_view/finish_operations.hpp"
 #include "capture_view/magnifier_keys.hpp"
+#include "capture_view/output_actions.hpp"
 #include "capture_view/pointer_colour.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/screen_keys.hpp"
+#include "capture_view/selection_size.hpp"
 
 namespace brivanta::capture_view {
 
@@ -24,24 +31,11 @@ bool shift_only(const ui::Modifiers& m) { return m.shift && !m.control && !m.alt
 // Ctrl as the only modifier besides Shift.
 bool ctrl_only(const ui::Modifiers& m) { return m.control && !m.alt && !m.platform && !m.function; }
 
-NudgeKey nudge_key_of(const ui::KeyDownEvent& key) {
-    const auto& m = key.modifiers;
-    return {key.key, m.control, m.alt, m.shift, m.platform, m.function, key.is_repeat};
-}
-
 bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
 
 KeyOutcome dispatch(CaptureView& view, Kind kind, CaptureHost& host, std::uint8_t payload = 0, float value = 0) {
     dispatch_capture_action(view, {kind, payload, 0, value}, host);
     return {true, true};
-}
-
-// The screen rectangle the pointer is kept in, in global pixels.
-core::DesktopRect nudge_screen_rect(const CaptureView& view) {
-    const auto index = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-    const PixelRect screen = index < view.screens.size() ? view.screens[index] : canvas_rect(view);
-    return {view.desktop_origin.x + static_cast<std::int32_t>(screen.x),
-            view.desktop_origin.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height};
 }
 
 // Arrow keys that fell through the table: the area moves (or with Alt grows) by 1, 10 with Shift.
@@ -58,8 +52,10 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     // The area's own key step (the Edit tool with nothing selected), else what the editor works
     // on, else the Selection tool's area.
     const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
-    const bool work_busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.area_press;
-    const bool input_busy = view.open_popup != 0;
+    const bool work_busy =
+        view.save_busy || view.recognition_busy || view.handoff_in_progress || view.area_press || view.toolbar_drag;
+    const bool input_busy =
+        view.watermark_field_focused || (view.editor.text_edit && view.text_caret.composing) || view.open_popup >= 3;
     if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
                                        is_plain_desktop_capture(view), work_busy, input_busy)) {
         view.wheel.reset();
@@ -103,6 +99,41 @@ bool select_hovered_target_key(CaptureView& view) {
     return true;
 }
 
+// Escape leaves a nested popup for the one it was opened from: a text outline's value for the
+// outline style, a text background's values for the background style, the colour picker for the
+// popup of its colour (by the picker's page: annotation, outline, background, the two finish
+// colours). Every other popup closes.
+std::uint8_t parent_popup(std::uint8_t popup, std::uint8_t page) {
+    using Menu = annotation::PropertyMenu;
+    const auto as_byte = [](Menu menu) { return static_cast<std::uint8_t>(menu); };
+    switch (static_cast<Menu>(popup)) {
+        case Menu::TextOutline: return as_byte(Menu::TextOutlineStyle);
+        case Menu::TextBackgroundAlpha:
+        case Menu::TextBackgroundRadius: return as_byte(Menu::TextBackgroundStyle);
+        case Menu::CustomColor:
+            switch (page) {
+                case 1: return as_byte(Menu::TextOutlineStyle);
+                case 2: return as_byte(Menu::TextBackgroundStyle);
+                case 3:
+                case 4: return as_byte(Menu::Finish);
+                default: return 0;
+            }
+        default: return 0;
+    }
+}
+
+// Ctrl+A with a drawing tool selects every object and keeps the tool, while nothing else holds
+// the pointer or the keys; the key is the window's either way.
+KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
+    const bool enabled = !key.is_repeat && !view.area_press && !view.toolbar_drag && view.open_popup == 0 &&
+                         !view.text_caret.composing && !view.replay.nudge_key && !view.replay.dispatching;
+    if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
+    set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
+    return {true, true};
+}
+
+KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
+
 }  // namespace
 
 std::optional<annotation::Tool> tool_for_shortcut_key(const ui::KeyDownEvent& key, bool lasso_and_spotlight) {
@@ -123,79 +154,65 @@ std::optional<annotation::Tool> tool_for_shortcut_key(const ui::KeyDownEvent& ke
     return std::nullopt;
 }
 
-bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    const auto& m = key.modifiers;
-    const bool modifier = m.control || m.alt || m.platform || m.function;
-    const std::uint8_t bit = nudge_key_bit(key.key);
-    const bool busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.refresh_job ||
-                      view.open_popup != 0 || view.editor.text_edit;
-    const auto* editor_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
-    const bool area_drag = editor_drag && editor_drag->mode != annotation::AreaDragMode::Move;
-    const bool possible = is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
-                          view.session_lock->still_held() && !busy && (area_drag || !selection_rect(view));
-    if (!key.is_repeat) view.nudge.pressed &= static_cast<std::uint8_t>(~bit);
-    // A nudge key replayed from the first surface already moved the pointer there.
-    const bool suppressed = view.replay.nudge_key;
-    if (!possible || modifier || bit == 0) {
-        view.nudge.step.reset();
-        const bool wasd = key.key == "w" || key.key == "a" || key.key == "s" || key.key == "d";
-        return bit != 0 && !modifier && (wasd ? !selection_rect(view) : area_drag);
-    }
-    if (key.is_repeat && !(view.nudge.repeat & bit) && !(view.nudge.pressed & bit)) return true;
-    const auto step = nudge_step(view.nudge.step, nudge_key_of(key), true, suppressed);
-    if (!step) return true;
-    view.nudge.pressed |= bit;
-    view.nudge.repeat |= bit;
-    if (!host.window_focused()) {
-        view.nudge.step.reset();
-        return true;
-    }
-    auto before = host.cursor_position();
-    if (!before) {
-        view.nudge.step.reset();
-        set_status(view, {"鼠标微调失败：" + before.error().message().zh, "Pointer nudge failed: " + before.error().message().en});
-        return true;
-    }
-    const auto target = nudge_target(nudge_screen_rect(view), *before, step->x, step->y);
-    if (!target || *target == *before) return true;
-    if (auto moved = host.move_cursor(*target); !moved) {
-        view.nudge.step.reset();
-        set_status(view, {"鼠标微调失败：" + moved.error().message().zh, "Pointer nudge failed: " + moved.error().message().en});
-        return true;
-    }
-    return true;
-}
-
 void capture_view_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
-    const auto& m = key.modifiers;
-    NudgeKey released{key.key, m.control, m.alt, m.shift, m.platform, m.function, false};
-    nudge_key_released(view.nudge, released, view.window_activated, view.replay.nudge_key);
+    capture_view_nudge_key_up(view, key);
     // Letting go of P never switches the read-out, but a later press must count again.
-    if (key.key == "p") hover_p_key(view, false, m.shift);
+    if (key.key == "p") hover_p_key(view, false, key.modifiers.shift);
 }
 
 KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     if (view.closing) return {true, false};
+    // Any key ends the preview of a hovered finish look.
+    const bool preview_ended = end_selection_finish_preview(view);
+    auto outcome = key_down_stages(view, key, host);
+    outcome.redraw = outcome.redraw || preview_ended;
+    return outcome;
+}
+
+namespace {
+
+KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     const auto& m = key.modifiers;
     const bool enter_or_escape = key.key == "enter" || key.key == "escape";
+    const bool escape = key.key == "escape";
 
-    // General gate.
-    if ((enter_or_escape && key.is_repeat) || (key.key == "escape" && !no_modifier(m))) return {true, false};
+    // General gate. The watermark field owns its keys; a held Enter or Escape acts once, and
+    // Escape with a modifier never; keys typed into a composition are the input method's.
+    if (view.watermark_field_focused) return {};
+    if ((enter_or_escape && key.is_repeat) || (escape && !no_modifier(m))) return {true, false};
+    if (view.editor.text_edit && view.text_caret.composing) return {true, false};
     if (view.refresh_job) {
-        if (key.key == "escape" && !key.is_repeat) cancel_capture_refresh(view, host);
+        if (escape && !key.is_repeat) cancel_capture_refresh(view, host);
+        return {true, true};
+    }
+    if (escape && view.toolbar_drag) {
+        // The drag ends where it stands; the capture stays.
+        host.end_toolbar_drag();
+        view.toolbar_drag = false;
+        host.release_pointer_capture();
+        return {true, true};
+    }
+    reset_capture_view_timers(view);
+    if (view.handoff_in_progress) {
+        // The pin is being made of the document as it is: nothing may change it meanwhile.
+        if (escape) dispatch(view, Kind::Cancel, host);
         return {true, true};
     }
     if (view.save_busy) return {};
 
-    // Escape and popups: an open popup closes first.
-    if (key.key == "escape" && view.open_popup != 0) {
-        view.open_popup = 0;
+    // Escape and popups: a nested popup goes back to its parent, any other closes.
+    if (escape && view.open_popup != 0) {
+        if (view.open_popup == kSelectionSizePopup) close_selection_size(view);
+        view.open_popup = parent_popup(view.open_popup, view.open_popup_page);
+        view.open_popup_page = 0;
         return {true, true};
     }
     if (view.open_popup == 13 && key.key == "f1") {
         if (!key.is_repeat) dispatch(view, Kind::ToggleHelp, host);
         return {true, true};
     }
+    // The property popups, the finish and size popups and the help take their own keys.
+    if (view.open_popup >= 3) return {};
 
     // Function keys.
     if (key.key == "f1" && !m.control && !m.alt && !m.platform && !m.function) {
@@ -218,8 +235,10 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
     // Text edits own the keyboard; a replayed control-text key was acted on by the first surface.
     if (view.editor.text_edit) return {};
     if (view.replay.control_text_key) return {true, false};
+    // From here on Escape drops the wheel's unspent steps.
+    if (escape) view.wheel.reset();
     if (capture_view_nudge_key(view, key, host)) return {true, true};
-    if (select_screen_by_key(view, key, {host.window_focused(), !view.area_press})) return {true, true};
+    if (select_screen_by_key(view, key, host)) return {true, true};
 
     // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
     // the hovered control or window.
@@ -252,7 +271,7 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
     // Editor keys.
     if (const auto tool = tool_for_shortcut_key(key, true)) return dispatch(view, Kind::SelectTool, host, static_cast<std::uint8_t>(*tool));
     const auto area = selection_rect(view);
-    if (key.key == "escape") {
+    if (escape) {
         if (view.editor.tool == annotation::Tool::Lasso) {
             if (!annotation::editor_end_gesture(view.editor)) annotation::editor_set_tool(view.editor, annotation::Tool::Edit);
             host.release_pointer_capture();
@@ -267,19 +286,21 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
     }
     if (key.key == "enter" && no_modifier(m)) {
         if (view.editor.tool == annotation::Tool::Lasso && view.editor.lasso_result) {
-            auto mask = std::move(view.editor.lasso_result);
-            view.editor.lasso_result.reset();
-            annotation::document_set_crop_mask(view.editor.document, std::move(mask));
+            annotation::editor_apply_lasso(view.editor);
             return {false, true};
         }
-        // A replayed Enter the first surface did not act on still copies; one it acted on never
-        // arrives here.
-        return dispatch(view, area ? Kind::Finish : Kind::Copy, host);
+        if (!view.editor.area) {
+            // Before an area, Enter copies the window the frame on screen showed round the
+            // pointer; a replayed Enter the first surface did not act on still copies, one it
+            // acted on never arrives here.
+            const auto target = view.replay.enter ? std::nullopt : presented_window_target(view, host);
+            if (!target) return dispatch(view, Kind::Copy, host);
+            finish_capture_rect(view, *target, host);
+            return {true, true};
+        }
+        return dispatch(view, Kind::Finish, host);
     }
-    if (key.key == "backspace" && no_modifier(m)) {
-        annotation::editor_delete_node(view.editor);
-        return {false, true};
-    }
+    if (key.key == "backspace" && no_modifier(m)) return {false, annotation::editor_delete_node(view.editor)};
     if (ctrl_only(m) && !m.shift && key.key == "d") return dispatch(view, Kind::Duplicate, host);
     if (m.alt && !m.control && !m.shift && !m.platform && !m.function && (key.key == "]" || key.key == "[")) {
         return dispatch(view, Kind::RotateSelection, host, 0, key.key == "]" ? 15.0f : -15.0f);
@@ -288,8 +309,13 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
         return dispatch(view, key.key == "]" ? Kind::BringToFront : Kind::SendToBack, host);
     }
     if (key.key == "a" && ctrl_only(m)) {
+        if (!m.shift && view.editor.tool == annotation::Tool::Edit && view.editor.area) {
+            view.wheel.reset();
+            annotation::editor_select_all(view.editor);
+            return {false, true};
+        }
         if (!view.replay.nudge_key && !view.replay.dispatching && select_hovered_target_key(view)) return {true, true};
-        return {true, false};
+        return drawing_tool_select_all(view, key);
     }
     if (ctrl_only(m) && !m.shift && key.key == "c") return dispatch(view, Kind::Copy, host);
     if (ctrl_only(m) && key.key == "z") return dispatch(view, m.shift ? Kind::Redo : Kind::Undo, host);
@@ -318,5 +344,7 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
     if (key.key == "l" && no_modifier(m)) return dispatch(view, Kind::LongCapture, host);
     return arrow_key(view, key);
 }
+
+}  // namespace
 
 }  // namespace brivanta::capture_view

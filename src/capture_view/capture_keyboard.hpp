@@ -25,8 +25,4 @@ void capture_view_key_up(CaptureView& view, const ui::KeyUpEvent& key);
 // Spotlight (these two only with the flag); none for anything else.
 std::optional<annotation::Tool> tool_for_shortcut_key(const ui::KeyDownEvent& key, bool lasso_and_spotlight);
 
-// The arrow and W, A, S, D keys that move the system pointer (the selection's edge or the point
-// where a drag will start); true when the key was consumed.
-bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
-
 }  // namespace brivanta::capture_view

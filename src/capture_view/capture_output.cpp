@@ -1,16 +1,16 @@
 #include "capture_view/capture_output.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "annotation/editor/commit.hpp"
-#include "annotation/editor/operations.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "capture_view/editor_output_readiness.hpp"
+#include "capture_view/capture_text_press.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "render/crop_mask.hpp"
-#include "render/local_fill_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "selection_finish/rendering.hpp"
@@ -21,15 +21,6 @@ namespace brivanta::capture_view {
 namespace {
 
 core::Error output_error(const char* zh, const char* en) { return core::Error::bad_input({zh, en}); }
-
-core::Error scene_problems(const render::Scene& scene) {
-    std::string joined;
-    for (const auto& failure : scene.failures) {
-        if (!joined.empty()) joined += ";";
-        joined += failure.second;
-    }
-    return core::Error::internal(joined);
-}
 
 }  // namespace
 
@@ -61,35 +52,23 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
 }
 
 core::Result<void> output_readiness(CaptureView& view) {
-    BRIVANTA_TRY_VOID(compute_pending_local_fill(view));
-    if (!annotation::editor_commit_gesture(view.editor) && annotation::editor_pending_local_fill(view.editor)) {
-        return output_error("局部填充尚未准备完成", "Local fill isn't ready yet");
+    // Committing the text now would leave the characters still being composed out of it.
+    if (view.text_caret.composing && (view.editor.text_edit || view.text_press)) {
+        return output_error("请先完成输入法组合文字", "Finish the IME composition first");
     }
-    if (view.editor.text_edit) annotation::editor_commit_text_edit(view.editor);
+    BRIVANTA_TRY_VOID(compute_pending_local_fill(view));
+    // A Text press waiting for its release would open an edit on an output already made.
+    if (view.text_press) capture_view_cancel_transient(view);
+    BRIVANTA_TRY_VOID(commit_editor_for_output(view.editor));
+    reset_text_caret(view);
     return core::ok();
 }
 
 core::Result<void> compute_pending_local_fill(CaptureView& view) {
-    const auto pending = annotation::editor_pending_local_fill(view.editor);
-    if (!pending) return core::ok();
-    // The fill takes its background from what lies under the draft: the committed objects only.
-    std::vector<annotation::AnnotationObject> committed;
-    committed.reserve(view.editor.document.entries.size());
-    for (const auto& entry : view.editor.document.entries) committed.push_back(entry.object);
-    const auto source = capture_scene_source(view);
-    const auto scene = render::build_scene(view.scene_cache ? view.scene_cache : render::new_empty_scene(), committed, source);
-    if (!scene->failures.empty()) return scene_problems(*scene);
-    BRIVANTA_TRY(const auto pass, render::local_fill_scene_pass(*pending, source, *scene));
+    if (!annotation::editor_pending_local_fill(view.editor)) return core::ok();
+    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editor, capture_scene_source(view), view.scene_cache));
     view.scene_valid = false;
-    if (std::holds_alternative<render::NothingToAdd>(pass)) {
-        annotation::editor_end_gesture(view.editor);
-        return core::ok();
-    }
-    // The scene builds the fill pixels of a committed LocalFill itself: the object goes back as it was.
-    if (!annotation::editor_replace_pending_local_fill(view.editor, *pending, *pending)) {
-        return output_error("局部填充区域已变化，请重试", "The local fill area changed; please retry");
-    }
-    view.scene_cache = scene;
+    if (filled) view.scene_cache = std::move(*filled);
     return core::ok();
 }
 
@@ -136,19 +115,44 @@ core::Result<OutputImage> render_selection_output(const render::SceneSource& sou
     return OutputImage{std::move(image), rect};
 }
 
-core::Result<OutputImage> capture_output_image(CaptureView& view) {
-    // Every output (copy, save, quick save, pin hand-over) remembers the styles it was made with.
-    persist_tool_styles(view);
-    BRIVANTA_TRY(const auto rect, capture_output_rect(view));
+settings::SelectionFinishStyle output_finish_style(const CaptureView& view) {
+    if (output_mask(view)) return selection_finish::kPlainFinish;
+    auto style = view.finish_style;
+    return selection_finish::copy_clamped_selection_finish_style(style);
+}
+
+core::Point<std::int32_t> finish_output_origin(core::Point<std::int32_t> origin, const PixelRect& rect,
+                                               settings::SelectionFinishStyle style) {
+    const auto margin = selection_finish::compute_selection_finish_margins(style);
+    const auto place = [](std::int32_t base, std::uint32_t offset, std::uint32_t less) {
+        constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>(std::clamp(std::int64_t{base} + offset - less, lo, hi));
+    };
+    return {place(origin.x, rect.x, margin.left), place(origin.y, rect.y, margin.top)};
+}
+
+core::Result<OutputImage> render_capture_area(CaptureView& view, const PixelRect& rect) {
     const auto scene = current_capture_scene(view);
     return render_selection_output(capture_scene_source(view), *scene, rect, output_mask(view));
 }
 
-core::Result<OutputImage> finished_capture_output_image(CaptureView& view) {
-    BRIVANTA_TRY(auto output, capture_output_image(view));
-    auto style = output_mask(view) ? selection_finish::kPlainFinish : view.finish_style;
+core::Result<OutputImage> finish_output_image(const CaptureView& view, OutputImage output) {
+    auto style = output_finish_style(view);
     BRIVANTA_TRY(auto finished, selection_finish::apply_selection_finish(style, std::move(output.image)));
     return OutputImage{std::move(finished), output.rect};
+}
+
+core::Result<OutputImage> capture_output_image(CaptureView& view) {
+    // Every output (copy, save, quick save, pin hand-over) remembers the styles it was made with.
+    persist_tool_styles(view);
+    BRIVANTA_TRY(const auto rect, capture_output_rect(view));
+    return render_capture_area(view, rect);
+}
+
+core::Result<OutputImage> finished_capture_output_image(CaptureView& view) {
+    BRIVANTA_TRY(auto output, capture_output_image(view));
+    return finish_output_image(view, std::move(output));
 }
 
 }  // namespace brivanta::capture_view

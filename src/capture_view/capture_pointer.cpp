@@ -12,9 +12,11 @@
 #include "annotation/editor/pointer.hpp"
 #include "annotation/text/press.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/hover_target.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/right_press.hpp"
 #include "grab/screen_layout.hpp"
 
@@ -72,12 +74,25 @@ bool point_by_point(const annotation::PendingGesture& gesture) {
 // toolbar drag and no composition in the open text.
 bool view_settled(const CaptureView& view) {
     return !view.area_press && view.open_popup == 0 && !view.save_busy && !view.recognition_busy &&
-           !view.handoff_in_progress && !view.toolbar_drag && !view.text_caret.composing;
+           !view.handoff_in_progress && !view.toolbar_drag && !view.text_caret.composing && !view.watermark_field_focused;
 }
+
+// The keyboard is busy elsewhere: the input method composes in the open text, or the watermark
+// field holds the focus.
+bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing || view.watermark_field_focused; }
 
 // What a press or release may not start or finish while it runs.
 bool pointer_busy(const CaptureView& view) {
     return view.recognition_busy || view.area_press.has_value() || view.toolbar_drag;
+}
+
+// Read before a press changes anything: the editor is idle around the area (no gesture,
+// selection, open text or watermark text), so the press may begin a new area.
+bool capture_area_idle(const CaptureView& view) {
+    const auto& editor = view.editor;
+    const annotation::CallerFlags ready{true, true, false, false, false};
+    return !editor.text_edit &&
+           (annotation::editor_selection_assist(editor, ready) || annotation::editor_without_area(editor, ready));
 }
 
 // Finishes the LocalFill being drawn before the gesture may end; its refusal goes to the status
@@ -111,7 +126,7 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
 }
 
 annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
-    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true, false};
+    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true, input_elsewhere(view)};
     return annotation::area_double_click_kind(view.editor, view_count, facts);
 }
 
@@ -132,8 +147,8 @@ std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chr
 void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
     const auto& editor = view.editor;
     const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
-    const bool eligible = view.window_activated && !any_modifier(event.modifiers) && !pointer_busy(view) &&
-                          !editor.text_edit && idle;
+    const bool eligible = view.window_activated && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
+                          !pointer_busy(view) && !editor.text_edit && idle;
     if (!eligible) {
         view.click_arm_cancelled = true;
     } else if (view_count == 1) {
@@ -150,8 +165,9 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
     const bool idle = gesture_idle(view) ||
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
-    const bool keep = view.window_activated && pressed && !any_modifier(event.modifiers) && !view.recognition_busy &&
-                      !view.save_busy && !view.handoff_in_progress && editor.area &&
+    const bool keep = view.window_activated && pressed && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
+                      !view.recognition_busy && !view.save_busy && !view.handoff_in_progress && !view.toolbar_drag &&
+                      editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
         view.previous_click = arm;
@@ -178,21 +194,25 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 // selects it or, after a drag, hands the press to the editor. A press there while the view is
 // not ready to take the target does nothing. Outside, the target is dropped. True when the press
 // ended in the target.
-bool press_hovered_target(CaptureView& view, const PointerEvent& event) {
+bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uint64_t view_count,
+                          const std::optional<PressNudge>& nudge) {
     if (!view.hover_target) return false;
     if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.scale_factor)) {
         set_capture_hover_target(view, std::nullopt);
         return false;
     }
     if (!selection_matches_rect(view, *view.hover_target)) {
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     view.press_target.reset();
     view.hover_press_target = HoverPress{*view.hover_target, false, false};
     view.area_press = AreaPress{event.pixel};
+    restart_control_probe(view);
     view.wheel.reset();
     view.status_message.clear();
+    // A nudge key held since before the press goes on stepping the drag this press starts.
+    if (nudge && event.click_count == 1 && view_count == 1) finish_press_nudge(view, *nudge, event.modifiers);
     return true;
 }
 
@@ -211,28 +231,25 @@ void hand_target_press_to_editor(CaptureView& view) {
 // (polyline nodes, the focused text, group entry), the area double click, then the editor's own
 // press (Ctrl toggle with the Edit tool, area handle, area move, a new area or a gesture on the
 // objects).
-bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, CaptureHost& host) {
+bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, bool area_idle,
+                   const std::optional<PressNudge>& nudge, CaptureHost& host) {
     auto& editor = view.editor;
     const auto query = area_query(view, event.pixel, event.modifiers);
-    // Read before the press changes anything: the editor is idle around the area (no gesture,
-    // selection, open text or watermark text), so the press may begin a new area.
-    const annotation::CallerFlags ready{true, true, false, false, false};
-    const bool area_idle = !editor.text_edit && (annotation::editor_selection_assist(editor, ready) ||
-                                                 annotation::editor_without_area(editor, ready));
     // A LocalFill drawn earlier is finished first; when it cannot be, the press waits.
     if (!complete_local_fill(view)) return true;
     const bool busy = pointer_busy(view);
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
-        view.window_activated && !view.hover_target &&
+        view.window_activated && !view.hover_target && !input_elsewhere(view) &&
         annotation::commit_text_on_outside_press(editor, query.point,
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
     const bool hovered = view.hover_target.has_value();
-    if (press_hovered_target(view, event)) return true;
+    if (press_hovered_target(view, event, view_count, nudge)) return true;
     view.press_target = hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel);
     view.area_press = AreaPress{event.pixel};
+    restart_control_probe(view);
     view.wheel.reset();
     view.status_message.clear();
     if (text_ended && double_click == annotation::AreaDoubleClick::None) {
@@ -249,7 +266,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // text object they open that one.
     if (press_in_open_text_edit(view, event, query.tolerance, host)) return true;
     if (text_tool_press(view, event, query.tolerance, busy, host)) {
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     if (event.click_count == 2) {
@@ -296,6 +313,23 @@ void select_clicked_target(CaptureView& view, const PointerEvent& event, bool ha
 
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host);
 
+// The middle button pins: the selection under the press, or before an area exists the window
+// drawn round the pointer.
+bool middle_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHost& host) {
+    if (const auto area = selection_rect(view)) {
+        if (inside(*area, pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
+        return true;
+    }
+    if (view.recognition_busy || view.handoff_in_progress) return true;
+    if (const auto target = presented_window_target(view, host)) {
+        set_selection(view, *target);
+        view.hover_target.reset();
+        ++view.hover_generation;
+        dispatch_capture_action(view, {Kind::Pin}, host);
+    }
+    return true;
+}
+
 }  // namespace
 
 void follow_area_to_its_screen(CaptureView& view) {
@@ -305,16 +339,16 @@ void follow_area_to_its_screen(CaptureView& view) {
     view.screen_index = grab::pick_screen_for_rect(*area, preferred, view.screens);
 }
 
-void reset_click_records(CaptureView& view) {
-    view.click_arm.reset();
-    view.previous_click.reset();
-    view.click_arm_cancelled = true;
-}
-
 bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
     const bool settled = !view.refresh_job && gesture_idle(view) && view.open_popup == 0;
     const auto resolved = selection_rect(view) ? selection_rect(view) : view.hover_target;
     return settled && resolved == rect;
+}
+
+std::optional<PixelRect> presented_window_target(const CaptureView& view, CaptureHost& host) {
+    if (view.editor.area || !view.hover_target || view.editor.text_edit) return std::nullopt;
+    // The user acts on what was drawn: the frame on screen must have shown this very rectangle.
+    return presented_selection(view, host);
 }
 
 float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
@@ -343,34 +377,32 @@ std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<s
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     if (view.closing || view.refresh_job) return false;
     if (view.save_busy) {
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return false;
     }
     view.pointer_position = event.pixel;
-    const auto area = selection_rect(view);
+    const bool area_idle = capture_area_idle(view);
+    // Keys held while nudging before the press may go on nudging the drag it starts.
+    const auto press_nudge = take_press_nudge(view, event.button, event.click_count, event.modifiers, area_idle);
     switch (event.button) {
         case ui::MouseButton::right: return capture_right_press(view, event.pixel, host);
-        case ui::MouseButton::middle:
-            if (area && inside(*area, event.pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
-            return true;
+        case ui::MouseButton::middle: return middle_press(view, event.pixel, host);
         case ui::MouseButton::left: break;
         default: return false;
     }
-    // A text press whose release never came is dropped; marks of the last press are forgotten,
-    // and a key that nudged the pointer before the press no longer steps on its repeats.
+    // A text press whose release never came is dropped; marks of the last press are forgotten.
     if (view.text_press) capture_view_cancel_transient(view);
     view.area_drag_origin.reset();
-    view.nudge.end_interaction();
     view.release_suppress_marks = {};
     if (view.open_popup != 0) {
         // The press that closes a popup does nothing else.
         view.open_popup = 0;
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     if (view.editor.text_edit && view.text_caret.composing) {
         // The input method is composing in the open text: the press would break the composition.
-        reset_click_records(view);
+        reset_capture_view_timers(view);
         return true;
     }
     // A press the first surface received and handed over counts from when and where it happened
@@ -382,8 +414,10 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         if (early->received_qpc > 0) now = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(early->received_qpc));
     }
     const auto view_count = count_click(view, press, now);
+    // The pin is being made of the document as it is: the press is left to the window.
+    if (view.handoff_in_progress) return false;
     arm_click(view, press, view_count, now);
-    return primary_press(view, press, view_count, host);
+    return primary_press(view, press, view_count, area_idle, press_nudge, host);
 }
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
@@ -416,6 +450,8 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 }
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
+    // A release during a refresh belongs to no press of this picture.
+    if (view.refresh_job) return false;
     view.pointer_position = event.pixel;
     if (event.button == ui::MouseButton::left) {
         if (finish_text_press(view, event, host)) return true;
@@ -424,7 +460,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
         // A press another handler of the window took ends there.
         if (std::exchange(view.release_suppress_marks, {}) != std::array<bool, 2>{}) {
             capture_view_cancel_transient(view);
-            reset_click_records(view);
+            reset_capture_view_timers(view);
             return false;
         }
     }
@@ -432,6 +468,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     std::optional<annotation::ClickArm> arm;
     if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
     if (arm) view.click_arm_cancelled = true;
+    if (view.handoff_in_progress) return false;
     const bool pressed = view.area_press.has_value();
     const bool changed = finish_release(view, event, host);
     if (arm) keep_previous_click(view, *arm, event, pressed);
@@ -462,7 +499,10 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         host.release_pointer_capture();
         return true;
     }
-    if (gesture_idle(view) || point_by_point(view.editor.gesture)) {
+    // A polyline is placed press by press, so its release ends nothing. The lasso is drawn while
+    // the button is held: its release closes the outline into the pending lasso that Enter
+    // applies (ending nothing here would leave it unfinishable, as the next press starts anew).
+    if (gesture_idle(view) || std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture)) {
         const bool pressed = view.area_press.has_value();
         if (pressed) {
             capture_view_cancel_transient(view);

@@ -32,8 +32,10 @@ void follow_area_to_its_screen(CaptureView& view);
 // area, else the highlighted target) is `rect`.
 bool selection_matches_rect(const CaptureView& view, const PixelRect& rect);
 
-// Forgets the double-click records: the arm (marked cancelled) and the kept previous click.
-void reset_click_records(CaptureView& view);
+// Before an area exists: the hovered window or control when the frame on screen (by the
+// presented-rectangle probe) showed just that rectangle and the view would take it as its
+// selection (Enter finishes it, a middle click pins it); none otherwise.
+std::optional<PixelRect> presented_window_target(const CaptureView& view, CaptureHost& host);
 
 // 6 window points in canvas pixels: what every hit test of the editor allows around a point.
 float capture_hit_tolerance(const CaptureView& view);

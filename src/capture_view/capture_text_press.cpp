@@ -71,7 +71,7 @@ bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float
         if (const auto word = annotation::text_word_range(content, *offset)) {
             set_caret(view, word->first, word->second);
             view.text_caret.drag_selecting = false;
-            reset_click_records(view);
+            reset_capture_view_timers(view);
             view.area_press.reset();
             host.release_pointer_capture();
             return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "annotation/editor/operations.hpp"
+#include "capture_view/capture_host.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/ui_language.hpp"
 
@@ -45,6 +46,8 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.light_appearance = settings.theme != settings::Theme::dark;
     view.key_hints_setting = settings.capture_key_hints;
     view.settings_places = std::move(input.settings_places);
+    view.pin_handoff_qa = input.pin_handoff_qa;
+    view.quick_action = input.quick_action;
     view.finish_style = input.finish_style;
     view.finish_looks = input.finish_looks;
     view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
@@ -105,13 +108,32 @@ std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<
 }
 
 void capture_view_cancel_transient(CaptureView& view) {
-    view.area_press.reset();
     view.text_press.reset();
+    view.replay.first_surface_press.reset();
+    // The armed press is gone; a click kept from before still pairs with the next press.
+    view.click_arm.reset();
+    view.click_arm_cancelled = true;
+    view.area_press.reset();
     view.hover_press_target.reset();
     view.area_drag_origin.reset();
-    view.press_target.reset();
     view.nudge.end_interaction();
+    view.press_target.reset();
+    view.text_caret.drag_selecting = false;
+    view.selection_radius_drag.reset();
+    view.pen_cursor.valid = false;
+}
+
+void reset_capture_view_timers(CaptureView& view) {
+    view.click_arm.reset();
+    view.previous_click.reset();
     view.replay.first_surface_press.reset();
+    view.click_arm_cancelled = true;
+}
+
+void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host) {
+    view.wheel.reset();
+    capture_view_cancel_transient(view);
+    host.release_pointer_capture();
 }
 
 void set_status(CaptureView& view, const core::BilingualText& text) {

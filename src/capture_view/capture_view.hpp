@@ -17,7 +17,8 @@
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/hover_keys.hpp"
-#include "capture_view/pointer_nudge.hpp"
+#include "capture_view/nudge_state.hpp"
+#include "capture_view/remembered_rect.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
@@ -28,9 +29,11 @@
 #include "render/scene.hpp"
 #include "selection_finish/style.hpp"
 #include "settings/preferences.hpp"
+#include "settings/quick_action_recipe.hpp"
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
+#include "vector/pencil_samples.hpp"
 
 // The controller record of the capture window once a frozen image exists: the image under the
 // annotations, the annotation editor, the cached scene, the finishing style, the pointer, nudge
@@ -91,6 +94,10 @@ struct CaptureViewInput {
     StyleMemoryInput style_memory;
     // Where settings.json lives, for the switches the view stores itself; none: nothing is stored.
     std::optional<settings::SettingsPlaces> settings_places;
+    // BRIVANTA_PIN_HANDOFF_QA is "1": hand-overs to pins write their trace record.
+    bool pin_handoff_qa = false;
+    // The quick action the capture was started for.
+    std::optional<settings::QuickActionRecipe> quick_action;
 };
 
 // A primary press on the canvas, from its press to its release: the press pixel.
@@ -127,6 +134,15 @@ struct SelectionSizeOrigin {
     friend bool operator==(const SelectionSizeOrigin&, const SelectionSizeOrigin&) = default;
 };
 
+// A drag of one of the selection's corner-radius handles, from its press to its release.
+struct SelectionRadiusDrag {
+    std::uint8_t corner = 0;   // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+    core::PointF direction;    // the corner's inward diagonal
+    core::PointF start;        // the press, canvas pixels
+    float start_radius = 0;
+    float largest = 0;         // half the area's shorter side at the press
+};
+
 // A running refresh: its cancel flag, compared by identity when the result comes back.
 struct RefreshJob {
     std::shared_ptr<std::atomic<bool>> cancel;
@@ -159,12 +175,18 @@ struct CaptureView {
     // it (`shortcut_hints_visible`).
     bool key_hints_setting = true;
     std::optional<settings::SettingsPlaces> settings_places;
+    std::optional<settings::QuickActionRecipe> quick_action;
 
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
     std::optional<PixelRect> hover_target;
     std::optional<HoverFrame> hover_frame;
     std::uint64_t hover_generation = 0;
+    // Moves whenever the view restarts the window's control probe (`restart_control_probe`).
+    std::uint64_t control_probe_restarts = 0;
+    // What the painted frames showed as the selection or the highlighted target, by the serial
+    // they were presented under.
+    RememberedRects presented_rects;
     // The magnifier's read-out format and the keys that switch it.
     HoverKeys hover_keys;
 
@@ -219,20 +241,28 @@ struct CaptureView {
     // Set by other handlers of the window that took a press (a bar, a panel), so that the
     // release that follows is swallowed; every press clears both.
     std::array<bool, 2> release_suppress_marks{};
+    // The last sample of the Pen stroke being drawn, from which the next move asks the pointer
+    // history for the positions the window system coalesced.
+    vector::PenSampleCursor pen_cursor;
     NudgeViewState nudge;
     ReplayMarks replay;
     WheelStepAccumulator wheel;
     std::uint8_t open_popup = 0;  // 0 none, 11 selection style, 12 size input, 13 help
     std::uint8_t open_popup_page = 0;  // the open popup's sub-index (colour slot, choice list)
     std::optional<SelectionSizeOrigin> size_input;  // while the size input (popup 12) is open
+    std::optional<SelectionRadiusDrag> selection_radius_drag;
 
     // Jobs and hand-overs.
     bool save_busy = false;
     bool recognition_busy = false;
     bool handoff_in_progress = false;
     bool handoff_done = false;
+    bool pin_handoff_qa = false;
     // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
     bool toolbar_drag = false;
+    // The property row's watermark text field holds the keyboard focus: typed text and the input
+    // method's composition go there, and the canvas's keys, clicks and double clicks wait.
+    bool watermark_field_focused = false;
     std::optional<RefreshJob> refresh_job;
 
     // Window and session.
@@ -259,9 +289,20 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area);
 // The screen that holds the point (left and top inclusive), in layout order.
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point);
 
-// Ends every transient interaction: the area press with its targets, a pending text press and
-// the nudge drag state; the document, the selection and the scene cache stay.
+// Ends every transient interaction: the area press with its targets, a pending text press, the
+// press records of the double click (the kept previous click stays), a text drag selection, the
+// nudge drag state, a selection radius drag and the Pen stroke's sample; the document, the
+// selection and the scene cache stay.
 void capture_view_cancel_transient(CaptureView& view);
+
+// Forgets the press records of the double click: the armed press (marked cancelled), the kept
+// previous click and the press handed over by the first surface.
+void reset_capture_view_timers(CaptureView& view);
+
+class CaptureHost;
+// `capture_view_cancel_transient` plus the wheel's unspent steps and the window's hold on the
+// pointer: what Escape, a hand-over and a lost activation end.
+void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host);
 
 // Replaces the status line with the interface-language half of the pair.
 void set_status(CaptureView& view, const core::BilingualText& text);

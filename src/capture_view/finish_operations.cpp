@@ -150,6 +150,12 @@ bool set_selection_finish_hover_preset(CaptureView& view, std::uint8_t preset, b
     return view.finish_hover_preset != before;
 }
 
+bool end_selection_finish_preview(CaptureView& view) {
+    const bool shown = finish_preset_preview_look(view).has_value();
+    view.finish_hover_preset = kNoHover;
+    return shown;
+}
+
 bool step_selection_finish_preset_by_wheel(CaptureView& view, float steps) {
     if (!selection_finish_editable(view) || !std::isfinite(steps) || steps == 0) return false;
     if (view.finish_wheel_remainder != 0 && (steps > 0) != (view.finish_wheel_remainder > 0))

@@ -46,6 +46,9 @@ bool reset_selection_finish_preset(CaptureView& view);
 // when the previewed preset changed.
 bool set_selection_finish_hover_preset(CaptureView& view, std::uint8_t preset, bool hovered);
 
+// Any key ends the preview of a hovered look; true when one was shown.
+bool end_selection_finish_preview(CaptureView& view);
+
 // Wheel steps (notches, positive towards Raw) over the looks: the fraction waits for the next
 // turn, a change of direction drops it. True when a whole step was taken (it also ends a preview).
 bool step_selection_finish_preset_by_wheel(CaptureView& view, float steps);

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "annotation/editor/operations.hpp"
+#include "capture_view/capture_pointer.hpp"
+
 namespace brivanta::capture_view {
 
 namespace {
@@ -28,6 +31,18 @@ std::string lower(std::string text) {
     return text;
 }
 
+// The surface lost the pointer while a press it queued was held: the area press that press
+// opened here ends, and the pointer the window holds for it goes.
+void replayed_capture_lost(CaptureView& view, CaptureHost& host) {
+    if (!view.area_press) return;
+    annotation::editor_end_gesture(view.editor);
+    view.previous_click.reset();
+    capture_view_cancel_transient(view);
+    view.wheel.reset();
+    if (host.holds_pointer_capture()) host.release_pointer_capture();
+    host.redraw();
+}
+
 }  // namespace
 
 std::optional<ui::InputEvent> replay_input_event(const capture::ReplayInput& input) {
@@ -48,6 +63,7 @@ std::optional<ui::InputEvent> replay_input_event(const capture::ReplayInput& inp
         case Kind::KeyUp:
             if (input.keystroke.key.empty()) return std::nullopt;
             return ui::KeyUpEvent{lower(input.keystroke.key), modifiers};
+        case Kind::CaptureLost: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -60,14 +76,29 @@ bool is_control_text_key(const capture::ReplayInput& input) {
     return (key == "c" && m.shift) || (key == "r" && !m.shift);
 }
 
+bool replay_resets_click_timers(const capture::ReplayInput& input) {
+    switch (input.kind) {
+        case Kind::PointerDown: return input.button == Button::Right || input.button == Button::Middle;
+        case Kind::Wheel: return true;
+        case Kind::KeyDown:
+        case Kind::KeyUp: return !capture::is_modifier_virtual_key(input.virtual_key);
+        default: return false;
+    }
+}
+
 void replay_first_surface_input(CaptureView& view, const capture::ReplayInput& input, float scale,
-                                const std::function<void(const ui::InputEvent&)>& dispatch) {
+                                const std::function<void(const ui::InputEvent&)>& dispatch, CaptureHost& host) {
+    if (input.kind == Kind::CaptureLost) {
+        replayed_capture_lost(view, host);
+        return;
+    }
+    if (replay_resets_click_timers(input)) reset_click_records(view);
     const auto event = replay_input_event(input);
     const bool key_down = input.kind == Kind::KeyDown && event;
     const std::string key = key_down ? std::get<ui::KeyDownEvent>(*event).key : std::string();
     auto& marks = view.replay;
     marks.enter = key_down && key == "enter" && !input.taken_over;
-    marks.nudge_key = key_down && is_nudge_key(key);
+    marks.nudge_key = key_down && capture::is_nudge_key(key);
     marks.control_text_key = is_control_text_key(input) && !input.taken_over;
     if (input.kind == Kind::PointerDown && input.button == Button::Left) {
         const float s = std::isfinite(scale) && scale > 0 ? scale : 1.0f;

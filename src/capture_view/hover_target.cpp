@@ -11,4 +11,9 @@ bool set_capture_hover_target(CaptureView& view, std::optional<PixelRect> target
     return true;
 }
 
+void restart_control_probe(CaptureView& view) {
+    ++view.hover_generation;
+    ++view.control_probe_restarts;
+}
+
 }  // namespace brivanta::capture_view

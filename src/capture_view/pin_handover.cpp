@@ -4,6 +4,8 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/style_persistence.hpp"
+#include "core/time.hpp"
+#include "grab/startup_trace.hpp"
 #include "render/scene_paint.hpp"
 #include "selection_finish/rendering.hpp"
 #include "settings/ui_language.hpp"
@@ -12,12 +14,6 @@
 namespace brivanta::capture_view {
 
 namespace {
-
-// The finish of a pin: the plain one while a crop or lasso mask holds, else the view's own, clamped.
-settings::SelectionFinishStyle pin_finish_style(CaptureView& view) {
-    if (output_mask(view)) return selection_finish::kPlainFinish;
-    return selection_finish::copy_clamped_selection_finish_style(view.finish_style);
-}
 
 core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source(const CaptureView& view) {
     if (view.source.images.size() != view.screens.size()) {
@@ -56,14 +52,60 @@ std::optional<pin::WireRasterDocument> editable_document(const CaptureView& view
     return std::move(*document);
 }
 
+// The captured pointer a pin shows over the area: it must lie on the canvas at its own size and
+// stay within the 64 KiB a pin keeps for it.
+core::Result<void> check_separate_cursor(const CaptureView& view) {
+    if (!view.include_cursor || !view.cursor_overlay) return core::ok();
+    const auto& cursor = *view.cursor_overlay;
+    const bool valid = cursor.image && core::fits_within(cursor.rect, canvas_width(view), canvas_height(view)) &&
+                       cursor.image->width == cursor.rect.width && cursor.image->height == cursor.rect.height &&
+                       std::uint64_t{cursor.rect.width} * cursor.rect.height <= pin::kMaxCursorPixels &&
+                       cursor.image->pixels.size() == std::size_t{cursor.rect.width} * cursor.rect.height * 4;
+    if (!valid) return core::Error::internal("截图独立光标无效或超出64 KiB预算");
+    return core::ok();
+}
+
+double milliseconds_since(std::int64_t from_qpc, std::int64_t to_qpc) {
+    return static_cast<double>(to_qpc - from_qpc) / 1'000'000.0;
+}
+
+// The capture's side of the answer: a failure keeps the capture and says why; a shown pin is
+// taken while this window still waits for it, and a plain capture then ends.
+bool accept_pin_report(CaptureView& view, const CaptureWindowIdentity& current, const PinHandoffRequest& request,
+                       const PinFirstShowReport& report, CaptureHost& host) {
+    const bool same_window = current == request.capture_window;
+    if (report.failure) {
+        if (same_window && view.handoff_in_progress) {
+            view.handoff_in_progress = false;
+            set_status(view, {"贴图创建失败：" + *report.failure + "；截图已保留。",
+                              "Failed to create the pin: " + *report.failure + "; the capture is kept."});
+            host.redraw();
+        }
+        return false;
+    }
+    if (!same_window || !view.handoff_in_progress) return false;
+    view.handoff_in_progress = false;
+    view.handoff_done = true;
+    host.remember_last_region(request.content.area);
+    view.status_message.clear();
+    if (request.remove_capture_after_visible) {
+        if (view.session_lock) view.session_lock->release();
+        view.closing = true;
+        host.close_window();
+    }
+    host.redraw();
+    return true;
+}
+
 }  // namespace
 
 core::Result<PinContent> build_capture_pin_content(CaptureView& view, const PixelRect& area) {
+    BRIVANTA_TRY_VOID(check_separate_cursor(view));
     const auto scene = current_capture_scene(view);
     BRIVANTA_TRY(auto source, shared_capture_source(view));
     BRIVANTA_TRY(auto pixels, render::compose_source_region(pin::capture_source_layers(*source), area));
     BRIVANTA_TRY(auto output, render_selection_output(capture_scene_source(view), *scene, area, output_mask(view)));
-    auto style = pin_finish_style(view);
+    auto style = output_finish_style(view);
     std::optional<pin::WireRasterDocument> document;
     if (drawing_can_stay_editable(view, style)) document = editable_document(view, *source, area);
     auto finish = style;
@@ -75,6 +117,7 @@ core::Result<PinContent> build_capture_pin_content(CaptureView& view, const Pixe
 
 void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host) {
     if (view.recognition_busy || view.save_busy || view.handoff_in_progress) return;
+    const auto trigger = view.pin_handoff_qa ? std::optional(core::qpc_now()) : std::nullopt;
     // The pin takes the capture's styles along; they are saved as for any output.
     persist_tool_styles(view);
     // The pin shows what the user typed: an open text edit is committed first, as for every output.
@@ -101,37 +144,48 @@ void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identit
         set_status(view, content.error().message());
         return;
     }
-    PinHandoffRequest request{std::move(*content), identity, !view.handoff_done, true};
+    PinHandoffRequest request{std::move(*content), identity, !view.handoff_done, true, trigger, std::nullopt};
+    if (trigger) request.image_ready_ms = milliseconds_since(*trigger, core::qpc_now());
     if (auto opened = host.open_pin(request); !opened) {
         view.handoff_in_progress = false;
         set_status(view, opened.error().message());
     }
 }
 
+nlohmann::ordered_json pin_handoff_trace_record(const PinHandoffRequest& request, const PinFirstShowReport& report,
+                                                bool accepted, std::int64_t now_qpc) {
+    nlohmann::ordered_json record;
+    record["phase"] = "capture_pin_handoff";
+    if (report.failure) {
+        record["ok"] = false;
+        record["error"] = *report.failure;
+        record["capture_removed_after_visible"] = false;
+        return record;
+    }
+    const auto or_null = [](const std::optional<double>& value) {
+        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+    };
+    record["ok"] = accepted;
+    record["trigger_to_visible_ms"] =
+        or_null(request.trigger_qpc ? std::optional(milliseconds_since(*request.trigger_qpc, now_qpc)) : std::nullopt);
+    record["image_ready_ms"] = or_null(request.image_ready_ms);
+    record["capture_hwnd"] = request.capture_window.native_window;
+    record["capture_tid"] = request.capture_window.thread_id;
+    record["pin_hwnd"] = report.pin_window.native_window;
+    record["pin_tid"] = report.pin_window.thread_id;
+    record["presented_serial"] = report.presented_serial;
+    // X has no compositor flush to wait for: the pin's start-up waits for its frame to be shown.
+    record["dwm_flushed"] = false;
+    record["first_show_timing"] = nullptr;
+    record["capture_removed_after_visible"] = accepted && request.remove_capture_after_visible;
+    return record;
+}
+
 bool finish_capture_pin_handoff(CaptureView& view, const CaptureWindowIdentity& current, const PinHandoffRequest& request,
                                 const PinFirstShowReport& report, CaptureHost& host) {
-    const bool same_window = current == request.capture_window;
-    if (report.failure) {
-        if (same_window && view.handoff_in_progress) {
-            view.handoff_in_progress = false;
-            set_status(view, {"贴图创建失败：" + *report.failure + "；截图已保留。",
-                              "Failed to create the pin: " + *report.failure + "; the capture is kept."});
-            host.redraw();
-        }
-        return false;
-    }
-    if (!same_window || !view.handoff_in_progress) return false;
-    view.handoff_in_progress = false;
-    view.handoff_done = true;
-    host.remember_last_region(request.content.area);
-    view.status_message.clear();
-    if (request.remove_capture_after_visible) {
-        if (view.session_lock) view.session_lock->release();
-        view.closing = true;
-        host.close_window();
-    }
-    host.redraw();
-    return true;
+    const bool accepted = accept_pin_report(view, current, request, report, host);
+    if (request.trigger_qpc) grab::emit_startup_trace_line(pin_handoff_trace_record(request, report, accepted, core::qpc_now()));
+    return accepted;
 }
 
 }  // namespace brivanta::capture_view

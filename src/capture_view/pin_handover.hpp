@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
@@ -43,6 +46,10 @@ struct PinHandoffRequest {
     CaptureWindowIdentity capture_window;
     bool pin_followup = true;
     bool remove_capture_after_visible = true;
+    // With the hand-over trace on (BRIVANTA_PIN_HANDOFF_QA=1): when the pin command started
+    // (core::qpc_now) and how many milliseconds later the content was ready.
+    std::optional<std::int64_t> trigger_qpc;
+    std::optional<double> image_ready_ms;
 };
 
 // The pin's answer: the failure text, or its first presentation by a window of this process.
@@ -51,6 +58,16 @@ struct PinFirstShowReport {
     CaptureWindowIdentity pin_window;
     std::uint64_t presented_serial = 0;
 };
+
+// How a pin's answer reaches the capture: true when the capture accepted it. A pin whose shown
+// answer is refused (the capture window gone, changed or no longer waiting) is taken down again
+// by its opener, so no pin stands orphaned on screen.
+using PinReport = std::function<bool(PinFirstShowReport)>;
+
+// The hand-over trace record: the outcome, the times from the pin command to the content and to
+// the pin's first presentation (`now_qpc`), both windows, and whether the capture window goes.
+nlohmann::ordered_json pin_handoff_trace_record(const PinHandoffRequest& request, const PinFirstShowReport& report,
+                                                bool accepted, std::int64_t now_qpc);
 
 core::Result<PinContent> build_capture_pin_content(CaptureView& view, const PixelRect& area);
 

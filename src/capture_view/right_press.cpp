@@ -81,6 +81,8 @@ RightPressFacts capture_right_press_facts(const CaptureView& view, core::Point<s
 
 bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHost& host) {
     const CaptureAction edit_tool{CaptureActionKind::SelectTool, static_cast<std::uint8_t>(Tool::Edit)};
+    // A right press breaks any double click in the making.
+    reset_capture_view_timers(view);
     const RightPressStep step = plan_right_press(capture_right_press_facts(view, pixel));
     switch (step) {
         case RightPressStep::nothing: return false;
@@ -92,14 +94,15 @@ bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, Cap
             // The hover is found again from scratch, so a right click over a window never ends
             // the capture.
             set_capture_hover_target(view, std::nullopt);
-            capture_view_cancel_transient(view);
+            restart_control_probe(view);
+            capture_view_cancel_pointer(view, host);
             view.pointer_position = pixel;
             if (view.snap_to_controls) set_capture_hover_target(view, window_target_at(view, pixel));
             break;
         case RightPressStep::end_smart_mosaic:
         case RightPressStep::smart_mosaic_to_edit:
             annotation::editor_end_gesture(view.editor);
-            capture_view_cancel_transient(view);
+            capture_view_cancel_pointer(view, host);
             if (step == RightPressStep::smart_mosaic_to_edit) dispatch_capture_action(view, edit_tool, host);
             break;
         case RightPressStep::end_lasso:

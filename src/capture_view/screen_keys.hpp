@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
 #include "ui/input.hpp"
 
@@ -21,15 +22,11 @@ std::optional<std::size_t> find_screen_selection_target(ScreenKeyKind kind, std:
                                                         std::size_t start_screen, const PixelRect& canvas,
                                                         core::Point<std::int32_t> pointer);
 
-// Whether the window is ready for a screen key (focused, nothing held, nothing busy, no replayed
-// key being dispatched).
-struct ScreenKeyReadiness {
-    bool window_focused = false;
-    bool buttons_up = true;
-};
-
-// Performs the selection; true when the key was a screen key (consumed), whether or not the
-// selection changed.
-bool select_screen_by_key(CaptureView& view, const ui::KeyDownEvent& key, const ScreenKeyReadiness& readiness);
+// Performs the selection once the window is ready for it: focused and on top with no button
+// held and nothing holding the pointer, its frame on screen showing the canvas (and the
+// selection, when one exists), nothing busy, typed or composed, no popup, no replayed key being
+// dispatched, and the editor idle. True when the key was a screen key (consumed), whether or not
+// the selection changed.
+bool select_screen_by_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
 
 }  // namespace brivanta::capture_view

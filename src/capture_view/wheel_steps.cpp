@@ -10,13 +10,6 @@ namespace {
 constexpr auto kGestureGap = std::chrono::milliseconds(450);
 }
 
-float wheel_event_steps(const WheelDelta& delta, float lines_per_notch, float chars_per_notch) {
-    const bool sideways = delta.shift && delta.y == 0;
-    const float value = sideways ? delta.x : delta.y;
-    if (delta.in_pixels) return value / 40.0f;
-    return value / (sideways ? chars_per_notch : lines_per_notch);
-}
-
 WheelSteps accumulate_wheel_steps(WheelStepAccumulator& accumulator, std::uint8_t target, float steps,
                                   std::chrono::steady_clock::time_point now) {
     if (!std::isfinite(steps)) return {0, accumulator.gesture};

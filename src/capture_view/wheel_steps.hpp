@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-// Wheel events as steps: the conversion of a line or pixel delta into notches and the shared
-// accumulator that turns fractions of a notch into whole steps within one wheel gesture.
+// Wheel notches (`ui::wheel_notches`) as steps: the shared accumulator that turns fractions of a
+// notch into whole steps within one wheel gesture.
 namespace brivanta::capture_view {
 
 // Target kinds of the accumulator: 10 none, 9 the selection area; others are the editor's.
@@ -23,16 +23,6 @@ struct WheelStepAccumulator {
         remainder = 0;
     }
 };
-
-struct WheelDelta {
-    bool in_pixels = false;
-    float x = 0, y = 0;
-    bool shift = false;
-};
-
-// Notches of an event: a line delta over the lines per notch (with Shift and no vertical movement,
-// the horizontal delta over the characters per notch), a pixel delta over 40.
-float wheel_event_steps(const WheelDelta& delta, float lines_per_notch, float chars_per_notch);
 
 struct WheelSteps {
     std::int32_t whole = 0;

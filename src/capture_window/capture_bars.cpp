@@ -98,10 +98,7 @@ void CaptureBars::run_word(toolbar::CaptureAction word) {
         return;
     }
     if (toolbar::action_command(word) == toolbar::action::kToolbarFollow) {
-        // The toolbar follows the selection again.
-        drag_.reset();
-        home_outline_.reset();
-        anchor_ = {};
+        follow_selection();
         view_.open_popup = 0;
         view_.open_popup_page = 0;
         redraw_();
@@ -126,7 +123,8 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
     if (m.control || m.alt || m.shift || m.platform || m.function || key.key.size() != 1 || key.key[0] < '1' ||
         key.key[0] > '9')
         return false;
-    if (view_.closing || view_.save_busy || view_.refresh_job || view_.editor.text_edit || view_.open_popup != 0 ||
+    if (view_.closing || view_.save_busy || view_.refresh_job || view_.handoff_in_progress || view_.toolbar_drag ||
+        view_.watermark_field_focused || view_.editor.text_edit || view_.open_popup != 0 ||
         !capture_view::selection_rect(view_))
         return false;
     if (key.is_repeat) return true;
@@ -306,6 +304,18 @@ void CaptureBars::drag_to(ui::Point pointer, bool release) {
     home_outline_ = result.snapped && !release ? std::optional(result.home) : std::nullopt;
     if (release) drag_.reset();
     redraw_();
+}
+
+void CaptureBars::end_drag() {
+    drag_.reset();
+    home_outline_.reset();
+    redraw_();
+}
+
+void CaptureBars::follow_selection() {
+    drag_.reset();
+    home_outline_.reset();
+    anchor_ = {};
 }
 
 void CaptureBars::start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& timer) {

@@ -59,6 +59,10 @@ public:
     // (logical window pixels).
     bool dragging() const { return drag_.has_value(); }
     void drag_to(ui::Point pointer, bool release);
+    // Ends the grip drag where it stands: the place the last step reached stays the toolbar's.
+    void end_drag();
+    // The toolbar forgets its dragged place and follows the selection again.
+    void follow_selection();
 
     // Whether the pointer event being dispatched reached one of the bars' panels; reading clears it.
     bool take_pointer_hit() { return std::exchange(pointer_hit_, false); }

@@ -26,6 +26,8 @@ public:
     // The sample is taken again only when the pointer pixel or the cursor overlay changed.
     std::optional<ui::Element> render(const capture_view::CaptureView& view);
     bool has_sample() const { return sampler_.sample() != nullptr; }
+    // Forgets the sample: the next panel samples afresh from where the pointer is then.
+    void drop_sample() { sampler_ = {}; }
 
 private:
     canvas::MagnifierSampler sampler_;

@@ -57,17 +57,6 @@ core::Result<PixelRect> validate_size_input(const std::array<std::string, 4>& fi
     return rect;
 }
 
-std::optional<core::BilingualText> check_capture_unchanged(const SizeInputSnapshot& snapshot,
-                                                           const CaptureWindowState& state) {
-    render::CaptureContentKey then, now;
-    then.source = snapshot.stamp;
-    now.source = state.stamp;
-    const bool unchanged = state.size_panel_open && state.canvas == snapshot.canvas &&
-                           render::capture_content_key_equals(then, now);
-    if (unchanged && state.idle && state.active) return std::nullopt;
-    return core::BilingualText{"截图状态已改变，请重新打开尺寸输入", "Capture changed; reopen the size input"};
-}
-
 void CaptureSizeInput::apply(const AskWindow& ask_window) {
     if (closed_) return;
     const auto rect = validate_size_input(fields, composing, snapshot_.desktop);

@@ -33,18 +33,6 @@ std::optional<std::int64_t> parse_size_field(std::string_view text);
 core::Result<PixelRect> validate_size_input(const std::array<std::string, 4>& fields,
                                             const std::array<bool, 4>& composing, const core::DesktopRect& desktop);
 
-// The capture window's guard: refuses unless the panel is still open, nothing moved and the
-// window is idle and active.
-struct CaptureWindowState {
-    bool size_panel_open = false;
-    core::DesktopRect canvas;
-    render::CaptureSourceStamp stamp;
-    bool idle = false;
-    bool active = false;
-};
-std::optional<core::BilingualText> check_capture_unchanged(const SizeInputSnapshot& snapshot,
-                                                           const CaptureWindowState& state);
-
 // The size-input panel's apply step. `ask_window` runs the resize inside the capture window:
 // none when the window is gone, else its refusal message or none for success.
 class CaptureSizeInput {

@@ -1,7 +1,6 @@
 #include "capture_window/capture_text_entry.hpp"
 
 #include "annotation/editor/text_edit.hpp"
-#include "annotation/object_geometry.hpp"
 #include "capture_view/capture_output.hpp"
 #include "toolbar/utf16_offsets.hpp"
 
@@ -29,8 +28,9 @@ text_input::TextEditTarget edit_target(capture_view::CaptureView& view, TextEntr
 // keeps byte offsets. Every call leaves the view's composition flag as the input's.
 class CompositionBridge final : public ui::TextInputHandler {
 public:
-    CompositionBridge(capture_view::CaptureView& view, std::shared_ptr<text_input::AnnotationTextInput> input)
-        : view_(view), input_(std::move(input)) {}
+    CompositionBridge(capture_view::CaptureView& view, std::shared_ptr<text_input::AnnotationTextInput> input,
+                      std::shared_ptr<const std::optional<ui::Bounds>> caret_box)
+        : view_(view), input_(std::move(input)), caret_box_(std::move(caret_box)) {}
 
     std::u16string text_for_range(ui::Utf16Range range) override { return input_->text_for_range(range); }
     std::optional<ui::Utf16Range> selected_range() override { return input_->selected_range(); }
@@ -50,12 +50,10 @@ public:
         input_->replace_and_mark_text_in_range(range, toolbar::to_utf8(text), selected);
         noted();
     }
-    // The candidate window goes under the edited text's box (window logical pixels).
+    // The candidate window goes to the caret as the canvas last drew it.
     std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range) override {
-        if (!view_.editor.text_edit || !(view_.scale_factor > 0)) return std::nullopt;
-        const auto box = annotation::annotation_rotated_bounds(view_.editor.text_edit->object);
-        const float s = view_.scale_factor;
-        return ui::Bounds{{box.x / s, box.y / s}, {box.width / s, box.height / s}};
+        if (!view_.editor.text_edit) return std::nullopt;
+        return *caret_box_;
     }
     std::optional<std::size_t> character_index_for_point(ui::Point) override { return std::nullopt; }
     std::size_t text_length() override {
@@ -69,6 +67,7 @@ private:
 
     capture_view::CaptureView& view_;
     std::shared_ptr<text_input::AnnotationTextInput> input_;
+    std::shared_ptr<const std::optional<ui::Bounds>> caret_box_;
 };
 
 }  // namespace
@@ -76,7 +75,12 @@ private:
 CaptureTextEntry::CaptureTextEntry(capture_view::CaptureView& view, TextEntryClipboard clipboard)
     : view_(view),
       input_(std::make_shared<text_input::AnnotationTextInput>(edit_target(view, std::move(clipboard)))),
-      bridge_(std::make_shared<CompositionBridge>(view, input_)) {}
+      bridge_(std::make_shared<CompositionBridge>(view, input_, caret_box_)) {}
+
+std::size_t CaptureTextEntry::caret() const {
+    const auto [start, end] = input_->selection();
+    return input_->reversed() ? start : end;
+}
 
 bool CaptureTextEntry::key_down(const ui::KeyDownEvent& key) {
     if (!view_.editor.text_edit) return false;

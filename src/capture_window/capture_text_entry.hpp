@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "capture_view/capture_view.hpp"
 #include "toolbar/text_input.hpp"
@@ -41,9 +42,17 @@ public:
     std::shared_ptr<ui::TextInputHandler> input_handler() const { return bridge_; }
     const ui::FocusHandle& focus_handle() const { return focus_; }
 
+    // The selection (byte offsets, start before end) and the caret's end of it, as drawn.
+    std::pair<std::size_t, std::size_t> selection() const { return input_->selection(); }
+    std::size_t caret() const;
+    // Where the drawn caret stands (logical window pixels): the input method puts its candidate
+    // window there. None while the caret is not drawn focused.
+    void set_caret_box(std::optional<ui::Bounds> box) { *caret_box_ = box; }
+
 private:
     capture_view::CaptureView& view_;
     std::shared_ptr<text_input::AnnotationTextInput> input_;
+    std::shared_ptr<std::optional<ui::Bounds>> caret_box_ = std::make_shared<std::optional<ui::Bounds>>();
     std::shared_ptr<ui::TextInputHandler> bridge_;
     ui::FocusHandle focus_;
     bool open_ = false;

@@ -76,6 +76,7 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
         };
     }
     out.initial_area = capture_view::initial_capture_area(initial);
+    out.quick_action = input.quick_action;
     if (!out.initial_area) notice = unavailable_source_notice(input.quick_action);
     if (!out.initial_area && input.prepared.initial_selection) {
         out.initial_area = relative_to(desktop, *input.prepared.initial_selection);
@@ -84,6 +85,7 @@ capture_view::CaptureViewInput view_input(capture::CaptureWindowInput& input, co
     out.cursor_overlay = cursor_overlay_of(input.prepared.cursor, desktop);
     out.window_list = std::move(input.prepared.window_targets);
     out.desktop_origin = {desktop.x, desktop.y};
+    out.pin_handoff_qa = services.pin_handoff_qa;
     if (services.data_dir) {
         out.settings = settings::load_settings(services.places);
         out.settings_places = services.places;

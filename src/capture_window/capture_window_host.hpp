@@ -24,7 +24,7 @@ namespace brivanta::capture_window {
 // another subsystem's, wired in by the program; without an opener the pin command says so and the
 // capture is kept.
 using PinOpener = std::function<core::Result<void>(ui::App& app, const capture_view::PinHandoffRequest& request,
-                                                   std::function<void(capture_view::PinFirstShowReport)> report)>;
+                                                   capture_view::PinReport report)>;
 
 // Opens a live pin in this process's UI app, where it outlives the capture window. The live pin
 // windows are another subsystem's, wired in by the program; without an opener the command says
@@ -43,6 +43,8 @@ struct CaptureWindowServices {
     // The UI framework's legacy-bounds switch (BRIVANTA_UI_LEGACY_BOUNDS is "1"): the window is
     // created at the desktop's rectangle at once instead of small first.
     bool legacy_bounds = false;
+    // BRIVANTA_PIN_HANDOFF_QA is "1": each hand-over to a pin writes its trace record.
+    bool pin_handoff_qa = false;
 };
 
 // The capture window's title: the product's display name and the name of the UI framework.

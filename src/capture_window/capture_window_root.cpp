@@ -13,24 +13,35 @@
 #include <thread>
 
 #include "canvas/capture_hints.hpp"
+#include "canvas/radius_zone.hpp"
 #include "capture/last_region.hpp"
 #include "capture/refresh_freeze.hpp"
+#include "capture_view/brush_cursor.hpp"
+#include "capture_view/activation_change.hpp"
 #include "capture_view/capture_dispatcher.hpp"
-#include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_keyboard.hpp"
+#include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/guides_toggle.hpp"
 #include "capture_view/hover_target.hpp"
 #include "capture_view/magnifier_keys.hpp"
+#include "capture_view/pen_points.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/selection_gate_facts.hpp"
+#include "capture_view/selection_radius_drag.hpp"
+#include "capture_view/capture_wheel.hpp"
+#include "capture_view/output_actions.hpp"
 #include "capture_view/style_persistence.hpp"
-#include "capture_view/wheel_steps.hpp"
 #include "capture_window/capture_help.hpp"
+#include "capture_window/capture_hints.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
+#include "grab/remote_display.hpp"
 #include "platform/keyboard_state.hpp"
+#include "platform/pointer_state.hpp"
+#include "platform/surface_window.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
 #include "save/save_workflow.hpp"
@@ -50,21 +61,6 @@ using capture_view::CaptureActionKind;
 constexpr char kRootId[] = "capture-view";
 constexpr std::uint8_t kHelpPopup = 13;
 
-ui::CursorKind editor_cursor_kind(annotation::EditorCursor cursor) {
-    using annotation::EditorCursor;
-    switch (cursor) {
-        case EditorCursor::Default: return ui::CursorKind::arrow;
-        case EditorCursor::Crosshair: return ui::CursorKind::crosshair;
-        case EditorCursor::Text: return ui::CursorKind::ibeam;
-        case EditorCursor::Move: return ui::CursorKind::resize_all;
-        case EditorCursor::ResizeHorizontal: return ui::CursorKind::resize_left_right;
-        case EditorCursor::ResizeVertical: return ui::CursorKind::resize_up_down;
-        case EditorCursor::ResizeDiagonalDown: return ui::CursorKind::resize_nwse;
-        case EditorCursor::ResizeDiagonalUp: return ui::CursorKind::resize_nesw;
-    }
-    return ui::CursorKind::crosshair;
-}
-
 }  // namespace
 
 CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureView view,
@@ -81,6 +77,11 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
+          // What follows the pointer or the keys stops when another window takes them.
+          if (!active && capture_view::capture_view_activation_changed(view_, true, window_.is_active(), *this)) {
+              magnifier_.drop_sample();
+              redraw();
+          }
       })) {
     // The process's theme, which the bars follow: the setting, and in System mode the desktop's.
     theme::ensure_theme_state(window.app(), [places = services.places] {
@@ -110,19 +111,27 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         // cancel the click of the bar button it lands on.
         if (handle_input(event) && !std::holds_alternative<ui::MouseUpEvent>(event)) context.stop_propagation();
     };
+    // A probe answer may have come in since the last move.
+    sync_hover_target();
+    view_.hover_frame = hover_.frame();
+    // A popup that opened or closed, or a tool switch, changes the cursor without a pointer event.
+    (void)update_cursor(window.modifiers());
     auto root = ui::div()
         .id_as(kRootId)
         .w(ui::Length::full())
         .h(ui::Length::full())
-        .cursor(cursor_)
+        .cursor(cursor_.kind)
         .child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) {
-                   // A probe answer may have come in since the last move.
-                   sync_hover_target();
-                   view_.hover_frame = hover_.frame();
+                   // What this frame shows as the selection or the hovered target, by the serial it
+                   // will be presented under.
+                   const auto size = window_.physical_bounds();
+                   capture_view::record_presented_rect(
+                       view_, {window_.present_serial(), ui::pack_present_size(size.width, size.height)});
                    painter_(view_, bounds, painter, view_.scale_factor);
                })
                    .w(ui::Length::full())
                    .h(ui::Length::full()))
+        .child(overlays_.render(view_, overlay_frame(window)))
         .on(ui::EventType::mouse_down, handler)
         .on(ui::EventType::mouse_up, handler)
         .on(ui::EventType::mouse_move, handler)
@@ -138,10 +147,18 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     if (!text_open) text_focus_taken_ = false;
     if (text_open) root = ui::Element(std::move(root).input_handler(text_entry_.input_handler()));
     if (auto bars = bars_.render(window)) {
-        root = ui::Element(std::move(root).child(
-            ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).child(std::move(*bars))));
+        // Only the bars themselves take the pointer: elsewhere it reaches the canvas's handles.
+        root = ui::Element(std::move(root).child(ui::div()
+                                                     .absolute()
+                                                     .left(0)
+                                                     .top(0)
+                                                     .w(ui::Length::full())
+                                                     .h(ui::Length::full())
+                                                     .pointer_through()
+                                                     .child(std::move(*bars).pointer_through())));
     }
-    if (auto card = render_hint_card()) root = ui::Element(std::move(root).child(std::move(*card)));
+    if (auto card = capture_hint_card(view_)) root = ui::Element(std::move(root).child(std::move(*card)));
+    if (auto chip = capture_status_chip(view_)) root = ui::Element(std::move(root).child(std::move(*chip)));
     // Without a sample the pointer may not have moved since the window opened: the magnifier then
     // starts from the system pointer.
     if (capture_view::magnifier_allowed(view_) && !magnifier_.has_sample()) sync_pointer_from_cursor();
@@ -195,27 +212,6 @@ TextEntryClipboard CaptureWindowRoot::text_clipboard() {
     return clipboard;
 }
 
-std::optional<ui::Element> CaptureWindowRoot::render_hint_card() {
-    // The card helps the first steps: it goes once an area exists or is being drawn.
-    if (view_.closing || view_.refresh_job || view_.editor.area || view_.area_press || view_.open_popup != 0 ||
-        !capture_view::shortcut_hints_visible(view_.key_hints_setting)) {
-        return std::nullopt;
-    }
-    const auto to_f = [](const image::PixelRect& r) {
-        return core::RectF{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
-                           static_cast<float>(r.height)};
-    };
-    canvas::HintCardInput input;
-    const auto screen = view_.screen_index < view_.screens.size() ? view_.screens[view_.screen_index]
-                                                                  : capture_view::canvas_rect(view_);
-    input.placement.monitor = to_f(screen);
-    input.placement.scale_factor = view_.scale_factor;
-    input.placement.pointer = {static_cast<float>(view_.pointer_position.x), static_cast<float>(view_.pointer_position.y)};
-    if (view_.hover_target) input.placement.hover = to_f(*view_.hover_target);
-    input.light_theme = view_.light_appearance;
-    return canvas::hint_card(input);
-}
-
 std::optional<ui::Element> CaptureWindowRoot::render_help() {
     if (view_.open_popup != kHelpPopup || view_.closing || view_.refresh_job) {
         help_labels_.reset();
@@ -228,13 +224,8 @@ std::optional<ui::Element> CaptureWindowRoot::render_help() {
         help_labels_ = {settings::command_binding_label(settings, settings::AppCommand::capture_region),
                         settings::command_binding_label(settings, settings::AppCommand::pin_clipboard)};
     }
-    const float s = view_.scale_factor;
-    const auto screen = view_.screen_index < view_.screens.size() ? view_.screens[view_.screen_index]
-                                                                  : capture_view::canvas_rect(view_);
-    const ui::Bounds monitor{{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s},
-                             {static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s}};
     CaptureHelpInput input;
-    input.rect = canvas::capture_help_bounds(monitor);
+    input.rect = canvas::capture_help_bounds(capture_help_monitor(view_));
     input.config = bars_.config();
     input.remembered = bars_.group_tools();
     input.capture_label = help_labels_->first;
@@ -254,14 +245,33 @@ void CaptureWindowRoot::run_bar_action(const capture_view::CaptureAction& action
     redraw();
 }
 
+core::PointF CaptureWindowRoot::device_point(ui::Point logical) const {
+    return {logical.x * view_.scale_factor, logical.y * view_.scale_factor};
+}
+
+// The remote-session detection counts presses that XTest injected. The watch is opened once the
+// window took over (its own connection costs nothing the first frame waits for); a server without
+// XInput 2 simply counts none.
+void CaptureWindowRoot::watch_injected_presses() {
+    if (std::exchange(injected_watch_tried_, true)) return;
+    if (auto watch = platform::InjectedPressWatch::create()) injected_watch_ = std::move(*watch);
+}
+
+void CaptureWindowRoot::count_injected_press(const ui::MouseDownEvent& down) {
+    if (down.time_ms == 0) return;  // made by the program (a replay), not by the window system
+    watch_injected_presses();
+    if (injected_watch_) grab::count_injected_input(injected_watch_->press_injected(down.time_ms).value_or(false));
+}
+
 core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) const {
     const float s = view_.scale_factor;
     return {static_cast<std::int32_t>(std::lround(logical.x * s)), static_cast<std::int32_t>(std::lround(logical.y * s))};
 }
 
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
-    // The view's checks see the grip drag of the bars.
+    // The view's checks see the grip drag of the bars and the focus of the watermark field.
     view_.toolbar_drag = bars_.dragging();
+    view_.watermark_field_focused = bars_.watermark_input().focused();
     if (bars_.dragging()) {
         // The toolbar's grip holds the pointer until its release.
         if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
@@ -280,16 +290,24 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
         pointer_modifiers = down->modifiers;
+        count_injected_press(*down);
         const capture_view::PointerEvent pointer{canvas_pixel(down->position), down->button, down->click_count,
                                                  down->modifiers};
         if (down->button == ui::MouseButton::left) window_.capture_pointer(kRootId);
         changed = capture_view::capture_view_pointer_down(view_, pointer, *this);
+        if (down->button == ui::MouseButton::left) {
+            capture_view::record_pen_anchor(view_, device_point(down->position), down->time_ms, *this);
+        }
     } else if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
         pointer_modifiers = up->modifiers;
         const capture_view::PointerEvent pointer{canvas_pixel(up->position), up->button, up->click_count, up->modifiers};
+        if (up->button == ui::MouseButton::left) {
+            capture_view::feed_coalesced_pen_points(view_, device_point(up->position), up->time_ms, *this);
+        }
         changed = capture_view::capture_view_pointer_up(view_, pointer, *this);
     } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
         pointer_modifiers = move->modifiers;
+        capture_view::feed_coalesced_pen_points(view_, device_point(move->position), move->time_ms, *this);
         const auto pixel = canvas_pixel(move->position);
         changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift) || view_.guides_shown;
         if (!capture_view::selection_rect(view_) && !view_.area_press) {
@@ -300,11 +318,8 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
-        const capture_view::WheelDelta delta{wheel->in_pixels, wheel->delta.x, wheel->delta.y, wheel->modifiers.shift};
-        if (!capture_view::selection_rect(view_) && hover_.wheel(capture_view::wheel_event_steps(delta, 1, 1))) {
-            sync_hover_target();
-            changed = true;
-        }
+        const capture_view::CaptureWheel turn{canvas_pixel(wheel->position), ui::wheel_notches(*wheel), wheel->modifiers};
+        changed = capture_view::capture_view_scroll_wheel(view_, turn, std::chrono::steady_clock::now(), *this);
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
         if (bars_.digit_key(*key)) {
             changed = true;
@@ -319,16 +334,55 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         changed = capture_view::hover_modifiers_changed(view_, modifiers->modifiers.shift);
     }
     changed = guides_key_change(event) || changed;
+    if (std::exchange(probe_restarts_seen_, view_.control_probe_restarts) != view_.control_probe_restarts) {
+        hover_.restart_probe();
+    }
     text_entry_.sync();
     // The cursor tells what a press would grip: the area's edges, an object's handle, a body to
     // move.
-    if (pointer_modifiers) {
-        const auto cursor = editor_cursor_kind(capture_view::capture_view_cursor(view_, *pointer_modifiers));
-        changed = changed || cursor != cursor_;
-        cursor_ = cursor;
-    }
+    if (pointer_modifiers) changed = update_cursor(*pointer_modifiers) || changed;
     if (changed) redraw();
     return true;
+}
+
+bool CaptureWindowRoot::update_cursor(const ui::Modifiers& modifiers) {
+    const auto cursor = capture_canvas_cursor(view_, modifiers);
+    if (cursor == cursor_) return false;
+    if (cursor.brush_diameter) {
+        if (const auto ring = capture_view::brush_cursor_for_diameter(*cursor.brush_diameter)) {
+            window_.set_custom_cursor(*ring->image,
+                                      {static_cast<float>(ring->hot_spot.x), static_cast<float>(ring->hot_spot.y)});
+        }
+    }
+    cursor_ = cursor;
+    return true;
+}
+
+OverlayFrame CaptureWindowRoot::overlay_frame(ui::Window& window) {
+    OverlayFrame frame;
+    frame.window_size = window.viewport_size();
+    frame.pointer = window.mouse_position();
+    const auto [start, end] = text_entry_.selection();
+    frame.text = {start, end, text_entry_.caret(), text_entry_.focus_handle().is_focused(window),
+                  [this](std::optional<ui::Bounds> box) { text_entry_.set_caret_box(box); }};
+    const auto at = [this](ui::Point p) {
+        return core::PointF{p.x * view_.scale_factor, p.y * view_.scale_factor};
+    };
+    frame.on_radius_handle_down = [this, at](std::uint8_t corner, ui::Point pointer) {
+        if (!capture_view::begin_selection_radius_drag(view_, corner, at(pointer))) return;
+        // The drag's overlay holds the pointer from its first frame on, over the bars too.
+        window_.capture_pointer(canvas::kRadiusDragId);
+        redraw();
+    };
+    frame.on_radius_drag_move = [this, at](ui::Point pointer) {
+        if (capture_view::move_selection_radius_drag(view_, at(pointer))) redraw();
+    };
+    frame.on_radius_drag_up = [this, at](ui::Point pointer) {
+        (void)capture_view::move_selection_radius_drag(view_, at(pointer));
+        capture_view::end_selection_radius_drag(view_);
+        redraw();
+    };
+    return frame;
 }
 
 void CaptureWindowRoot::sync_hover_target() {
@@ -401,14 +455,21 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
     window_.activate();
     hover_.activated(true);
     if (replay) {
-        for (const auto& item : *replay) {
+        for (const auto& item : replay->items) {
             if (item.kind != capture::ReplayItem::Kind::Input || view_.closing) continue;
-            capture_view::replay_first_surface_input(view_, item.input, view_.scale_factor,
-                                                     [this](const ui::InputEvent& event) { window_.dispatch_input(event); });
+            capture_view::replay_first_surface_input(
+                view_, item.input, view_.scale_factor, [this](const ui::InputEvent& event) { window_.dispatch_input(event); },
+                *this);
+        }
+        // A nudge key the surface was stepping with and that is still held goes on nudging here.
+        const auto& keys = replay->nudge_keys;
+        if (const auto held = capture::held_nudge_key_bits(); held && keys.pressed != 0) {
+            capture_view::restore_held_nudge_keys(view_, keys.step, keys.pressed, *held);
         }
     }
     if (!view_.closing) carry_out_early_action(early->early_action);
     redraw();
+    watch_injected_presses();
     return replay.has_value();
 }
 
@@ -417,13 +478,17 @@ void CaptureWindowRoot::activate_without_surface() {
     window_.activate();
     hover_.activated(true);
     redraw();
+    watch_injected_presses();
 }
 
 void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
     if (view_.session_lock) view_.session_lock->release();
-    view_.window_activated = false;
-    hover_.activated(false);
+    capture_view::capture_view_activation_changed(view_, true, false, *this);
     capture_view::capture_view_cancel_transient(view_);
+    view_.window_activated = false;
+    view_.text_caret.composing = false;
+    hover_.activated(false);
+    magnifier_.drop_sample();
     if (notice) view_.status_message = *notice;
     redraw();
 }
@@ -534,6 +599,9 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
 }
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
+    // Escape as it is before the window hides: held from before, it is no new press.
+    bool escape_down = false;
+    if (auto keys = platform::read_escape_key_state()) escape_down = keys->escape;
     window_.hide();
     std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     capture::RefreshRequest request;
@@ -544,13 +612,11 @@ void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     }
     request.session = view_.session_lock;
     request.cancelled = job.cancel;
-    request.escape_was_down = std::make_shared<std::atomic<bool>>(false);
+    request.escape_was_down = std::make_shared<std::atomic<bool>>(escape_down);
     request.switches = services_.switches;
     request.windows = &platform::window_system();
     std::function<core::Result<capture_view::RefreshedCapture>()> work =
         [request = std::move(request)]() -> core::Result<capture_view::RefreshedCapture> {
-        // The key state at the start, so an Escape still held from before is not a new press.
-        if (auto keys = platform::read_escape_key_state()) request.escape_was_down->store(keys->escape);
         // The hide has to reach the screen before the copy: the display's queue is drained and
         // a compositor gets a frame's time.
         (void)platform::flush_display();
@@ -591,13 +657,20 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
     const ui::WindowHandle handle = window_.handle();
     ui::App& app = window_.app();
     return services_.open_pin(app, request, [&app, handle](capture_view::PinFirstShowReport report) {
-        (void)app.update_root<CaptureWindowRoot>(handle, [&report](CaptureWindowRoot& root, ui::Window&) {
-            if (!root.pending_pin_) return;
-            // A shown pin keeps the app running once the capture window has gone.
-            if (!report.failure) root.pin_opened_ = true;
-            capture_view::finish_capture_pin_handoff(root.view_, root.identity(), *root.pending_pin_, report, root);
-            if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
-        });
+        // A capture window that is gone accepts nothing: the pin is taken down again.
+        return app.update_root<CaptureWindowRoot>(handle, [&report](CaptureWindowRoot& root, ui::Window&) {
+                      if (!root.pending_pin_) return false;
+                      // A pin taken over keeps the app running once the capture window has gone
+                      // (the accepting answer closes it).
+                      const bool before = root.pin_opened_;
+                      if (!report.failure) root.pin_opened_ = true;
+                      const bool accepted = capture_view::finish_capture_pin_handoff(root.view_, root.identity(),
+                                                                                     *root.pending_pin_, report, root);
+                      if (!accepted) root.pin_opened_ = before;
+                      if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
+                      return accepted;
+                  })
+            .value_or(false);
     });
 }
 
@@ -650,6 +723,22 @@ void CaptureWindowRoot::start_text_capture() {
 
 void CaptureWindowRoot::release_pointer_capture() { window_.release_pointer(); }
 
+void CaptureWindowRoot::end_toolbar_drag() { bars_.end_drag(); }
+
+void CaptureWindowRoot::reset_toolbar_placement() { bars_.follow_selection(); }
+
+bool CaptureWindowRoot::step_control_layer(float notches) {
+    if (!hover_.wheel(notches)) return false;
+    sync_hover_target();
+    return true;
+}
+
+bool CaptureWindowRoot::apply_theme(settings::Theme theme) {
+    ui::App& app = window_.app();
+    theme::refresh_theme_state(static_cast<theme::ThemeMode>(theme), app);
+    return theme::theme_is_light(app);
+}
+
 core::Result<core::Point<std::int32_t>> CaptureWindowRoot::cursor_position() {
     const QPoint at = QCursor::pos();
     const double s = window_.scale_factor();
@@ -664,6 +753,49 @@ core::Result<void> CaptureWindowRoot::move_cursor(core::Point<std::int32_t> poin
 }
 
 bool CaptureWindowRoot::window_focused() { return window_.is_active(); }
+
+core::Result<platform::PointerButtons> CaptureWindowRoot::pointer_buttons() { return platform::query_pointer_buttons(); }
+
+bool CaptureWindowRoot::holds_pointer_capture() { return window_.pointer_captured(); }
+
+bool CaptureWindowRoot::window_covers(const core::DesktopRect& rect) {
+    const auto placement = platform::query_window_placement(window_.native_window());
+    if (!placement) return false;
+    const auto& r = placement->root_rect;
+    return r.x == rect.x && r.y == rect.y && r.width >= 0 && r.height >= 0 && static_cast<std::uint32_t>(r.width) == rect.width &&
+           static_cast<std::uint32_t>(r.height) == rect.height;
+}
+
+std::optional<capture_view::PresentedFrame> CaptureWindowRoot::presented_frame() {
+    // The window's logical size at its scale must round to the canvas, or no frame it presents
+    // can show the canvas pixel for pixel.
+    const auto logical = window_.viewport_size();
+    const double s = window_.scale_factor();
+    if (std::lround(logical.width * s) != static_cast<long>(capture_view::canvas_width(view_)) ||
+        std::lround(logical.height * s) != static_cast<long>(capture_view::canvas_height(view_))) {
+        return std::nullopt;
+    }
+    auto& system = platform::window_system();
+    const auto native = window_.native_window();
+    return capture_view::PresentedFrame{system.get_window_property(native, ui::kPresentSerialProperty).value_or(0),
+                                        system.get_window_property(native, ui::kPresentSizeProperty).value_or(0)};
+}
+
+std::vector<core::PointF> CaptureWindowRoot::gather_pen_samples(vector::PenSampleCursor& cursor, core::PointF position,
+                                                                std::uint32_t time_ms) {
+    const auto bounds = window_.physical_bounds();
+    // The server files a position in its history when the pointer leaves it: the event's own
+    // position, at its time, heads the history the sample walk expects.
+    const auto history = [](vector::ScreenPoint at, std::uint32_t until) {
+        constexpr std::size_t kHistoryLimit = 64;
+        std::vector<vector::PenHistoryEntry> entries{{at, until}};
+        if (auto samples = platform::pointer_motion_history(until, kHistoryLimit - 1)) {
+            for (const auto& sample : *samples) entries.push_back({{sample.x, sample.y}, sample.time_ms});
+        }
+        return entries;
+    };
+    return vector::gather_pen_samples(cursor, vector::ScreenPoint{bounds.x, bounds.y}, position, time_ms, history);
+}
 
 bool CaptureWindowRoot::sync_pointer_from_cursor() {
     const auto cursor = cursor_position();

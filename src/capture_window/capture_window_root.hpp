@@ -11,11 +11,14 @@
 #include "save/save_panel_work.hpp"
 #include "toolbar/text_field.hpp"
 #include "capture_window/capture_bars.hpp"
+#include "capture_window/capture_cursor.hpp"
 #include "capture_window/capture_magnifier.hpp"
+#include "capture_window/capture_overlays.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
+#include "platform/pointer_state.hpp"
 #include "ui/window.hpp"
 
 // The root view of the capture window: draws the capture view, routes the window's pointer and key
@@ -69,13 +72,26 @@ public:
     core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
     void start_text_capture() override;
     void release_pointer_capture() override;
+    void end_toolbar_drag() override;
+    void reset_toolbar_placement() override;
+    bool step_control_layer(float notches) override;
+    bool apply_theme(settings::Theme theme) override;
     core::Result<core::Point<std::int32_t>> cursor_position() override;
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override;
     bool window_focused() override;
     bool sync_pointer_from_cursor() override;
+    core::Result<platform::PointerButtons> pointer_buttons() override;
+    bool holds_pointer_capture() override;
+    bool window_covers(const core::DesktopRect& rect) override;
+    std::optional<capture_view::PresentedFrame> presented_frame() override;
+    std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor& cursor, core::PointF position,
+                                                 std::uint32_t time_ms) override;
 
 private:
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
+    core::PointF device_point(ui::Point logical) const;
+    void watch_injected_presses();
+    void count_injected_press(const ui::MouseDownEvent& down);
     // False when the event belonged to the bars and was left to them.
     bool handle_input(const ui::InputEvent& event);
     void run_bar_action(const capture_view::CaptureAction& action);
@@ -89,8 +105,10 @@ private:
     // (shared with the UI kit's fields): copies go through the clipboard owner, pastes come from
     // the system clipboard.
     TextEntryClipboard text_clipboard();
-    // The shortcut card before an area exists, while its switch is on.
-    std::optional<ui::Element> render_hint_card();
+    // The canvas cursor at the pointer with these modifiers; true when it changed.
+    bool update_cursor(const ui::Modifiers& modifiers);
+    // What the canvas overlays take from the window this frame.
+    OverlayFrame overlay_frame(ui::Window& window);
     // The help overlay while the view's popup is the help.
     std::optional<ui::Element> render_help();
     // The hover target follows the control selection while no area exists.
@@ -103,6 +121,7 @@ private:
     CaptureWindowServices services_;
     core::DesktopRect desktop_;
     CapturePainter painter_;
+    CaptureOverlays overlays_;
     CaptureBars bars_;
     CaptureMagnifier magnifier_;
     std::vector<ui::Task> jobs_;
@@ -111,12 +130,15 @@ private:
     ControlHover hover_;
     ui::Task text_job_;
     ui::Subscription activation_;
-    ui::CursorKind cursor_ = ui::CursorKind::crosshair;
+    CanvasCursor cursor_;
     ui::Modifiers last_modifiers_;
     // The open text edit has taken the keyboard focus once.
     bool text_focus_taken_ = false;
     // The fields' shared clipboard before this window installed its own.
     toolbar::TextFieldClipboard previous_field_clipboard_;
+    std::uint64_t probe_restarts_seen_ = 0;
+    std::unique_ptr<platform::InjectedPressWatch> injected_watch_;
+    bool injected_watch_tried_ = false;
     // The global hotkeys' labels the open help shows.
     std::optional<std::pair<std::string, std::string>> help_labels_;
 };

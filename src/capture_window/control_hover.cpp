@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "annotation/editor/editor.hpp"
+#include "canvas/hover_target.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::capture_window {
@@ -71,6 +73,8 @@ void ControlHover::activated(bool active) {
     }
 }
 
+void ControlHover::restart_probe() { selection_.reset_control_detection(); }
+
 void ControlHover::refreshed() { selection_.reset_control_detection_for_refresh(setup()); }
 
 std::optional<image::PixelRect> ControlHover::target() const {
@@ -88,10 +92,17 @@ std::optional<capture_view::HoverFrame> ControlHover::frame() {
 
 bool ControlHover::control_detection_allowed() const {
     const auto& v = view_;
-    const bool tool_idle = v.editor.tool == annotation::Tool::Crop;
-    return !capture_view::selection_rect(v) && !v.area_press && tool_idle && annotation::editor_is_calm(v.editor) &&
-           !v.save_busy && !v.recognition_busy && !v.handoff_in_progress && !v.refresh_job && v.open_popup == 0 &&
-           !v.closing;
+    canvas::HoverUsableFacts facts;
+    facts.busy = v.area_press || v.save_busy || v.recognition_busy || v.handoff_in_progress || v.refresh_job ||
+                 v.open_popup != 0 || v.toolbar_drag || v.editor.text_edit || v.closing;
+    facts.has_selection = capture_view::selection_rect(v).has_value();
+    facts.objects_selected = !annotation::editor_selection_ids(v.editor).empty();
+    facts.pending_idle = annotation::editor_is_calm(v.editor);
+    facts.probing = v.snap_to_controls;
+    facts.candidates = v.window_list.size();
+    // Before an area the tool is the Crop tool; another one chosen by its key draws rather than
+    // picks what lies under the pointer.
+    return canvas::hover_target_usable(facts) && v.editor.tool == annotation::Tool::Crop;
 }
 
 bool ControlHover::hover_selection_blocked() const {

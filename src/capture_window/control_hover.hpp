@@ -31,6 +31,9 @@ public:
     void activated(bool active);
     // The frozen desktop was taken again: new windows, nothing cached.
     void refreshed();
+    // The view restarted the probe: the hover result and the probe's pending state go, and the
+    // probe is woken for the next query.
+    void restart_probe();
     // What a click selects now, in canvas pixels; none when nothing is hovered or an area exists.
     std::optional<image::PixelRect> target() const;
     // The frame to draw this frame around what is hovered: steadied over time, so it may lag

@@ -1,19 +1,11 @@
 #include "capture_window/finish_rail_host.hpp"
 
-#include <QGuiApplication>
-#include <QStyleHints>
-
 #include "capture_view/finish_operations.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_finish.hpp"
 #include "toolbar/popup_kind.hpp"
 
 namespace brivanta::capture_window {
-
-namespace {
-// X has no system setting for characters per horizontal notch; three, as the common desktops use.
-constexpr float kWheelCharsPerStep = 3;
-}  // namespace
 
 CaptureFinishRail::CaptureFinishRail(capture_view::CaptureView& view, FinishRailActions actions)
     : view_(view), actions_(std::move(actions)) {}
@@ -60,11 +52,6 @@ SelectionFinishStyle CaptureFinishRail::effective_finish_style() const {
     return effective_selection_finish_style(view_.finish_style, FinishContext::Capture);
 }
 
-float CaptureFinishRail::wheel_lines_per_step() const {
-    return static_cast<float>(QGuiApplication::styleHints()->wheelScrollLines());
-}
-float CaptureFinishRail::wheel_chars_per_step() const { return kWheelCharsPerStep; }
-
 save_panel::TextFieldFactory CaptureFinishRail::text_fields() const {
     return save_panel_text_fields(view_.light_appearance);
 }
@@ -78,8 +65,7 @@ void CaptureFinishRail::set_finish_hover_preset(std::uint8_t preset, bool hovere
 }
 
 void CaptureFinishRail::step_finish_preset_by_wheel(const ui::ScrollWheelEvent& event) {
-    const auto steps = save_panel::finish_wheel_steps(event, wheel_lines_per_step(), wheel_chars_per_step());
-    if (steps) changed(capture_view::step_selection_finish_preset_by_wheel(view_, *steps));
+    changed(capture_view::step_selection_finish_preset_by_wheel(view_, ui::wheel_notches(event)));
 }
 
 void CaptureFinishRail::reset_finish_preset() { changed(capture_view::reset_selection_finish_preset(view_)); }

@@ -42,8 +42,6 @@ public:
     bool light_theme() const override;
     SelectionFinishStyle effective_finish_style() const override;
     save_panel::SharedElementPoints element_points() const override { return points_; }
-    float wheel_lines_per_step() const override;
-    float wheel_chars_per_step() const override;
     save_panel::TextFieldFactory text_fields() const override;
 
     void select_finish_preset(std::uint8_t preset) override;

@@ -104,9 +104,9 @@ std::optional<toolbar::SelectionBarLayout> selection_bar_layout(const capture_vi
     input.screen = screen < view.screens.size() ? view.screens[screen] : capture_view::canvas_rect(view);
     input.scale = scale;
     input.obstacles = obstacles;
-    input.size_text_width = toolbar::estimate_text_width(selection_size_text(*area), kFontSize);
+    input.size_text_width = toolbar::measure_text_width(selection_size_text(*area));
     for (std::uint8_t preset = 0; preset < kLookIds.size(); ++preset)
-        input.widest_look_label = std::max(input.widest_look_label, toolbar::estimate_text_width(look_name(preset), kFontSize));
+        input.widest_look_label = std::max(input.widest_look_label, toolbar::measure_text_width(look_name(preset)));
     const auto placed = capture_view::layout_selection_bar(input);
     if (placed.variant == capture_view::SelectionBarVariant::None) return std::nullopt;
     toolbar::SelectionBarLayout layout;

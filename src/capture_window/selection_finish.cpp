@@ -9,6 +9,11 @@ SelectionFinishStyle effective_selection_finish_style(const SelectionFinishStyle
     return style;
 }
 
+SelectionFinishStyle effective_selection_finish_style(const capture_view::CaptureView& view) {
+    const bool masked = view.editor.lasso_result || view.editor.document.crop_mask;
+    return masked ? kPlainFinish : effective_selection_finish_style(view.finish_style, FinishContext::Capture);
+}
+
 SelectionFinishStyle cleared_selection_finish_style(SelectionFinishStyle style) {
     style.corner = 0;
     style.shadow = 0;

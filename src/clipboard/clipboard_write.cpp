@@ -82,12 +82,6 @@ Result<void> copy_image_to_clipboard(const image::BgraImage& image, const Clipbo
     return copy_capture_to_clipboard(image, keeper, std::monostate{});
 }
 
-Result<void> copy_image_at_point_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
-                                              std::optional<std::pair<std::int32_t, std::int32_t>> point) {
-    if (!point) return copy_image_to_clipboard(image, keeper);
-    return copy_capture_to_clipboard(image, keeper, ExactPlacement{point->first, point->second, 1.0F});
-}
-
 Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper& keeper) {
     BRIVANTA_TRY(auto items, text_items(text));
     return write_clipboard_items(std::move(items), keeper);

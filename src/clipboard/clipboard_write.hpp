@@ -17,6 +17,8 @@ namespace brivanta::clipboard {
 inline constexpr std::string_view kPngType = "image/png";
 inline constexpr std::string_view kBmpType = "image/bmp";
 inline constexpr std::string_view kPlacementType = "application/x-brivanta-pin-placement";
+// The older binary screen-position record (read only; nothing here writes it).
+inline constexpr std::string_view kScreenPositionType = "application/x-brivanta-screen-position-v1";
 inline constexpr std::string_view kHtmlType = "text/html";
 
 // The resident program, when one runs, keeps copied content for the copying process, which may
@@ -61,9 +63,6 @@ Result<void> write_clipboard_payloads(ClipboardPayloads payloads, const Clipboar
 Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
                                        const ClipboardPlacement& placement);
 Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper);
-// With a point: the image stood there at scale 1.
-Result<void> copy_image_at_point_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
-                                              std::optional<std::pair<std::int32_t, std::int32_t>> point);
 
 Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper& keeper);
 

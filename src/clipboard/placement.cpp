@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "core/little_endian.hpp"
 #include "image/byte_order.hpp"
 
 namespace brivanta::clipboard {
@@ -19,13 +20,20 @@ constexpr std::size_t kMaxRecordBytes = 4096;
 constexpr std::uint64_t kMaxPngBytes = 256ULL << 20;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
+constexpr std::size_t kScreenPositionBytes = 56;
+constexpr char kScreenPositionMagic[8] = {'L', 'M', 'T', 'P', 'O', 'S', '0', '1'};
+
+std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> bytes) {
+    std::array<std::uint8_t, 32> digest{};
     unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+    return digest;
+}
+
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
     std::string text;
-    text.reserve(length * 2);
-    for (unsigned i = 0; i < length; ++i) fmt::format_to(std::back_inserter(text), "{:02x}", digest[i]);
+    text.reserve(64);
+    for (const std::uint8_t byte : sha256(bytes)) fmt::format_to(std::back_inserter(text), "{:02x}", byte);
     return text;
 }
 
@@ -148,6 +156,20 @@ std::optional<PlacedImage> read_placement_record(std::span<const std::uint8_t> r
     auto placement = layout_of(parsed);
     if (!placement) return std::nullopt;
     return PlacedImage{std::move(*placement), *png_bytes};
+}
+
+std::optional<PlacedImage> read_screen_position_record(std::span<const std::uint8_t> record,
+                                                       std::span<const std::uint8_t> png) {
+    if (png.empty() || png.size() > kMaxPngBytes) return std::nullopt;
+    if (record.size() < kScreenPositionBytes || record.size() > kMaxRecordBytes) return std::nullopt;
+    if (std::memcmp(record.data(), kScreenPositionMagic, sizeof kScreenPositionMagic) != 0) return std::nullopt;
+    const auto x = static_cast<std::int32_t>(core::load_little_endian<std::uint32_t>(record.data() + 8));
+    const auto y = static_cast<std::int32_t>(core::load_little_endian<std::uint32_t>(record.data() + 12));
+    const auto length = core::load_little_endian<std::uint64_t>(record.data() + 16);
+    if (length < 1 || length > png.size()) return std::nullopt;
+    const auto digest = sha256(png.first(static_cast<std::size_t>(length)));
+    if (std::memcmp(digest.data(), record.data() + 24, digest.size()) != 0) return std::nullopt;
+    return PlacedImage{ExactPlacement{x, y, 1.0F}, length};
 }
 
 }  // namespace brivanta::clipboard

@@ -56,4 +56,11 @@ struct PlacedImage {
 std::optional<PlacedImage> read_placement_record(std::span<const std::uint8_t> record,
                                                  std::span<const std::uint8_t> png);
 
+// The older binary screen-position record, read when no placement record fits: at least 56
+// bytes, "LMTPOS01", x and y (signed 32-bit), the PNG prefix length n (unsigned 64-bit), all
+// little-endian, and the raw SHA-256 of the PNG's first n bytes. It gives an exact placement at
+// scale 1; nullopt for anything else.
+std::optional<PlacedImage> read_screen_position_record(std::span<const std::uint8_t> record,
+                                                       std::span<const std::uint8_t> png);
+
 }  // namespace brivanta::clipboard

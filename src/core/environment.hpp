@@ -25,6 +25,8 @@ struct Environment {
     std::optional<std::string> surface_qa_case{};       // BRIVANTA_SURFACE_QA_CASE
     std::optional<std::string> pin_smoke_case{};        // BRIVANTA_PIN_SMOKE_CASE
     std::optional<std::string> pin_menu_qa_dir{};       // BRIVANTA_PIN_MENU_QA_DIR
+    // Set (to anything): a zoomed pin window always moves first and draws afterwards.
+    std::optional<std::string> pin_zoom_place_first{};  // BRIVANTA_PIN_ZOOM_PLACE_FIRST
     // Set by the console for the GUI program it starts; the resident program's notifications
     // read it.
     std::optional<std::string> no_resident_notify{};    // BRIVANTA_QA_NO_RESIDENT_NOTIFY
@@ -42,6 +44,7 @@ struct Environment {
     // The UI framework's legacy-bounds switch: "1" creates the capture window at the desktop's
     // rectangle at once instead of small first.
     std::optional<std::string> ui_legacy_bounds{};      // BRIVANTA_UI_LEGACY_BOUNDS
+    std::optional<std::string> pin_handoff_qa{};        // BRIVANTA_PIN_HANDOFF_QA
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

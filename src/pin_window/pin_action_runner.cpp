@@ -1,29 +1,48 @@
 #include "pin_window/pin_action_runner.hpp"
 
 #include <algorithm>
+#include <variant>
 
+#include "capture_view/main_window_pages.hpp"
 #include "pin/content/pin_adjustments.hpp"
 #include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_colour_pick.hpp"
+#include "pin_window/pin_control.hpp"
+#include "pin_window/pin_duplicate.hpp"
+#include "pin_window/pin_geometry.hpp"
 #include "pin_window/pin_output.hpp"
+#include "pin_window/pin_popups.hpp"
 #include "pin_window/pin_recognition.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_text_actions.hpp"
+#include "pin_window/pin_steps.hpp"
+#include "pin_window/pin_view_utility.hpp"
+#include "pin_window/pin_window_attributes.hpp"
 #include "platform/window_attributes.hpp"
+#include "settings/immediate_choices.hpp"
 
 namespace brivanta::pin_window {
 
 namespace {
+
+// The main window's page of the pins.
+constexpr std::uint8_t kPinsPage = 0;
 
 const core::BilingualText kLockedNotice{"已锁定交互；按 L 解锁", "Interaction locked; press L to unlock"};
 
 bool refused_while_locked(PinCode code) {
     const auto n = std::to_underlying(code);
     return n == 4 || n == 5 || n == 7 || n == 9 || n == 10 || n == 12 || (n >= 21 && n <= 29);
+}
+
+// The actions that take the drawing as it stands: its unfinished step is committed first.
+bool needs_output_ready(PinCode code) {
+    const auto n = std::to_underlying(code);
+    return n == 4 || n == 5 || n == 6 || n == 16 || n == 17 || n == 18 || n == 30 || n == 33 || n == 40;
 }
 
 bool is_zoom(PinCode code) {
@@ -43,37 +62,68 @@ AdjustmentChange change_of(PinAction action) {
     }
 }
 
-// Recomputes the shown image from the base for `next` on the background pool; the window takes
-// the new size (a quarter turn swaps the sides) at the current zoom.
-void apply_pin_adjustments(PinView& view, const pin::WireAdjustments& next) {
-    view.image_processing_running = true;
+// The adjusted frame takes the window at the current zoom (a quarter turn swaps the sides), its
+// centre staying where it was.
+void show_adjusted_frame(PinView& view, std::shared_ptr<const image::BgraImage> frame) {
+    view.set_current(std::move(frame));
+    // The drawing was flattened into the image before the change: while annotating, drawing goes
+    // on over the new frame.
+    if (view.annotation_toolbar_shown) (void)pin_enter_annotation_edit(view);
+    if (auto* window = view.window()) {
+        const auto& shown = *view.current_frame();
+        const platform::PhysicalRect now = pin_window_rect(view, *window);
+        const PinSize size = scaled_pin_window_size(view.exact, shown.width, shown.height, view.zoom());
+        const platform::PhysicalRect rect{now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
+                                          now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
+                                          static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
+        apply_pin_window_bounds(view, *window, rect);
+    }
+}
+
+// The frame of `next` off the UI thread: the shown pixels mirrored when the change allows it (a
+// flip or a half turn), else the original processed again.
+core::Result<image::BgraImage> adjusted_frame(const image::BgraImage& original, const image::BgraImage& shown,
+                                              const pin::WireAdjustments& previous, const pin::WireAdjustments& next) {
+    BRIVANTA_TRY(const auto outcome, plan_pin_geometry_change(previous, next, original.width, original.height));
+    if (const auto* plan = std::get_if<PinGeometryPlan>(&outcome)) {
+        image::BgraImage mirrored = shown;
+        BRIVANTA_TRY_VOID(apply_pin_geometry_change(*plan, mirrored.width, mirrored.height, mirrored.pixels));
+        return mirrored;
+    }
+    return pin::adjust_pin_pixels(original, next, 4);
+}
+
+// Applies `next` (already in the history): all zero returns to the original itself; otherwise one
+// job at a time makes the new frame, and the pin takes no other adjustment until it is done, so
+// the frame shown always belongs to `view.adjustments`. A failed job puts the previous
+// adjustments and history back.
+void apply_pin_adjustments(PinView& view, const pin::WireAdjustments& next, PinAdjustmentHistory before) {
+    const pin::WireAdjustments previous = view.adjustments;
     view.adjustments = next;
-    auto base = view.base();
-    std::weak_ptr<PinView> weak = view.weak_from_this();
+    if (next == pin::WireAdjustments{}) {
+        view.show_status({});
+        show_adjusted_frame(view, view.base());
+        return;
+    }
+    view.background_job_running = true;
+    view.image_processing_running = true;
     using Adjusted = core::Result<image::BgraImage>;
     view.app().background().spawn<Adjusted>(
-        [base, next]() -> Adjusted { return pin::adjust_pin_pixels(*base, next, 4); },
-        [weak](Adjusted adjusted) {
+        [original = view.base(), shown = view.current_frame(), previous, next]() -> Adjusted {
+            return adjusted_frame(*original, *shown, previous, next);
+        },
+        [weak = view.weak_from_this(), previous, before = std::move(before)](Adjusted adjusted) mutable {
             auto live = weak.lock();
             if (!live) return;
+            live->background_job_running = false;
             live->image_processing_running = false;
             if (!adjusted) {
+                live->adjustments = previous;
+                live->history = std::move(before);
                 live->show_status(adjusted.error().message());
                 return;
             }
-            live->set_current(std::make_shared<const image::BgraImage>(std::move(*adjusted)));
-            if (auto* window = live->window()) {
-                const auto& frame = *live->current_frame();
-                const platform::PhysicalRect now = window->physical_bounds();
-                const PinSize size = scaled_pin_window_size(live->exact, frame.width, frame.height, live->zoom());
-                // The centre stays where it was.
-                const platform::PhysicalRect rect{
-                    now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
-                    now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
-                    static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
-                apply_pin_window_bounds(*live, *window, rect);
-            }
-            schedule_pin_snapshot_save(*live);
+            show_adjusted_frame(*live, std::make_shared<const image::BgraImage>(std::move(*adjusted)));
         }).detach();
 }
 
@@ -81,6 +131,7 @@ void run_adjustment(PinView& view, PinAction action, ui::Window& window) {
     if (view.background_job_running) return;
     const auto code = *action.code();
     std::optional<pin::WireAdjustments> next;
+    PinAdjustmentHistory before = view.history;
     if (code == PinCode::UndoAdjustment || code == PinCode::RedoAdjustment) {
         const bool redo = code == PinCode::RedoAdjustment;
         // The annotations and the content snapshots take the step when theirs is the one due.
@@ -93,10 +144,11 @@ void run_adjustment(PinView& view, PinAction action, ui::Window& window) {
             return;
         }
         view.snapshots.clear_redo();
+        before = view.history;
         next = apply_adjustment_change(view.adjustments, change_of(action));
         view.history.push(view.adjustments);
     }
-    if (next) apply_pin_adjustments(view, *next);
+    if (next) apply_pin_adjustments(view, *next, std::move(before));
 }
 
 void set_topmost(PinView& view, ui::Window& window, bool topmost) {
@@ -111,35 +163,28 @@ void set_topmost(PinView& view, ui::Window& window, bool topmost) {
 
 void toggle_click_through(PinView& view, ui::Window& window) {
     const bool on = !view.click_through;
-    auto done = platform::set_window_click_through(window.native_window(), on);
+    auto done = set_pin_window_click_through(window.native_window(), on);
     if (!done) {
         view.show_status(done.error().message());
         return;
     }
     view.click_through = on;
-    sync_pin_shadow(window.native_window());
-    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
-    view.annotation_toolbar_shown = false;
-    view.annotation_mode = false;
-    if (view.chrome) view.chrome->close_menu();
+    dismiss_pin_popups(view);
     if (on) {
         view.show_status({"鼠标已穿透 · 托盘右键 → 恢复贴图交互", "Click-through on · tray right-click → Restore pin interaction"});
     } else {
         view.status = {};
     }
-    schedule_pin_placement_save(view);
 }
 
 void set_opacity(PinView& view, ui::Window& window, std::uint8_t value) {
     const std::uint8_t alpha = std::max<std::uint8_t>(value, 26);
-    auto done = platform::set_window_opacity(window.native_window(), alpha);
+    auto done = set_pin_window_opacity(window.native_window(), alpha);
     if (!done) {
         view.show_status(done.error().message());
         return;
     }
     view.opacity = alpha;
-    sync_pin_shadow(window.native_window());
-    schedule_pin_placement_save(view);
 }
 
 void toggle_thumbnail(PinView& view, ui::Window& window) {
@@ -160,11 +205,67 @@ void toggle_thumbnail(PinView& view, ui::Window& window) {
 }
 
 void hide_pin(PinView& view, ui::Window& window) {
-    if (view.chrome) view.chrome->close_menu();
-    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
-    view.annotation_toolbar_shown = false;
-    view.annotation_mode = false;
-    window.hide();
+    if (auto hidden = hide_pin_in_workspace(view, window); !hidden) view.show_status(hidden.error().message());
+}
+
+// The Chrome action: the toolbar and annotation mode together. A locked pin refuses to open
+// them, but closes them.
+core::Result<void> toggle_annotation_toolbar(PinView& view, ui::Window& window) {
+    if (view.annotation_toolbar_shown) {
+        BRIVANTA_TRY_VOID(view.set_annotation_mode(false));
+        view.annotation_toolbar_shown = false;
+        if (view.chrome) (void)view.chrome->set_toolbar_shown(false);
+        return core::ok();
+    }
+    if (view.locked) {
+        view.show_status({"已锁定，按 L 解锁后标注", "Locked; press L to unlock before annotating"});
+        return core::ok();
+    }
+    end_pin_window_gesture(view, window);
+    end_pin_text_drag(view, window);
+    view.ocr.text_selection_on = false;
+    end_pin_colour_pick(view);
+    view.status = {};
+    BRIVANTA_TRY_VOID(view.set_annotation_mode(true));
+    view.annotation_toolbar_shown = true;
+    // Drawing with the pen works without the toolbar window: a toolbar that cannot be shown is
+    // no failure of annotation mode, only a notice on the pin.
+    if (view.chrome) {
+        if (auto shown = view.chrome->set_toolbar_shown(true); !shown) view.show_status(shown.error().message());
+    }
+    return core::ok();
+}
+
+// Hiding the editable annotations waits for a running job and for a drag; hidden ones still go
+// into every export.
+core::Result<void> toggle_annotation_visibility(PinView& view) {
+    if (view.background_job_running || view.gesture) {
+        return core::Error::busy(core::BilingualText::untranslated("请先完成图像处理或贴图拖动"));
+    }
+    BRIVANTA_TRY_VOID(pin_annotation_output_ready(view));
+    const bool were_shown = view.annotations_shown;
+    view.annotations_shown = !were_shown;
+    view.show_status(were_shown ? core::BilingualText{"已隐藏可编辑标注（仅预览，复制与保存仍包含标注）",
+                                                      "Editable annotations hidden (preview only; copy and save still include them)"}
+                                : core::BilingualText{"已显示可编辑标注", "Editable annotations shown"});
+    return core::ok();
+}
+
+// The wheel anchor is a setting: it is stored, every pin of the process takes it, and the pin says
+// which it is now.
+core::Result<void> set_wheel_anchor(PinView& view, std::uint8_t anchor) {
+    const auto& places = view.context().places;
+    settings::SettingsDraft draft{settings::load_settings(places), std::nullopt};
+    if (!settings::store_pin_zoom_anchor_choice(draft, places, static_cast<settings::PinZoomAnchor>(anchor), {})) {
+        view.show_status(draft.status.value_or(core::BilingualText{}));
+        return core::ok();
+    }
+    view.zoom_anchor = anchor;
+    view.wheel_steps = {};
+    broadcast_pin_zoom_anchor(view.app(), anchor);
+    const core::BilingualText name = pin_zoom_anchor_label(anchor);
+    view.show_status({"滚轮缩放中心：" + name.zh, "Wheel zoom anchor: " + name.en});
+    return core::ok();
 }
 
 } // namespace
@@ -199,6 +300,14 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         window.refresh();
         return;
     }
+    if (needs_output_ready(*code)) {
+        if (auto ready = ensure_pin_annotation_output_ready(view, window); !ready) {
+            view.show_status(ready.error().message());
+            if (view.chrome) view.chrome->pin_changed();
+            window.refresh();
+            return;
+        }
+    }
     if (view.locked && refused_while_locked(*code)) {
         view.show_status(kLockedNotice);
         window.refresh();
@@ -226,6 +335,8 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         end_pin_text_drag(view, window);
         toggle_pin_colour_pick(view, window);
         break;
+    case PinCode::ManagePins: done = capture_view::show_main_window_page(kPinsPage); break;
+    case PinCode::Duplicate: done = duplicate_pin(view, window); break;
     case PinCode::Save: export_pin_output(view, PinOutputKind::save); break;
     case PinCode::QuickSave: export_pin_output(view, PinOutputKind::quick_save); break;
     case PinCode::SetZoom:
@@ -236,9 +347,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         done = set_pin_zoom(view, window, 1.0f, {ZoomAnchor::Kind::image_top_left}, true);
         view.thumbnail = false;
         break;
-    case PinCode::SetWheelAnchor:
-        view.zoom_anchor = action.small() <= 2 ? action.small() : 2;
-        break;
+    case PinCode::SetWheelAnchor: done = set_wheel_anchor(view, action.small() <= 2 ? action.small() : 2); break;
     case PinCode::FitScreen: done = fit_pin_to_screen(view, window); break;
     case PinCode::SetOpacity: set_opacity(view, window, action.small()); break;
     case PinCode::ToggleThumbnail: toggle_thumbnail(view, window); break;
@@ -249,8 +358,8 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
                                             : core::BilingualText{"窗口阴影已关闭", "Window shadow off"});
         break;
     case PinCode::ToggleAnnotations:
-        view.annotations_shown = !view.annotations_shown;
-        reset_pin_recognition(view);
+        done = toggle_annotation_visibility(view);
+        if (done) reset_pin_recognition(view);
         break;
     case PinCode::ToggleTextSelection:
     case PinCode::RecognizeText:
@@ -263,27 +372,20 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::ClearTextSelection: run_pin_text_action(view, action, window); break;
     case PinCode::ToggleLock:
         view.locked = !view.locked;
-        view.gesture.reset();
-        window.release_pointer();
-        schedule_pin_placement_save(view);
+        // The wheel starts afresh, and drags end: a locked pin takes neither.
+        view.wheel_steps = {};
+        if (view.ocr.drag_anchor) end_pin_text_drag(view, window);
+        end_pin_window_gesture(view, window);
+        if (view.annotation_drawing) done = pin_annotation_output_ready(view);
+        // The drawing input follows the lock (pin_annotation_takes_input); the toolbar redraws
+        // with the pin's change below.
+        window.focus(view.focus_handle());
         break;
     case PinCode::ToggleClickThrough: toggle_click_through(view, window); break;
     case PinCode::Hide: hide_pin(view, window); break;
     case PinCode::Close: request_pin_close(view, window); break;
     case PinCode::SetTitle: begin_pin_title_edit(view, window); break;
-    case PinCode::Chrome: {
-        const bool on = !view.annotation_toolbar_shown;
-        done = view.set_annotation_mode(on);
-        if (!done) break;
-        view.annotation_toolbar_shown = on;
-        // Drawing with the pen works without the toolbar window: a toolbar that cannot be shown is
-        // no failure of annotation mode, only a notice on the pin.
-        if (view.chrome) {
-            if (auto shown = view.chrome->set_toolbar_shown(on); !shown) view.show_status(shown.error().message());
-        }
-        window.refresh();
-        break;
-    }
+    case PinCode::Chrome: done = toggle_annotation_toolbar(view, window); break;
     case PinCode::Rotate:
     case PinCode::FlipHorizontal:
     case PinCode::FlipVertical:

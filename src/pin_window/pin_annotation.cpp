@@ -7,6 +7,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/pointer.hpp"
 #include "annotation/editor/render_list.hpp"
+#include "capture_view/editor_output_readiness.hpp"
 #include "pin_window/chrome/pin_annotation_history.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_sizing.hpp"
@@ -112,7 +113,7 @@ public:
     void restore_content(PinContentSnapshot snapshot) override { restore_pin_content(view_, std::move(snapshot)); }
     core::Result<void> resize_to_finish_frame() override {
         const auto& frame = *view_.current_frame();
-        const platform::PhysicalRect now = window_.physical_bounds();
+        const platform::PhysicalRect now = pin_window_rect(view_, window_);
         const PinSize size = scaled_pin_window_size(view_.exact, frame.width, frame.height, view_.zoom());
         const platform::PhysicalRect rect{now.x + (now.width - static_cast<std::int32_t>(size.width)) / 2,
                                           now.y + (now.height - static_cast<std::int32_t>(size.height)) / 2,
@@ -149,6 +150,31 @@ core::Result<void> pin_enter_annotation_edit(PinView& view) {
 }
 
 void redraw_pin_annotations(PinView& view, ui::Window& window) { draw_layer(view, window); }
+
+bool pin_annotation_edit_in_progress(const PinView& view) {
+    return view.annotation_drawing || (view.annotation && !annotation::editor_is_calm(view.annotation->editor));
+}
+
+core::Result<void> complete_pin_local_fill(PinView& view) {
+    if (!view.annotation) return core::ok();
+    PinAnnotationLayer& layer = *view.annotation;
+    BRIVANTA_TRY(auto filled, capture_view::complete_editor_local_fill(layer.editor, layer.source, layer.scene));
+    if (filled) layer.scene = std::move(*filled);
+    if (auto* window = view.window()) draw_layer(view, *window);
+    return core::ok();
+}
+
+core::Result<void> pin_annotation_output_ready(PinView& view) {
+    if (!view.annotation) return core::ok();
+    BRIVANTA_TRY_VOID(complete_pin_local_fill(view));
+    BRIVANTA_TRY_VOID(capture_view::commit_editor_for_output(view.annotation->editor));
+    if (view.annotation_drawing) {
+        view.annotation_drawing = false;
+        if (auto* window = view.window()) window->release_pointer();
+    }
+    if (auto* window = view.window()) draw_layer(view, *window);
+    return core::ok();
+}
 
 core::Result<std::shared_ptr<PinAnnotationLayer>> pin_annotation_layer_with(
     const std::shared_ptr<const image::BgraImage>& frame, annotation::AnnotationDocument document) {
@@ -206,14 +232,34 @@ bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at) {
 bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
     if (!view.annotation_drawing || !view.annotation) return false;
     view.annotation_drawing = false;
-    annotation::editor_pointer_up(view.annotation->editor, image_point(view, window, at));
+    const annotation::Point last = image_point(view, window, at);
+    if (annotation::editor_pending_local_fill(view.annotation->editor)) {
+        // A LocalFill is filled from what lies under it, up to the release point, before it ends.
+        annotation::editor_pointer_move(view.annotation->editor, last);
+        if (auto filled = complete_pin_local_fill(view); !filled) view.show_status(filled.error().message());
+    }
+    annotation::editor_pointer_up(view.annotation->editor, last);
     // A new step makes the content snapshots' redo side stale.
     view.snapshots.clear_redo();
     draw_layer(view, window);
     return true;
 }
 
+core::Result<void> ensure_pin_annotation_output_ready(PinView& view, ui::Window& window) {
+    if (!view.annotation) return core::ok();
+    auto& editor = view.annotation->editor;
+    const auto stamp = editor.document.change_stamp;
+    if (!annotation::editor_commit_gesture(editor)) {
+        return core::Error::bad_input({"局部填充尚未准备完成", "Local fill isn't ready yet"});
+    }
+    if (editor.text_edit) annotation::editor_commit_text_edit(editor);
+    if (editor.document.change_stamp != stamp) draw_layer(view, window);
+    return core::ok();
+}
+
 core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window) {
+    // An open text edit or a fill still being computed is part of what gets flattened.
+    BRIVANTA_TRY_VOID(pin_annotation_output_ready(view));
     if (!view.annotation || !has_annotations(*view.annotation) || !view.annotation->frame) {
         // Nothing drawn: the layer goes, and the adjusted image no longer is the capture's pixels.
         view.annotation.reset();

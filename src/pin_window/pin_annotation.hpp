@@ -55,6 +55,19 @@ bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer);
 // brings it back only as far as these allow.
 bool pin_annotation_takes_input(const PinView& view);
 
+// An annotation edit is under way on the layer: a pointer gesture, an open text edit, a lasso
+// outline or the watermark's input. Zooms, the pin's editing keys and colour picking wait for it.
+bool pin_annotation_edit_in_progress(const PinView& view);
+
+// Completes the LocalFill being drawn on the layer (its fill computed over the layer's committed
+// objects) and draws the layer anew; nothing to do without a layer or such a fill.
+core::Result<void> complete_pin_local_fill(PinView& view);
+
+// The layer ready for output and for leaving annotation mode: the local fill completed, the
+// pending gesture and the open text edit committed, the pointer released. Without a layer the
+// pin is always ready.
+core::Result<void> pin_annotation_output_ready(PinView& view);
+
 // Makes sure the layer exists (over the current frame) and puts the pin in annotation mode.
 core::Result<void> pin_enter_annotation_edit(PinView& view);
 
@@ -65,6 +78,11 @@ void redraw_pin_annotations(PinView& view, ui::Window& window);
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift);
 bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at);
 bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at);
+
+// Before the drawing leaves the pin (a copy, a duplicate, a hide, a lock...): the layer's
+// unfinished gesture and open text edit become steps, and the layer is drawn anew. Refused with
+// "局部填充尚未准备完成" while a local fill still waits for its fill. Nothing to do without a layer.
+core::Result<void> ensure_pin_annotation_output_ready(PinView& view, ui::Window& window);
 
 // Before an image adjustment: the annotations become part of the pin image, the content before
 // becomes an undo snapshot, the layer goes. Nothing happens without annotations.

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/geometry.hpp"
-#include "pin_window/pin_record_sync.hpp"
+#include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
 #include "platform/window_system.hpp"
+#include "ui/executor.hpp"
 
 namespace brivanta::pin_window {
 
@@ -33,19 +36,93 @@ platform::PhysicalRect work_area_at(std::int32_t x, std::int32_t y) {
     return area.width > 0 && area.height > 0 ? area : fallback;
 }
 
+bool rect_meets_a_monitor(const platform::PhysicalRect& rect) {
+    if (rect.width <= 0 || rect.height <= 0) return false;
+    auto monitors = platform::window_system().monitors();
+    if (!monitors) return false;
+    const auto overlaps = [](std::int64_t a, std::int64_t a_size, std::int64_t b, std::int64_t b_size) {
+        return a < b + b_size && b < a + a_size;
+    };
+    return std::any_of(monitors->begin(), monitors->end(), [&](const platform::Monitor& monitor) {
+        const auto& m = monitor.rect;
+        return overlaps(rect.x, rect.width, m.x, m.width) && overlaps(rect.y, rect.height, m.y, m.height);
+    });
+}
+
+platform::PhysicalRect pin_window_rect(const PinView& view, const ui::Window& window) {
+    return view.pending_bounds ? *view.pending_bounds : window.physical_bounds();
+}
+
+bool present_first_target(const platform::PhysicalRect& target, const core::Environment& environment) {
+    if (environment.pin_zoom_place_first) return false;
+    if (target.width <= 0 || target.height <= 0) return false;
+    const std::int64_t right = std::int64_t{target.x} + target.width;
+    const std::int64_t bottom = std::int64_t{target.y} + target.height;
+    return right <= INT32_MAX && bottom <= INT32_MAX;
+}
+
+namespace {
+
+constexpr int kPresentFirstLimitMs = 100;
+
+// The bounds presentation: the newest accepted rectangle only, moved (and drawn first at a new
+// size where it may), then the chrome, the shadow and the record follow.
+void present_pin_bounds(ui::App& app, ui::WindowHandle handle, std::uint64_t serial) {
+    (void)app.update_root<PinView>(handle, [serial](PinView& view, ui::Window& window) {
+        if (view.bounds_serial != serial || !view.pending_bounds) return;
+        const platform::PhysicalRect target = *view.pending_bounds;
+        const platform::PhysicalRect now = window.physical_bounds();
+        const bool resized = now.width != target.width || now.height != target.height;
+        bool placed = false;
+        if (resized && window.is_visible() && present_first_target(target, view.context().environment)) {
+            // A failed present-first only costs the early frame: the window is placed below.
+            placed = static_cast<bool>(window.present_first(target, kPresentFirstLimitMs));
+            // Waiting for that frame turned the event loop: a newer rectangle takes over.
+            if (view.bounds_serial != serial) return;
+        }
+        if (!placed && window.physical_bounds() != target) window.set_physical_bounds(target);
+        view.pending_bounds.reset();
+        sync_pin_shadow(window.native_window());
+        if (view.chrome) view.chrome->pin_changed();
+        window.refresh();
+    });
+}
+
+} // namespace
+
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect) {
-    if (window.physical_bounds() != rect) window.set_physical_bounds(rect);
-    if (view.chrome) view.chrome->pin_changed();
-    schedule_pin_placement_save(view);
+    // Only a zoom keeps its anchor's memory: it stores it again after this.
+    view.zoom_anchor_memory = {};
+    view.pending_bounds = rect;
+    const std::uint64_t serial = ++view.bounds_serial;
+    ui::spawn([&app = view.app(), handle = window.handle(), serial] { present_pin_bounds(app, handle, serial); }).detach();
     window.refresh();
+}
+
+void follow_pin_window_scale(PinView& view, ui::Window& window) {
+    const float scale = window.scale_factor();
+    if (scale == view.scale_seen) return;
+    const bool first_look = view.scale_seen == 0.0f;
+    view.scale_seen = scale;
+    if (first_look) return;
+    ui::spawn([&app = view.app(), handle = window.handle()] {
+        (void)app.update_root<PinView>(handle, [](PinView& live, ui::Window& w) {
+            const auto& frame = *live.current_frame();
+            const PinSize size = scaled_pin_window_size(live.exact, frame.width, frame.height, live.zoom());
+            const platform::PhysicalRect now = pin_window_rect(live, w);
+            if (now.width == static_cast<std::int32_t>(size.width) && now.height == static_cast<std::int32_t>(size.height)) return;
+            apply_pin_window_bounds(live, w, {now.x, now.y, static_cast<std::int32_t>(size.width),
+                                              static_cast<std::int32_t>(size.height)});
+        });
+    }).detach();
 }
 
 core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, const ZoomAnchor& anchor,
                                 bool recompute) {
-    if (view.locked || view.gesture) return core::ok();
+    if (view.locked || view.gesture || pin_annotation_edit_in_progress(view)) return core::ok();
     if (!std::isfinite(zoom) || zoom <= 0.0f) return core::ok();
     const auto& frame = *view.current_frame();
-    const platform::PhysicalRect old_rect = window.physical_bounds();
+    const platform::PhysicalRect old_rect = pin_window_rect(view, window);
     const bool exact = recompute ? false : view.exact;
     const float z = clamp_pin_zoom(frame.width, frame.height, zoom);
     const PinSize size = scaled_pin_window_size(exact, frame.width, frame.height, z);
@@ -60,16 +137,18 @@ core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, c
         ax = fit.offset_x;
         ay = fit.offset_y;
     }
-    const auto rect = zoom_rect_about_point(old_rect, frame.width, frame.height, size.width, size.height, ax, ay);
+    ZoomAnchorMemory memory = view.zoom_anchor_memory;
+    const auto rect = zoom_rect_about_point(memory, old_rect, frame.width, frame.height, size.width, size.height, ax, ay);
     view.zoom_ = z;
     view.exact = exact;
     apply_pin_window_bounds(view, window, rect);
+    view.zoom_anchor_memory = memory;
     return core::ok();
 }
 
 core::Result<void> fit_pin_to_screen(PinView& view, ui::Window& window) {
     const auto& frame = *view.current_frame();
-    const platform::PhysicalRect now = window.physical_bounds();
+    const platform::PhysicalRect now = pin_window_rect(view, window);
     const auto fit = fit_pin_to_work_area(frame.width, frame.height, view.exact, work_area_at(now.x, now.y));
     view.zoom_ = fit.zoom;
     view.thumbnail = false;

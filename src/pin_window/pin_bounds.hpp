@@ -22,8 +22,27 @@ struct ZoomAnchor {
 // the monitors cannot be read.
 platform::PhysicalRect work_area_at(std::int32_t x, std::int32_t y);
 
-// Moves and sizes the window; the chrome follows and the record's placement is saved soon after.
+// Whether some monitor shows part of the rectangle (no fallback to the nearest one). The far
+// edges are computed in 64 bits, so a rectangle reaching past the 32-bit range still counts.
+bool rect_meets_a_monitor(const platform::PhysicalRect& rect);
+
+// The rectangle the window has, or is about to have: the accepted one not yet applied, else the
+// window's own.
+platform::PhysicalRect pin_window_rect(const PinView& view, const ui::Window& window);
+
+// Accepts the rectangle (`pending_bounds`, a new `bounds_serial`) and moves the window after the
+// current update, drawing the frame at a new size first where it may; only the newest accepted
+// rectangle is applied. The chrome follows and the record's placement is saved soon after.
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect);
+
+// Whether a resized pin draws its frame at the new size before it moves: not when
+// BRIVANTA_PIN_ZOOM_PLACE_FIRST is set (to anything), nor for a rectangle whose sides are not
+// positive or whose far edges leave the 32-bit range.
+bool present_first_target(const platform::PhysicalRect& target, const core::Environment& environment);
+
+// Called as the pin draws: when the window's scale factor changed since the last look, the next
+// turn gives the window the size of the pin's zoom at the new scale again.
+void follow_pin_window_scale(PinView& view, ui::Window& window);
 
 // Sets the zoom (clamped to the pin's limits) about the anchor. `recompute` leaves exact-capture
 // sizing. Nothing happens while locked or during a window gesture.

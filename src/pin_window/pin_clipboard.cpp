@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <span>
 
+#include "clipboard/clipboard_write.hpp"
 #include "image/decode/entries.hpp"
 #include "image/image_file_loading.hpp"
 
@@ -28,10 +29,36 @@ std::span<const std::uint8_t> bytes_of(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
 }
 
+QString mime_type(std::string_view type) { return QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())); }
+
+struct ClipboardPlacedPng {
+    std::span<const std::uint8_t> png;
+    clipboard::ClipboardPlacement placement;
+};
+
 core::Result<image::BgraImage> decode_clipboard_image(std::span<const std::uint8_t> bytes) {
     auto decoded = image::decode_image_bytes(bytes);
-    if (!decoded) return std::unexpected(std::move(decoded).error());
+    if (!decoded) {
+        const auto& reason = decoded.error().message();
+        return core::Error::bad_input({"无法解码剪贴板图片：" + reason.zh, "Can't decode the clipboard image: " + reason.en});
+    }
     return std::move(decoded->pixels);
+}
+
+// The PNG with the placement a capture copy put beside it: the pin-placement record, else the
+// older screen-position record. A record that does not fit this very PNG is ignored.
+ClipboardPlacedPng place_clipboard_png(const QMimeData& data, std::span<const std::uint8_t> png) {
+    std::optional<clipboard::PlacedImage> placed;
+    if (const QString type = mime_type(clipboard::kPlacementType); data.hasFormat(type)) {
+        const QByteArray record = data.data(type);
+        placed = clipboard::read_placement_record(bytes_of(record), png);
+    }
+    if (const QString type = mime_type(clipboard::kScreenPositionType); !placed && data.hasFormat(type)) {
+        const QByteArray record = data.data(type);
+        placed = clipboard::read_screen_position_record(bytes_of(record), png);
+    }
+    if (!placed) return {png, {}};
+    return {png.first(static_cast<std::size_t>(placed->png_bytes)), placed->placement};
 }
 
 std::optional<std::filesystem::path> first_local_image(const QMimeData& data) {
@@ -58,23 +85,16 @@ bool is_pinnable_image_extension(std::string_view extension) {
 core::Result<ClipboardPinContent> pin_from_clipboard() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (data == nullptr) return core::Error::not_found({"剪贴板没有图片或文本", "Clipboard has no image or text"});
-    if (data->hasFormat(QStringLiteral("image/png"))) {
-        const QByteArray png = data->data(QStringLiteral("image/png"));
-        if (png.size() > kMaxClipboardPngBytes) {
-            return core::Error::budget({"剪贴板图片超过 256 MiB", "The clipboard image exceeds 256 MiB"});
+    if (data->hasFormat(mime_type(clipboard::kPngType))) {
+        const QByteArray png = data->data(mime_type(clipboard::kPngType));
+        // An empty PNG reads as nothing read, as a block beyond the limit does.
+        if (png.isEmpty() || png.size() > kMaxClipboardPngBytes) {
+            return core::Error::budget({"无法读取剪贴板 PNG 图片，或图片超过 256 MB 上限",
+                                        "Can't read the clipboard PNG, or it exceeds the 256 MB limit"});
         }
-        clipboard::ClipboardPlacement placement;
-        auto png_bytes = bytes_of(png);
-        const QString record_type = QStringLiteral("application/x-brivanta-pin-placement");
-        if (data->hasFormat(record_type)) {
-            const QByteArray record = data->data(record_type);
-            if (auto placed = clipboard::read_placement_record(bytes_of(record), png_bytes)) {
-                placement = placed->placement;
-                png_bytes = png_bytes.first(static_cast<std::size_t>(placed->png_bytes));
-            }
-        }
-        BRIVANTA_TRY(auto image, decode_clipboard_image(png_bytes));
-        return ClipboardPinImage{std::move(image), placement};
+        const auto placed = place_clipboard_png(*data, bytes_of(png));
+        BRIVANTA_TRY(auto image, decode_clipboard_image(placed.png));
+        return ClipboardPinImage{std::move(image), placed.placement};
     }
     for (const QString& format : data->formats()) {
         if (!format.startsWith(QStringLiteral("image/"))) continue;
@@ -87,13 +107,9 @@ core::Result<ClipboardPinContent> pin_from_clipboard() {
             return core::Error::not_found({"剪贴板文件中没有可直接读取的本地图片",
                                            "Clipboard files contain no available local image"});
         }
-        auto image = image::load_image_file(*file);
-        if (!image) {
-            const auto& message = image.error().message();
-            return core::Error::io({"无法打开图片 " + file->string() + "：" + message.zh,
-                                    "Can't open image " + file->string() + ": " + message.en});
-        }
-        return ClipboardPinImage{std::move(*image), {}};
+        // The loader's message already names the file.
+        BRIVANTA_TRY(auto image, image::load_image_file(*file));
+        return ClipboardPinImage{std::move(image), {}};
     }
     if (data->hasText()) {
         const std::string text = data->text().toStdString();

@@ -7,6 +7,7 @@
 
 #include "clipboard/clipboard_write.hpp"
 #include "core/environment.hpp"
+#include "save_panel/text_field_port.hpp"
 #include "settings/preferences.hpp"
 
 // What every pin window of a process shares: its data folders, the clipboard keeper and the
@@ -21,9 +22,9 @@ struct PinContext {
     std::filesystem::path workspace_root;
     // The runtime folder that holds the control sockets.
     std::filesystem::path runtime_dir;
-    // Asks the user for a file to save to (the suggested file name given); none when cancelled
-    // or when the process has no way to ask.
-    std::function<std::optional<std::filesystem::path>(const std::string& suggested_name)> choose_save_path;
+    // The save panel's text fields in the light or dark palette; without it a pin's "Save as"
+    // says it cannot open the panel.
+    std::function<save_panel::TextFieldFactory(bool light)> save_fields;
     // 0 image top-left, 1 pointer, 2 image centre.
     std::uint8_t zoom_anchor = 1;
     bool restore_closed_pins = true;

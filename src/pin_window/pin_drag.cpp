@@ -196,7 +196,7 @@ void open_dropped_files_as_pins(PinView& view, ui::Window& window, std::vector<s
                 open.x = places[i].x;
                 open.y = places[i].y;
                 open.setup.source_file = places[i].path;
-                if (auto opened = open_raster_pin(live->app(), std::move(open)); !opened) {
+                if (auto opened = open_raster_pin_at_point(live->app(), std::move(open)); !opened) {
                     live->show_status(opened.error().message());
                 }
             }

@@ -9,6 +9,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "pin_window/chrome/pin_color_magnifier.hpp"
 #include "pin_window/pin_action.hpp"
 #include "platform/types.hpp"
 #include "ui/input.hpp"
@@ -47,6 +48,8 @@ struct PinMenuSnapshot {
     bool text_selection_can_clear = false;
     bool lines_can_join = false;
     bool table_can_copy = false;
+    // The annotation toolbar shows: its digits choose tools, so the menu hides theirs.
+    bool annotation_mode = false;
 };
 
 // What a pin offers its chrome.
@@ -75,6 +78,8 @@ public:
     virtual core::Result<void> select_annotation_tool(annotation::Tool) {
         return core::Error::unavailable({"贴图不能标注", "This pin cannot be annotated"});
     }
+    // Completes the LocalFill being drawn before a toolbar or picker command acts on the layer.
+    virtual core::Result<void> complete_local_fill() { return core::ok(); }
     // Whether undo or redo has a step in any of the pin's histories.
     virtual bool annotation_history_enabled() const { return false; }
     // The annotation layer's editor while annotation mode is on: the property bar reads its working
@@ -109,6 +114,11 @@ public:
     virtual std::optional<platform::NativeWindow> toolbar_window() const { return std::nullopt; }
     // The pin menu is open (the keyboard then belongs to it).
     virtual bool menu_shown() const { return false; }
+    // The colour magnifier beside the pointer while the pin picks colours: shown or moved with
+    // new content (an error when it cannot be), and hidden.
+    virtual core::Result<void> show_colour_magnifier(const MagnifierContent&) { return core::ok(); }
+    virtual void hide_colour_magnifier() {}
+    virtual bool colour_magnifier_shown() const { return false; }
 };
 
 // Installed by the program as an app global; without one a pin has no chrome and refuses the

@@ -1,13 +1,16 @@
 #include "pin_window/pin_opener.hpp"
 
+#include <algorithm>
+
 #include "pin/content/pin_placement.hpp"
+#include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_control.hpp"
 #include "pin/content/pin_adjustments.hpp"
-#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_startup.hpp"
 #include "platform/window_system.hpp"
+#include "settings/ui_language.hpp"
 
 namespace brivanta::pin_window {
 
@@ -93,7 +96,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
 
     ui::WindowOptions options;
     options.bounds = rect;
-    options.title = view->title.empty() ? "贴图" : view->title;
+    options.title = std::string(settings::pick_ui_text("Lumetra · 贴图", "Lumetra · Pin"));
     options.frameless = true;
     options.topmost = view->always_on_top;
     options.click_through = view->click_through;
@@ -116,17 +119,14 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     }
     view->set_up_companions(*window);
 
-    if (request.claimed) {
-        view->record = PinRecordLink{std::move(request.claimed->lease), true};
-    } else {
-        register_pin(*view, *window);
+    if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
+        (void)app.close_window(handle);
+        return std::unexpected(std::move(registered).error());
     }
-    start_pin_control(*view, *window);
 
     PinStartupRequest startup;
     startup.window = handle;
     startup.expected = rect;
-    startup.visible = request.visible;
     startup.activate = request.activate && request.visible;
     startup.opacity = view->opacity;
     startup.done = [presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
@@ -139,6 +139,47 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     };
     start_pin_startup_presentation(app, std::move(startup));
     return handle;
+}
+
+namespace {
+
+constexpr int kEditToolbarDelayMs = 120;
+
+float fit_scale_at_point(const image::BgraImage& image, std::int32_t x, std::int32_t y) {
+    return fit_scale_with_margin(image.width, image.height, work_area_at(x, y));
+}
+
+} // namespace
+
+core::Result<ui::WindowHandle> open_raster_pin_at_point(ui::App& app, PinOpenRequest request) {
+    if (!request.image) return core::Error::internal("贴图图像为空");
+    request.setup.zoom = fit_scale_at_point(*request.image, request.x, request.y);
+    request.setup.window_shadow = true;
+    request.exact_placement = false;
+    return open_raster_pin(app, std::move(request));
+}
+
+core::Result<ui::WindowHandle> open_edit_pin_at_point(ui::App& app, PinOpenRequest request) {
+    BRIVANTA_TRY(const auto handle, open_raster_pin_at_point(app, std::move(request)));
+    // The delay lets the pin present itself first, so the toolbar is placed beside a shown pin.
+    ui::timer_once(kEditToolbarDelayMs, [&app, handle] {
+        (void)app.update_root<PinView>(handle, [](PinView& view, ui::Window& window) {
+            if (!view.annotation_toolbar_shown) run_pin_action(view, PinAction::of(PinCode::Chrome), window);
+        });
+    }).detach();
+    return handle;
+}
+
+core::Result<ui::WindowHandle> open_raster_pin_in_rect(ui::App& app, PinOpenRequest request) {
+    if (!request.image) return core::Error::internal("贴图图像为空");
+    // The opener refuses sides above 65535; held to that here, they stay positive as 32-bit sides.
+    const platform::PhysicalRect rect{request.x, request.y,
+                                      static_cast<std::int32_t>(std::min<std::uint32_t>(request.image->width, 65535)),
+                                      static_cast<std::int32_t>(std::min<std::uint32_t>(request.image->height, 65535))};
+    request.exact_placement = rect_meets_a_monitor(rect);
+    request.setup.zoom = request.exact_placement ? 1.0f : fit_scale_at_point(*request.image, request.x, request.y);
+    request.setup.window_shadow = false;
+    return open_raster_pin(app, std::move(request));
 }
 
 } // namespace brivanta::pin_window

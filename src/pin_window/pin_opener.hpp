@@ -44,4 +44,18 @@ core::Result<void> check_pin_image(const image::BgraImage& image);
 
 core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest request);
 
+// A new pin of an image with its window's top-left at (request.x, request.y), at the fit scale of
+// the monitor nearest that point (the largest zoom up to 1 that leaves 16 pixels around the image
+// in its work area), with a window shadow.
+core::Result<ui::WindowHandle> open_raster_pin_at_point(ui::App& app, PinOpenRequest request);
+
+// `open_raster_pin_at_point`, then annotation editing: 120 ms later the pin shows its annotation
+// toolbar, unless it is already shown. For a file opened to be annotated.
+core::Result<ui::WindowHandle> open_edit_pin_at_point(ui::App& app, PinOpenRequest request);
+
+// A new pin of an image over its own rectangle at (request.x, request.y): pixel for pixel (exact
+// placement at zoom 1) where a monitor shows that rectangle, else at the fit scale of the monitor
+// nearest the point; no window shadow.
+core::Result<ui::WindowHandle> open_raster_pin_in_rect(ui::App& app, PinOpenRequest request);
+
 } // namespace brivanta::pin_window

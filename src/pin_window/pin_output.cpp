@@ -1,128 +1,157 @@
 #include "pin_window/pin_output.hpp"
 
 #include <cmath>
-#include <ctime>
 
-#include <fmt/format.h>
-
-#include "image/save_by_extension.hpp"
 #include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_export.hpp"
 #include "save/save_workflow.hpp"
-#include "settings/ui_language.hpp"
+#include "save_panel/save_panel_window.hpp"
+#include "toolbar/theme.hpp"
 
 namespace brivanta::pin_window {
 
 namespace {
 
-struct OutputResult {
-    core::Result<void> done = core::ok();
-    core::BilingualText notice;
-    // The file a drag-out offers.
-    std::optional<PinDragFile> drag;
-};
+using Rendered = core::Result<std::shared_ptr<const image::BgraImage>>;
+using Notice = core::Result<core::BilingualText>;
 
-OutputResult failed(core::Error error) {
-    OutputResult result;
-    result.done = std::unexpected(std::move(error));
-    return result;
+// The output step's end on the UI thread: the flag goes, the notice stays, the chrome follows.
+void finish_output(PinView& view, core::BilingualText notice) {
+    view.output_job_running = false;
+    view.show_status(std::move(notice));
+    if (view.chrome) view.chrome->pin_changed();
 }
 
-OutputResult succeeded(core::BilingualText notice) {
-    OutputResult result;
-    result.notice = std::move(notice);
-    return result;
+// Runs `work` on the background pool while the output flag stays set; its notice or error ends
+// the output.
+void run_output_step(PinView& view, std::function<Notice()> work) {
+    view.app()
+        .background()
+        .spawn<Notice>(std::move(work),
+                       [weak = view.weak_from_this()](Notice notice) {
+                           auto live = weak.lock();
+                           if (!live) return;
+                           finish_output(*live, notice ? std::move(*notice) : notice.error().message());
+                       })
+        .detach();
 }
 
-OutputResult drag_file(const image::BgraImage& frame, const PinContext& context) {
-    auto written = write_pin_drag_out_file(context.data_dir, frame);
-    if (!written) return failed(written.error());
-    OutputResult result;
-    result.drag = std::move(*written);
-    return result;
+void copy_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
+    clipboard::ClipboardPlacement placement;
+    if (const auto* window = view.window()) {
+        placement = pin_copy_placement(view.zoom(), window->physical_bounds(), image->width, image->height);
+    }
+    run_output_step(view, [image, placement, keeper = view.context().clipboard]() -> Notice {
+        BRIVANTA_TRY_VOID(clipboard::copy_capture_to_clipboard(*image, keeper, placement));
+        return core::BilingualText{"已复制贴图", "Pin copied"};
+    });
 }
 
-OutputResult copy_image(const image::BgraImage& frame, const clipboard::ClipboardKeeper& keeper,
-                        std::optional<std::pair<std::int32_t, std::int32_t>> point) {
-    auto copied = clipboard::copy_image_at_point_to_clipboard(frame, keeper, point);
-    if (!copied) return failed(copied.error());
-    return succeeded({"已复制贴图", "Pin copied"});
-}
-
-OutputResult quick_save(const image::BgraImage& frame, const PinContext& context,
-                        const std::optional<std::filesystem::path>& source) {
+void quick_save_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
+    view.show_status({"正在快速保存…", "Quick saving…"});
     save::QuickSaveOptions options;
-    options.source = source;
-    auto saved = save::quick_save_with_saved_rules(context.places, frame, options);
-    if (!saved) return failed(saved.error());
-    return succeeded(save::format_saved_text(saved->saved_path, saved->notices));
+    options.source = view.source_file;
+    run_output_step(view, [image, options, places = view.context().places]() -> Notice {
+        BRIVANTA_TRY(auto saved, save::quick_save_with_saved_rules(places, *image, options));
+        return save::format_saved_text(saved.saved_path, saved.notices);
+    });
 }
 
-OutputResult save_to(const image::BgraImage& frame, const std::filesystem::path& target) {
-    auto saved = image::save_image_by_extension(frame, target);
-    if (!saved) return failed(saved.error());
-    return succeeded(save::format_saved_text(target, {}));
+void save_panel_finished(PinView& view, std::optional<save::SaveOutcome> outcome) {
+    core::BilingualText notice;
+    if (outcome) {
+        std::vector<core::BilingualText> details;
+        if (outcome->warning) details.push_back(*outcome->warning);
+        notice = save::format_saved_text(outcome->path, details);
+    }
+    finish_output(view, std::move(notice));
+    // The pin comes back in front of the window the panel leaves, with the keyboard.
+    if (auto* window = view.window()) window->activate();
+}
+
+void save_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
+    const auto& context = view.context();
+    if (!context.save_fields) {
+        finish_output(view, {"无法打开保存面板；请用 Ctrl+Shift+S 快速保存",
+                             "Can't open the save panel; use Ctrl+Shift+S to quick-save"});
+        return;
+    }
+    save_panel::SavePanelWindowRequest request;
+    request.image = std::move(image);
+    request.source_path = view.source_file;
+    request.title = save_panel::pin_save_title();
+    request.places = context.places;
+    request.make_field = context.save_fields(theme::theme_is_light(view.app()));
+    request.on_finish = [weak = view.weak_from_this()](std::optional<save::SaveOutcome> outcome) {
+        if (auto live = weak.lock()) save_panel_finished(*live, std::move(outcome));
+    };
+    view.show_status(save_panel::save_panel_opened_status());
+    if (auto opened = save_panel::open_save_panel_window(view.app(), std::move(request)); !opened) {
+        finish_output(view, opened.error().message());
+    }
+}
+
+void drag_out_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
+    using Written = core::Result<PinDragFile>;
+    view.app()
+        .background()
+        .spawn<Written>([image, data_dir = view.context().data_dir] { return write_pin_drag_out_file(data_dir, *image); },
+                        [weak = view.weak_from_this()](Written written) {
+                            auto live = weak.lock();
+                            if (!live) return;
+                            if (!written) {
+                                finish_output(*live, written.error().message());
+                                return;
+                            }
+                            live->output_job_running = false;
+                            if (auto* window = live->window()) start_pin_drag_out(*live, *window, std::move(*written));
+                        })
+        .detach();
+}
+
+void hand_over(PinView& view, PinOutputKind kind, std::shared_ptr<const image::BgraImage> image) {
+    switch (kind) {
+    case PinOutputKind::copy: copy_output(view, std::move(image)); break;
+    case PinOutputKind::save: save_output(view, std::move(image)); break;
+    case PinOutputKind::quick_save: quick_save_output(view, std::move(image)); break;
+    case PinOutputKind::drag_out: drag_out_output(view, std::move(image)); break;
+    }
 }
 
 } // namespace
 
-std::optional<std::pair<std::int32_t, std::int32_t>> pin_copy_point(float zoom, const platform::PhysicalRect& window,
-                                                                    std::uint32_t image_width, std::uint32_t image_height) {
-    if (!std::isfinite(zoom) || zoom <= 0) return std::nullopt;
-    const double scale = std::min(zoom, 1.0f);
-    const auto shown_width = static_cast<std::int64_t>(std::llround(image_width * scale));
-    const auto shown_height = static_cast<std::int64_t>(std::llround(image_height * scale));
-    return std::pair{static_cast<std::int32_t>(window.x + (window.width - shown_width) / 2),
-                     static_cast<std::int32_t>(window.y + (window.height - shown_height) / 2)};
-}
-
-std::string suggested_pin_file_name() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const auto prefix = settings::pick_ui_text("贴图_", "Pin_");
-    return fmt::format("{}{:04}{:02}{:02}_{:02}{:02}{:02}.png", prefix, local.tm_year + 1900, local.tm_mon + 1,
-                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+clipboard::ClipboardPlacement pin_copy_placement(float zoom, const platform::PhysicalRect& window,
+                                                 std::uint32_t image_width, std::uint32_t image_height) {
+    if (!std::isfinite(zoom) || zoom <= 0) return std::monostate{};
+    const float scale = std::min(zoom, 1.0f);
+    const auto shown_width = static_cast<std::int64_t>(std::llround(image_width * static_cast<double>(scale)));
+    const auto shown_height = static_cast<std::int64_t>(std::llround(image_height * static_cast<double>(scale)));
+    return clipboard::ExactPlacement{static_cast<std::int32_t>(window.x + (window.width - shown_width) / 2),
+                                     static_cast<std::int32_t>(window.y + (window.height - shown_height) / 2), scale};
 }
 
 void export_pin_output(PinView& view, PinOutputKind kind) {
-    if (view.output_job_running || view.closing) return;
-    auto frame = view.output_frame();
-    if (!frame) return;
-    std::optional<std::filesystem::path> target;
-    if (kind == PinOutputKind::save) {
-        const auto& choose = view.context().choose_save_path;
-        if (!choose) {
-            view.show_status({"无法打开保存对话框；请用 Ctrl+Shift+S 快速保存",
-                              "Can't open a save dialog; use Ctrl+Shift+S to quick-save"});
-            return;
-        }
-        target = choose(suggested_pin_file_name());
-        if (!target) return;
+    if (view.background_job_running || view.output_job_running || view.closing) return;
+    auto request = build_pin_export_request({view.output_frame(), view.zoom(), view.opacity, view.image_processing_running});
+    if (!request) {
+        view.show_status(request.error().message());
+        return;
     }
     view.output_job_running = true;
-    const PinContext context = view.context();
-    const auto source = view.source_file;
-    std::optional<std::pair<std::int32_t, std::int32_t>> point;
-    if (const auto* window = view.window()) point = pin_copy_point(view.zoom(), window->physical_bounds(), frame->width, frame->height);
-    std::weak_ptr<PinView> weak = view.weak_from_this();
-    auto work = [kind, frame, context, source, target, point]() -> OutputResult {
-        switch (kind) {
-        case PinOutputKind::copy: return copy_image(*frame, context.clipboard, point);
-        case PinOutputKind::quick_save: return quick_save(*frame, context, source);
-        case PinOutputKind::drag_out: return drag_file(*frame, context);
-        default: return save_to(*frame, *target);
-        }
-    };
-    view.app().background().spawn<OutputResult>(std::move(work), [weak](OutputResult result) {
-        auto live = weak.lock();
-        if (!live) return;
-        live->output_job_running = false;
-        if (result.drag) {
-            if (auto* window = live->window()) start_pin_drag_out(*live, *window, std::move(*result.drag));
-            return;
-        }
-        live->show_status(result.done ? std::move(result.notice) : result.done.error().message());
-    }).detach();
+    view.show_status({"正在生成贴图输出…", "Generating pin output…"});
+    view.app()
+        .background()
+        .spawn<Rendered>([request = std::move(*request)] { return render_pin_export_image(request); },
+                         [weak = view.weak_from_this(), kind](Rendered rendered) {
+                             auto live = weak.lock();
+                             if (!live) return;
+                             if (!rendered) {
+                                 finish_output(*live, rendered.error().message());
+                                 return;
+                             }
+                             hand_over(*live, kind, std::move(*rendered));
+                         })
+        .detach();
 }
 
 } // namespace brivanta::pin_window

@@ -1,16 +1,30 @@
 #include "pin_window/pin_process.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
-#include "image/image_file_loading.hpp"
+#include "ocr/ppocr/warmup.hpp"
+#include "pin/content/pin_placement.hpp"
 #include "pin/object_restore.hpp"
 #include "pin/raster_document_restore.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin_window/pin_clipboard.hpp"
+#include "pin_window/pin_file_task.hpp"
+#include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_restore.hpp"
+#include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_view.hpp"
 #include "platform/screen_grab.hpp"
+#include "platform/thread_cpu.hpp"
+#include "platform/window_system.hpp"
 #include "settings/preferences.hpp"
+#include "toolbar/theme.hpp"
 
 namespace brivanta::pin_window {
 
@@ -18,42 +32,37 @@ namespace {
 
 // One holder of the mode's failure, read after the application returned.
 using ErrorSlot = std::shared_ptr<std::optional<core::Error>>;
+using ScreenPoint = std::pair<std::int32_t, std::int32_t>;
 
-std::pair<std::int32_t, std::int32_t> start_point(const PinProcessRequest& request) {
+// A copy shown at this scale or above counts as shown at its own size.
+constexpr float kExactPlacementScale = 0.999f;
+
+// The `--at` point, else the pointer when the mode starts (0, 0 when it cannot be read).
+ScreenPoint anchor_point(const PinProcessRequest& request) {
     if (request.position) return *request.position;
     if (auto cursor = platform::cursor_position()) return {cursor->x, cursor->y};
     return {0, 0};
 }
 
-core::Result<void> open_image_at(ui::App& app, image::BgraImage image, std::pair<std::int32_t, std::int32_t> at,
-                                 std::optional<std::filesystem::path> source, bool exact) {
+PinOpenRequest open_request(image::BgraImage image, ScreenPoint at) {
     PinOpenRequest open;
     open.image = std::make_shared<const image::BgraImage>(std::move(image));
     open.x = at.first;
     open.y = at.second;
-    open.exact_placement = exact;
-    open.setup.source_file = std::move(source);
-    open.setup.window_shadow = !exact;
-    BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(open)));
-    (void)handle;
-    return core::ok();
+    return open;
 }
 
-core::Result<void> pin_file(ui::App& app, const PinProcessRequest& request, const PinProcessServices& services) {
-    auto file = request.file;
-    if (!file && services.choose_image) file = services.choose_image();
-    if (!file) {
-        if (!services.choose_image) {
-            return core::Error::bad_input({"选择要贴图的图片：没有可用的文件选择窗口",
-                                           "Choose an image to pin: no file chooser is available"});
-        }
-        // Cancelled: nothing to pin, nothing to report.
-        app.quit();
-        return core::ok();
-    }
-    // The loader's own message (it names the file) is the process's error.
-    BRIVANTA_TRY(auto image, image::load_image_file(*file));
-    return open_image_at(app, std::move(image), start_point(request), *file, false);
+// The pin's top-left beside a long capture's scrolled area: the image fitted to the work area of
+// the monitor under the area's centre and centred on the area across the scroll axis.
+ScreenPoint initial_pin_position(const image::BgraImage& image, const clipboard::ScrollPlacement& scroll) {
+    const auto centre = [](std::int32_t start, std::int32_t length) {
+        return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{start} + length / 2, INT32_MAX));
+    };
+    const auto work = work_area_at(centre(scroll.left, scroll.width), centre(scroll.top, scroll.height));
+    const auto placed = pin::fit_window_in_work_area(
+        image.width, image.height, scroll.axis == clipboard::ScrollAxis::Horizontal,
+        {scroll.left, scroll.top, scroll.width, scroll.height}, {work.x, work.y, work.width, work.height});
+    return {placed.x, placed.y};
 }
 
 core::Result<void> pin_clipboard(ui::App& app, const PinProcessRequest& request) {
@@ -62,30 +71,80 @@ core::Result<void> pin_clipboard(ui::App& app, const PinProcessRequest& request)
         return core::Error::unavailable({"文字贴图尚不可用，请复制图片后再贴图", "Text pins aren't available yet; copy an image to pin it"});
     }
     auto& image = std::get<ClipboardPinImage>(content);
-    // A capture copy's exact place wins unless `--at` names another.
-    if (const auto* exact = std::get_if<clipboard::ExactPlacement>(&image.placement); exact && !request.position) {
-        return open_image_at(app, std::move(image.image), {exact->x, exact->y}, std::nullopt, exact->scale == 1.0f);
+    // A recorded place wins unless `--at` names another.
+    if (!request.position && !std::holds_alternative<std::monostate>(image.placement)) {
+        return open_clipboard_pin_at_placement(app, std::move(image.image), image.placement);
     }
-    return open_image_at(app, std::move(image.image), start_point(request), std::nullopt, false);
+    BRIVANTA_TRY(const auto handle, open_raster_pin_at_point(app, open_request(std::move(image.image), anchor_point(request))));
+    (void)handle;
+    return core::ok();
 }
 
-core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, const PinProcessServices& services) {
+// The file modes end on their own: the task reports a failure, or a cancelled picker, here.
+void start_pin_file(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot) {
+    PinFileTask task;
+    task.file = request.file;
+    task.anchor = anchor_point(request);
+    task.edit = request.label == "--pin-edit-file";
+    task.pick = desktop_image_picker(app);
+    task.ended = [&app, slot](std::optional<core::Error> error) {
+        if (error) *slot = std::move(error);
+        // The pins already open keep the process running.
+        if (app.windows().empty()) app.quit();
+    };
+    start_pin_file_task(app, std::move(task));
+}
+
+core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot) {
     const std::string& label = request.label;
-    if (label == "--pin-file") return pin_file(app, request, services);
+    if (label == "--pin-file" || label == "--pin-edit-file") {
+        start_pin_file(app, request, slot);
+        return core::ok();
+    }
     if (label == "--pin-record") {
         if (!request.record_id) return core::Error::bad_input({"缺少贴图记录编号", "The pin record id is missing"});
         return restore_workspace_pin(app, *request.record_id);
     }
     if (label == "--pin-restore") return restore_last_closed_pin(app);
     if (label == "--pin-session-restore") {
-        BRIVANTA_TRY(const auto opened, restore_pin_session(app));
-        if (opened == 0) app.quit();
+        start_workspace_restore(app);
         return core::ok();
     }
     return pin_clipboard(app, request);
 }
 
+// The warm-up the settings ask of a pin process: only "always", a second after the start.
+std::optional<core::CancelSource> start_pin_ocr_warmup(const PinProcessServices& services) {
+    const auto settings = settings::load_settings(services.places);
+    if (settings.ocr_warmup != settings::OcrWarmup::always) return std::nullopt;
+    const auto profile =
+        settings.ocr_profile == settings::OcrProfile::small ? ocr::OcrProfile::Small : ocr::OcrProfile::Tiny;
+    return ocr::ppocr::start_ocr_warmup(profile, std::chrono::seconds(1), services.environment);
+}
+
 } // namespace
+
+core::Result<void> open_clipboard_pin_at_placement(ui::App& app, image::BgraImage image,
+                                                   const clipboard::ClipboardPlacement& placement) {
+    core::Result<ui::WindowHandle> opened = core::Error::internal("剪贴板贴图没有落点");
+    if (const auto* scroll = std::get_if<clipboard::ScrollPlacement>(&placement)) {
+        const auto at = initial_pin_position(image, *scroll);
+        opened = open_raster_pin_at_point(app, open_request(std::move(image), at));
+    } else if (const auto* exact = std::get_if<clipboard::ExactPlacement>(&placement)) {
+        auto open = open_request(std::move(image), {exact->x, exact->y});
+        // A copy shown at (nearly) its own size goes back pixel for pixel; a smaller one at its
+        // scale, where it stood.
+        if (exact->scale >= kExactPlacementScale) {
+            opened = open_raster_pin_in_rect(app, std::move(open));
+        } else {
+            open.setup.zoom = exact->scale;
+            open.setup.window_shadow = false;
+            opened = open_raster_pin(app, std::move(open));
+        }
+    }
+    if (!opened) return std::unexpected(std::move(opened).error());
+    return core::ok();
+}
 
 void install_pin_context(ui::App& app, const PinProcessServices& services) {
     const auto settings = settings::load_settings(services.places);
@@ -95,7 +154,7 @@ void install_pin_context(ui::App& app, const PinProcessServices& services) {
     context.clipboard = services.clipboard;
     context.workspace_root = pin::pin_workspace_root(services.data_dir);
     context.runtime_dir = services.runtime_dir;
-    context.choose_save_path = services.choose_save_path;
+    context.save_fields = services.save_fields;
     context.zoom_anchor = static_cast<std::uint8_t>(settings.pin_zoom_anchor);
     context.restore_closed_pins = settings.restore_closed_pins;
     context.environment = services.environment;
@@ -103,28 +162,51 @@ void install_pin_context(ui::App& app, const PinProcessServices& services) {
     if (services.chrome.make) app.set_global(services.chrome);
 }
 
+namespace {
+
+// A pin its capture did not take (the capture window gone, changed or no longer waiting): only a
+// window that still carries this pin's own mark is taken down, with its record.
+void roll_back_capture_pin(ui::App& app, ui::WindowHandle handle) {
+    const ui::Window* window = app.window(handle);
+    if (!window) return;
+    const auto native = window->native_window();
+    if (platform::window_system().get_window_property(native, kPinMarkProperty).value_or(0) != native) return;
+    (void)app.update_root<PinView>(handle, [](PinView& view, ui::Window& w) { discard_pin(view, w); });
+}
+
+}  // namespace
+
 core::Result<void> open_capture_pin(ui::App& app, const PinProcessServices& services, CapturePinRequest request) {
     if (!app.has_global<PinContext>()) install_pin_context(app, services);
     PinOpenRequest open;
     open.image = std::move(request.image);
     open.x = request.x;
     open.y = request.y;
-    open.exact_placement = true;
-    open.setup.window_shadow = false;
     if (request.document) {
         BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*request.document, pin::installed_font_family));
         open.annotations = std::move(document);
         open.capture_source = std::move(request.source);
         open.capture_metadata = std::move(request.document->capture_source);
     }
-    open.presented = std::move(request.presented);
-    BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(open)));
+    open.presented = [&app, presented = std::move(request.presented)](core::Result<ui::WindowHandle> shown) {
+        if (!shown) {
+            (void)presented(std::unexpected(std::move(shown).error()));
+            return;
+        }
+        const ui::Window* window = app.window(*shown);
+        if (!window) return;  // closed before its first answer: nothing to hand over or take down
+        const ShownCapturePin pin{*shown,
+                                  {window->native_window(), static_cast<std::uint32_t>(::getpid()), platform::current_thread_id()},
+                                  window->present_serial()};
+        if (!presented(pin)) roll_back_capture_pin(app, *shown);
+    };
+    // The capture's pixels lie on a monitor: the pin covers them one to one.
+    BRIVANTA_TRY(const auto handle, open_raster_pin_in_rect(app, std::move(open)));
     (void)handle;
     return core::ok();
 }
 
-CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request,
-                                      std::function<void(capture_view::PinFirstShowReport)> report) {
+CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& request, capture_view::PinReport report) {
     const auto& content = request.content;
     CapturePinRequest pin;
     if (content.document) {
@@ -141,27 +223,38 @@ CapturePinRequest capture_pin_request(const capture_view::PinHandoffRequest& req
         pin.x = content.area.x - margin(content.rendered.width, content.area.width);
         pin.y = content.area.y - margin(content.rendered.height, content.area.height);
     }
-    pin.presented = [report = std::move(report)](core::Result<ui::WindowHandle> shown) {
+    pin.presented = [report = std::move(report)](core::Result<ShownCapturePin> shown) {
         capture_view::PinFirstShowReport answer;
-        if (!shown) answer.failure = shown.error().message().zh;
-        report(std::move(answer));
+        if (shown) {
+            answer.pin_window = shown->window;
+            answer.presented_serial = shown->presented_serial;
+        } else {
+            answer.failure = shown.error().message().zh;
+        }
+        return report(std::move(answer));
     };
     return pin;
 }
 
 core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services) {
+    auto warmup = start_pin_ocr_warmup(services);
     BRIVANTA_TRY(auto app, ui::App::create());
     install_pin_context(*app, services);
 
     ErrorSlot slot = std::make_shared<std::optional<core::Error>>();
     app->run([&request, &services, slot](ui::App& running) {
-        auto done = run_mode(running, request, services);
+        // Pins and their chrome follow the theme setting, and in System mode the desktop's.
+        theme::ensure_theme_state(running, [places = services.places] {
+            return theme::theme_settings_of(settings::load_settings(places));
+        });
+        auto done = run_mode(running, request, slot);
         if (!done) {
             *slot = std::move(done).error();
             running.quit();
         }
     });
     app.reset();
+    if (warmup) warmup->cancel_and_drop();
     if (*slot) return std::unexpected(std::move(**slot));
     return core::ok();
 }

@@ -1,7 +1,5 @@
 #include "pin_window/pin_recognition.hpp"
 
-#include <fmt/format.h>
-
 #include "annotation/document.hpp"
 #include "barcode/qr/decoding.hpp"
 #include "ocr/recognition.hpp"
@@ -84,10 +82,8 @@ core::BilingualText started_notice(PinOcrKind kind) {
 
 core::BilingualText result_notice(PinOcrKind kind, const ocr::OcrResult& result) {
     if (result.text.empty()) return {"未识别到文字", "No text recognized"};
-    if (kind == PinOcrKind::qr) return {"二维码：" + result.text, "QR code: " + result.text};
-    const auto lines = result.lines.size();
-    return {fmt::format("已识别 {} 行文字；拖动选择，Ctrl+Shift+C 复制全部", lines),
-            fmt::format("Recognized {} line{}; drag to select, Ctrl+Shift+C copies all", lines, lines == 1 ? "" : "s")};
+    if (kind == PinOcrKind::qr) return {result.text + "  · Ctrl+Shift+C 复制", result.text + "  · Ctrl+Shift+C copies"};
+    return pin_text_selection_hint();
 }
 
 void stop_progress(PinView& view) {
@@ -126,8 +122,8 @@ void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const voi
     switch (take_pin_recognition_task(view.ocr, now, job, generation)) {
     case PinTaskVerdict::foreign: return;
     case PinTaskVerdict::stale:
+        // The text layer of an earlier result stays as it was; only this outcome is dropped.
         stop_progress(view);
-        reset_pin_ocr_state(view.ocr);
         view.show_status(kContentChanged);
         return;
     case PinTaskVerdict::current: break;
@@ -140,8 +136,8 @@ void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const voi
     }
     core::BilingualText notice = result_notice(kind, outcome->result);
     if (outcome->note) {
-        notice.zh += " · " + outcome->note->zh;
-        notice.en += " · " + outcome->note->en;
+        notice.zh += "；" + outcome->note->zh;
+        notice.en += "; " + outcome->note->en;
     }
     install_pin_result(view, kind, std::move(*outcome), started);
     view.show_status(std::move(notice));
@@ -182,7 +178,7 @@ void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy
     }
     // The pointer selects text from here, not draws.
     leave_pin_annotation_toolbar(view, window);
-    const auto image = view.output_frame();
+    const auto image = view.shown_frame();
     if (!image) return;
     const PinOcrKind kind = qr ? PinOcrKind::qr : table ? PinOcrKind::table : PinOcrKind::text;
     const auto profile = settings::load_settings(view.context().places).ocr_profile == settings::OcrProfile::small

@@ -1,22 +1,40 @@
 #include "pin_window/pin_record_sync.hpp"
 
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "annotation/editor/editor.hpp"
 #include "pin/document_snapshot.hpp"
+#include "pin/workspace/pin_control_requests.hpp"
 #include "pin/workspace/snapshot_publication.hpp"
 #include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_control.hpp"
+#include "pin_window/pin_popups.hpp"
+#include "pin_window/pin_process_end.hpp"
+#include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_window_attributes.hpp"
+#include "platform/window_system.hpp"
 
 namespace brivanta::pin_window {
 
 namespace {
 
-constexpr int kSaveDelayMs = 400;
-
 using Job = std::function<core::Result<void>()>;
+
+// No save starts within a second of the last attempt, so a failing one is retried at that pace.
+constexpr auto kRetryPause = std::chrono::seconds(1);
+
+enum class CloseMode : std::uint8_t { none, normal, program_exit };
+
+void write_stderr_line(const std::string& line) {
+    const std::string text = line + "\n";
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
 
 } // namespace
 
@@ -35,14 +53,24 @@ struct PublishedOriginal {
     }
 };
 
-// The pending workspace writes of one window; one runs at a time.
+// The window's saves: the writes under way (one runs at a time), what was stored last, the
+// autosave's tracker and the close.
 struct PinRecordQueue {
     std::shared_ptr<PublishedOriginal> published = std::make_shared<PublishedOriginal>();
     std::deque<std::pair<Job, std::function<void(core::Result<void>)>>> jobs;
     bool running = false;
-    ui::Task placement_timer;
-    ui::Task snapshot_timer;
     ui::Task running_task;
+
+    AutosaveTracker tracker;
+    std::optional<PinPresentationSnapshot> saved_content;
+    std::optional<PinSavedWindowState> saved_window;
+    std::optional<AutosaveClock::time_point> last_attempt;
+
+    CloseMode close_mode = CloseMode::none;
+    bool delete_on_close = false;
+    bool close_done = false;
+    // The close holds `output_job_running` (so no export starts while it runs).
+    bool close_holds_output = false;
 };
 
 namespace {
@@ -74,8 +102,47 @@ void enqueue(PinView& view, Job job, std::function<void(core::Result<void>)> don
     run_next(view);
 }
 
-void show_failure(PinView& view, const core::Result<void>& result) {
-    if (!result) view.show_status(result.error().message());
+pin::WindowSizing sizing_of(const PinView& view) {
+    return view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
+}
+
+PinPresentationSnapshot presentation_snapshot(const PinView& view) {
+    PinPresentationSnapshot snapshot;
+    const auto& base = view.base();
+    const auto& frame = view.current_frame();
+    snapshot.base.part = base;
+    snapshot.frame.part = frame;
+    snapshot.source_width = base->width;
+    snapshot.source_height = base->height;
+    snapshot.content_width = frame->width;
+    snapshot.content_height = frame->height;
+    snapshot.adjustments = view.adjustments;
+    snapshot.history = view.history.stacks();
+    if (view.annotation) {
+        snapshot.annotation_layer.part = view.annotation;
+        snapshot.annotation_stamp = view.annotation->editor.document.change_stamp;
+    }
+    snapshot.capture_source.part = view.capture_source;
+    return snapshot;
+}
+
+// The click-through to store: the window's, unless the reopened pin still waits to turn it on
+// again, which the record already says.
+bool stored_click_through(const PinView& view, ui::Window& window) {
+    if (view.record && view.record->click_through_restore) return view.record->copy.click_through;
+    return is_pin_window_click_through(window.native_window());
+}
+
+PinSavedWindowState window_state(const PinView& view, ui::Window& window) {
+    return {pin_wire_placement(window.physical_bounds()), pin_wire_state(view), stored_click_through(view, window),
+            sizing_of(view)};
+}
+
+// A close waits for the save under way, for image processing and for a drag-out or a dropped
+// file's load (a recognition ends with the window).
+bool close_must_wait(const PinView& view) {
+    return pin_workspace_save_in_flight(view) || view.image_processing_running ||
+           (view.background_job_running && !view.ocr.task);
 }
 
 // The drawing as the record stores it: the layer's document over the image it was drawn on (the
@@ -105,45 +172,207 @@ core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
         StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original, nullptr}};
 }
 
-void publish_now(PinView& view, bool closed, std::function<void(core::Result<void>)> done) {
-    if (!view.record) return;
-    const auto root = view.record->lease.root;
-    const auto id = view.record->lease.record_id;
-    pin::SnapshotUpdate update{pin_wire_state(view), {}, closed};
-    if (auto* window = view.window()) update.placement = pin_wire_placement(window->physical_bounds());
-    // A document that cannot be stored now (a stroke under way, a budget refused) leaves the drawing
-    // in the image rather than losing it.
+// The job that writes the whole record: the interactive flags, then the image (with the drawing
+// as a screenshot pin's document when there is one), the state and the place.
+Job full_save_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
+    auto lease = view.record->lease;
+    const pin::SnapshotUpdate update{saved.state, saved.placement, closed};
+    const auto store_flags = [lease, saved] {
+        return pin::save_pin_interactive_state(*lease, saved.state.locked, saved.click_through);
+    };
+    // A document that cannot be stored now (a budget refused) leaves the drawing in the image
+    // rather than losing it.
     auto drawing = stored_drawing(view);
     if (!drawing || !*drawing) {
-        auto frame = view.output_frame();
-        enqueue(
-            view,
-            [root, id, frame, update]() -> core::Result<void> {
-                BRIVANTA_TRY(auto published, pin::publish_pin_bitmap_snapshot(root, id, *frame, update));
-                (void)published;
-                return core::ok();
-            },
-            std::move(done));
+        return [lease, store_flags, frame = view.output_frame(), update]() -> core::Result<void> {
+            BRIVANTA_TRY_VOID(store_flags());
+            BRIVANTA_TRY(auto published, pin::publish_pin_bitmap_snapshot(lease->root, lease->record_id, *frame, update));
+            (void)published;
+            return core::ok();
+        };
+    }
+    return [lease, store_flags, stored = std::move(**drawing), update, sizing = saved.sizing,
+            kept = queue_of(view).published]() -> core::Result<void> {
+        BRIVANTA_TRY_VOID(store_flags());
+        pin::ScreenshotPinInput input;
+        input.document = stored.document;
+        input.original = stored.original.get();
+        input.source = stored.source.get();
+        if (kept->holds(stored.original, stored.source, stored.document.capture_source))
+            input.published_original = kept->name;
+        BRIVANTA_TRY(auto published, pin::publish_screenshot_pin_snapshot(lease->root, lease->record_id, *stored.drawn,
+                                                                          update, sizing, input));
+        *kept = {published.original_file.value_or(std::string{}), stored.original, stored.source,
+                 stored.document.capture_source};
+        return core::ok();
+    };
+}
+
+void report_pin_save_failure(PinView& view, const core::BilingualText& reason);
+void finish_pin_close(PinView& view, ui::Window& window);
+
+// The record is written for good (or deleted): the lease ends, the window closes and the other
+// pin windows hear of it.
+void end_closed_pin(PinView& view, ui::Window& window) {
+    auto& queue = queue_of(view);
+    queue.close_done = true;
+    ui::App& app = view.app();
+    stop_pin_control(view);
+    if (view.record) {
+        if (view.record->lease.use_count() == 1) pin::release_pin_lease(std::move(*view.record->lease));
+        view.record.reset();
+    }
+    (void)app.close_window(window.handle());
+    quit_after_pin_closed(app);
+}
+
+struct SaveTaken {
+    PinPresentationSnapshot content;
+    PinSavedWindowState window;
+    CloseMode mode = CloseMode::none;
+};
+
+void complete_full_save(PinView& view, const SaveTaken& taken, const core::Result<void>& result) {
+    auto& queue = queue_of(view);
+    if (!result) {
+        if (queue.delete_on_close && queue.close_mode != CloseMode::none) {
+            if (auto* window = view.window()) finish_pin_close(view, *window);
+            return;
+        }
+        report_pin_save_failure(view, result.error().message());
         return;
     }
-    const auto sizing = view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
+    if (queue.tracker.observed == taken.content) {
+        queue.tracker.last_change.reset();
+        queue.tracker.first_pending.reset();
+    }
+    queue.saved_content = taken.content;
+    queue.saved_window = taken.window;
+    if (view.record) {
+        view.record->copy.state.locked = taken.window.state.locked;
+        view.record->copy.click_through = taken.window.click_through;
+    }
+    if (queue.close_mode != CloseMode::none) {
+        auto* window = view.window();
+        if (!window) return;
+        // Only the closing save of this close ends it; an autosave that ended meanwhile does not.
+        if (taken.mode == queue.close_mode) {
+            end_closed_pin(view, *window);
+            return;
+        }
+        finish_pin_close(view, *window);
+        return;
+    }
+    const auto& context = view.context();
+    pin::notify_pin_windows_workspace_refresh({context.data_dir, context.runtime_dir});
+    if (auto* window = view.window()) window->refresh();
+}
+
+// The whole record, as an autosave (`closing` none) or as the close's last write.
+void save_pin_state(PinView& view, ui::Window& window, CloseMode closing) {
+    if (!view.record) return;
+    auto& queue = queue_of(view);
+    SaveTaken taken{presentation_snapshot(view), window_state(view, window), closing};
+    auto job = full_save_job(view, taken.window, closing == CloseMode::normal);
+    queue.last_attempt = AutosaveClock::now();
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    enqueue(view, std::move(job), [weak, taken = std::move(taken)](core::Result<void> result) {
+        if (auto live = weak.lock()) complete_full_save(*live, taken, result);
+    });
+}
+
+// Only the window's state, place and interactive flags: a small targeted write.
+void save_pin_window_state(PinView& view, const PinSavedWindowState& state) {
+    auto lease = view.record->lease;
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    const auto sizing = state.sizing == pin::WindowSizing::exact_capture ? pin::SizingChoice::exact_capture
+                                                                         : pin::SizingChoice::general;
     enqueue(
         view,
-        [root, id, stored = std::move(**drawing), update, sizing,
-         kept = queue_of(view).published]() -> core::Result<void> {
-            pin::ScreenshotPinInput input;
-            input.document = stored.document;
-            input.original = stored.original.get();
-            input.source = stored.source.get();
-            if (kept->holds(stored.original, stored.source, stored.document.capture_source))
-                input.published_original = kept->name;
-            BRIVANTA_TRY(auto published,
-                         pin::publish_screenshot_pin_snapshot(root, id, *stored.drawn, update, sizing, input));
-            *kept = {published.original_file.value_or(std::string{}), stored.original, stored.source,
-                     stored.document.capture_source};
-            return core::ok();
+        [lease, state, sizing]() -> core::Result<void> {
+            BRIVANTA_TRY_VOID(pin::save_pin_placement(lease->root, lease->record_id, state.state, state.placement, sizing));
+            return pin::save_pin_interactive_state(*lease, state.state.locked, state.click_through);
         },
-        std::move(done));
+        [weak, state](core::Result<void> result) {
+            auto live = weak.lock();
+            if (!live) return;
+            auto& queue = queue_of(*live);
+            if (!result) {
+                const auto& reason = result.error().message();
+                live->show_status({"贴图位置保存失败：" + reason.zh, "Failed to save the pin position: " + reason.en});
+                queue.last_attempt = AutosaveClock::now();
+                return;
+            }
+            queue.saved_window = state;
+            if (live->record) {
+                live->record->copy.state.locked = state.state.locked;
+                live->record->copy.click_through = state.click_through;
+            }
+            if (queue.close_mode != CloseMode::none) {
+                if (auto* window = live->window()) finish_pin_close(*live, *window);
+            }
+        });
+}
+
+void run_pin_autosave_check(PinView& view, ui::Window& window) {
+    if (!view.record || view.record->click_through_restore) return;
+    auto& queue = queue_of(view);
+    const auto now = AutosaveClock::now();
+    if (view.closing || view.image_processing_running || pin_interaction_in_progress(view)) {
+        // A quiet save waits until the gesture or the processing is over.
+        queue.tracker.last_change = now;
+        return;
+    }
+    const auto current = window_state(view, window);
+    const auto decision = decide_pin_autosave(queue.tracker, presentation_snapshot(view), queue.saved_content, now);
+    if (queue.running || !queue.jobs.empty()) return;
+    if (queue.last_attempt && now - *queue.last_attempt < kRetryPause) return;
+    if (decision == AutosaveDecision::never_saved || decision == AutosaveDecision::quiet ||
+        decision == AutosaveDecision::overdue) {
+        save_pin_state(view, window, CloseMode::none);
+        return;
+    }
+    if (pin_window_state_changed(decision, queue.saved_window, current)) save_pin_window_state(view, current);
+}
+
+// A failed save or deletion: the window stays, and a close can be asked for again.
+void report_pin_save_failure(PinView& view, const core::BilingualText& reason) {
+    auto& queue = queue_of(view);
+    queue.close_mode = CloseMode::none;
+    queue.delete_on_close = false;
+    queue.last_attempt = AutosaveClock::now();
+    view.closing = false;
+    if (queue.close_holds_output) view.output_job_running = false;
+    queue.close_holds_output = false;
+    const auto text = pin_workspace_save_failure_text(reason);
+    write_stderr_line(text.zh);
+    view.show_status(text);
+}
+
+// The close's own write, once nothing holds it up: the last save (closed, or active at the end of
+// the process), or the deletion when closed pins are not kept.
+void finish_pin_close(PinView& view, ui::Window& window) {
+    auto& queue = queue_of(view);
+    if (!view.record || queue.close_mode == CloseMode::none || close_must_wait(view)) return;
+    if (!queue.delete_on_close) {
+        save_pin_state(view, window, queue.close_mode);
+        return;
+    }
+    auto lease = view.record->lease;
+    std::weak_ptr<PinView> weak = view.weak_from_this();
+    enqueue(
+        view, [lease] { return pin::delete_pin_record(lease->root, lease->record_id, pin::DeleteBy::own_window); },
+        [weak](core::Result<void> result) {
+            auto live = weak.lock();
+            if (!live) return;
+            auto* shown = live->window();
+            if (!shown) return;
+            if (!result) {
+                report_pin_save_failure(*live, result.error().message());
+                return;
+            }
+            end_closed_pin(*live, *shown);
+        });
 }
 
 } // namespace
@@ -166,57 +395,75 @@ pin::WirePlacement pin_wire_placement(const platform::PhysicalRect& rect) {
             static_cast<std::uint32_t>(std::max(rect.height, 1))};
 }
 
-void register_pin(PinView& view, ui::Window& window) {
-    const auto root = view.context().workspace_root;
-    const auto state = pin_wire_state(view);
-    const auto placement = pin_wire_placement(window.physical_bounds());
-    const auto sizing = view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
-    auto registered = pin::register_pin_record(root, state, placement, sizing);
-    if (!registered) {
-        view.show_status(registered.error().message());
+bool pin_interaction_in_progress(const PinView& view) {
+    if (view.gesture || view.annotation_drawing || view.ocr.drag_anchor || view.ocr.drag_capture) return true;
+    if (view.annotation && !annotation::editor_is_calm(view.annotation->editor)) return true;
+    return view.background_job_running && !view.ocr.task;
+}
+
+core::Result<void> create_pin_record(PinView& view, ui::Window& window) {
+    BRIVANTA_TRY(auto registered, pin::register_pin_record(view.context().workspace_root, pin_wire_state(view),
+                                                           pin_wire_placement(window.physical_bounds()), sizing_of(view)));
+    view.record.emplace();
+    view.record->lease = std::make_shared<pin::PinLease>(std::move(registered.lease));
+    view.record->copy = std::move(registered.record);
+    return core::ok();
+}
+
+void reset_pin_autosave(PinView& view, bool reopened) {
+    auto& queue = queue_of(view);
+    queue.tracker = {};
+    queue.saved_content.reset();
+    queue.saved_window.reset();
+    queue.last_attempt.reset();
+    queue.close_mode = CloseMode::none;
+    queue.close_done = false;
+    if (reopened) queue.saved_content = presentation_snapshot(view);
+}
+
+void run_pin_save_step(PinView& view, ui::Window& window) {
+    if (!view.record) return;
+    if (queue_of(view).close_mode != CloseMode::none) {
+        finish_pin_close(view, window);
         return;
     }
-    view.record = PinRecordLink{std::move(registered->lease), false};
-    std::weak_ptr<PinView> weak = view.weak_from_this();
-    publish_now(view, false, [weak](core::Result<void> result) {
-        auto live = weak.lock();
-        if (!live) return;
-        show_failure(*live, result);
-        if (result && live->record) live->record->published = true;
-    });
+    run_pin_autosave_check(view, window);
 }
 
-void schedule_pin_placement_save(PinView& view) {
-    if (!view.record || view.closing) return;
-    std::weak_ptr<PinView> weak = view.weak_from_this();
-    queue_of(view).placement_timer = ui::timer_once(kSaveDelayMs, [weak] {
-        auto live = weak.lock();
-        if (!live || !live->record || live->closing) return;
-        auto* window = live->window();
-        if (!window) return;
-        const auto root = live->record->lease.root;
-        const auto id = live->record->lease.record_id;
-        const auto state = pin_wire_state(*live);
-        const auto placement = pin_wire_placement(window->physical_bounds());
-        const auto sizing = live->exact ? pin::SizingChoice::exact_capture : pin::SizingChoice::general;
-        enqueue(
-            *live, [root, id, state, placement, sizing] { return pin::save_pin_placement(root, id, state, placement, sizing); },
-            [weak](core::Result<void> result) {
-                if (auto again = weak.lock()) show_failure(*again, result);
-            });
-    });
+namespace {
+
+// Starts the close: the record is stored closed, or kept active for the next start (`mode`
+// program exit), or deleted (`delete_record`); the window goes once that is done.
+void begin_pin_close(PinView& view, ui::Window& window, CloseMode mode, bool delete_record) {
+    auto& queue = queue_of(view);
+    if (!view.record || queue.close_done) {
+        end_closed_pin(view, window);
+        return;
+    }
+    if (view.output_job_running || view.closing) return;
+    view.closing = true;
+    view.output_job_running = true;
+    queue.close_holds_output = true;
+    dismiss_pin_popups(view);
+    window.focus(view.focus_handle());
+    queue.close_mode = mode;
+    queue.delete_on_close = delete_record;
+    finish_pin_close(view, window);
 }
 
-void schedule_pin_snapshot_save(PinView& view) {
-    if (!view.record || view.closing) return;
-    std::weak_ptr<PinView> weak = view.weak_from_this();
-    queue_of(view).snapshot_timer = ui::timer_once(kSaveDelayMs, [weak] {
-        auto live = weak.lock();
-        if (!live || live->closing) return;
-        publish_now(*live, false, [weak](core::Result<void> result) {
-            if (auto again = weak.lock()) show_failure(*again, result);
-        });
-    });
+} // namespace
+
+void request_pin_close(PinView& view, ui::Window& window) {
+    const auto preserve = platform::window_system().get_window_property(window.native_window(), pin::kPinExitPreserveProperty);
+    const bool preserved = pin_property_is_set(preserve.value_or(0));
+    // A pin kept for the next start is never deleted.
+    begin_pin_close(view, window, preserved ? CloseMode::program_exit : CloseMode::normal,
+                    !preserved && !view.context().restore_closed_pins);
+}
+
+void discard_pin(PinView& view, ui::Window& window) {
+    window.hide();
+    begin_pin_close(view, window, CloseMode::normal, true);
 }
 
 bool pin_workspace_save_in_flight(const PinView& view) {
@@ -224,61 +471,25 @@ bool pin_workspace_save_in_flight(const PinView& view) {
     return queue && (queue->running || !queue->jobs.empty());
 }
 
-core::BilingualText pin_workspace_save_failure_text(const core::BilingualText& reason) {
-    return {"工作区保存失败：" + reason.zh + "；窗口保留，可重试关闭。",
-            "Workspace save failed: " + reason.en + "; the window is kept and you can retry closing it."};
+bool pin_closing_record(const PinView& view) {
+    const auto& queue = view.record_queue;
+    return queue && (queue->close_mode != CloseMode::none || queue->close_done);
 }
 
-void request_pin_close(PinView& view, ui::Window& window) {
-    if (view.closing) return;
-    if (view.output_job_running) return;
-    view.closing = true;
-    view.output_job_running = true;
-    if (view.chrome) view.chrome->close_menu();
-    const ui::WindowHandle handle = window.handle();
-    ui::App& app = view.app();
-    std::weak_ptr<PinView> weak = view.weak_from_this();
-    auto finish = [weak, handle, &app](core::Result<void> result) {
-        auto live = weak.lock();
-        if (!live) return;
-        if (!result) {
-            // The record stays as it was; the window stays open to show why.
-            live->closing = false;
-            live->output_job_running = false;
-            live->show_status(pin_workspace_save_failure_text(result.error().message()));
-            return;
-        }
-        live->control.reset();
-        if (live->record) {
-            pin::release_pin_lease(std::move(live->record->lease));
-            live->record.reset();
-        }
-        (void)app.close_window(handle);
-        // The process ends with its last pin; chrome windows (a hidden menu) do not keep it.
-        ui::spawn([&app] {
-            for (const auto other : app.windows()) {
-                const bool pin = app.update_root<PinView>(other, [](PinView&, ui::Window& w) { return !w.is_closing(); })
-                                     .value_or(false);
-                if (pin) return;
-            }
-            app.quit();
-        }).detach();
-    };
-    auto& queue = queue_of(view);
-    queue.placement_timer.cancel();
-    queue.snapshot_timer.cancel();
-    if (!view.record) {
-        finish(core::ok());
-        return;
-    }
-    if (!view.context().restore_closed_pins) {
-        const auto root = view.record->lease.root;
-        const auto id = view.record->lease.record_id;
-        enqueue(view, [root, id] { return pin::delete_pin_record(root, id, pin::DeleteBy::own_window); },
-                std::move(finish));
-        return;
-    }
-    publish_now(view, true, std::move(finish));
+void forget_saved_interactive_state(PinView& view) { queue_of(view).saved_window.reset(); }
+
+core::BilingualText pin_workspace_save_failure_text(const core::BilingualText& reason) {
+    return {"工作区保存失败：" + reason.zh + "；窗口保留，可重试关闭。 ",
+            "Workspace save failed: " + reason.en + "; the window is kept and you can retry closing it. "};
+}
+
+}  // namespace
+
+void request_pin_close(PinView& view, ui::Window& window) { close_pin(view, window, view.context().restore_closed_pins); }
+
+void discard_pin(PinView& view, ui::Window& window) {
+    window.hide();
+    close_pin(view, window, false);
 }
 
 } // namespace brivanta::pin_window

@@ -1,33 +1,63 @@
 #include "pin_window/pin_restore.hpp"
 
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "pin/closed_pins/closed_pin_store.hpp"
 #include "pin/content/stored_pin_restore.hpp"
 #include "pin/object_restore.hpp"
 #include "pin/raster_document_restore.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin/workspace/workspace_queries.hpp"
+#include "pin/workspace/workspace_store.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_process_end.hpp"
 
 namespace brivanta::pin_window {
 
 namespace {
 
+// The one restore of a process that reopens the session's pins, while it runs.
+struct WorkspaceRestoreFlag {
+    bool running = false;
+};
+
+void write_stderr_line(const std::string& line) {
+    const std::string text = line + "\n";
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
+
+const std::filesystem::path& workspace_root(ui::App& app) { return app.global<PinContext>().workspace_root; }
+
+// A record claimed for a window, with the content it reopens as: made on the background pool.
+struct Reopened {
+    pin::ClaimedPin claimed;
+    pin::StoredPinRestore restore;
+};
+
+core::Result<Reopened> load_pin_for_reopen(const std::filesystem::path& root, const std::string& id) {
+    BRIVANTA_TRY(auto claimed, pin::claim_pin_record(root, id));
+    BRIVANTA_TRY(auto restore, pin::prepare_stored_pin_restore(std::move(claimed.base_image), claimed.record,
+                                                               std::move(claimed.capture_source)));
+    return Reopened{std::move(claimed), std::move(restore)};
+}
+
 // A claimed record in a window of its own, where it stood when it was last saved: the base image
 // the claim decoded and checked (never the file read again), with the record's adjustments and
-// their stored undo and redo steps.
-core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
-    const auto& record = claimed.record;
-    BRIVANTA_TRY(auto restore, pin::prepare_stored_pin_restore(std::move(claimed.base_image), record,
-                                                               std::move(claimed.capture_source)));
+// their stored undo and redo steps. The window turns click-through on itself once it has started.
+core::Result<void> open_reopened(ui::App& app, Reopened reopened) {
+    auto& restore = reopened.restore;
+    const auto& record = reopened.claimed.record;
     // The drawing comes back on the pin's annotation layer with the history it was stored with.
     std::optional<annotation::AnnotationDocument> drawing;
     if (restore.raster_document) {
         BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*restore.raster_document, pin::installed_font_family));
         drawing = std::move(document);
     }
-    if (record.closed()) BRIVANTA_TRY_VOID(pin::reopen_leased_pin_record(claimed.lease));
-
     PinOpenRequest request;
     request.image = std::move(restore.image);
     request.x = restore.window.x;
@@ -43,7 +73,6 @@ core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
     setup.locked = record.state.locked;
     setup.always_on_top = record.state.topmost;
     setup.window_shadow = record.state.show_drop_shadow;
-    setup.click_through = record.click_through;
     setup.exact = restore.sizing == pin::WindowSizing::exact_capture;
     setup.title = record.title;
     request.annotations = std::move(drawing);
@@ -53,50 +82,121 @@ core::Result<void> open_claimed(ui::App& app, pin::ClaimedPin claimed) {
         request.capture_metadata = restore.raster_document->capture_source;
     }
     request.visible = !record.hidden;
-    request.claimed = std::move(claimed);
+    request.claimed = std::move(reopened.claimed);
     BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(request)));
     (void)handle;
     return core::ok();
 }
 
-core::Result<void> claim_and_open(ui::App& app, std::string_view id) {
-    const auto& root = app.global<PinContext>().workspace_root;
-    if (pin::is_pin_in_use(root, id)) {
-        return core::Error::busy({"贴图窗口仍在使用，无需重复恢复", "The pin window is still open; no restore is needed"});
+// The newest record of the closed-pin store the workspace replaced, for the default group. A
+// text pin's record waits for text pins; the store never holds a capture's full source.
+core::Result<void> restore_legacy_closed_pin(ui::App& app) {
+    const auto& context = app.global<PinContext>();
+    BRIVANTA_TRY(auto closed, pin::take_newest_closed_pin(pin::closed_pin_folder(context.data_dir)));
+    if (closed.text_document) return core::Error::unavailable({"文字贴图尚不可用", "Text pins aren't available yet"});
+    const auto& state = closed.state;
+    PinOpenRequest request;
+    request.image = std::make_shared<const image::BgraImage>(std::move(closed.image));
+    request.x = state.x;
+    request.y = state.y;
+    if (!closed.raster_document) {
+        if (closed.style || closed.window) {
+            return core::Error::bad_input(core::BilingualText::untranslated("旧贴图记录的截图外观与文档不完整"));
+        }
+    } else {
+        BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*closed.raster_document, pin::installed_font_family));
+        request.annotations = std::move(document);
+        auto& setup = request.setup;
+        setup.adjustments = pin::adjustments_of(state.state);
+        if (closed.processing_history && closed.processing_history->history) {
+            setup.history = PinAdjustmentHistory(*closed.processing_history->history);
+        }
+        setup.zoom = state.state.zoom;
+        setup.opacity = state.state.opacity;
+        setup.locked = state.state.locked;
+        setup.always_on_top = state.state.topmost;
+        setup.window_shadow = state.state.show_drop_shadow;
+        if (const auto& window = closed.window) {
+            request.restored_window = platform::PhysicalRect{window->x, window->y, static_cast<std::int32_t>(window->width),
+                                                             static_cast<std::int32_t>(window->height)};
+            setup.exact = window->sizing == "exact-capture";
+        }
     }
-    BRIVANTA_TRY(auto claimed, pin::claim_pin_record(root, id));
-    return open_claimed(app, std::move(claimed));
+    BRIVANTA_TRY(const auto handle, open_raster_pin(app, std::move(request)));
+    (void)handle;
+    return pin::consume_restore_lease(std::move(closed.lease));
+}
+
+void end_workspace_restore(ui::App& app) {
+    app.global<WorkspaceRestoreFlag>().running = false;
+    if (pin_process_may_end(app)) app.quit();
+}
+
+// One record after the other, each loaded on the background pool and opened here.
+void reopen_next(ui::App& app, std::shared_ptr<std::vector<pin::PinRecord>> records, std::size_t at) {
+    if (at >= records->size()) {
+        end_workspace_restore(app);
+        return;
+    }
+    const std::string id = (*records)[at].id;
+    const auto root = workspace_root(app);
+    app.background()
+        .spawn<core::Result<Reopened>>([root, id] { return load_pin_for_reopen(root, id); },
+                                       [&app, records, at, id](core::Result<Reopened> loaded) {
+                                           core::Result<void> opened =
+                                               loaded ? open_reopened(app, std::move(*loaded))
+                                                      : core::Result<void>(std::unexpected(std::move(loaded).error()));
+                                           if (!opened) {
+                                               write_stderr_line("跳过尚不可恢复的贴图 " + id + "：" +
+                                                                 opened.error().message().zh);
+                                           }
+                                           reopen_next(app, records, at + 1);
+                                       })
+        .detach();
 }
 
 } // namespace
 
 core::Result<void> restore_workspace_pin(ui::App& app, std::string_view record_id) {
-    return claim_and_open(app, record_id);
+    const auto& root = workspace_root(app);
+    if (pin::is_pin_in_use(root, record_id)) {
+        return core::Error::busy({"贴图窗口仍在使用，无需重复恢复", "The pin window is still open; no restore is needed"});
+    }
+    BRIVANTA_TRY(auto reopened, load_pin_for_reopen(root, std::string(record_id)));
+    return open_reopened(app, std::move(reopened));
 }
 
 core::Result<void> restore_last_closed_pin(ui::App& app) {
-    BRIVANTA_TRY(const auto closed, pin::list_restorable_closed_pins(app.global<PinContext>().workspace_root));
-    for (const auto& record : closed) {
-        // A record another process just took is passed over for the next one.
-        if (claim_and_open(app, record.id)) return core::ok();
+    const auto& root = workspace_root(app);
+    BRIVANTA_TRY(const auto closed, pin::list_restorable_closed_pins(root));
+    if (!closed.empty()) return restore_workspace_pin(app, closed.front().id);
+    BRIVANTA_TRY(const auto workspace, pin::open_and_load_pin_workspace(root));
+    if (workspace.current_group != pin::default_pin_workspace().current_group) {
+        return core::Error::not_found(core::BilingualText::untranslated("当前分组没有可恢复的已关闭贴图"));
     }
-    return core::Error::not_found({"没有可恢复的贴图", "No pin to restore"});
+    return restore_legacy_closed_pin(app);
 }
 
-core::Result<std::size_t> restore_pin_session(ui::App& app) {
-    BRIVANTA_TRY(const auto active, pin::list_startup_restore_pins(app.global<PinContext>().workspace_root));
-    std::size_t opened = 0;
-    std::optional<core::Error> first_error;
-    for (const auto& record : active) {
-        auto done = claim_and_open(app, record.id);
-        if (done) {
-            ++opened;
-        } else if (!first_error) {
-            first_error = done.error();
-        }
-    }
-    if (opened == 0 && first_error) return std::unexpected(std::move(*first_error));
-    return opened;
+void start_workspace_restore(ui::App& app) {
+    if (workspace_restore_running(app)) return;
+    app.set_global(WorkspaceRestoreFlag{true});
+    const auto root = workspace_root(app);
+    using Listed = core::Result<std::vector<pin::PinRecord>>;
+    app.background()
+        .spawn<Listed>([root] { return pin::list_startup_restore_pins(root); },
+                       [&app](Listed listed) {
+                           if (!listed) {
+                               write_stderr_line("工作区启动恢复失败：" + listed.error().message().zh);
+                               end_workspace_restore(app);
+                               return;
+                           }
+                           reopen_next(app, std::make_shared<std::vector<pin::PinRecord>>(std::move(*listed)), 0);
+                       })
+        .detach();
+}
+
+bool workspace_restore_running(ui::App& app) {
+    return app.has_global<WorkspaceRestoreFlag>() && app.global<WorkspaceRestoreFlag>().running;
 }
 
 } // namespace brivanta::pin_window

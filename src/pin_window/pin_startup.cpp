@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "pin_window/pin_shadow.hpp"
+#include "pin_window/pin_window_attributes.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_system.hpp"
 #include "ui/window.hpp"
@@ -84,12 +85,15 @@ core::Result<void> show_prepared(StartupTask& task, ui::Window& window, std::uin
     BRIVANTA_TRY_VOID(system.set_window_property(native, kPinPreparedSerialProperty, serial));
     BRIVANTA_TRY_VOID(system.set_window_property(native, kPinPreparedSizeProperty, size));
     BRIVANTA_TRY_VOID(system.set_window_property(native, kPinPreparedUnixMsProperty, unix_ms_now()));
-    if (!task.request.visible) {
+    // How the start-up ends is read now: the workspace may have hidden the pin meanwhile.
+    const bool visible = system.get_window_property(native, kPinInitialVisibilityProperty).value_or(0) == 2;
+    if (!visible) {
+        // Hidden with its opacity in place, so that it can be seen once shown.
         window.hide();
+        BRIVANTA_TRY_VOID(set_pin_window_opacity(native, task.request.opacity));
     } else {
         // The frame drew while the window was transparent; now it may be seen.
-        BRIVANTA_TRY_VOID(platform::set_window_opacity(native, task.request.opacity));
-        sync_pin_shadow(native);
+        BRIVANTA_TRY_VOID(set_pin_window_opacity(native, task.request.opacity));
         const auto& e = task.request.expected;
         BRIVANTA_TRY_VOID(system.set_window_property(native, kPinFirstShowSerialProperty, serial));
         BRIVANTA_TRY_VOID(system.set_window_property(native, "Brivanta.Pin.FirstShowX",
@@ -194,7 +198,17 @@ core::Result<void> mark_pin_starting(platform::NativeWindow window, bool visible
     BRIVANTA_TRY(const auto mark, system.get_window_property(window, kPinMarkProperty));
     if (mark != window) return core::Error::internal("贴图首显 HWND 尚未登记到当前进程");
     BRIVANTA_TRY_VOID(system.set_window_property(window, kPinStartingProperty, 1));
-    return system.set_window_property(window, kPinInitialVisibilityProperty, visible ? 2 : 1);
+    BRIVANTA_TRY(const bool wrote, set_pin_initial_visibility(window, visible));
+    (void)wrote;
+    return core::ok();
+}
+
+core::Result<bool> set_pin_initial_visibility(platform::NativeWindow window, bool visible) {
+    auto& system = platform::window_system();
+    BRIVANTA_TRY(const auto starting, system.get_window_property(window, kPinStartingProperty));
+    if (!pin_property_is_set(starting)) return false;
+    BRIVANTA_TRY_VOID(system.set_window_property(window, kPinInitialVisibilityProperty, visible ? 2 : 1));
+    return true;
 }
 
 void start_pin_startup_presentation(ui::App& app, PinStartupRequest request) {

@@ -34,8 +34,6 @@ bool viewport_matches_physical_size(float logical_width, float logical_height, f
 struct PinStartupRequest {
     ui::WindowHandle window;
     platform::PhysicalRect expected;
-    // The pin ends its start-up shown (else hidden).
-    bool visible = true;
     // The shown pin takes the focus.
     bool activate = true;
     // The pin's whole-window opacity once shown.
@@ -46,6 +44,10 @@ struct PinStartupRequest {
 
 // Marks the window as a pin that is starting (Brivanta.Pin.v1, Starting, InitialVisibility).
 core::Result<void> mark_pin_starting(platform::NativeWindow window, bool visible);
+
+// While the pin is starting: whether its first show ends shown or hidden (`InitialVisibility`,
+// read when the first frame is ready). False, writing nothing, once the start-up has ended.
+core::Result<bool> set_pin_initial_visibility(platform::NativeWindow window, bool visible);
 
 // Starts the presentation task on the UI thread; it gives up after five seconds, writes a
 // diagnostic line to standard error and closes the window.

@@ -61,9 +61,10 @@ float step_zoom_fine(float zoom, std::int32_t steps) {
     return static_cast<float>(t / 100.0);
 }
 
-platform::PhysicalRect zoom_rect_about_point(const platform::PhysicalRect& window, std::uint32_t content_width,
-                                             std::uint32_t content_height, std::uint32_t new_width,
-                                             std::uint32_t new_height, double anchor_x, double anchor_y) {
+platform::PhysicalRect zoom_rect_about_point(ZoomAnchorMemory& memory, const platform::PhysicalRect& window,
+                                             std::uint32_t content_width, std::uint32_t content_height,
+                                             std::uint32_t new_width, std::uint32_t new_height, double anchor_x,
+                                             double anchor_y) {
     new_width = std::max(new_width, 1u);
     new_height = std::max(new_height, 1u);
     const auto old_w = static_cast<std::uint32_t>(std::max(window.width, 1));
@@ -72,16 +73,38 @@ platform::PhysicalRect zoom_rect_about_point(const platform::PhysicalRect& windo
     const core::ContainFit after = core::fit_contain_centered(content_width, content_height, new_width, new_height);
     if (!std::isfinite(anchor_x)) anchor_x = before.offset_x;
     if (!std::isfinite(anchor_y)) anchor_y = before.offset_y;
+    double screen_x = window.x + anchor_x;
+    double screen_y = window.y + anchor_y;
     // The content point under the anchor, then where the new fit puts it.
-    const double content_x = (anchor_x - before.offset_x) / before.scale;
-    const double content_y = (anchor_y - before.offset_y) / before.scale;
-    const double left = std::round(window.x + anchor_x - (after.offset_x + content_x * after.scale));
-    const double top = std::round(window.y + anchor_y - (after.offset_y + content_y * after.scale));
-    return {saturate_i32(left), saturate_i32(top), static_cast<std::int32_t>(std::min<std::uint32_t>(new_width, INT32_MAX)),
-            static_cast<std::int32_t>(std::min<std::uint32_t>(new_height, INT32_MAX))};
+    double content_x = (anchor_x - before.offset_x) / before.scale;
+    double content_y = (anchor_y - before.offset_y) / before.scale;
+    if (memory.valid && memory.rect == window && std::fabs(memory.anchor_x - anchor_x) <= 0.01 &&
+        std::fabs(memory.anchor_y - anchor_y) <= 0.01) {
+        screen_x = memory.screen_x;
+        screen_y = memory.screen_y;
+        content_x = memory.content_x;
+        content_y = memory.content_y;
+    }
+    const double left = std::round(screen_x - (after.offset_x + content_x * after.scale));
+    const double top = std::round(screen_y - (after.offset_y + content_y * after.scale));
+    const platform::PhysicalRect rect{saturate_i32(left), saturate_i32(top),
+                                      static_cast<std::int32_t>(std::min<std::uint32_t>(new_width, INT32_MAX)),
+                                      static_cast<std::int32_t>(std::min<std::uint32_t>(new_height, INT32_MAX))};
+    memory = {true,      rect,      after.offset_x + content_x * after.scale, after.offset_y + content_y * after.scale,
+              screen_x, screen_y, content_x,                               content_y};
+    return rect;
 }
 
-std::uint8_t pin_corner_zone(double x, double y, double width, double height) {
+core::BilingualText pin_zoom_anchor_label(std::uint8_t anchor) {
+    switch (anchor) {
+    case 0: return {"图片左上角", "Image top-left"};
+    case 1: return {"鼠标位置", "Pointer"};
+    default: return {"图片中心", "Image center"};
+    }
+}
+
+std::uint8_t pin_corner_zone(double x, double y, double width, double height, bool chrome_shown) {
+    if (chrome_shown) return 5;
     const bool near_x = x < 9 || width - x < 9;
     const bool near_y = y < 9 || height - y < 9;
     if (!near_x || !near_y) return 5;

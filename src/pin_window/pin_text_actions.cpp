@@ -130,8 +130,7 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
     if (current_result(view)) {
         view.ocr.text_selection_on = !view.ocr.text_selection_on;
         if (view.ocr.text_selection_on) {
-            view.show_status({"拖选文字，Ctrl+C 复制；Esc 退出选字（菜单、输入优先）",
-                              "Drag to select, Ctrl+C copies; Esc exits selection (menus/input first)"});
+            view.show_status(pin_text_selection_hint());
         }
         view.ocr.drag_anchor.reset();
         if (view.ocr.drag_capture) window.release_pointer();
@@ -192,6 +191,11 @@ bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
     return installed && installed->source == PinOcrSource::local_text && installed->layer &&
            view.ocr.text_selection_on && window.is_active() && !pin_is_busy(view) &&
            !(view.chrome && view.chrome->menu_shown());
+}
+
+core::BilingualText pin_text_selection_hint() {
+    return {"拖选文字，Ctrl+C 复制；Esc 退出选字（菜单、输入优先）",
+            "Drag to select, Ctrl+C copies; Esc exits selection (menus/input first)"};
 }
 
 bool pin_is_busy(const PinView& view) {

@@ -23,6 +23,9 @@ class PinView;
 // gesture, a drawing stroke or a text drag is under way.
 bool pin_is_busy(const PinView& view);
 
+// The hint shown when text selection turns on: "拖选文字，Ctrl+C 复制；Esc 退出选字（菜单、输入优先）".
+core::BilingualText pin_text_selection_hint();
+
 // The keyboard may move the selection now: text selection of a local recognition of this content
 // is on in the active window, nothing else is under way and the pin menu is closed.
 bool pin_keyboard_may_select(const PinView& view, const ui::Window& window);

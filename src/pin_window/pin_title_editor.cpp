@@ -4,7 +4,6 @@
 
 #include "pin/workspace/group_edits.hpp"
 #include "pin/workspace/pin_control_requests.hpp"
-#include "pin/workspace/workspace_queries.hpp"
 #include "pin_window/pin_title.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
@@ -64,7 +63,7 @@ void commit_pin_title(PinView& view, ui::Window& window) {
     if (!view.title_editor) return;
     std::string title = normalize_pin_title(view.title_editor->model().text());
     if (view.record) {
-        const auto& lease = view.record->lease;
+        const auto& lease = *view.record->lease;
         auto stored = pin::apply_pin_group_edit(lease.root, pin::SetPinTitle{lease.record_id, title});
         if (!stored) {
             view.show_status(stored.error().message());
@@ -74,7 +73,6 @@ void commit_pin_title(PinView& view, ui::Window& window) {
         pin::notify_pin_windows_workspace_refresh({context.data_dir, context.runtime_dir});
     }
     view.title = std::move(title);
-    window.set_title(pin::pin_display_title(view.title));
     end_edit(view, window);
 }
 

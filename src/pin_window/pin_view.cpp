@@ -16,6 +16,7 @@
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_drag.hpp"
+#include "pin_window/pin_draw_trace.hpp"
 #include "pin_window/pin_ocr_overlay.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
@@ -24,6 +25,7 @@
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_title.hpp"
 #include "pin_window/pin_title_editor.hpp"
+#include "pin_window/pin_view_chrome.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/window_at_point.hpp"
@@ -36,23 +38,15 @@ namespace brivanta::pin_window {
 
 namespace {
 
-constexpr auto kStatusShown = std::chrono::seconds(4);
-
-// Wheel travel in notches: lines as they come, pixels by 40; Shift with no vertical travel takes
-// the horizontal one.
-double wheel_notches(const ui::ScrollWheelEvent& wheel) {
-    const bool horizontal = wheel.modifiers.shift && wheel.delta.y == 0;
-    const double travel = horizontal ? wheel.delta.x : wheel.delta.y;
-    return wheel.in_pixels ? travel / 40.0 : travel;
-}
+// The wheel's accumulator channels: opacity with Ctrl, zoom without.
+constexpr std::uint8_t kOpacityWheel = 3;
+constexpr std::uint8_t kZoomWheel = 0;
 
 // A handler of the view for one event type, held by pointer so the listeners stay small.
 template <class E> struct Member {
     using Event = E;
     void (PinView::*fn)(const E&, ui::EventContext&);
 };
-
-std::string percent_text(double value) { return fmt::format("{}", static_cast<long>(std::lround(value))); }
 
 // Keeps the shadow and the title strip with the pin window: the window manager moves, shows,
 // hides and minimises the window without asking the view, and the framework's own move events
@@ -132,6 +126,7 @@ PinContext& PinView::context() const { return app_.global<PinContext>(); }
 
 void PinView::attach(ui::Window& window) {
     window_ = window.handle();
+    trace_initial_draw(window, context().environment);
     window.focus(focus_);
     if (app_.has_global<PinChromeFactory>()) {
         if (auto& make = app_.global<PinChromeFactory>().make) chrome = make(*this);
@@ -204,7 +199,12 @@ std::optional<annotation::Tool> PinView::annotation_tool() const {
 }
 
 core::Result<void> PinView::set_annotation_mode(bool on) {
-    if (on) BRIVANTA_TRY_VOID(pin_enter_annotation_edit(*this));
+    if (on) {
+        BRIVANTA_TRY_VOID(pin_enter_annotation_edit(*this));
+    } else if (annotation_mode) {
+        // Leaving keeps what is being drawn or typed: a composition or fill not ready refuses.
+        BRIVANTA_TRY_VOID(pin_annotation_output_ready(*this));
+    }
     annotation_mode = on && !locked;
     if (auto* w = window()) w->refresh();
     return core::ok();
@@ -212,9 +212,16 @@ core::Result<void> PinView::set_annotation_mode(bool on) {
 
 core::Result<void> PinView::select_annotation_tool(annotation::Tool tool) {
     BRIVANTA_TRY_VOID(set_annotation_mode(true));
+    // The pointer draws from here: text selection and its drag end.
+    if (auto* w = window()) {
+        ocr.text_selection_on = false;
+        end_pin_text_drag(*this, *w);
+    }
     if (annotation->editor.tool != tool) annotation::editor_set_tool(annotation->editor, tool);
     return core::ok();
 }
+
+core::Result<void> PinView::complete_local_fill() { return complete_pin_local_fill(*this); }
 
 bool PinView::annotation_history_enabled() const {
     const bool layer_steps = annotation && (!annotation->editor.document.undo_stack.empty() ||
@@ -232,14 +239,16 @@ void PinView::annotation_edited() {
 }
 
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
-    if (annotations_shown && annotation && annotation->frame) return annotation->frame;
+    if (annotation && annotation->frame) return annotation->frame;
     return current_;
+}
+
+std::shared_ptr<const image::BgraImage> PinView::shown_frame() const {
+    return annotations_shown ? output_frame() : current_;
 }
 
 void PinView::annotation_changed() {
     annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
-    // The record keeps the drawing: a session restore brings it back.
-    schedule_pin_snapshot_save(*this);
     // The toolbar's history buttons follow the annotations.
     if (chrome) chrome->pin_changed();
 }
@@ -253,7 +262,8 @@ void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {
 PinMenuSnapshot PinView::menu_snapshot() const {
     return {adjustments.flip_x, adjustments.flip_y, adjustments.grayscale, adjustments.invert, locked, always_on_top,
             window_shadow,      thumbnail,          opacity,              annotations_shown,  click_through,
-            zoom_anchor,        has_pin_text_selection(ocr), pin_can_join_lines(*this), can_offer_pin_table(*this)};
+            zoom_anchor,        has_pin_text_selection(ocr), pin_can_join_lines(*this), can_offer_pin_table(*this),
+            annotation_toolbar_shown};
 }
 
 void PinView::run_action(PinAction action) {
@@ -263,8 +273,20 @@ void PinView::run_action(PinAction action) {
 void PinView::show_status(core::BilingualText text) {
     status = std::move(text);
     // A repeated text shows again for its full time.
-    shown_status_.clear();
+    status_bubble.seen.clear();
     if (auto* w = window()) w->refresh();
+}
+
+void PinView::show_change_notice(const core::BilingualText& text) {
+    show_pin_change_notice(status_bubble, settings::pick_ui_text_pair(text), std::chrono::steady_clock::now());
+    if (auto* w = window()) w->refresh();
+}
+
+void PinView::reload_zoom_anchor() {
+    const auto anchor = static_cast<std::uint8_t>(settings::load_settings(context().places).pin_zoom_anchor);
+    if (anchor == zoom_anchor) return;
+    zoom_anchor = anchor;
+    wheel_steps = {};
 }
 
 ui::Element PinView::render(ui::Window& window) {
@@ -279,18 +301,7 @@ ui::Element PinView::render(ui::Window& window) {
             if (auto* w = view->window()) view->sync_companions(*w);
         });
     }
-    const auto now = std::chrono::steady_clock::now();
-    const std::string& text = settings::pick_ui_text_pair(status);
-    if (text != shown_status_) {
-        shown_status_ = text;
-        status_until_ = now + kStatusShown;
-        if (!text.empty()) {
-            status_timer_ = ui::timer_once(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kStatusShown).count()) + 10,
-                                           [handle = window_, &app = app_] {
-                                               if (auto* w = app.window(handle)) w->refresh();
-                                           });
-        }
-    }
+    follow_pin_window_scale(*this, window);
     const auto self = weak_from_this();
     auto listen = [self](auto member) {
         return [self, member](const ui::InputEvent& event, ui::EventContext& cx) {
@@ -306,32 +317,27 @@ ui::Element PinView::render(ui::Window& window) {
                     .h(ui::Length::full())
                     .track_focus(focus_)
                     .overflow_hidden()
-                    .cursor(locked ? ui::CursorKind::arrow
-                            : gesture ? ui::CursorKind::closed_hand
-                            : ocr.pointer_on_text || ocr.drag_anchor ? ui::CursorKind::ibeam
-                                                                     : ui::CursorKind::open_hand)
+                    .cursor(pin_view_cursor(*this, window))
                     .on_hover([self](bool hovered, ui::Window& w) {
-                        if (auto view = self.lock(); view && view->pointer_inside_ != hovered) {
-                            view->pointer_inside_ = hovered;
-                            if (!hovered) {
-                                view->pointer_at.reset();
-                                if (view->colour_pick.on) {
-                                    view->colour_pick.colour_text.clear();
-                                    view->show_status({"移回图像后取色", "Move back over the image to pick colors"});
-                                }
+                        auto view = self.lock();
+                        if (!view || view->pointer_inside == hovered) return;
+                        view->pointer_inside = hovered;
+                        if (hovered) {
+                            view->reload_zoom_anchor();
+                        } else {
+                            view->pointer_at.reset();
+                            if (view->colour_pick.on) {
+                                hide_pin_colour_magnifier(*view);
+                                view->show_status({"移回图像后取色", "Move back over the image to pick colors"});
                             }
-                            w.refresh();
                         }
+                        w.refresh();
                     })
-                    // A press anywhere on the pin outside the open title input commits the title.
-                    .capture(ui::EventType::mouse_down,
-                             [self](const ui::InputEvent& event, ui::EventContext& cx) {
-                                 const auto* press = std::get_if<ui::MouseDownEvent>(&event);
-                                 auto view = self.lock();
-                                 if (press && view && press_outside_pin_title_editor(*view, press->position)) {
-                                     commit_pin_title(*view, cx.window());
-                                 }
-                             })
+                    // Every press and release on the pin first does the press upkeep: the open
+                    // menu closes, the double-click guard is read.
+                    .capture(ui::EventType::mouse_down, listen(Member<ui::MouseDownEvent>{&PinView::on_press_upkeep}))
+                    .capture(ui::EventType::mouse_up, listen(Member<ui::MouseUpEvent>{&PinView::on_release_upkeep}))
+                    .capture(ui::EventType::mouse_up_outside, listen(Member<ui::MouseUpEvent>{&PinView::on_release_upkeep}))
                     .on(ui::EventType::key_down, listen(Member<ui::KeyDownEvent>{&PinView::on_key_down}))
                     .on(ui::EventType::mouse_down, listen(Member<ui::MouseDownEvent>{&PinView::on_mouse_down}))
                     .on(ui::EventType::mouse_move, listen(Member<ui::MouseMoveEvent>{&PinView::on_mouse_move}))
@@ -342,40 +348,29 @@ ui::Element PinView::render(ui::Window& window) {
                     .child(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
                                .w(ui::Length::full())
                                .h(ui::Length::full()))
-                    .children_from(pin_ocr_overlays(*this, window));
-    const ui::Size viewport = window.viewport_size();
-    if (!text.empty() && now < status_until_ && viewport.width >= 48 && viewport.height >= 24) {
+                    .children_from(pin_ocr_overlays(*this, window))
+                    .children_from(render_pin_view_chrome(*this, window));
+    // The locate badge of a control request marks the pin in its middle for a moment.
+    if (std::chrono::steady_clock::now() < here_badge_until) {
         root = ui::Element(std::move(root).child(ui::div()
                                          .absolute()
-                                         .left(6)
-                                         .top(6)
-                                         .max_w(ui::Length::px(std::max(viewport.width - 12.0f, 1.0f)))
-                                         .padding(ui::Edges::xy(8, 4))
-                                         .rounded(ui::Corners::all(6))
-                                         .border(ui::Edges::all(1))
-                                         .border_color(ui::rgba(0x00000014))
-                                         .bg(ui::rgba(0xFBFBFBE6))
-                                         .text_color(ui::rgba(0x1C1C1CFF))
-                                         .font_size(12)
-                                         .child(ui::text(text))));
+                                         .left(0)
+                                         .top(0)
+                                         .w(ui::Length::full())
+                                         .h(ui::Length::full())
+                                         .flex_row()
+                                         .items(ui::Align::center)
+                                         .justify(ui::Justify::center)
+                                         .child(ui::div()
+                                                    .padding(ui::Edges::xy(12, 6))
+                                                    .rounded(ui::Corners::all(6))
+                                                    .bg(ui::rgba(0x2F6FEBE6))
+                                                    .text_color(ui::rgba(0xFFFFFFFF))
+                                                    .font_size(14)
+                                                    .child(ui::text(std::string(settings::pick_ui_text("在这里", "Here")))))));
     }
     if (auto editor = render_pin_title_editor(*this, window)) {
         root = ui::Element(std::move(root).child(std::move(*editor)));
-    }
-    if (pointer_inside_ && !gesture && viewport.width >= 180 && viewport.height >= 96) {
-        std::string label = percent_text(zoom_ * 100.0) + "%";
-        if (locked) label += settings::pick_ui_text(" · 已锁定", " · Locked");
-        if (image_processing_running) label += settings::pick_ui_text(" · 处理中", " · Processing");
-        root = ui::Element(std::move(root).child(ui::div()
-                                         .absolute()
-                                         .left(4)
-                                         .bottom(4)
-                                         .padding(ui::Edges::xy(8, 4))
-                                         .rounded(ui::Corners::all(4))
-                                         .bg(ui::rgba(0xFAFCFEDA))
-                                         .text_color(ui::rgb(0x374351))
-                                         .font_size(11)
-                                         .child(ui::text(std::move(label)))));
     }
     return root;
 }
@@ -402,12 +397,13 @@ bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
         window.refresh();
         return true;
     }
-    const PinAction action = pin_action_for_key(key.key, key.modifiers, {annotation_toolbar_shown, false});
+    const PinAction action =
+        pin_action_for_key(key.key, key.modifiers, {annotation_toolbar_shown, pin_annotation_edit_in_progress(*this)});
     if (!action.code()) {
         const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
         if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return false;
         const int step = key.modifiers.shift ? 10 : 1;
-        auto rect = window.physical_bounds();
+        auto rect = pin_window_rect(*this, window);
         rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
         rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
         apply_pin_window_bounds(*this, window, rect);
@@ -427,20 +423,39 @@ void PinView::on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventCon
     cx.window().refresh();
 }
 
-void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx) {
+void PinView::on_press_upkeep(const ui::MouseDownEvent& press, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     alt_tap_.other_input();
-    window.focus(focus_);
-    if (chrome) chrome->dismiss_popup();
+    if (chrome) {
+        (void)chrome->close_menu();
+        chrome->dismiss_popup();
+    }
+    // A quick drag followed by a click must not read as a double-click that closes the pin.
+    if (press.button == ui::MouseButton::left) {
+        ignore_double_click = press.click_count == 2 && moved_by_last_gesture;
+        moved_by_last_gesture = false;
+    }
+    // A press anywhere on the pin outside the open title input commits the title.
+    if (press_outside_pin_title_editor(*this, press.position)) commit_pin_title(*this, window);
+}
+
+void PinView::on_release_upkeep(const ui::MouseUpEvent&, ui::EventContext&) {
+    if (chrome) (void)chrome->close_menu();
+}
+
+void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx) {
+    ui::Window& window = cx.window();
     if (output_job_running) return;
+    window.focus(focus_);
     if (press.button == ui::MouseButton::middle) {
-        if (locked) return;
+        if (locked || gesture || pin_annotation_edit_in_progress(*this)) return;
         const double scale = window.scale_factor();
         auto done = set_pin_zoom(*this, window, 1.0f, {ZoomAnchor::Kind::point, press.position.x * scale, press.position.y * scale}, true);
         if (!done) show_status(done.error().message());
         thumbnail = false;
         return;
     }
+    if (press.button == ui::MouseButton::right) end_pin_window_gesture(*this, window);
     if (press.button != ui::MouseButton::left) return;
     if (!press.modifiers.control && pin_annotation_press(*this, window, press.position, press.modifiers.shift)) {
         window.capture_pointer(std::string(kRootId));
@@ -452,48 +467,47 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
         cx.stop_propagation();
         return;
     }
-    if (press.click_count == 2) {
-        release_pin_drag_capture(*this, window);
-        run_pin_action(*this, PinAction::of(PinCode::Close), window);
-        return;
-    }
+    cx.stop_propagation();
     if (press.modifiers.control) {
         // Ctrl and a drag take the image out; also on a locked pin and while picking colours.
         if (colour_pick.on) {
-            colour_pick.colour_text.clear();
+            hide_pin_colour_magnifier(*this);
             show_status({"拖动结束后继续取色", "Color picking resumes after dragging"});
         }
         start_gesture(window, press.position, WindowGesture::Mode::drag_out);
-        cx.stop_propagation();
-        return;
-    }
-    if (colour_pick.on && !press.modifiers.alt) {
-        copy_pin_colour(*this, window, press.position);
-        cx.stop_propagation();
         return;
     }
     if (colour_pick.on) {
-        colour_pick.colour_text.clear();
+        // A click copies the colour (a double-click too, twice); Alt and a press move the window.
+        if (!press.modifiers.alt) {
+            copy_pin_colour(*this, window, press.position);
+            return;
+        }
+        hide_pin_colour_magnifier(*this);
         show_status({"移动结束后继续取色", "Color picking resumes after moving"});
+        if (!locked) start_gesture(window, press.position, WindowGesture::Mode::move);
+        return;
+    }
+    if (press.click_count == 2) {
+        if (ignore_double_click) return;
+        end_pin_window_gesture(*this, window);
+        run_pin_action(*this, PinAction::of(PinCode::Close), window);
+        return;
     }
     if (locked) return;
     const ui::Size viewport = window.viewport_size();
-    const auto zone = pin_corner_zone(press.position.x, press.position.y, viewport.width, viewport.height);
-    // While picking colours, Alt and a press move the window from anywhere.
-    start_gesture(window, press.position,
-                  colour_pick.on ? WindowGesture::Mode::move
-                  : zone == 0    ? WindowGesture::Mode::resize_right
-                  : zone == 1    ? WindowGesture::Mode::resize_left
-                                 : WindowGesture::Mode::move);
-    cx.stop_propagation();
+    const GestureStart start =
+        pin_gesture_start(press.position.x, press.position.y, viewport.width, viewport.height, annotation_toolbar_shown);
+    start_gesture(window, press.position, start.mode, start.top_edge);
 }
 
-void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode) {
+void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode, bool top_edge) {
     const auto [sx, sy] = screen_point(window, at);
     WindowGesture started;
     started.mode = mode;
-    started.start_x = sx;
-    started.start_y = sy;
+    started.top_edge = top_edge;
+    started.start_x = std::round(sx);
+    started.start_y = std::round(sy);
     started.start_rect = window.physical_bounds();
     started.threshold = std::ceil(3.0 * window.scale_factor());
     gesture = started;
@@ -504,6 +518,7 @@ void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mod
 void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     pointer_at = move.position;
+    if (refresh_pin_hover_flags(*this, window, move.position)) window.refresh();
     if (update_pin_text_drag(*this, window, move.position)) {
         cx.stop_propagation();
         return;
@@ -512,50 +527,71 @@ void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx
         cx.stop_propagation();
         return;
     }
-    if (!gesture) {
-        pin_text_hover(*this, window, move.position);
-        if (colour_pick.on) {
-            sample_pin_colour_at(*this, window, move.position);
+    if (gesture) {
+        if (move.pressed_button == ui::MouseButton::left) {
+            track_gesture(window, move.position, cx);
+        } else {
+            // The button came up where the pin did not see it: the gesture is over.
+            end_pin_window_gesture(*this, window);
             window.refresh();
         }
         return;
     }
-    const auto [sx, sy] = screen_point(window, move.position);
-    const auto dx = static_cast<std::int32_t>(std::lround(sx - gesture->start_x));
-    const auto dy = static_cast<std::int32_t>(std::lround(sy - gesture->start_y));
-    const auto& start = gesture->start_rect;
+    pin_text_hover(*this, window, move.position);
+    if (ocr.text_selection_on) window.refresh();
+    if (colour_pick.on) {
+        sample_pin_colour_at(*this, window, move.position);
+        window.refresh();
+    }
+}
+
+void PinView::track_gesture(ui::Window& window, ui::Point at, ui::EventContext& cx) {
+    const auto [sx, sy] = screen_point(window, at);
+    cx.stop_propagation();
+    const auto rect = pin_gesture_rect(*gesture, std::round(sx), std::round(sy));
+    if (!rect) return;
     if (gesture->mode == WindowGesture::Mode::drag_out) {
-        if (std::abs(sx - gesture->start_x) <= gesture->threshold && std::abs(sy - gesture->start_y) <= gesture->threshold) {
-            return;
-        }
         // The drag itself follows the pointer from here; the image is written first.
         gesture.reset();
         export_pin_output(*this, PinOutputKind::drag_out);
-        cx.stop_propagation();
         return;
     }
-    if (gesture->mode == WindowGesture::Mode::move) {
-        if (dx == 0 && dy == 0 && !gesture->moved) return;
-        gesture->moved = true;
-        window.set_physical_bounds({start.x + dx, start.y + dy, start.width, start.height});
-    } else {
-        // Corner resize keeps the aspect; the opposite corner stays where it was.
-        const auto& frame = *current_;
-        const bool right = gesture->mode == WindowGesture::Mode::resize_right;
-        const std::int32_t wanted = std::max(1, start.width + (right ? dx : -dx));
-        const float z = clamp_pin_zoom(frame.width, frame.height, static_cast<float>(wanted) / static_cast<float>(std::max(frame.width, 1u)));
-        const PinSize size = scaled_pin_window_size(false, frame.width, frame.height, z);
-        const bool pressed_top = gesture->start_y - start.y < start.height / 2.0;
-        const std::int32_t w = static_cast<std::int32_t>(size.width);
-        const std::int32_t h = static_cast<std::int32_t>(size.height);
-        const std::int32_t x = right ? start.x : start.x + start.width - w;
-        const std::int32_t y = pressed_top ? start.y + start.height - h : start.y;
-        zoom_ = z;
-        exact = false;
-        gesture->moved = true;
-        window.set_physical_bounds({x, y, w, h});
+    apply_gesture_rect(window, *rect);
+}
+
+void PinView::finish_gesture(ui::Window& window, ui::Point at) {
+    const auto [sx, sy] = screen_point(window, at);
+    const bool drag_out = gesture->mode == WindowGesture::Mode::drag_out;
+    const bool move = gesture->mode == WindowGesture::Mode::move;
+    const auto rect = drag_out ? std::nullopt : pin_gesture_rect(*gesture, std::round(sx), std::round(sy));
+    const bool moved = gesture->moved;
+    end_pin_window_gesture(*this, window);
+    moved_by_last_gesture = move && moved;
+    if (rect) apply_gesture_rect(window, *rect);
+    // Picking goes on where the pin now is; a pin that did not move hides the magnifier.
+    if (colour_pick.on) {
+        if (moved) {
+            sample_pin_colour_at(*this, window, at);
+        } else {
+            hide_pin_colour_magnifier(*this);
+        }
     }
-    cx.stop_propagation();
+    window.refresh();
+}
+
+void PinView::apply_gesture_rect(ui::Window& window, const platform::PhysicalRect& rect) {
+    if (gesture && gesture->mode != WindowGesture::Mode::move) {
+        // The zoom follows the size; only the start size keeps exact-capture sizing.
+        const auto& frame = *current_;
+        const bool wider = frame.width >= frame.height;
+        const double side = wider ? rect.width : rect.height;
+        const double content = std::max(wider ? frame.width : frame.height, 1u);
+        zoom_ = clamp_pin_zoom(frame.width, frame.height, static_cast<float>(side / content));
+        const auto& start = gesture->start_rect;
+        if (rect.width != start.width || rect.height != start.height) exact = false;
+        thumbnail = false;
+    }
+    apply_pin_window_bounds(*this, window, rect);
 }
 
 void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx) {
@@ -564,6 +600,8 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
         if (chrome) {
             auto shown = chrome->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
+            // Picking waits while the menu is open.
+            (void)pause_pin_colour_pick(*this, window);
         }
         return;
     }
@@ -576,11 +614,7 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
         return;
     }
     if (release.button != ui::MouseButton::left || !gesture) return;
-    const bool moved = gesture->moved;
-    release_pin_drag_capture(*this, window);
-    if (moved) apply_pin_window_bounds(*this, window, window.physical_bounds());
-    if (colour_pick.on) sample_pin_colour_at(*this, window, release.position);
-    window.refresh();
+    finish_gesture(window, release.position);
 }
 
 void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) {
@@ -590,30 +624,33 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
     if (output_job_running) return;
     ui::Window& window = cx.window();
     if (locked) {
-        show_status({"已锁定 · L 解锁", "Locked · L to unlock"});
+        show_change_notice({"已锁定 · L 解锁", "Locked · L to unlock"});
         return;
     }
-    wheel_rest_ += wheel_notches(wheel);
-    const auto steps = static_cast<std::int32_t>(std::trunc(wheel_rest_));
+    const bool opacity_wheel = wheel.modifiers.control;
+    if (!opacity_wheel) reload_zoom_anchor();
+    const float notches = ui::wheel_notches(wheel);
+    const std::int32_t steps = capture_view::accumulate_wheel_steps(wheel_steps, opacity_wheel ? kOpacityWheel : kZoomWheel,
+                                                                    notches, std::chrono::steady_clock::now())
+                                   .whole;
     if (steps == 0) return;
-    wheel_rest_ -= steps;
-    if (wheel.modifiers.control) {
+    if (opacity_wheel) {
         const std::uint8_t alpha = wheel.modifiers.shift ? step_opacity_fine(opacity, steps) : step_opacity_coarse(opacity, steps);
         if (alpha == opacity) {
-            show_status({"不透明度 " + percent_text(alpha * 100.0 / 255.0) + "% · 已到极限",
-                         "Opacity " + percent_text(alpha * 100.0 / 255.0) + "% · At limit"});
+            const auto percent = std::lround(alpha * 100.0 / 255.0);
+            show_change_notice({fmt::format("不透明度 {}% · 已到极限", percent), fmt::format("Opacity {}% · At limit", percent)});
             return;
         }
         run_pin_action(*this, PinAction::with_small(PinCode::SetOpacity, alpha), window);
         return;
     }
-    if (gesture) return;
+    if (gesture || pin_annotation_edit_in_progress(*this)) return;
     const float next = wheel.modifiers.shift ? step_zoom_fine(zoom_, steps) : step_zoom_coarse(zoom_, steps);
     if (next == zoom_) {
         const auto bounds = window.physical_bounds();
-        const std::string label = percent_text(zoom_ * 100.0) + "% · " + std::to_string(bounds.width) + "×" +
-                                  std::to_string(bounds.height);
-        show_status({label + " · 已到极限", label + " · At limit"});
+        const std::string label =
+            pin_info_label(zoom_, static_cast<std::uint32_t>(bounds.width), static_cast<std::uint32_t>(bounds.height));
+        show_change_notice({label + " · 已到极限", label + " · At limit"});
         return;
     }
     auto done = set_pin_zoom(*this, window, next, wheel_zoom_anchor(*this, window, wheel.position), true);
@@ -630,6 +667,18 @@ void broadcast_to_pin_views(std::uint8_t position, ui::App& app) {
         (void)app.update_root<PinView>(handle, [position](PinView& view, ui::Window& window) {
             if (view.title_position == position) return;
             view.title_position = position;
+            window.refresh();
+        });
+    }
+}
+
+void broadcast_pin_zoom_anchor(ui::App& app, std::uint8_t anchor) {
+    if (app.has_global<PinContext>()) app.global<PinContext>().zoom_anchor = anchor;
+    for (const auto handle : app.windows()) {
+        (void)app.update_root<PinView>(handle, [anchor](PinView& view, ui::Window& window) {
+            if (view.zoom_anchor == anchor) return;
+            view.zoom_anchor = anchor;
+            view.wheel_steps = {};
             window.refresh();
         });
     }

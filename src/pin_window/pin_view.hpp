@@ -1,12 +1,12 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
 #include "image/bgra_image.hpp"
 #include "pin/workspace/pin_records.hpp"
@@ -17,9 +17,13 @@
 #include "pin_window/pin_content_snapshot.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
+#include "pin_window/pin_gesture.hpp"
 #include "pin_window/pin_host.hpp"
+#include "pin_window/pin_hover_chrome.hpp"
 #include "pin_window/pin_ocr_state.hpp"
 #include "pin_window/pin_shadow.hpp"
+#include "pin_window/pin_status_bubble.hpp"
+#include "pin_window/pin_steps.hpp"
 #include "pin_window/pin_title_strip.hpp"
 #include "ui/app.hpp"
 #include "ui/window.hpp"
@@ -34,27 +38,19 @@ class TextField;
 // runs on the UI thread.
 namespace brivanta::pin_window {
 
-// The window gesture of a left-button drag: moving the window, or resizing it from a corner.
-struct WindowGesture {
-    enum class Mode : std::uint8_t { resize_right = 0, resize_left = 1, move = 2, drag_out = 4 };
-    Mode mode = Mode::move;
-    // Where the press was (screen pixels) and the window rectangle then.
-    double start_x = 0;
-    double start_y = 0;
-    platform::PhysicalRect start_rect;
-    bool moved = false;
-    // How far the pointer goes before a drag-out starts (screen pixels).
-    double threshold = 3;
-};
-
 struct PinRecordQueue;
 struct PinControlRuntime;
 
-// The record of the workspace a pin window holds while it lives.
+// The pin window's registration with the workspace, held while the window has its record.
 struct PinRecordLink {
-    pin::PinLease lease;
-    // True once the record holds an image of this window (a first snapshot was published).
-    bool published = false;
+    // Shared with the window's background saves: the record stays leased until the last has landed.
+    std::shared_ptr<pin::PinLease> lease;
+    // The window's copy of its record, as last loaded, stored or changed by the window itself.
+    pin::PinRecord copy;
+    // A reopened click-through pin turns click-through on only once it has started: since when it
+    // waits for that, and how often it tried.
+    std::optional<std::chrono::steady_clock::time_point> click_through_restore;
+    std::uint8_t click_through_attempts = 0;
 };
 
 // What a new pin view starts with.
@@ -100,6 +96,7 @@ public:
     std::optional<annotation::Tool> annotation_tool() const override;
     core::Result<void> set_annotation_mode(bool on) override;
     core::Result<void> select_annotation_tool(annotation::Tool tool) override;
+    core::Result<void> complete_local_fill() override;
     bool annotation_history_enabled() const override;
     annotation::AnnotationEditor* annotation_editor() override;
     void annotation_edited() override;
@@ -117,11 +114,19 @@ public:
     // Replaces the image before adjustments and the shown one together (a flatten, a restored
     // content snapshot).
     void set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current);
-    // What the pin shows and hands out (copy, save, drag-out, colour picking): the current frame
-    // with the annotation layer's drawing when it has one and annotations are shown.
+    // What the pin hands out (copy, save, drag-out, the record's snapshot): the current frame with
+    // the annotation layer's drawing when it has one, also while the annotations are hidden
+    // (hiding them only changes what the pin shows).
     std::shared_ptr<const image::BgraImage> output_frame() const;
+    // What the pin shows (colour picking, text recognition): the drawing only while it is shown.
+    std::shared_ptr<const image::BgraImage> shown_frame() const;
     // The annotation layer drew something new (or was replaced).
     void annotation_changed();
+
+    // A change notice in the status bubble for 1.5 s (the wheel on a locked pin, a limit reached).
+    void show_change_notice(const core::BilingualText& text);
+    // Reads the wheel anchor setting again; a changed anchor starts the wheel's steps afresh.
+    void reload_zoom_anchor();
 
     // Fields the dispatcher reads and writes directly.
     core::BilingualText status;
@@ -149,9 +154,35 @@ public:
     std::string title;
     std::optional<PinRecordLink> record;
     std::optional<WindowGesture> gesture;
+    // The last window gesture was a move that left its threshold square; the next left press
+    // reads and clears it, and a double-click that follows such a move does not close the pin.
+    bool moved_by_last_gesture = false;
+    bool ignore_double_click = false;
+    // What the last zoom about an anchor left for the next step; any other bounds change clears it.
+    ZoomAnchorMemory zoom_anchor_memory;
+    // Wheel notches not yet whole steps (touchpads send fractions): channel 3 with Ctrl (opacity),
+    // 0 without (zoom).
+    capture_view::WheelStepAccumulator wheel_steps;
+    // The status bubble's timing, its wake-up and the fade's next frame.
+    PinStatusBubble status_bubble;
+    ui::Task status_wakeup;
+    ui::Task status_fade_frame;
+    // The pointer is over the pin, and where the hover chrome and the status detail show.
+    bool pointer_inside = false;
+    PinHoverZones hover;
+    bool detail_hovered = false;
+    // The accepted window rectangle until the native window has been moved to it, and the count
+    // of accepted rectangles: only the newest one's move is made (pin_bounds).
+    std::optional<platform::PhysicalRect> pending_bounds;
+    std::uint64_t bounds_serial = 0;
+    // The window's scale factor when the view last looked; 0 before the first look.
+    float scale_seen = 0.0f;
     std::unique_ptr<PinChrome> chrome;
-    // The workspace writes waiting to run (pin_record_sync).
+    // The workspace saves: the autosave's bookkeeping, the close and the writes under way
+    // (pin_record_sync).
     std::shared_ptr<PinRecordQueue> record_queue;
+    // Until when the locate badge ("在这里") shows.
+    std::chrono::steady_clock::time_point here_badge_until{};
     // The control socket and heartbeat (pin_control), while the window holds its lease.
     std::shared_ptr<PinControlRuntime> control;
     PinColourPick colour_pick;
@@ -183,12 +214,17 @@ private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
     // The pin's key handler; true when the key was used.
     bool handle_key(const ui::KeyDownEvent& key, ui::Window& window);
+    void on_press_upkeep(const ui::MouseDownEvent& press, ui::EventContext& cx);
+    void on_release_upkeep(const ui::MouseUpEvent& release, ui::EventContext& cx);
     void on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx);
     void on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx);
     void on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx);
     void on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx);
     void on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx);
-    void start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode);
+    void start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mode mode, bool top_edge = false);
+    void track_gesture(ui::Window& window, ui::Point at, ui::EventContext& cx);
+    void finish_gesture(ui::Window& window, ui::Point at);
+    void apply_gesture_rect(ui::Window& window, const platform::PhysicalRect& rect);
     // Hands the current state to the shadow and the title strip.
     void sync_companions(ui::Window& window);
     // The pointer in screen pixels.
@@ -202,13 +238,6 @@ private:
     ui::RenderImage shown_;
     // The annotation layer's drawing when it has one.
     ui::RenderImage annotated_;
-    // The status text shown and until when.
-    std::string shown_status_;
-    std::chrono::steady_clock::time_point status_until_;
-    ui::Task status_timer_;
-    // Wheel notches not yet whole steps (touchpads send fractions).
-    double wheel_rest_ = 0;
-    bool pointer_inside_ = false;
     AltTapDetector alt_tap_;
     ui::Subscription activation_;
     std::unique_ptr<QAbstractNativeEventFilter> companion_watch_;
@@ -219,5 +248,10 @@ private:
 // A new `pin_title_position` (0 below, 1 above) for every pin window of the process: each pin
 // stores it when it had none or another, and only then redraws.
 void broadcast_to_pin_views(std::uint8_t position, ui::App& app);
+
+// A new wheel anchor (0 image top-left, 1 pointer, 2 image centre) for every pin window of the
+// process: a pin whose copy differs takes it, starts its wheel steps afresh and redraws. Pins
+// opened later start with it.
+void broadcast_pin_zoom_anchor(ui::App& app, std::uint8_t anchor);
 
 } // namespace brivanta::pin_window

@@ -26,9 +26,11 @@ ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const
                                  static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.exact);
 }
 
-void release_pin_drag_capture(PinView& view, ui::Window& window) {
+void end_pin_window_gesture(PinView& view, ui::Window& window) {
     const bool held = view.gesture.has_value();
     view.gesture.reset();
+    view.moved_by_last_gesture = false;
+    view.ignore_double_click = false;
     if (held) window.release_pointer();
 }
 

@@ -30,8 +30,9 @@ ImagePoint window_point_to_image(double logical_x, double logical_y, float windo
 // The same for a pin view and its window, with the view's current frame.
 ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const ui::Window& window);
 
-// Ends a window gesture: forgets it and gives the pointer back when the gesture held it.
-void release_pin_drag_capture(PinView& view, ui::Window& window);
+// Ends a window gesture: forgets it, clears the double-click guard and gives the pointer back
+// when the gesture held it. Safe when none exists.
+void end_pin_window_gesture(PinView& view, ui::Window& window);
 
 // A window's rectangle on the screen; none while it is not visible or cannot be read.
 std::optional<platform::PhysicalRect> visible_window_rect(platform::NativeWindow window);

@@ -16,6 +16,9 @@ using core::Result;
 Result<void> set_window_topmost(NativeWindow window, bool topmost);
 // Whether the window manager lists the window as kept above.
 Result<bool> window_is_topmost(NativeWindow window);
+// Asks the window manager to put the window on top of its layer without focusing, moving or
+// resizing it (_NET_RESTACK_WINDOW, asked as a pager would on the user's behalf).
+Result<void> raise_window(NativeWindow window);
 
 // Click-through: an empty input shape, so every click reaches the window below; off restores the
 // default input shape.

@@ -22,8 +22,6 @@ constexpr std::array<FinishKindInfo, 4> kKinds{{
      "finish-thickness-start", "finish-thickness-end", "px", 8},
 }};
 
-constexpr float kPixelsPerWheelStep = 40;
-
 bool enabled_for(FinishParameterKind kind, const SelectionFinishStyle& style, bool props_enabled) {
     return props_enabled && (kind != FinishParameterKind::ShadowOpacity || style.shadow != 0);
 }
@@ -83,15 +81,6 @@ ParsedFinishText parse_finish_text(std::string_view text, float maximum) {
     return value;
 }
 
-std::optional<float> finish_wheel_steps(const ui::ScrollWheelEvent& event, float lines_per_step, float chars_per_step) {
-    const bool sideways = event.modifiers.shift && event.delta.y == 0;
-    float steps = 0;
-    if (event.in_pixels) steps = (sideways ? event.delta.x : event.delta.y) / kPixelsPerWheelStep;
-    else steps = sideways ? event.delta.x / chars_per_step : event.delta.y / lines_per_step;
-    if (!std::isnormal(steps)) return std::nullopt;
-    return steps;
-}
-
 float finish_wheel_step_size(const ui::Modifiers& modifiers) {
     if (modifiers.control) return 0.1f;
     return modifiers.shift ? 5.0f : 1.0f;
@@ -104,8 +93,6 @@ std::shared_ptr<InlineControl> InlineControl::create(const InlineControlProps& p
     control->host_ = props.host;
     control->points_ = props.points;
     control->palette_ = props.palette;
-    control->wheel_lines_per_step_ = props.wheel_lines_per_step;
-    control->wheel_chars_per_step_ = props.wheel_chars_per_step;
     control->props_enabled_ = props.enabled;
     control->enabled_ = enabled_for(props.kind, props.style, props.enabled);
     control->text_ = format_finish_value(shown_value(props.kind, props.style));
@@ -199,8 +186,6 @@ bool InlineControl::apply(float value, ui::Window& window) {
 
 void InlineControl::update(const InlineControlProps& props, ui::Window& window) {
     palette_ = props.palette;
-    wheel_lines_per_step_ = props.wheel_lines_per_step;
-    wheel_chars_per_step_ = props.wheel_chars_per_step;
     points_ = props.points;
     sync(props.style, props.enabled, window);
 }
@@ -262,11 +247,12 @@ void InlineControl::subscribe(ui::Window& window) {
 }
 
 void InlineControl::on_wheel(const ui::ScrollWheelEvent& event, ui::Window& window) {
-    const auto steps = finish_wheel_steps(event, wheel_lines_per_step_, wheel_chars_per_step_);
-    if (!steps || !refresh(window)) return;
+    // One notch is one step of the value.
+    const float notches = ui::wheel_notches(event);
+    if (!std::isnormal(notches) || !refresh(window)) return;
     const float maximum = finish_kind_info(kind_).maximum;
     const float shown = shown_value(kind_, style_);
-    set_value(round_finish_value(shown + *steps * finish_wheel_step_size(event.modifiers), maximum), window);
+    set_value(round_finish_value(shown + notches * finish_wheel_step_size(event.modifiers), maximum), window);
 }
 
 void InlineControl::commit_text(bool reformat, ui::Window& window) {

@@ -57,9 +57,6 @@ std::optional<float> slider_value_at(const SliderTrack& track, float x, float ma
 using ParsedFinishText = std::variant<float, core::BilingualText>;
 ParsedFinishText parse_finish_text(std::string_view text, float maximum);
 
-// The wheel's steps for one event (lines per notch and characters per notch from the system);
-// none unless a normal non-zero number.
-std::optional<float> finish_wheel_steps(const ui::ScrollWheelEvent& event, float lines_per_step, float chars_per_step);
 // 0.1 with Control, else 5 with Shift, else 1.
 float finish_wheel_step_size(const ui::Modifiers& modifiers);
 
@@ -84,8 +81,6 @@ public:
 
 struct InlineControlProps {
     std::weak_ptr<FinishControlHost> host;
-    float wheel_lines_per_step = 3;
-    float wheel_chars_per_step = 3;
     SharedElementPoints points;
     PanelPalette palette;
     SelectionFinishStyle style;
@@ -148,8 +143,6 @@ private:
     SharedElementPoints points_;
     std::shared_ptr<SliderTrack> track_ = std::make_shared<SliderTrack>();
     core::BilingualText message_;
-    float wheel_lines_per_step_ = 3;
-    float wheel_chars_per_step_ = 3;
     PanelPalette palette_{};
     bool props_enabled_ = true;
     bool enabled_ = true;

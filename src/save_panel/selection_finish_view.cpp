@@ -88,8 +88,6 @@ ui::Element parameter_row(const std::shared_ptr<FinishRailHost>& host, FinishPar
                           const PanelPalette& palette, const FinishRailState& state, ui::Window& window) {
     InlineControlProps props;
     props.host = host;
-    props.wheel_lines_per_step = host->wheel_lines_per_step();
-    props.wheel_chars_per_step = host->wheel_chars_per_step();
     props.points = host->element_points();
     props.palette = palette;
     props.style = state.style;

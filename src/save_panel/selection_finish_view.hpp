@@ -34,8 +34,6 @@ public:
     // The style the output uses (the plain default in pin, long-clip and region modes).
     virtual SelectionFinishStyle effective_finish_style() const = 0;
     virtual SharedElementPoints element_points() const = 0;
-    virtual float wheel_lines_per_step() const = 0;
-    virtual float wheel_chars_per_step() const = 0;
     virtual TextFieldFactory text_fields() const = 0;
 
     virtual void select_finish_preset(std::uint8_t preset) = 0;

@@ -6,6 +6,7 @@
 #include "annotation/document.hpp"
 #include "annotation/lasso_mask.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_window/selection_finish.hpp"
 
 namespace brivanta::selftest {
 namespace {
@@ -22,15 +23,13 @@ bool cut_with_soft_edge(const image::BgraImage& image) {
     return clear && partial;
 }
 
-// One pass over the view as it stands: the finished output is the plain output (no finish, no
-// margin), the rectangle's size, placed where the rectangle says, with a soft cut.
+// One pass over the view as it stands: the finished output has the rectangle's size (no margin),
+// lies where the rectangle says, the finish the view gives it has no effect, and its cut is soft.
 std::optional<std::string> check_pass(capture_view::CaptureView& view, core::Point<std::int32_t> screen_offset) {
     const auto rect = capture_view::capture_output_rect(view);
     if (!rect) return rect.error().message().zh;
     const auto finished = capture_view::finished_capture_output_image(view);
     if (!finished) return finished.error().message().zh;
-    const auto plain = capture_view::capture_output_image(view);
-    if (!plain) return plain.error().message().zh;
     const auto& image = finished->image;
     const bool sized = image.width == rect->width && image.height == rect->height;
     // Where a copy of the output goes on the desktop.
@@ -38,7 +37,8 @@ std::optional<std::string> check_pass(capture_view::CaptureView& view, core::Poi
                                            std::int64_t{view.desktop_origin.y} + finished->rect.y};
     const core::Point<std::int64_t> expected{std::int64_t{rect->x} + screen_offset.x,
                                              std::int64_t{rect->y} + screen_offset.y};
-    const bool unfinished = image.pixels == plain->image.pixels;
+    auto style = capture_window::effective_selection_finish_style(view);
+    const bool unfinished = !selection_finish::selection_finish_has_effect(style);
     if (!sized || placed != expected || !unfinished || !cut_with_soft_edge(image)) return kNotBypassed;
     return std::nullopt;
 }

@@ -71,8 +71,13 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
             services.places = settings::settings_places(*data_dir, environment);
             // The live pin lives on in this process's app once the capture window is gone; its
             // record goes to the same workspace as every pin's.
-            services.open_live_pin = [data_dir = *data_dir, places = services.places](
-                                         ui::App& app, const capture_view::LivePinStart& start) {
+            services.open_live_pin = [&environment, data_dir = *data_dir, places = services.places](
+                                         ui::App& app, const capture_view::LivePinStart& start) -> core::Result<void> {
+                // Its end tells the workspace's pin windows, and "Make static" opens a pin here.
+                if (!app.has_global<pin_window::PinContext>()) {
+                    BRIVANTA_TRY(auto pin_services, pin_process_services(environment));
+                    pin_window::install_pin_context(app, pin_services);
+                }
                 const bool keep_closed = settings::load_settings(places).restore_closed_pins;
                 const auto& window = start.source;
                 pin_window::LivePinSource source{window.window, window.process_id, window.thread_id, window.rect};
@@ -82,7 +87,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         // The pin stands where the capture's pixels were, in this process's app, and lives on once
         // the capture window is gone; its services are read when the user pins.
         services.open_pin = [&environment](ui::App& app, const capture_view::PinHandoffRequest& request,
-                                           std::function<void(capture_view::PinFirstShowReport)> report)
+                                           capture_view::PinReport report)
             -> core::Result<void> {
             BRIVANTA_TRY(auto pin_services, pin_process_services(environment));
             return pin_window::open_capture_pin(app, pin_services,
@@ -91,6 +96,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);
         services.legacy_bounds = environment.ui_legacy_bounds == "1";
+        services.pin_handoff_qa = environment.pin_handoff_qa == "1";
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "capture/capture_failure.hpp"
+#include "capture_window/save_panel_fields.hpp"
 #include "core/data_directory.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin_window/chrome/pin_menu_chrome.hpp"
@@ -27,6 +28,7 @@ core::Result<pin_window::PinProcessServices> pin_process_services(const core::En
     services.data_dir = std::move(data_dir);
     services.runtime_dir = std::move(runtime_dir);
     services.chrome = pin_window::pin_menu_chrome_factory();
+    services.save_fields = [](bool light) { return capture_window::save_panel_text_fields(light); };
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
     services.clipboard.resident = resident_clipboard(environment);
     services.environment = environment;
@@ -46,7 +48,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> point_of(const std::optiona
     return std::pair{at->x, at->y};
 }
 
-// The file options that pin: a file (checked to be a plain file) or the clipboard.
+// The file options that pin: a file (checked to be a plain file), a file to annotate, or the
+// clipboard.
 std::optional<core::Result<void>> run_pin_file_launch(std::span<const std::string> args,
                                                       const core::Environment& environment) {
     const std::vector<std::string> arguments(args.begin(), args.end());
@@ -57,6 +60,10 @@ std::optional<core::Result<void>> run_pin_file_launch(std::span<const std::strin
     if (const auto* file = std::get_if<settings::PinFile>(&**parsed)) {
         if (auto checked = settings::check_launch_input_file(file->path); !checked) return checked;
         return run_pin({"--pin-file", file->path, point_of(file->position), std::nullopt}, environment);
+    }
+    if (const auto* edit = std::get_if<settings::PinEditFile>(&**parsed)) {
+        if (auto checked = settings::check_launch_input_file(edit->path); !checked) return checked;
+        return run_pin({"--pin-edit-file", edit->path, std::nullopt, std::nullopt}, environment);
     }
     if (const auto* clipboard = std::get_if<settings::PinClipboard>(&**parsed)) {
         return run_pin({"--pin-clipboard", std::nullopt, point_of(clipboard->position), std::nullopt}, environment);

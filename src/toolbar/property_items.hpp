@@ -78,8 +78,10 @@ std::vector<PropertyItem> tool_property_items(const PropertyBarRequest& request)
 std::vector<PropertyEntry> build_property_entries(const PropertyBarRequest& request, std::uint8_t level);
 void append_object_actions(const PropertyBarRequest& request, std::vector<PropertyEntry>& entries);
 
-float estimate_text_width(std::string_view text, float font_size);
-// The widest label at the 12 px interface font, rounded up to a whole pixel.
+// The width the property bar and the selection bar reserve for a label: the text shaped as one
+// run in the interface font at 12 pixels, rounded up, plus 1.
+float measure_text_width(std::string_view text);
+// The widest of the labels, as `measure_text_width` measures them.
 float measure_label_width(std::initializer_list<std::string_view> labels);
 float opacity_sample_width();
 std::string_view radius_mixed_label();

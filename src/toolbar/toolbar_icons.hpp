@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kToolbarIconCount = 140;
 // Named icons the toolbar code refers to.
 namespace icon {
 inline constexpr ToolbarIcon kCrop{0}, kReselect{3}, kRefresh{4}, kEdit{5}, kText{16}, kEraser{25}, kUndo{28},
-    kRedo{29}, kMore{32}, kTheme{33}, kSave{34}, kLongCapture{36}, kSettings{45}, kPin{48}, kOcr{49},
+    kRedo{29}, kMore{32}, kTheme{33}, kSave{34}, kCopy{35}, kLongCapture{36}, kSettings{45}, kPin{48}, kOcr{49},
     kOcrTranslate{50}, kTable{51}, kFormula{52}, kTranslate{53}, kQr{54}, kSmartMosaic{55}, kConfirm{56}, kClose{57},
     kGrip{58}, kChevron{60}, kKeyboard{62}, kToolbar{63}, kVideo{64}, kHistory{71}, kSearch{72}, kSliders{102},
     kGroup{106}, kUngroup{107}, kEnterGroup{108}, kParentGroup{109}, kBringFront{110}, kSendBack{111},

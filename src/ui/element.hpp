@@ -215,6 +215,12 @@ struct Element {
         style.position = Position::absolute;
         return std::move(*this);
     }
+    // The pointer passes through the element itself to what lies under it; its children still
+    // take it.
+    Element&& pointer_through() && {
+        style.hit_target = false;
+        return std::move(*this);
+    }
     Element&& overflow_hidden() && {
         style.overflow_x = style.overflow_y = Overflow::hidden;
         return std::move(*this);

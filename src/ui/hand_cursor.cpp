@@ -1,5 +1,6 @@
 #include "ui/hand_cursor.hpp"
 
+#include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -38,8 +39,10 @@ std::optional<image::BgraImage> draw_hand(HandCursor hand) {
     QImage canvas(kHandCursorSize, kHandCursorSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
+        // The drawing fills 80 % of the cell with a 10 % margin round it.
         QPainter painter(&canvas);
-        renderer.render(&painter);
+        const double margin = kHandCursorSize * 0.1;
+        renderer.render(&painter, QRectF(margin, margin, kHandCursorSize * 0.8, kHandCursorSize * 0.8));
     }
     // Cursors take straight alpha; ARGB32 keeps B, G, R, A bytes on little-endian machines.
     const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
@@ -72,6 +75,12 @@ std::string hand_cursor_svg(HandCursor hand) {
         R"(<use href="#body" fill="#fff"/>)"
         R"(<path d="{}" fill="none" stroke="#000" stroke-width="1.1"/></svg>)",
         fingers, d.palm, d.thumb, d.lines);
+}
+
+Point hand_cursor_hot_spot() {
+    const float scale = kHandCursorSize * 0.8F / 24;
+    const float margin = kHandCursorSize * 0.1F;
+    return {std::round(12.6F * scale + margin), std::round(14 * scale + margin)};
 }
 
 const std::optional<image::BgraImage>& hand_cursor_image(HandCursor hand) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/bgra_image.hpp"
+#include "ui/box_model.hpp"
 
 namespace brivanta::ui {
 
@@ -19,5 +20,8 @@ std::string hand_cursor_svg(HandCursor hand);
 const std::optional<image::BgraImage>& hand_cursor_image(HandCursor hand);
 
 inline constexpr int kHandCursorSize = 32;
+
+// Where a hand cursor points in its image: between the thumb and the fingers.
+Point hand_cursor_hot_spot();
 
 }  // namespace brivanta::ui

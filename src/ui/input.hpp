@@ -41,11 +41,14 @@ struct ModifiersChangedEvent {
 
 enum class MouseButton : std::uint8_t { left = 0, right = 1, middle = 2, back = 3, forward = 4 };
 
+// Pointer events carry the window system's time of the event in milliseconds (the X server's
+// time; 0 for events made by the program), by which the pointer history is read.
 struct MouseDownEvent {
     MouseButton button = MouseButton::left;
     Point position; // logical, window coordinates
     Modifiers modifiers;
     int click_count = 1;
+    std::uint32_t time_ms = 0;
 };
 
 struct MouseUpEvent {
@@ -53,12 +56,14 @@ struct MouseUpEvent {
     Point position;
     Modifiers modifiers;
     int click_count = 1;
+    std::uint32_t time_ms = 0;
 };
 
 struct MouseMoveEvent {
     Point position;
     std::optional<MouseButton> pressed_button;
     Modifiers modifiers;
+    std::uint32_t time_ms = 0;
 };
 
 // Wheel travel either in lines (a mouse wheel: one notch = 1 line) or in logical pixels
@@ -87,5 +92,10 @@ inline constexpr InputMarker kRealInput = 0;
 
 // The pointer position of a pointer event, nullopt for keys.
 std::optional<Point> event_position(const InputEvent& event);
+
+// Wheel travel in notches, the one conversion every wheel handler uses: lines as they come (one
+// notch is one line), logical pixels by 40; with Shift and no vertical travel, the horizontal
+// travel.
+float wheel_notches(const ScrollWheelEvent& wheel);
 
 } // namespace brivanta::ui

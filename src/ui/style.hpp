@@ -118,6 +118,9 @@ struct Style {
     float opacity = 1;
     std::vector<BoxShadow> shadows; // at most two are drawn
     std::optional<CursorKind> cursor;
+    // False: the element itself is never the pointer's target (its children still may be), as a
+    // layer that only draws over what lies under it.
+    bool hit_target = true;
     TextStyle text;
 };
 

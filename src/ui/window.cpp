@@ -237,6 +237,7 @@ Subscription Window::on_focus_change(const FocusHandle& handle,
 
 void Window::capture_pointer(ElementId id) { impl_->pointer_capture_ = std::move(id); }
 void Window::release_pointer() { impl_->pointer_capture_.reset(); }
+bool Window::pointer_captured() const { return impl_->pointer_capture_.has_value(); }
 
 void Window::on_pointer_event(std::function<void(const InputEvent&, EventContext&)> listener) {
     impl_->pointer_listeners_.push_back(std::move(listener));

@@ -178,6 +178,7 @@ public:
     // Sends every pointer event to the element with this id until the buttons are released.
     void capture_pointer(ElementId id);
     void release_pointer();
+    bool pointer_captured() const;
 
     // ---- paint-time registrations, valid for the frame being drawn
     void on_pointer_event(std::function<void(const InputEvent&, EventContext&)> listener);

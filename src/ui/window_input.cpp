@@ -9,6 +9,7 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyleHints>
 #include <QWheelEvent>
 
@@ -17,11 +18,19 @@
 
 #include "platform/key_state.hpp"
 #include "ui/app.hpp"
+#include "ui/hand_cursor.hpp"
 #include "ui/key_names.hpp"
 #include "ui/layout.hpp"
 #include "ui/window_impl.hpp"
 
 namespace brivanta::ui {
+
+float wheel_notches(const ScrollWheelEvent& wheel) {
+    constexpr float kPixelsPerNotch = 40.0F;
+    const bool sideways = wheel.modifiers.shift && wheel.delta.y == 0;
+    const float travel = sideways ? wheel.delta.x : wheel.delta.y;
+    return wheel.in_pixels ? travel / kPixelsPerNotch : travel;
+}
 
 std::optional<Point> event_position(const InputEvent& event) {
     return std::visit(
@@ -74,13 +83,16 @@ std::optional<MouseButton> button_of(Qt::MouseButton b) {
 
 Point logical(const QPointF& p) { return {static_cast<float>(p.x()), static_cast<float>(p.y())}; }
 
+// Qt's timestamp of a window system event is the X server's time, which wraps at 32 bits there.
+std::uint32_t event_time(const QInputEvent& e) { return static_cast<std::uint32_t>(e.timestamp()); }
+
 MouseMoveEvent move_event(const QMouseEvent& e) {
     std::optional<MouseButton> pressed;
     // With several buttons held, the lowest one counts.
     if (e.buttons() != Qt::NoButton)
         pressed = button_of(static_cast<Qt::MouseButton>(static_cast<int>(e.buttons()) &
                                                          -static_cast<int>(e.buttons())));
-    return MouseMoveEvent{logical(e.position()), pressed, modifiers_of(e.modifiers())};
+    return MouseMoveEvent{logical(e.position()), pressed, modifiers_of(e.modifiers()), event_time(e)};
 }
 
 ScrollWheelEvent wheel_event(const QWheelEvent& e) {
@@ -161,10 +173,23 @@ Qt::CursorShape qt_cursor(CursorKind kind) {
     return Qt::ArrowCursor;
 }
 
+// The program's own open and closed hands; none for other kinds, and for a hand that could not be
+// drawn (the window system's own hand stands in).
+std::optional<QCursor> drawn_hand_cursor(CursorKind kind) {
+    if (kind != CursorKind::open_hand && kind != CursorKind::closed_hand) return std::nullopt;
+    const auto& image = hand_cursor_image(kind == CursorKind::open_hand ? HandCursor::Open : HandCursor::Closed);
+    if (!image) return std::nullopt;
+    const QImage pixels(image->pixels.data(), static_cast<int>(image->width), static_cast<int>(image->height),
+                        static_cast<qsizetype>(image->width) * 4, QImage::Format_ARGB32);
+    const Point hot = hand_cursor_hot_spot();
+    return QCursor(QPixmap::fromImage(pixels.copy()), static_cast<int>(hot.x), static_cast<int>(hot.y));
+}
+
 // ---- the element tree
 
 // Paint order is child order, so the topmost element under a point is the last child that holds
-// it; absolute children are searched like the others.
+// it; absolute children are searched like the others, and an element the pointer passes through
+// is only the way to its children.
 bool hit_path(Element& e, Point p, std::vector<Element*>& path) {
     if (e.style.display == Display::none) return false;
     const bool inside = e.bounds.contains(p);
@@ -173,7 +198,7 @@ bool hit_path(Element& e, Point p, std::vector<Element*>& path) {
     path.push_back(&e);
     for (auto it = e.children.rbegin(); it != e.children.rend(); ++it)
         if (hit_path(*it, p, path)) return true;
-    if (inside) return true;
+    if (inside && e.style.hit_target) return true;
     path.pop_back();
     return false;
 }
@@ -402,13 +427,13 @@ void WindowImpl::on_mouse_press(const QMouseEvent& event) {
     if (!button) return;
     const Point p = logical(event.position());
     const int clicks = count_click(*button, p);
-    queue_from_device(MouseDownEvent{*button, p, modifiers_of(event.modifiers()), clicks});
+    queue_from_device(MouseDownEvent{*button, p, modifiers_of(event.modifiers()), clicks, event_time(event)});
 }
 
 void WindowImpl::on_mouse_release(const QMouseEvent& event) {
     if (const auto button = button_of(event.button()))
-        queue_from_device(MouseUpEvent{*button, logical(event.position()),
-                                       modifiers_of(event.modifiers()), std::max(1, click_count_)});
+        queue_from_device(MouseUpEvent{*button, logical(event.position()), modifiers_of(event.modifiers()),
+                                       std::max(1, click_count_), event_time(event)});
 }
 
 // A press of the same button within the double-click interval and a few pixels of the last one
@@ -614,6 +639,8 @@ void WindowImpl::update_cursor(const std::vector<Element*>& path) {
     cursor_ = kind;
     if (kind == CursorKind::custom && custom_cursor_)
         setCursor(*custom_cursor_);
+    else if (const auto hand = drawn_hand_cursor(kind))
+        setCursor(*hand);
     else
         setCursor(QCursor(qt_cursor(kind == CursorKind::custom ? CursorKind::arrow : kind)));
 }

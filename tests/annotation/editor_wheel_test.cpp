@@ -172,14 +172,5 @@ TEST(EditorWheel, GrowingTheAreaStaysInsideTheCanvas) {
     EXPECT_FALSE(editor_grow_area(editor, -1));
 }
 
-TEST(EditorWheel, NotchesCountLinesCharactersAndPixels) {
-    const WheelScrollSettings settings = wheel_scroll_settings(0.0F, std::nullopt);
-    EXPECT_EQ(settings.lines_per_notch, 1.0F);
-    EXPECT_EQ(settings.chars_per_notch, 3.0F);
-    EXPECT_EQ(wheel_notches(settings, 2.0F, 0.0F, false, false), 2.0F);
-    EXPECT_EQ(wheel_notches(settings, 0.0F, 6.0F, false, true), 2.0F);
-    EXPECT_EQ(wheel_notches(settings, 120.0F, 0.0F, true, false), 3.0F);
-}
-
 } // namespace
 } // namespace brivanta::annotation

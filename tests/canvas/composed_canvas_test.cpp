@@ -97,6 +97,55 @@ TEST(ComposedCanvas, RendersAgainOnlyWhenLayersOrSourceChange) {
     EXPECT_NE(composed.refresh(scene, other, other.canvas).cacheKey(), moved);
 }
 
+// Frame after frame of a drawing session (one object dragged under a translucent one, another
+// drawn on top, the bottom one deleted, then a new source) the composition is the export, pixel
+// for pixel: the kept bottom band and the layers painted over its copy add up to the same painting.
+TEST(ComposedCanvas, EveryDrawingStepShowsExactlyTheExport) {
+    auto s = source();
+    AnnotationObject veil = box(10, 12, 0x2040FF);
+    veil.style.filled = true;
+    veil.style.opacity = 0.5f;
+    std::vector<std::vector<AnnotationObject>> steps;
+    std::vector objects{box(5, 7, 0xFF2080), box(30, 20, 0x10C040), veil};
+    steps.push_back(objects);
+    for (const float dx : {1.5f, 3.25f, 7.0f}) {
+        objects[1] = box(30 - dx, 20 - dx / 2, 0x10C040);
+        steps.push_back(objects);
+    }
+    for (const float w : {4.0f, 9.5f, 15.0f}) {
+        AnnotationObject stroke = box(40, 5, 0xFFFF00);
+        stroke.points[1] = {40 + w, 5 + w};
+        auto drawn = objects;
+        drawn.push_back(stroke);
+        steps.push_back(drawn);
+        if (w == 15.0f) objects = drawn;
+    }
+    objects.erase(objects.begin());
+    steps.push_back(objects);
+
+    ComposedCanvas composed;
+    render::SharedScene scene;
+    for (std::size_t step = 0; step <= steps.size(); ++step) {
+        SCOPED_TRACE(step);
+        // The last step shows the same objects over another source.
+        if (step == steps.size()) s = source(255);
+        const auto& drawn = steps[std::min(step, steps.size() - 1)];
+        scene = render::build_scene(scene, drawn, s);
+        const auto exported = render::render_region_direct(*scene, s, s.canvas);
+        ASSERT_TRUE(exported);
+        const QImage& image = composed.refresh(scene, s, s.canvas);
+        ASSERT_EQ(image.format(), QImage::Format_RGB32);
+        int differing = 0;
+        for (std::uint32_t y = 0; y < kH; ++y)
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                const auto want = expected(*exported, x, y);
+                const auto got = shown(image, static_cast<int>(x), static_cast<int>(y));
+                for (std::size_t c = 0; c < 3; ++c) differing += got[c] != want[c] ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(ComposedCanvas, NothingWithoutLayers) {
     const auto s = source();
     ComposedCanvas composed;

@@ -36,11 +36,10 @@ TEST(EditorQueries, DraggedRadiusFollowsTheToolAndCorner) {
     const Case cases[] = {
         {"rectangle corner 2", Tool::Rectangle, std::array{1.0f, 2.0f, 3.0f, 4.0f}, 2, 3, 2},
         {"rectangle corner out of range", Tool::Rectangle, std::array{1.0f, 2.0f, 3.0f, 4.0f}, 7, 1, 7},
-        {"rectangle without corner", Tool::Rectangle, std::array{1.0f, 2.0f, 3.0f, 4.0f}, std::nullopt, 1, 0},
         {"rectangle, one radius", Tool::Rectangle, std::nullopt, 1, 9, 1},
-        {"mosaic", Tool::Mosaic, std::nullopt, std::nullopt, 6, 0},
-        {"blur", Tool::Blur, std::nullopt, std::nullopt, 6, 0},
-        {"ellipse", Tool::Ellipse, std::nullopt, std::nullopt, 9, 0},
+        {"mosaic", Tool::Mosaic, std::nullopt, 3, 6, 3},
+        {"blur", Tool::Blur, std::nullopt, 0, 6, 0},
+        {"ellipse", Tool::Ellipse, std::nullopt, 2, 9, 2},
     };
     for (const Case& c : cases) {
         annotation::ObjectGesture drag;
@@ -49,12 +48,11 @@ TEST(EditorQueries, DraggedRadiusFollowsTheToolAndCorner) {
         drag.working.style.effect_radius = 6;
         drag.working.style.rectangle_radii = c.radii;
         drag.radius_handle = c.corner;
-        drag.radius_drag_start = 0;
         const auto editor = editor_with(drag);
         EXPECT_EQ(editor_dragged_radius(editor), c.expected_radius) << c.what;
         EXPECT_EQ(editor_dragged_corner(editor), c.expected_corner) << c.what;
     }
-    // Moving an object is no radius drag.
+    // Moving an object (no radius handle pressed) is no radius drag.
     const auto moving = editor_with(annotation::ObjectGesture{});
     EXPECT_FALSE(editor_dragged_radius(moving));
     EXPECT_FALSE(editor_dragged_corner(moving));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/toolbar_popup_layout.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::canvas {
 namespace {
@@ -12,6 +13,7 @@ using core::RectF;
 // of 48 px (32 + 16) when the bar may be 602 wide; right-aligned to the anchor, 10 px below it,
 // kept 12 px inside the screen.
 TEST(DefaultToolbarPopupLayout, PlacesTheDefaultBarBesideTheAnchorInLogicalPixels) {
+    testing::start_offscreen_qt();  // the property bar measures its labels with the text engine
     struct Case {
         const char* what;
         RectF anchor, screen;
@@ -40,6 +42,7 @@ TEST(DefaultToolbarPopupLayout, PlacesTheDefaultBarBesideTheAnchorInLogicalPixel
 }
 
 TEST(DefaultToolbarPopupLayout, OnlyThePartOfTheAnchorOnTheScreenCounts) {
+    testing::start_offscreen_qt();  // the property bar measures its labels with the text engine
     // A bar the user placed at (100, 50) goes to the side of the selection its middle is not on:
     // the anchor reaches 800 px above the screen, but what shows of it (0 … 200) has its middle at
     // 100, below the bar's middle at 74, so the property bar stacks above.

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "core/time.hpp"
 #include "platform/surface_window.hpp"
 #include "platform/window_system.hpp"
+#include "support/pointer_watch.hpp"
 
 // The first surface on a real X server (Xvfb with openbox, one per case): what it shows, what a
 // drag does to its properties, that Esc leaves nothing behind, and that input sent the moment it
@@ -329,7 +332,7 @@ TEST(FirstSurfaceDisplay, EarlyInputIsReplayedInOrderIntoTheHandOver) {
     auto replay = check_first_surface_handover(**surface, 1.0f);
     ASSERT_TRUE(replay) << replay.error().message().zh;
     std::vector<std::pair<ReplayInput::Kind, std::uint16_t>> keys;
-    for (const auto& item : *replay) {
+    for (const auto& item : replay->items) {
         if (item.kind == ReplayItem::Kind::Input &&
             (item.input.kind == ReplayInput::Kind::KeyDown || item.input.kind == ReplayInput::Kind::KeyUp)) {
             keys.emplace_back(item.input.kind, item.input.virtual_key);
@@ -363,6 +366,34 @@ TEST(FirstSurfaceDisplay, ArrowKeysNudgeTheRealPointer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(at) << "the pointer did not move by the three nudges";
+}
+
+// The surface nudges as the capture window does: a held Right moves the pointer 1, 1, 2, 2, 3, 3,
+// … pixels per key event (the press and each auto-repeat), never 10 at once.
+TEST(FirstSurfaceDisplay, AHeldArrowKeyNudgesInGrowingSteps) {
+    auto surface = first_surface_worker(launch_over_pattern());
+    ASSERT_TRUE(surface) << surface.error().message().zh;
+    TestClient client;
+    ASSERT_EQ(std::system("xset r rate 150 30"), 0);  // 150 ms before the first repeat, then 30 a second
+    client.motion(500, 400);
+    client.sync();
+    const auto right = client.keycode_of(0xff53);
+    ASSERT_NE(right, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto xs = testing::pointer_x_changes([&] {
+        client.key(true, right);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        client.key(false, right);
+        client.sync();
+    });
+    // Every position seen is one of 500, 501, 502, 504, 506, 509, …; a busy machine may let a
+    // sample slip between two moves, never a step land off the rule.
+    const auto reachable = testing::nudge_positions_from(500);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_EQ(xs.front(), 500);
+    for (const auto x : xs) EXPECT_TRUE(std::binary_search(reachable.begin(), reachable.end(), x)) << x;
+    EXPECT_GE(xs.back(), reachable[8]) << "the auto-repeats nudged with growing steps";
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
 }
 
 TEST(FirstSurfaceDisplay, HandOverRefusesAWindowOnePixelNarrower) {

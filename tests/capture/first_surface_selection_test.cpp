@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace brivanta::capture {
 namespace {
 
@@ -169,6 +171,28 @@ TEST(EarlySelection, HandOverWaitsForTheReleaseAndChecksThePlacement) {
     EXPECT_EQ(replay[1].move_box.max_x, 2);
 }
 
+// A press queued after the answer whose release the surface never saw ends, for the capture
+// window, with the loss of the pointer; a released one does not.
+TEST(EarlySelection, AQueuedPressStillHeldAtTheEndIsReplayedAsLost) {
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released" : "held");
+        EarlySelectionState state(two_screens());
+        const auto answer = state.answer_handover(true, false);
+        ASSERT_TRUE(answer && *answer);
+        ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, 40, 40, kMkLButton)));
+        ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 90, 80, kMkLButton)));
+        if (released) {
+            ASSERT_TRUE(state.handle(pointer(message::kLButtonUp, 90, 80)));
+        }
+        const auto replay = state.take_replay();
+        ASSERT_FALSE(replay.empty());
+        EXPECT_EQ(replay.back().message == message::kCaptureChanged, !released);
+        const auto converted = convert_native_input(replay.back(), 1.0f);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(converted->kind == ReplayInput::Kind::CaptureLost, !released);
+    }
+}
+
 TEST(EarlySelection, CtrlAChoosesTheScreenThenTheWholeCanvas) {
     EarlySelectionState state(two_screens());
     ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 1000, 100)));
@@ -193,7 +217,7 @@ TEST(EarlySelection, ArrowsAndWasdNudgeThePointerInsteadOfBeingReplayed) {
     const Case cases[] = {
         {"left", 0x25, {}, core::Point<std::int32_t>{-1, 0}},
         {"S", 0x53, {}, core::Point<std::int32_t>{0, 1}},
-        {"Shift+up", 0x26, {.shift = true}, core::Point<std::int32_t>{0, -10}},
+        {"Shift+up steps like up", 0x26, {.shift = true}, core::Point<std::int32_t>{0, -1}},
         {"Ctrl+D is no nudge", 0x44, {.control = true}, std::nullopt},
         {"X is no nudge", 0x58, {}, std::nullopt},
     };
@@ -206,6 +230,44 @@ TEST(EarlySelection, ArrowsAndWasdNudgeThePointerInsteadOfBeingReplayed) {
         ASSERT_TRUE(state.handle(key(message::kKeyUp, c.vk, c.modifiers)));
         EXPECT_EQ(state.take_replay().empty(), c.want.has_value());
     }
+}
+
+NativeInputEvent repeat_of(NativeInputEvent event) {
+    event.lparam |= kKeyRepeatBit;
+    return event;
+}
+
+// The surface steps as the capture window does: a held key 1, 1, 2, 2, 3, …; a release, a
+// change of direction, another key or a focus loss starts again at one pixel.
+TEST(EarlySelection, AHeldNudgeKeyGrowsItsStepAsInTheCaptureWindow) {
+    EarlySelectionState state(two_screens());
+    const auto right = key(message::kKeyDown, 0x27);
+    std::vector<std::int32_t> steps;
+    const auto step_of = [&state](const NativeInputEvent& event) {
+        const auto outcome = state.handle(event);
+        EXPECT_TRUE(outcome);
+        return outcome && outcome->nudge ? outcome->nudge->x : 0;
+    };
+    steps.push_back(step_of(right));
+    for (int i = 0; i < 5; ++i) steps.push_back(step_of(repeat_of(right)));
+    EXPECT_EQ(steps, (std::vector<std::int32_t>{1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(state.snapshot().nudge_keys.pressed, 0x04);  // what the capture window takes over
+    EXPECT_EQ(state.snapshot().nudge_keys.step.count, 5);
+
+    ASSERT_TRUE(state.handle(pointer(message::kMouseMove, 300, 300)));  // pointer moves keep the step
+    EXPECT_EQ(step_of(repeat_of(right)), 4);
+    ASSERT_TRUE(state.handle(key(message::kKeyDown, 0x58)));  // another key starts again
+    EXPECT_EQ(step_of(repeat_of(right)), 1);
+    EXPECT_EQ(step_of(repeat_of(right)), 1);
+    const auto left = key(message::kKeyDown, 0x25);
+    EXPECT_EQ(step_of(left), -1);
+    EXPECT_EQ(step_of(repeat_of(left)), -1);
+    ASSERT_TRUE(state.handle(key(message::kKeyUp, 0x25)));
+    EXPECT_EQ(step_of(repeat_of(left)), 0) << "a repeat of a released key does not nudge";
+    EXPECT_EQ(step_of(left), -1);
+    EXPECT_EQ(step_of(repeat_of(left)), -1);
+    ASSERT_TRUE(state.handle(key(message::kKillFocus, 0)));
+    EXPECT_EQ(step_of(repeat_of(left)), 0) << "after a focus loss a held key must be pressed again";
 }
 
 TEST(EarlySelection, RecordsEarlyFinishingActionsForTheCaptureWindow) {

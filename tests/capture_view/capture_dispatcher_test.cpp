@@ -2,9 +2,18 @@
 
 #include <atomic>
 
+#include "annotation/editor/group_scope.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection_ops.hpp"
+#include "annotation/editor/text_edit.hpp"
+#include "annotation/lasso_mask.hpp"
+#include "annotation/object_geometry.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/finish_operations.hpp"
+#include "capture_view/output_actions.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "settings/preferences.hpp"
+#include "support/offscreen_qt.hpp"
 #include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
 
@@ -74,6 +83,162 @@ TEST(CaptureDispatcher, RefusalsGoToTheStatusLineAndKeepTheCapture) {
     EXPECT_EQ(failing.status_message, "剪贴板不可用");
 }
 
+// The finished image is larger than the area by the finish's margin on every side (the 3-pixel
+// outside border of Outline): it stands that much up and left of the area on the desktop, so a
+// pin made from the clipboard lands where the capture was.
+TEST(CaptureDispatcher, CopyPlacesTheFinishedImageWhereItStandsOnTheDesktop) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view(PixelRect{5, 5, 30, 20});
+    view.session_lock = testing::held_session(folder.path());
+    ASSERT_TRUE(select_selection_finish_preset(view, 3));
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::Copy}, host);
+    ASSERT_TRUE(host.copied);
+    const auto margin_x = static_cast<std::int32_t>(host.copied->width - 30) / 2;
+    const auto margin_y = static_cast<std::int32_t>(host.copied->height - 20) / 2;
+    ASSERT_GT(margin_x, 0);
+    // The desktop's origin is (-60, 10).
+    EXPECT_EQ(host.copied_at, (core::DesktopRect{-60 + 5 - margin_x, 10 + 5 - margin_y, host.copied->width, host.copied->height}));
+    // The last region is the area itself.
+    EXPECT_EQ(host.last_region, (core::DesktopRect{-55, 15, 30, 20}));
+}
+
+// The property row's and the keys' editing commands reach the editor.
+TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
+    using annotation::Tool;
+    brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
+    const auto insert = [](CaptureView& view, Tool tool, std::vector<annotation::Point> points) {
+        auto object = annotation::new_annotation_object(tool, points[0], annotation::tool_default_style(tool));
+        for (std::size_t i = 1; i < points.size(); ++i) annotation::annotation_push_point(object, points[i]);
+        const auto id = annotation::editor_insert_object(view.editor, object);
+        annotation::editor_select_in_scope(view.editor, id);
+        return id;
+    };
+    RecordingHost host;
+    {
+        // Delete node: the selected node of a polyline goes.
+        auto view = pattern_view(PixelRect{0, 0, 100, 40});
+        const auto id = insert(view, Tool::Polyline, {{10, 10}, {30, 10}, {30, 30}});
+        view.editor.selected_node = std::pair{id, std::uint64_t{1}};
+        dispatch_capture_action(view, {Kind::DeleteNode}, host);
+        ASSERT_EQ(view.editor.document.entries.size(), 1u);
+        const std::vector<annotation::Point> want{{10, 10}, {30, 30}};
+        EXPECT_EQ(view.editor.document.entries[0].object.points, want);
+        EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    }
+    {
+        // Reset rotation: a turned rectangle stands upright again.
+        auto view = pattern_view(PixelRect{0, 0, 100, 40});
+        insert(view, Tool::Rectangle, {{10, 10}, {40, 30}});
+        annotation::editor_rotate_selection(view.editor, 30);
+        ASSERT_NE(view.editor.document.entries[0].object.rotation, 0);
+        dispatch_capture_action(view, {Kind::ResetRotation}, host);
+        EXPECT_EQ(view.editor.document.entries[0].object.rotation, 0);
+    }
+    {
+        // Apply records the pending lasso as the crop mask; clear takes it off again, as a step of
+        // its own.
+        auto view = pattern_view(PixelRect{0, 0, 100, 40});
+        view.editor.tool = Tool::Lasso;
+        view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+        dispatch_capture_action(view, {Kind::ApplyLasso}, host);
+        EXPECT_FALSE(view.editor.lasso_result);
+        EXPECT_TRUE(view.editor.document.crop_mask);
+        dispatch_capture_action(view, {Kind::ClearLasso}, host);
+        EXPECT_FALSE(view.editor.document.crop_mask);
+        dispatch_capture_action(view, {Kind::Undo}, host);
+        EXPECT_TRUE(view.editor.document.crop_mask);
+    }
+    {
+        // Edit text (F2): the focused text object opens for editing.
+        auto view = pattern_view(PixelRect{0, 0, 100, 40});
+        view.editor.tool = Tool::Edit;
+        auto text = annotation::new_annotation_object(Tool::Text, {5, 5}, annotation::tool_default_style(Tool::Text));
+        annotation::annotation_push_point(text, {60, 25});
+        text.text = "hi";
+        const auto id = annotation::editor_insert_object(view.editor, text);
+        annotation::editor_select_in_scope(view.editor, id);
+        dispatch_capture_action(view, {Kind::EditText}, host);
+        ASSERT_TRUE(view.editor.text_edit);
+        EXPECT_EQ(view.editor.text_edit->id, id);
+    }
+}
+
+// The theme command moves settings.json's theme to the next of light, dark and system, and the
+// windows follow; three in a row come back to the start.
+TEST(CaptureDispatcher, TheThemeCommandCyclesTheStoredTheme) {
+    brivanta::testing::TempDataDir folder;
+    const settings::SettingsPlaces places{folder.path(), folder.path() / "quick"};
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    view.settings_places = places;
+    RecordingHost host;
+    const auto start = settings::load_settings(places).theme;
+    for (int i = 1; i <= 3; ++i) {
+        dispatch_capture_action(view, {Kind::CycleTheme}, host);
+        const auto stored = settings::load_settings(places).theme;
+        EXPECT_EQ(static_cast<int>(stored), (static_cast<int>(start) + i) % 3);
+        ASSERT_EQ(host.themes.size(), static_cast<std::size_t>(i));
+        EXPECT_EQ(host.themes.back(), stored);
+        EXPECT_EQ(view.light_appearance, stored != settings::Theme::dark);
+    }
+    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+}
+
+// While the input method composes in the open text, commands that would commit the text are
+// refused (the characters being composed would be lost); history moves and Cancel still run.
+TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
+    using annotation::Tool;
+    brivanta::testing::start_offscreen_qt();
+    const auto composing_view = [] {
+        auto view = pattern_view(PixelRect{0, 0, 100, 40});
+        view.editor.tool = Tool::Text;
+        annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
+        annotation::editor_replace_edit_text(view.editor, "ab");
+        view.text_caret.composing = true;
+        return view;
+    };
+    RecordingHost host;
+    for (const auto kind : {Kind::Save, Kind::Copy, Kind::SelectTool, Kind::Pin}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        auto view = composing_view();
+        dispatch_capture_action(view, {kind}, host);
+        EXPECT_EQ(view.status_message, "请先完成输入法组合文字");
+        EXPECT_TRUE(view.editor.text_edit);
+        EXPECT_FALSE(host.saved);
+        EXPECT_FALSE(host.copied);
+    }
+    auto view = composing_view();
+    dispatch_capture_action(view, {Kind::ToggleMagnifier}, host);
+    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    dispatch_capture_action(view, {Kind::Undo}, host);
+    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    dispatch_capture_action(view, {Kind::Cancel}, host);
+    EXPECT_EQ(host.closed, 1);
+}
+
+// Entering or leaving a group changes the scope every edit works in: it waits for a calm editor.
+TEST(CaptureDispatcher, GroupCommandsWaitForACalmEditor) {
+    using annotation::Tool;
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    for (const auto& [a, b] : {std::pair<annotation::Point, annotation::Point>{{5, 5}, {20, 20}}, {{30, 5}, {50, 20}}}) {
+        auto object = annotation::new_annotation_object(Tool::Rectangle, a, annotation::tool_default_style(Tool::Rectangle));
+        annotation::annotation_push_point(object, b);
+        annotation::editor_insert_object(view.editor, object);
+    }
+    view.editor.tool = Tool::Edit;
+    annotation::editor_select_all(view.editor);
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::GroupObjects}, host);
+    view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+    dispatch_capture_action(view, {Kind::EnterGroup}, host);
+    EXPECT_EQ(view.status_message, "请先完成当前编辑或文字选择");
+    EXPECT_TRUE(annotation::editor_current_scope(view.editor).empty());
+    view.editor.lasso_result.reset();
+    dispatch_capture_action(view, {Kind::EnterGroup}, host);
+    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_FALSE(annotation::editor_current_scope(view.editor).empty());
+}
+
 TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{1, 2, 3, 4});
@@ -131,6 +296,7 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     apply_capture_refresh(view, fresh, host.refreshes[0], desktop, host);
     EXPECT_FALSE(view.refresh_job);
     EXPECT_EQ(view.status_message, "截图已刷新");
+    EXPECT_EQ(host.toolbar_placement_resets, 1);  // a dragged toolbar goes back beside the area
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 20, 20}));
     EXPECT_EQ(view.source.images[1].image, black);
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/text_edit.hpp"
+#include "annotation/lasso_mask.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/first_surface_replay.hpp"
+#include "capture_view/presented_rect.hpp"
 #include "capture_view/screen_keys.hpp"
+#include "support/offscreen_qt.hpp"
 #include "support/temp_data_dir.hpp"
 #include "view_fixture.hpp"
 
@@ -159,6 +164,184 @@ TEST(CaptureKeyboard, TextCaptureKeys) {
     }
 }
 
+// Escape while the toolbar's grip is dragged ends the drag where it stands; the capture and its
+// annotations stay, and only the next Escape cancels.
+TEST(CaptureKeyboard, EscapeDuringAToolbarDragEndsOnlyTheDrag) {
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    view.toolbar_drag = true;
+    RecordingHost host;
+    EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
+    EXPECT_EQ(host.toolbar_drags_ended, 1);
+    EXPECT_FALSE(view.toolbar_drag);
+    EXPECT_EQ(host.closed, 0);
+    capture_view_key_down(view, key("escape"), host);
+    EXPECT_EQ(host.closed, 1);
+}
+
+// While the pin is being made of the capture no key changes the document or the tool; Escape
+// cancels the capture.
+TEST(CaptureKeyboard, KeysWaitWhileThePinIsBeingMade) {
+    using annotation::Tool;
+    struct Case {
+        const char* name;
+        Tool tool;
+        bool lasso;
+        ui::KeyDownEvent key;
+    };
+    const Case cases[] = {
+        {"an arrow moves no object", Tool::Rectangle, false, key("right")},
+        {"Backspace deletes no node", Tool::Edit, false, key("backspace")},
+        {"Delete deletes nothing", Tool::Edit, false, key("delete")},
+        {"Enter applies no lasso", Tool::Lasso, true, key("enter")},
+        {"V chooses no tool", Tool::Rectangle, false, key("v")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(PixelRect{20, 10, 60, 25});
+        auto object = annotation::new_annotation_object(Tool::Polyline, {22, 12}, annotation::tool_default_style(Tool::Polyline));
+        for (const annotation::Point p : {annotation::Point{40, 12}, annotation::Point{40, 30}}) annotation::annotation_push_point(object, p);
+        const auto id = annotation::editor_insert_object(view.editor, object);
+        annotation::editor_select_in_scope(view.editor, id);
+        view.editor.selected_node = std::pair{id, std::uint64_t{1}};
+        view.editor.tool = c.tool;
+        if (c.lasso) view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{25, 12}, {60, 12}, {25, 30}});
+        view.handoff_in_progress = true;
+        const auto stamp = view.editor.document.change_stamp;
+        const auto points = view.editor.document.entries[0].object.points;
+        RecordingHost host;
+        EXPECT_TRUE(capture_view_key_down(view, c.key, host).consumed);
+        EXPECT_EQ(view.editor.document.change_stamp, stamp);
+        EXPECT_EQ(view.editor.document.entries.at(0).object.points, points);
+        EXPECT_FALSE(view.editor.document.crop_mask);
+        EXPECT_EQ(view.editor.tool, c.tool);
+        capture_view_key_down(view, key("escape"), host);
+        EXPECT_EQ(host.closed, 1);
+        EXPECT_FALSE(view.handoff_in_progress);
+    }
+}
+
+// Ctrl+A with the Edit tool selects every annotation; with a drawing tool it selects them too,
+// keeps the tool and says how to edit them.
+TEST(CaptureKeyboard, CtrlASelectsEveryAnnotation) {
+    using annotation::Tool;
+    for (const auto tool : {Tool::Edit, Tool::Rectangle}) {
+        SCOPED_TRACE(static_cast<int>(tool));
+        auto view = pattern_view(PixelRect{0, 0, 100, 40});
+        for (const float x : {5.0f, 40.0f}) {
+            auto object = annotation::new_annotation_object(Tool::Rectangle, {x, 5}, annotation::tool_default_style(Tool::Rectangle));
+            annotation::annotation_push_point(object, {x + 20, 30});
+            annotation::editor_insert_object(view.editor, object);
+        }
+        annotation::editor_set_tool(view.editor, tool);
+        RecordingHost host;
+        const auto outcome = capture_view_key_down(view, key("a", kCtrl), host);
+        EXPECT_TRUE(outcome.redraw);
+        EXPECT_EQ(annotation::editor_selection_ids(view.editor).size(), 2u);
+        EXPECT_EQ(view.editor.tool, tool);
+        EXPECT_EQ(view.status_message, tool == Tool::Edit ? "" : "绘制模式：V 切换编辑 · Ctrl+A 全选标注");
+        EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
+    }
+}
+
+// Escape goes back from a nested popup to the one it came from, then closes that one; the third
+// Escape cancels the capture.
+TEST(CaptureKeyboard, EscapeLeavesANestedPopupForItsParent) {
+    struct Case {
+        std::uint8_t popup, page, parent;
+    };
+    const Case cases[] = {
+        {14, 0, 23}, {15, 0, 24}, {16, 0, 24}, {17, 0, 0}, {17, 1, 23}, {17, 2, 24},
+        {17, 3, 11}, {17, 4, 11}, {17, 9, 0},  {5, 0, 0},  {13, 0, 0},  {18, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.popup) + "/" + std::to_string(c.page));
+        auto view = pattern_view(PixelRect{0, 0, 10, 10});
+        view.open_popup = c.popup;
+        view.open_popup_page = c.page;
+        RecordingHost host;
+        EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
+        EXPECT_EQ(view.open_popup, c.parent);
+        EXPECT_EQ(view.open_popup_page, 0);
+        EXPECT_EQ(host.closed, 0);
+    }
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    view.open_popup = 14;
+    RecordingHost host;
+    capture_view_key_down(view, key("escape"), host);
+    capture_view_key_down(view, key("escape"), host);
+    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_EQ(host.closed, 0);
+    capture_view_key_down(view, key("escape"), host);
+    EXPECT_EQ(host.closed, 1);
+}
+
+// Escape over the size input closes it and forgets what it opened on; the keys of an open popup
+// (kind 3 and above) are the popup's, and reach no tool shortcut.
+TEST(CaptureKeyboard, AnOpenPopupKeepsItsKeys) {
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    view.open_popup = 12;
+    view.size_input = SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.source_stamp};
+    RecordingHost host;
+    EXPECT_FALSE(capture_view_key_down(view, key("v"), host).consumed);
+    EXPECT_EQ(view.editor.tool, annotation::Tool::Crop);
+    capture_view_key_down(view, key("escape"), host);
+    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_FALSE(view.size_input);
+    capture_view_key_down(view, key("v"), host);
+    EXPECT_EQ(view.editor.tool, annotation::Tool::Edit);
+}
+
+// The general gate: any key ends the preview of a hovered look and forgets the double click's
+// press records; the watermark field and a composition in the open text keep the keys.
+TEST(CaptureKeyboard, TheGeneralGate) {
+    brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
+    RecordingHost host;
+    auto view = pattern_view(PixelRect{0, 0, 50, 30});
+    view.finish_hover_preset = 2;
+    view.previous_click = annotation::ClickArm{};
+    EXPECT_TRUE(capture_view_key_down(view, key("q"), host).redraw);
+    EXPECT_EQ(view.finish_hover_preset, 5);
+    EXPECT_FALSE(view.previous_click);
+
+    view.watermark_field_focused = true;
+    EXPECT_FALSE(capture_view_key_down(view, key("escape"), host).consumed);
+    EXPECT_EQ(host.closed, 0);
+    view.watermark_field_focused = false;
+
+    view.editor.tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
+    view.text_caret.composing = true;
+    EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
+    EXPECT_TRUE(view.editor.text_edit);
+    EXPECT_EQ(host.closed, 0);
+}
+
+// Before an area exists Enter copies the window drawn round the pointer, at its place on the
+// desktop, without making it the selection. While the drawn frame has not reached the target yet
+// (it is still steadying), Enter copies nothing.
+TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
+    brivanta::testing::TempDataDir folder;
+    const PixelRect target{10, 5, 30, 20};
+    auto view = pattern_view();
+    view.session_lock = testing::held_session(folder.path());
+    view.hover_target = target;
+    view.hover_frame = HoverFrame{target, "window"};
+    RecordingHost host;
+    EXPECT_TRUE(capture_view_key_down(view, key("enter"), host).consumed);
+    ASSERT_TRUE(host.copied);
+    EXPECT_TRUE(testing::shows_pattern(*host.copied, target));
+    EXPECT_EQ(host.copied_at, (core::DesktopRect{-50, 15, 30, 20}));  // the desktop starts at (-60, 10)
+    EXPECT_EQ(host.closed, 1);
+
+    auto moving = pattern_view();
+    moving.hover_target = target;
+    moving.hover_frame = HoverFrame{{12, 5, 30, 20}, "window"};
+    RecordingHost second;
+    capture_view_key_down(moving, key("enter"), second);
+    EXPECT_FALSE(second.copied);
+    EXPECT_EQ(moving.status_message, "请先选择截图范围");
+}
+
 TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view();
@@ -211,21 +394,68 @@ TEST(ScreenKeys, KindsAndTargets) {
     EXPECT_FALSE(find_screen_selection_target(ScreenKeyKind::StartScreen, screens, 2, canvas, {0, 0}));
 }
 
+// The window presents one frame of the view: what it shows is recorded and then on screen.
+void present(CaptureView& view, RecordingHost& host) {
+    auto frame = host.presented.value_or(PresentedFrame{0, *frame_size_key(canvas_width(view), canvas_height(view))});
+    record_presented_rect(view, frame);
+    frame.serial += 1;
+    host.presented = frame;
+}
+
 TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
-    brivanta::testing::TempDataDir folder;
-    auto view = pattern_view();
-    view.session_lock = testing::held_session(folder.path());
-    view.pointer_position = {75, 5};
-    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, false}));  // a button held: nothing
+    testing::HeldCapture held;
+    auto& view = held.view;
+    auto& host = held.host;
+    host.cursor = {15, 15};  // global: canvas (75, 5), on the second screen
+    view.pointer_position = {5, 5};  // where the last move left the view: the system pointer counts
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));  // nothing presented yet: nothing
     EXPECT_FALSE(selection_rect(view));
-    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, true}));
+    present(view, host);
+    host.buttons.primary = true;
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));  // a button held: nothing
+    EXPECT_FALSE(selection_rect(view));
+    host.buttons = {};
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));
     EXPECT_EQ(view.screen_index, 1u);
-    EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), {true, true}));
+    // The new selection is not on screen yet: the next screen key waits for its frame.
+    EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
+    EXPECT_EQ(view.screen_index, 1u);
+    present(view, host);
+    EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));  // the start screen is now the second
     view.status_message = "kept";
-    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), {true, true}));
+    EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
     EXPECT_EQ(view.status_message, "kept");  // nothing changed
+}
+
+// Each of these keeps Alt+A from selecting: typing or dragging in the open text, a LocalFill that
+// waits for its fill, the pointer held by a press, the window without the keyboard.
+TEST(ScreenKeys, AltAWaitsWhileTheViewIsBusy) {
+    struct Case {
+        const char* name;
+        void (*make_busy)(CaptureView&, RecordingHost&);
+    };
+    const Case cases[] = {
+        {"composing", [](CaptureView& v, RecordingHost&) { v.text_caret.composing = true; }},
+        {"drag-selecting text", [](CaptureView& v, RecordingHost&) { v.text_caret.drag_selecting = true; }},
+        {"toolbar drag", [](CaptureView& v, RecordingHost&) { v.toolbar_drag = true; }},
+        {"pointer held", [](CaptureView&, RecordingHost& h) { h.pointer_held = true; }},
+        {"side button held", [](CaptureView&, RecordingHost& h) { h.buttons.back = true; }},
+        {"no keyboard", [](CaptureView&, RecordingHost& h) { h.focused = false; }},
+        {"window not at the canvas size", [](CaptureView&, RecordingHost& h) { h.presented.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::HeldCapture held;
+        auto& view = held.view;
+        auto& host = held.host;
+        host.cursor = {15, 15};
+        present(view, host);
+        c.make_busy(view, host);
+        EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
+        EXPECT_FALSE(selection_rect(view));
+    }
 }
 
 TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
@@ -239,7 +469,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
         seen.push_back(view.replay);
         keys.push_back(std::get<ui::KeyDownEvent>(event).key);
     };
-    replay_first_surface_input(view, enter, 1.0f, dispatch);
+    RecordingHost host;
+    replay_first_surface_input(view, enter, 1.0f, dispatch, host);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].enter);
     EXPECT_TRUE(seen[0].dispatching);
@@ -248,14 +479,14 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
 
     // An Enter the first surface acted on is not replayed, and leaves no mark behind.
     enter.taken_over = true;
-    replay_first_surface_input(view, enter, 1.0f, dispatch);
+    replay_first_surface_input(view, enter, 1.0f, dispatch, host);
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_FALSE(view.replay.any());
 
     capture::ReplayInput arrow;
     arrow.kind = capture::ReplayInput::Kind::KeyDown;
     arrow.keystroke.key = "right";
-    replay_first_surface_input(view, arrow, 1.0f, dispatch);
+    replay_first_surface_input(view, arrow, 1.0f, dispatch, host);
     EXPECT_TRUE(seen.back().nudge_key);
     EXPECT_FALSE(seen.back().enter);
 
@@ -266,7 +497,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     press.y = 4;
     press.received_qpc = 77;
     std::optional<FirstSurfacePress> pressed;
-    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press; });
+    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press; },
+                               host);
     ASSERT_TRUE(pressed);
     EXPECT_EQ(pressed->pixel, (core::Point<std::int32_t>{21, 8}));
     EXPECT_EQ(pressed->received_qpc, 77);

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "annotation/document.hpp"
+#include "annotation/editor/text_edit.hpp"
 #include "annotation/lasso_mask.hpp"
 #include "capture_view/capture_output.hpp"
 #include "render/scene_paint.hpp"
+#include "support/offscreen_qt.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -101,6 +103,30 @@ TEST(CaptureOutput, TheCursorTakesPartOnlyWhileIncluded) {
     ASSERT_TRUE(with);
     EXPECT_EQ(with->image.pixels[(6 * 20 + 4) * 4], 0);
     EXPECT_EQ(with->image.pixels[(6 * 20 + 4) * 4 + 1], 0);
+}
+
+// An output while the input method composes in the open text would commit the text without the
+// characters being composed: it is refused, and the text stays open. Once the composition ends
+// the text is committed and the caret starts over.
+TEST(CaptureOutput, NoOutputWhileTheInputMethodComposes) {
+    brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    view.editor.tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
+    annotation::editor_replace_edit_text(view.editor, "ab");
+    view.text_caret.composing = true;
+    EXPECT_FALSE(ensure_output_ready(view));
+    EXPECT_EQ(view.status_message, "请先完成输入法组合文字");
+    EXPECT_TRUE(view.editor.text_edit);
+    EXPECT_TRUE(view.editor.document.entries.empty());
+
+    view.text_caret.composing = false;
+    view.text_caret.drag_selecting = true;
+    EXPECT_TRUE(ensure_output_ready(view));
+    EXPECT_FALSE(view.editor.text_edit);
+    ASSERT_EQ(view.editor.document.entries.size(), 1u);
+    EXPECT_EQ(view.editor.document.entries[0].object.text, "ab");
+    EXPECT_FALSE(view.text_caret.drag_selecting);
 }
 
 }  // namespace

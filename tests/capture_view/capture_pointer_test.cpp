@@ -175,6 +175,22 @@ void drag(CaptureView& view, RecordingHost& host, P from, P to, ui::Modifiers mo
     capture_view_pointer_up(view, {to, ui::MouseButton::left, 1, modifiers}, host);
 }
 
+// A lasso drawn with the button held becomes the pending lasso at its release, whose bounding box
+// holds the path; Enter (through the dispatcher's apply) then makes it the crop mask.
+TEST(CapturePointer, ALassoDragEndsAsThePendingLassoAtItsRelease) {
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    RecordingHost host;
+    view.editor.tool = annotation::Tool::Lasso;
+    capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
+    for (const P p : {P{40, 8}, P{60, 30}, P{20, 35}}) capture_view_pointer_move(view, p, false);
+    capture_view_pointer_up(view, {{12, 12}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
+    ASSERT_TRUE(view.editor.lasso_result);
+    ASSERT_TRUE(annotation::editor_apply_lasso(view.editor));
+    EXPECT_TRUE(view.editor.document.crop_mask);
+    EXPECT_FALSE(view.editor.lasso_result);
+}
+
 // With the Edit tool a click selects the rectangle (no history step), a drag of its body moves it
 // and a drag of its bottom-right corner resizes it, one step each; the area stays.
 TEST(CapturePointer, TheEditToolSelectsMovesAndResizesOneStepEach) {
@@ -489,6 +505,55 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
     EXPECT_FALSE(selection_rect(busy));
 }
 
+// While the pin is being made the canvas's presses are left to the window, and a release during a
+// refresh finishes nothing; while the watermark field holds the keys a double click on the area
+// confirms nothing.
+TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
+    brivanta::testing::TempDataDir folder;
+    RecordingHost host;
+    auto pinning = pattern_view(PixelRect{20, 10, 60, 25});
+    pinning.editor.tool = annotation::Tool::Rectangle;
+    pinning.handoff_in_progress = true;
+    EXPECT_FALSE(capture_view_pointer_down(pinning, {{25, 15}, ui::MouseButton::left, 1, {}}, host));
+    capture_view_pointer_move(pinning, {40, 25}, false);
+    capture_view_pointer_up(pinning, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
+    EXPECT_TRUE(pinning.editor.document.entries.empty());
+    EXPECT_FALSE(pinning.area_press);
+
+    auto refreshing = pattern_view(PixelRect{20, 10, 60, 25});
+    refreshing.editor.tool = annotation::Tool::Rectangle;
+    capture_view_pointer_down(refreshing, {{25, 15}, ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_move(refreshing, {40, 25}, false);
+    refreshing.refresh_job = RefreshJob{};
+    EXPECT_FALSE(capture_view_pointer_up(refreshing, {{40, 25}, ui::MouseButton::left, 1, {}}, host));
+    EXPECT_TRUE(refreshing.editor.document.entries.empty());
+
+    auto typing = pattern_view(PixelRect{10, 5, 60, 30});
+    typing.session_lock = testing::held_session(folder.path());
+    typing.watermark_field_focused = true;
+    for (int click = 0; click < 2; ++click) {
+        capture_view_pointer_down(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_up(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
+    }
+    EXPECT_FALSE(host.copied);
+}
+
+// Before an area exists the middle button pins the window drawn round the pointer; while the
+// drawn frame has not reached the target yet, it pins nothing.
+TEST(CapturePointer, TheMiddleButtonPinsTheWindowDrawnRoundThePointer) {
+    const PixelRect target{10, 5, 30, 20};
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn);
+        auto view = pattern_view();
+        view.hover_target = target;
+        view.hover_frame = HoverFrame{drawn ? target : PixelRect{10, 5, 31, 20}, "window"};
+        RecordingHost host;
+        EXPECT_TRUE(capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::middle, 1, {}}, host));
+        EXPECT_EQ(host.pin_commands, drawn ? 1 : 0);
+        EXPECT_EQ(selection_rect(view), drawn ? std::optional(target) : std::nullopt);
+    }
+}
+
 // A LocalFill stroke is filled from what lies under it when its button comes up, then committed
 // as one history step.
 TEST(CapturePointer, ALocalFillStrokeIsFilledAndCommittedAtItsRelease) {
@@ -522,6 +587,31 @@ TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
         capture_view_pointer_down(view, {{31, 15}, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(host.copied.has_value(), confirms) << age.count();
         view.session_lock.reset();
+    }
+}
+
+// Every area press (on the highlighted target, a new area, the area itself) takes over what the
+// pointer hovers: it restarts the window's control probe, so an answer for the hover before it is
+// known stale.
+TEST(CapturePointer, AnAreaPressRestartsTheControlProbe) {
+    struct Case {
+        const char* name;
+        std::optional<PixelRect> area, target;
+    };
+    const Case cases[] = {
+        {"on the highlighted target", std::nullopt, PixelRect{10, 5, 30, 20}},
+        {"a new area", std::nullopt, std::nullopt},
+        {"inside the area", PixelRect{0, 0, 60, 40}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = pattern_view(c.area);
+        view.hover_target = c.target;
+        RecordingHost host;
+        const auto generation = view.hover_generation;
+        capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_EQ(view.control_probe_restarts, 1u);
+        EXPECT_GT(view.hover_generation, generation);
     }
 }
 

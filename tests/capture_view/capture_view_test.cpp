@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "annotation/object_geometry.hpp"
 #include "settings/config_recovery.hpp"
 #include "view_fixture.hpp"
 
@@ -17,6 +18,43 @@ TEST(CaptureView, StoreRecoveryNoticesShowOnceAtConstruction) {
     EXPECT_EQ(first.status_message, "presets set aside  settings unread");
     const auto second = testing::pattern_view();
     EXPECT_TRUE(second.status_message.empty());
+}
+
+// Ending the transient interactions drops what follows the pointer (the press, its targets, the
+// armed click, a text drag selection, the first surface's press) and keeps the click kept for a
+// double click, the document, the area and the scene.
+TEST(CaptureView, CancellingTheTransientStateKeepsTheDocument) {
+    auto view = testing::pattern_view(PixelRect{5, 5, 40, 20});
+    auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {10, 10},
+                                                    annotation::tool_default_style(annotation::Tool::Rectangle));
+    annotation::annotation_push_point(object, {20, 20});
+    annotation::editor_insert_object(view.editor, object);
+    view.area_press = AreaPress{{6, 6}};
+    view.press_target = PixelRect{0, 0, 5, 5};
+    view.click_arm = annotation::ClickArm{};
+    view.previous_click = annotation::ClickArm{};
+    view.text_caret.drag_selecting = true;
+    view.replay.first_surface_press = FirstSurfacePress{{1, 1}, 5};
+    const auto stamp = view.editor.document.change_stamp;
+    capture_view_cancel_transient(view);
+    EXPECT_FALSE(view.area_press);
+    EXPECT_FALSE(view.press_target);
+    EXPECT_FALSE(view.click_arm);
+    EXPECT_TRUE(view.click_arm_cancelled);
+    EXPECT_TRUE(view.previous_click);
+    EXPECT_FALSE(view.text_caret.drag_selecting);
+    EXPECT_FALSE(view.replay.first_surface_press);
+    EXPECT_EQ(view.editor.document.change_stamp, stamp);
+    EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 40, 20}));
+
+    // The pointer's cancel also forgets the wheel's unspent steps and lets the pointer go.
+    view.wheel.remainder = 0.5f;
+    testing::RecordingHost host;
+    capture_view_cancel_pointer(view, host);
+    EXPECT_EQ(view.wheel.remainder, 0);
+    EXPECT_EQ(host.pointer_releases, 1);
+    reset_capture_view_timers(view);
+    EXPECT_FALSE(view.previous_click);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // A capture view over two small frozen screens side by side (60 × 40 and 40 × 40, the second
 // starting at x 60) whose pixels are an asymmetric pattern, and a host that records what the view
 // asks of its window.
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "capture_view/live_pin_handover.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "settings/preferences.hpp"
+#include "support/temp_data_dir.hpp"
 
 namespace brivanta::capture_view::testing {
 
@@ -40,6 +43,17 @@ inline std::shared_ptr<const image::BgraImage> pattern_screen(std::uint32_t left
             p[3] = 255;
         }
     }
+    return image;
+}
+
+// A screen of one colour, as B, G, R, A bytes.
+inline std::shared_ptr<image::BgraImage> solid_screen(std::uint32_t width, std::uint32_t height,
+                                                      const std::array<std::uint8_t, 4>& bgra) {
+    auto image = std::make_shared<image::BgraImage>();
+    image->width = width;
+    image->height = height;
+    image->pixels.resize(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < image->pixels.size(); i += 4) std::copy(bgra.begin(), bgra.end(), image->pixels.begin() + static_cast<std::ptrdiff_t>(i));
     return image;
 }
 
@@ -98,6 +112,16 @@ public:
     }
     void start_text_capture() override { ++text_captures; }
     void release_pointer_capture() override { ++pointer_releases; }
+    void end_toolbar_drag() override { ++toolbar_drags_ended; }
+    void reset_toolbar_placement() override { ++toolbar_placement_resets; }
+    bool step_control_layer(float notches) override {
+        control_layer_steps.push_back(notches);
+        return control_layers_take_wheel;
+    }
+    bool apply_theme(settings::Theme theme) override {
+        themes.push_back(theme);
+        return theme != settings::Theme::dark;
+    }
     core::Result<core::Point<std::int32_t>> cursor_position() override { return cursor; }
     core::Result<void> move_cursor(core::Point<std::int32_t> point) override {
         cursor = point;
@@ -109,10 +133,24 @@ public:
         ++pointer_syncs;
         return pointer_on_canvas;
     }
+    core::Result<platform::PointerButtons> pointer_buttons() override { return buttons; }
+    bool holds_pointer_capture() override { return pointer_held; }
+    bool window_covers(const core::DesktopRect&) override { return covers; }
+    std::optional<PresentedFrame> presented_frame() override { return presented; }
+    std::vector<core::PointF> gather_pen_samples(vector::PenSampleCursor& pen, core::PointF position,
+                                                 std::uint32_t time_ms) override {
+        return vector::gather_pen_samples(pen, vector::ScreenPoint{0, 0}, position, time_ms,
+                                          [this](vector::ScreenPoint, std::uint32_t) { return pen_history; });
+    }
 
     int redraws = 0;
     int closed = 0;
     int pointer_releases = 0;
+    int toolbar_drags_ended = 0;
+    int toolbar_placement_resets = 0;
+    std::vector<float> control_layer_steps;
+    bool control_layers_take_wheel = true;
+    std::vector<settings::Theme> themes;
     int shown_again = 0;
     int text_captures = 0;
     int pin_commands = 0;
@@ -134,6 +172,22 @@ public:
     bool focused = true;
     int pointer_syncs = 0;
     bool pointer_on_canvas = true;  // what the pointer sync answers; it leaves the pixel as set
+    platform::PointerButtons buttons;
+    bool pointer_held = false;
+    bool covers = true;
+    std::optional<PresentedFrame> presented;
+    std::vector<vector::PenHistoryEntry> pen_history;  // newest first, screen = canvas pixels
+};
+
+// A pattern view that holds the capture session (in a runtime folder of its own), with a host
+// that records what it asks.
+struct HeldCapture {
+    explicit HeldCapture(std::optional<PixelRect> area = std::nullopt) : view(pattern_view(area)) {
+        view.session_lock = held_session(folder.path());
+    }
+    ::brivanta::testing::TempDataDir folder;
+    CaptureView view;
+    RecordingHost host;
 };
 
 // True when `image` shows the pattern of the canvas rectangle `rect`.

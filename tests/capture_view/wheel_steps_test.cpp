@@ -11,22 +11,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-TEST(WheelSteps, EventsBecomeNotches) {
-    struct Case {
-        WheelDelta delta;
-        float want;
-    };
-    const Case cases[] = {
-        {{false, 0, 3, false}, 1.0f},   // three lines, three lines a notch
-        {{false, 0, -6, false}, -2.0f},
-        {{false, 4, 0, true}, 2.0f},    // Shift and no vertical movement: characters
-        {{false, 4, 3, true}, 1.0f},    // Shift with vertical movement: lines
-        {{true, 0, 20, false}, 0.5f},   // pixels over 40
-        {{true, -80, 0, true}, -2.0f},
-    };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(wheel_event_steps(c.delta, 3, 2), c.want);
-}
-
 TEST(WheelSteps, HalvesAddUpWithinAGestureOnly) {
     const auto t0 = Clock::now();
     WheelStepAccumulator acc;

@@ -166,13 +166,65 @@ TEST_F(CaptureBarsDisplay, TheGripDragsTheToolbarAndItSnapsBackHome) {
     EXPECT_EQ(capture_view::selection_rect(view())->y, 80u);
 }
 
+// Escape while the grip is dragged ends the drag where the toolbar stands; the capture stays, and
+// the release that follows moves the toolbar no further.
+TEST_F(CaptureBarsDisplay, EscapeEndsAGripDragWhereItStands) {
+    ui::Window& window = open_capture({60, 80, 720, 250});
+    const auto home = root().bars().placement().toolbar;
+    const auto grip = centre("toolbar-grip");
+    ASSERT_TRUE(grip);
+    xdotool({"mousemove", at(grip->x), at(grip->y), "mousedown", "1", "mousemove", at(grip->x - 15), at(grip->y - 100),
+             "mousemove", at(grip->x - 30), at(grip->y - 200)});
+    ASSERT_TRUE(wait_until([&] { return root().bars().dragging(); }));
+    spin(50);
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(wait_until([&] { return !root().bars().dragging(); }));
+    xdotool({"mousemove", at(grip->x - 60), at(grip->y - 220), "mouseup", "1"});
+    spin(50);
+    draw_frame(window);
+    EXPECT_FALSE(view().closing) << "Escape ended the drag, not the capture";
+    const auto moved = root().bars().placement().toolbar;
+    EXPECT_NEAR(moved.x, home.x - 30, 1);
+    EXPECT_NEAR(moved.y, home.y - 200, 1);
+}
+
+// The wheel over the selection grows it by a pixel on every side per notch, and shrinks it back.
+TEST_F(CaptureBarsDisplay, TheWheelOverTheSelectionGrowsAndShrinksIt) {
+    open_capture({100, 80, 500, 300});
+    xdotool({"mousemove", "300", "200", "click", "4", "click", "4"});
+    ASSERT_TRUE(wait_until([&] { return capture_view::selection_rect(view()) == image::PixelRect{98, 78, 504, 304}; }))
+        << capture_view::selection_rect(view())->width;
+    xdotool({"click", "5", "click", "5"});
+    ASSERT_TRUE(wait_until([&] { return capture_view::selection_rect(view()) == image::PixelRect{100, 80, 500, 300}; }));
+    EXPECT_FALSE(view().closing);
+}
+
+// One wheel notch is one step of a finish value: with Ctrl a tenth.
+TEST_F(CaptureBarsDisplay, OneWheelNotchStepsAFinishValueOnce) {
+    ui::Window& window = open_capture({100, 120, 300, 200});
+    click_on(window, "selection-style-tune");
+    click_rail(window, "finish-look-card");
+    ASSERT_TRUE(view().finish_style.shadow);
+    draw_frame(window);
+    const auto points = root().bars().finish_rail()->element_points();
+    ASSERT_TRUE(points->contains("finish-blur-slider"));
+    const auto blur = points->at("finish-blur-slider");
+    const float before = view().finish_style.shadow_blur;
+    xdotool({"mousemove", at(blur.x), at(blur.y), "keydown", "ctrl", "click", "4", "keyup", "ctrl"});
+    ASSERT_TRUE(wait_until([&] { return view().finish_style.shadow_blur != before; }));
+    EXPECT_FLOAT_EQ(view().finish_style.shadow_blur, std::round((before + 0.1f) * 10) / 10);
+    xdotool({"click", "4"});
+    ASSERT_TRUE(wait_until([&] { return view().finish_style.shadow_blur > before + 0.5f; }));
+    EXPECT_FLOAT_EQ(view().finish_style.shadow_blur, std::round((before + 1.1f) * 10) / 10);
+}
+
 // The finishing buttons run the window's own actions: a pin that fails to show keeps the capture
 // and says why, one that shows ends the capture; cancel ends it too.
 TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
     std::vector<core::DesktopRect> asked;
     bool shows = false;
     pin_opener_ = [&](ui::App&, const capture_view::PinHandoffRequest& request,
-                      std::function<void(capture_view::PinFirstShowReport)> report) -> core::Result<void> {
+                      capture_view::PinReport report) -> core::Result<void> {
         asked.push_back(request.content.area);
         ui::post_to_ui([report, shows] {
             capture_view::PinFirstShowReport answer;

@@ -53,17 +53,5 @@ TEST(CaptureSizeInput, ApplyClosesOnlyOnSuccess) {
     EXPECT_EQ(calls, 0);  // a second Enter does nothing
 }
 
-TEST(CaptureSizeInput, WindowGuardSeesRefreshes) {
-    SizeInputSnapshot snapshot{kDesktop, {}, {-1920, 0, 3840, 1080}, {}};
-    snapshot.stamp.layers.push_back({{0, 0, 3840, 1080}, {0x1000, 64, 1}});
-    CaptureWindowState state{true, snapshot.canvas, snapshot.stamp, true, true};
-    EXPECT_FALSE(check_capture_unchanged(snapshot, state).has_value());
-    state.stamp.layers[0].pixels.image_id = 2;  // refreshed capture
-    EXPECT_EQ(check_capture_unchanged(snapshot, state)->zh, "截图状态已改变，请重新打开尺寸输入");
-    state.stamp = snapshot.stamp;
-    state.active = false;
-    EXPECT_TRUE(check_capture_unchanged(snapshot, state).has_value());
-}
-
 }  // namespace
 }  // namespace brivanta::capture_window

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "annotation/document.hpp"
+#include "annotation/lasso_mask.hpp"
+#include "capture_view/view_fixture.hpp"
+
 namespace brivanta::capture_window {
 namespace {
 
@@ -17,6 +21,20 @@ TEST(SelectionFinish, PlainOutsideCapturesClampedInside) {
     EXPECT_EQ(cleared.corner + cleared.shadow + cleared.border, 0);
     EXPECT_EQ(cleared.border_thickness, 3.0f);
     EXPECT_EQ(cleared.remember, 1);
+}
+
+// A crop or lasso mask, drafted or applied, leaves the output plain whatever the view's style.
+TEST(SelectionFinish, PlainWhileTheEditorHoldsAMask) {
+    auto view = capture_view::testing::pattern_view(image::PixelRect{10, 5, 80, 30});
+    view.finish_style.shadow = 1;
+    EXPECT_EQ(effective_selection_finish_style(view).shadow, 1);
+    const std::vector<core::PointF> triangle{{12, 6}, {80, 10}, {40, 30}};
+    view.editor.lasso_result = annotation::build_lasso_mask(triangle);
+    ASSERT_TRUE(view.editor.lasso_result);
+    EXPECT_EQ(effective_selection_finish_style(view), kPlainFinish);
+    annotation::document_set_crop_mask(view.editor.document, std::move(view.editor.lasso_result));
+    view.editor.lasso_result.reset();
+    EXPECT_EQ(effective_selection_finish_style(view), kPlainFinish);
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST(ClipboardDisplay, AnotherOwnerReplacesTheCopy) {
     EXPECT_EQ(paste("UTF8_STRING"), "other text");
 }
 
-// A copy at a point carries an exact placement with scale 1; a text copy answers the text targets.
+// A copy with a place carries it as an exact placement with its scale; a text copy answers the
+// text targets.
 TEST(ClipboardDisplay, CopiesAtAPointAndText) {
     const ClipboardKeeper keeper{.resident = nullptr,
                                  .owner = {testing::test_peer_path("clipboard_copier"),
@@ -132,11 +133,11 @@ TEST(ClipboardDisplay, CopiesAtAPointAndText) {
     image.width = 3;
     image.height = 2;
     image.pixels.assign(24, 90);
-    ASSERT_TRUE(copy_image_at_point_to_clipboard(image, keeper, std::pair{7, -3}));
+    ASSERT_TRUE(copy_capture_to_clipboard(image, keeper, ExactPlacement{7, -3, 0.5F}));
     const std::string png = paste("image/png");
     const auto placed = read_placement_record(bytes_of(paste("application/x-brivanta-pin-placement")), bytes_of(png));
     ASSERT_TRUE(placed);
-    EXPECT_EQ(std::get<ExactPlacement>(placed->placement), (ExactPlacement{7, -3, 1.0F}));
+    EXPECT_EQ(std::get<ExactPlacement>(placed->placement), (ExactPlacement{7, -3, 0.5F}));
 
     ASSERT_TRUE(copy_text_to_clipboard("剪贴板 text", keeper));
     EXPECT_EQ(paste("UTF8_STRING"), "剪贴板 text");

@@ -122,5 +122,50 @@ TEST(ClipboardPlacement, ReaderRefusesMalformedRecords) {
     EXPECT_FALSE(read_placement_record(bytes_of(foreign), not_png));
 }
 
+// The older binary record: LMTPOS01, x, y, the prefix length and the raw digest, little-endian.
+std::vector<std::uint8_t> screen_position_record(std::int32_t x, std::int32_t y, std::uint64_t length,
+                                                 const std::string& digest_hex) {
+    std::vector<std::uint8_t> record{'L', 'M', 'T', 'P', 'O', 'S', '0', '1'};
+    for (std::size_t i = 0; i < 4; ++i) record.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i)));
+    for (std::size_t i = 0; i < 4; ++i) record.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(y) >> (8 * i)));
+    for (std::size_t i = 0; i < 8; ++i) record.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    for (std::size_t i = 0; i < 64; i += 2) record.push_back(static_cast<std::uint8_t>(std::stoi(digest_hex.substr(i, 2), nullptr, 16)));
+    return record;
+}
+
+TEST(ClipboardPlacement, ScreenPositionRecordGivesAnExactPlaceAtScaleOne) {
+    const auto png = small_png(3, 2);
+    // The digest as the JSON record writes it, read back into bytes.
+    const auto json = placement_record(ExactPlacement{0, 0, 1.0F}, png, 3, 2);
+    const auto digest = json.substr(json.find("\"png_sha256\":\"") + 14, 64);
+    const auto good = screen_position_record(-40, 1200, png.size(), digest);
+    ASSERT_EQ(good.size(), 56u);
+    const auto read = read_screen_position_record(good, png);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->placement, (ClipboardPlacement{ExactPlacement{-40, 1200, 1.0F}}));
+    EXPECT_EQ(read->png_bytes, png.size());
+    // Extra bytes after the 56 do not matter.
+    auto padded = good;
+    padded.resize(80, 7);
+    EXPECT_TRUE(read_screen_position_record(padded, png));
+
+    auto other_magic = good;
+    other_magic[7] = '2';
+    auto short_record = good;
+    short_record.pop_back();
+    auto wrong_digest = good;
+    wrong_digest[30] ^= 1;
+    const std::pair<const char*, std::vector<std::uint8_t>> refused[] = {
+        {"other magic", other_magic},
+        {"55 bytes", short_record},
+        {"digest of other bytes", wrong_digest},
+        {"length 0", screen_position_record(1, 2, 0, digest)},
+        {"longer than the png", screen_position_record(1, 2, png.size() + 1, digest)},
+    };
+    for (const auto& [name, record] : refused) {
+        EXPECT_FALSE(read_screen_position_record(record, png)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::clipboard

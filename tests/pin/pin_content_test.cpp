@@ -182,5 +182,32 @@ TEST(PinPlacement, KeepsThirtyTwoPixelsOnTheWorkArea) {
     }
 }
 
+// A long capture's pin beside its scrolled area: centred on the area across the scroll axis, on
+// the work area along it, scaled down to the work area less 32 pixels.
+TEST(PinPlacement, LongCapturePinsSitBesideTheirArea) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        bool horizontal;
+        ScreenRect source;
+        ScreenRect work_area;
+        ScreenPoint want;
+    };
+    const Case cases[] = {
+        // 400 × 3000 fits at (1040 − 32) / 3000: 134 × 1008, x centred on the area, y on the work area.
+        {"vertical", 400, 3000, false, {300, 100, 600, 700}, {0, 0, 1920, 1040}, {300 + (600 - 134) / 2, (1040 - 1008) / 2}},
+        // 5000 × 300 fits at (1920 − 32) / 5000: 1888 × 113, y centred on the area.
+        {"horizontal", 5000, 300, true, {100, 400, 800, 200}, {0, 0, 1920, 1040}, {16, 400 + (200 - 113) / 2}},
+        {"small image stays unscaled", 200, 100, false, {1000, 500, 100, 100}, {0, 0, 1920, 1040}, {950, 470}},
+        {"clamped to the work area's start", 200, 100, false, {-500, 200, 50, 50}, {0, 0, 1920, 1040}, {0, 470}},
+        {"clamped to its end", 200, 100, true, {0, 1000, 50, 200}, {0, 0, 1920, 1040}, {860, 940}},
+        {"on a second monitor", 200, 100, false, {2000, 200, 400, 100}, {1920, 0, 1280, 1000}, {2100, 450}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fit_window_in_work_area(c.width, c.height, c.horizontal, c.source, c.work_area), c.want);
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::pin

@@ -43,6 +43,44 @@ TEST(PinControlWireTest, RequestRoundTripsAndOnlyOurRequestsAreRead) {
     }
 }
 
+TEST(PinControlWireTest, RequestsAreCheckedInTheProtocolsOrder) {
+    const PinControlIdentity own{11, 22, 33};
+    const PinControlRequest valid{PinControlAction::lock, 100, 11, 22, 33, 10'000};
+    const std::uint64_t now = 6'000;
+    const PinControlFlags idle{};
+    const PinControlFlags busy{false, false, true, false};
+    const PinControlFlags closing{false, false, true, true};
+    auto with = [&](auto change) {
+        auto request = valid;
+        change(request);
+        return request;
+    };
+    struct Case {
+        const char* what;
+        PinControlRequest request;
+        PinControlFlags state;
+        std::uint64_t last;
+        std::optional<PinControlResult> result;
+    };
+    using R = PinControlResult;
+    for (const auto& c : {
+             Case{"valid", valid, idle, 99, std::nullopt},
+             Case{"other owner", with([](auto& r) { r.generation = 34; }), idle, 0, R::window_changed},
+             Case{"no scope", with([](auto& r) { r.scope = 0; }), idle, 0, R::window_changed},
+             Case{"other record", with([](auto& r) { r.record = 23; }), idle, 0, R::window_changed},
+             Case{"replayed", valid, idle, 100, R::window_changed},
+             // A stale request is refused as changed even while the pin closes.
+             Case{"replayed while closing", valid, closing, 100, R::window_changed},
+             Case{"closing before busy", valid, closing, 0, R::closing},
+             Case{"busy before late", with([](auto& r) { r.deadline = now; }), busy, 0, R::busy},
+             Case{"deadline reached", with([](auto& r) { r.deadline = now; }), idle, 0, R::no_answer},
+             Case{"deadline too far", with([](auto& r) { r.deadline = now + 5'001; }), idle, 0, R::no_answer},
+             Case{"deadline 5 s ahead", with([](auto& r) { r.deadline = now + 5'000; }), idle, 0, std::nullopt},
+         }) {
+        EXPECT_EQ(check_pin_control_request(c.request, own, c.state, now, c.last), c.result) << c.what;
+    }
+}
+
 TEST(PinControlWireTest, SocketNamesCarryProcessAndWindow) {
     EXPECT_EQ(pin_control_socket_path("/run/x", 42, 0x600006), std::filesystem::path("/run/x/pin-control-42-6291462.sock"));
 }

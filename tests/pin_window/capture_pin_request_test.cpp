@@ -36,7 +36,10 @@ TEST(CapturePinRequest, EditableDrawingsBringThePlainPixelsElseTheRenderedPictur
         handoff.content.rendered = filled(c.rendered_width, c.rendered_height, 2);
         if (c.editable) handoff.content.document = pin::WireRasterDocument{};
         std::optional<capture_view::PinFirstShowReport> report;
-        auto request = capture_pin_request(handoff, [&report](capture_view::PinFirstShowReport r) { report = r; });
+        auto request = capture_pin_request(handoff, [&report](capture_view::PinFirstShowReport r) {
+            report = r;
+            return true;
+        });
         ASSERT_TRUE(request.image) << c.what;
         EXPECT_EQ(request.image->pixels.front(), c.shown) << c.what;
         EXPECT_EQ(request.x, c.x) << c.what;
@@ -47,8 +50,10 @@ TEST(CapturePinRequest, EditableDrawingsBringThePlainPixelsElseTheRenderedPictur
         request.presented(core::Error::internal("窗口创建失败"));
         ASSERT_TRUE(report && report->failure) << c.what;
         EXPECT_EQ(*report->failure, "窗口创建失败");
-        request.presented(ui::WindowHandle{});
+        EXPECT_TRUE(request.presented(ShownCapturePin{ui::WindowHandle{}, {0x51, 7, 8}, 3}));
         EXPECT_FALSE(report->failure) << c.what;
+        EXPECT_EQ(report->pin_window, (capture_view::CaptureWindowIdentity{0x51, 7, 8})) << c.what;
+        EXPECT_EQ(report->presented_serial, 3u) << c.what;
     }
 }
 

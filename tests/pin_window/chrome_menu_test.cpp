@@ -148,6 +148,22 @@ TEST(PinMenuRows, ShortcutsGiveWayToTheDrawingBar) {
     }
 }
 
+// The menu's context is the pin's snapshot at each render: a pin with its annotation toolbar
+// shown hides the digits (they choose tools then).
+TEST(PinMenuRows, TheContextComesFromThePinsSnapshot) {
+    PinMenuState snapshot;
+    snapshot.annotation_mode = true;
+    snapshot.annotations_shown = true;
+    snapshot.lines_can_join = true;
+    const PinMenuContext context = pin_menu_context(snapshot);
+    EXPECT_TRUE(context.readable);
+    EXPECT_TRUE(context.annotation_mode);
+    EXPECT_TRUE(context.annotations_shown);
+    EXPECT_TRUE(context.lines_can_join);
+    EXPECT_FALSE(context.table_can_copy);
+    EXPECT_EQ(item_of(PinMenuPage::image, snapshot, context, "向右旋转 90°").shortcut, "");
+}
+
 TEST(PinMenuRows, UnavailableRowsAreDimmedAndSkipped) {
     const PinMenuContext marks_only{.selection_can_mark = true};
     const std::vector<PinMenuRow> rows = build_pin_menu_rows(PinMenuPage::recognize, {}, marks_only);

@@ -5,6 +5,7 @@
 
 #include "pin_window/chrome/pin_tool_picker.hpp"
 #include "pin_window/chrome/pin_toolbar.hpp"
+#include "toolbar/toolbar_store.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -41,8 +42,9 @@ TEST(PinToolbarButtons, DefaultsBadgesAndActiveStates) {
     EXPECT_EQ(by_id(plain, "done").action, PinActionCode::Chrome);
 
     // Duplicates and non-drawing entries go; only nine badges.
-    const std::vector<std::uint8_t> configured{2, 2, 1, 0, 24, 8, 3, 4, 5, 6, 7, 9, 10, 11, 12};
-    view.tools = normalize_pin_toolbar_tools(configured);
+    std::vector<Tool> configured;
+    for (const int code : {2, 2, 1, 0, 24, 8, 3, 4, 5, 6, 7, 9, 10, 11, 12}) configured.push_back(static_cast<Tool>(code));
+    view.tools = toolbar::normalize_toolbar_tools(configured);
     EXPECT_EQ(view.tools.size(), 11u);
     view.annotation_mode = true;
     view.current_tool = static_cast<std::uint8_t>(Tool::Spotlight);  // chosen from the picker

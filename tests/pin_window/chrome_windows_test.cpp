@@ -15,7 +15,7 @@ PresentedFrameFacts presented() {
     f.recorded_serial = 4;
     f.serial = 5;
     f.target = {100, 200, 744, 755};
-    f.packed_size = pack_present_size(744, 755);
+    f.packed_size = ui::pack_present_size(744, 755);
     f.scale = 1.5f;
     f.viewport_width = 496;
     f.viewport_height = 503.33f;
@@ -25,7 +25,7 @@ PresentedFrameFacts presented() {
 }
 
 TEST(PinMenuWindow, ShownOnlyAfterAFrameOfTheTargetSize) {
-    EXPECT_TRUE(pin_menu_frame_presented(presented()));
+    EXPECT_TRUE(chrome_frame_presented(presented()));
     struct Case {
         const char* name;
         void (*spoil)(PresentedFrameFacts&);
@@ -33,7 +33,7 @@ TEST(PinMenuWindow, ShownOnlyAfterAFrameOfTheTargetSize) {
     const Case cases[] = {
         {"no new frame", [](PresentedFrameFacts& f) { f.serial = f.recorded_serial; }},
         {"never presented", [](PresentedFrameFacts& f) { f.serial = 0; f.recorded_serial = 9; }},
-        {"presented at another size", [](PresentedFrameFacts& f) { f.packed_size = pack_present_size(744, 754); }},
+        {"presented at another size", [](PresentedFrameFacts& f) { f.packed_size = ui::pack_present_size(744, 754); }},
         {"viewport off by more than a pixel", [](PresentedFrameFacts& f) { f.viewport_width = 494; }},
         {"client unreadable", [](PresentedFrameFacts& f) { f.client.reset(); }},
         {"window elsewhere", [](PresentedFrameFacts& f) { f.window_rect->x = 101; }},
@@ -41,7 +41,7 @@ TEST(PinMenuWindow, ShownOnlyAfterAFrameOfTheTargetSize) {
     for (const Case& c : cases) {
         PresentedFrameFacts f = presented();
         c.spoil(f);
-        EXPECT_FALSE(pin_menu_frame_presented(f)) << c.name;
+        EXPECT_FALSE(chrome_frame_presented(f)) << c.name;
     }
 }
 

@@ -137,7 +137,7 @@ TEST(LivePinGeometry, FrozenImageCutToTheMirroredPart) {
     EXPECT_FALSE(crop_live_frozen_image(frozen, {10, 20, 5, 3}, {10, 20, 4, 3}));
 }
 
-TEST(LivePinGeometry, HeaderMenuWheelAndClickThrough) {
+TEST(LivePinGeometry, HeaderMenuWheelAndDrag) {
     EXPECT_TRUE(live_pin_close_hit(376, 5, 400));
     EXPECT_FALSE(live_pin_close_hit(375, 5, 400));
     EXPECT_FALSE(live_pin_close_hit(390, 26, 400));
@@ -154,12 +154,6 @@ TEST(LivePinGeometry, HeaderMenuWheelAndClickThrough) {
     EXPECT_EQ(live_pin_wheel_opacity(255, 1), 255);
     EXPECT_EQ(live_pin_wheel_opacity(200, -1), 184);
     EXPECT_EQ(live_pin_wheel_opacity(40, -1), 32);
-
-    EXPECT_EQ(pin_click_through_alpha(true, 200), 153);
-    EXPECT_EQ(pin_click_through_alpha(true, 100), 100);
-    EXPECT_EQ(pin_click_through_alpha(false, 200), 200);
-    EXPECT_EQ(pin_click_through_alpha(true, 0), 153) << "no stored opacity reads as opaque";
-    EXPECT_EQ(pin_click_through_alpha(false, 255), 255);
 
     const DesktopRect moved = live_pin_dragged_rect({100, 100, 40, 30}, {500, 500}, {450, 530});
     EXPECT_EQ(moved, (DesktopRect{50, 130, 40, 30}));

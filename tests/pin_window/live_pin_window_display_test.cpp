@@ -14,6 +14,8 @@
 #include "pin/workspace/pin_lease.hpp"
 #include "pin_window/live/live_pin_window.hpp"
 #include "pin_window/pin_context.hpp"
+#include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_view.hpp"
 #include "platform/window_mirror.hpp"
 #include "platform/process.hpp"
@@ -204,6 +206,44 @@ TEST_F(LivePinWindowTest, ClosingAPinKeptForTheNextStartLeavesItsRecordActive) {
     ASSERT_TRUE(workspace);
     ASSERT_EQ(workspace->pins.size(), 1u);
     EXPECT_EQ(workspace->pins[0].status, pin::kPinStatusActive);
+}
+
+TEST_F(LivePinWindowTest, ClosingAStaticPinKeepsTheProcessWhileALivePinIsOpen) {
+    PinContext context;
+    context.data_dir = data_.path();
+    context.workspace_root = root_;
+    context.runtime_dir = data_.path() / "runtime";
+    std::filesystem::create_directories(context.runtime_dir);
+    app_->set_global(std::move(context));
+    const platform::PhysicalRect client = found_->rect;
+    const DesktopRect selection{client.x + 2, client.y + 2, 120, 40};
+    // The process's own loop runs: a quit once the static pin has closed ends it early.
+    bool ran_to_the_end = false;
+    bool static_closed = false;
+    ui::Task close_static;
+    ui::Task end;
+    app_->run([&](ui::App& app) {
+        end = ui::timer_once(4000, [&app, &ran_to_the_end] {
+            ran_to_the_end = true;
+            app.quit();
+        });
+        ASSERT_TRUE(open_live_pin(app, request(selection)));
+        image::BgraImage image{std::vector<std::uint8_t>(40 * 30 * 4, 200), 0, 40, 30};
+        PinOpenRequest open;
+        open.image = std::make_shared<const image::BgraImage>(std::move(image));
+        open.x = 400;
+        open.y = 400;
+        auto opened = open_raster_pin(app, std::move(open));
+        ASSERT_TRUE(opened) << opened.error().message().zh;
+        const ui::WindowHandle pin = *opened;
+        close_static = ui::timer_once(1000, [&app, pin, &static_closed] {
+            (void)app.update_root<PinView>(pin, [](PinView& view, ui::Window& window) { request_pin_close(view, window); });
+            static_closed = true;
+        });
+    });
+    EXPECT_TRUE(static_closed);
+    EXPECT_TRUE(ran_to_the_end) << "the process ended with its static pin while the live pin was open";
+    EXPECT_TRUE(live_pin_window_open());
 }
 
 TEST_F(LivePinWindowTest, TheMenuOpensAtThePointerAndClosesWhenItLosesTheFocus) {

@@ -125,13 +125,16 @@ protected:
         request.y = kTop + static_cast<std::int32_t>(kArea.y);
         request.document = document_;
         request.source = source_;
-        std::optional<core::Result<ui::WindowHandle>> shown;
-        request.presented = [&shown](core::Result<ui::WindowHandle> result) { shown = std::move(result); };
+        std::optional<core::Result<ShownCapturePin>> shown;
+        request.presented = [this, &shown](core::Result<ShownCapturePin> result) {
+            shown = std::move(result);
+            return accepted_;
+        };
         auto opened = open_capture_pin(*app_, {}, std::move(request));
         EXPECT_TRUE(opened) << opened.error().message().zh;
         EXPECT_TRUE(wait_until([&] { return shown.has_value(); }));
         EXPECT_TRUE(shown && *shown) << (shown && !*shown ? shown->error().message().zh : "");
-        return shown && *shown ? **shown : ui::WindowHandle{};
+        return shown && *shown ? (*shown)->handle : ui::WindowHandle{};
     }
 
     template <class F> void with_pin(ui::WindowHandle handle, F f) {
@@ -149,6 +152,8 @@ protected:
     }
 
     testing::TempDataDir data_;
+    // What the capture answers to the pin's first presentation.
+    bool accepted_ = true;
     std::shared_ptr<const image::BgraImage> capture_;
     std::shared_ptr<const pin::PinCaptureSource> source_;
     annotation::AnnotationEditor editor_;
@@ -179,6 +184,18 @@ TEST_F(PinCaptureDrawingTest, TheDrawingStaysEditableOverTheCapturesOwnPixels) {
         step_pin_history(view, window, true);
         EXPECT_EQ(view.output_frame()->pixels, drawn.pixels);
     });
+}
+
+// A pin whose capture no longer takes it (its window gone or no longer waiting) does not stay on
+// screen as an orphan: it is taken down and its record goes with it.
+TEST_F(PinCaptureDrawingTest, APinTheCaptureRefusesIsTakenDownWithItsRecord) {
+    accepted_ = false;
+    const ui::WindowHandle pin = open_handed_over();
+    EXPECT_TRUE(wait_until([&] { return app_->window(pin) == nullptr; })) << "the refused pin closed";
+    EXPECT_TRUE(wait_until([&] {
+        auto workspace = pin::open_and_load_pin_workspace(pin::pin_workspace_root(data_.path()));
+        return workspace && workspace->pins.empty();
+    })) << "no record of it stays in the workspace";
 }
 
 TEST_F(PinCaptureDrawingTest, ASnapshotGivesBackTheVeryObjectsItTook) {

@@ -89,5 +89,52 @@ TEST(PinColourPick, LoneAltTapInEitherReportingOrder) {
     }
 }
 
+// The magnifier's neighbourhood: up to 15 × 9 window pixels around the pointer's, cut at the
+// window's edges, each holding the image pixel it shows (the window stretches the image 3× across
+// and 5× down, so an axis swap shows).
+TEST(PinColourPick, TheMagnifierPatchSurroundsThePointerInsideTheWindow) {
+    const auto image = place_image();
+    struct Case {
+        const char* name;
+        double x, y;
+        std::uint32_t width, height, column, row;
+    };
+    const Case cases[] = {
+        {"the window's first column and row", 0.4, 0.2, 8, 5, 0, 0},
+        {"the last column", 11.7, 7.5, 8, 9, 7, 4},
+        {"in the middle", 8.5, 14.5, 11, 5, 7, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto patch = pin_colour_patch(image, 12, 15, c.x, c.y);
+        ASSERT_TRUE(patch);
+        EXPECT_EQ(patch->patch.width, c.width);
+        EXPECT_EQ(patch->patch.height, c.height);
+        EXPECT_EQ(patch->column, c.column);
+        EXPECT_EQ(patch->row, c.row);
+        // Every cell shows the image pixel under its window pixel: x / 3 across, y / 5 down.
+        const int left = static_cast<int>(c.x) - static_cast<int>(c.column);
+        const int top = static_cast<int>(c.y) - static_cast<int>(c.row);
+        for (std::uint32_t j = 0; j < patch->patch.height; ++j) {
+            for (std::uint32_t i = 0; i < patch->patch.width; ++i) {
+                const std::uint8_t* p = &patch->patch.pixels[(j * patch->patch.width + i) * 4];
+                EXPECT_EQ(int{p[2]}, 10 * ((left + static_cast<int>(i)) / 3)) << i << "," << j;
+                EXPECT_EQ(int{p[1]}, 10 * ((top + static_cast<int>(j)) / 5)) << i << "," << j;
+            }
+        }
+    }
+    EXPECT_FALSE(pin_colour_patch(image, 12, 15, 12, 0)) << "outside the window";
+}
+
+// A 30 × 20 window over the same image: in its middle the patch is the full 15 × 9.
+TEST(PinColourPick, AFullPatchIsFifteenByNine) {
+    const auto patch = pin_colour_patch(place_image(), 30, 20, 15.5, 10.5);
+    ASSERT_TRUE(patch);
+    EXPECT_EQ(patch->patch.width, 15u);
+    EXPECT_EQ(patch->patch.height, 9u);
+    EXPECT_EQ(patch->column, 7u);
+    EXPECT_EQ(patch->row, 4u);
+}
+
 } // namespace
 } // namespace brivanta::pin_window

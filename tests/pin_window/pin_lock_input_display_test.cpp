@@ -8,9 +8,8 @@
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/pin_control_requests.hpp"
 #include "pin/workspace/workspace_store.hpp"
+#include "pin_window/in_process_pin_fixture.hpp"
 #include "pin_window/pin_annotation.hpp"
-#include "pin_window/pin_context.hpp"
-#include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_view.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
@@ -21,24 +20,10 @@ namespace {
 class PinLockInputTest : public ui::testing::UiDisplayTest {};
 
 TEST_F(PinLockInputTest, ControlLockAndUnlockSetTheDrawingInput) {
-    testing::TempDataDir data;
+    brivanta::testing::TempDataDir data;
     const pin::PinControlPlaces places{data.path(), data.path() / "runtime"};
-    std::filesystem::create_directories(places.runtime_dir);
-    PinContext context;
-    context.data_dir = places.data_dir;
-    context.workspace_root = pin::pin_workspace_root(places.data_dir);
-    context.runtime_dir = places.runtime_dir;
-    app_->set_global(std::move(context));
-
-    image::BgraImage image;
-    image.width = 80;
-    image.height = 60;
-    image.pixels.assign(80 * 60 * 4, 90);
-    PinOpenRequest request;
-    request.image = std::make_shared<const image::BgraImage>(std::move(image));
-    request.x = 120;
-    request.y = 120;
-    auto opened = open_raster_pin(*app_, std::move(request));
+    testing::install_test_pin_context(*app_, places);
+    auto opened = testing::open_grey_pin(*app_, 80, 60, 120, 120);
     ASSERT_TRUE(opened) << opened.error().message().zh;
     const ui::WindowHandle pin = *opened;
     std::string id;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -14,11 +15,13 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "clipboard/placement.hpp"
 #include "image/image_file_loading.hpp"
 #include "image/png_save.hpp"
 #include "pin_window/chrome/pin_menu_layout.hpp"
@@ -143,6 +146,22 @@ protected:
         return xclip && xclip->wait(10'000).value_or(std::nullopt).value_or(1) == 0;
     }
 
+    // The clipboard's content of one type, empty when there is none.
+    std::string clipboard_bytes(const std::string& type) const {
+        const auto target = folder_.path() / "clipboard.bin";
+        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0) return {};
+        auto xclip = platform::Process::spawn({"/usr/bin/xclip", {"-selection", "clipboard", "-t", type, "-o"}, {}, -1, out});
+        ::close(out);
+        if (!xclip || xclip->wait(10'000).value_or(std::nullopt).value_or(1) != 0) return {};
+        std::ifstream in(target, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static std::span<const std::uint8_t> bytes_of(const std::string& bytes) {
+        return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    }
+
     // The clipboard's text, "" when there is none.
     std::string clipboard_text() const {
         const auto target = folder_.path() / "clipboard.txt";
@@ -197,6 +216,28 @@ TEST_F(PinProcessTest, PinFileShowsPixelExactAtItsPlaceAndEscKeepsItsRecord) {
     EXPECT_FALSE(pin::is_pin_in_use(workspace_root(), record.id));
 }
 
+TEST_F(PinProcessTest, KeptOnTopAndClickThroughChosenOnThePinAreStoredInItsRecord) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "150,120"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    const auto stored = [&](auto check) {
+        for (int i = 0; i < 250; ++i) {
+            auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+            if (workspace && workspace->pins.size() == 1 && check(workspace->pins.front())) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(stored([](const pin::PinRecord& r) { return r.image_file && r.state.topmost && !r.click_through; }));
+    key(pin->id, "t");
+    EXPECT_TRUE(stored([](const pin::PinRecord& r) { return !r.state.topmost; })) << "T keeps the pin on top no more";
+    key(pin->id, "ctrl+t");
+    EXPECT_TRUE(stored([](const pin::PinRecord& r) { return r.click_through; })) << "Ctrl+T lets clicks through";
+    EXPECT_TRUE(platform::window_is_click_through(pin->id).value_or(false));
+    ASSERT_TRUE(studio.kill(SIGKILL));
+    ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+}
+
 TEST_F(PinProcessTest, WheelZoomStepsAndCopyOutlivesTheProcess) {
     auto studio = start({"--pin-file", png_.string(), "--at", "200,150"});
     const auto pin = prepared_pin_of(studio.pid());
@@ -228,12 +269,84 @@ TEST_F(PinProcessTest, WheelZoomStepsAndCopyOutlivesTheProcess) {
     ASSERT_TRUE(copied);
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
 
-    // The copy is served after the pin process ended.
+    // The copy is served after the pin process ended, at the pin's zoom: 132 × 88, each pixel the
+    // nearest of the file's.
     ASSERT_TRUE(paste_png(pasted));
     auto image = image::load_image_file(pasted);
     ASSERT_TRUE(image) << image.error().message().en;
-    EXPECT_EQ(image->width, 120u);
-    EXPECT_EQ(image->pixels, fixture_image().pixels);
+    ASSERT_EQ(image->width, 132u);
+    ASSERT_EQ(image->height, 88u);
+    const auto fixture = fixture_image();
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < 88; ++y) {
+        for (std::uint32_t x = 0; x < 132; ++x) {
+            const auto sx = static_cast<std::uint32_t>((x + 0.5) * 120 / 132);
+            const auto sy = static_cast<std::uint32_t>((y + 0.5) * 80 / 88);
+            if (!std::equal(&image->pixels[(y * 132 + x) * 4], &image->pixels[(y * 132 + x) * 4] + 4,
+                            &fixture.pixels[(sy * 120 + sx) * 4])) {
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    const auto placed = clipboard::read_placement_record(bytes_of(clipboard_bytes("application/x-brivanta-pin-placement")),
+                                                         bytes_of(clipboard_bytes("image/png")));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->placement, (clipboard::ClipboardPlacement{clipboard::ExactPlacement{199, 149, 1.0F}}));
+}
+
+// A copy of a shrunk pin keeps the scale it was shown at, so that pasting it as a pin puts it back
+// as it was.
+TEST_F(PinProcessTest, ACopyOfAShrunkPinCarriesItsScale) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "200,150"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "210", "160"});
+    run_tool("/usr/bin/xdotool", {"click", "5"});
+    std::optional<platform::TopLevelWindow> shrunk;
+    for (int i = 0; i < 200; ++i) {
+        shrunk = window_now(pin->id);
+        if (shrunk && shrunk->rect.width != 120) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(shrunk);
+    ASSERT_EQ(shrunk->rect.width, 108);
+    key(pin->id, "ctrl+c");
+    std::optional<clipboard::PlacedImage> placed;
+    for (int i = 0; i < 120 && !placed; ++i) {
+        placed = clipboard::read_placement_record(bytes_of(clipboard_bytes("application/x-brivanta-pin-placement")),
+                                                  bytes_of(clipboard_bytes("image/png")));
+        if (!placed) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->placement,
+              (clipboard::ClipboardPlacement{clipboard::ExactPlacement{shrunk->rect.x, shrunk->rect.y, 0.9F}}));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
+// A file bigger than the screen opens fitted to the monitor under the point, and a file opened
+// for editing comes up the same way.
+TEST_F(PinProcessTest, ABigFileOpensFittedToItsMonitor) {
+    image::BgraImage big;
+    big.width = 2600;
+    big.height = 1700;
+    big.pixels.assign(std::size_t{2600} * 1700 * 4, 0x60);
+    const auto file = folder_.path() / "big.png";
+    ASSERT_TRUE(image::save_png_file(big.width, big.height, big.pixels, file));
+    const auto monitors = platform::window_system().monitors();
+    ASSERT_TRUE(monitors && !monitors->empty());
+    const auto& work = monitors->front().work_area;
+    const double fit = std::min((work.width - 32.0) / 2600, (work.height - 32.0) / 1700);
+    for (const char* mode : {"--pin-file", "--pin-edit-file"}) {
+        SCOPED_TRACE(mode);
+        auto studio = start({mode, file.string()});
+        const auto pin = prepared_pin_of(studio.pid(), 20s);
+        ASSERT_TRUE(pin);
+        EXPECT_EQ(pin->rect.width, std::lround(2600 * fit));
+        EXPECT_EQ(pin->rect.height, std::lround(1700 * fit));
+        ASSERT_TRUE(studio.kill(SIGKILL));
+        (void)studio.wait(10'000);
+    }
 }
 
 TEST_F(PinProcessTest, QuickSaveWritesAFileAndRestoreReopensTheClosedPin) {
@@ -571,7 +684,7 @@ TEST_F(PinProcessTest, ToolbarChoosesAToolUndoesAndFinishes) {
     ASSERT_TRUE(eventually([&] {
         if (auto windows = platform::window_system().top_level_windows()) {
             for (const auto& w : *windows) {
-                if (w.pid == studio.pid() && w.title == "贴图工具栏" && w.visible) bar = w;
+                if (w.pid == studio.pid() && w.title == "Lumetra · Pin annotation toolbar" && w.visible) bar = w;
             }
         }
         return bar.has_value();
@@ -634,7 +747,7 @@ TEST_F(PinProcessTest, ToolPickerChoosesAToolAndEscapeClosesIt) {
         return std::nullopt;
     };
     std::optional<platform::TopLevelWindow> bar;
-    ASSERT_TRUE(eventually([&] { return (bar = window_titled("贴图工具栏")).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return (bar = window_titled("Lumetra · Pin annotation toolbar")).has_value(); }));
     ASSERT_TRUE(eventually([&] {
         return platform::window_system().get_window_property(bar->id, platform::kSurfacePresentSerialProperty).value_or(0) != 0;
     }));
@@ -653,7 +766,7 @@ TEST_F(PinProcessTest, ToolPickerChoosesAToolAndEscapeClosesIt) {
     run_tool("/usr/bin/xdotool", {"windowactivate", "--sync", std::to_string(picker->id)});
     run_tool("/usr/bin/xdotool", {"key", "--clearmodifiers", "Escape"});
     ASSERT_TRUE(eventually([&] { return !window_titled(title).has_value(); }));
-    EXPECT_TRUE(window_titled("贴图工具栏").has_value()) << "Esc closes only the picker";
+    EXPECT_TRUE(window_titled("Lumetra · Pin annotation toolbar").has_value()) << "Esc closes only the picker";
 
     // The third item of the first section is the rectangle: three 108 px items to a row, 4 px apart.
     click_more();

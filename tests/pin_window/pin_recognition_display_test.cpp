@@ -8,56 +8,20 @@
 #include <QPainter>
 
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "annotation/document.hpp"
-#include "annotation/editor/pointer.hpp"
 #include "ocr/recognition_layout.hpp"
-#include "pin_window/pin_action_runner.hpp"
-#include "pin_window/pin_context.hpp"
-#include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_display_fixture.hpp"
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_view.hpp"
 #include "selftest/qr_fixture.hpp"
-#include "settings/preferences.hpp"
-#include "support/temp_data_dir.hpp"
-#include "ui/display_fixture.hpp"
 #include "ui/xdotool.hpp"
 
 namespace brivanta::pin_window {
 namespace {
-
-// Keeps what a copy hands over, as the resident program would.
-class RecordingClipboard final : public clipboard::ResidentClipboard {
-public:
-    core::Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) override {
-        const std::lock_guard lock(mutex_);
-        std::optional<std::string> html;
-        for (const auto& item : items) {
-            if (item.mime_type == "text/plain;charset=utf-8") texts_.emplace_back(item.bytes.begin(), item.bytes.end());
-            if (item.mime_type == "text/html") html = std::string(item.bytes.begin(), item.bytes.end());
-        }
-        htmls_.push_back(std::move(html));
-        return true;
-    }
-    std::vector<std::string> texts() const {
-        const std::lock_guard lock(mutex_);
-        return texts_;
-    }
-    // The HTML of each copy, when it had one.
-    std::vector<std::optional<std::string>> htmls() const {
-        const std::lock_guard lock(mutex_);
-        return htmls_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> texts_;
-    std::vector<std::optional<std::string>> htmls_;
-};
 
 image::BgraImage to_bgra(const QImage& canvas) {
     image::BgraImage out;
@@ -109,54 +73,22 @@ image::BgraImage table_image() {
 // The first run of the engine prepares its assets and loads the models.
 constexpr int kRecognitionWait = 120'000;
 
-class PinRecognitionDisplay : public ui::testing::UiDisplayTest {
+class PinRecognitionDisplay : public PinDisplayTest {
 protected:
     void SetUp() override {
-        UiDisplayTest::SetUp();
-        auto environment = core::Environment::from_process();
-        environment.data_dir = data_.path().string();
-        PinContext context;
-        context.data_dir = data_.path();
-        context.places = settings::settings_places(data_.path(), environment);
+        PinDisplayTest::SetUp();
+        auto& context = app_->global<PinContext>();
         context.workspace_root = data_.path() / "pin-workspace";
         context.runtime_dir = data_.path() / "runtime";
-        context.clipboard.resident = &clipboard_;
-        context.environment = environment;
-        app_->set_global(std::move(context));
     }
 
-    ui::WindowHandle open_pin(image::BgraImage image = text_image()) {
-        PinOpenRequest request;
-        request.image = std::make_shared<const image::BgraImage>(std::move(image));
-        request.x = 100;
-        request.y = 100;
-        bool shown = false;
-        request.presented = [&shown](core::Result<ui::WindowHandle> outcome) { shown = outcome.has_value(); };
-        auto handle = open_raster_pin(*app_, std::move(request));
-        EXPECT_TRUE(handle);
-        EXPECT_TRUE(wait_until([&] { return shown; }));
-        return handle.value_or(ui::WindowHandle{});
-    }
-
-    template <class Fn> auto with_pin(ui::WindowHandle pin, Fn&& fn) {
-        auto done = app_->update_root<PinView>(pin, std::forward<Fn>(fn));
-        EXPECT_TRUE(done);
-        return std::move(done).value();
-    }
-
-    void act(ui::WindowHandle pin, PinAction action) {
-        with_pin(pin, [action](PinView& view, ui::Window& window) { run_pin_action(view, action, window); });
-    }
+    ui::WindowHandle open_pin(image::BgraImage image = text_image()) { return open_pin_of(std::move(image), 100, 100); }
 
     std::optional<std::string> recognised(ui::WindowHandle pin) {
         return with_pin(pin, [](PinView& view, ui::Window&) -> std::optional<std::string> {
             if (!view.ocr.installed) return std::nullopt;
             return view.ocr.installed->result->text;
         });
-    }
-
-    std::string status(ui::WindowHandle pin) {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.status.en; });
     }
 
     // Pixels of the selection highlight over the white paper: 0x609DFF at a third over white.
@@ -172,8 +104,6 @@ protected:
         return count;
     }
 
-    testing::TempDataDir data_;
-    RecordingClipboard clipboard_;
 };
 
 TEST_F(PinRecognitionDisplay, CopyingAllTextOfAFreshPinRecognisesFirstAndCopiesTheResult) {
@@ -381,7 +311,7 @@ TEST_F(PinRecognitionDisplay, ScanningAQrCodeKeepsItsTextForCopying) {
     EXPECT_EQ(status(pin), "Scanning QR code…");
     ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
     EXPECT_EQ(*recognised(pin), payload);
-    EXPECT_EQ(status(pin), "QR code: " + payload);
+    EXPECT_EQ(status(pin), payload + "  · Ctrl+Shift+C copies");
     // A decoded code is no text layer to select in.
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr.text_selection_on; }));
     act(pin, PinAction::of(PinCode::CopyText));
@@ -427,12 +357,8 @@ TEST_F(PinRecognitionDisplay, TextActionsExplainWhatTheyNeed) {
 TEST_F(PinRecognitionDisplay, HiddenDrawingsMustBeShownBeforeRecognising) {
     const ui::WindowHandle pin = open_pin();
     with_pin(pin, [](PinView& view, ui::Window&) {
-        ASSERT_TRUE(view.set_annotation_mode(true));
-        auto& editor = view.annotation->editor;
-        annotation::editor_pointer_down(editor, {30, 30}, 3);
-        annotation::editor_pointer_move(editor, {90, 60});
-        annotation::editor_pointer_up(editor, {120, 70});
-        ASSERT_FALSE(annotation::document_objects(editor.document).empty());
+        draw_stroke(view);
+        ASSERT_FALSE(annotation::document_objects(view.annotation->editor.document).empty());
     });
     act(pin, PinAction::of(PinCode::ToggleAnnotations));
     act(pin, PinAction::of(PinCode::ScanQr));
@@ -440,13 +366,18 @@ TEST_F(PinRecognitionDisplay, HiddenDrawingsMustBeShownBeforeRecognising) {
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running || view.ocr.task; }));
 }
 
-// Hiding the annotations drops every recognition state at once: the running job with it, and the
-// pin is free for other work right away rather than waiting for a result nobody takes.
+// A drawing made while a recognition runs changes what the pin shows: the next action drops the
+// running job, and the pin is free for other work right away rather than waiting for a result
+// nobody takes. Hiding the annotations meanwhile is refused: it would drop the job unasked.
 TEST_F(PinRecognitionDisplay, DroppingARunningJobFreesThePinAtOnce) {
     const ui::WindowHandle pin = open_pin();
     act(pin, PinAction::of(PinCode::RecognizeText));
     EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running; }));
     act(pin, PinAction::of(PinCode::ToggleAnnotations));
+    EXPECT_EQ(status(pin), "请先完成图像处理或贴图拖动");
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations_shown && view.ocr.task; }));
+    with_pin(pin, [](PinView& view, ui::Window&) { draw_stroke(view); });
+    act(pin, PinAction::of(PinCode::ToggleShadow));
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.background_job_running || view.ocr.task; }));
     // The job's late completion installs nothing.
     spin(3000);

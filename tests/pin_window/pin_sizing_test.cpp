@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_duplicate.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
@@ -73,9 +76,10 @@ TEST(PinStepsTest, OpacityAndZoomSteps) {
 }
 
 TEST(PinStepsTest, CornerZones) {
-    EXPECT_EQ(pin_corner_zone(8, 8, 300, 200), 1);
-    EXPECT_EQ(pin_corner_zone(292, 192, 300, 200), 0);
-    EXPECT_EQ(pin_corner_zone(9, 8, 300, 200), 5);
+    EXPECT_EQ(pin_corner_zone(8, 8, 300, 200, false), 1);
+    EXPECT_EQ(pin_corner_zone(292, 192, 300, 200, false), 0);
+    EXPECT_EQ(pin_corner_zone(9, 8, 300, 200, false), 5);
+    EXPECT_EQ(pin_corner_zone(8, 8, 300, 200, true), 5) << "no corner while the annotation chrome shows";
 }
 
 // The content point under the anchor keeps its screen position; checked against the plain
@@ -83,27 +87,96 @@ TEST(PinStepsTest, CornerZones) {
 TEST(PinStepsTest, ZoomAboutPointKeepsTheContentPointStill) {
     const platform::PhysicalRect window{100, 200, 300, 150};  // 300 × 150 shows 200 × 100 at 1.5
     const double ax = 60, ay = 30;                             // content point (40, 20)
-    const auto rect = zoom_rect_about_point(window, 200, 100, 400, 200, ax, ay);
+    ZoomAnchorMemory memory;
+    const auto rect = zoom_rect_about_point(memory, window, 200, 100, 400, 200, ax, ay);
     EXPECT_EQ(rect.width, 400);
     EXPECT_EQ(rect.height, 200);
     // Content (40, 20) at scale 2 lies at window (80, 40): the screen point (160, 230) stays.
     EXPECT_EQ(rect.x + 80, 160);
     EXPECT_EQ(rect.y + 40, 230);
     // Zooming back returns to the starting origin.
-    const auto back = zoom_rect_about_point(rect, 200, 100, 300, 150, 80, 40);
+    const auto back = zoom_rect_about_point(memory, rect, 200, 100, 300, 150, 80, 40);
     EXPECT_EQ(back, window);
 }
 
-TEST(PinSizingTest, CopyPlacementCentresTheImageAtScaleOne) {
-    using Point = std::optional<std::pair<std::int32_t, std::int32_t>>;
-    // Zoomed to 200 %: the copy stands at scale 1, centred on the 240 × 160 window.
-    EXPECT_EQ(pin_copy_point(2.0f, {100, 50, 240, 160}, 120, 80), (Point{{160, 90}}));
-    // Shrunk to 50 %: the copy keeps that scale, 60 × 40 centred on a 60 × 40 window.
-    EXPECT_EQ(pin_copy_point(0.5f, {-30, 700, 60, 40}, 120, 80), (Point{{-30, 700}}));
-    // An odd margin rounds toward the window's top-left, on each axis alike.
-    EXPECT_EQ(pin_copy_point(1.0f, {0, 0, 125, 84}, 120, 79), (Point{{2, 2}}));
-    EXPECT_EQ(pin_copy_point(0.0f, {0, 0, 10, 10}, 10, 10), std::nullopt);
-    EXPECT_EQ(pin_copy_point(std::numeric_limits<float>::quiet_NaN(), {0, 0, 10, 10}, 10, 10), std::nullopt);
+// Steps about the window's centre: each new origin is rounded, so the centre's screen point
+// moves by up to half a pixel per step; the memory keeps the unrounded point, and steps up and
+// down again end where they began. Also for a pointer that stays put (an anchor off the pixel
+// grid, as a 150 % display gives).
+TEST(PinStepsTest, ZoomStepsAboutOneAnchorDoNotDrift) {
+    const platform::PhysicalRect start{100, 200, 51, 64};
+    const float zooms[] = {1.1f, 1.2f, 1.3f, 1.2f, 1.1f, 1.0f};
+    const auto size_at = [](float z) {
+        return std::pair{static_cast<std::uint32_t>(std::lround(51 * z)), static_cast<std::uint32_t>(std::lround(64 * z))};
+    };
+    platform::PhysicalRect rect = start;
+    ZoomAnchorMemory memory;
+    for (const float z : zooms) {
+        const auto [width, height] = size_at(z);
+        rect = zoom_rect_about_point(memory, rect, 51, 64, width, height, rect.width / 2.0, rect.height / 2.0);
+    }
+    EXPECT_EQ(rect, start) << "about the centre";
+    const double pointer_x = 127.5, pointer_y = 231.5;
+    rect = start;
+    memory = {};
+    for (const float z : zooms) {
+        const auto [width, height] = size_at(z);
+        rect = zoom_rect_about_point(memory, rect, 51, 64, width, height, pointer_x - rect.x, pointer_y - rect.y);
+    }
+    EXPECT_EQ(rect, start) << "about the pointer";
+}
+
+TEST(PinStepsTest, ZoomAnchorNames) {
+    EXPECT_EQ(pin_zoom_anchor_label(0).zh, "图片左上角");
+    EXPECT_EQ(pin_zoom_anchor_label(1).en, "Pointer");
+    EXPECT_EQ(pin_zoom_anchor_label(7).zh, "图片中心") << "any other value is the centre";
+}
+
+// The copy's placement tells a later clipboard pin where the image stood and at what scale.
+TEST(PinSizingTest, CopyPlacementCentresTheImageAtItsShownScale) {
+    using clipboard::ExactPlacement;
+    const struct {
+        const char* name;
+        float zoom;
+        platform::PhysicalRect window;
+        std::uint32_t width, height;
+        clipboard::ClipboardPlacement want;
+    } cases[] = {
+        // Zoomed to 200 %, the export is 240 × 160: it stands at scale 1 over the whole window.
+        {"enlarged", 2.0f, {100, 50, 240, 160}, 240, 160, ExactPlacement{100, 50, 1.0F}},
+        // Shrunk to 50 %: the 120 × 80 export stands at that scale, 60 × 40 on the 60 × 40 window.
+        {"shrunk", 0.5f, {-30, 700, 60, 40}, 120, 80, ExactPlacement{-30, 700, 0.5F}},
+        // An odd margin rounds toward the window's top-left, on each axis alike.
+        {"odd margin", 1.0f, {0, 0, 125, 84}, 120, 79, ExactPlacement{2, 2, 1.0F}},
+        {"zoom 0", 0.0f, {0, 0, 10, 10}, 10, 10, std::monostate{}},
+        {"zoom NaN", std::numeric_limits<float>::quiet_NaN(), {0, 0, 10, 10}, 10, 10, std::monostate{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pin_copy_placement(c.zoom, c.window, c.width, c.height), c.want);
+    }
+}
+
+TEST(PinSizingTest, ADuplicateOpensBesideItsPinUnlessThatLeavesTheScreenRange) {
+    const auto beside = duplicate_pin_origin({100, 200, 50, 50});
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(*beside, (std::pair<std::int32_t, std::int32_t>{124, 224}));
+    EXPECT_TRUE(duplicate_pin_origin({2147483623, -2147483647 - 1, 1, 1}));
+    auto x = duplicate_pin_origin({2147483624, 0, 1, 1});
+    ASSERT_FALSE(x);
+    EXPECT_EQ(x.error().message().zh, "复制贴图横坐标溢出");
+    auto y = duplicate_pin_origin({0, 2147483647, 1, 1});
+    ASSERT_FALSE(y);
+    EXPECT_EQ(y.error().message().zh, "复制贴图纵坐标溢出");
+}
+
+TEST(PinSizingTest, PresentingFirstNeedsARectangleInRangeAndNoSwitch) {
+    const core::Environment plain;
+    EXPECT_TRUE(present_first_target({10, 20, 300, 200}, plain));
+    EXPECT_FALSE(present_first_target({10, 20, 0, 200}, plain));
+    EXPECT_FALSE(present_first_target({2147483000, 0, 1000, 10}, plain));
+    // Any value of the switch, an empty one too, places first.
+    EXPECT_FALSE(present_first_target({10, 20, 300, 200}, {.pin_zoom_place_first = ""}));
 }
 
 } // namespace

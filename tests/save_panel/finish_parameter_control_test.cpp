@@ -69,22 +69,26 @@ TEST(FinishParameterControl, TypedTextIsANumberInRangeOrAMessage) {
     }
 }
 
-TEST(FinishParameterControl, WheelStepsCountNotchesLinesOrPixels) {
-    const auto event = [](float x, float y, bool pixels, bool shift) {
-        ui::ScrollWheelEvent e;
-        e.delta = {x, y};
-        e.in_pixels = pixels;
-        e.modifiers.shift = shift;
-        return e;
+// The UI layer reports a mouse wheel's travel in notches: one notch is one step of the value.
+TEST(FinishParameterControl, OneWheelNotchIsOneStep) {
+    const struct {
+        const char* name;
+        ui::ScrollWheelEvent event;
+        float value;
+        float want;
+    } cases[] = {
+        {"ctrl notch on a blur of 10", {{}, {.control = true}, false, {0, 1}}, 10, 10.1f},
+        {"shift notch", {{}, {.shift = true}, false, {0, 1}}, 10, 15},
+        {"shift notch near the maximum", {{}, {.shift = true}, false, {0, 1}}, 46, 48},
+        {"plain notch down", {{}, {}, false, {0, -1}}, 10, 9},
+        {"120 pixels are three notches", {{}, {}, true, {0, 120}}, 10, 13},
     };
-    EXPECT_FLOAT_EQ(*finish_wheel_steps(event(0, 3, false, false), 3, 3), 1);
-    EXPECT_FLOAT_EQ(*finish_wheel_steps(event(2, 0, false, true), 3, 1), 2);
-    EXPECT_FLOAT_EQ(*finish_wheel_steps(event(0, -80, true, false), 3, 3), -2);
-    EXPECT_FALSE(finish_wheel_steps(event(5, 0, false, false), 3, 3));
-    EXPECT_FALSE(finish_wheel_steps(event(0, 1, false, false), 0, 3));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float notches = ui::wheel_notches(c.event);
+        EXPECT_FLOAT_EQ(round_finish_value(c.value + notches * finish_wheel_step_size(c.event.modifiers), 48), c.want);
+    }
     EXPECT_FLOAT_EQ(finish_wheel_step_size({.control = true, .shift = true}), 0.1f);
-    EXPECT_FLOAT_EQ(finish_wheel_step_size({.shift = true}), 5);
-    EXPECT_FLOAT_EQ(finish_wheel_step_size({}), 1);
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ public:
     bool light_theme() const override { return true; }
     SelectionFinishStyle effective_finish_style() const override { return style; }
     SharedElementPoints element_points() const override { return points; }
-    float wheel_lines_per_step() const override { return 3; }
-    float wheel_chars_per_step() const override { return 3; }
     TextFieldFactory text_fields() const override { return fields.factory(); }
     void select_finish_preset(std::uint8_t p) override { selected.push_back(p); }
     void set_finish_hover_preset(std::uint8_t, bool) override {}

@@ -37,7 +37,7 @@ TEST_F(PinSaveStatusTest, AFailedCloseIsSeenOnceNoSaveIsInFlight) {
     auto opened = pin_window::open_raster_pin(*app_, std::move(request));
     ASSERT_TRUE(opened) << opened.error().message().zh;
     const ui::WindowHandle pin = *opened;
-    // Registered, its first snapshot written.
+    // Registered, and no save under way.
     ASSERT_TRUE(wait_until([&] {
         const auto status = read_pin_save_status(*app_, pin);
         return status && status->workspace_bound && !status->workspace_save_in_flight;
@@ -65,7 +65,7 @@ TEST_F(PinSaveStatusTest, AFailedCloseIsSeenOnceNoSaveIsInFlight) {
     const auto failed = read_pin_save_status(*app_, pin);
     ASSERT_TRUE(failed) << "the window is kept";
     EXPECT_TRUE(workspace_save_failed_shown_after_output(*failed));
-    EXPECT_TRUE(failed->status.zh.ends_with("；窗口保留，可重试关闭。")) << failed->status.zh;
+    EXPECT_TRUE(failed->status.zh.ends_with("；窗口保留，可重试关闭。 ")) << failed->status.zh;
     EXPECT_TRUE(failed->status.en.starts_with("Workspace save failed: ")) << failed->status.en;
 
     // With the workspace free again, closing again succeeds and the probes see no pin.

@@ -80,7 +80,7 @@ TEST_F(CapturePinDisplay, ARectangleDrawnInTheCaptureStaysEditableOnThePin) {
     services.places = {data_.path(), data_.path()};
     // As the program opens a capture's pin.
     services.open_pin = [](ui::App& app, const capture_view::PinHandoffRequest& request,
-                           std::function<void(capture_view::PinFirstShowReport)> report) {
+                           capture_view::PinReport report) {
         return pin_window::open_capture_pin(app, {}, pin_window::capture_pin_request(request, std::move(report)));
     };
     ui::WindowOptions options;

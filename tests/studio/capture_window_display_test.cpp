@@ -2,12 +2,10 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -24,6 +22,8 @@
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "studio/studio_process.hpp"
+#include "support/offscreen_qt.hpp"
+#include "support/pointer_watch.hpp"
 #include "support/temp_data_dir.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "toolbar/toolbar_layout.hpp"
@@ -182,45 +182,17 @@ TEST(CaptureWindowDisplay, HandlesResizeAndArrowKeysNudgeTheDrag) {
     EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 220, 200, 292, 166));
 }
 
-// The pointer's x from before `during` runs until it has rested for 300 ms after it, one entry per
-// change, read straight from the server. A busy machine may let a sample slip between two moves.
-std::vector<std::int32_t> pointer_x_changes(const std::function<void()>& during) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::vector<std::int32_t> xs;
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        auto last_change = std::chrono::steady_clock::now();
-        while (!done.load() || std::chrono::steady_clock::now() - last_change < 300ms) {
-            if (auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
-                if (xs.empty() || xs.back() != reply->root_x) {
-                    xs.push_back(reply->root_x);
-                    last_change = std::chrono::steady_clock::now();
-                }
-                std::free(reply);
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-    });
-    during();
-    done = true;
-    watcher.join();
-    xcb_disconnect(c);
-    return xs;
-}
-
 TEST(CaptureWindowDisplay, HeldRightMovesThePointerInGrowingSteps) {
     CaptureRun run;
     // A quick auto-repeat: 150 ms before the first repeat, then 30 a second.
     shell("xset r rate 150 30");
     shell("xdotool mousemove 300 300 mousedown 1 mousemove 350 330 mousemove 400 360");
     std::this_thread::sleep_for(200ms);
-    const auto xs = pointer_x_changes([] { shell("xdotool keydown Right sleep 0.8 keyup Right"); });
+    const auto xs = ::brivanta::testing::pointer_x_changes([] { shell("xdotool keydown Right sleep 0.8 keyup Right"); });
     shell("xdotool mouseup 1");
     // The press and each auto-repeat move the pointer 1, 1, 2, 2, 3, 3, … pixels: every position
     // seen is one of 400, 401, 402, 404, 406, 409, …, and the steps were many.
-    std::vector<std::int32_t> reachable{400};
-    for (std::int32_t i = 0; i < 200; ++i) reachable.push_back(reachable.back() + std::min(i / 2, 19) + 1);
+    const auto reachable = ::brivanta::testing::nudge_positions_from(400);
     ASSERT_GE(xs.size(), 2u);
     EXPECT_EQ(xs.front(), 400);
     for (const auto x : xs) EXPECT_TRUE(std::binary_search(reachable.begin(), reachable.end(), x)) << x;
@@ -409,6 +381,7 @@ image::BgraImage scene_render(const image::PixelRect& area, annotation::Tool too
 // pixels, for a selection on the first monitor with the window at `scale`: the default toolbar
 // under the selection, its items from the left padding on.
 core::Point<std::int32_t> toolbar_tool_point(const core::RectF& selection, int scale, annotation::Tool tool) {
+    ::brivanta::testing::start_offscreen_qt();  // the placement measures the property bar's labels
     const auto buttons = toolbar::toolbar_buttons_for_tools(toolbar::default_toolbar_config());
     toolbar::ToolbarPlacementInput input;
     input.screen = {0, 0, 960, 1080};

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "support/offscreen_qt.hpp"
 #include "toolbar/capture_toolbar.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "toolbar/toolbar_layout.hpp"
@@ -62,6 +63,7 @@ TEST(PrimaryToolbar, BadgesAndRecognitionModes) {
 }  // namespace
 
 TEST(PrimaryToolbar, WrapsIntoTheRowsItsPlacementReserves) {
+    testing::start_offscreen_qt();  // the placement measures the property bar's labels
     // A 960-pixel-wide screen at 2x leaves 480 window pixels: the toolbar takes 456 and two rows.
     ToolbarViewState view;
     ToolbarPlacementInput input;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "support/offscreen_qt.hpp"
 #include "toolbar/pin_property_bar.hpp"
 
 namespace brivanta::pin_property_bar {
@@ -27,6 +28,7 @@ TEST(PinPropertyBar, AChangeOfToolClosesPropertyPopupsOnly) {
 }
 
 TEST(PinPropertyBar, ANarrowWorkAreaWithoutALayoutWidthGivesItsOwnWidth) {
+    testing::start_offscreen_qt();  // the property bar measures its labels with the text engine
     const auto extent = toolbar_popup_extent({0, 0, 300, 700}, 1.0f, Tool::Edit, 0, false);
     EXPECT_FLOAT_EQ(extent.width, 276);
     const auto wide = toolbar_popup_extent({0, 0, 1920, 1040}, 1.0f, Tool::Rectangle, 0, false);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "language_scope.hpp"
+#include "support/offscreen_qt.hpp"
 #include "toolbar/property_items.hpp"
 
 namespace brivanta::toolbar {
@@ -15,15 +19,23 @@ std::vector<K> kinds(const std::vector<PropertyEntry>& entries) {
     return out;
 }
 
-TEST(PropertyItems, WidthsOfTextFollowTheAdvanceTable) {
-    EXPECT_FLOAT_EQ(estimate_text_width("99", 12), 14.088f);
-    EXPECT_FLOAT_EQ(estimate_text_width("9.5", 12), 16.98f);
-    EXPECT_EQ(measure_label_width({"99", "9.5"}), 17);
-    EXPECT_EQ(opacity_sample_width(), 32);
-    EXPECT_FLOAT_EQ(estimate_text_width("个°·", 10), 10 + 4.08f + 2.41f);
-    EXPECT_FLOAT_EQ(estimate_text_width("é", 10), 6);
-    EXPECT_EQ(property_item_width({K::StrokeWidth, 0, false, {}}), 17 + 48);
-    EXPECT_EQ(property_item_width({K::ColorMenu, 0, true, {}}), 82);
+// Labels are measured as the text engine shapes them in the interface font, not by a table of
+// advances: a combining accent adds nothing to its letter, a wide letter is wider than a narrow
+// one, and every width is a whole pixel with one pixel to spare.
+TEST(PropertyItems, LabelWidthsAreShapedInTheInterfaceFont) {
+    testing::start_offscreen_qt();
+    EXPECT_EQ(measure_text_width("e\u0301"), measure_text_width("e"));
+    EXPECT_GT(measure_text_width("WWWW"), measure_text_width("iiii"));
+    EXPECT_EQ(measure_text_width(""), 1);
+    for (const auto* label : {"99", "9.5", "100%", "四角", "Mixed"}) {
+        const float width = measure_text_width(label);
+        EXPECT_EQ(width, std::floor(width)) << label;
+        EXPECT_GT(width, 1) << label;
+    }
+    EXPECT_EQ(measure_label_width({"99", "9.5"}), std::max(measure_text_width("99"), measure_text_width("9.5")));
+    EXPECT_EQ(opacity_sample_width(), measure_text_width("100%"));
+    EXPECT_EQ(property_item_width({K::StrokeWidth, 0, false, {}}), measure_label_width({"99", "9.5"}) + 48);
+    EXPECT_EQ(property_item_width({K::ColorMenu, 0, true, {}}), opacity_sample_width() + 50);
     EXPECT_EQ(property_item_width({K::ColorMenu, 0, false, {}}), 45);
 }
 

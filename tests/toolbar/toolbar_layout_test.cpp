@@ -3,9 +3,16 @@
 #include "toolbar/toolbar_config.hpp"
 #include "toolbar/toolbar_layout.hpp"
 #include "toolbar/property_items.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::toolbar {
 namespace {
+
+// The toolbar's placement measures the property bar, whose labels the text engine shapes.
+class ToolbarLayout : public ::testing::Test {
+protected:
+    void SetUp() override { testing::start_offscreen_qt(); }
+};
 
 const std::vector<ToolbarSlot> kDefaultSlots = toolbar_buttons_for_tools(default_toolbar_config());
 
@@ -17,7 +24,7 @@ ToolbarPlacementInput screen_input(core::RectF screen) {
     return input;
 }
 
-TEST(ToolbarLayout, ItemWidthsAndNaturalWidth) {
+TEST_F(ToolbarLayout, ItemWidthsAndNaturalWidth) {
     const auto plain = toolbar_item_widths(kDefaultSlots, false);
     EXPECT_EQ(plain.size(), 21u);
     EXPECT_EQ(plain[2], 44);
@@ -27,11 +34,11 @@ TEST(ToolbarLayout, ItemWidthsAndNaturalWidth) {
     EXPECT_EQ(toolbar_natural_width(kDefaultSlots), 646 + 64 + 44 + 18);
 }
 
-TEST(ToolbarLayout, FollowsTheSelectionAtEveryScale) {
+TEST_F(ToolbarLayout, FollowsTheSelectionAtEveryScale) {
     // The same window-pixel layout at every scale, on a screen left of the origin and one right of it.
     for (const float scale : {1.0f, 1.25f, 1.5f, 2.0f}) {
         for (const float screen_x : {-1920.0f, 1920.0f}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << " screen " << screen_x);
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << " screen " << screen_x);
             const core::RectF screen{screen_x * scale, 0, 1920 * scale, 1080 * scale};
             const core::RectF selection{(screen_x + 400) * scale, 300 * scale, 800 * scale, 400 * scale};
             const auto placed = capture_toolbar_placement(screen_input(screen), selection, scale, {});
@@ -48,7 +55,7 @@ TEST(ToolbarLayout, FollowsTheSelectionAtEveryScale) {
     }
 }
 
-TEST(ToolbarLayout, GoesAboveWithoutRoomBelowAndKeepsItsPlaceAcrossTools) {
+TEST_F(ToolbarLayout, GoesAboveWithoutRoomBelowAndKeepsItsPlaceAcrossTools) {
     const core::RectF screen{0, 0, 1920, 1080};
     auto input = screen_input(screen);
     const auto above = capture_toolbar_placement(input, {400, 700, 800, 350}, 1, {});
@@ -64,7 +71,7 @@ TEST(ToolbarLayout, GoesAboveWithoutRoomBelowAndKeepsItsPlaceAcrossTools) {
     EXPECT_FLOAT_EQ(outside.toolbar.x, 1920 - 12 - 704);
 }
 
-TEST(ToolbarLayout, NarrowAreaWrapsIntoRows) {
+TEST_F(ToolbarLayout, NarrowAreaWrapsIntoRows) {
     const auto placed = capture_toolbar_placement(screen_input({0, 0, 80, 2000}), {0, 0, 80, 100}, 1, {});
     EXPECT_FLOAT_EQ(placed.toolbar.width, 64);
     const float rows = (placed.toolbar.height - 16 + 2) / 34;
@@ -72,20 +79,23 @@ TEST(ToolbarLayout, NarrowAreaWrapsIntoRows) {
     EXPECT_FLOAT_EQ(rows, std::round(rows));
 }
 
-TEST(ToolbarLayout, MeasuringThePropertyBar) {
+TEST_F(ToolbarLayout, MeasuringThePropertyBar) {
     EXPECT_EQ(measure_property_bar(Tool::Crop, 0, 500), (PropertyBarSize{340, 48, 0}));
-    // Rectangle at level 0, two groups: palette 234, width 65, opacity 80 | fill 58, line 58, radius.
+    // Rectangle at level 0, two groups: palette 234, width, opacity | fill 58, line 58, radius; the
+    // value fields are as wide as their widest sample plus 48.
+    const float width = measure_label_width({"99", "9.5"}) + 48;
+    const float opacity = measure_label_width({"100%"}) + 48;
     const float radius = measure_label_width({"99", "9.5", "四角", "混合"}) + 48;
     const auto wide = measure_property_bar(Tool::Rectangle, 0, 2000);
     EXPECT_EQ(wide.level, 0);
-    EXPECT_FLOAT_EQ(wide.width, 234 + 4 + 65 + 4 + 80 + 17 + 58 + 4 + 58 + 4 + radius + 10);
+    EXPECT_FLOAT_EQ(wide.width, 234 + 4 + width + 4 + opacity + 17 + 58 + 4 + 58 + 4 + radius + 10);
     EXPECT_FLOAT_EQ(wide.height, 42);
     const auto narrow = measure_property_bar(Tool::Rectangle, 0, 200);
     EXPECT_GT(narrow.level, 0);
     EXPECT_LE(narrow.width, 200);
 }
 
-TEST(ToolbarLayout, RefitForASelectionKeepsTheRightEdge) {
+TEST_F(ToolbarLayout, RefitForASelectionKeepsTheRightEdge) {
     auto placed = capture_toolbar_placement(screen_input({0, 0, 1920, 1080}), {400, 300, 800, 400}, 1, {});
     const auto right = placed.toolbar.x + placed.toolbar.width;
     refit_property_bar_for_selection(placed, 3);

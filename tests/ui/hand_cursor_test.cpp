@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/hand_cursor.hpp"
 #include "support/offscreen_qt.hpp"
 
@@ -21,6 +23,26 @@ TEST(HandCursor, DrawsBothHandsInBlackAndWhite) {
         EXPECT_TRUE(black && white);
     }
     EXPECT_NE(hand_cursor_svg(HandCursor::Open), hand_cursor_svg(HandCursor::Closed));
+}
+
+// The hand fills the middle 80 % of its 32-pixel cell (a margin of 3.2 pixels round it) and points
+// between thumb and fingers: 12.6 and 14 of its 24 units, scaled by 32 × 0.8 / 24, plus the margin.
+TEST(HandCursor, FillsTheMiddleOfItsCellAndPointsBetweenThumbAndFingers) {
+    testing::start_offscreen_qt();
+    for (const HandCursor hand : {HandCursor::Open, HandCursor::Closed}) {
+        const auto& cursor = hand_cursor_image(hand);
+        ASSERT_TRUE(cursor);
+        int left = kHandCursorSize, right = -1;
+        for (int y = 0; y < kHandCursorSize; ++y)
+            for (int x = 0; x < kHandCursorSize; ++x)
+                if (cursor->pixels[static_cast<std::size_t>(y * kHandCursorSize + x) * 4 + 3] != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GE(left, 3);
+        EXPECT_LE(right, kHandCursorSize - 4);
+    }
+    EXPECT_EQ(hand_cursor_hot_spot(), (Point{17, 18}));
 }
 
 }  // namespace

@@ -80,7 +80,6 @@ struct ObjectGesture {
     std::optional<std::uint64_t> radius_handle; // the corner of a radius drag
     Point radius_handle_point;                  // where that handle sat at the press
     AnnotationObject working;
-    std::optional<float> radius_drag_start;
     std::optional<float> radius_drag_value;
     AnnotationStyle start_style;
     AnnotationObject start_object; // never changed: Esc and style memory read the press state

@@ -1,5 +1,7 @@
 #include "annotation/editor/operations.hpp"
 
+#include <utility>
+
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/render_list.hpp"
@@ -232,6 +234,21 @@ bool editor_retract_command(AnnotationEditor& editor, const HistoryCommand& comm
     }
     refresh_after_history_move(editor);
     return true;
+}
+
+bool editor_apply_lasso(AnnotationEditor& editor) {
+    if (!editor.lasso_result || editor.text_edit) return false;
+    std::optional<LassoMask> mask = std::exchange(editor.lasso_result, std::nullopt);
+    document_set_crop_mask(editor.document, std::move(mask));
+    ++editor.change_counter;
+    return true;
+}
+
+void editor_clear_lasso(AnnotationEditor& editor) {
+    editor_end_gesture(editor);
+    editor.lasso_result.reset();
+    document_set_crop_mask(editor.document, std::nullopt);
+    ++editor.change_counter;
 }
 
 void editor_clear_objects(AnnotationEditor& editor) {

@@ -34,6 +34,12 @@ void editor_redo(AnnotationEditor& editor);
 bool editor_retract_command(AnnotationEditor& editor, const HistoryCommand& command);
 // Removes every object of the current scope (and, at the top level, the crop mask) as one step.
 void editor_clear_objects(AnnotationEditor& editor);
+// Records the pending lasso as the document's crop mask (one step); false, changing nothing,
+// without a pending lasso or while a text edit is open.
+bool editor_apply_lasso(AnnotationEditor& editor);
+// Ends the pending gesture, drops the pending lasso and clears the crop mask (one step when a
+// mask was set).
+void editor_clear_lasso(AnnotationEditor& editor);
 // Drops the bend of the selected arrow; true when one was straightened.
 bool editor_straighten_arrow(AnnotationEditor& editor);
 // Takes a Text object up again with the Text tool; true when picked.

@@ -48,17 +48,36 @@ void store_polyline(AnnotationEditor& editor, const AnnotationObject& before, An
     ++editor.change_counter;
 }
 
-} // namespace
-
-void editor_select_all(AnnotationEditor& editor) {
-    if (!editor_commit_gesture(editor)) return;
-    switch_to_edit_keeping_style(editor);
+// Every object of the current group scope becomes the selection.
+void select_scope(AnnotationEditor& editor) {
     const GroupPath scope = editor_current_scope(editor);
     std::vector<ObjectId> ids;
     for (const DocumentEntry& entry : editor.document.entries) {
         if (object_group_path_starts_with(entry, scope)) ids.push_back(entry.id);
     }
     select_list(editor, std::move(ids));
+}
+
+} // namespace
+
+void editor_select_all(AnnotationEditor& editor) {
+    if (!editor_commit_gesture(editor)) return;
+    switch_to_edit_keeping_style(editor);
+    select_scope(editor);
+}
+
+bool editor_drawing_tool_select_all(AnnotationEditor& editor) {
+    const Tool tool = editor.tool;
+    if (tool == Tool::Crop || tool == Tool::Edit || tool == Tool::Lasso ||
+        tool == Tool::SmartMosaic) {
+        return false;
+    }
+    if (!editor.area || !std::holds_alternative<std::monostate>(editor.gesture) || editor.text_edit ||
+        editor.watermark.input_text) {
+        return false;
+    }
+    select_scope(editor);
+    return true;
 }
 
 void editor_toggle_object_at(AnnotationEditor& editor, Point point, float tolerance) {

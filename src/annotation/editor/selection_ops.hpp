@@ -13,6 +13,10 @@ namespace brivanta::annotation {
 // Ctrl+A: the Edit tool with every object of the scope selected (the drawing tool's style is
 // remembered first).
 void editor_select_all(AnnotationEditor& editor);
+// Ctrl+A with a drawing tool over an area: every object of the scope is selected and the tool
+// stays; false, changing nothing, with another tool, without an area, or while a gesture, a text
+// edit or watermark text is open.
+bool editor_drawing_tool_select_all(AnnotationEditor& editor);
 // Ctrl+click with the Edit tool: adds or removes the whole unit of the topmost object hit.
 void editor_toggle_object_at(AnnotationEditor& editor, Point point, float tolerance);
 // Delete: the selection (the edited watermark layer with the Watermark tool) as one step.

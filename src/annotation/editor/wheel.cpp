@@ -13,13 +13,6 @@ namespace brivanta::annotation {
 
 namespace {
 
-constexpr float kPixelsPerNotch = 40.0F;
-
-float per_notch(std::optional<float> value) {
-    if (!value || !std::isfinite(*value)) return 3.0F;
-    return *value == 0.0F ? 1.0F : *value;
-}
-
 bool is_radius_tool(Tool tool) {
     return tool == Tool::Rectangle || tool == Tool::Mosaic || tool == Tool::HighlighterRect ||
            tool == Tool::Blur || tool == Tool::Spotlight;
@@ -128,17 +121,6 @@ bool step_radius(AnnotationEditor& editor, std::int32_t steps) {
 }
 
 } // namespace
-
-WheelScrollSettings wheel_scroll_settings(std::optional<float> lines, std::optional<float> chars) {
-    return {per_notch(lines), per_notch(chars)};
-}
-
-float wheel_notches(const WheelScrollSettings& settings, float vertical, float horizontal,
-                    bool pixel_delta, bool shift) {
-    const float delta = shift && vertical == 0.0F ? horizontal : vertical;
-    if (pixel_delta) return delta / kPixelsPerNotch;
-    return delta / (shift && vertical == 0.0F ? settings.chars_per_notch : settings.lines_per_notch);
-}
 
 StyleStepKind editor_wheel_target(const AnnotationEditor& editor, bool shift, bool ctrl) {
     const AnnotationObject* focused = editor_focused_object(editor);

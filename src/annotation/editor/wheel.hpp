@@ -8,22 +8,9 @@
 namespace brivanta::annotation {
 
 // Over the image the wheel steps what the user works on: a style value of the tool or the
-// focused object, the area's edges, or the whole area. The host turns deltas into whole steps
-// (`wheel_notches`), asks for the target, and hands the steps over with its gesture counter as
-// the merge key, so one wheel gesture is one history step.
-
-// Lines and characters per notch as the system reports them; a failed query gives 3, and 0
-// counts as 1.
-struct WheelScrollSettings {
-    float lines_per_notch = 3.0F;
-    float chars_per_notch = 3.0F;
-};
-WheelScrollSettings wheel_scroll_settings(std::optional<float> lines, std::optional<float> chars);
-
-// Notches of one wheel event: a line delta over the lines per notch (with Shift and no vertical
-// movement, the horizontal delta over the characters per notch); a pixel delta over 40.
-float wheel_notches(const WheelScrollSettings& settings, float vertical, float horizontal,
-                    bool pixel_delta, bool shift);
+// focused object, the area's edges, or the whole area. The host turns the wheel's notches into
+// whole steps, asks for the target, and hands the steps over with its gesture counter as the merge
+// key, so one wheel gesture is one history step.
 
 // What the wheel adjusts here; `StyleStepKind::None` when nothing.
 StyleStepKind editor_wheel_target(const AnnotationEditor& editor, bool shift, bool ctrl);

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <deque>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
 #include "core/file_io/bounded_read.hpp"
 #include "core/json/writer.hpp"
+#include "core/named_thread.hpp"
+#include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/manifest.hpp"
 #include "platform/named_mutex.hpp"
@@ -156,6 +159,26 @@ void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
         std::fprintf(stderr, "OCR CPU 缓存预热未完成，保留按需识别：%s\n",
                      warmed.error().message().zh.c_str());
     }
+}
+
+std::optional<core::CancelSource> start_ocr_warmup(OcrProfile profile, std::chrono::nanoseconds delay,
+                                                   core::Environment environment) {
+    core::CancelSource source(ocr_cancel_messages());
+    try {
+        core::NamedThread thread("brivanta-ocr-warmup",
+                                 [delay, profile, environment = std::move(environment),
+                                  token = source.token()](core::CancelToken) -> core::Result<void> {
+                                     ocr_warmup_thread_main(delay, profile, environment, token);
+                                     return core::ok();
+                                 });
+        // Nobody waits for the warm-up: the process may end while it still builds the engine.
+        thread.detach();
+    } catch (const std::system_error& failure) {
+        std::fprintf(stderr, "OCR CPU 预热线程未启动，保留按需识别：%s\n", failure.what());
+        source.cancel_and_drop();
+        return std::nullopt;
+    }
+    return source;
 }
 
 } // namespace brivanta::ocr::ppocr

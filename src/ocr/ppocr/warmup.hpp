@@ -60,4 +60,10 @@ core::Result<bool> run_ocr_warmup(OcrProfile profile, const core::Environment& e
 void ocr_warmup_thread_main(std::chrono::nanoseconds delay, OcrProfile profile,
                             core::Environment environment, core::CancelToken token);
 
+// Runs `ocr_warmup_thread_main` on the thread "brivanta-ocr-warmup", which is never joined; the
+// source stops a warm-up still waiting or running. None, after "OCR CPU 预热线程未启动，保留按需识别："
+// and the reason on standard error, when the thread cannot be started.
+std::optional<core::CancelSource> start_ocr_warmup(OcrProfile profile, std::chrono::nanoseconds delay,
+                                                   core::Environment environment);
+
 } // namespace brivanta::ocr::ppocr

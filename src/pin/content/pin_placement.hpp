@@ -18,4 +18,13 @@ enum class ExactPosition : std::uint8_t { no, yes };
 // first pixels rather than leaving it. An exact position is kept as it is.
 ScreenRect clamp_pin_placement(ScreenRect window, const ScreenRect& work_area, ExactPosition exact);
 
+using ScreenPoint = core::Point<std::int32_t>;
+
+// Where a pin of a long capture's image goes beside the scrolled area: the image scaled to fit
+// the work area less 32 pixels each way (at most 1, at least 0.0001; sides then 24 to 30000),
+// centred on the source area across the scroll axis and on the work area along it (horizontal
+// scrolling: x on the work area, y on the source), each clamped into the work area.
+ScreenPoint fit_window_in_work_area(std::uint32_t width, std::uint32_t height, bool horizontal,
+                                    const ScreenRect& source, const ScreenRect& work_area);
+
 }  // namespace brivanta::pin

@@ -30,15 +30,19 @@ struct PinControlPlaces {
     std::filesystem::path runtime_dir;
 };
 
-// The window of `record_id` with a fresh heartbeat (at most 1.5 s old, read twice alike), or none:
-// a pin whose process hangs or ended becomes unavailable within 1.5 s.
+// The one window of `record_id` with a fresh heartbeat (at most 1.5 s old, read twice alike), or
+// none: a pin whose process hangs or ended becomes unavailable within 1.5 s, and a record that two
+// windows claim has no live state.
 std::optional<LivePinWindow> read_live_pin(const PinControlPlaces& places, std::string_view record_id);
 
 // Sends one request to the record's live window and waits for its answer (at most 5 s). The
 // record must be active and leased ("贴图没有持有租约的活动窗口，控制请求未发送"); its window must
-// be available and neither busy nor closing.
+// be available, the one `expected` names when given (the state the requester showed), and neither
+// busy nor closing; a window still waiting for another request's answer is refused
+// ("这张贴图已有待处理请求").
 core::Result<PinControlResult> send_pin_control_request(const PinControlPlaces& places, std::string_view record_id,
-                                                        PinControlAction action);
+                                                        PinControlAction action,
+                                                        const std::optional<LivePinWindow>& expected = std::nullopt);
 
 // Stores the record's hidden flag and asks its window to follow.
 core::Result<void> set_live_pin_hidden(const PinControlPlaces& places, std::string_view record_id, bool hidden);

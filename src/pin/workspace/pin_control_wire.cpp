@@ -31,6 +31,20 @@ std::optional<PinControlFlags> unpack_pin_control_state(std::uint64_t word) {
     return PinControlFlags{(word & 2u) != 0, (word & 4u) != 0, (word & 8u) != 0, (word & 16u) != 0};
 }
 
+std::optional<PinControlResult> check_pin_control_request(const PinControlRequest& request, const PinControlIdentity& own,
+                                                          const PinControlFlags& state, std::uint64_t now,
+                                                          std::uint64_t last_handled) {
+    const auto differs = [](std::uint64_t asked, std::uint64_t mine) { return asked == 0 || asked != mine; };
+    if (differs(request.scope, own.scope) || differs(request.record, own.record) ||
+        differs(request.generation, own.owner) || request.request_id <= last_handled) {
+        return PinControlResult::window_changed;
+    }
+    if (state.closing) return PinControlResult::closing;
+    if (state.busy) return PinControlResult::busy;
+    if (request.deadline <= now || request.deadline - now > kPinRequestLimitMs) return PinControlResult::no_answer;
+    return std::nullopt;
+}
+
 std::vector<std::uint8_t> encode_pin_control_request(const PinControlRequest& request) {
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
     image::append_le(out, static_cast<std::uint32_t>(request.action), 4);

@@ -20,6 +20,10 @@ inline constexpr std::string_view kPinStateProperty = "Brivanta.Pin.ControlState
 inline constexpr std::string_view kPinTimeProperty = "Brivanta.Pin.ControlTime";
 inline constexpr std::string_view kPinRefreshProperty = "Brivanta.Pin.WorkspaceRefresh";
 inline constexpr std::string_view kPinExitPreserveProperty = "Brivanta.Pin.ExitPreserve";
+// A requester marks the request it is sending (its id and deadline) while it waits for the answer,
+// so that a second requester sees the pin is taken. The request itself travels on the socket.
+inline constexpr std::string_view kPinPendingRequestProperty = "Brivanta.Pin.ControlRequest";
+inline constexpr std::string_view kPinPendingDeadlineProperty = "Brivanta.Pin.ControlDeadline";
 
 // A heartbeat older than this makes the pin's state unavailable.
 inline constexpr std::uint64_t kPinHeartbeatLimitMs = 1500;
@@ -49,6 +53,20 @@ struct PinControlRequest {
     std::uint64_t deadline = 0;
     friend bool operator==(const PinControlRequest&, const PinControlRequest&) = default;
 };
+
+// What a pin window says about itself when it checks a request it took.
+struct PinControlIdentity {
+    std::uint64_t scope = 0;
+    std::uint64_t record = 0;
+    std::uint64_t owner = 0;
+};
+
+// The answer a request gets before anything is applied, in this order: `window_changed` when it
+// names another scope, record or owner (or 0) or is not newer than the last one handled, `closing`,
+// `busy`, then `no_answer` when its deadline has passed or lies more than 5 s ahead. None: apply it.
+std::optional<PinControlResult> check_pin_control_request(const PinControlRequest& request, const PinControlIdentity& own,
+                                                          const PinControlFlags& state, std::uint64_t now,
+                                                          std::uint64_t last_handled);
 
 inline constexpr std::size_t kPinControlRequestBytes = 48;
 std::vector<std::uint8_t> encode_pin_control_request(const PinControlRequest& request);

@@ -1,7 +1,12 @@
 #include "pin_window/chrome/pin_menu_chrome.hpp"
 
+#include <unistd.h>
+
+#include <string>
 #include <variant>
 
+#include "pin_window/chrome/chrome_presentation.hpp"
+#include "pin_window/chrome/pin_color_magnifier_window.hpp"
 #include "pin_window/chrome/pin_command_pack.hpp"
 #include "pin_window/chrome/pin_menu.hpp"
 #include "pin_window/chrome/pin_toolbar_window.hpp"
@@ -9,8 +14,9 @@
 #include "pin_window/chrome/pin_menu_window.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "platform/window_attributes.hpp"
+#include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
 #include "ui/app.hpp"
-#include "ui/appearance.hpp"
 
 namespace brivanta::pin_window {
 
@@ -20,20 +26,23 @@ class PinMenuChrome;
 
 class MenuView final : public ui::View {
 public:
-    explicit MenuView(PinMenu& menu) : menu_(menu) {}
-    ui::Element render(ui::Window&) override {
-        const auto appearance = ui::system_appearance();
-        const bool light = appearance == ui::Appearance::light || appearance == ui::Appearance::vibrant_light;
-        return render_pin_menu(menu_, light);
-    }
+    MenuView(ui::App& app, PinMenu& menu) : app_(app), menu_(menu) {}
+    ui::Element render(ui::Window&) override { return render_pin_menu(menu_, theme::theme_is_light(app_)); }
 
 private:
+    ui::App& app_;
     PinMenu& menu_;
 };
 
+void write_stderr_line(const std::string& line) {
+    const std::string text = line + "\n";
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
+
 class PinMenuChrome final : public PinChrome, public PinMenuHost {
 public:
-    PinMenuChrome(ui::App& app, PinHost& host) : app_(app), host_(host), menu_(*this), toolbar_(app, host) {}
+    PinMenuChrome(ui::App& app, PinHost& host)
+        : app_(app), host_(host), menu_(*this), toolbar_(app, host, [this] { (void)close_menu(); }), magnifier_(app, host) {}
 
     ~PinMenuChrome() override {
         if (app_.window(window_)) (void)app_.close_window(window_);
@@ -49,31 +58,27 @@ public:
         const auto y = bounds.y + static_cast<std::int32_t>(std::lround(at.y * scale));
         const auto work = work_area_at(x, y);
         const auto layout = compute_pin_menu_layout(x, y, {work.x, work.y, work.width, work.height}, scale);
-        const auto generation = menu_.reopen(host_.menu_snapshot(), layout);
-        const platform::PhysicalRect rect{layout.window_left, layout.window_top,
-                                          static_cast<std::int32_t>(layout.window_width),
-                                          static_cast<std::int32_t>(layout.window_height)};
+        const PinMenuSnapshot snapshot = host_.menu_snapshot();
+        const auto generation = menu_.reopen(snapshot, layout);
+        const core::DesktopRect target{layout.window_left, layout.window_top, layout.window_width, layout.window_height};
         ui::Window* window = app_.window(window_);
         if (!window) {
             ui::WindowOptions options;
-            options.bounds = rect;
-            options.title = "贴图菜单";
+            options.bounds = {target.x, target.y, static_cast<std::int32_t>(target.width), static_cast<std::int32_t>(target.height)};
+            options.title = std::string(settings::pick_ui_text("Lumetra · 贴图菜单", "Lumetra · Pin menu"));
             options.frameless = true;
             options.transparent = true;
-            options.topmost = true;
+            options.topmost = snapshot.always_on_top;
             // The pin keeps the keys and hands them over (forward_key).
             options.focusable = false;
             options.focus = false;
             options.show = false;
-            BRIVANTA_TRY(window_, app_.open_window(options, [this](ui::Window&) { return std::make_shared<MenuView>(menu_); }));
+            BRIVANTA_TRY(window_, app_.open_window(options, [this](ui::Window&) { return std::make_shared<MenuView>(app_, menu_); }));
             window = app_.window(window_);
             (void)platform::set_window_owner(window->native_window(), pin->native_window());
-        } else {
-            window->set_physical_bounds(rect);
         }
         shape_window(generation, menu_.page_generation());
-        window->show(false);
-        window->refresh();
+        present(generation, target, snapshot.always_on_top);
         return core::ok();
     }
 
@@ -105,16 +110,12 @@ public:
 
     void dismiss_popup() override { toolbar_.close_property_popup(); }
 
+    core::Result<void> show_colour_magnifier(const MagnifierContent& content) override { return magnifier_.show(content); }
+    void hide_colour_magnifier() override { magnifier_.close(); }
+    bool colour_magnifier_shown() const override { return magnifier_.open(); }
+
     // ---- PinMenuHost
-    PinMenuContext query_context() override {
-        PinMenuContext context;
-        const PinMenuSnapshot snapshot = host_.menu_snapshot();
-        context.annotations_shown = snapshot.annotations_shown;
-        context.selection_can_clear = snapshot.text_selection_can_clear;
-        context.lines_can_join = snapshot.lines_can_join;
-        context.table_can_copy = snapshot.table_can_copy;
-        return context;
-    }
+    PinMenuContext query_context() override { return pin_menu_context(host_.menu_snapshot()); }
 
     void run_action_later(const PinCommand& action) override {
         action_task_ = ui::spawn([this, packed = pack_pin_command(action)] { host_.run_action(packed); });
@@ -146,6 +147,31 @@ public:
     }
 
 private:
+    // The menu comes on screen once a frame of its size is drawn, above others as its pin is;
+    // a later open replaces the wait, and an open that never gets its frame stays hidden.
+    void present(std::uint64_t generation, const core::DesktopRect& target, bool topmost) {
+        ChromePresentation request;
+        request.window = window_;
+        request.target = target;
+        request.topmost = topmost;
+        request.current = [this, generation] { return menu_.current_open(generation) && app_.window(host_.pin_window()); };
+        request.timeout_error = core::BilingualText::untranslated("贴图菜单未获得正确尺寸的新首帧");
+        request.timed_out = [this, generation](const PresentedFrameFacts& facts) {
+            PinMenuTimeoutReport report;
+            if (const ui::Window* window = app_.window(window_)) report.window = window->native_window();
+            report.generation = generation;
+            report.current_generation = menu_.open_generation();
+            report.requested_visible = menu_.shown();
+            report.frame = facts;
+            write_stderr_line(describe_pin_menu_timeout(report));
+        };
+        request.done = [this](core::Result<void> outcome) {
+            present_task_.cancel();
+            if (!outcome) write_stderr_line("贴图菜单：" + outcome.error().message().zh);
+        };
+        present_task_ = present_chrome_window(app_, std::move(request));
+    }
+
     // The window shows only its panels, with rounded corners, once a frame of the page is drawn.
     void shape_window(std::uint64_t open_generation, std::uint64_t page_generation) {
         ui::Window* window = app_.window(window_);
@@ -170,7 +196,9 @@ private:
     ui::Task action_task_;
     ui::Task hover_task_;
     ui::Task hide_task_;
+    ui::Task present_task_;
     PinToolbarWindow toolbar_;
+    PinColorMagnifierWindow magnifier_;
 };
 
 }  // namespace

@@ -239,6 +239,16 @@ bool pin_menu_action_unavailable(const PinCommand& action, const PinMenuContext&
     }
 }
 
+PinMenuContext pin_menu_context(const PinMenuSnapshot& snapshot) {
+    PinMenuContext context;
+    context.annotation_mode = snapshot.annotation_mode;
+    context.annotations_shown = snapshot.annotations_shown;
+    context.selection_can_clear = snapshot.text_selection_can_clear;
+    context.lines_can_join = snapshot.lines_can_join;
+    context.table_can_copy = snapshot.table_can_copy;
+    return context;
+}
+
 std::vector<PinMenuRow> build_pin_menu_rows(PinMenuPage page, const PinMenuState& snapshot,
                                             const PinMenuContext& context) {
     const std::span<const ItemSpec> items = page_items(page);

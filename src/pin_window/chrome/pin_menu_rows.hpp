@@ -30,6 +30,9 @@ struct PinMenuContext {
     bool table_can_copy = false;
 };
 
+// The context of a render from the pin's snapshot now.
+PinMenuContext pin_menu_context(const PinMenuSnapshot& snapshot);
+
 struct PinMenuItem {
     PinCommand action;
     std::string label;

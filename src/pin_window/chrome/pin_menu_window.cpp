@@ -7,24 +7,6 @@
 
 namespace brivanta::pin_window {
 
-std::uint64_t pack_present_size(std::uint32_t width, std::uint32_t height) {
-    return static_cast<std::uint64_t>(width) << 16 | height;
-}
-
-bool pin_menu_frame_presented(const PresentedFrameFacts& f) {
-    if (f.serial == 0 || f.serial == f.recorded_serial) return false;
-    if (f.packed_size != pack_present_size(f.target.width, f.target.height)) return false;
-    if (std::fabs(f.viewport_width * f.scale - static_cast<float>(f.target.width)) > 1 ||
-        std::fabs(f.viewport_height * f.scale - static_cast<float>(f.target.height)) > 1) {
-        return false;
-    }
-    if (!f.client || f.client->width != static_cast<std::int32_t>(f.target.width) ||
-        f.client->height != static_cast<std::int32_t>(f.target.height)) {
-        return false;
-    }
-    return f.window_rect && *f.window_rect == f.target;
-}
-
 std::string describe_pin_menu_timeout(const PinMenuTimeoutReport& r) {
     const auto rect = [](const core::DesktopRect& d) {
         return nlohmann::ordered_json::array({d.x, d.y, d.width, d.height});

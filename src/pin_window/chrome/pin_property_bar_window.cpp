@@ -15,6 +15,8 @@
 #include "pin_window/chrome/pin_property_bar.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_context.hpp"
+#include "pin_window/pin_draw_trace.hpp"
 #include "platform/window_attributes.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/capture_action.hpp"
@@ -74,6 +76,7 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
     const annotation::AnnotationEditor* watermark_editor = nullptr;
     bool sync_pending = false;
     ui::Task sync_task;
+    ui::Task activation_task;
 
     ui::Window* bar_window() const { return app.window(bar); }
     float scale() const {
@@ -87,6 +90,7 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
     void close_popup_window();
     void sync_popup(annotation::AnnotationEditor& editor);
     core::Result<void> open_bar(const core::DesktopRect& rect, bool focusable);
+    void activate_popup();
 
     // A change made from the bar: the windows follow after the event that made it.
     void request_sync() {
@@ -423,6 +427,7 @@ core::Result<void> PinPropertyBarWindow::State::open_bar(const core::DesktopRect
     bar_focusable = focusable;
     ui::Window* window = bar_window();
     (void)platform::set_window_owner(window->native_window(), pin->native_window());
+    if (app.has_global<PinContext>()) trace_initial_draw(*window, app.global<PinContext>().environment);
     window->show(false);
     return core::ok();
 }
@@ -515,7 +520,7 @@ void PinPropertyBarWindow::State::sync_popup(annotation::AnnotationEditor& edito
     close_popup_window();
     ui::WindowOptions options;
     options.bounds = rect;
-    options.title = std::string(settings::pick_ui_text("Lumetra · 贴图属性", "Lumetra · Pin property"));
+    options.title = std::string(settings::pick_ui_text("Lumetra · 贴图参数", "Lumetra · Pin settings"));
     options.frameless = true;
     options.topmost = host.menu_snapshot().always_on_top;
     // The parameter controls' value fields are typed into.
@@ -533,7 +538,32 @@ void PinPropertyBarWindow::State::sync_popup(annotation::AnnotationEditor& edito
     popup_shown = popup;
     ui::Window* window = app.window(popup_window);
     (void)platform::set_window_owner(window->native_window(), bar_win->native_window());
+    if (app.has_global<PinContext>()) trace_initial_draw(*window, app.global<PinContext>().environment);
     window->show(false);
+    activate_popup();
+}
+
+// The popup's fields are typed into, so it takes the keys, but only from its own pin: while
+// another program is in front it stays unfocused.
+void PinPropertyBarWindow::State::activate_popup() {
+    activation_task = ui::spawn([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) return;
+        ui::Window* shown = self->app.window(self->popup_window);
+        if (!shown) return;
+        const auto focused = self->app.focus_window();
+        // Every window here is this process's and this UI thread's, and the popup's owner chain
+        // leads to the pin: what remains to ask is which window has the keys now.
+        PopupFocusFacts facts;
+        facts.guard_thread = 1;
+        facts.guard_process = facts.current_process = 1;
+        facts.popup_exists = true;
+        facts.owner_exists = self->app.window(self->host.pin_window()) != nullptr;
+        facts.both_on_guard_thread = true;
+        facts.owner_is_root_owner = true;
+        facts.foreground_root_is_owner = focused && (*focused == self->host.pin_window() || *focused == self->bar);
+        if (popup_may_take_focus(facts)) shown->activate();
+    });
 }
 
 PinPropertyBarWindow::PinPropertyBarWindow(ui::App& app, PinHost& host) : state_(std::make_shared<State>(app, host)) {}

@@ -4,6 +4,8 @@
 #include "pin_window/chrome/pin_tool_picker.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_context.hpp"
+#include "pin_window/pin_draw_trace.hpp"
 #include "platform/window_attributes.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -41,7 +43,7 @@ struct PinToolPickerWindow::State final : PinToolPickerHost, std::enable_shared_
     }
 
     // ---- PinToolPickerHost
-    core::Result<void> complete_local_fill() override { return core::ok(); }
+    core::Result<void> complete_local_fill() override { return host.complete_local_fill(); }
     void set_status(const core::BilingualText& text) override { host.show_status(text); }
     // The window goes after the event that closed it; the pin takes the keyboard back.
     void close_picker() override {
@@ -203,6 +205,7 @@ core::Result<void> PinToolPickerWindow::open(const core::DesktopRect& toolbar, s
     BRIVANTA_TRY(s.window, s.app.open_window(options, [weak](ui::Window&) { return std::make_shared<PickerView>(weak); }));
     ui::Window* window = s.app.window(s.window);
     (void)platform::set_window_owner(window->native_window(), pin->native_window());
+    if (s.app.has_global<PinContext>()) trace_initial_draw(*window, s.app.global<PinContext>().environment);
     window->focus(s.focus);
     window->show(true);
     s.open = true;

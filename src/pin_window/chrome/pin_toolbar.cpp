@@ -10,9 +10,6 @@ namespace {
 
 using annotation::Tool;
 
-constexpr std::uint8_t kFirstDrawingTool = static_cast<std::uint8_t>(Tool::Rectangle);
-constexpr std::uint8_t kLastDrawingTool = static_cast<std::uint8_t>(Tool::Lasso);
-constexpr std::size_t kMaxTools = 22;
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
 
@@ -40,18 +37,6 @@ PinToolbarButton action_button(std::string id, std::string label, std::string ic
 
 std::vector<Tool> default_pin_toolbar_tools() {
     return {Tool::Rectangle, Tool::Arrow, Tool::Pen, Tool::Text, Tool::Ellipse, Tool::Mosaic, Tool::PixelEraser};
-}
-
-std::vector<Tool> normalize_pin_toolbar_tools(std::span<const std::uint8_t> tools) {
-    std::vector<Tool> out;
-    for (const std::uint8_t value : tools) {
-        if (value < kFirstDrawingTool || value > kLastDrawingTool) continue;
-        const auto tool = static_cast<Tool>(value);
-        if (std::find(out.begin(), out.end(), tool) != out.end()) continue;
-        out.push_back(tool);
-        if (out.size() == kMaxTools) break;
-    }
-    return out;
 }
 
 std::vector<PinToolbarButton> build_pin_toolbar_buttons(const PinToolbarView& view) {

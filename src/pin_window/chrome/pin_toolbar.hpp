@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +17,6 @@ namespace brivanta::pin_window {
 // The tools shown without an annotation view: rectangle, arrow, pen, text, ellipse, mosaic and
 // the pixel eraser.
 std::vector<annotation::Tool> default_pin_toolbar_tools();
-
-// Drawing tools only (Rectangle to Lasso), each once, at most 22.
-std::vector<annotation::Tool> normalize_pin_toolbar_tools(std::span<const std::uint8_t> tools);
 
 struct PinToolbarButton {
     enum class Command : std::uint8_t { tool = 0, pin_action = 1, drag = 2, more_tools = 3 };

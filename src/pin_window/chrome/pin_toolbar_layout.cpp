@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "toolbar/pin_property_bar.hpp"
+
 namespace brivanta::pin_window {
 namespace {
 
@@ -63,6 +65,20 @@ core::SizeF pin_toolbar_logical_size(std::uint64_t tool_count, std::uint32_t wor
         }
     }
     return {width, 32.0f * static_cast<float>(rows) + 2.0f * static_cast<float>(rows - 1) + 16.0f};
+}
+
+std::uint32_t pin_toolbar_popup_reserve(const DesktopRect& work, float scale) {
+    const float s = pin_chrome_scale(scale);
+    const core::RectF frame{static_cast<float>(work.x), static_cast<float>(work.y), static_cast<float>(work.width),
+                            static_cast<float>(work.height)};
+    std::uint32_t tallest = 0;
+    for (std::uint8_t code = 0; code <= 23; ++code) {
+        for (const std::uint64_t selected : {1u, 2u}) {
+            const auto extent = pin_property_bar::toolbar_popup_extent(frame, s, static_cast<annotation::Tool>(code), selected, false);
+            tallest = std::max(tallest, pin_chrome_physical(s, extent.height));
+        }
+    }
+    return tallest;
 }
 
 PinToolbarPlacement place_pin_toolbar(const DesktopRect& pin, const DesktopRect& work, float scale,

@@ -36,6 +36,10 @@ std::uint32_t pin_chrome_physical(float scale, float logical);
 // into more rows of 32 px when the work area is narrower.
 core::SizeF pin_toolbar_logical_size(std::uint64_t tool_count, std::uint32_t work_width, float scale);
 
+// The tallest property bar any tool (codes 0 to 23, with one or two objects selected) can open in
+// a frame the size of the work area, in physical pixels: the room the toolbar keeps for it.
+std::uint32_t pin_toolbar_popup_reserve(const DesktopRect& work, float scale);
+
 // `popup_reserve_height` is the tallest property bar any tool can open, in physical pixels.
 PinToolbarPlacement place_pin_toolbar(const DesktopRect& pin, const DesktopRect& work, float scale,
                                       core::SizeF logical, std::uint32_t popup_reserve_height);

@@ -9,10 +9,14 @@
 #include "pin_window/chrome/pin_toolbar.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_context.hpp"
+#include "pin_window/pin_draw_trace.hpp"
 #include "platform/window_attributes.hpp"
+#include "settings/ui_language.hpp"
 #include "toolbar/popup_kind.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_icons.hpp"
+#include "toolbar/toolbar_store.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -27,7 +31,7 @@ std::optional<toolbar::ToolbarIcon> button_icon(const PinToolbarButton& button) 
     if (button.id == "more-tools") return toolbar::icon::kMore;
     if (button.id == "undo") return toolbar::icon::kUndo;
     if (button.id == "redo") return toolbar::icon::kRedo;
-    if (button.id == "copy") return toolbar::icon::kDuplicate;
+    if (button.id == "copy") return toolbar::icon::kCopy;
     if (button.id == "save") return toolbar::icon::kSave;
     if (button.id == "done") return toolbar::icon::kConfirm;
     return std::nullopt;
@@ -37,12 +41,17 @@ std::optional<toolbar::ToolbarIcon> button_icon(const PinToolbarButton& button) 
 
 // The toolbar's state and its host: what a click may do to the pin.
 struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_this<State> {
-    State(ui::App& a, PinHost& h) : app(a), host(h), property_bar(a, h), picker(a, h) {}
+    State(ui::App& a, PinHost& h, std::function<void()> dismiss)
+        : app(a), host(h), dismiss_menu(std::move(dismiss)), property_bar(a, h), picker(a, h) {}
 
     ui::App& app;
     PinHost& host;
+    // A press on the toolbar is a press on the pin: its open menu closes.
+    std::function<void()> dismiss_menu;
     ui::WindowHandle window;
     bool shown = false;
+    // The user's drawing tools (toolbar.json), read when the toolbar opens.
+    std::vector<annotation::Tool> tools = default_pin_toolbar_tools();
     PinPropertyBarWindow property_bar;
     PinToolPickerWindow picker;
     // Where the "more-tools" button was painted, for the picker under it.
@@ -53,7 +62,7 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
         const auto tool = host.annotation_tool();
         view.annotation_mode = tool.has_value();
         view.current_tool = tool ? static_cast<std::uint8_t>(*tool) : kNoToolSelected;
-        view.tools = default_pin_toolbar_tools();
+        view.tools = tools;
         view.history_enabled = host.annotation_history_enabled();
         view.picker_open = picker.is_open();
         return view;
@@ -62,7 +71,7 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
     // ---- PinToolbarHost
     void run_pin_action(const PinCommand& action) override { host.run_action(pack_pin_command(action)); }
     void set_status(const core::BilingualText& text) override { host.show_status(text); }
-    core::Result<void> complete_local_fill() override { return core::ok(); }
+    core::Result<void> complete_local_fill() override { return host.complete_local_fill(); }
     core::Result<void> apply_annotation_mode(bool on) override { return host.set_annotation_mode(on); }
     bool has_annotation_view() const override { return host.annotation_tool().has_value(); }
     bool picker_open() const override { return picker.is_open(); }
@@ -120,12 +129,22 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
         const auto bounds = pin->physical_bounds();
         const auto work = work_area_at(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
         const float scale = pin->scale_factor();
-        const core::SizeF logical =
-            pin_toolbar_logical_size(default_pin_toolbar_tools().size(), static_cast<std::uint32_t>(work.width), scale);
+        const core::SizeF logical = pin_toolbar_logical_size(tools.size(), static_cast<std::uint32_t>(work.width), scale);
+        const DesktopRect work_rect{work.x, work.y, static_cast<std::uint32_t>(work.width), static_cast<std::uint32_t>(work.height)};
         return place_pin_toolbar(
             {bounds.x, bounds.y, static_cast<std::uint32_t>(bounds.width), static_cast<std::uint32_t>(bounds.height)},
-            {work.x, work.y, static_cast<std::uint32_t>(work.width), static_cast<std::uint32_t>(work.height)}, scale,
-            logical, 0);
+            work_rect, scale, logical, pin_toolbar_popup_reserve(work_rect, scale));
+    }
+
+    // The toolbar is kept above others exactly while its pin is.
+    void follow_topmost() const {
+        const ui::Window* pin = app.window(host.pin_window());
+        const ui::Window* own = app.window(window);
+        if (!pin || !own) return;
+        const bool wanted = host.menu_snapshot().always_on_top;
+        if (platform::window_is_topmost(own->native_window()).value_or(!wanted) != wanted) {
+            (void)platform::set_window_topmost(own->native_window(), wanted);
+        }
     }
 };
 
@@ -137,19 +156,31 @@ public:
 
     ui::Element render(ui::Window&) override {
         auto state = state_.lock();
-        auto row = ui::div().flex_row().flex_wrap().padding(ui::Edges::all(10)).gap(2).w(ui::Length::full()).h(ui::Length::full());
+        auto row = ui::div().id_as("pin-toolbar-root").flex_row().flex_wrap().padding(ui::Edges::all(7)).gap(2).w(ui::Length::full()).h(ui::Length::full());
         if (!state) return row;
         const auto& palette = theme::theme_palette(state->app);
         row = ui::Element(std::move(row)
                               .bg(ui::rgb(palette.surface))
                               .rounded(ui::Corners::all(8))
-                              // A press on the toolbar is outside the property popup: it closes.
+                              .border(ui::Edges::all(1))
+                              .border_color(ui::rgb(palette.border))
+                              .text_color(ui::rgb(palette.text_primary))
+                              .font_family("Microsoft YaHei UI")
+                              .font_size(12)
+                              // A press on the toolbar is a press on the pin: the open menu and the
+                              // property popup close.
                               .capture(ui::EventType::mouse_down,
                                        [weak = state_](const ui::InputEvent&, ui::EventContext&) {
-                                           if (auto live = weak.lock()) live->property_bar.close_popup();
+                                           auto live = weak.lock();
+                                           if (!live) return;
+                                           live->property_bar.close_popup();
+                                           if (live->dismiss_menu) live->dismiss_menu();
                                        }));
         for (const PinToolbarButton& button : build_pin_toolbar_buttons(state->model())) {
-            if (button.separator_before) row = ui::Element(std::move(row).child(ui::div().size(7, 32)));
+            if (button.separator_before) {
+                row = ui::Element(std::move(row).child(
+                    ui::div().size(1, 20).margin(ui::Edges{6, 3, 6, 3}).bg(ui::rgb(palette.border))));
+            }
             const std::uint32_t colour = button.active ? palette.accent : palette.text_primary;
             ui::Element face = button.command == PinToolbarButton::Command::tool
                                    ? toolbar::tool_icon(button.tool, colour, kIconSource)
@@ -157,13 +188,28 @@ public:
                                                            kIconSource);
             auto element = ui::div()
                                .id_as("pin-toolbar-" + button.id)
+                               .group_name("pin-toolbar-button")
                                .size(32, 32)
                                .items(ui::Align::center)
                                .justify(ui::Justify::center)
                                .rounded(ui::Corners::all(6))
                                .child(std::move(face));
+            if (!button.badge.empty()) {
+                element = ui::Element(std::move(element).child(ui::div()
+                                                                  .absolute()
+                                                                  .right(2)
+                                                                  .bottom(1)
+                                                                  .font_size(9)
+                                                                  .font_weight(ui::FontWeight::semibold)
+                                                                  .text_color(ui::rgb(palette.text_muted))
+                                                                  .child(ui::text(button.badge))));
+            }
             if (button.active) element = ui::Element(std::move(element).bg(ui::rgb(palette.selected)));
-            if (!button.enabled) element = ui::Element(std::move(element).opacity(0.45f));
+            if (button.enabled) {
+                element = ui::Element(std::move(element).cursor(ui::CursorKind::pointing_hand).hover_bg(ui::rgb(palette.hover)));
+            } else {
+                element = ui::Element(std::move(element).opacity(0.3f));
+            }
             // The picker opens under the "more-tools" button where it was painted.
             if (button.id == "more-tools") element = toolbar::anchored(std::move(element), PinToolbarWindow::State::kMoreToolsId,
                                                                                       state->centres);
@@ -187,7 +233,8 @@ private:
 
 } // namespace
 
-PinToolbarWindow::PinToolbarWindow(ui::App& app, PinHost& host) : state_(std::make_shared<State>(app, host)) {}
+PinToolbarWindow::PinToolbarWindow(ui::App& app, PinHost& host, std::function<void()> dismiss_menu)
+    : state_(std::make_shared<State>(app, host, std::move(dismiss_menu))) {}
 
 PinToolbarWindow::~PinToolbarWindow() {
     if (state_->app.window(state_->window)) (void)state_->app.close_window(state_->window);
@@ -195,6 +242,9 @@ PinToolbarWindow::~PinToolbarWindow() {
 
 core::Result<void> PinToolbarWindow::show() {
     State& s = *state_;
+    if (s.app.has_global<PinContext>()) {
+        s.tools = toolbar::normalize_toolbar_tools(toolbar::load_toolbar_config(s.app.global<PinContext>().data_dir).tools);
+    }
     const auto placed = s.placement();
     ui::Window* pin = s.app.window(s.host.pin_window());
     if (!placed || !pin) return core::Error::unavailable({"贴图窗口已关闭", "The pin window is closed"});
@@ -203,9 +253,9 @@ core::Result<void> PinToolbarWindow::show() {
     if (!window) {
         ui::WindowOptions options;
         options.bounds = rect;
-        options.title = "贴图工具栏";
+        options.title = std::string(settings::pick_ui_text("Lumetra · 贴图标注工具栏", "Lumetra · Pin annotation toolbar"));
         options.frameless = true;
-        options.topmost = true;
+        options.topmost = s.host.menu_snapshot().always_on_top;
         // The pin keeps the keys: its shortcuts stay in force while the toolbar shows.
         options.focusable = false;
         options.focus = false;
@@ -214,9 +264,11 @@ core::Result<void> PinToolbarWindow::show() {
         BRIVANTA_TRY(s.window, s.app.open_window(options, [weak](ui::Window&) { return std::make_shared<ToolbarView>(weak); }));
         window = s.app.window(s.window);
         (void)platform::set_window_owner(window->native_window(), pin->native_window());
+        if (s.app.has_global<PinContext>()) trace_initial_draw(*window, s.app.global<PinContext>().environment);
     } else {
         window->set_physical_bounds(rect);
     }
+    s.follow_topmost();
     s.shown = true;
     window->show(false);
     window->refresh();
@@ -245,6 +297,7 @@ void PinToolbarWindow::follow() {
     if (!window) return;
     if (const auto placed = state_->placement(); placed && State::physical(*placed) != window->physical_bounds())
         window->set_physical_bounds(State::physical(*placed));
+    state_->follow_topmost();
     window->refresh();
     state_->sync_property_bar();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,8 @@ namespace brivanta::pin_window {
 
 class PinToolbarWindow {
 public:
-    PinToolbarWindow(ui::App& app, PinHost& host);
+    // `dismiss_menu` closes the pin's open menu (a press on the toolbar is a press on the pin).
+    PinToolbarWindow(ui::App& app, PinHost& host, std::function<void()> dismiss_menu);
     ~PinToolbarWindow();
     PinToolbarWindow(const PinToolbarWindow&) = delete;
     PinToolbarWindow& operator=(const PinToolbarWindow&) = delete;

@@ -200,10 +200,4 @@ std::uint8_t live_pin_wheel_opacity(std::uint8_t opacity, float notches) {
     return static_cast<std::uint8_t>(std::clamp(value, 32.0, 255.0));
 }
 
-std::uint8_t pin_click_through_alpha(bool on, std::uint64_t stored_opacity) {
-    const std::uint8_t opacity =
-        stored_opacity >= 1 && stored_opacity <= 254 ? static_cast<std::uint8_t>(stored_opacity) : std::uint8_t{255};
-    return on && opacity > 152 ? std::uint8_t{153} : opacity;
-}
-
 }  // namespace brivanta::pin_window

@@ -10,7 +10,7 @@
 
 // The arithmetic of a live pin: the source's status, the mirrored part of its client area, the
 // zoom limits, the window around the picture with its 26 px header, the action menu's place and
-// rows, the wheel's opacity step and the click-through alpha.
+// rows and the wheel's opacity step.
 namespace brivanta::pin_window {
 
 using core::DesktopRect;
@@ -100,10 +100,5 @@ std::string live_pin_menu_label(LivePinMenuRow row, bool click_through);
 
 // Ctrl + wheel: 16 per notch, kept within 32..255.
 std::uint8_t live_pin_wheel_opacity(std::uint8_t opacity, float notches);
-
-// The window alpha for a click-through switch: a click-through window shows at most 153 (60 %) so
-// that the user sees it is not reachable; `stored_opacity` is the pin's opacity property
-// (1..254 taken, anything else 255).
-std::uint8_t pin_click_through_alpha(bool on, std::uint64_t stored_opacity);
 
 }  // namespace brivanta::pin_window

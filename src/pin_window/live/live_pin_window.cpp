@@ -21,10 +21,12 @@
 #include "pin_window/live/live_pin_controller.hpp"
 #include "pin_window/live/live_pin_record.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_process_end.hpp"
 #include "pin_window/pin_restore.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_startup.hpp"
 #include "pin_window/pin_view.hpp"
+#include "pin_window/pin_window_attributes.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_system.hpp"
@@ -199,16 +201,12 @@ public:
     core::Result<void> set_click_through(bool on) override {
         ui::Window* window = app_.window(window_);
         if (!window) return core::Error::unavailable({"窗口贴图窗口已关闭", "The live pin window is closed"});
-        BRIVANTA_TRY_VOID(platform::set_window_click_through(window->native_window(), on));
+        BRIVANTA_TRY_VOID(set_pin_window_click_through(window->native_window(), on));
         click_through_ = on;
-        return platform::set_window_opacity(window->native_window(), pin_click_through_alpha(on, opacity_));
+        return core::ok();
     }
     void set_opacity(std::uint8_t opacity) override {
-        opacity_ = opacity;
-        if (ui::Window* window = app_.window(window_)) {
-            (void)platform::set_window_opacity(window->native_window(),
-                                               pin_click_through_alpha(click_through_, opacity));
-        }
+        if (ui::Window* window = app_.window(window_)) (void)set_pin_window_opacity(window->native_window(), opacity);
     }
     void bring_source_forward(bool restore) override { (void)platform::activate_window(source_.window, restore); }
 
@@ -344,7 +342,7 @@ private:
     static void tell_frozen(ui::App& app, const std::string& id) {
         for (const ui::WindowHandle handle : app.windows()) {
             (void)app.update_root<PinView>(handle, [&id](PinView& view, ui::Window&) {
-                if (view.record && view.record->lease.record_id == id) {
+                if (view.record && view.record->lease->record_id == id) {
                     view.show_status({"已使用冻结画面，可能不是最新内容", "Frozen image; content may be outdated"});
                 }
             });
@@ -355,12 +353,10 @@ private:
         record_->release();
         ui::App& app = app_;
         const ui::WindowHandle window = window_;
-        // Closing the window drops its view and with it this pin; the process ends with its last window.
+        // Closing the window drops its view and with it this pin; the process may end then.
         ui::spawn([&app, window] {
             if (app.window(window)) (void)app.close_window(window);
-            ui::spawn([&app] {
-                if (app.windows().empty()) app.quit();
-            }).detach();
+            quit_after_pin_closed(app);
         }).detach();
     }
 
@@ -389,7 +385,6 @@ private:
     bool preserve_ = false;
     std::uint64_t last_refresh_mark_ = 0;
     bool click_through_ = false;
-    std::uint8_t opacity_ = 255;
 };
 
 LivePinEvent at(LivePinEvent::Kind kind, ui::Point position, float scale) {

@@ -1,6 +1,7 @@
 #include "platform/window_attributes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -24,41 +25,49 @@ Result<void> checked(Connection& connection, xcb_void_cookie_t cookie, NativeWin
     return connection.check_alive();
 }
 
+// A request about `window` to the window manager: a client message of `type` to the root.
+Result<void> ask_window_manager(Connection& connection, NativeWindow window, xcb_atom_t type,
+                                std::array<std::uint32_t, 5> data, std::string_view what_en, std::string_view what_zh) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    auto cookie = xcb_send_event_checked(
+        connection.raw(), 0, connection.root(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    return checked(connection, cookie, window, what_en, what_zh);
+}
+
+// Pagers and taskbars ask on the user's behalf (source indication 2 of the EWMH).
+constexpr std::uint32_t kPagerSource = 2;
+
 }  // namespace
 
 Result<void> set_window_topmost(NativeWindow window, bool topmost) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     BRIVANTA_TRY(auto state, connection->atom("_NET_WM_STATE"));
     BRIVANTA_TRY(auto above, connection->atom("_NET_WM_STATE_ABOVE"));
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = static_cast<xcb_window_t>(window);
-    event.type = state;
-    event.data.data32[0] = topmost ? kNetWmStateAdd : kNetWmStateRemove;
-    event.data.data32[1] = above;
-    event.data.data32[3] = 1;  // a normal application
-    auto cookie = xcb_send_event_checked(
-        connection->raw(), 0, connection->root(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
-    return checked(*connection, cookie, window, "Asking to keep the window on top", "请求窗口置顶");
+    // The last 1: a normal application asks.
+    return ask_window_manager(*connection, window, state, {topmost ? kNetWmStateAdd : kNetWmStateRemove, above, 0, 1, 0},
+                              "Asking to keep the window on top", "请求窗口置顶");
 }
 
 Result<void> activate_window(NativeWindow window, bool restore) {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     BRIVANTA_TRY(auto active, connection->atom("_NET_ACTIVE_WINDOW"));
     if (restore) xcb_map_window(connection->raw(), static_cast<xcb_window_t>(window));
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = static_cast<xcb_window_t>(window);
-    event.type = active;
-    event.data.data32[0] = 2;  // a pager-like source: asked on the user's behalf
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    auto cookie = xcb_send_event_checked(
-        connection->raw(), 0, connection->root(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
-    return checked(*connection, cookie, window, "Bringing the window forward", "前置窗口");
+    return ask_window_manager(*connection, window, active, {kPagerSource, XCB_CURRENT_TIME, 0, 0, 0},
+                              "Bringing the window forward", "前置窗口");
+}
+
+Result<void> raise_window(NativeWindow window) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    BRIVANTA_TRY(auto restack, connection->atom("_NET_RESTACK_WINDOW"));
+    // No sibling: the top of the window's layer.
+    return ask_window_manager(*connection, window, restack, {kPagerSource, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0},
+                              "Raising the window", "置顶窗口");
 }
 
 Result<bool> window_is_topmost(NativeWindow window) {
@@ -144,16 +153,9 @@ Result<void> set_window_shown(NativeWindow window, bool shown) {
     // Hidden as a minimise hides it (WM_CHANGE_STATE Iconic), not withdrawn: the window manager
     // keeps listing it, so the window can be found and shown again.
     BRIVANTA_TRY(auto change_state, connection->atom("WM_CHANGE_STATE"));
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = change_state;
-    event.data.data32[0] = 3;  // IconicState
-    auto cookie = xcb_send_event_checked(
-        connection->raw(), 0, connection->root(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
-    return checked(*connection, cookie, window, "Hiding the window", "隐藏窗口");
+    constexpr std::uint32_t kIconicState = 3;
+    return ask_window_manager(*connection, window, change_state, {kIconicState, 0, 0, 0, 0}, "Hiding the window",
+                              "隐藏窗口");
 }
 
 Result<void> set_window_owner(NativeWindow window, NativeWindow owner) {

@@ -5,12 +5,15 @@
 #include <string_view>
 #include <utility>
 
+#include "capture/first_surface_input.hpp"
+#include "core/error.hpp"
 #include "core/geometry.hpp"
 
 // Pointer nudging: while a selection is dragged, or before any selection exists, the arrow keys
 // and W, A, S, D move the pointer by small steps that grow while the key is held. The capture
-// window and the first surface share the key table and the step rule.
-namespace brivanta::capture_view {
+// window and the first surface share the key table, the step rule and the target computation;
+// the first surface feeds its recorded window messages through the key-state machine below.
+namespace brivanta::capture {
 
 enum class NudgeDirection : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3, None = 4 };
 
@@ -27,6 +30,9 @@ struct NudgeStepState {
     void reset() { *this = {}; }
     friend bool operator==(const NudgeStepState&, const NudgeStepState&) = default;
 };
+
+// The bits of the nudge keys held down right now (read from the server's key map).
+core::Result<std::uint8_t> held_nudge_key_bits();
 
 // The key-down as nudging sees it.
 struct NudgeKey {
@@ -56,22 +62,21 @@ std::uint8_t classify_nudge_move(const core::DesktopRect& rect, core::Point<std:
                                  core::Point<std::int32_t> after,
                                  std::optional<core::Point<std::int32_t>> expected, bool moved, bool valid);
 
-// The nudge state of a capture view: the step state, the pressed, repeat and carried key bits.
-struct NudgeViewState {
+// The first surface's nudge keys: the step state, the keys whose press started a nudge and the
+// keys whose auto-repeats may step.
+struct NativeNudgeKeys {
     NudgeStepState step;
     std::uint8_t pressed = 0;
-    std::uint8_t repeat = 0;
-    std::uint8_t carried = 0;
-    // Ends an interaction: the pressed bits count as repeat bits, the carried bits go.
-    void end_interaction() {
-        repeat |= pressed;
-        pressed = 0;
-        carried = 0;
-    }
+    std::uint8_t repeatable = 0;
+    friend bool operator==(const NativeNudgeKeys&, const NativeNudgeKeys&) = default;
 };
 
-// The release of a key: its bit leaves the three sets (not for an auto-repeat); the step state
-// resets unless nudging goes on with a plain nudge key.
-void nudge_key_released(NudgeViewState& state, const NudgeKey& key, bool still_possible, bool suppressed);
+// The key-state machine of the first surface for one message, with the move it asks for: a fresh
+// key-down of a nudge key starts at one pixel, its auto-repeats grow the step while the key stays
+// repeatable, a key-up releases it; a focus loss forgets the repeatable keys; paints,
+// pointer moves and Shift keep the state; any other message starts the steps again. `allowed`
+// says whether the surface may nudge now.
+std::optional<core::Point<std::int32_t>> native_nudge_message(NativeNudgeKeys& state, const NativeInputEvent& event,
+                                                              bool allowed);
 
-}  // namespace brivanta::capture_view
+}  // namespace brivanta::capture

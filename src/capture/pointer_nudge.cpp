@@ -1,10 +1,12 @@
-#include "capture_view/pointer_nudge.hpp"
+#include "capture/pointer_nudge.hpp"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-namespace brivanta::capture_view {
+#include "platform/key_state.hpp"
+
+namespace brivanta::capture {
 
 namespace {
 
@@ -13,17 +15,18 @@ struct NudgeKeyRow {
     NudgeDirection direction;
     std::uint8_t bit;
     std::uint16_t virtual_key;
+    std::uint32_t keysym;  // the X keysym of the key
 };
 
 constexpr std::array<NudgeKeyRow, 8> kNudgeKeys{{
-    {"left", NudgeDirection::Left, 0x01, 0x25},
-    {"up", NudgeDirection::Up, 0x02, 0x26},
-    {"right", NudgeDirection::Right, 0x04, 0x27},
-    {"down", NudgeDirection::Down, 0x08, 0x28},
-    {"a", NudgeDirection::Left, 0x10, 0x41},
-    {"w", NudgeDirection::Up, 0x20, 0x57},
-    {"d", NudgeDirection::Right, 0x40, 0x44},
-    {"s", NudgeDirection::Down, 0x80, 0x53},
+    {"left", NudgeDirection::Left, 0x01, 0x25, 0xff51},
+    {"up", NudgeDirection::Up, 0x02, 0x26, 0xff52},
+    {"right", NudgeDirection::Right, 0x04, 0x27, 0xff53},
+    {"down", NudgeDirection::Down, 0x08, 0x28, 0xff54},
+    {"a", NudgeDirection::Left, 0x10, 0x41, 0x61},
+    {"w", NudgeDirection::Up, 0x20, 0x57, 0x77},
+    {"d", NudgeDirection::Right, 0x40, 0x44, 0x64},
+    {"s", NudgeDirection::Down, 0x80, 0x53, 0x73},
 }};
 
 const NudgeKeyRow* row_of(std::string_view key) {
@@ -54,6 +57,17 @@ std::optional<std::pair<std::string_view, std::uint8_t>> nudge_virtual_key(std::
         if (row.virtual_key == virtual_key) return std::pair{row.key, row.bit};
     }
     return std::nullopt;
+}
+
+core::Result<std::uint8_t> held_nudge_key_bits() {
+    std::array<std::uint32_t, kNudgeKeys.size()> keysyms{};
+    for (std::size_t i = 0; i < kNudgeKeys.size(); ++i) keysyms[i] = kNudgeKeys[i].keysym;
+    BRIVANTA_TRY(const auto down, platform::keysyms_down(keysyms));
+    std::uint8_t bits = 0;
+    for (std::size_t i = 0; i < kNudgeKeys.size() && i < down.size(); ++i) {
+        if (down[i]) bits |= kNudgeKeys[i].bit;
+    }
+    return bits;
 }
 
 std::optional<core::Point<std::int32_t>> nudge_step(NudgeStepState& state, const NudgeKey& key, bool allowed,
@@ -114,16 +128,55 @@ std::uint8_t classify_nudge_move(const core::DesktopRect& rect, core::Point<std:
     return before == *expected ? 1 : 2;
 }
 
-void nudge_key_released(NudgeViewState& state, const NudgeKey& key, bool still_possible, bool suppressed) {
-    const std::uint8_t bit = nudge_key_bit(key.key);
-    if (!key.repeat) {
-        state.pressed &= static_cast<std::uint8_t>(~bit);
-        state.repeat &= static_cast<std::uint8_t>(~bit);
-        state.carried &= static_cast<std::uint8_t>(~bit);
+namespace {
+
+bool is_shift_virtual_key(std::uint16_t vk) { return vk == 0x10 || vk == 0xA0 || vk == 0xA1; }
+
+}  // namespace
+
+std::optional<core::Point<std::int32_t>> native_nudge_message(NativeNudgeKeys& state, const NativeInputEvent& event,
+                                                              bool allowed) {
+    const auto vk = static_cast<std::uint16_t>(event.wparam & 0xFFFF);
+    const auto& m = event.modifiers;
+    const bool modifier = m.control || m.alt || m.platform || m.function;
+    const bool key_message = is_key_message(event.message);
+    const bool down = event.message == message::kKeyDown || event.message == message::kSysKeyDown;
+    const bool repeat = is_key_repeat(event);
+    const auto nudge_key = key_message ? nudge_virtual_key(vk) : std::nullopt;
+    const auto clear_bit = [&state](std::uint8_t bit) {
+        const auto keep = static_cast<std::uint8_t>(~bit);
+        state.pressed &= keep;
+        state.repeatable &= keep;
+    };
+    if (nudge_key) {
+        const auto [name, bit] = *nudge_key;
+        if (down && !repeat) clear_bit(bit);
+        if (!down) {
+            state.step.reset();
+            clear_bit(bit);
+            return std::nullopt;
+        }
+        if (event.message == message::kKeyDown && allowed && !modifier && (!repeat || (state.repeatable & bit) != 0)) {
+            const NudgeKey key{name, m.control, m.alt, m.shift, m.platform, m.function, repeat};
+            const auto step = nudge_step(state.step, key, true, false);
+            if (step) {
+                state.pressed |= bit;
+                state.repeatable |= bit;
+            }
+            return step;
+        }
+        state.step.reset();
+        return std::nullopt;
     }
-    const bool modifier = key.ctrl || key.alt || key.win || key.fn;
-    if (!still_possible || suppressed || modifier) state.carried = 0;
-    if (!(bit != 0 && !modifier && !key.shift && still_possible && !suppressed)) state.step.reset();
+    if (event.message == message::kKillFocus) {
+        state.repeatable = 0;
+        state.step.reset();
+        return std::nullopt;
+    }
+    const bool plain_shift = key_message && is_shift_virtual_key(vk) && !modifier;
+    if (event.message == message::kPaint || event.message == message::kMouseMove || plain_shift) return std::nullopt;
+    state.step.reset();
+    return std::nullopt;
 }
 
-}  // namespace brivanta::capture_view
+}  // namespace brivanta::capture

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "capture_view/pointer_nudge.hpp"
+#include "capture/pointer_nudge.hpp"
 
-namespace brivanta::capture_view {
+namespace brivanta::capture {
 namespace {
 
 using P = core::Point<std::int32_t>;
@@ -97,21 +97,5 @@ TEST(PointerNudge, MoveClassification) {
     EXPECT_FALSE(points_inside_rect(r, {1, 1}, {1, 1}));
 }
 
-TEST(PointerNudge, ReleaseClearsTheKeyAndTheStep) {
-    NudgeViewState state;
-    state.pressed = 0x05;
-    state.repeat = 0x05;
-    state.carried = 0x04;
-    nudge_step(state.step, {.key = "right"}, true, false);
-    nudge_key_released(state, {.key = "right"}, true, false);
-    EXPECT_EQ(state.pressed, 0x01);
-    EXPECT_EQ(state.repeat, 0x01);
-    EXPECT_EQ(state.carried, 0);
-    EXPECT_EQ(state.step.direction, NudgeDirection::Right);  // a plain nudge key keeps the step going
-    nudge_key_released(state, {.key = "left", .ctrl = true}, true, false);
-    EXPECT_EQ(state.pressed, 0);
-    EXPECT_EQ(state.step, NudgeStepState{});
-}
-
 }  // namespace
-}  // namespace brivanta::capture_view
+}  // namespace brivanta::capture

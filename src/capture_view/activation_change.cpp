@@ -1,0 +1,43 @@
+#include "capture_view/activation_change.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "annotation/editor/operations.hpp"
+#include "capture_view/hover_target.hpp"
+
+namespace brivanta::capture_view {
+
+bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bool foreground, CaptureHost& host) {
+    if (view.refresh_job || !lost_activation || foreground) return false;
+    bool changed = set_capture_hover_target(view, std::nullopt);
+    changed = std::exchange(view.text_caret.drag_selecting, false) || changed;
+    view.guides_tap_key.reset();
+    view.nudge.step.reset();
+    view.hover_press_target.reset();
+    view.area_drag_origin.reset();
+    view.nudge.end_interaction();
+    view.click_arm.reset();
+    view.click_arm_cancelled = true;
+    view.replay.first_surface_press.reset();
+    if (!view.window_activated) return changed;
+    // The area's drag would follow a pointer whose release goes elsewhere: it is put back. The
+    // other gestures end with the release, which the window's pointer grab still brings here.
+    if (view.area_press && std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture)) {
+        annotation::editor_end_gesture(view.editor);
+        changed = true;
+    }
+    changed = view.area_press.has_value() || changed;
+    view.wheel.reset();
+    reset_capture_view_timers(view);
+    capture_view_cancel_transient(view);
+    if (std::holds_alternative<std::monostate>(view.editor.gesture)) host.release_pointer_capture();
+    if (view.toolbar_drag) {
+        host.end_toolbar_drag();
+        view.toolbar_drag = false;
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,86 @@
+#include "capture_view/output_actions.hpp"
+
+#include "annotation/editor/commit.hpp"
+#include "capture_view/capture_output.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+core::DesktopRect global_rect(const CaptureView& view, const PixelRect& rect) {
+    return {view.desktop_origin.x + static_cast<std::int32_t>(rect.x), view.desktop_origin.y + static_cast<std::int32_t>(rect.y),
+            rect.width, rect.height};
+}
+
+// The last step of Copy: the clipboard at the finished image's place on the desktop, the last
+// region while a selection exists, the end of the capture.
+void copy_capture_output(CaptureView& view, const core::Result<OutputImage>& output, CaptureHost& host) {
+    if (!output) {
+        set_status(view, output.error().message());
+        return;
+    }
+    // A shadow or an outside border makes the image larger than the area on every side: the image
+    // stands that much further up and left, so a pin made from the clipboard covers the area.
+    const auto at = finish_output_origin(view.desktop_origin, output->rect, output_finish_style(view));
+    const core::DesktopRect placement{at.x, at.y, output->image.width, output->image.height};
+    if (auto copied = host.copy_image(output->image, placement); !copied) {
+        set_status(view, copied.error().message());
+        return;
+    }
+    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
+    set_status(view, {"已完成，可继续编辑图片", "Done; you can keep editing the image"});
+    end_capture(view, host);
+}
+
+core::Result<OutputImage> finished_rect_image(CaptureView& view, const PixelRect& rect) {
+    BRIVANTA_TRY(auto output, render_capture_area(view, rect));
+    return finish_output_image(view, std::move(output));
+}
+
+}  // namespace
+
+void end_capture(CaptureView& view, CaptureHost& host) {
+    if (view.session_lock) view.session_lock->release();
+    view.closing = true;
+    host.close_window();
+}
+
+void copy_current_output(CaptureView& view, CaptureHost& host) {
+    if (!ensure_output_ready(view)) return;
+    copy_capture_output(view, finished_capture_output_image(view), host);
+}
+
+void finish_capture_rect(CaptureView& view, const PixelRect& rect, CaptureHost& host) {
+    copy_capture_output(view, finished_rect_image(view, rect), host);
+    host.redraw();
+}
+
+void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
+    if (!ensure_output_ready(view)) return;
+    annotation::editor_commit_gesture(view.editor);
+    // A saved capture wears the same finish as a copied one.
+    auto output = finished_capture_output_image(view);
+    if (!output) {
+        set_status(view, output.error().message());
+        return;
+    }
+    view.save_busy = true;
+    view.nudge.carried = 0;
+    set_status(view, with_panel ? core::BilingualText{"选择保存格式、名称和位置…", "Choose format, name and location…"}
+                                : core::BilingualText{"正在快速保存…", "Quick saving…"});
+    host.start_save(std::move(output->image), with_panel);
+}
+
+void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
+    view.save_busy = false;
+    if (!outcome) {
+        set_status(view, outcome.error().message());
+        host.redraw();
+        return;
+    }
+    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
+    set_status(view, *outcome);
+    end_capture(view, host);
+}
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,176 @@
+#include "capture_window/capture_overlays.hpp"
+
+#include <QTransform>
+
+#include <variant>
+
+#include "annotation/editor/hit_test.hpp"
+#include "annotation/editor/pointer.hpp"
+#include "annotation/editor/selection.hpp"
+#include "annotation/object_geometry.hpp"
+#include "canvas/editor_queries.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
+#include "capture_view/capture_output.hpp"
+#include "capture_view/capture_pointer.hpp"
+#include "capture_view/finish_operations.hpp"
+#include "capture_view/selection_radius_drag.hpp"
+#include "capture_window/editor_checks.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::capture_window {
+
+namespace {
+
+using capture_view::CaptureView;
+
+// The turn of a text object about its box's centre, in window device pixels (one image pixel per
+// device pixel in this window).
+QTransform text_turn(const annotation::AnnotationObject& object) {
+    const auto r = annotation::annotation_rotation(object);
+    const double dx = r.cx - r.cx * r.cos + r.cy * r.sin;
+    const double dy = r.cy - r.cx * r.sin - r.cy * r.cos;
+    return {r.cos, r.sin, -r.sin, r.cos, dx, dy};
+}
+
+std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureView& view, const TextCaretFrame& text) {
+    const auto& object = view.editor.text_edit->object;
+    const auto box = annotation::annotation_bounds(object);
+    auto overlay = std::make_shared<canvas::TextEditOverlay>();
+    overlay->object = object;
+    // Layout pixels per logical pixel, as the pointer's caret placement lays the text out.
+    overlay->geometry_scale = view.scale_factor;
+    overlay->selection_start = text.selection_start;
+    overlay->selection_end = text.selection_end;
+    overlay->caret = text.caret;
+    overlay->origin = {box.x, box.y};
+    overlay->scale_factor = view.scale_factor;
+    overlay->transform = text_turn(object);
+    overlay->focused = text.focused;
+    return overlay;
+}
+
+std::optional<canvas::FocusedObject> focused_object(const annotation::AnnotationEditor& editor) {
+    const auto* object = annotation::editor_focused_object(editor);
+    if (object == nullptr) return std::nullopt;
+    canvas::FocusedObject focused{*object, std::nullopt};
+    if (editor.selected_node && editor.selected && editor.selected_node->first == *editor.selected)
+        focused.selected_node = static_cast<std::size_t>(editor.selected_node->second);
+    return focused;
+}
+
+}  // namespace
+
+settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
+    FinishPreviewState preview;
+    preview.current_preset = view.finish_preset;
+    preview.current_style = view.finish_style;
+    if (const auto look = capture_view::finish_preset_preview_look(view)) {
+        preview.hovered_preset = view.finish_hover_preset;
+        preview.hovered_style = *look;
+    }
+    return finish_preset_preview_style(preview, view.editor);
+}
+
+canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
+    const auto& editor = view.editor;
+    const float tolerance = capture_view::capture_hit_tolerance(view);
+    canvas::EditingOverlayInput in;
+    in.ratio = canvas::image_pixels_per_logical(view.scale_factor, {});
+    in.marquee = canvas::editor_marquee_rect(editor);
+    const auto editing_id = editor.text_edit ? std::optional(editor.text_edit->id) : std::nullopt;
+    if (editor.hovered && editor.hovered != editing_id) {
+        if (const auto* hovered = annotation::document_find_object(editor.document, *editor.hovered))
+            in.hovered.push_back(*hovered);
+    }
+    in.focused = focused_object(editor);
+    in.selected_count = annotation::editor_selection_ids(editor).size();
+    in.selection_bounds = annotation::editor_selection_bounds(editor);
+    if (const auto corner = canvas::editor_dragged_corner(editor)) {
+        in.radius_drag = static_cast<std::uint32_t>(*corner);
+        in.pending_copy = std::get<annotation::ObjectGesture>(editor.gesture).working;
+    }
+    for (const auto& handle : annotation::editor_radius_handles(editor, tolerance))
+        in.radius_handles.push_back({static_cast<std::uint32_t>(handle.corner), handle.position, tolerance});
+    // Every object of this editor turns: the editor offers the handle for any selection.
+    if (const auto rotation = annotation::editor_rotation_handle(editor, tolerance)) {
+        in.rotation = canvas::RotationHandle{rotation->edge, rotation->handle};
+        in.rotation_allowed = true;
+    }
+    if (editor.text_edit) {
+        in.text_edit = editor.text_edit->object;
+        in.text_caret = text_caret_overlay(view, frame.text);
+        in.on_caret_box = frame.text.on_caret_box;
+    }
+    in.pointer = {static_cast<float>(view.pointer_position.x), static_cast<float>(view.pointer_position.y)};
+    in.palette = canvas::canvas_palette(view.light_appearance);
+    return in;
+}
+
+canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
+    const auto& editor = view.editor;
+    canvas::CaptureCanvasInput in;
+    in.scale_factor = view.scale_factor;
+    in.window_size = frame.window_size;
+    in.canvas_width = capture_view::canvas_width(view);
+    in.canvas_height = capture_view::canvas_height(view);
+    in.light_theme = view.light_appearance;
+    in.desktop_origin_x = view.desktop_origin.x;
+    in.desktop_origin_y = view.desktop_origin.y;
+    in.selection = capture_view::selection_rect(view);
+    in.selection_adjusting =
+        view.area_press.has_value() || std::holds_alternative<annotation::AreaDragGesture>(editor.gesture);
+    in.finish_style = previewed_finish_style(view);
+    in.crop_tool = editor.tool == annotation::Tool::Crop;
+    const auto& drag = view.selection_radius_drag;
+    if (drag || capture_view::selection_radius_handles_allowed(view)) {
+        in.radius_handles = canvas::RadiusHandles{
+            drag ? std::optional(drag->corner) : std::nullopt,
+            frame.on_radius_handle_down,
+            frame.on_radius_drag_move,
+            frame.on_radius_drag_up,
+        };
+    }
+    in.pointer_logical = frame.pointer;
+    if (in.selection) {
+        if (auto path = annotation::editor_lasso_outline(editor)) in.lasso_path = std::move(*path);
+        in.lasso_mask = editor.lasso_result ? editor.lasso_result : editor.document.crop_mask;
+        in.lasso_drawing = std::holds_alternative<annotation::LassoGesture>(editor.gesture);
+    }
+    in.guides = view.guides_shown;
+    in.pointer_image = {static_cast<float>(view.pointer_position.x), static_cast<float>(view.pointer_position.y)};
+    if (!in.selection && view.hover_frame) in.hover = canvas::HoverTarget{view.hover_frame->label, view.hover_frame->rect};
+    in.editing = editing_overlay_input(view, frame);
+    return in;
+}
+
+void CaptureOverlays::refresh_finish(CaptureView& view, const canvas::CaptureCanvasInput& input) {
+    if (!input.selection || !input.finish_style) {
+        finish_.reset();
+        failed_.reset();
+        return;
+    }
+    canvas::FinishPreviewRequest request;
+    request.key = {*input.finish_style, *input.selection, view.editor.document.change_stamp, view.source_stamp,
+                   view.include_cursor};
+    // A rebuild that failed is not tried again, nor its message shown again, until the key moves.
+    if (failed_ == request.key) return;
+    request.adjusting = input.selection_adjusting;
+    request.scene = capture_view::current_capture_scene(view);
+    const auto source = capture_view::capture_scene_source(view);
+    request.source = &source;
+    if (auto refreshed = canvas::refresh_finish_preview(finish_, request); !refreshed) {
+        failed_ = request.key;
+        capture_view::set_status(view, refreshed.error().message());
+        return;
+    }
+    failed_.reset();
+}
+
+ui::Element CaptureOverlays::render(CaptureView& view, const OverlayFrame& frame) {
+    auto input = capture_overlay_input(view, frame);
+    refresh_finish(view, input);
+    input.finish_preview = finish_;
+    return canvas::render_capture_overlays(input);
+}
+
+}  // namespace brivanta::capture_window

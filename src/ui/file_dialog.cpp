@@ -1,0 +1,16 @@
+#include "ui/file_dialog.hpp"
+
+#include <utility>
+
+namespace brivanta::ui {
+
+void ask_file_dialog(App& app, platform::FileDialogRequest request,
+                     std::function<void(platform::FileDialogAnswer)> done) {
+    app.background()
+        .spawn<platform::FileDialogAnswer>(
+            [request = std::move(request)] { return platform::run_file_dialog(request); },
+            [done = std::move(done)](platform::FileDialogAnswer answer) { done(std::move(answer)); })
+        .detach();
+}
+
+}  // namespace brivanta::ui

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/file_dialog.hpp"
+#include "ui/app.hpp"
+
+namespace brivanta::ui {
+
+// The system file dialog (`platform::run_file_dialog`) waited for on the background pool, so the
+// UI thread never blocks while the user chooses; `done` runs on the UI thread with the answer.
+void ask_file_dialog(App& app, platform::FileDialogRequest request,
+                     std::function<void(platform::FileDialogAnswer)> done);
+
+}  // namespace brivanta::ui
