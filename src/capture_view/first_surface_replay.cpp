@@ -92,7 +92,7 @@ void replay_first_surface_input(CaptureView& view, const capture::ReplayInput& i
         replayed_capture_lost(view, host);
         return;
     }
-    if (replay_resets_click_timers(input)) reset_click_records(view);
+    if (replay_resets_click_timers(input)) reset_capture_view_timers(view);
     const auto event = replay_input_event(input);
     const bool key_down = input.kind == Kind::KeyDown && event;
     const std::string key = key_down ? std::get<ui::KeyDownEvent>(*event).key : std::string();

@@ -483,13 +483,4 @@ core::BilingualText pin_workspace_save_failure_text(const core::BilingualText& r
             "Workspace save failed: " + reason.en + "; the window is kept and you can retry closing it. "};
 }
 
-}  // namespace
-
-void request_pin_close(PinView& view, ui::Window& window) { close_pin(view, window, view.context().restore_closed_pins); }
-
-void discard_pin(PinView& view, ui::Window& window) {
-    window.hide();
-    close_pin(view, window, false);
-}
-
 } // namespace brivanta::pin_window
