@@ -3,8 +3,10 @@
 #
 # Pin open time: from the start of `lumetra-studio --pin-file` with a 1920×1080 PNG to the first
 # exact-size frame, read from the pin window's Brivanta.Pin.PreparedUnixMs property (two
-# CARDINAL/32 words, low word first). Prints p50 and p95 in milliseconds. Runs on a private display
-# (scripts/with-display) so no desktop is disturbed:
+# CARDINAL/32 words, low word first). Prints p50 and p95 in milliseconds, RUNS times into a data
+# folder of its own each (the first pin ever: the workspace database is created), then RUNS times
+# into a copy of a workspace that already holds a pin (the everyday case). Runs on a private
+# display (scripts/with-display) so no desktop is disturbed:
 #   scripts/with-display bench/pin_open.sh build/release/lumetra-studio 30
 set -euo pipefail
 
@@ -13,26 +15,15 @@ runs=${2:-30}
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-pin-open-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work/big.png" <<'PY'
-import struct, sys, zlib
-w, h = 1920, 1080
-row = bytes(((x * 7) & 255) for x in range(w * 3))
-raw = b"".join(b"\x00" + row for _ in range(h))
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-with open(sys.argv[1], "wb") as f:
-    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
-PY
+"$(dirname "${BASH_SOURCE[0]}")/make_png.py" 1920 1080 "$work/big.png"
 
-times=()
-for ((i = 0; i < runs; i++)); do
-    rm -rf "$work/data"
-    mkdir -p "$work/data"
+# One pin opened into the data folder $1: its time in ms on standard output, nothing if it never
+# showed.
+open_one() {
+    local start pid prepared="" words low high
     start=$(date +%s%3N)
-    BRIVANTA_DATA_DIR="$work/data" "$studio" --pin-file "$work/big.png" --at 0,0 &
+    BRIVANTA_DATA_DIR="$1" "$studio" --pin-file "$work/big.png" --at 0,0 &
     pid=$!
-    prepared=""
     for ((t = 0; t < 500; t++)); do
         [[ -n "$prepared" ]] && break
         for win in $(xdotool search --pid "$pid" 2>/dev/null); do
@@ -46,10 +37,26 @@ for ((i = 0; i < runs; i++)); do
     done
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    [[ -n "$prepared" ]] && times+=($((prepared - start)))
-done
+    [[ -n "$prepared" ]] && echo $((prepared - start))
+}
 
-printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END {
-    if (NR == 0) { print "no pin presented"; exit 1 }
-    p50 = v[int((NR - 1) * 0.50) + 1]; p95 = v[int((NR - 1) * 0.95) + 1]
-    printf "pin open, 1920x1080 PNG: %d runs, p50 %d ms, p95 %d ms\n", NR, p50, p95 }'
+report() {
+    sort -n | awk -v what="$1" '{ v[NR] = $1 } END {
+        if (NR == 0) { print "no pin presented"; exit 1 }
+        p50 = v[int((NR - 1) * 0.50) + 1]; p95 = v[int((NR - 1) * 0.95) + 1]
+        printf "pin open, 1920x1080 PNG, %s: %d runs, p50 %d ms, p95 %d ms\n", what, NR, p50, p95 }'
+}
+
+for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/data"
+    mkdir -p "$work/data"
+    open_one "$work/data"
+done | report "new workspace"
+
+# The workspace the last run left, with its one pin, copied afresh for each run.
+mv "$work/data" "$work/kept"
+for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/data"
+    cp -a "$work/kept" "$work/data"
+    open_one "$work/data"
+done | report "existing workspace"

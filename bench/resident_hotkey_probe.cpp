@@ -24,17 +24,14 @@
 #include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
 #include "present_watcher.hpp"
+#include "probe_stats.hpp"
 
 namespace {
 
 using namespace brivanta;
+using bench::percentile;
+using bench::status_kib;
 using namespace std::chrono_literals;
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
 
 // The token of the ready standby worker, or none.
 std::optional<std::uint64_t> ready_standby() {
@@ -51,14 +48,6 @@ std::optional<std::uint64_t> wait_for_standby(std::optional<std::uint64_t> other
         std::this_thread::sleep_for(50ms);
     }
     return std::nullopt;
-}
-
-long status_kib(int pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with(field)) return std::atol(line.c_str() + std::string(field).size());
-    }
-    return -1;
 }
 
 // Times the process's threads were scheduled in, summed over its threads.

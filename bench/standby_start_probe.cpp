@@ -21,10 +21,13 @@
 #include "platform/process.hpp"
 #include "platform/window_system.hpp"
 #include "present_watcher.hpp"
+#include "probe_stats.hpp"
 
 namespace {
 
 using namespace brivanta;
+using bench::percentile;
+using bench::status_kib;
 
 constexpr std::uint64_t kInstanceToken = 0x5157;
 
@@ -43,27 +46,12 @@ bool cancel_with_escape(platform::Process& capture) {
     return false;
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
-
 std::optional<platform::WindowMessage> wait_for(platform::MessageWindow& window, std::uint32_t message) {
     for (int i = 0; i < 150; ++i) {
         auto got = window.wait(100);
         if (got && *got && (*got)->message == message) return **got;
     }
     return std::nullopt;
-}
-
-long status_kib(int pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(field)) return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
 }
 
 int fail(const char* what) {

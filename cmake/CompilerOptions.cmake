@@ -42,3 +42,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     target_compile_options(lumetra_options INTERFACE
         $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds>)
 endif()
+
+# A program's C and C++ runtimes come first among its needed libraries: the dynamic loader looks
+# every symbol up along that list, and with a hundred libraries loaded (each resolved at start-up,
+# as Debian builds them) the runtimes at its end made most lookups walk all of it. For the
+# programs, and for the benchmarks that start themselves again as a clipboard owner. Not under
+# AddressSanitizer, whose runtime must come first itself.
+function(lumetra_runtime_libraries_first target)
+    if(NOT LUMETRA_ASAN)
+        target_link_options(${target} PRIVATE
+            "LINKER:--push-state,--no-as-needed" -l:libc.so.6 -lstdc++ -l:libm.so.6 -lgcc_s
+            "LINKER:--pop-state")
+    endif()
+endfunction()

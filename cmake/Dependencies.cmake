@@ -46,6 +46,11 @@ lumetra_pkg_library(tiff libtiff-4)
 lumetra_pkg_library(openexr OpenEXR)
 lumetra_pkg_library(heif libheif)
 lumetra_pkg_library(de265 libde265)
+# The image area opens libheif and libde265 with dlopen when a picture needs them
+# (image/heif/codec_libraries) and builds against their headers alone.
+add_library(deps::heif_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::heif_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_heif,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_de265,INTERFACE_INCLUDE_DIRECTORIES>")
 # Tests only: Main 10 HEVC stills, which libheif does not write.
 lumetra_pkg_library(x265 x265)
 lumetra_pkg_library(lcms2 lcms2)
@@ -60,6 +65,11 @@ lumetra_pkg_library(pulse libpulse libpulse-simple)
 # accessibility and system OCR
 lumetra_pkg_library(atspi atspi-2 gobject-2.0)
 lumetra_pkg_library(tesseract tesseract)
+# The OCR area opens Tesseract with dlopen at its first recognition (ocr/tesseract_library) and
+# builds against its headers alone.
+add_library(deps::tesseract_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::tesseract_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_tesseract,INTERFACE_INCLUDE_DIRECTORIES>")
 
 # giflib ships no pkg-config file.
 find_library(LUMETRA_GIF_LIBRARY gif REQUIRED)

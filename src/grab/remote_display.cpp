@@ -172,4 +172,9 @@ std::uint32_t window_capture_affinity(platform::NativeWindow window) {
     return it == affinities().end() ? kAffinityNone : it->second;
 }
 
+void forget_window_capture_affinity(platform::NativeWindow window) {
+    std::lock_guard lock(affinity_mutex);
+    affinities().erase(window);
+}
+
 }  // namespace brivanta::grab

@@ -75,5 +75,7 @@ void sync_window_capture_exclusion(platform::NativeWindow window, const core::De
                                    std::span<const core::DesktopRect> captures, RemoteDisplayState state);
 // The affinity last chosen for a window (kAffinityNone when none was).
 std::uint32_t window_capture_affinity(platform::NativeWindow window);
+// Drops what was kept for a window that is gone: the server may give its id to a later window.
+void forget_window_capture_affinity(platform::NativeWindow window);
 
 }  // namespace brivanta::grab

@@ -1,22 +1,29 @@
 #include "ocr/system_ocr.hpp"
 
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "ocr/tesseract_library.hpp"
 
 namespace brivanta::ocr {
 
 namespace {
 
-struct TesseractDeleter {
-    void operator()(tesseract::TessBaseAPI* api) const {
-        api->End();
-        delete api;
+struct EngineFree {
+    const TesseractLibrary* tess;
+    void operator()(TessBaseAPI* api) const {
+        tess->end(api);
+        tess->destroy(api);
     }
+};
+using Engine = std::unique_ptr<TessBaseAPI, EngineFree>;
+
+struct IteratorFree {
+    const TesseractLibrary* tess;
+    void operator()(TessResultIterator* it) const { tess->iterator_delete(it); }
 };
 
 core::Error no_language_pack() {
@@ -27,27 +34,36 @@ core::Error no_language_pack() {
          "settings"});
 }
 
+bool lists_language(const TesseractLibrary& tess, TessBaseAPI* api, std::string_view language) {
+    char** languages = tess.available_languages(api);
+    bool found = false;
+    for (char** at = languages; at && *at; ++at)
+        found = found || language == *at;
+    tess.delete_text_array(languages);
+    return found;
+}
+
 // Chinese and English together when both are installed, else whichever is. The languages are
 // listed from an English engine first, so a missing data file is never opened (Tesseract would
 // complain about it on standard error).
-std::unique_ptr<tesseract::TessBaseAPI, TesseractDeleter> open_engine() {
-    std::unique_ptr<tesseract::TessBaseAPI, TesseractDeleter> api(new tesseract::TessBaseAPI());
-    if (api->Init(nullptr, "eng") != 0) {
-        api.reset(new tesseract::TessBaseAPI());
-        if (api->Init(nullptr, "chi_sim") != 0) return nullptr;
+Engine open_engine(const TesseractLibrary& tess) {
+    const auto fresh = [&] { return Engine(tess.create(), {&tess}); };
+    Engine api = fresh();
+    if (!api) return nullptr;
+    if (tess.init(api.get(), nullptr, "eng") != 0) {
+        api = fresh();
+        if (!api || tess.init(api.get(), nullptr, "chi_sim") != 0) return nullptr;
         return api;
     }
-    std::vector<std::string> languages;
-    api->GetAvailableLanguagesAsVector(&languages);
-    if (std::find(languages.begin(), languages.end(), "chi_sim") == languages.end()) return api;
-    api.reset(new tesseract::TessBaseAPI());
-    if (api->Init(nullptr, "chi_sim+eng") != 0) return nullptr;
+    if (!lists_language(tess, api.get(), "chi_sim")) return api;
+    api = fresh();
+    if (!api || tess.init(api.get(), nullptr, "chi_sim+eng") != 0) return nullptr;
     return api;
 }
 
-std::string owned_text(char* text) {
-    std::unique_ptr<char[]> owner(text);
+std::string owned_text(const TesseractLibrary& tess, char* text) {
     std::string value = text ? text : "";
+    tess.delete_text(text);
     while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
         value.pop_back();
     return value;
@@ -90,18 +106,21 @@ core::Result<OcrResult> recognize_with_windows_ocr(image::BgraImage image) {
         return core::Error::untranslated(core::ErrorKind::bad_input, "识别图像无效");
     }
     composite_over_white(image);
-    auto api = open_engine();
+    BRIVANTA_TRY(const TesseractLibrary* library, tesseract_library());
+    const TesseractLibrary& tess = *library;
+    auto api = open_engine(tess);
     if (!api) return no_language_pack();
     std::vector<std::uint8_t> luma;
     luma.reserve(std::size_t{image.width} * image.height);
     bgra_to_luma(image.pixels, 4, luma);
-    api->SetImage(luma.data(), static_cast<int>(image.width), static_cast<int>(image.height), 1,
-                  static_cast<int>(image.width));
-    if (api->Recognize(nullptr) != 0) return core::Error::internal("系统 OCR 识别失败");
+    tess.set_image(api.get(), luma.data(), static_cast<int>(image.width), static_cast<int>(image.height), 1,
+                   static_cast<int>(image.width));
+    if (tess.recognize(api.get(), nullptr) != 0) return core::Error::internal("系统 OCR 识别失败");
 
     OcrResult result;
-    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    const std::unique_ptr<TessResultIterator, IteratorFree> it(tess.get_iterator(api.get()), {&tess});
     if (!it) return result;
+    const TessPageIterator* page = tess.page_iterator(it.get());
     std::vector<OcrWord> line_words;
     std::string line_text;
     const auto finish_line = [&] {
@@ -116,13 +135,14 @@ core::Result<OcrResult> recognize_with_windows_ocr(image::BgraImage image) {
         line_words.clear();
     };
     do {
-        if (it->Empty(tesseract::RIL_WORD)) continue;
-        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-            line_text = owned_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-        }
+        // An empty element is the one without a box.
         int left = 0, top = 0, right = 0, bottom = 0;
-        std::string text = owned_text(it->GetUTF8Text(tesseract::RIL_WORD));
-        if (!text.empty() && it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
+        if (!tess.bounding_box(page, tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+        if (tess.is_at_beginning_of(page, tesseract::RIL_TEXTLINE)) {
+            line_text = owned_text(tess, tess.iterator_text(it.get(), tesseract::RIL_TEXTLINE));
+        }
+        std::string text = owned_text(tess, tess.iterator_text(it.get(), tesseract::RIL_WORD));
+        if (!text.empty()) {
             const auto u = [](int v) { return static_cast<std::uint32_t>(std::max(v, 0)); };
             line_words.push_back({text,
                                   {u(left), u(top), u(right - left), u(bottom - top)},
@@ -130,10 +150,10 @@ core::Result<OcrResult> recognize_with_windows_ocr(image::BgraImage image) {
                                   std::nullopt,
                                   false});
         }
-        if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) &&
+        if (tess.is_at_final_element(page, tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) &&
             !line_text.empty())
             finish_line();
-    } while (it->Next(tesseract::RIL_WORD));
+    } while (tess.iterator_next(it.get(), tesseract::RIL_WORD));
     result.text = join_line_texts(result.lines);
     return result;
 }

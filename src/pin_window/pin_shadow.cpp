@@ -204,7 +204,10 @@ std::shared_ptr<PinShadow> registered_shadow(NativeWindow pin) {
 // Removes what a failed creation made: the edges made so far and the pin's owner mark.
 void discard_half_built(PinShadow& shadow) {
     for (auto& edge : shadow.edges) {
-        if (edge.window != 0) (void)platform::destroy_layered_window(edge.window);
+        if (edge.window != 0) {
+            (void)platform::destroy_layered_window(edge.window);
+            grab::forget_window_capture_affinity(edge.window);
+        }
         edge.window = 0;
     }
     (void)platform::window_system().remove_window_property(shadow.owner, kPinShadowOwnerProperty);
@@ -309,15 +312,20 @@ void destroy_pin_shadow(PinShadow& shadow) {
     bool clean = true;
     for (auto& edge : shadow.edges) {
         if (edge.window == 0) continue;
+        // Whatever becomes of the window below, this shadow never uses its id again; its kept
+        // affinity (part of the identity check) goes once the window is dealt with.
+        const NativeWindow window = edge.window;
         auto facts = platform::read_layered_window(edge.window);
         if (facts && !facts->exists) {
             with_stats(shadow, [](PinShadowStats& s) { s.edges_destroyed += 1; });
             edge.window = 0;
+            grab::forget_window_capture_affinity(window);
             continue;
         }
         if (check_edge(shadow, edge.window) && platform::destroy_layered_window(edge.window)) {
             with_stats(shadow, [](PinShadowStats& s) { s.edges_destroyed += 1; });
             edge.window = 0;
+            grab::forget_window_capture_affinity(window);
             continue;
         }
         clean = false;
@@ -325,6 +333,7 @@ void destroy_pin_shadow(PinShadow& shadow) {
         hide_proven_edges(shadow);
         record_error(shadow, refused);
         edge.window = 0;  // never touched again
+        grab::forget_window_capture_affinity(window);
     }
     if (read_owner_state(shadow)) {
         (void)platform::window_system().remove_window_property(shadow.owner, kPinShadowOwnerProperty);

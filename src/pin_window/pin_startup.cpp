@@ -37,6 +37,7 @@ struct StartupTask {
     std::chrono::steady_clock::time_point started;
     std::uint64_t initial_serial = 0;
     bool placed = false;
+    bool frame_watched = false;  // a next-frame check is pending
     ui::Task timer;
     bool finished = false;
 };
@@ -108,6 +109,32 @@ core::Result<void> show_prepared(StartupTask& task, ui::Window& window, std::uin
     return core::ok();
 }
 
+// Shows the window when its last presented frame is the exact-size one; false while it is not.
+bool show_if_ready(const std::shared_ptr<StartupTask>& task, ui::Window& window) {
+    auto& system = platform::window_system();
+    const auto native = window.native_window();
+    const auto& e = task->request.expected;
+    const std::uint64_t serial = window.present_serial();
+    const std::uint64_t size = ui::pack_present_size(e.width, e.height);
+    const auto viewport = window.viewport_size();
+    const bool ready = serial != 0 && serial != task->initial_serial &&
+                       system.get_window_property(native, ui::kPresentSizeProperty).value_or(0) == size &&
+                       viewport_matches_physical_size(viewport.width, viewport.height, window.scale_factor(),
+                                                      static_cast<std::uint32_t>(e.width),
+                                                      static_cast<std::uint32_t>(e.height)) &&
+                       window.physical_bounds() == e;
+    if (!ready) return false;
+    auto shown = show_prepared(*task, window, serial, size);
+    if (!shown) {
+        const std::string message = "贴图首显失败：" + shown.error().message().zh;
+        write_stderr_line(message);
+        abort_startup(task, &window, message);
+        return true;
+    }
+    complete(task, serial);
+    return true;
+}
+
 void pass(const std::shared_ptr<StartupTask>& task) {
     if (task->finished) return;
     ui::Window* window = task->app->window(task->request.window);
@@ -132,28 +159,10 @@ void pass(const std::shared_ptr<StartupTask>& task) {
         window->show(false);
         task->placed = true;
     }
-    const std::uint64_t serial = window->present_serial();
-    const std::uint64_t size = ui::pack_present_size(e.width, e.height);
-    const auto viewport = window->viewport_size();
-    const bool ready = serial != 0 && serial != task->initial_serial &&
-                       system.get_window_property(native, ui::kPresentSizeProperty).value_or(0) == size &&
-                       viewport_matches_physical_size(viewport.width, viewport.height, window->scale_factor(),
-                                                      static_cast<std::uint32_t>(e.width),
-                                                      static_cast<std::uint32_t>(e.height)) &&
-                       window->physical_bounds() == e;
-    if (ready) {
-        auto shown = show_prepared(*task, *window, serial, size);
-        if (!shown) {
-            const std::string message = "贴图首显失败：" + shown.error().message().zh;
-            write_stderr_line(message);
-            abort_startup(task, window, message);
-            return;
-        }
-        complete(task, serial);
-        return;
-    }
+    if (show_if_ready(task, *window)) return;
     if (std::chrono::steady_clock::now() - task->started >= kStartupLimit) {
-        write_stderr_line(diagnostic_line(*task, *window, serial, system.get_window_property(native, ui::kPresentSizeProperty).value_or(0)));
+        write_stderr_line(diagnostic_line(*task, *window, window->present_serial(),
+                                          system.get_window_property(native, ui::kPresentSizeProperty).value_or(0)));
         const std::string message = "贴图首帧未成功呈现，已取消显示";
         write_stderr_line(message);
         abort_startup(task, window, message);
@@ -161,6 +170,14 @@ void pass(const std::shared_ptr<StartupTask>& task) {
     }
     // The window manager may have placed the window elsewhere: insist on the expected place.
     if (window->physical_bounds() != e) window->set_physical_bounds(e);
+    // The frame asked for is looked at as soon as it is presented, not at the next tick.
+    if (!task->frame_watched) {
+        task->frame_watched = true;
+        window->on_next_frame([task](ui::Window& presented) {
+            task->frame_watched = false;
+            if (!task->finished) (void)show_if_ready(task, presented);
+        });
+    }
     window->refresh();
 }
 

@@ -34,6 +34,7 @@
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
+#include "ui/executor.hpp"
 
 namespace brivanta::pin_window {
 
@@ -296,7 +297,17 @@ void PinView::reload_zoom_anchor() {
 ui::Element PinView::render(ui::Window& window) {
     // The glow follows the framed content's rounded outline, not the window's edge.
     if (shadow && finish) set_pin_shadow_outline(*shadow, pin_framed_outline(*this, window));
-    if (companion_watch_) sync_companions(window);
+    // The shadow and the title strip follow each frame right after it is presented: a zoom step
+    // resizes the shadow's edges, and drawing them first would hold back the frame.
+    if (companion_watch_ && !companions_queued_) {
+        companions_queued_ = true;
+        ui::post_to_ui([weak = weak_from_this()] {
+            auto view = weak.lock();
+            if (!view) return;
+            view->companions_queued_ = false;
+            if (auto* w = view->window()) view->sync_companions(*w);
+        });
+    }
     follow_pin_window_scale(*this, window);
     if (fit_pin_to_preview(*this, window)) return render_fitting_message(window);
     const auto self = weak_from_this();

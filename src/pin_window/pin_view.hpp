@@ -258,6 +258,8 @@ private:
     AltTapDetector alt_tap_;
     ui::Subscription activation_;
     std::unique_ptr<QAbstractNativeEventFilter> companion_watch_;
+    // A sync of the shadow and the title strip is queued behind the frame being drawn.
+    bool companions_queued_ = false;
 };
 
 // A new `pin_title_position` (0 below, 1 above) for every pin window of the process: each pin

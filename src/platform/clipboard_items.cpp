@@ -10,22 +10,6 @@ constexpr char kMagic[8] = {'B', 'R', 'V', 'C', 'L', 'I', 'P', '1'};
 constexpr std::uint32_t kMaxItems = 16;
 constexpr std::uint32_t kMaxMimeBytes = 255;
 
-// Writes into memory sized beforehand (the hand-over file's mapping, or a buffer).
-class Filler {
-public:
-    explicit Filler(std::span<std::uint8_t> out) : out_(out) {}
-    void bytes(const void* data, std::size_t size) {
-        if (size != 0) std::memcpy(out_.data() + at_, data, size);
-        at_ += size;
-    }
-    template <class T>
-    void value(T v) { bytes(&v, sizeof v); }
-
-private:
-    std::span<std::uint8_t> out_;
-    std::size_t at_ = 0;
-};
-
 core::Error malformed() {
     return core::Error::untranslated(core::ErrorKind::bad_input, "剪贴板交接数据格式错误");
 }
@@ -57,15 +41,42 @@ std::size_t encoded_clipboard_items_size(std::span<const ClipboardItem> items) {
     return total;
 }
 
-void encode_clipboard_items_into(std::span<const ClipboardItem> items, std::span<std::uint8_t> out) {
-    Filler fill(out);
-    fill.bytes(kMagic, sizeof kMagic);
-    fill.value(static_cast<std::uint32_t>(items.size()));
+std::vector<std::span<const std::uint8_t>> clipboard_item_pieces(std::span<const ClipboardItem> items,
+                                                                 std::vector<std::uint8_t>& fields) {
+    // The fixed-size fields first, so that the pieces can point into them once they are laid out.
+    fields.assign(sizeof kMagic + 4 + items.size() * (4 + 8), 0);
+    std::uint8_t* at = fields.data();
+    const auto field = [&at](const void* data, std::size_t size) {
+        std::memcpy(at, data, size);
+        const std::span<const std::uint8_t> piece(at, size);
+        at += size;
+        return piece;
+    };
+    const auto text = [](std::string_view bytes) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    };
+    std::vector<std::span<const std::uint8_t>> pieces;
+    pieces.reserve(2 + items.size() * 4);
+    pieces.push_back(field(kMagic, sizeof kMagic));
+    const auto count = static_cast<std::uint32_t>(items.size());
+    pieces.push_back(field(&count, sizeof count));
     for (const auto& item : items) {
-        fill.value(static_cast<std::uint32_t>(item.mime_type.size()));
-        fill.bytes(item.mime_type.data(), item.mime_type.size());
-        fill.value(static_cast<std::uint64_t>(item.bytes.size()));
-        fill.bytes(item.bytes.data(), item.bytes.size());
+        const auto mime_size = static_cast<std::uint32_t>(item.mime_type.size());
+        const auto size = static_cast<std::uint64_t>(item.bytes.size());
+        pieces.push_back(field(&mime_size, sizeof mime_size));
+        pieces.push_back(text(item.mime_type));
+        pieces.push_back(field(&size, sizeof size));
+        pieces.push_back(item.bytes);
+    }
+    return pieces;
+}
+
+void encode_clipboard_items_into(std::span<const ClipboardItem> items, std::span<std::uint8_t> out) {
+    std::vector<std::uint8_t> fields;
+    std::size_t at = 0;
+    for (const auto piece : clipboard_item_pieces(items, fields)) {
+        if (!piece.empty()) std::memcpy(out.data() + at, piece.data(), piece.size());
+        at += piece.size();
     }
 }
 

@@ -77,6 +77,11 @@ std::vector<std::uint8_t> encode_clipboard_items(std::span<const ClipboardItem> 
 // The same into memory of exactly `encoded_clipboard_items_size` bytes.
 std::size_t encoded_clipboard_items_size(std::span<const ClipboardItem> items);
 void encode_clipboard_items_into(std::span<const ClipboardItem> items, std::span<std::uint8_t> out);
+// The same as pieces in order: the fixed-size fields, laid out in `fields` (which the pieces point
+// into), between views of the items' own MIME types and bytes, so a writer needs no copy of the
+// whole.
+std::vector<std::span<const std::uint8_t>> clipboard_item_pieces(std::span<const ClipboardItem> items,
+                                                                 std::vector<std::uint8_t>& fields);
 // Views into `bytes`, which must outlive them.
 Result<std::vector<ClipboardItemView>> decode_clipboard_items(std::span<const std::uint8_t> bytes);
 

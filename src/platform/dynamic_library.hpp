@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "core/error.hpp"
 
@@ -22,6 +23,13 @@ public:
 
     // The address of an exported symbol, or an error naming it.
     core::Result<void*> symbol(std::string_view name) const;
+    // The exported function `name` into `slot`, a pointer of the function's own type.
+    template <class Fn> core::Result<void> bind(std::string_view name, Fn& slot) const {
+        auto address = symbol(name);
+        if (!address) return std::unexpected(std::move(address).error());
+        slot = reinterpret_cast<Fn>(*address);
+        return {};
+    }
 
     void release_forever() { handle_ = nullptr; }
 

@@ -16,6 +16,22 @@ namespace brivanta::ui {
 namespace {
 
 QColor to_qcolor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+
+// Whether every alpha byte of the frame is 255, looked at a run of pixels at a time so that a
+// transparent frame is told early.
+bool frame_is_opaque(const image::BgraImage& frame) {
+    constexpr std::size_t kRun = 256;
+    const std::uint8_t* bytes = frame.pixels.data();
+    const std::size_t length = frame.pixels.size();
+    for (std::size_t start = 0; start < length; start += kRun * 4) {
+        const std::size_t end = std::min(length, start + kRun * 4);
+        std::uint8_t all = 255;
+        for (std::size_t i = start + 3; i < end; i += 4) all &= bytes[i];
+        if (all != 255) return false;
+    }
+    return true;
+}
+
 QRectF to_qrect(const Bounds& b) { return {b.origin.x, b.origin.y, b.size.width, b.size.height}; }
 
 QPainterPath rounded_path(const Bounds& b, const Corners& r) {
@@ -186,10 +202,18 @@ void Painter::paint_image(const RenderImage& image, const Bounds& bounds, float 
     auto& entry = cache_.entries().images[image.id() * 256];
     if (entry.owner.is_empty()) {
         const auto& frame = *image.frame(0);
-        const QImage view(frame.pixels.data(), static_cast<int>(frame.width),
-                          static_cast<int>(frame.height), static_cast<qsizetype>(frame.width) * 4,
-                          QImage::Format_ARGB32);
-        entry.premultiplied = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto width = static_cast<int>(frame.width);
+        const auto height = static_cast<int>(frame.height);
+        const auto row_bytes = static_cast<qsizetype>(frame.width) * 4;
+        if (frame_is_opaque(frame)) {
+            // Opaque pixels are their own premultiplied form: the frame is drawn in place (the
+            // entry keeps it alive), so a screenshot on screen is held once, not twice.
+            entry.premultiplied = QImage(frame.pixels.data(), width, height, row_bytes,
+                                         QImage::Format_ARGB32_Premultiplied);
+        } else {
+            const QImage view(frame.pixels.data(), width, height, row_bytes, QImage::Format_ARGB32);
+            entry.premultiplied = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
         entry.owner = image;
     }
     entry.used = true;

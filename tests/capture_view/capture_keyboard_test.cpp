@@ -327,6 +327,7 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     view.hover_target = target;
     view.hover_frame = HoverFrame{target, "window"};
     RecordingHost host;
+    present(view, host);
     EXPECT_TRUE(capture_view_key_down(view, key("enter"), host).consumed);
     ASSERT_TRUE(host.copied);
     EXPECT_TRUE(testing::shows_pattern(*host.copied, target));
@@ -337,6 +338,7 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     moving.hover_target = target;
     moving.hover_frame = HoverFrame{{12, 5, 30, 20}, "window"};
     RecordingHost second;
+    present(moving, second);
     capture_view_key_down(moving, key("enter"), second);
     EXPECT_FALSE(second.copied);
     EXPECT_EQ(moving.status_message, "请先选择截图范围");
@@ -392,14 +394,6 @@ TEST(ScreenKeys, KindsAndTargets) {
     EXPECT_FALSE(find_screen_selection_target(ScreenKeyKind::UnderPointer, screens, 0, canvas, {100, 0}));
     EXPECT_EQ(find_screen_selection_target(ScreenKeyKind::StartScreen, screens, 1, canvas, {0, 0}), 1u);
     EXPECT_FALSE(find_screen_selection_target(ScreenKeyKind::StartScreen, screens, 2, canvas, {0, 0}));
-}
-
-// The window presents one frame of the view: what it shows is recorded and then on screen.
-void present(CaptureView& view, RecordingHost& host) {
-    auto frame = host.presented.value_or(PresentedFrame{0, *frame_size_key(canvas_width(view), canvas_height(view))});
-    record_presented_rect(view, frame);
-    frame.serial += 1;
-    host.presented = frame;
 }
 
 TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {

@@ -548,6 +548,7 @@ TEST(CapturePointer, TheMiddleButtonPinsTheWindowDrawnRoundThePointer) {
         view.hover_target = target;
         view.hover_frame = HoverFrame{drawn ? target : PixelRect{10, 5, 31, 20}, "window"};
         RecordingHost host;
+        testing::present(view, host);
         EXPECT_TRUE(capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::middle, 1, {}}, host));
         EXPECT_EQ(host.pin_commands, drawn ? 1 : 0);
         EXPECT_EQ(selection_rect(view), drawn ? std::optional(target) : std::nullopt);

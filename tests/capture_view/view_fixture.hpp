@@ -18,6 +18,8 @@
 #include "capture_view/capture_view.hpp"
 #include "capture_view/live_pin_handover.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "capture_view/presented_rect.hpp"
+#include "capture_view/remembered_rect.hpp"
 #include "settings/preferences.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -189,6 +191,15 @@ struct HeldCapture {
     CaptureView view;
     RecordingHost host;
 };
+
+// The window presents one frame of the view: what it shows is recorded at its paint and the
+// frame is then on screen.
+inline void present(CaptureView& view, RecordingHost& host) {
+    auto frame = host.presented.value_or(PresentedFrame{0, *frame_size_key(canvas_width(view), canvas_height(view))});
+    record_presented_rect(view, frame);
+    frame.serial += 1;
+    host.presented = frame;
+}
 
 // True when `image` shows the pattern of the canvas rectangle `rect`.
 inline ::testing::AssertionResult shows_pattern(const image::BgraImage& image, const PixelRect& rect) {

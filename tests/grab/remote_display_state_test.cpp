@@ -74,6 +74,13 @@ TEST(RemoteDisplay, ExclusionStateIsKeptAndReportedUnavailable) {
     EXPECT_EQ(window_capture_affinity(77), kAffinityExcludeFromCapture);
     sync_window_capture_exclusion(77, {0, 0, 10, 10}, {}, state);
     EXPECT_EQ(window_capture_affinity(77), kAffinityNone);  // an empty list clears even in state 0
+
+    // A window that is gone leaves nothing behind, and the others keep theirs.
+    ASSERT_FALSE(set_window_capture_exclusion(78, state));
+    ASSERT_FALSE(set_window_capture_exclusion(79, state));
+    forget_window_capture_affinity(78);
+    EXPECT_EQ(window_capture_affinity(78), kAffinityNone);
+    EXPECT_EQ(window_capture_affinity(79), kAffinityExcludeFromCapture);
 }
 
 }  // namespace

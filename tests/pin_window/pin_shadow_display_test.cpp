@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "grab/remote_display.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/surface_window.hpp"
@@ -74,6 +75,7 @@ TEST(PinShadowWindows, EdgesFollowThePinAndReleaseCleanly) {
         EXPECT_EQ(platform::window_system().get_window_property(edge.window, kPinShadowInstanceProperty).value_or(0),
                   shadow.token);
         EXPECT_TRUE(platform::window_is_click_through(edge.window).value_or(false));
+        EXPECT_EQ(grab::window_capture_affinity(edge.window), grab::kAffinityExcludeFromCapture);
     }
     // A second shadow for the same pin is refused.
     auto second = create_pin_shadow({pin->id(), true, 0x667482, 96, 0});
@@ -122,7 +124,11 @@ TEST(PinShadowWindows, EdgesFollowThePinAndReleaseCleanly) {
     EXPECT_EQ(stats.edges_destroyed, 4u);
     EXPECT_EQ(stats.live_bitmaps, 0u);
     EXPECT_TRUE(stats.errors.empty());
-    for (auto window : windows) EXPECT_FALSE(platform::read_layered_window(window)->exists);
+    for (auto window : windows) {
+        EXPECT_FALSE(platform::read_layered_window(window)->exists);
+        // Nothing is kept for a window that is gone: the server may give its id to another.
+        EXPECT_EQ(grab::window_capture_affinity(window), grab::kAffinityNone);
+    }
     EXPECT_EQ(platform::window_system().get_window_property(pin->id(), kPinShadowOwnerProperty).value_or(1), 0u);
 }
 

@@ -85,6 +85,50 @@ TEST_F(WindowDisplay, ReadBackReturnsThePaintedPixelsAsPremultipliedBgra) {
     EXPECT_EQ(mixed[3], 255);
 }
 
+// An opaque frame is drawn from its own pixels, a translucent one from a premultiplied copy: both
+// land on the window exactly as their premultiplied values, at 1:1.
+TEST_F(WindowDisplay, ImagesAreDrawnAsTheirPremultipliedPixels) {
+    struct Case {
+        const char* what;
+        std::uint8_t alpha;
+    };
+    const Case cases[] = {{"opaque", 255}, {"translucent", 0x80}, {"transparent", 0}};
+    for (const auto& c : cases) {
+        // Every pixel differs from its neighbours, so a shifted or mirrored copy would show.
+        image::BgraImage frame;
+        frame.width = 6;
+        frame.height = 4;
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            for (std::uint32_t x = 0; x < frame.width; ++x) {
+                frame.pixels.insert(frame.pixels.end(), {static_cast<std::uint8_t>(40 * x + 3),
+                                                         static_cast<std::uint8_t>(60 * y + 7),
+                                                         static_cast<std::uint8_t>(200 - 30 * x), c.alpha});
+            }
+        }
+        const auto expected = frame;
+        const RenderImage shown = RenderImage::from_image(std::move(frame));
+        WindowOptions options;
+        options.transparent = true;
+        options.frameless = true;
+        Window& w = open(
+            {0, 0, 60, 40},
+            [shown](Window&) { return div().child(img(shown).w(Length::px(6)).h(Length::px(4))); }, options);
+        const auto done = read_back(w, {0, 0, 6, 4});
+        ASSERT_EQ(done.bgra.size(), expected.pixels.size()) << c.what;
+        for (std::size_t i = 0; i < done.bgra.size(); ++i) {
+            const int value = expected.pixels[i];
+            const int alpha = expected.pixels[i / 4 * 4 + 3];
+            if (alpha == 255 || i % 4 == 3) {
+                EXPECT_EQ(done.bgra[i], value) << c.what << " byte " << i;
+            } else {
+                // Premultiplied, to within Qt's rounding.
+                EXPECT_NEAR(done.bgra[i], value * alpha / 255.0, 1.0) << c.what << " byte " << i;
+            }
+        }
+        w.close();
+    }
+}
+
 TEST_F(WindowDisplay, ReadBackRefusesAreasOutsideTheClientArea) {
     Window& w = open({0, 0, 100, 100}, [](Window&) { return div(); });
     EXPECT_FALSE(w.request_readback({0, 0, 0, 10}));

@@ -1,12 +1,11 @@
 #include "image/heif/hevc_native.hpp"
 
-#include <libde265/de265.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "image/heif/codec_libraries.hpp"
 #include "image/heif/system_image_error.hpp"
 
 namespace brivanta::image {
@@ -18,7 +17,8 @@ namespace {
 constexpr std::uint32_t kSpareDecodeCalls = 32;
 
 struct DecoderFree {
-    void operator()(de265_decoder_context* context) const { de265_free_decoder(context); }
+    const De265Library* de265;
+    void operator()(de265_decoder_context* context) const { de265->free_decoder(context); }
 };
 
 // Only the colours the route can declare: BT.709 or BT.2020 primaries and matrix, PQ or HLG, a
@@ -46,17 +46,18 @@ core::Error decoder_error(de265_error error) {
 }
 
 // The picture libde265 gave, checked against the item and packed as P010.
-core::Result<NativeP010Picture> copy_p010_planes(const de265_image* image, const NativeHevcItem& item,
+core::Result<NativeP010Picture> copy_p010_planes(const De265Library& de265, const de265_image* image,
+                                                 const NativeHevcItem& item,
                                                  std::uint64_t held, std::uint64_t access_unit,
                                                  std::uint64_t output_budget,
                                                  const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_system_cancel(cancel));
     const CodedPictureInfo& picture = item.picture;
-    const int width = de265_get_image_width(image, 0);
-    const int height = de265_get_image_height(image, 0);
-    if (de265_get_chroma_format(image) != de265_chroma_420) return native_hdr_refusal();
+    const int width = de265.get_image_width(image, 0);
+    const int height = de265.get_image_height(image, 0);
+    if (de265.get_chroma_format(image) != de265_chroma_420) return native_hdr_refusal();
     for (int channel = 0; channel < 3; ++channel) {
-        if (de265_get_bits_per_pixel(image, channel) != 10) return native_hdr_refusal();
+        if (de265.get_bits_per_pixel(image, channel) != 10) return native_hdr_refusal();
     }
     NativeP010Picture p010;
     p010.width = static_cast<std::uint32_t>(std::max(width, 0));
@@ -71,15 +72,15 @@ core::Result<NativeP010Picture> copy_p010_planes(const de265_image* image, const
     BRIVANTA_TRY(const std::uint64_t frame, p010_frame_bytes(p010.width, p010.height));
     const std::uint32_t chroma_width = p010.width / 2;
     const std::uint32_t chroma_height = p010.height / 2;
-    if (de265_get_image_width(image, 1) != static_cast<int>(chroma_width) ||
-        de265_get_image_height(image, 1) != static_cast<int>(chroma_height) ||
-        de265_get_image_width(image, 2) != static_cast<int>(chroma_width) ||
-        de265_get_image_height(image, 2) != static_cast<int>(chroma_height))
+    if (de265.get_image_width(image, 1) != static_cast<int>(chroma_width) ||
+        de265.get_image_height(image, 1) != static_cast<int>(chroma_height) ||
+        de265.get_image_width(image, 2) != static_cast<int>(chroma_width) ||
+        de265.get_image_height(image, 2) != static_cast<int>(chroma_height))
         return invalid_native_hevc();
     int strides[3] = {};
     const std::uint8_t* planes[3] = {};
     for (int channel = 0; channel < 3; ++channel) {
-        planes[channel] = de265_get_image_plane(image, channel, &strides[channel]);
+        planes[channel] = de265.get_image_plane(image, channel, &strides[channel]);
         const std::uint32_t row = channel == 0 ? p010.width : chroma_width;
         if (planes[channel] == nullptr || strides[channel] < static_cast<int>(2 * row))
             return invalid_native_hevc();
@@ -147,27 +148,29 @@ core::Result<NativeP010Picture> decode_hevc_item_to_p010(const NativeHevcItem& i
                                                  access_unit.size(), allowance, frame, output_budget));
     BRIVANTA_TRY_VOID(check_system_cancel(cancel));
     // No worker threads: libde265 decodes on this thread, one call at a time.
-    const std::unique_ptr<de265_decoder_context, DecoderFree> decoder(de265_new_decoder());
+    BRIVANTA_TRY(const De265Library* library, de265_library());
+    const De265Library& de265 = *library;
+    const std::unique_ptr<de265_decoder_context, DecoderFree> decoder(de265.new_decoder(), {&de265});
     if (!decoder) return coded_canvas_budget_error();
-    const de265_error pushed = de265_push_data(decoder.get(), access_unit.data(),
+    const de265_error pushed = de265.push_data(decoder.get(), access_unit.data(),
                                                static_cast<int>(access_unit.size()), 0, nullptr);
-    if (!de265_isOK(pushed)) return decoder_error(pushed);
-    const de265_error flushed = de265_flush_data(decoder.get());
-    if (!de265_isOK(flushed)) return decoder_error(flushed);
+    if (!de265.is_ok(pushed)) return decoder_error(pushed);
+    const de265_error flushed = de265.flush_data(decoder.get());
+    if (!de265.is_ok(flushed)) return decoder_error(flushed);
     // Every unit takes a call or two; a picture that has not come out after that many more is
     // refused like a decoder that never finishes.
-    const std::uint32_t units = de265_get_number_of_NAL_units_pending(decoder.get()) > 0
-                                    ? static_cast<std::uint32_t>(de265_get_number_of_NAL_units_pending(decoder.get()))
+    const std::uint32_t units = de265.get_number_of_nal_units_pending(decoder.get()) > 0
+                                    ? static_cast<std::uint32_t>(de265.get_number_of_nal_units_pending(decoder.get()))
                                     : 0;
     for (std::uint32_t call = 0; call < units + kSpareDecodeCalls; ++call) {
         BRIVANTA_TRY_VOID(check_system_cancel(cancel));
         int more = 0;
-        const de265_error decoded = de265_decode(decoder.get(), &more);
+        const de265_error decoded = de265.decode(decoder.get(), &more);
         BRIVANTA_TRY_VOID(check_system_cancel(cancel));
-        if (!de265_isOK(decoded) && decoded != DE265_ERROR_WAITING_FOR_INPUT_DATA)
+        if (!de265.is_ok(decoded) && decoded != DE265_ERROR_WAITING_FOR_INPUT_DATA)
             return decoder_error(decoded);
-        if (const de265_image* image = de265_peek_next_picture(decoder.get())) {
-            return copy_p010_planes(image, item, held, access_unit.capacity(), output_budget, cancel);
+        if (const de265_image* image = de265.peek_next_picture(decoder.get())) {
+            return copy_p010_planes(de265, image, item, held, access_unit.capacity(), output_budget, cancel);
         }
         if (more == 0) return invalid_native_hevc();
     }

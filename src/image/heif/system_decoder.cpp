@@ -1,12 +1,11 @@
 #include "image/heif/system_decoder.hpp"
 
-#include <libheif/heif.h>
-
 #include <memory>
 
 #include "image/colour/color_management.hpp"
 #include "image/decode/export_record.hpp"
 #include "image/decode/orientation.hpp"
+#include "image/heif/codec_libraries.hpp"
 #include "image/heif/hdr_preview.hpp"
 #include "image/heif/heif_preflight.hpp"
 #include "image/heif/hevc_native.hpp"
@@ -24,16 +23,20 @@ constexpr std::uint64_t kColourCeiling = 264'241'152;
 constexpr std::uint64_t kBuiltinSrgbBytes = 588;
 
 struct ContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    const HeifLibrary* heif;
+    void operator()(heif_context* context) const { heif->context_free(context); }
 };
 struct HandleFree {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    const HeifLibrary* heif;
+    void operator()(heif_image_handle* handle) const { heif->image_handle_release(handle); }
 };
 struct ImageFree {
-    void operator()(heif_image* image) const { heif_image_release(image); }
+    const HeifLibrary* heif;
+    void operator()(heif_image* image) const { heif->image_release(image); }
 };
 struct OptionsFree {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    const HeifLibrary* heif;
+    void operator()(heif_decoding_options* options) const { heif->decoding_options_free(options); }
 };
 
 // A libheif call between two cancel probes: a cancel seen after the call wins over its outcome.
@@ -59,10 +62,10 @@ core::Result<void> check_system_item_budget(std::uint64_t input_length, std::uin
 }
 
 // The library's RGBA rows, at its stride, into packed straight BGRA, one row between probes.
-core::Result<BgraImage> copy_library_pixels(const heif_image* image, std::uint32_t width,
+core::Result<BgraImage> copy_library_pixels(const HeifLibrary& heif, const heif_image* image, std::uint32_t width,
                                             std::uint32_t height, const core::CancelToken& cancel) {
     int stride = 0;
-    const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const std::uint8_t* plane = heif.image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     if (plane == nullptr || stride < 0 || static_cast<std::uint64_t>(stride) < std::uint64_t{width} * 4)
         return invalid_system_image({"系统图片像素长度不一致", "Inconsistent system image pixel length"});
     BgraImage out;
@@ -90,6 +93,7 @@ core::Result<BgraImage> copy_library_pixels(const heif_image* image, std::uint32
 
 // libheif over a rewritten one-item file: exactly one image, of the checked item's size.
 struct OpenedItem {
+    const HeifLibrary* heif;
     std::unique_ptr<heif_context, ContextFree> context;
     std::unique_ptr<heif_image_handle, HandleFree> handle;
 };
@@ -97,23 +101,25 @@ struct OpenedItem {
 core::Result<OpenedItem> open_rewritten_file(std::span<const std::uint8_t> file,
                                              const HeifImageItem& item,
                                              const core::CancelToken& cancel) {
-    OpenedItem opened{std::unique_ptr<heif_context, ContextFree>(heif_context_alloc()), nullptr};
+    BRIVANTA_TRY(const HeifLibrary* heif, heif_library());
+    OpenedItem opened{heif, std::unique_ptr<heif_context, ContextFree>(heif->context_alloc(), {heif}),
+                      std::unique_ptr<heif_image_handle, HandleFree>(nullptr, {heif})};
     if (!opened.context) return system_image_budget_error();
     BRIVANTA_TRY_VOID(guarded(cancel, [&] {
-        return heif_context_read_from_memory_without_copy(opened.context.get(), file.data(),
-                                                          file.size(), nullptr);
+        return heif->context_read_from_memory_without_copy(opened.context.get(), file.data(),
+                                                           file.size(), nullptr);
     }));
-    if (heif_context_get_number_of_top_level_images(opened.context.get()) != 1)
+    if (heif->context_get_number_of_top_level_images(opened.context.get()) != 1)
         return invalid_system_image({"系统解码器未将选中图项识别为唯一图片",
                                      "The system decoder did not identify the selected item as a "
                                      "single image"});
     heif_image_handle* raw_handle = nullptr;
     BRIVANTA_TRY_VOID(guarded(cancel, [&] {
-        return heif_context_get_primary_image_handle(opened.context.get(), &raw_handle);
+        return heif->context_get_primary_image_handle(opened.context.get(), &raw_handle);
     }));
     opened.handle.reset(raw_handle);
-    if (heif_image_handle_get_width(opened.handle.get()) != static_cast<int>(item.picture.output_width) ||
-        heif_image_handle_get_height(opened.handle.get()) != static_cast<int>(item.picture.output_height))
+    if (heif->image_handle_get_width(opened.handle.get()) != static_cast<int>(item.picture.output_width) ||
+        heif->image_handle_get_height(opened.handle.get()) != static_cast<int>(item.picture.output_height))
         return invalid_system_image({"系统图片尺寸与已检查的码流图项不一致",
                                      "System image dimensions do not match the selected coded item"});
     return opened;
@@ -125,15 +131,16 @@ core::Result<std::unique_ptr<heif_image, ImageFree>> decode_opened(const OpenedI
                                                                    heif_colorspace colorspace,
                                                                    heif_chroma chroma, bool to_8_bits,
                                                                    const core::CancelToken& cancel) {
-    const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    const HeifLibrary& heif = *opened.heif;
+    const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif.decoding_options_alloc(), {&heif});
     if (!options) return system_image_budget_error();
     options->ignore_transformations = 1;
     options->convert_hdr_to_8bit = to_8_bits ? 1 : 0;
     heif_image* raw_image = nullptr;
     BRIVANTA_TRY_VOID(guarded(cancel, [&] {
-        return heif_decode_image(opened.handle.get(), &raw_image, colorspace, chroma, options.get());
+        return heif.decode_image(opened.handle.get(), &raw_image, colorspace, chroma, options.get());
     }));
-    return std::unique_ptr<heif_image, ImageFree>(raw_image);
+    return std::unique_ptr<heif_image, ImageFree>(raw_image, {&heif});
 }
 
 // The checked item as 8-bit straight BGRA.
@@ -148,10 +155,11 @@ core::Result<BgraImage> decode_rewritten_file(std::span<const std::uint8_t> file
     BRIVANTA_TRY_VOID(check_system_pixel_budget(file.size(), held_with_file, w, h, 4, output_budget));
     BRIVANTA_TRY(const auto image, decode_opened(opened, heif_colorspace_RGB,
                                                  heif_chroma_interleaved_RGBA, true, cancel));
-    if (heif_image_get_width(image.get(), heif_channel_interleaved) != static_cast<int>(w) ||
-        heif_image_get_height(image.get(), heif_channel_interleaved) != static_cast<int>(h))
+    const HeifLibrary& heif = *opened.heif;
+    if (heif.image_get_width(image.get(), heif_channel_interleaved) != static_cast<int>(w) ||
+        heif.image_get_height(image.get(), heif_channel_interleaved) != static_cast<int>(h))
         return invalid_system_image({"系统图片像素长度不一致", "Inconsistent system image pixel length"});
-    return copy_library_pixels(image.get(), w, h, cancel);
+    return copy_library_pixels(heif, image.get(), w, h, cancel);
 }
 
 SourceColorModel colour_model_of(CodedSampleModel model);
