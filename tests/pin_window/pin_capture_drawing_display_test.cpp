@@ -25,6 +25,7 @@
 #include "pin_window/pin_view.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
+#include "support/pattern_image.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
 
@@ -38,22 +39,8 @@ constexpr std::uint32_t kHeight = 100;
 // The selection inside the capture, away from every edge and not square.
 const image::PixelRect kArea{30, 20, 70, 40};
 
-// Every pixel differs from its neighbours and from its mirror images.
 std::shared_ptr<const image::BgraImage> capture_pixels() {
-    image::BgraImage image;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.pixels.resize(std::size_t{kWidth} * kHeight * 4);
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            auto* p = &image.pixels[(std::size_t{y} * kWidth + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 3);
-            p[1] = static_cast<std::uint8_t>(y * 5);
-            p[2] = static_cast<std::uint8_t>(x + y * 7);
-            p[3] = 255;
-        }
-    }
-    return std::make_shared<const image::BgraImage>(std::move(image));
+    return std::make_shared<const image::BgraImage>(::brivanta::testing::asymmetric_pattern(kWidth, kHeight));
 }
 
 // The selection's pixels cut straight from the capture.

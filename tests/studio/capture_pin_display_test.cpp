@@ -18,6 +18,7 @@
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "settings/ui_language.hpp"
+#include "support/pattern_image.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::studio {
@@ -29,20 +30,7 @@ std::string at(float v) { return std::to_string(static_cast<int>(std::lround(v))
 
 // An 800 × 600 capture whose every pixel differs from its neighbours and its mirror images.
 std::shared_ptr<image::BgraImage> pattern_capture() {
-    auto image = std::make_shared<image::BgraImage>();
-    image->width = 800;
-    image->height = 600;
-    image->pixels.resize(std::size_t{800} * 600 * 4);
-    for (std::uint32_t y = 0; y < 600; ++y) {
-        for (std::uint32_t x = 0; x < 800; ++x) {
-            auto* p = &image->pixels[(std::size_t{y} * 800 + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 3);
-            p[1] = static_cast<std::uint8_t>(y * 5);
-            p[2] = static_cast<std::uint8_t>(x + y * 7);
-            p[3] = 255;
-        }
-    }
-    return image;
+    return std::make_shared<image::BgraImage>(::brivanta::testing::asymmetric_pattern(800, 600));
 }
 
 class CapturePinDisplay : public ui::testing::UiDisplayTest {
