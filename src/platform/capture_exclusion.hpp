@@ -38,12 +38,13 @@ struct ExclusionCover {
     // The smallest rectangle holding every part; empty when nothing is left out.
     core::Rect<std::int32_t> bounds;
 };
-ExclusionCover plan_exclusion_cover(std::span<const StackedWindow> stack, const core::Rect<std::int32_t>& area);
+ExclusionCover plan_exclusion_cover(std::span<const StackedWindow> stack,
+                                    const core::Rect<std::int32_t>& area);
 
 // A point of the root (`width` × `height`) that no viewable window covers, where the grab shows
 // the desktop background a compositor paints when no background pixmap was published: the root's
 // corners, then the points just beside each window. None when windows cover all of them.
-std::optional<core::Point<std::int32_t>> uncovered_point(std::span<const StackedWindow> stack, std::int32_t width,
-                                                         std::int32_t height);
+std::optional<core::Point<std::int32_t>> uncovered_point(std::span<const StackedWindow> stack,
+                                                         std::int32_t width, std::int32_t height);
 
-}  // namespace brivanta::platform
+} // namespace brivanta::platform

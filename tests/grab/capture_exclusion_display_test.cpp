@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 // Every window's and the background's pixel is a function of its own coordinates that no shift,
 // mirror or transposition reproduces, so content taken from the wrong place or window shows.
-using Paint = std::function<std::uint32_t(std::uint32_t x, std::uint32_t y)>;  // 0xAARRGGBB
+using Paint = std::function<std::uint32_t(std::uint32_t x, std::uint32_t y)>; // 0xAARRGGBB
 
 std::uint32_t below_pattern(std::uint32_t x, std::uint32_t y) {
     return 0xFF00'0000u | ((x * 3 + y * 5) % 239) << 16 | (y % 241) << 8 | (x % 251);
@@ -56,7 +56,8 @@ class Scene {
 public:
     Scene() : c_(xcb_connect(nullptr, nullptr)) {
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0; xcb_depth_next(&depths)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
+             xcb_depth_next(&depths)) {
             if (depths.data->depth != 32) continue;
             auto visuals = xcb_depth_visuals_iterator(depths.data);
             if (visuals.rem > 0) argb_visual_ = visuals.data->visual_id;
@@ -66,9 +67,11 @@ public:
 
     // Sets the desktop background a background setter would publish.
     void set_root_background() {
-        const xcb_pixmap_t tile = painted_pixmap(screen_->root_depth, kTileWidth, kTileHeight, tile_pattern);
+        const xcb_pixmap_t tile =
+            painted_pixmap(screen_->root_depth, kTileWidth, kTileHeight, tile_pattern);
         const xcb_atom_t atom = intern("_XROOTPMAP_ID");
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom, XCB_ATOM_PIXMAP, 32, 1, &tile);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom, XCB_ATOM_PIXMAP, 32, 1,
+                            &tile);
         sync();
     }
 
@@ -83,12 +86,14 @@ public:
             const std::uint32_t values[] = {background, 0, 1, colormap};
             xcb_create_window(c_, 32, window, screen_->root, at.x, at.y, at.width, at.height, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, argb_visual_,
-                              XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP, values);
+                              XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                                  XCB_CW_COLORMAP,
+                              values);
         } else {
             const std::uint32_t values[] = {background, 1};
-            xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, at.x, at.y, at.width, at.height, 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT,
-                              values);
+            xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, at.x, at.y, at.width,
+                              at.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                              XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
         }
         xcb_free_pixmap(c_, background);
         sync();
@@ -104,8 +109,9 @@ public:
     std::vector<std::uint8_t> raw_root(const platform::PhysicalRect& rect) {
         auto* reply = xcb_get_image_reply(
             c_,
-            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, static_cast<std::int16_t>(rect.x),
-                          static_cast<std::int16_t>(rect.y), static_cast<std::uint16_t>(rect.width),
+            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
+                          static_cast<std::int16_t>(rect.x), static_cast<std::int16_t>(rect.y),
+                          static_cast<std::uint16_t>(rect.width),
                           static_cast<std::uint16_t>(rect.height), ~0u),
             nullptr);
         std::vector<std::uint8_t> pixels;
@@ -118,21 +124,24 @@ public:
     }
 
     // Waits until the screen shows `want` at a point and no longer changes; the pixels then.
-    std::vector<std::uint8_t> settled_root(const platform::PhysicalRect& rect, std::int32_t x, std::int32_t y,
-                                           std::uint32_t want) {
+    std::vector<std::uint8_t> settled_root(const platform::PhysicalRect& rect, std::int32_t x,
+                                           std::int32_t y, std::uint32_t want) {
         std::vector<std::uint8_t> last;
         for (int i = 0; i < 200; ++i) {
             auto now = raw_root(rect);
-            if (!now.empty() && now == last && rgb_at(now, rect, x, y) == (want & 0xFF'FFFFu)) return now;
+            if (!now.empty() && now == last && rgb_at(now, rect, x, y) == (want & 0xFF'FFFFu))
+                return now;
             last = std::move(now);
             std::this_thread::sleep_for(25ms);
         }
-        ADD_FAILURE() << "the screen did not settle with " << std::hex << want << " at " << std::dec << x << "," << y;
+        ADD_FAILURE() << "the screen did not settle with " << std::hex << want << " at " << std::dec
+                      << x << "," << y;
         return last;
     }
 
     // Waits until the screen differs from `before` and no longer changes; the pixels then.
-    std::vector<std::uint8_t> settled_change(const platform::PhysicalRect& rect, const std::vector<std::uint8_t>& before) {
+    std::vector<std::uint8_t> settled_change(const platform::PhysicalRect& rect,
+                                             const std::vector<std::uint8_t>& before) {
         std::vector<std::uint8_t> last;
         for (int i = 0; i < 200; ++i) {
             auto now = raw_root(rect);
@@ -148,8 +157,9 @@ public:
     xcb_window_t managed_window(Placed at, std::uint32_t colour) {
         const xcb_window_t window = xcb_generate_id(c_);
         const std::uint32_t values[] = {colour};
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, at.x, at.y, at.width, at.height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, at.x, at.y, at.width,
+                          at.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
         sync();
         return window;
     }
@@ -170,10 +180,13 @@ public:
         return owned;
     }
 
-    static std::uint32_t rgb_at(const std::vector<std::uint8_t>& pixels, const platform::PhysicalRect& rect, std::int32_t x,
+    static std::uint32_t rgb_at(const std::vector<std::uint8_t>& pixels,
+                                const platform::PhysicalRect& rect, std::int32_t x,
                                 std::int32_t y) {
-        const auto* p = &pixels[(static_cast<std::size_t>(y - rect.y) * static_cast<std::size_t>(rect.width) +
-                                 static_cast<std::size_t>(x - rect.x)) * 4];
+        const auto* p =
+            &pixels[(static_cast<std::size_t>(y - rect.y) * static_cast<std::size_t>(rect.width) +
+                     static_cast<std::size_t>(x - rect.x)) *
+                    4];
         return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
     }
 
@@ -183,22 +196,28 @@ private:
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
     xcb_atom_t intern(const char* name) {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        auto* reply = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
         const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
         std::free(reply);
         return atom;
     }
 
-    xcb_pixmap_t painted_pixmap(std::uint8_t depth, std::uint16_t width, std::uint16_t height, const Paint& paint) {
+    xcb_pixmap_t painted_pixmap(std::uint8_t depth, std::uint16_t width, std::uint16_t height,
+                                const Paint& paint) {
         const xcb_pixmap_t pixmap = xcb_generate_id(c_);
         xcb_create_pixmap(c_, depth, pixmap, screen_->root, width, height);
         const xcb_gcontext_t gc = xcb_generate_id(c_);
         xcb_create_gc(c_, gc, pixmap, 0, nullptr);
         std::vector<std::uint32_t> row(width);
         for (std::uint16_t y = 0; y < height; ++y) {
-            for (std::uint16_t x = 0; x < width; ++x) row[x] = paint(x, y);
-            xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, 1, 0, static_cast<std::int16_t>(y), 0, depth,
-                          static_cast<std::uint32_t>(row.size() * 4), reinterpret_cast<const std::uint8_t*>(row.data()));
+            for (std::uint16_t x = 0; x < width; ++x)
+                row[x] = paint(x, y);
+            xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, 1, 0,
+                          static_cast<std::int16_t>(y), 0, depth,
+                          static_cast<std::uint32_t>(row.size() * 4),
+                          reinterpret_cast<const std::uint8_t*>(row.data()));
         }
         xcb_free_gc(c_, gc);
         return pixmap;
@@ -218,15 +237,21 @@ std::vector<std::uint8_t> our_grab(const platform::PhysicalRect& rect) {
 }
 
 // Only the colour bytes count: the fourth byte of a root pixel carries nothing.
-::testing::AssertionResult same_colours(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
+::testing::AssertionResult same_colours(const std::vector<std::uint8_t>& got,
+                                        const std::vector<std::uint8_t>& want,
                                         const platform::PhysicalRect& rect) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size();
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size();
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (i % 4 != 3 && got[i] != want[i]) {
             const auto pixel = i / 4;
             return ::testing::AssertionFailure()
-                   << "first difference at " << rect.x + static_cast<std::int64_t>(pixel % static_cast<std::size_t>(rect.width)) << ","
-                   << rect.y + static_cast<std::int64_t>(pixel / static_cast<std::size_t>(rect.width));
+                   << "first difference at "
+                   << rect.x +
+                          static_cast<std::int64_t>(pixel % static_cast<std::size_t>(rect.width))
+                   << ","
+                   << rect.y +
+                          static_cast<std::int64_t>(pixel / static_cast<std::size_t>(rect.width));
         }
     }
     return ::testing::AssertionSuccess();
@@ -243,7 +268,9 @@ constexpr Placed kAbove{300, 200, 30, 20};
 constexpr Placed kAboveArgb{520, 330, 60, 40};
 constexpr std::uint32_t kMarkedColour = 0xFFD0'1020u, kAboveColour = 0xFF20'C040u;
 
-std::uint32_t above_argb_pattern(std::uint32_t x, std::uint32_t y) { return 0x8000'0040u | (x % 64) << 8 | (y % 32); }
+std::uint32_t above_argb_pattern(std::uint32_t x, std::uint32_t y) {
+    return 0x8000'0040u | (x % 64) << 8 | (y % 32);
+}
 
 struct Windows {
     xcb_window_t marked = 0, glow = 0;
@@ -252,9 +279,11 @@ struct Windows {
 Windows lay_out(Scene& scene) {
     scene.map(scene.window(kBelow, below_pattern, false));
     Windows made;
-    made.marked = scene.window(kMarked, [](std::uint32_t, std::uint32_t) { return solid(kMarkedColour); }, false);
+    made.marked = scene.window(
+        kMarked, [](std::uint32_t, std::uint32_t) { return solid(kMarkedColour); }, false);
     made.glow = scene.window(kGlow, glow_pattern, true);
-    scene.map(scene.window(kAbove, [](std::uint32_t, std::uint32_t) { return solid(kAboveColour); }, false));
+    scene.map(scene.window(
+        kAbove, [](std::uint32_t, std::uint32_t) { return solid(kAboveColour); }, false));
     scene.map(scene.window(kAboveArgb, above_argb_pattern, true));
     EXPECT_TRUE(set_window_capture_exclusion(made.marked, 0));
     EXPECT_TRUE(set_window_capture_exclusion(made.glow, 0));
@@ -267,7 +296,8 @@ public:
         auto started = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
         EXPECT_TRUE(started);
         if (started) process_.emplace(std::move(*started));
-        for (int i = 0; i < 200 && !scene.compositor_owns_selection(); ++i) std::this_thread::sleep_for(25ms);
+        for (int i = 0; i < 200 && !scene.compositor_owns_selection(); ++i)
+            std::this_thread::sleep_for(25ms);
         EXPECT_TRUE(scene.compositor_owns_selection());
     }
     ~Compositor() {
@@ -312,12 +342,14 @@ TEST(CaptureExclusionDisplay, UnderACompositorMarkedWindowsShowWhatLiesBeneath) 
         {310, 205, kAboveColour},
     };
     for (const auto& point : points) {
-        EXPECT_EQ(Scene::rgb_at(grabbed, kArea, point.x, point.y), point.want & 0xFF'FFFFu) << point.x << "," << point.y;
+        EXPECT_EQ(Scene::rgb_at(grabbed, kArea, point.x, point.y), point.want & 0xFF'FFFFu)
+            << point.x << "," << point.y;
     }
 
     // The freeze's copy and a server-side copy leave them out in the same way.
-    const auto frozen = capture_screen_rect({kArea.x, kArea.y, static_cast<std::uint32_t>(kArea.width),
-                                             static_cast<std::uint32_t>(kArea.height)});
+    const auto frozen =
+        capture_screen_rect({kArea.x, kArea.y, static_cast<std::uint32_t>(kArea.width),
+                             static_cast<std::uint32_t>(kArea.height)});
     ASSERT_TRUE(frozen) << frozen.error().message().en;
     EXPECT_TRUE(same_colours(frozen->screen.image().pixels, without, kArea));
     auto bitmap = platform::DeviceBitmap::create(static_cast<std::uint32_t>(kArea.width) + 7,
@@ -340,7 +372,8 @@ TEST(CaptureExclusionDisplay, AFramedClientLeavesItsWholeFrameOut) {
     const auto client = scene.managed_window(kMarked, kMarkedColour);
     ASSERT_TRUE(set_window_capture_exclusion(client, 0));
     scene.map(client);
-    for (int i = 0; i < 200 && !scene.reparented(client); ++i) std::this_thread::sleep_for(25ms);
+    for (int i = 0; i < 200 && !scene.reparented(client); ++i)
+        std::this_thread::sleep_for(25ms);
     ASSERT_TRUE(scene.reparented(client));
     (void)scene.settled_change(screen, without);
     EXPECT_TRUE(same_colours(our_grab(screen), without, screen));
@@ -358,16 +391,19 @@ TEST(CaptureExclusionDisplay, WithoutACompositorTheGrabIsAsTheScreenShowsIt) {
 
 TEST(CaptureExclusionDisplay, TheMarkIsSetWhenExcludedAndRemovedInTheRemoteCompatibleMode) {
     Scene scene;
-    const auto window = scene.window(kMarked, [](std::uint32_t, std::uint32_t) { return solid(kMarkedColour); }, false);
+    const auto window = scene.window(
+        kMarked, [](std::uint32_t, std::uint32_t) { return solid(kMarkedColour); }, false);
     auto& windows = platform::window_system();
     ASSERT_TRUE(set_window_capture_exclusion(window, 0));
-    EXPECT_EQ(windows.get_window_property(window, platform::kCaptureExcludedProperty).value_or(0), 1u);
+    EXPECT_EQ(windows.get_window_property(window, platform::kCaptureExcludedProperty).value_or(0),
+              1u);
     EXPECT_EQ(window_capture_affinity(window), kAffinityExcludeFromCapture);
     ASSERT_TRUE(set_window_capture_exclusion(window, 2));
-    EXPECT_EQ(windows.get_window_property(window, platform::kCaptureExcludedProperty).value_or(1), 0u);
+    EXPECT_EQ(windows.get_window_property(window, platform::kCaptureExcludedProperty).value_or(1),
+              0u);
     EXPECT_EQ(window_capture_affinity(window), kAffinityNone);
     forget_window_capture_affinity(window);
 }
 
-}  // namespace
-}  // namespace brivanta::grab
+} // namespace
+} // namespace brivanta::grab

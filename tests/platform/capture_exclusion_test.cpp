@@ -8,7 +8,7 @@ namespace {
 using Rect = core::Rect<std::int32_t>;
 
 TEST(CaptureExclusion, CoverHoldsTheMarkedPartsAndTheWindowsReachingThem) {
-    const Rect area{100, 50, 400, 300};  // right 500, bottom 350
+    const Rect area{100, 50, 400, 300}; // right 500, bottom 350
     struct Case {
         const char* name;
         std::vector<StackedWindow> stack;
@@ -36,11 +36,11 @@ TEST(CaptureExclusion, CoverHoldsTheMarkedPartsAndTheWindowsReachingThem) {
         // and above it count only where they reach the part inside the area.
         {"one marked window clipped to the area",
          {{{0, 0, 800, 600}, true, false},
-          {{60, 300, 90, 100}, true, false},    // meets the part (100..150, 300..350)
-          {{60, 320, 30, 100}, true, false},    // meets the marked window outside the area only
-          {{70, 280, 80, 120}, true, true},     // the marked window
-          {{149, 349, 5, 5}, false, false},     // not viewable
-          {{150, 280, 20, 20}, true, false}},   // touches the part's right edge only
+          {{60, 300, 90, 100}, true, false},  // meets the part (100..150, 300..350)
+          {{60, 320, 30, 100}, true, false},  // meets the marked window outside the area only
+          {{70, 280, 80, 120}, true, true},   // the marked window
+          {{149, 349, 5, 5}, false, false},   // not viewable
+          {{150, 280, 20, 20}, true, false}}, // touches the part's right edge only
          {{100, 280, 50, 70}},
          {0, 1},
          {100, 280, 50, 70}},
@@ -74,7 +74,9 @@ TEST(CaptureExclusion, UncoveredPointIsWhereNoViewableWindowIs) {
     };
     const std::vector<Case> cases = {
         {"an empty desktop: its first corner", {}, Point{0, 0}},
-        {"a window that is not viewable covers nothing", {{{0, 0, 100, 80}, false, false}}, Point{0, 0}},
+        {"a window that is not viewable covers nothing",
+         {{{0, 0, 100, 80}, false, false}},
+         Point{0, 0}},
         {"the first corner covered: the next free one",
          {{{0, 0, 60, 80}, true, false}, {{60, 0, 40, 50}, true, false}},
          Point{99, 79}},
@@ -89,5 +91,5 @@ TEST(CaptureExclusion, UncoveredPointIsWhereNoViewableWindowIs) {
     }
 }
 
-}  // namespace
-}  // namespace brivanta::platform
+} // namespace
+} // namespace brivanta::platform
