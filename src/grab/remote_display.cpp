@@ -8,6 +8,7 @@
 
 #include "core/json/utf8.hpp"
 #include "core/ascii.hpp"
+#include "platform/capture_exclusion.hpp"
 
 namespace brivanta::grab {
 
@@ -33,9 +34,14 @@ std::unordered_map<platform::NativeWindow, std::uint32_t>& affinities() {
     return map;
 }
 
-void keep_affinity(platform::NativeWindow window, std::uint32_t affinity) {
-    std::lock_guard lock(affinity_mutex);
-    affinities()[window] = affinity;
+// Keeps the wanted affinity for the callers that read it back, and marks the window for our own
+// grabs; the affinity is kept even when the mark cannot be set.
+core::Result<void> keep_affinity(platform::NativeWindow window, std::uint32_t affinity) {
+    {
+        std::lock_guard lock(affinity_mutex);
+        affinities()[window] = affinity;
+    }
+    return platform::set_window_capture_excluded(window, affinity == kAffinityExcludeFromCapture);
 }
 
 }  // namespace
@@ -140,17 +146,13 @@ std::uint32_t capture_exclusion_affinity(RemoteDisplayState state) {
 }
 
 core::Result<void> set_window_capture_exclusion(platform::NativeWindow window, RemoteDisplayState state) {
-    const auto affinity = capture_exclusion_affinity(state);
-    keep_affinity(window, affinity);
-    if (affinity == kAffinityNone) return core::ok();
-    return core::Error::unavailable({"X11 不支持将窗口排除在屏幕截取之外",
-                                     "X11 cannot exclude a window from screen capture"});
+    return keep_affinity(window, capture_exclusion_affinity(state));
 }
 
 void exclude_window_near_capture(platform::NativeWindow window, const core::DesktopRect& window_rect,
                                  const core::DesktopRect& capture, RemoteDisplayState state) {
     if (state == 0 || (state == 1 && window_near_capture(window_rect, capture))) {
-        keep_affinity(window, kAffinityExcludeFromCapture);
+        (void)keep_affinity(window, kAffinityExcludeFromCapture);
     }
 }
 
@@ -163,7 +165,7 @@ void sync_window_capture_exclusion(platform::NativeWindow window, const core::De
             break;
         }
     }
-    keep_affinity(window, affinity);
+    (void)keep_affinity(window, affinity);
 }
 
 std::uint32_t window_capture_affinity(platform::NativeWindow window) {

@@ -62,9 +62,9 @@ bool remote_compatible_mode_on(RemoteDisplayState state);
 bool window_near_capture(const core::DesktopRect& window, const core::DesktopRect& capture);
 
 // The display affinity the design gives its own overlay windows: WDA_NONE (0) or
-// WDA_EXCLUDEFROMCAPTURE (0x11). X11 cannot hide a window from other programs' captures, so the
-// wanted affinity is kept per window (our own grabs can honour it) and excluding reports
-// "unavailable".
+// WDA_EXCLUDEFROMCAPTURE (0x11). X11 cannot hide a window from other programs' captures: the
+// wanted affinity is kept per window, and an excluded window carries the mark our own grabs leave
+// out (`platform::set_window_capture_excluded`); setting it fails only when the mark does.
 inline constexpr std::uint32_t kAffinityNone = 0;
 inline constexpr std::uint32_t kAffinityExcludeFromCapture = 0x11;
 std::uint32_t capture_exclusion_affinity(RemoteDisplayState state);

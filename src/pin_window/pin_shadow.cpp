@@ -252,8 +252,8 @@ core::Result<std::shared_ptr<PinShadow>> create_pin_shadow(const PinShadowSetup&
             }
             edge.window = window;
             with_stats(*shadow, [](PinShadowStats& s) { s.edges_created += 1; });
-            // X11 keeps no exclusion from other programs' captures: the wanted affinity is kept
-            // for our own grabs, and "unavailable" is no failure of the shadow.
+            // X11 keeps no exclusion from other programs' captures: the mark is for our own
+            // grabs, and a mark that cannot be set ("unavailable") is no failure of the shadow.
             if (auto excluded = grab::set_window_capture_exclusion(window, setup.capture_state);
                 !excluded && excluded.error().kind() != core::ErrorKind::unavailable) {
                 return excluded.error();

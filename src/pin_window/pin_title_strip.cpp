@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QString>
 
+#include "grab/remote_display.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_title.hpp"
 #include "platform/layered_window.hpp"
@@ -82,6 +83,10 @@ void apply_constant_alpha(std::vector<std::uint8_t>& pixels, std::uint8_t alpha)
 
 core::Result<void> create_strip(PinTitleStrip& strip, NativeWindow pin) {
     BRIVANTA_TRY(auto window, platform::create_layered_window(kPinTitleClass, pin));
+    if (auto excluded = grab::set_window_capture_exclusion(window, 0); !excluded) {
+        (void)platform::destroy_layered_window(window);
+        return excluded.error();
+    }
     strip.pin = pin;
     strip.strip = window;
     strip.created = true;

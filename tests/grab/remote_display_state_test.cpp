@@ -65,9 +65,10 @@ TEST(RemoteDisplay, NearnessUsesA96PixelMargin) {
     EXPECT_TRUE(window_near_capture({805, 50, 100, 100}, capture));   // 95 pixels away
 }
 
-TEST(RemoteDisplay, ExclusionStateIsKeptAndReportedUnavailable) {
+TEST(RemoteDisplay, ExclusionStateIsKeptWhenTheMarkCannotBeSet) {
     const auto state = detect_remote_display_state({.remote_display = "off"}, [] { return RemoteDisplayMode::on; });
     ASSERT_EQ(state, 0);
+    // No display here: the mark fails, the wanted affinity is kept all the same.
     const auto excluded = set_window_capture_exclusion(77, state);
     ASSERT_FALSE(excluded);
     EXPECT_EQ(excluded.error().kind(), core::ErrorKind::unavailable);

@@ -17,6 +17,7 @@
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_view.hpp"
+#include "platform/capture_exclusion.hpp"
 #include "platform/window_mirror.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
@@ -137,6 +138,10 @@ TEST_F(LivePinWindowTest, ShowsAboveTheSelectionAndItsCrossStoresTheFinalFrame) 
     EXPECT_EQ(stored_pins(), 1u);
     EXPECT_EQ(platform::window_system().get_window_property(live->native_window(), "Brivanta.Pin.v1").value_or(0),
               live->native_window());
+    // Our own grabs leave it out.
+    EXPECT_EQ(platform::window_system().get_window_property(live->native_window(), platform::kCaptureExcludedProperty)
+                  .value_or(0),
+              1u);
     // The frozen image becomes the record's first picture, stored on the background pool.
     EXPECT_TRUE(wait_until([&] {
         auto workspace = pin::open_and_load_pin_workspace(root_);

@@ -2,6 +2,7 @@
 // exact place, shows it only after an exact-size frame, zooms with the wheel, copies, quick-saves,
 // closes with Esc keeping its record, and reopens it.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <optional>
 #include <string>
@@ -548,8 +550,22 @@ TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
     const auto pin = prepared_pin_of(studio.pid());
     ASSERT_TRUE(pin);
     ASSERT_TRUE(shadow_edge_becomes(425, 240, pin->id, platform::PhysicalRect{420, 200, 10, 80}));
-    // Two pixels right of the pin: the glow over the desktop, then the desktop alone.
-    auto pixel_at = [](std::int32_t x, std::int32_t y) {
+    // Two pixels right of the pin: the glow over the desktop, then the desktop alone. What the
+    // user sees is the root as the server has it; our own grab leaves the glow out.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> screen(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(screen.get())).data->root;
+    auto pixel_at = [&](std::int32_t x, std::int32_t y) {
+        std::array<int, 3> colour{-1, -1, -1};
+        const auto cookie = xcb_get_image(screen.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(x),
+                                          static_cast<std::int16_t>(y), 1, 1, ~0u);
+        if (auto* image = xcb_get_image_reply(screen.get(), cookie, nullptr)) {
+            const auto* p = xcb_get_image_data(image);
+            colour = {p[0], p[1], p[2]};
+            std::free(image);
+        }
+        return colour;
+    };
+    auto grabbed_at = [](std::int32_t x, std::int32_t y) {
         std::array<int, 3> colour{-1, -1, -1};
         if (auto shot = platform::snapshot_screen_rect({x, y, 1, 1})) {
             const auto* p = (*shot)->row(0);
@@ -563,6 +579,7 @@ TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
         if (glowing != pixel_at(431, 240)) break;  // the compositor has drawn the edge
         std::this_thread::sleep_for(20ms);
     }
+    const std::array<int, 3> grabbed_beside = grabbed_at(422, 240);
     key(pin->id, "y");
     ASSERT_TRUE(shadow_edge_becomes(425, 240, pin->id, std::nullopt));
     std::array<int, 3> bare{};
@@ -586,6 +603,8 @@ TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
     EXPECT_TRUE(blended_matches(0x667482) || blended_matches(0x4691CD))
         << "glow " << glowing[2] << "," << glowing[1] << "," << glowing[0] << " over " << bare[2] << "," << bare[1]
         << "," << bare[0];
+    // Our own grab showed the desktop there while the glow was on the screen.
+    EXPECT_EQ(grabbed_beside, bare);
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
     (void)compositor->kill(SIGTERM);
     (void)compositor->wait(5000);

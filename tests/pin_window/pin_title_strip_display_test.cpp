@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pin_window/pin_title_strip.hpp"
+#include "platform/capture_exclusion.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/surface_window.hpp"
 #include "platform/window_attributes.hpp"
@@ -42,6 +43,7 @@ TEST(PinTitleStripWindow, FollowsThePinAndFades) {
     EXPECT_EQ(system.get_window_property(strip.strip, kPinTitleLiveProperty).value_or(0), 1u);
     EXPECT_EQ(system.get_window_property(strip.strip, kPinTitleSideProperty).value_or(9), 0u);
     EXPECT_EQ(system.get_window_property(strip.strip, kPinTitleGapProperty).value_or(0), 4u);
+    EXPECT_EQ(system.get_window_property(strip.strip, platform::kCaptureExcludedProperty).value_or(0), 1u);
     const PhysicalRect below = facts->rect;
     EXPECT_EQ(below.y, 200 + 120 + 4);
     EXPECT_EQ(below.x, 300 + (240 - below.width) / 2);

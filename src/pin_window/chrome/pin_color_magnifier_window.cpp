@@ -190,7 +190,7 @@ core::Result<void> PinColorMagnifierWindow::show(MagnifierContent content) {
         BRIVANTA_TRY(s.window, s.app.open_window(options, [weak](ui::Window&) { return std::make_shared<MagnifierView>(weak); }));
         window = s.app.window(s.window);
         (void)platform::set_window_owner(window->native_window(), pin->native_window());
-        // X11 keeps the wanted exclusion for our own grabs only; other programs still see it.
+        // The mark keeps it out of our own grabs only; other programs still see it.
         (void)grab::set_window_capture_exclusion(window->native_window(), 0);
         s.start_placement(topmost);
         return core::ok();

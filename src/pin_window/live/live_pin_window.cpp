@@ -12,6 +12,7 @@
 
 #include <QSocketNotifier>
 
+#include "grab/remote_display.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_control_wire.hpp"
@@ -576,6 +577,7 @@ core::Result<void> open_live_pin(ui::App& app, LivePinRequest request) {
         (void)windows.set_window_property(native, kPinMarkProperty, native);
         (void)windows.set_window_property(native, pin::kPinScopeProperty, scope);
         (void)windows.set_window_property(native, pin::kPinRecordProperty, pin::fnv1a_hash_nonzero(id));
+        (void)grab::set_window_capture_exclusion(native, 0);  // our own grabs never show it
     }
     pin->start(display_rect, zoom, *window);
     if (ui::Window* shown_window = app.window(*window)) shown_window->show(false);

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/x11/capture_exclusion.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/root_pixel_format.hpp"
 
@@ -77,13 +78,18 @@ public:
         // Without IncludeInferiors a copy from the root leaves out the windows on it.
         const std::uint32_t include = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
         xcb_change_gc(connection->raw(), gc_, XCB_GC_SUBWINDOW_MODE, &include);
-        return checked(*connection,
-                       xcb_copy_area_checked(connection->raw(), connection->root(), pixmap_, gc_,
-                                             static_cast<std::int16_t>(source.x), static_cast<std::int16_t>(source.y),
-                                             static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                             static_cast<std::uint16_t>(source.width),
-                                             static_cast<std::uint16_t>(source.height)),
-                       "CopyArea(screen)");
+        BRIVANTA_TRY_VOID(checked(*connection,
+                                  xcb_copy_area_checked(connection->raw(), connection->root(), pixmap_, gc_,
+                                                        static_cast<std::int16_t>(source.x), static_cast<std::int16_t>(source.y),
+                                                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                                        static_cast<std::uint16_t>(source.width),
+                                                        static_cast<std::uint16_t>(source.height)),
+                                  "CopyArea(screen)"));
+        // The composition asks atoms, whose cache is not shared between threads: it runs on this
+        // thread's connection and has finished when it returns.
+        BRIVANTA_TRY(auto* own_connection, Connection::for_this_thread());
+        x11::leave_out_excluded_windows(*own_connection, source, pixmap_, gc_, x, y);
+        return core::ok();
     }
 
     Result<void> copy_from(const DeviceBitmap& source, PhysicalRect rect, std::int32_t x, std::int32_t y) override {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/x11/capture_exclusion.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/root_pixel_format.hpp"
 
@@ -144,13 +145,17 @@ Result<std::unique_ptr<ScreenSnapshot>> snapshot_screen_rect(PhysicalRect rect) 
     }
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
     BRIVANTA_TRY_VOID(check_root_format(*connection));
+    std::unique_ptr<ScreenSnapshot> snapshot;
     if (has_shared_memory(*connection)) {
-        auto shm = ShmSnapshot::grab(*connection, rect);
-        if (shm) return std::unique_ptr<ScreenSnapshot>(std::move(*shm));
         // A local server may still refuse shared memory (another user's server, a sandbox).
+        if (auto shm = ShmSnapshot::grab(*connection, rect)) snapshot = std::move(*shm);
     }
-    BRIVANTA_TRY(auto plain, ReplySnapshot::grab(*connection, rect));
-    return std::unique_ptr<ScreenSnapshot>(std::move(plain));
+    if (!snapshot) {
+        BRIVANTA_TRY(auto plain, ReplySnapshot::grab(*connection, rect));
+        snapshot = std::move(plain);
+    }
+    x11::leave_out_excluded_windows(*connection, rect, snapshot->data(), snapshot->stride_bytes());
+    return snapshot;
 }
 
 Result<PhysicalPoint> cursor_position() {
