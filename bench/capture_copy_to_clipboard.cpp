@@ -1,9 +1,11 @@
-// capture_copy_to_clipboard [RUNS]
+// capture_copy_to_clipboard [RUNS] [undrawn]
 //
 // Enter in the capture window with a 1920 × 1080 area (over a busy desktop with 100 annotations):
 // the time from the copy action to the moment another client has read the PNG back (`xclip -o`),
-// RUNS times (default 15). Prints the median, p95 and the slowest run, and the copy action's own share. Needs an X display (run it under
-// scripts/with-display).
+// RUNS times (default 15). Before each copy the window's painter draws the view once, as the
+// window has when Enter reaches it (its scene built, its canvas composed); with "undrawn" the copy
+// starts from a view no window drew. Prints the median, p95 and the slowest run, and the copy
+// action's own share. Needs an X display (run it under scripts/with-display).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_window/capture_paint.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "capture_window_fixture.hpp"
 #include "core/environment.hpp"
@@ -63,15 +70,25 @@ public:
 int main(int argc, char** argv) {
     if (const auto owner_exit = platform::clipboard_owner_mode(argc, argv)) return *owner_exit;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const bool drawn = !(argc > 2 && std::string(argv[2]) == "undrawn");
     if (!core::Environment::from_process().display) {
         std::fprintf(stderr, "needs an X display: run under scripts/with-display\n");
         return 2;
     }
+    QGuiApplication qt(argc, argv);
+    QImage frame(static_cast<int>(bench::kWidth), static_cast<int>(bench::kHeight), QImage::Format_RGB32);
     CopyHost host;
     std::vector<double> ms, action_ms;
     for (int run = 0; run < runs; ++run) {
         auto view = bench::busy_view();
         capture_view::set_selection(view, image::PixelRect{0, 0, bench::kWidth, bench::kHeight});
+        if (drawn) {
+            QPainter qp(&frame);
+            ui::PaintCache cache;
+            ui::Painter painter(qp, cache);
+            capture_window::plain_capture_painter()(
+                view, {{0, 0}, {static_cast<float>(bench::kWidth), static_cast<float>(bench::kHeight)}}, painter, 1.0f);
+        }
         // A stale clipboard must not count as this run's copy.
         (void)std::system("printf x | xclip -selection clipboard -i >/dev/null 2>&1");
         const auto start = Clock::now();
@@ -83,7 +100,8 @@ int main(int argc, char** argv) {
     }
     std::sort(ms.begin(), ms.end());
     std::sort(action_ms.begin(), action_ms.end());
-    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %d runs\n", runs);
+    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %s, %d runs\n",
+                drawn ? "after the window's frame" : "undrawn view", runs);
     const auto p95 = [](const std::vector<double>& sorted) { return sorted[(sorted.size() * 95 - 1) / 100]; };
     std::printf("median %.1f ms, p95 %.1f ms, slowest %.1f ms (the copy action itself: median %.1f ms, p95 %.1f ms)\n",
                 ms[ms.size() / 2], p95(ms), ms.back(), action_ms[action_ms.size() / 2], p95(action_ms));

@@ -28,14 +28,12 @@ bool is_opaque(const image::BgraImage& image) {
 // The rendered pixels as the painter wants them. An opaque composition (a desktop under the
 // annotations) is taken as it is and marked opaque, so the painter copies it without a blend;
 // anything else is premultiplied once here rather than by the painter at every frame.
-QImage premultiplied(image::BgraImage rendered) {
-    const auto owned = std::make_shared<image::BgraImage>(std::move(rendered));
-    const bool opaque = is_opaque(*owned);
+QImage premultiplied(const std::shared_ptr<const image::BgraImage>& owned, bool opaque) {
     QImage view(owned->pixels.data(), static_cast<int>(owned->width), static_cast<int>(owned->height),
                 static_cast<qsizetype>(owned->width) * 4,
                 opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32,
-                [](void* keep) { delete static_cast<std::shared_ptr<image::BgraImage>*>(keep); },
-                new std::shared_ptr<image::BgraImage>(owned));
+                [](void* keep) { delete static_cast<std::shared_ptr<const image::BgraImage>*>(keep); },
+                new std::shared_ptr<const image::BgraImage>(owned));
     if (!opaque) return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return view;
 }
@@ -56,6 +54,7 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
         scene_.reset();
         band_.reset();
         image_ = {};
+        opaque_.reset();
         return image_;
     }
     const bool same_ground = scene_ && canvas_ == canvas && render::scene_sources_equal(source_, source);
@@ -68,6 +67,7 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
     source_ = source;
     canvas_ = canvas;
     image_ = {};
+    opaque_.reset();
     if (!scene->failures.empty() || !core::fits_within(canvas, source.canvas.width, source.canvas.height)) {
         band_.reset();
         return image_;
@@ -85,7 +85,10 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
         band_.reset();
         return image_;
     }
-    image_ = premultiplied(std::move(composed));
+    auto owned = std::make_shared<const image::BgraImage>(std::move(composed));
+    const bool opaque = is_opaque(*owned);
+    image_ = premultiplied(owned, opaque);
+    if (opaque) opaque_ = std::move(owned);
     return image_;
 }
 

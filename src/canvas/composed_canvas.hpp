@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "image/bgra_image.hpp"
@@ -28,12 +29,16 @@ public:
     // (the window then shows the frozen source alone).
     const QImage& refresh(const render::SharedScene& scene, const render::SceneSource& source,
                           const image::PixelRect& canvas);
+    // The last composition's own pixels when every one is opaque (the window's image then shows
+    // exactly them, not a premultiplied copy), else null.
+    const std::shared_ptr<const image::BgraImage>& opaque_pixels() const { return opaque_; }
 
 private:
     render::SharedScene scene_;
     render::SceneSource source_;
     image::PixelRect canvas_{};
     QImage image_;
+    std::shared_ptr<const image::BgraImage> opaque_;
     // The source with the first `band_layers_` layers of the last scene painted over it.
     std::optional<image::BgraImage> band_;
     std::size_t band_layers_ = 0;

@@ -11,6 +11,7 @@
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "render/crop_mask.hpp"
+#include "render/raster.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 #include "selection_finish/rendering.hpp"
@@ -132,9 +133,29 @@ core::Point<std::int32_t> finish_output_origin(core::Point<std::int32_t> origin,
     return {place(origin.x, rect.x, margin.left), place(origin.y, rect.y, margin.top)};
 }
 
+namespace {
+
+// The area cut from the window's composition when that was composed from these very layers over
+// this source; none otherwise.
+std::optional<image::BgraImage> composed_area(const CaptureView& view, const render::Scene& scene,
+                                              const render::SceneSource& source, const PixelRect& rect) {
+    const auto& frame = view.composed_frame;
+    if (!frame || !frame->pixels || !frame->scene || !scene.failures.empty() ||
+        !render::scene_layers_equal(frame->scene->layers, scene.layers) ||
+        !render::scene_sources_equal(frame->source, source) || core::intersect(rect, frame->canvas) != rect)
+        return std::nullopt;
+    return render::copy_canvas_region(*frame->pixels, frame->canvas, rect);
+}
+
+}  // namespace
+
 core::Result<OutputImage> render_capture_area(CaptureView& view, const PixelRect& rect) {
     const auto scene = current_capture_scene(view);
-    return render_selection_output(capture_scene_source(view), *scene, rect, output_mask(view));
+    const auto source = capture_scene_source(view);
+    auto composed = composed_area(view, *scene, source, rect);
+    if (!composed) return render_selection_output(source, *scene, rect, output_mask(view));
+    if (const auto* mask = output_mask(view)) render::apply_crop_mask(*mask, *composed, rect);
+    return OutputImage{std::move(*composed), rect};
 }
 
 core::Result<OutputImage> finish_output_image(const CaptureView& view, OutputImage output) {

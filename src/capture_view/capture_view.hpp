@@ -56,6 +56,16 @@ struct CursorOverlay {
     PixelRect rect;
 };
 
+// The window's composition of the whole canvas with the annotations, when every pixel is opaque,
+// and the scene and source it was composed from. It holds the pixels an export of those very
+// layers renders, so an output cuts its area from it rather than rendering the area again.
+struct ComposedCanvasFrame {
+    render::SharedScene scene;
+    render::SceneSource source;
+    PixelRect canvas;
+    std::shared_ptr<const image::BgraImage> pixels;
+};
+
 // What a host hands to `new_capture_view`: the frozen layers in canvas pixels (the canvas starts at
 // 0, 0), the screens of the capture in canvas pixels, the start screen, the area already chosen,
 // the session lock and the windows recorded before the freeze.
@@ -195,6 +205,8 @@ struct CaptureView {
     bool scene_valid = false;
     std::uint64_t scene_document_stamp = 0;
     std::uint64_t scene_source_stamp = 0;
+    // The window's last opaque composition of the whole canvas, kept by its painter.
+    std::optional<ComposedCanvasFrame> composed_frame;
 
     // Output styling: the finish style, the look remembered per preset, the current preset, the
     // preset whose look the canvas previews while its button is hovered (5 = none) and the wheel's

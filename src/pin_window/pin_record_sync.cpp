@@ -107,6 +107,10 @@ pin::WindowSizing sizing_of(const PinView& view) {
     return view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
 }
 
+pin::SizingChoice sizing_choice(pin::WindowSizing sizing) {
+    return sizing == pin::WindowSizing::exact_capture ? pin::SizingChoice::exact_capture : pin::SizingChoice::general;
+}
+
 PinPresentationSnapshot presentation_snapshot(const PinView& view) {
     PinPresentationSnapshot snapshot;
     const auto& base = view.base();
@@ -187,9 +191,9 @@ core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
         StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original, nullptr}};
 }
 
-// The job that writes the whole record: the interactive flags, then the image (with the drawing
-// as a screenshot pin's document when there is one), the state and the place.
-Job full_save_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
+// The job that publishes the whole record: the interactive flags, then the image (with the
+// drawing as a screenshot pin's document when there is one), the state and the place.
+Job publish_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
     auto lease = view.record->lease;
     const pin::SnapshotUpdate update{saved.state, saved.placement, closed};
     const auto store_flags = [lease, saved] {
@@ -223,6 +227,21 @@ Job full_save_job(PinView& view, const PinSavedWindowState& saved, bool closed) 
         *kept = {published.original_file.value_or(std::string{}), stored.original, stored.source,
                  stored.document.capture_source};
         return core::ok();
+    };
+}
+
+// The whole record. When its stored snapshot already shows the content (a close with nothing
+// changed since the last save), only the flags, the state, the place and the status are written:
+// encoding the image again would only set the same picture's older file aside in quarantine.
+Job full_save_job(PinView& view, const PinSavedWindowState& saved, bool closed, bool content_stored) {
+    auto publish = publish_job(view, saved, closed);
+    if (!content_stored) return publish;
+    return [lease = view.record->lease, saved, closed, publish = std::move(publish)]() -> core::Result<void> {
+        BRIVANTA_TRY_VOID(pin::save_pin_interactive_state(*lease, saved.state.locked, saved.click_through));
+        BRIVANTA_TRY(const bool kept, pin::store_pin_update_keeping_snapshot(
+                                          lease->root, lease->record_id, {saved.state, saved.placement, closed},
+                                          sizing_choice(saved.sizing)));
+        return kept ? core::ok() : publish();
     };
 }
 
@@ -291,7 +310,7 @@ void save_pin_state(PinView& view, ui::Window& window, CloseMode closing) {
     if (!view.record) return;
     auto& queue = queue_of(view);
     SaveTaken taken{presentation_snapshot(view), window_state(view, window), closing};
-    auto job = full_save_job(view, taken.window, closing == CloseMode::normal);
+    auto job = full_save_job(view, taken.window, closing == CloseMode::normal, queue.saved_content == taken.content);
     queue.last_attempt = AutosaveClock::now();
     std::weak_ptr<PinView> weak = view.weak_from_this();
     enqueue(view, std::move(job), [weak, taken = std::move(taken)](core::Result<void> result) {
@@ -303,8 +322,7 @@ void save_pin_state(PinView& view, ui::Window& window, CloseMode closing) {
 void save_pin_window_state(PinView& view, const PinSavedWindowState& state) {
     auto lease = view.record->lease;
     std::weak_ptr<PinView> weak = view.weak_from_this();
-    const auto sizing = state.sizing == pin::WindowSizing::exact_capture ? pin::SizingChoice::exact_capture
-                                                                         : pin::SizingChoice::general;
+    const auto sizing = sizing_choice(state.sizing);
     enqueue(
         view,
         [lease, state, sizing]() -> core::Result<void> {

@@ -46,6 +46,21 @@ BgraImage new_bgra_image(const PixelRect& rect) {
     return image;
 }
 
+BgraImage copy_canvas_region(const BgraImage& image, const PixelRect& shown, const PixelRect& rect) {
+    BgraImage out;
+    out.width = rect.width;
+    out.height = rect.height;
+    // Appended row by row: no zeroed buffer to overwrite first.
+    out.pixels.reserve(static_cast<std::size_t>(rect.area()) * 4);
+    const std::size_t row = static_cast<std::size_t>(rect.width) * 4;
+    for (std::uint32_t y = 0; y < rect.height; ++y) {
+        const auto* from =
+            image.pixels.data() + (static_cast<std::size_t>(rect.y - shown.y + y) * shown.width + (rect.x - shown.x)) * 4;
+        out.pixels.insert(out.pixels.end(), from, from + row);
+    }
+    return out;
+}
+
 void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std::uint8_t r,
                       float w) {
     if (!(w > 0.0f)) return;

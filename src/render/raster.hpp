@@ -29,6 +29,9 @@ core::Error render_error(core::ErrorKind kind, const std::string& zh);
 // A transparent black image of the rectangle's size.
 BgraImage new_bgra_image(const PixelRect& rect);
 
+// The part `rect` of `image`, which shows the canvas rectangle `shown` (`rect` lies inside it).
+BgraImage copy_canvas_region(const BgraImage& image, const PixelRect& shown, const PixelRect& rect);
+
 // Source-over on straight alpha with weight `w` (the source's effective alpha).
 void blend_bgra_pixel(std::uint8_t* target, std::uint8_t b, std::uint8_t g, std::uint8_t r,
                       float w);

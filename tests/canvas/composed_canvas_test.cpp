@@ -146,6 +146,46 @@ TEST(ComposedCanvas, EveryDrawingStepShowsExactlyTheExport) {
     }
 }
 
+// An output cuts its area from the opaque composition instead of rendering it: every part of the
+// composition is, byte for byte, the export of that part, with objects of every painting kind
+// (strokes, an arrow, effects that sample the desktop, a multiplying highlighter, the spotlight's
+// dimming) crossing the part's edges. A translucent composition offers no pixels of its own.
+TEST(ComposedCanvas, EveryPartOfTheOpaqueCompositionIsThatPartsExport) {
+    const auto s = source();
+    const auto with = [](Tool tool, float x, float y, float w, float h) {
+        AnnotationObject o = box(x, y, 0xC03070);
+        o.tool = tool;
+        o.points = {{x, y}, {x + w, y + h}};
+        if (tool == Tool::Mosaic || tool == Tool::Blur) o.style.effect_radius = 4;
+        return o;
+    };
+    const std::vector objects{box(2, 3, 0xFF2080),
+                              with(Tool::Arrow, 8, 30, 40, -22),
+                              with(Tool::Mosaic, 14, 6, 20, 14),
+                              with(Tool::Blur, 36, 18, 22, 16),
+                              with(Tool::HighlighterRect, 20, 24, 30, 9),
+                              with(Tool::Ellipse, 44, 2, 15, 30),
+                              with(Tool::Spotlight, 24, 10, 16, 12)};
+    const auto scene = render::build_scene(nullptr, objects, s);
+    ASSERT_TRUE(scene->failures.empty());
+    for (const auto& layer : scene->layers) ASSERT_NE(render::layer_kind(layer), render::LayerKind::Empty);
+    ComposedCanvas composed;
+    ASSERT_FALSE(composed.refresh(scene, s, s.canvas).isNull());
+    const auto pixels = composed.opaque_pixels();
+    ASSERT_TRUE(pixels);
+    for (const image::PixelRect part : {image::PixelRect{0, 0, kW, kH}, image::PixelRect{17, 9, 23, 17},
+                                        image::PixelRect{1, 21, 50, 7}, image::PixelRect{39, 0, 25, 40}}) {
+        SCOPED_TRACE(::testing::Message() << part.x << "," << part.y << " " << part.width << "x" << part.height);
+        const auto exported = render::render_region_direct(*scene, s, part);
+        ASSERT_TRUE(exported);
+        EXPECT_EQ(render::copy_canvas_region(*pixels, s.canvas, part).pixels, exported->pixels);
+    }
+
+    const auto translucent = source(128);
+    ASSERT_FALSE(composed.refresh(render::build_scene(nullptr, objects, translucent), translucent, translucent.canvas).isNull());
+    EXPECT_FALSE(composed.opaque_pixels());
+}
+
 TEST(ComposedCanvas, NothingWithoutLayers) {
     const auto s = source();
     ComposedCanvas composed;

@@ -9,13 +9,15 @@
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/operations.hpp"
 #include "capture_view/capture_output.hpp"
+#include "clipboard/payloads.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/capture_paint.hpp"
 #include "settings/preferences.hpp"
 #include "support/offscreen_qt.hpp"
 
 // The plain painter with annotations, frame after frame: inside the area the window shows exactly
-// what the copy exports, outside it the dimmed desktop without the annotations.
+// what the copy exports, outside it the dimmed desktop without the annotations; a copy after a
+// frame cuts its area from the window's composition, with the very PNG a fresh render gives.
 namespace brivanta::capture_window {
 namespace {
 
@@ -99,6 +101,54 @@ TEST(CapturePaintAnnotations, AreaShowsTheExportAndTheOutsideTheDimmedDesktopAcr
             }
         }
     }
+}
+
+// The copy's image from a fresh render of the area, as a view no window drew makes it.
+image::BgraImage rendered_output(const capture_view::CaptureView& drawn) {
+    auto fresh = drawn;
+    fresh.composed_frame.reset();
+    auto output = capture_view::finished_capture_output_image(fresh);
+    EXPECT_TRUE(output) << (output ? "" : output.error().message().zh);
+    return output ? std::move(output->image) : image::BgraImage{};
+}
+
+std::vector<std::uint8_t> png_of(const image::BgraImage& image) {
+    auto payloads = clipboard::build_clipboard_image_payloads(image, std::monostate{}, {}, std::nullopt);
+    EXPECT_TRUE(payloads);
+    return payloads ? std::move(payloads->png) : std::vector<std::uint8_t>{};
+}
+
+TEST(CapturePaintAnnotations, ACopyAfterAFrameTakesItsAreaFromTheWindowsComposition) {
+    auto view = annotated_view(1.0f);
+    const auto painter = plain_capture_painter();
+    (void)paint(view, painter, 1.0f);
+    ASSERT_TRUE(view.composed_frame) << "the opaque composition is offered to the outputs";
+
+    auto output = capture_view::finished_capture_output_image(view);
+    ASSERT_TRUE(output);
+    const auto rendered = rendered_output(view);
+    EXPECT_EQ(output->image.pixels, rendered.pixels);
+    EXPECT_EQ(png_of(output->image), png_of(rendered));
+
+    // The output does come from the composition: a pixel marked there shows in it.
+    auto marked = *view.composed_frame->pixels;
+    const std::size_t at = (std::size_t{kArea.y + 5} * 400 + kArea.x + 7) * 4;
+    marked.pixels[at] ^= 0xFF;
+    auto kept = *view.composed_frame;
+    kept.pixels = std::make_shared<const image::BgraImage>(std::move(marked));
+    view.composed_frame = kept;
+    output = capture_view::finished_capture_output_image(view);
+    ASSERT_TRUE(output);
+    EXPECT_NE(output->image.pixels, rendered.pixels);
+
+    // A drawing since the frame (or another area) leaves the composition aside: the new layers are
+    // rendered.
+    draw(view, annotation::Tool::Rectangle, {105, 65}, {125, 85});
+    annotation::editor_set_tool(view.editor, annotation::Tool::Crop);
+    output = capture_view::finished_capture_output_image(view);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->image.pixels, rendered_output(view).pixels);
+    EXPECT_NE(output->image.pixels, rendered.pixels);
 }
 
 }  // namespace

@@ -246,6 +246,58 @@ TEST(ScreenshotPinPublication, AnArchiveNoLongerInPlaceIsWrittenAnew) {
     }
 }
 
+// A save over the stored snapshot changes the record's window values and status only; a record
+// without its snapshot in place, or with other image adjustments stored, is left for a
+// publication, with nothing written.
+TEST(PinUpdateKeepingSnapshot, StoresTheWindowOverTheSnapshotOrLeavesItToAPublication) {
+    struct Case {
+        const char* what;
+        std::function<void(Registered&, const std::string& snapshot)> before;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the snapshot in place", [](Registered&, const std::string&) {}, true},
+        {"the snapshot's file removed",
+         [](Registered& pin, const std::string& snapshot) { std::filesystem::remove(pin.fixture.root / "pins" / snapshot); },
+         false},
+        {"other adjustments stored",
+         [](Registered& pin, const std::string&) {
+             WireState brighter;
+             brighter.brightness = 12;
+             ASSERT_TRUE(save_pin_placement(pin.fixture.root, pin.id(), brighter, testing::placement_at(0),
+                                            SizingChoice::keep));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        Registered pin;
+        auto published = publish_pin_bitmap_snapshot(pin.fixture.root, pin.id(), gradient(24, 16),
+                                                     {.state = {}, .placement = testing::placement_at(0)});
+        ASSERT_TRUE(published) << c.what << ": " << error_text(published);
+        c.before(pin, published->image_file);
+        const auto before = pin.stored();
+        const auto revision = open_and_load_pin_workspace(pin.fixture.root)->revision;
+
+        WireState state;
+        state.zoom = 2.0F;
+        auto kept = store_pin_update_keeping_snapshot(
+            pin.fixture.root, pin.id(), {.state = state, .placement = testing::placement_at(7), .closed = true},
+            SizingChoice::general);
+        ASSERT_TRUE(kept) << c.what << ": " << error_text(kept);
+        EXPECT_EQ(*kept, c.kept) << c.what;
+        const auto after = pin.stored();
+        EXPECT_EQ(after.image_file, before.image_file) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(after.status, kPinStatusClosed) << c.what;
+            EXPECT_EQ(after.placement, testing::placement_at(7)) << c.what;
+            EXPECT_EQ(after.state.zoom, 2.0F) << c.what;
+        } else {
+            EXPECT_EQ(after, before) << c.what;
+            EXPECT_EQ(open_and_load_pin_workspace(pin.fixture.root)->revision, revision) << c.what;
+        }
+    }
+}
+
 TEST(PinClaim, ARecordWhoseFilesNoLongerFitItsDocumentIsRefusedAndLeftFree) {
     Registered pin;
     TurnedScreenshot shot;

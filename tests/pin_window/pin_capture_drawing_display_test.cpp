@@ -237,6 +237,11 @@ TEST_F(PinCaptureDrawingTest, TheDrawingSurvivesCloseAndRestoreWithItsCapture) {
         request_pin_close(view, window);
     });
     ASSERT_TRUE(wait_until([&] { return !app_->window(pin); }));
+    const auto closed = stored_record();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->status, pin::kPinStatusClosed);
+    EXPECT_EQ(closed->image_file, record->image_file) << "the unchanged drawing is not published again";
+    EXPECT_EQ(closed->original_file, record->original_file);
     // Keeps the event loop alive once the restored pin is the only window.
     open({0, 0, 20, 20}, [](ui::Window&) { return ui::div(); });
     auto restored = restore_workspace_pin(*app_, record->id);

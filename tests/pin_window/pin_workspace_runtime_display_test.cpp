@@ -1,6 +1,7 @@
 // A pin window's part in the workspace, in this process: hiding it, from the pin or from
-// elsewhere, is stored in its record and closes what it has open beside it; a pin that cannot
-// register works on and says why.
+// elsewhere, is stored in its record and closes what it has open beside it; a close stores a
+// changed picture and keeps the snapshot of an unchanged one; a pin that cannot register works on
+// and says why.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +9,12 @@
 #include <memory>
 #include <utility>
 
+#include "annotation/editor/pointer.hpp"
+#include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/workspace_store.hpp"
 #include "pin_window/in_process_pin_fixture.hpp"
 #include "pin_window/pin_host.hpp"
+#include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_view.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
@@ -70,6 +74,18 @@ protected:
         return app_->update_root<PinView>(handle, [&](PinView& view, ui::Window& window) { return f(view, window); });
     }
 
+    std::filesystem::path asset(const std::string& name) const {
+        return pin::pin_workspace_root(places_.data_dir) / pin::kPinAssetFolder / name;
+    }
+
+    std::size_t quarantined() const {
+        const auto folder = pin::pin_workspace_root(places_.data_dir) / pin::kQuarantineFolder;
+        std::error_code error;
+        std::size_t count = 0;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++count;
+        return count;
+    }
+
     bool shown(ui::WindowHandle handle) {
         const auto* window = app_->window(handle);
         return window && window->is_visible();
@@ -123,6 +139,60 @@ TEST_F(PinWorkspaceRuntimeTest, HidingThePinIsStoredAndClosesItsToolbarAndMenu) 
     ASSERT_TRUE(pin::set_live_pin_hidden(places_, stored()->id, true));
     EXPECT_TRUE(wait_until([&] { return !shown(pin); }));
     expect_chrome_closed(pin, "hidden from elsewhere");
+}
+
+// Closing a pin whose picture is what its record's snapshot shows stores the record closed at the
+// window's last place and leaves the snapshot file as it is; a picture changed just before the
+// close is published, and the snapshot it replaces is set aside.
+TEST_F(PinWorkspaceRuntimeTest, ACloseStoresOnlyAChangedPicture) {
+    struct Case {
+        const char* what;
+        bool draw_before_close;
+    };
+    for (const Case& test : {Case{"unchanged", false}, Case{"drawn on just before the close", true}}) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove_all(pin::pin_workspace_root(places_.data_dir));
+        const auto pin = open_pin();
+        ASSERT_TRUE(wait_until([&] {
+            const auto record = stored();
+            return record && record->image_file && shown(pin) &&
+                   !with_pin(pin, [](PinView& view, ui::Window&) { return pin_workspace_save_in_flight(view); })
+                        .value_or(true);
+        }));
+        const auto before = *stored();
+        const auto snapshot = asset(*before.image_file);
+        const auto written = std::filesystem::last_write_time(snapshot);
+        ASSERT_EQ(quarantined(), 0u);
+
+        const auto placement = with_pin(pin, [&](PinView& view, ui::Window& window) {
+            if (test.draw_before_close) {
+                EXPECT_TRUE(view.set_annotation_mode(true));
+                auto& editor = view.annotation->editor;
+                annotation::editor_pointer_down(editor, {20, 20}, 3);
+                annotation::editor_pointer_move(editor, {60, 40});
+                annotation::editor_pointer_up(editor, {70, 50});
+                view.annotation_edited();
+            }
+            request_pin_close(view, window);
+            return pin_wire_placement(window.physical_bounds());
+        });
+        ASSERT_TRUE(placement);
+        ASSERT_TRUE(wait_until([&] { return !app_->window(pin); }));
+
+        const auto after = stored();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->status, pin::kPinStatusClosed);
+        EXPECT_EQ(after->placement, *placement);
+        if (test.draw_before_close) {
+            EXPECT_NE(after->image_file, before.image_file) << "the drawing is published";
+            EXPECT_TRUE(after->raster_document);
+            EXPECT_EQ(quarantined(), 1u) << "the replaced snapshot";
+        } else {
+            EXPECT_EQ(after->image_file, before.image_file);
+            EXPECT_EQ(std::filesystem::last_write_time(snapshot), written) << "not written again";
+            EXPECT_EQ(quarantined(), 0u);
+        }
+    }
 }
 
 TEST_F(PinWorkspaceRuntimeTest, APinThatCannotRegisterWorksOnAndSaysWhy) {

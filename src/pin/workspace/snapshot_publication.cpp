@@ -20,6 +20,7 @@
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/validation.hpp"
 #include "pin/workspace/workspace_lock.hpp"
+#include "pin/workspace/workspace_queries.hpp"
 #include "pin/workspace/workspace_store.hpp"
 
 namespace brivanta::pin {
@@ -113,6 +114,27 @@ struct Publication {
     std::function<void(PinRecord&, const std::string& image, const std::optional<std::string>& original)> apply;
 };
 
+// The window's part of every save: its state, placement and status; a closed record moves to the
+// end. `record` is not used afterwards (the move may shift it).
+core::Result<void> apply_window_update(PinWorkspace& workspace, PinRecord& record, const SnapshotUpdate& update) {
+    const std::string id = record.id;
+    record.state = update.state;
+    record.placement = update.placement;
+    record.updated_ms = now_unix_ms();
+    record.status = std::string(update.closed ? kPinStatusClosed : kPinStatusActive);
+    if (update.closed) move_pin_record_to_end(workspace, id);
+    return trim_pin_documents_to_size(workspace, id);
+}
+
+// A save by the pin's own window: its record is kept from the trim, and its older file versions
+// go although it holds its lease.
+CommitOptions own_commit(std::string_view id) {
+    CommitOptions options;
+    options.trim.kept_pin = std::string(id);
+    options.sweep_excluded_pin = std::string(id);
+    return options;
+}
+
 // The commit every publisher ends with, under the workspace lock.
 core::Result<PublishedSnapshot> commit_publication(const std::filesystem::path& root, const Publication& publication) {
     const std::string_view id = publication.id;
@@ -144,19 +166,11 @@ core::Result<PublishedSnapshot> commit_publication(const std::filesystem::path& 
         original_name = *publication.kept_original;
     }
     publication.apply(*record, image_name, original_name);
-    const auto& update = publication.update;
-    record->state = update.state;
-    record->placement = update.placement;
-    record->updated_ms = now_unix_ms();
-    record->status = std::string(update.closed ? kPinStatusClosed : kPinStatusActive);
-    if (update.closed) move_pin_record_to_end(workspace, id);
-    BRIVANTA_TRY_VOID(trim_pin_documents_to_size(workspace, id));
+    BRIVANTA_TRY_VOID(apply_window_update(workspace, *record, publication.update));
 
-    CommitOptions options;
-    options.trim.kept_pin = std::string(id);
+    CommitOptions options = own_commit(id);
     options.trim.pending.push_back({.name = image_name, .bytes = publication.snapshot.bytes});
     if (publication.original) options.trim.pending.push_back({.name = *original_name, .bytes = publication.original->bytes});
-    options.sweep_excluded_pin = std::string(id);
     options.before_save = [&]() -> core::Result<void> {
         BRIVANTA_TRY_VOID(publish_pin_asset(publication.snapshot.file.path(), image_target));
         if (publication.original) BRIVANTA_TRY_VOID(publish_pin_asset(publication.original->file.path(), original_target));
@@ -304,6 +318,27 @@ core::Result<PublishedSnapshot> publish_screenshot_pin_snapshot(const std::files
                                      .original = &original,
                                      .screenshot = true,
                                      .apply = apply});
+}
+
+core::Result<bool> store_pin_update_keeping_snapshot(const std::filesystem::path& root, std::string_view id,
+                                                     const SnapshotUpdate& update, SizingChoice sizing) {
+    BRIVANTA_TRY_VOID(check_pin_id(id));
+    BRIVANTA_TRY_VOID(check_pin_window_state(update.state, update.placement));
+    BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    PinRecord* record = find_pin_record(workspace, id);
+    if (!record) return std::unexpected(core::Error::not_found({"贴图记录不存在", "The pin record doesn't exist"}));
+    const auto in_place = [&](const std::optional<std::string>& name) {
+        return name && check_pin_asset_file(root, *name).has_value();
+    };
+    if (!in_place(record->image_file) || (record->original_file && !in_place(record->original_file)) ||
+        adjustments_of(record->state) != adjustments_of(update.state))
+        return false;
+    if (sizing != SizingChoice::keep) record->window_sizing = static_cast<WindowSizing>(sizing);
+    BRIVANTA_TRY_VOID(check_exact_capture_size(record->window_sizing, update.placement));
+    BRIVANTA_TRY_VOID(apply_window_update(workspace, *record, update));
+    BRIVANTA_TRY_VOID(commit_pin_workspace(root, workspace, own_commit(id)));
+    return true;
 }
 
 core::Result<PixelSize> read_png_size(const std::filesystem::path& path) {

@@ -9,6 +9,7 @@
 #include "image/bgra_image.hpp"
 #include "pin/content/pin_adjustments.hpp"
 #include "pin/pin_capture_source.hpp"
+#include "pin/workspace/record_updates.hpp"
 #include "pin/workspace/wire_pin.hpp"
 #include "pin/workspace/workspace_commit.hpp"
 
@@ -71,6 +72,13 @@ core::Result<PublishedSnapshot> publish_screenshot_pin_snapshot(const std::files
                                                                const image::BgraImage& snapshot,
                                                                const SnapshotUpdate& update, WindowSizing sizing,
                                                                const ScreenshotPinInput& input);
+
+// The save of a window whose content the record's snapshot already shows: the record takes the
+// update's state, placement and status (and `sizing`) and keeps its files, so nothing is encoded
+// and no version is set aside. False, with nothing written, when the record names no snapshot in
+// place or stores other image adjustments: then only a publication may store the content.
+core::Result<bool> store_pin_update_keeping_snapshot(const std::filesystem::path& root, std::string_view id,
+                                                     const SnapshotUpdate& update, SizingChoice sizing);
 
 // Width and height from a PNG's header, without decoding it.
 core::Result<PixelSize> read_png_size(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -96,7 +98,9 @@ public:
         sigset_t signals;
         sigemptyset(&signals);
         ::posix_spawnattr_setsigmask(&attributes_, &signals);
-        sigfillset(&signals);
+        // Every signal, the C library's own two included: sigfillset leaves those out, and its
+        // spawn would then hand them to the program ignored.
+        std::memset(&signals, 0xFF, sizeof signals);
         ::posix_spawnattr_setsigdefault(&attributes_, &signals);
         ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         ::posix_spawn_file_actions_init(&actions_);
@@ -121,41 +125,32 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-// The helper child of `start_detached`, right after the fork: it starts the program as its own
-// child and exits at once, so the program loses its parent and the system's reaper adopts it.
-// Both report through `report_fd` (close-on-exec, so the program's copy closes when it starts):
-// the helper the program's pid, either of them -errno for a failed fork or exec. Only
-// async-signal-safe calls from here on: another thread of the parent may have held a lock (the
-// allocator's) at the fork, and it stays held in this copy; the vectors were built before.
-[[noreturn]] void run_detached_helper(const StartVectors& vectors, const SpawnOptions& options,
-                                      int report_fd) {
-    const auto report = [report_fd](int value) {
-        [[maybe_unused]] const auto written = ::write(report_fd, &value, sizeof value);
-    };
-    const pid_t program = ::_Fork();  // unlike fork(), runs no fork handlers: safe here
-    if (program == 0) {
-        // What `SpawnSetup` gives a spawned child: default handling of every signal, none
-        // blocked (the parent blocked all around the fork), no descriptor beyond the standard
-        // streams (marked close-on-exec, so the report pipe stays open should exec fail).
-        struct sigaction default_action {};
-        default_action.sa_handler = SIG_DFL;
-        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-            ::sigaction(signal_number, &default_action, nullptr);
-        }
-        ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
-        // dup2 leaves the copies without close-on-exec, so they survive the exec.
-        if (options.standard_input >= 0) ::dup2(options.standard_input, STDIN_FILENO);
-        if (options.standard_output >= 0) ::dup2(options.standard_output, STDOUT_FILENO);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(vectors.argv.front(), vectors.argv.data(), vectors.envp.data());
-        report(-errno);
-        ::_exit(127);
-    }
-    report(program > 0 ? program : -errno);
-    ::_exit(0);
+// What the helper of `start_detached` shares with its parent. It runs in the parent's memory
+// (CLONE_VM) while the calling thread waits (CLONE_VFORK), so it reads the prepared start where
+// it lies and leaves the outcome there: the program's pid, or -errno when it could not start.
+struct DetachedStart {
+    const char* program = nullptr;
+    const SpawnSetup* setup = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    int outcome = 0;
+};
+
+// The helper: it starts the program as its own child and exits at once, so the program loses its
+// parent and the system's reaper adopts it. Sharing the memory instead of forking a copy of it
+// spares the copy of every page table of a large process (milliseconds, during which the
+// process's other threads cannot fault a page in); everything it uses was prepared before.
+int run_detached_helper(void* shared) {
+    auto& start = *static_cast<DetachedStart*>(shared);
+    pid_t program = -1;
+    const int status =
+        ::posix_spawn(&program, start.program, start.setup->actions(), start.setup->attributes(), start.argv, start.envp);
+    start.outcome = status == 0 ? program : -status;
+    return 0;
 }
+
+// The helper's own stack: posix_spawn runs the program's start on a stack of its own.
+constexpr std::size_t kHelperStackBytes = 256 * 1024;
 
 }  // namespace
 
@@ -233,41 +228,24 @@ Result<void> Process::kill(int signal_number) {
 }
 
 Result<int> start_detached(const SpawnOptions& options) {
-    BRIVANTA_TRY(const auto vectors, start_vectors(options));
+    BRIVANTA_TRY(auto vectors, start_vectors(options));
     const std::string program = options.program.string();
-    int report_fds[2] = {-1, -1};
-    if (::pipe2(report_fds, O_CLOEXEC) != 0) return Error::from_errno(errno, starting_program(program));
-    core::UniqueFd report_read(report_fds[0]);
-    core::UniqueFd report_write(report_fds[1]);
-    // No handler of ours may run in the children before the program replaces them.
+    const SpawnSetup setup(options);
+    DetachedStart start{program.c_str(), &setup, vectors.argv.data(), vectors.envp.data(), 0};
+    const auto stack = std::make_unique<std::byte[]>(kHelperStackBytes);
+    // No handler of ours may run in the helper, which shares this thread's memory and state.
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t helper = ::fork();
-    if (helper == 0) run_detached_helper(vectors, options, report_write.get());
-    const int fork_error = errno;
+    const pid_t helper = ::clone(run_detached_helper, stack.get() + kHelperStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    const int clone_error = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (helper < 0) return Error::from_errno(fork_error, starting_program(program));
-    report_write.reset();
-    // The reports end when both writers are gone: the helper exits at once, and the program's
-    // copy closes as it starts (or after its exec failure was written).
-    std::vector<int> reports;
-    for (;;) {
-        int value = 0;
-        const auto got = ::read(report_read.get(), &value, sizeof value);
-        if (got < 0 && errno == EINTR) continue;
-        if (got != static_cast<ssize_t>(sizeof value)) break;
-        reports.push_back(value);
-    }
+    if (helper < 0) return Error::from_errno(clone_error, starting_program(program));
     while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
     }
-    int started = 0;
-    for (const int value : reports) {
-        if (value < 0) return Error::from_errno(-value, starting_program(program));
-        started = value;
-    }
-    if (started == 0) return Error::internal(fmt::format("启动程序“{}”的辅助进程未报告结果", program));
-    return started;
+    if (start.outcome < 0) return Error::from_errno(-start.outcome, starting_program(program));
+    if (start.outcome == 0) return Error::internal(fmt::format("启动程序“{}”的辅助进程未报告结果", program));
+    return start.outcome;
 }
 
 Error replace_process(const SpawnOptions& options) {
