@@ -1,7 +1,6 @@
 #include "capture_view/capture_output.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -36,20 +35,9 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
     if (!area) return output_error("请先选择截图范围", "Select a capture area first");
     const auto* mask = output_mask(view);
     if (!mask) return *area;
-    // The mask's bounds widened to whole pixels: near edges down, far edges up, never below 0.
-    const auto& b = mask->bounds;
-    const double left = std::max(0.0, std::floor(static_cast<double>(b.x)));
-    const double top = std::max(0.0, std::floor(static_cast<double>(b.y)));
-    const double right = std::max(0.0, std::ceil(static_cast<double>(b.x) + b.width));
-    const double bottom = std::max(0.0, std::ceil(static_cast<double>(b.y) + b.height));
-    const double x0 = std::max(left, static_cast<double>(area->x)), y0 = std::max(top, static_cast<double>(area->y));
-    const double x1 = std::min<double>(right, static_cast<double>(area->x) + area->width);
-    const double y1 = std::min<double>(bottom, static_cast<double>(area->y) + area->height);
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !(x1 > x0) || !(y1 > y0)) {
-        return output_error("套索与选区没有交集", "The lasso does not overlap the selection");
-    }
-    return PixelRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0),
-                     static_cast<std::uint32_t>(y1 - y0)};
+    const auto rect = render::mask_output_rect(*mask, *area);
+    if (!rect) return output_error("套索与选区没有交集", "The lasso does not overlap the selection");
+    return *rect;
 }
 
 core::Result<void> output_readiness(CaptureView& view) {

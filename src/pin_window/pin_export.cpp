@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "pin_window/chrome/pin_export_paint.hpp"
-#include "selection_finish/rendering.hpp"
+#include "render/crop_mask.hpp"
+#include "render/projected_scene.hpp"
+#include "render/scene_paint.hpp"
 #include "render/zoomed_projection.hpp"
+#include "selection_finish/rendering.hpp"
 
 namespace brivanta::pin_window {
 
@@ -14,6 +17,21 @@ namespace {
 
 bool is_identity(const render::OutputProjection& projection) {
     return projection == render::OutputProjection::identity(projection.source);
+}
+
+// The region at 1:1: what the pin shows of it, cut by the mask.
+core::Result<image::BgraImage> render_region(const PinExportRequest& request, const image::PixelRect& region) {
+    BRIVANTA_TRY(auto image, render::render_scene_region(*request.scene, request.source, region));
+    if (request.mask) render::apply_crop_mask(*request.mask, image, region);
+    return image;
+}
+
+// The drawing re-rendered over the projected picture, then the mask projected.
+core::Result<void> project_drawing(const PinExportRequest& request, image::BgraImage& out,
+                                   const render::OutputProjection& projection) {
+    BRIVANTA_TRY_VOID(render::project_scene(*request.scene, out, request.source, projection, true));
+    if (request.mask) render::apply_projected_crop_mask(*request.mask, out, projection);
+    return core::ok();
 }
 
 // Output column (row) i takes the picture pixel nearest to its centre, held inside the picture so
@@ -28,11 +46,13 @@ std::vector<std::uint32_t> nearest_taps(std::uint32_t count, float offset, float
     return taps;
 }
 
-core::Result<image::BgraImage> render_framed(const image::BgraImage& frame, const render::PinFinishLayout& plan) {
+core::Result<image::BgraImage> render_framed(const PinExportRequest& request, const render::PinFinishLayout& plan) {
     if (plan.scale_x == 1.0f && plan.scale_y == 1.0f) {
+        BRIVANTA_TRY(const auto content, render_region(request, plan.region));
         render::SelectionFinishStyle style = plan.style;
-        return selection_finish::apply_selection_finish(style, frame);
+        return selection_finish::apply_selection_finish(style, content);
     }
+    const image::BgraImage frame = render::compose_tile_canvas(request.source.tile_set(), plan.region);
     image::BgraImage out;
     out.width = plan.output_width;
     out.height = plan.output_height;
@@ -44,6 +64,9 @@ core::Result<image::BgraImage> render_framed(const image::BgraImage& frame, cons
         const std::uint8_t* row = &frame.pixels[std::size_t{rows[j]} * frame.width * 4];
         for (std::uint32_t i = 0; i < out.width; ++i, to += 4) std::memcpy(to, row + std::size_t{columns[i]} * 4, 4);
     }
+    const render::OutputProjection projection{plan.region,        plan.frame_x, plan.frame_y, out.width,
+                                              out.height,         plan.scale_x, plan.scale_y};
+    BRIVANTA_TRY_VOID(project_drawing(request, out, projection));
     AppearanceGeometry geometry;
     geometry.content = {0, 0, frame.width, frame.height};
     geometry.radius = plan.corner_radius;
@@ -58,6 +81,16 @@ core::Result<image::BgraImage> render_framed(const image::BgraImage& frame, cons
     return out;
 }
 
+core::Result<image::PixelRect> export_region(const PinExportInput& input) {
+    const auto& frame = *input.frame;
+    if (!input.drawing) return image::PixelRect{0, 0, frame.width, frame.height};
+    const auto& drawing = *input.drawing;
+    if (!drawing.mask) return drawing.visible;
+    const auto cut = render::mask_output_rect(*drawing.mask, drawing.visible);
+    if (!cut) return core::Error::bad_input({"套索与选区没有交集", "The lasso doesn't overlap the selection"});
+    return *cut;
+}
+
 } // namespace
 
 core::Result<PinExportRequest> build_pin_export_request(const PinExportInput& input) {
@@ -66,28 +99,38 @@ core::Result<PinExportRequest> build_pin_export_request(const PinExportInput& in
     if (!frame || frame->width == 0 || frame->height == 0 || !frame->has_consistent_size()) {
         return core::Error::untranslated(core::ErrorKind::bad_input, "导出底图没有像素");
     }
-    const image::PixelRect region{0, 0, frame->width, frame->height};
-    BRIVANTA_TRY(auto projection, render::zoomed_output_projection(region, input.zoom));
-    std::optional<render::PinFinishLayout> appearance;
+    BRIVANTA_TRY(const auto region, export_region(input));
+    PinExportRequest request;
+    BRIVANTA_TRY(request.projection, render::zoomed_output_projection(region, input.zoom));
     if (input.finish) {
         render::SelectionFinishStyle style = *input.finish;
-        BRIVANTA_TRY(appearance, render::pin_finish_layout(region, style, input.zoom));
+        BRIVANTA_TRY(request.appearance, render::pin_finish_layout(region, style, input.zoom));
     }
-    return PinExportRequest{frame, projection, std::move(appearance), input.opacity};
+    if (input.drawing) {
+        request.source = input.drawing->source;
+        request.scene = input.drawing->scene ? input.drawing->scene : render::new_empty_scene();
+        request.mask = input.drawing->mask;
+    } else {
+        request.source.images.push_back({frame, region});
+        request.source.canvas = region;
+        request.scene = render::new_empty_scene();
+        request.picture = frame;
+    }
+    request.opacity = input.opacity;
+    return request;
 }
 
 core::Result<std::shared_ptr<const image::BgraImage>> render_pin_export_image(const PinExportRequest& request) {
-    const auto& frame = *request.frame;
-    if (!request.appearance && is_identity(request.projection) && request.opacity == 255) return request.frame;
+    const bool identity = is_identity(request.projection);
+    if (request.picture && !request.appearance && identity && request.opacity == 255) return request.picture;
     image::BgraImage out;
     if (request.appearance) {
-        BRIVANTA_TRY(out, render_framed(frame, *request.appearance));
-    } else if (is_identity(request.projection)) {
-        out = frame;
+        BRIVANTA_TRY(out, render_framed(request, *request.appearance));
+    } else if (identity) {
+        BRIVANTA_TRY(out, render_region(request, request.projection.source));
     } else {
-        render::TileSet source;
-        source.base = render::Tile{frame.pixels, {0, 0, frame.width, frame.height}};
-        BRIVANTA_TRY(out, render::new_output_projection(request.projection, source));
+        BRIVANTA_TRY(out, render::new_output_projection(request.projection, request.source.tile_set()));
+        BRIVANTA_TRY_VOID(project_drawing(request, out, request.projection));
     }
     apply_pin_export_opacity(out, request.opacity);
     return std::make_shared<const image::BgraImage>(std::move(out));

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "pin_window/pin_drag.hpp"
-#include "pin_window/pin_export.hpp"
 #include "save/save_workflow.hpp"
 #include "save_panel/save_panel_window.hpp"
 #include "toolbar/theme.hpp"
@@ -130,10 +129,22 @@ clipboard::ClipboardPlacement pin_copy_placement(float zoom, const platform::Phy
                                      static_cast<std::int32_t>(window.y + (window.height - shown_height) / 2), scale};
 }
 
+PinExportInput pin_export_input(const PinView& view) {
+    PinExportInput input{view.current_frame(), view.zoom(), view.opacity, view.image_processing_running, view.finish, {}};
+    if (!view.annotation) return input;
+    const PinAnnotationLayer& layer = *view.annotation;
+    const auto& editor = layer.editor;
+    auto mask = editor.lasso_result ? editor.lasso_result : editor.document.crop_mask;
+    if (!layer.frame && !mask) return input;
+    // Without objects the layer's last scene is stale: it is not drawn.
+    input.drawing = PinExportDrawing{layer.source, layer.visible, layer.frame ? layer.scene : render::new_empty_scene(),
+                                     std::move(mask)};
+    return input;
+}
+
 void export_pin_output(PinView& view, PinOutputKind kind) {
     if (view.background_job_running || view.output_job_running || view.closing) return;
-    auto request =
-        build_pin_export_request({view.output_frame(), view.zoom(), view.opacity, view.image_processing_running, view.finish});
+    auto request = build_pin_export_request(pin_export_input(view));
     if (!request) {
         view.show_status(request.error().message());
         return;

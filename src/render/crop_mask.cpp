@@ -4,7 +4,6 @@
 #include <cmath>
 #include <compare>
 
-
 namespace brivanta::render {
 
 namespace {
@@ -102,6 +101,20 @@ private:
 };
 
 }  // namespace
+
+std::optional<PixelRect> mask_output_rect(const LassoMask& mask, const PixelRect& area) {
+    const auto& b = mask.bounds;
+    const double left = std::max(0.0, std::floor(static_cast<double>(b.x)));
+    const double top = std::max(0.0, std::floor(static_cast<double>(b.y)));
+    const double right = std::max(0.0, std::ceil(static_cast<double>(b.x) + b.width));
+    const double bottom = std::max(0.0, std::ceil(static_cast<double>(b.y) + b.height));
+    const double x0 = std::max(left, static_cast<double>(area.x)), y0 = std::max(top, static_cast<double>(area.y));
+    const double x1 = std::min<double>(right, static_cast<double>(area.x) + area.width);
+    const double y1 = std::min<double>(bottom, static_cast<double>(area.y) + area.height);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !(x1 > x0) || !(y1 > y0)) return std::nullopt;
+    return PixelRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0),
+                     static_cast<std::uint32_t>(y1 - y0)};
+}
 
 std::vector<std::uint8_t> rasterize_mask_coverage(const LassoMask& mask, const PixelRect& rect) {
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(rect.area()));

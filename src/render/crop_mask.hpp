@@ -15,6 +15,10 @@ namespace brivanta::render {
 using annotation::LassoMask;
 using core::PointF;
 
+// The part of `area` a mask can show: its bounds widened to whole pixels (near edges down, far
+// edges up, never below 0) and cut to `area`; none when they do not meet.
+std::optional<PixelRect> mask_output_rect(const LassoMask& mask, const PixelRect& area);
+
 // Non-zero coverage of the polygon over `rect` (one byte a pixel, row by row), exact
 // horizontally on four sub-scanlines a row.
 std::vector<std::uint8_t> rasterize_mask_coverage(const LassoMask& mask, const PixelRect& rect);

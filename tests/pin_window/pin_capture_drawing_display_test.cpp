@@ -19,6 +19,7 @@
 #include "pin_window/pin_content_snapshot.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_opener.hpp"
+#include "pin_window/pin_output.hpp"
 #include "pin_window/pin_process.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_restore.hpp"
@@ -170,6 +171,47 @@ TEST_F(PinCaptureDrawingTest, TheDrawingStaysEditableOverTheCapturesOwnPixels) {
         EXPECT_EQ(view.output_frame()->pixels, plain.pixels);
         step_pin_history(view, window, true);
         EXPECT_EQ(view.output_frame()->pixels, drawn.pixels);
+    });
+}
+
+// The pin's outputs draw its drawing over the capture: at 1:1 exactly what the pin shows; with
+// every object undone, the plain selection at any zoom and under a lasso (the layer's last scene
+// is not drawn).
+TEST_F(PinCaptureDrawingTest, TheOutputDrawsWhatThePinShows) {
+    const ui::WindowHandle pin = open_handed_over();
+    ASSERT_TRUE(app_->window(pin));
+    const auto exported = [](const PinView& view, float zoom) {
+        PinExportInput input = pin_export_input(view);
+        input.zoom = zoom;
+        auto request = build_pin_export_request(input);
+        EXPECT_TRUE(request) << request.error().message().zh;
+        auto image = request ? render_pin_export_image(*request) : request.error();
+        EXPECT_TRUE(image) << image.error().message().zh;
+        return image ? **image : image::BgraImage{};
+    };
+    with_pin(pin, [&](PinView& view, ui::Window& window) {
+        EXPECT_EQ(exported(view, 1.0f).pixels, expected_drawn().pixels);
+        EXPECT_EQ(exported(view, 2.0f).width, 2 * kArea.width);
+        step_pin_history(view, window, false);
+        const auto plain = area_of(*capture_);
+        EXPECT_EQ(exported(view, 1.0f).pixels, plain.pixels);
+        const auto doubled = exported(view, 2.0f);
+        ASSERT_EQ(doubled.height, 2 * kArea.height);
+        for (std::uint32_t j = 0; j < doubled.height; ++j) {
+            for (std::uint32_t i = 0; i < doubled.width; ++i) {
+                const auto* got = &doubled.pixels[(std::size_t{j} * doubled.width + i) * 4];
+                const auto* want = &plain.pixels[(std::size_t{j / 2} * kArea.width + i / 2) * 4];
+                ASSERT_TRUE(std::equal(got, got + 4, want)) << i << "," << j;
+            }
+        }
+        // A lasso around the whole selection keeps it as it is.
+        const float left = static_cast<float>(kArea.x) - 5, top = static_cast<float>(kArea.y) - 5;
+        const float right = static_cast<float>(kArea.x + kArea.width) + 5;
+        const float bottom = static_cast<float>(kArea.y + kArea.height) + 5;
+        const std::vector<core::PointF> around{{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        view.annotation->editor.lasso_result = annotation::build_lasso_mask(around);
+        ASSERT_TRUE(view.annotation->editor.lasso_result);
+        EXPECT_EQ(exported(view, 1.0f).pixels, plain.pixels);
     });
 }
 

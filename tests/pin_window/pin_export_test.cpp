@@ -36,7 +36,7 @@ TEST(PinExport, AZoomBelowOneExportsThePictureItself) {
     const auto frame = asymmetric_frame();
     for (const float zoom : {1.0f, 0.5f, 0.0001f}) {
         SCOPED_TRACE(zoom);
-        EXPECT_EQ(rendered({frame, zoom, 255, false, std::nullopt}), frame);
+        EXPECT_EQ(rendered({frame, zoom, 255, false, std::nullopt, {}}), frame);
     }
 }
 
@@ -45,7 +45,7 @@ TEST(PinExport, AZoomBelowOneExportsThePictureItself) {
 TEST(PinExport, AnEnlargedPinExportsAtItsZoomPixelByNearestPixel) {
     const auto frame = asymmetric_frame();
     const float zoom = 1.5f;
-    const auto image = rendered({frame, zoom, 255, false, std::nullopt});
+    const auto image = rendered({frame, zoom, 255, false, std::nullopt, {}});
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, static_cast<std::uint32_t>(std::rint(7 * 1.5)));   // 10 (half to even)
     ASSERT_EQ(image->height, static_cast<std::uint32_t>(std::rint(3 * 1.5)));  // 4 (half to even)
@@ -62,7 +62,7 @@ TEST(PinExport, AnEnlargedPinExportsAtItsZoomPixelByNearestPixel) {
 
 TEST(PinExport, TheOpacityScalesEveryAlpha) {
     const auto frame = asymmetric_frame();
-    const auto image = rendered({frame, 1.0f, 128, false, std::nullopt});
+    const auto image = rendered({frame, 1.0f, 128, false, std::nullopt, {}});
     ASSERT_TRUE(image);
     ASSERT_NE(image, frame);
     EXPECT_EQ(image->pixels[3], (128 * 128 + 127) / 255);  // alpha 128
@@ -76,13 +76,13 @@ TEST(PinExport, RefusesWhileProcessingAnEmptyPictureAndAnOversizeZoom) {
         ASSERT_FALSE(request);
         EXPECT_EQ(request.error().message().zh, zh);
     };
-    expect_refused({asymmetric_frame(), 1.0f, 255, true, std::nullopt}, "贴图图像正在处理，请稍后再试");
-    expect_refused({std::make_shared<const image::BgraImage>(), 1.0f, 255, false, std::nullopt}, "导出底图没有像素");
+    expect_refused({asymmetric_frame(), 1.0f, 255, true, std::nullopt, {}}, "贴图图像正在处理，请稍后再试");
+    expect_refused({std::make_shared<const image::BgraImage>(), 1.0f, 255, false, std::nullopt, {}}, "导出底图没有像素");
     image::BgraImage wide;
     wide.width = 20000;
     wide.height = 1;
     wide.pixels.assign(20000 * 4, 0);
-    expect_refused({std::make_shared<const image::BgraImage>(std::move(wide)), 4.0f, 255, false, std::nullopt},
+    expect_refused({std::make_shared<const image::BgraImage>(std::move(wide)), 4.0f, 255, false, std::nullopt, {}},
                    "放大导出超过 3200 万像素 / 65535 单边限制，请降低贴图缩放比例");
 }
 
@@ -106,7 +106,7 @@ TEST(PinExport, AFramedPinAtZoomOneExportsTheSelectionFinish) {
     auto finished = selection_finish::apply_selection_finish(style, *frame);
     ASSERT_TRUE(finished);
     for (const float zoom : {1.0f, 0.5f}) {
-        const auto image = rendered({frame, zoom, 255, false, shadowed_corners()});
+        const auto image = rendered({frame, zoom, 255, false, shadowed_corners(), {}});
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width, 27u);
         EXPECT_EQ(image->pixels, finished->pixels) << zoom;
@@ -117,7 +117,7 @@ TEST(PinExport, AFramedPinAtZoomOneExportsTheSelectionFinish) {
 // pixel the picture pixel nearest its centre, and the band around holds only shadow colour.
 TEST(PinExport, AnEnlargedFramedPinKeepsItsMarginAtTheZoom) {
     const auto frame = asymmetric_frame();
-    const auto image = rendered({frame, 2.0f, 255, false, shadowed_corners()});
+    const auto image = rendered({frame, 2.0f, 255, false, shadowed_corners(), {}});
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, 54u);
     ASSERT_EQ(image->height, 46u);
