@@ -58,7 +58,7 @@ void write_error_line(std::string_view label, const core::Error& error) {
 // The GUI program's own line and box: "Lumetra Studio：<text>".
 int report(const core::Environment& environment, bool self_test, const JobError& failed) {
     write_error_line(fmt::format(" {}：", kStudioLabel), failed.error);
-    if (!self_test && failed.status == kExitFailed) show_error_box(environment, failed.error.message().zh);
+    if (!self_test && failed.status == kExitFailed) show_error_box(environment, failed.error.message());
     return failed.status;
 }
 
