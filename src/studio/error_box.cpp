@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/product.hpp"
+#include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::studio {
@@ -18,6 +19,9 @@ void show_error_box(const core::Environment& environment, const core::BilingualT
     char* argv[] = {name, nullptr};
     // The process ends right after the box: an application of its own for this one dialog.
     const bool own_application = QApplication::instance() == nullptr;
+    // Qt aborts the process when it cannot reach the display (the error may be just that): the
+    // standard-error line is then all the report there is.
+    if (own_application && !platform::window_system().monitors()) return;
     std::unique_ptr<QApplication> application;
     if (own_application) application = std::make_unique<QApplication>(argc, argv);
     const QString text = QString::fromUtf8(core::kProductName) + QStringLiteral("：") +

@@ -75,6 +75,15 @@ TEST(StudioProgram, FileOptionsWithoutTheirWindowNeverStartACapture) {
     }
 }
 
+// A display that cannot be reached fails the job; the error box that would follow needs that
+// same display, so the line on standard error is the whole report (Qt would abort the process).
+TEST(StudioProgram, AnUnreachableDisplayIsReportedWithoutAborting) {
+    testing::TempDataDir folder;
+    const auto run = run_studio(folder.path(), "--pin-file missing.png", "DISPLAY=:65000");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, "Lumetra Studio：读取“missing.png”失败：No such file or directory\n");
+}
+
 TEST(StudioProgram, StandbyArgumentErrorsUseTheModeLabel) {
     testing::TempDataDir folder;
     const auto run = run_studio(folder.path(), "--capture-standby 1 2 0 5");
