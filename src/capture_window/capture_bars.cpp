@@ -137,6 +137,14 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
     return true;
 }
 
+bool CaptureBars::escape_key(const ui::KeyDownEvent& key) {
+    const auto& m = key.modifiers;
+    if (key.key != "escape" || m.control || m.alt || m.shift || m.platform || m.function) return false;
+    if (flyout_.open == toolbar::kNoFlyout || !flyout_.pinned) return false;
+    toolbar::close_flyout(flyout_);
+    return true;
+}
+
 void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t colour) {
     if (view_.save_busy || view_.recognition_busy || view_.refresh_job) return;
     const auto sub_index = static_cast<std::uint8_t>(target);

@@ -54,6 +54,9 @@ public:
     // Digits 1-9 choose the tool of toolbar slot n - 1 (a group's digit cycles through its members,
     // then back to the Edit tool); true when the key was taken.
     bool digit_key(const ui::KeyDownEvent& key);
+    // Escape closes a flyout the user clicked open, as it closes a popup, rather than cancelling
+    // the capture with it; true when the key was taken.
+    bool escape_key(const ui::KeyDownEvent& key);
 
     // The grip drag: while it runs the canvas hands its pointer moves and the release here
     // (logical window pixels).

@@ -321,7 +321,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         const capture_view::CaptureWheel turn{canvas_pixel(wheel->position), ui::wheel_notches(*wheel), wheel->modifiers};
         changed = capture_view::capture_view_scroll_wheel(view_, turn, std::chrono::steady_clock::now(), *this);
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
-        if (bars_.digit_key(*key)) {
+        if (bars_.digit_key(*key) || bars_.escape_key(*key)) {
             changed = true;
         } else {
             // An open text edit owns the keys the view passes on.

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "platform/runtime_dir.hpp"
+#include "platform/window_system.hpp"
 #include "resident/close_resident.hpp"
 #include "resident/resident_loop.hpp"
 #include "resident/resident_options.hpp"
@@ -31,6 +32,12 @@ int resident_main(int argc, char** argv, const core::Environment& environment) {
         return runtime ? close_running_resident(*runtime) : 0;
     }
     settings::resolve_ui_language_at_start(environment);
+    // Qt aborts the process when it cannot reach the display; ask the platform layer first. There
+    // is no box without a display: the line on standard error and the status tell.
+    if (auto probe = platform::window_system().monitors(); !probe) {
+        std::fprintf(stderr, "Lumetra：%s\n", settings::pick_ui_text_pair(probe.error().message()).c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // The console program's probe and smoke modes (`lumetra-cli --idle-probe`, `--resident-smoke`)

@@ -56,6 +56,9 @@ inline bool ui_language_is_english() {
            static_cast<std::uint8_t>(UiLanguage::english);
 }
 
+// True once the process language was resolved.
+inline bool ui_language_resolved() { return detail::process_language.load(std::memory_order_relaxed) != 0; }
+
 // The half of a text pair the interface language picks: one atomic byte load and a select, no
 // lock, no allocation. The result borrows an argument.
 inline std::string_view pick_ui_text(std::string_view zh, std::string_view en) {

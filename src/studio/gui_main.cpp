@@ -20,6 +20,7 @@
 #include "core/time.hpp"
 #include "pin_window/live/live_pin_window.hpp"
 #include "pin_window/pin_process.hpp"
+#include "settings/file_launch_command.hpp"
 #include "settings/preferences.hpp"
 #include "platform/runtime_dir.hpp"
 #include "selftest/startup_surface_case.hpp"
@@ -57,7 +58,7 @@ void write_error_line(std::string_view label, const core::Error& error) {
 // The GUI program's own line and box: "Lumetra Studio：<text>".
 int report(const core::Environment& environment, bool self_test, const JobError& failed) {
     write_error_line(fmt::format(" {}：", kStudioLabel), failed.error);
-    if (!self_test && failed.status == kExitFailed) show_error_box(environment, failed.error.message().zh);
+    if (!self_test && failed.status == kExitFailed) show_error_box(environment, failed.error.message());
     return failed.status;
 }
 
@@ -151,8 +152,11 @@ core::Result<void> run_startup_job(capture::CaptureRunMode mode, const capture::
     return verified;
 }
 
-// A plain file argument is a file launch (a viewer or a pin of the file).
+// A plain file argument is a file launch (a viewer or a pin of the file), and so is any file
+// option the pin modes left (a viewer, an editor or a tool, with or without its file): none of them
+// may fall through to a screen capture.
 bool names_a_file(std::span<const std::string> args) {
+    if (settings::names_file_option({args.begin(), args.end()})) return true;
     for (const auto& arg : args) {
         std::error_code ignored;
         if (!arg.starts_with("--") && std::filesystem::is_regular_file(arg, ignored)) return true;

@@ -115,7 +115,9 @@ std::string typed_text(const QKeyEvent& e, Modifiers modifiers) {
     return typed;
 }
 
-// nullopt for keys without a name and for the releases of auto-repeat. Qt tells a repeat's
+// nullopt for keys without a name that type nothing and for the releases of auto-repeat. A key
+// without a name that types (ä, é, £ or a Cyrillic letter of its layout) is a press with an empty
+// name and its text: no shortcut matches it, text fields take what it types. Qt tells a repeat's
 // release from a real one by the press queued behind it; when that press has not been read yet
 // (a busy client), the server's keymap still says the key is down: the release is dropped and
 // the press that follows, `repeat_keycode`, counts as the repeat it is.
@@ -123,7 +125,12 @@ std::optional<InputEvent> key_event(const QKeyEvent& e, std::uint32_t& repeat_ke
     const Modifiers modifiers = modifiers_of(e.modifiers());
     if (is_modifier_key(e.key())) return ModifiersChangedEvent{modifiers};
     std::string key = key_name(e.key());
-    if (key.empty()) return std::nullopt;
+    if (key.empty()) {
+        if (e.type() != QEvent::KeyPress) return std::nullopt;
+        std::string typed = typed_text(e, modifiers);
+        if (typed.empty()) return std::nullopt;
+        return KeyDownEvent{{}, std::move(typed), modifiers, e.isAutoRepeat()};
+    }
     const std::uint32_t keycode = e.nativeScanCode();
     if (e.type() == QEvent::KeyPress) {
         const bool repeat = e.isAutoRepeat() || (keycode != 0 && keycode == repeat_keycode);

@@ -272,6 +272,30 @@ TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
     EXPECT_FALSE(view().closing);
 }
 
+// A flyout clicked open by its chevron closes on Escape; the capture and its selection stay.
+TEST_F(CaptureBarsDisplay, EscapeClosesAClickedFlyoutNotTheCapture) {
+    ui::Window& window = open_capture({100, 80, 500, 300});
+    const auto shapes = centre("group-shape");
+    ASSERT_TRUE(shapes);
+    click({shapes->x + 15, shapes->y});
+    spin(50);
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return centre("toolbar-flyout").has_value();
+    }));
+    xdotool({"key", "Escape"});
+    spin(100);
+    draw_frame(window);
+    draw_frame(window);
+    EXPECT_FALSE(view().closing) << "Escape closed the flyout, not the capture";
+    root().bars().registry()->reset();
+    draw_frame(window);
+    EXPECT_FALSE(centre("toolbar-flyout")) << "the flyout is closed";
+    EXPECT_TRUE(capture_view::selection_rect(view()));
+}
+
 // Keys reach an open text: "x" chooses the Text tool, a click opens a text, typed letters (a
 // "v" among them, not the Edit tool's shortcut) go into it, and Escape commits it instead of
 // cancelling the capture.

@@ -66,6 +66,24 @@ TEST(PointerState, TheMotionHistoryHoldsEveryPositionLeftNewestFirst) {
     EXPECT_LE((*before)[0].time_ms, (*history)[2].time_ms) << "nothing after the time asked for";
 }
 
+// A press or release files an entry of its own at the root origin, where the pointer never was;
+// a stroke walked through the history would run to the corner of the screen from there.
+TEST(PointerState, TheMotionHistoryHoldsNoEntryOfAPressOrRelease) {
+    xdotool({"mousemove", "300", "200"});
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "320", "210"});
+    xdotool({"mouseup", "1"});
+    xdotool({"mousemove", "340", "230"});
+    const auto history = pointer_motion_history(std::numeric_limits<std::uint32_t>::max(), 64);
+    ASSERT_TRUE(history) << history.error().message().en;
+    std::vector<std::pair<std::int32_t, std::int32_t>> passed;
+    for (const auto& sample : *history) passed.emplace_back(sample.x, sample.y);
+    ASSERT_GE(passed.size(), 2u);
+    EXPECT_EQ(passed[0], (std::pair{320, 210}));
+    EXPECT_EQ(passed[1], (std::pair{300, 200}));
+    for (const auto& at : passed) EXPECT_NE(at, (std::pair{0, 0}));
+}
+
 // A press that xdotool injects through XTest is told apart by its device, matched by its time.
 TEST(PointerState, APressInjectedThroughXTestIsKnownForOne) {
     auto watch = InjectedPressWatch::create();

@@ -62,6 +62,28 @@ TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
     }
 }
 
+// A viewer, editor or tool asked for by its option is a file launch even when its file is missing
+// or was never given: it says it is not built rather than starting a screen capture (which, with
+// no display, fails on the display instead).
+TEST(StudioProgram, FileOptionsWithoutTheirWindowNeverStartACapture) {
+    testing::TempDataDir folder;
+    for (const char* arguments : {"--view-image", "--view-image missing.png", "--view-video missing.mp4",
+                                  "--edit-file missing.png", "--open-tool compare missing.png"}) {
+        const auto run = run_studio(folder.path(), arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.error.find("尚未构建"), std::string::npos) << arguments << ": " << run.error;
+    }
+}
+
+// A display that cannot be reached fails the job; the error box that would follow needs that
+// same display, so the line on standard error is the whole report (Qt would abort the process).
+TEST(StudioProgram, AnUnreachableDisplayIsReportedWithoutAborting) {
+    testing::TempDataDir folder;
+    const auto run = run_studio(folder.path(), "--pin-file missing.png", "DISPLAY=:65000");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, "Lumetra Studio：读取“missing.png”失败：No such file or directory\n");
+}
+
 TEST(StudioProgram, StandbyArgumentErrorsUseTheModeLabel) {
     testing::TempDataDir folder;
     const auto run = run_studio(folder.path(), "--capture-standby 1 2 0 5");

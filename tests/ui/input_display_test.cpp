@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QWindow>
 
 #include <string>
@@ -132,6 +133,38 @@ TEST_F(InputDisplay, KeysGoToTheFocusedElementThenBubbleAndBindingsRunActions) {
                                              "hook:editor::Save", "field:tab", "root:tab"}));
     EXPECT_TRUE(other.is_focused(w));
     EXPECT_EQ(focus_changes, (std::vector<bool>{true, false}));
+}
+
+// Keys of other layouts have no name of their own (ä, é, £, a Cyrillic letter, a character a tool
+// injects); what they type still reaches the focused element, and a key that types nothing and
+// has no name stays away.
+TEST_F(InputDisplay, AKeyWithoutANameStillDeliversWhatItTypes) {
+    FocusHandle field;
+    std::vector<std::string> log;
+    Window& w = open({0, 0, 200, 200}, [&](Window&) {
+        return div().child(div().size(50, 20).track_focus(field).tab_stop(0).on(
+            EventType::key_down, [&log](const InputEvent& e, EventContext&) {
+                const auto& key = std::get<KeyDownEvent>(e);
+                log.push_back(key.key + ":" + key.text);
+            }));
+    });
+    w.focus(field);
+    draw_frame(w);
+    struct Press {
+        int qt_key;
+        QString text;
+    };
+    const Press presses[] = {
+        {Qt::Key_Adiaeresis, QStringLiteral("ä")}, {Qt::Key_Eacute, QStringLiteral("é")},
+        {Qt::Key_sterling, QStringLiteral("£")},   {0x0434, QStringLiteral("д")},
+        {0x4E16, QStringLiteral("世")},            {Qt::Key_VolumeUp, QString()},
+        {Qt::Key_A, QStringLiteral("a")},
+    };
+    for (const auto& press : presses) {
+        QKeyEvent down(QEvent::KeyPress, press.qt_key, Qt::NoModifier, press.text);
+        QCoreApplication::sendEvent(w.qwindow(), &down);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{":ä", ":é", ":£", ":д", ":世", "a:a"}));
 }
 
 // A one-line field over a UTF-16 string that serves the text-input contract.

@@ -127,9 +127,12 @@ core::Result<std::vector<MotionSample>> pointer_motion_history(std::uint32_t unt
     const xcb_timecoord_t* events = xcb_get_motion_events_events(reply.get());
     const auto count = static_cast<std::size_t>(xcb_get_motion_events_events_length(reply.get()));
     std::vector<MotionSample> samples;
-    // The server answers oldest first.
+    // The server answers oldest first. A button press or release files an entry of its own at the
+    // root origin (its event carries no position), a place the pointer never passed: dropped. A
+    // pointer that really crossed the corner loses only that one intermediate position.
     for (std::size_t i = count; i > 0 && samples.size() < limit; --i) {
         const auto& e = events[i - 1];
+        if (e.x == 0 && e.y == 0) continue;
         samples.push_back({e.x, e.y, e.time});
     }
     return samples;
