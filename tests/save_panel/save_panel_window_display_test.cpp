@@ -141,6 +141,29 @@ TEST_F(SavePanelWindowTest, AnExistingFileIsReplacedOrKeptBesideANumberedOne) {
     }
 }
 
+// At two device pixels per logical pixel the window is sized in logical pixels: the 1920 × 1080
+// display is 960 × 540 logical, which leaves 680 × (540 − 72) for the panel.
+TEST_F(SavePanelWindowTest, AtTwiceTheScaleTheWindowIsSizedInLogicalPixels) {
+    app_.reset();
+    ASSERT_EQ(::setenv("QT_SCALE_FACTOR", "2", 1), 0);
+    auto created = ui::App::create();
+    ::unsetenv("QT_SCALE_FACTOR");
+    ASSERT_TRUE(created);
+    app_ = std::move(*created);
+    auto handle = open_save_panel_window(*app_, request());
+    ASSERT_TRUE(handle);
+    ui::Window* window = app_->window(*handle);
+    ASSERT_TRUE(wait_until([&] { return window->present_serial() > 0; }));
+    EXPECT_EQ(window->scale_factor(), 2.0f);
+    EXPECT_EQ(window->viewport_size().width, 680.0f);
+    EXPECT_EQ(window->viewport_size().height, 468.0f);
+    const auto bounds = window->physical_bounds();
+    EXPECT_EQ(bounds.width, 1360);
+    EXPECT_EQ(bounds.height, 936);
+    EXPECT_EQ(bounds.x, (1920 - 1360) / 2);
+    EXPECT_EQ(bounds.y, (1080 - 936) / 2);
+}
+
 // The preview area keeps its 160 px however far the groups below it overflow the scroll area
 // (the window as opened and a short one), and the thumbnail is fitted inside it both ways: read
 // back from the frame, down a column at the area's left edge and along its middle row.
