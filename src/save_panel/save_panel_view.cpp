@@ -1,6 +1,7 @@
 #include "save_panel/save_panel_view.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,9 @@ using Kind = SavePanelActionKind;
 using Field = SavePanel::Field;
 
 constexpr std::size_t kShownRecentFolders = 12;
+constexpr float kPreviewHeight = 160;
+constexpr float kScrollPadding = 16;
+constexpr const char* kScrollArea = "save-scroll";
 
 std::string pick(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
 std::string pick(const char* zh, const char* en) { return std::string(settings::pick_ui_text(zh, en)); }
@@ -83,16 +87,20 @@ struct Builder {
     ui::Element group() const { return ui::div().flex_col().gap(6); }
 };
 
-ui::Element preview(const ui::RenderImage& thumbnail) {
-    auto area = ui::div().w(ui::Length::full()).h(ui::Length::px(160)).bg(ui::rgb(0x273039)).items(ui::Align::center)
-                    .justify(ui::Justify::center).overflow_hidden();
+ui::Element preview(const ui::RenderImage& thumbnail, float area_width) {
+    // The area clips, so its automatic minimum height is 0: without shrink 0 it would give up its
+    // height to whatever the groups below it overflow the scroll area by, instead of scrolling.
+    auto area = ui::div().w(ui::Length::full()).h(ui::Length::px(kPreviewHeight)).shrink(0).bg(ui::rgb(0x273039))
+                    .items(ui::Align::center).justify(ui::Justify::center).overflow_hidden();
     if (thumbnail.is_empty()) {
         return std::move(area).child(ui::text(pick("正在生成预览…", "Generating preview…")).text_color(ui::rgb(0xD9E2E9)));
     }
+    // Fitted inside the area both ways and never enlarged: a wide image shows whole, not cut at its sides.
     const auto& frame = *thumbnail.frame(0);
-    const float scale = std::min(1.0f, 160.0f / static_cast<float>(frame.height));
-    return std::move(area).child(ui::img(thumbnail).size(static_cast<float>(frame.width) * scale,
-                                                         static_cast<float>(frame.height) * scale));
+    const auto width = static_cast<float>(frame.width);
+    const auto height = static_cast<float>(frame.height);
+    const float scale = std::min({1.0f, kPreviewHeight / height, std::max(1.0f, area_width) / width});
+    return std::move(area).child(ui::img(thumbnail).size(width * scale, height * scale));
 }
 
 ui::Element name_group(const Builder& b, ui::Window& window) {
@@ -216,15 +224,15 @@ ui::Element SavePanelView::render(ui::Window& window) {
     if (work.encoded_bytes()) size = work.encoded_bytes()->size();
 
     auto content = ui::div()
-                       .id_as("save-scroll")
+                       .id_as(kScrollArea)
                        .flex_col()
                        .grow(1)
                        .basis(ui::Length::px(0))
                        .min_h(ui::Length::px(0))
                        .overflow_y_scroll()
-                       .padding(ui::Edges::all(16))
+                       .padding(ui::Edges::all(kScrollPadding))
                        .gap(12)
-                       .child(preview(thumbnail_))
+                       .child(preview(thumbnail_, window.viewport_size().width - 2 * kScrollPadding))
                        .child(ui::text(pick("保存图片", "Save image")).font_size(21))
                        .child(ui::text(pick(information_line(image.width, image.height,
                                                              file_size_text(size, work.estimate_pending())))))
@@ -239,8 +247,15 @@ ui::Element SavePanelView::render(ui::Window& window) {
                 .child(b.button("save-keep-both", pick("保留两个文件", "Keep both files"), true, {Kind::keep_both}))
                 .child(b.button("save-overwrite-cancel", pick("取消覆盖", "Don't replace"), false, {Kind::cancel_overwrite})));
     }
-    if (!work.status().zh.empty() || !work.status().en.empty()) {
-        std::move(content).child(ui::text(pick(work.status())).font_size(12));
+    const bool has_status = !work.status().zh.empty() || !work.status().en.empty();
+    if (has_status) std::move(content).child(ui::text(pick(work.status())).font_size(12));
+    // The panel answers a save (a refusal, the overwrite prompt, a failure) at the end of the scroll
+    // area, below the fold once the groups overflow it: a new answer scrolls the area to its end
+    // (the layout keeps the offset within the content), so it is seen where it appears.
+    std::string answer = (work.pending_overwrite() ? "?" : "") + work.status().en + '\n' + work.status().zh;
+    if (answer != shown_answer_) {
+        if (has_status || work.pending_overwrite()) window.set_scroll_offset(kScrollArea, std::numeric_limits<float>::max());
+        shown_answer_ = std::move(answer);
     }
 
     return ui::div()

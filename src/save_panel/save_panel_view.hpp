@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "save_panel/save_panel.hpp"
 #include "ui/window.hpp"
@@ -19,6 +20,8 @@ private:
     std::shared_ptr<SavePanel> panel_;
     // The preview as drawn; made once from the panel's thumbnail.
     ui::RenderImage thumbnail_;
+    // The panel's answer last drawn at the end of the scroll area (status line and overwrite prompt).
+    std::string shown_answer_;
 };
 
 }  // namespace brivanta::save_panel

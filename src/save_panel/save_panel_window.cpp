@@ -1,5 +1,7 @@
 #include "save_panel/save_panel_window.hpp"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -28,6 +30,11 @@ std::optional<platform::PhysicalRect> primary_display() {
     return monitors->front().rect;
 }
 
+float primary_scale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr && screen->devicePixelRatio() > 0 ? static_cast<float>(screen->devicePixelRatio()) : 1.0f;
+}
+
 }  // namespace
 
 core::BilingualText capture_save_title() { return {"保存图片", "Save image"}; }
@@ -54,14 +61,17 @@ core::SizeF save_window_size(std::optional<core::SizeF> display) {
 core::Result<ui::WindowHandle> open_save_panel_window(ui::App& app, SavePanelWindowRequest request) {
     if (!request.image) return core::Error::bad_input({"保存图像尺寸或像素无效", "The image size or pixels to save are invalid"});
     BRIVANTA_TRY_VOID(check_save_image(*request.image));
-    // X11 reports the display in physical pixels and our windows draw at scale 1 unless Qt is
-    // told otherwise, so the display's size serves as its logical size.
+    // X11 reports the display in physical pixels; the window's size is logical, so both go through
+    // the primary screen's device pixels per logical pixel (1 unless Qt is told to scale).
     const auto display = primary_display();
+    const float scale = primary_scale();
     std::optional<core::SizeF> display_size;
-    if (display) display_size = core::SizeF{static_cast<float>(display->width), static_cast<float>(display->height)};
+    if (display) {
+        display_size = core::SizeF{static_cast<float>(display->width) / scale, static_cast<float>(display->height) / scale};
+    }
     const auto size = save_window_size(display_size);
-    const auto width = static_cast<std::int32_t>(std::lround(size.width));
-    const auto height = static_cast<std::int32_t>(std::lround(size.height));
+    const auto width = static_cast<std::int32_t>(std::lround(size.width * scale));
+    const auto height = static_cast<std::int32_t>(std::lround(size.height * scale));
     platform::PhysicalRect bounds{0, 0, width, height};
     if (display) {
         bounds.x = display->x + (display->width - width) / 2;

@@ -581,7 +581,8 @@ void WindowImpl::notify_release_outside(Element& frame, const InputEvent& event,
 }
 
 // The innermost scroll area with an id scrolls, kept within its content so that scrolling back
-// after overshooting the end moves at once.
+// after overshooting the end moves at once. It scrolls from the offset drawn: one kept beyond the
+// end (an owner asking for the end, or content that got shorter) counts as the end.
 void WindowImpl::scroll(const ScrollWheelEvent& wheel, const std::vector<Element*>& path) {
     const auto area = innermost(path, [](const Element& e) {
         return e.style.overflow_y == Overflow::scroll && e.id.has_value();
@@ -589,8 +590,8 @@ void WindowImpl::scroll(const ScrollWheelEvent& wheel, const std::vector<Element
     if (!area) return;
     const Element& e = *path[*area];
     const float dy = wheel.in_pixels ? wheel.delta.y : wheel.delta.y * kWheelLinePixels;
-    owner_.set_scroll_offset(*e.id,
-                             std::min(owner_.scroll_offset(*e.id) - dy, max_scroll_offset(e)));
+    const float end = max_scroll_offset(e);
+    owner_.set_scroll_offset(*e.id, std::min(std::min(owner_.scroll_offset(*e.id), end) - dy, end));
 }
 
 void WindowImpl::dispatch_key(const InputEvent& event) {

@@ -318,6 +318,12 @@ TEST_F(InputDisplay, WheelScrollsTheScrollAreaUnderThePointer) {
     post_input(w, ScrollWheelEvent{{10, 10}, {}, true, {0, 40}}, kSelfTest);
     ASSERT_TRUE(wait_until([&] { return w.scroll_offset("area") < 140; }));
     EXPECT_EQ(w.scroll_offset("area"), 100);
+    // An offset asked for beyond the end is drawn at the end, and the way back starts there too.
+    w.set_scroll_offset("area", 1e6f);
+    draw_frame(w);
+    post_input(w, ScrollWheelEvent{{10, 10}, {}, true, {0, 40}}, kSelfTest);
+    ASSERT_TRUE(wait_until([&] { return w.scroll_offset("area") < 1e6f; }));
+    EXPECT_EQ(w.scroll_offset("area"), 100);
 }
 
 } // namespace
