@@ -569,6 +569,7 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
     request.places = services_.places;
     request.make_field = save_panel_text_fields(view_.light_appearance);
     const ui::WindowHandle handle = window_.handle();
+    request.opened_over = handle;
     ui::App& app = window_.app();
     request.on_finish = [&app, handle](std::optional<save::SaveOutcome> outcome) {
         (void)app.update_root<CaptureWindowRoot>(handle, [&outcome](CaptureWindowRoot& root, ui::Window&) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "capture/startup_records.hpp"
+#include "platform/window_at_point.hpp"
 #include "platform/window_system.hpp"
 #include "save_panel/folder_picker.hpp"
 #include "save_panel/save_panel_view.hpp"
@@ -33,6 +34,14 @@ std::optional<platform::PhysicalRect> primary_display() {
 float primary_scale() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr && screen->devicePixelRatio() > 0 ? static_cast<float>(screen->devicePixelRatio()) : 1.0f;
+}
+
+// Puts the asking window right below the panel's top-level window (its frame under a window
+// manager). A failure leaves the stacking as it was: the panel still works, only hidden.
+void stack_below_panel(ui::App& app, ui::WindowHandle over, ui::Window& panel) {
+    const auto frame = platform::top_level_of(panel.native_window());
+    if (!frame || !*frame) return;
+    (void)app.update_window(over, [sibling = **frame](ui::Window& asking) { (void)asking.stack_below(sibling); });
 }
 
 }  // namespace
@@ -88,6 +97,12 @@ core::Result<ui::WindowHandle> open_save_panel_window(ui::App& app, SavePanelWin
     return app.open_window(options, [&app, request = std::move(request), trace, opened_at](ui::Window& window) mutable {
         const ui::WindowHandle handle = window.handle();
         raise_window_topmost(window);
+        if (request.opened_over) {
+            // By the first frame the window manager has framed and mapped the panel.
+            window.on_next_frame([&app, over = *request.opened_over](ui::Window& panel) {
+                stack_below_panel(app, over, panel);
+            });
+        }
         SavePanelSetup setup;
         setup.places = request.places;
         setup.image = request.image;

@@ -32,6 +32,10 @@ struct SavePanelWindowRequest {
     FolderPicker pick_folder;
     // BRIVANTA_STARTUP_TRACE is present: the first draw is traced.
     bool startup_trace = false;
+    // The override-redirect window that asked for the panel (the capture window). The window
+    // manager stacks the panel only among the windows it manages, so it would open beneath that
+    // window: once the panel shows, the asking window is put right below it instead.
+    std::optional<ui::WindowHandle> opened_over;
 };
 
 // The titles the hosts pass.

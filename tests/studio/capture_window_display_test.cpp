@@ -50,6 +50,34 @@ std::string find_capture_window() {
     return {};
 }
 
+// Where the top-level window that holds `window` stands among the root's children, bottom first;
+// -1 when it is gone.
+std::ptrdiff_t stacking_place(const std::string& window_id) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    auto window = static_cast<xcb_window_t>(std::stoul(window_id, nullptr, 0));
+    std::ptrdiff_t place = -1;
+    for (;;) {
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (tree == nullptr) break;
+        if (tree->parent != tree->root) {
+            window = tree->parent;
+            std::free(tree);
+            continue;
+        }
+        auto* top = xcb_query_tree_reply(c, xcb_query_tree(c, tree->root), nullptr);
+        std::free(tree);
+        if (top == nullptr) break;
+        const xcb_window_t* children = xcb_query_tree_children(top);
+        const auto count = xcb_query_tree_children_length(top);
+        const auto at = std::find(children, children + count, window);
+        if (at != children + count) place = at - children;
+        std::free(top);
+        break;
+    }
+    xcb_disconnect(c);
+    return place;
+}
+
 // The desktop pattern cut to a rectangle, as straight BGRA with opaque alpha.
 std::vector<std::uint8_t> pattern_pixels(std::uint32_t left, std::uint32_t top, std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> out;
@@ -237,6 +265,8 @@ TEST(CaptureWindowDisplay, TheSaveKeyOpensTheSavePanelAndItsEnterSaves) {
     }
     ASSERT_FALSE(panel.empty()) << run.studio.errors();
     std::this_thread::sleep_for(500ms);
+    // The panel shows above the capture window, which the window manager does not stack.
+    EXPECT_GT(stacking_place(panel), stacking_place(run.window));
     shell("xdotool key Return");
     ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
     const auto files = run.saved_files();
