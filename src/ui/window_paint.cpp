@@ -228,7 +228,11 @@ void WindowImpl::paint_frame(Element& root) {
     QPaintDevice* device = backing_.paintDevice();
     {
         QPainter qp(device);
-        const Bounds whole{{0, 0}, {static_cast<float>(area.width()), static_cast<float>(area.height())}};
+        // The device's pixels in logical units: at a fractional scale they may reach past `area`.
+        const auto ratio = device->devicePixelRatioF();
+        const Bounds whole{{0, 0},
+                           {static_cast<float>(device->width() / ratio),
+                            static_cast<float>(device->height() / ratio)}};
         start_frame(qp, area, format().hasAlpha(), !covers_opaquely(root, whole, cache_));
         paint_tree(qp, root);
     }
