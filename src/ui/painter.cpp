@@ -93,6 +93,7 @@ struct PaintCache::Entries {
     struct Image {
         QImage premultiplied;
         RenderImage owner; // keeps the frames alive while the renderer may draw them
+        bool opaque = false;
         bool used = true;
     };
     struct Prepared {
@@ -196,16 +197,17 @@ void Painter::paint_linear_gradient(const Bounds& b, int angle_degrees, Rgba fro
     painter_.fillPath(rounded_path(b, radii), gradient);
 }
 
-void Painter::paint_image(const RenderImage& image, const Bounds& bounds, float opacity,
-                          int sampling) {
-    if (image.is_empty()) return;
-    auto& entry = cache_.entries().images[image.id() * 256];
+namespace {
+// The drawable form of an image's first frame, made once per image and kept while frames use it.
+PaintCache::Entries::Image& prepared_image(PaintCache::Entries& entries, const RenderImage& image) {
+    auto& entry = entries.images[image.id() * 256];
     if (entry.owner.is_empty()) {
         const auto& frame = *image.frame(0);
         const auto width = static_cast<int>(frame.width);
         const auto height = static_cast<int>(frame.height);
         const auto row_bytes = static_cast<qsizetype>(frame.width) * 4;
-        if (frame_is_opaque(frame)) {
+        entry.opaque = frame_is_opaque(frame);
+        if (entry.opaque) {
             // Opaque pixels are their own premultiplied form: the frame is drawn in place (the
             // entry keeps it alive), so a screenshot on screen is held once, not twice.
             entry.premultiplied = QImage(frame.pixels.data(), width, height, row_bytes,
@@ -217,6 +219,18 @@ void Painter::paint_image(const RenderImage& image, const Bounds& bounds, float 
         entry.owner = image;
     }
     entry.used = true;
+    return entry;
+}
+} // namespace
+
+bool PaintCache::image_is_opaque(const RenderImage& image) {
+    return !image.is_empty() && prepared_image(*entries_, image).opaque;
+}
+
+void Painter::paint_image(const RenderImage& image, const Bounds& bounds, float opacity,
+                          int sampling) {
+    if (image.is_empty()) return;
+    const auto& entry = prepared_image(cache_.entries(), image);
     const qreal old_opacity = painter_.opacity();
     painter_.setOpacity(old_opacity * static_cast<qreal>(std::clamp(opacity, 0.0f, 1.0f)));
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, sampling != 1);

@@ -46,6 +46,8 @@ public:
     PaintCache& operator=(const PaintCache&) = delete;
     // Drops what the frame that just ended did not use.
     void end_frame();
+    // Whether every pixel of the image's first frame is opaque (prepares it for this frame).
+    bool image_is_opaque(const RenderImage& image);
 
     struct Entries;
     Entries& entries() { return *entries_; }

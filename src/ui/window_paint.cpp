@@ -58,13 +58,36 @@ void collect_groups(Element& e, Point p, bool inside_window, HoverGroups& groups
         collect_groups(c, p, inside_window, groups);
 }
 
-// A transparent window starts each frame see-through, an opaque one white.
-void clear_frame(QPainter& qp, const QRect& area, bool transparent) {
-    qp.setCompositionMode(QPainter::CompositionMode_Source);
-    qp.fillRect(area, transparent ? QColor(Qt::transparent) : QColor(Qt::white));
-    qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+// A transparent window starts each frame see-through, an opaque one white; without `clear` the
+// old pixels stay, for a tree that paints over every one of them anyway.
+void start_frame(QPainter& qp, const QRect& area, bool transparent, bool clear) {
+    if (clear) {
+        qp.setCompositionMode(QPainter::CompositionMode_Source);
+        qp.fillRect(area, transparent ? QColor(Qt::transparent) : QColor(Qt::white));
+        qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     qp.setRenderHint(QPainter::Antialiasing);
     qp.setRenderHint(QPainter::TextAntialiasing);
+}
+
+bool holds(const Bounds& outer, const Bounds& inner) {
+    return outer.left() <= inner.left() && outer.top() <= inner.top() &&
+           outer.right() >= inner.right() && outer.bottom() >= inner.bottom();
+}
+
+// Whether some element paints an opaque image, at full opacity and through no clip that cuts it,
+// over the whole of `area`. Whatever is painted before it is then hidden and whatever after it
+// lands on the same pixels as over a cleared frame, so the clear can go: for a full-screen pin it
+// is a third of a frame's memory traffic (33 MB at 4K). A scaled opaque image stays opaque, and
+// its edges outside the area cannot leave a pixel inside it partly covered.
+bool covers_opaquely(const Element& e, const Bounds& area, PaintCache& cache) {
+    if (e.style.display == Display::none || e.style.opacity < 1) return false;
+    if (e.kind == Element::Kind::image && e.image_opacity >= 1 && holds(content_box(e), area) &&
+        cache.image_is_opaque(e.image))
+        return true;
+    if (clips(e) && (!e.style.radii.is_zero() || !holds(e.bounds, area))) return false;
+    return std::any_of(e.children.begin(), e.children.end(),
+                       [&](const Element& c) { return covers_opaquely(c, area, cache); });
 }
 
 std::optional<Rgba> background_of(const Element& e, bool hovered, const HoverGroups& groups) {
@@ -205,7 +228,12 @@ void WindowImpl::paint_frame(Element& root) {
     QPaintDevice* device = backing_.paintDevice();
     {
         QPainter qp(device);
-        clear_frame(qp, area, format().hasAlpha());
+        // The device's pixels in logical units: at a fractional scale they may reach past `area`.
+        const auto ratio = device->devicePixelRatioF();
+        const Bounds whole{{0, 0},
+                           {static_cast<float>(device->width() / ratio),
+                            static_cast<float>(device->height() / ratio)}};
+        start_frame(qp, area, format().hasAlpha(), !covers_opaquely(root, whole, cache_));
         paint_tree(qp, root);
     }
     capture_readback(device);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 #include <thread>
 
@@ -125,6 +127,62 @@ TEST_F(WindowDisplay, ImagesAreDrawnAsTheirPremultipliedPixels) {
                 EXPECT_NEAR(done.bgra[i], value * alpha / 255.0, 1.0) << c.what << " byte " << i;
             }
         }
+        w.close();
+    }
+}
+
+// A frame painted over a red one: an opaque image over the whole window replaces every pixel
+// (its corner is the image's own), and wherever anything less covers the window the red is gone
+// as on a cleared white frame: a translucent, faded, rounded-off or one pixel short image.
+TEST_F(WindowDisplay, EachFrameStartsCleanUnlessAnOpaqueImageCoversIt) {
+    const auto image_of = [](std::uint8_t alpha) {
+        image::BgraImage frame;
+        frame.width = 6;
+        frame.height = 4;
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            for (std::uint32_t x = 0; x < frame.width; ++x)
+                frame.pixels.insert(frame.pixels.end(), {static_cast<std::uint8_t>(40 * x + 3),
+                                                         static_cast<std::uint8_t>(60 * y + 7), 0, alpha});
+        return RenderImage::from_image(std::move(frame));
+    };
+    const RenderImage opaque = image_of(255);
+    const RenderImage transparent = image_of(0);
+    struct Case {
+        const char* what;
+        std::function<Element()> tree;
+        std::array<int, 4> corner; // the top-left pixel, B G R A
+    };
+    const auto full = [](RenderImage image) {
+        return img(std::move(image)).w(Length::full()).h(Length::full());
+    };
+    const Case cases[] = {
+        {"opaque, scaled over the window", [&] { return div().w(Length::full()).h(Length::full()).child(full(opaque)); },
+         {3, 7, 0, 255}},
+        {"transparent", [&] { return div().w(Length::full()).h(Length::full()).child(full(transparent)); },
+         {255, 255, 255, 255}},
+        {"faded", [&] { return div().w(Length::full()).h(Length::full()).opacity(0).child(full(opaque)); },
+         {255, 255, 255, 255}},
+        {"in a rounded clip",
+         [&] {
+             return div().w(Length::full()).h(Length::full()).rounded(Corners::all(20)).overflow_hidden().child(full(opaque));
+         },
+         {255, 255, 255, 255}},
+        {"a pixel short",
+         [&] {
+             return div().w(Length::full()).h(Length::full()).padding(Edges{1, 0, 0, 1}).child(full(opaque));
+         },
+         {255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        bool red = true;
+        Window& w = open({0, 0, 60, 40}, [&](Window&) {
+            return red ? div().w(Length::full()).h(Length::full()).bg(rgb(0xFF0000)) : c.tree();
+        });
+        red = false;
+        draw_frame(w);
+        const auto done = read_back(w, {0, 0, 1, 1});
+        ASSERT_EQ(done.bgra.size(), 4u) << c.what;
+        EXPECT_EQ((std::array<int, 4>{done.bgra[0], done.bgra[1], done.bgra[2], done.bgra[3]}), c.corner) << c.what;
         w.close();
     }
 }
