@@ -234,7 +234,9 @@ TEST(CaptureWindowDisplay, HeldRightMovesThePointerInGrowingSteps) {
 
 TEST(CaptureWindowDisplay, AltASelectsTheScreenUnderThePointer) {
     CaptureRun run;
-    shell("xdotool mousemove 1500 400 key alt+a key Return");
+    // Under load, keys sent in the same breath as the motion can overtake the window's handling
+    // of it; a moment between them keeps this about Alt+A, not about that race.
+    shell("xdotool mousemove 1500 400 sleep 0.5 key alt+a sleep 0.3 key Return");
     ASSERT_EQ(run.studio.wait(10s), 0) << run.studio.errors();
     EXPECT_TRUE(shows_pattern(clipboard_png(run.folder.path()), 960, 0, 960, 1080));
 }
