@@ -1,9 +1,11 @@
 #include "capture/first_surface_selection.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <cstdlib>
 
+#include "area_selection/edges.hpp"
+#include "area_selection/screen_choice.hpp"
+#include "area_selection/steps.hpp"
 #include "capture/first_surface_geometry.hpp"
 #include "capture/window_under_point.hpp"
 #include "grab/screen_layout.hpp"
@@ -11,6 +13,8 @@
 namespace brivanta::capture {
 
 namespace {
+
+using area_selection::DragMode;
 
 constexpr std::uint16_t kVkEscape = 0x1B;
 constexpr std::uint16_t kVkF4 = 0x73;
@@ -31,33 +35,23 @@ bool is_ctrl_a(const NativeInputEvent& event) {
     return is_key_down(event) && virtual_key(event) == kVkA && m.control && !m.alt && !m.platform && !m.function;
 }
 
-bool contains(const image::PixelRect& r, std::int64_t x, std::int64_t y) {
-    return x >= r.x && y >= r.y && x < std::int64_t{r.x} + r.width && y < std::int64_t{r.y} + r.height;
-}
-
 bool near_rect(const image::PixelRect& r, std::int64_t x, std::int64_t y, double margin) {
     return static_cast<double>(x) >= r.x - margin && static_cast<double>(y) >= r.y - margin &&
            static_cast<double>(x) <= static_cast<double>(r.x) + r.width + margin &&
            static_cast<double>(y) <= static_cast<double>(r.y) + r.height + margin;
 }
 
-core::DesktopRect to_desktop(const image::PixelRect& r) {
-    return {static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y), r.width, r.height};
-}
-
-image::PixelRect to_pixel(const core::DesktopRect& r) {
-    return {static_cast<std::uint32_t>(std::max(r.x, 0)), static_cast<std::uint32_t>(std::max(r.y, 0)), r.width, r.height};
-}
-
-bool within_one(const image::PixelRect& a, const image::PixelRect& b) {
-    const auto close = [](std::int64_t p, std::int64_t q) { return std::llabs(p - q) <= 1; };
-    return close(a.x, b.x) && close(a.y, b.y) && close(a.width, b.width) && close(a.height, b.height);
-}
-
-std::int64_t distance_squared_to(const image::PixelRect& r, std::int64_t x, std::int64_t y) {
-    const std::int64_t dx = x < r.x ? r.x - x : std::max<std::int64_t>(0, x - (std::int64_t{r.x} + r.width - 1));
-    const std::int64_t dy = y < r.y ? r.y - y : std::max<std::int64_t>(0, y - (std::int64_t{r.y} + r.height - 1));
-    return dx * dx + dy * dy;
+platform::SurfaceCursor resize_cursor(area_selection::ResizeDirection direction) {
+    using C = platform::SurfaceCursor;
+    using D = area_selection::ResizeDirection;
+    switch (direction) {
+    case D::Horizontal: return C::SizeWE;
+    case D::Vertical: return C::SizeNS;
+    case D::DiagonalDown: return C::SizeNWSE;
+    case D::DiagonalUp: return C::SizeNESW;
+    case D::None: break;
+    }
+    return C::Cross;
 }
 
 }  // namespace
@@ -91,9 +85,17 @@ EarlySelectionState::EarlySelectionState(EarlySelectionInputs inputs) : inputs_(
 }
 
 core::Point<std::int32_t> EarlySelectionState::clamp_point(std::int32_t x, std::int32_t y) const {
-    return {std::clamp<std::int32_t>(x, 0, static_cast<std::int32_t>(inputs_.width)),
-            std::clamp<std::int32_t>(y, 0, static_cast<std::int32_t>(inputs_.height))};
+    return area_selection::clamp_to_canvas({x, y}, canvas());
 }
+
+area_selection::Area EarlySelectionState::canvas() const { return {0, 0, inputs_.width, inputs_.height}; }
+
+std::optional<area_selection::Area> EarlySelectionState::selection_area() const {
+    if (!early_.selection) return std::nullopt;
+    return area_selection::area_of(*early_.selection);
+}
+
+bool EarlySelectionState::creating() const { return gesture_ && gesture_->mode == DragMode::New; }
 
 FrameOverlay EarlySelectionState::overlay() const {
     if (early_.selection) return {early_.selection, true};
@@ -120,8 +122,9 @@ std::optional<image::PixelRect> EarlySelectionState::window_at(core::Point<std::
     auto found = window_rect_at_point(inputs_.windows, inputs_.width, inputs_.height, point.x, point.y);
     if (!found) return std::nullopt;
     grab::ScreenLayout layout{0, 0, inputs_.width, inputs_.height, {}};
-    for (const auto& s : inputs_.screens) layout.screens.push_back(to_desktop(s));
-    return to_pixel(grab::snap_to_covered_monitor(to_desktop(*found), layout, point.x, point.y));
+    for (const auto& s : inputs_.screens) layout.screens.push_back(area_selection::area_of(s));
+    return area_selection::pixel_rect_of(
+        grab::snap_to_covered_monitor(area_selection::area_of(*found), layout, point.x, point.y));
 }
 
 void EarlySelectionState::recompute_hover() {
@@ -129,7 +132,7 @@ void EarlySelectionState::recompute_hover() {
         early_.hover_target = early_.chosen_target;
         return;
     }
-    const bool idle = gesture_ == Gesture::None;
+    const bool idle = !gesture_;
     const bool inside = early_.pointer.x < static_cast<std::int32_t>(inputs_.width) &&
                         early_.pointer.y < static_cast<std::int32_t>(inputs_.height);
     if (!early_.cancelled && !handed_over_ && !early_.selection && !press_.held && !has_pending_key() && idle && pointer_known_ &&
@@ -140,83 +143,35 @@ void EarlySelectionState::recompute_hover() {
     }
 }
 
+// The cursor shows the gesture a press here would start.
 platform::SurfaceCursor EarlySelectionState::cursor_at(core::Point<std::int32_t> point) const {
-    using C = platform::SurfaceCursor;
-    if (!early_.selection) return C::Cross;
-    const auto snapped = snap_scaled_rect(*early_.selection, 1.0, 0.0, 0.0);
-    const double tolerance = inputs_.hit_tolerance;
-    constexpr C kHandleCursors[] = {C::SizeNWSE, C::SizeNS, C::SizeNESW, C::SizeWE, C::SizeWE, C::SizeNESW, C::SizeNS, C::SizeNWSE};
-    for (std::size_t i = 0; i < snapped.handles.size(); ++i) {
-        if (std::abs(snapped.handles[i].x - point.x) <= tolerance && std::abs(snapped.handles[i].y - point.y) <= tolerance) {
-            return kHandleCursors[i];
-        }
+    const auto drag = area_selection::drag_from_handles(selection_area(), point, inputs_.hit_tolerance);
+    switch (drag.mode) {
+    case DragMode::Move: return platform::SurfaceCursor::SizeAll;
+    case DragMode::EdgesByDelta: return resize_cursor(area_selection::resize_direction(drag.edges));
+    default: return platform::SurfaceCursor::Cross;
     }
-    return contains(*early_.selection, point.x, point.y) ? C::SizeAll : C::Cross;
 }
 
 void EarlySelectionState::begin_gesture(core::Point<std::int32_t> point) {
-    anchor_ = point;
-    if (early_.selection) {
-        const auto snapped = snap_scaled_rect(*early_.selection, 1.0, 0.0, 0.0);
-        const double tolerance = inputs_.hit_tolerance;
-        for (std::size_t i = 0; i < snapped.handles.size(); ++i) {
-            if (std::abs(snapped.handles[i].x - point.x) <= tolerance && std::abs(snapped.handles[i].y - point.y) <= tolerance) {
-                gesture_ = Gesture::Resize;
-                resize_handle_ = i;
-                gesture_origin_ = *early_.selection;
-                return;
-            }
-        }
-        if (contains(*early_.selection, point.x, point.y)) {
-            gesture_ = Gesture::Move;
-            gesture_origin_ = *early_.selection;
-            return;
-        }
-    }
-    gesture_ = Gesture::Create;
+    gesture_ = area_selection::drag_from_handles(selection_area(), point, inputs_.hit_tolerance);
 }
 
 void EarlySelectionState::update_gesture(core::Point<std::int32_t> point) {
-    const auto w = static_cast<std::int32_t>(inputs_.width), h = static_cast<std::int32_t>(inputs_.height);
-    switch (gesture_) {
-    case Gesture::None: return;
-    case Gesture::Create: {
-        const auto rect = image::rect_from_corners_clamped(anchor_.x, anchor_.y, point.x, point.y, w, h);
-        early_.selection = rect.width > 0 && rect.height > 0 ? std::optional(rect) : std::nullopt;
-        return;
-    }
-    case Gesture::Move: {
-        const std::int64_t max_x = std::int64_t{w} - gesture_origin_.width, max_y = std::int64_t{h} - gesture_origin_.height;
-        const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{gesture_origin_.x} + point.x - anchor_.x, 0, max_x);
-        const std::int64_t y = std::clamp<std::int64_t>(std::int64_t{gesture_origin_.y} + point.y - anchor_.y, 0, max_y);
-        early_.selection = image::PixelRect{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), gesture_origin_.width,
-                                            gesture_origin_.height};
-        return;
-    }
-    case Gesture::Resize: {
-        // The handle's edges follow the pointer; the opposite edges stay.
-        std::int64_t left = gesture_origin_.x, top = gesture_origin_.y;
-        std::int64_t right = left + gesture_origin_.width, bottom = top + gesture_origin_.height;
-        const std::int64_t dx = std::int64_t{point.x} - anchor_.x, dy = std::int64_t{point.y} - anchor_.y;
-        const std::size_t i = resize_handle_;
-        if (i == 0 || i == 3 || i == 5) left += dx;
-        if (i == 2 || i == 4 || i == 7) right += dx;
-        if (i == 0 || i == 1 || i == 2) top += dy;
-        if (i == 5 || i == 6 || i == 7) bottom += dy;
-        const auto rect = image::rect_from_corners_clamped(static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN, INT32_MAX)),
-                                                           static_cast<std::int32_t>(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX)),
-                                                           static_cast<std::int32_t>(std::clamp<std::int64_t>(right, INT32_MIN, INT32_MAX)),
-                                                           static_cast<std::int32_t>(std::clamp<std::int64_t>(bottom, INT32_MIN, INT32_MAX)),
-                                                           w, h);
-        if (rect.width > 0 && rect.height > 0) early_.selection = rect;
-        return;
-    }
+    if (!gesture_) return;
+    const auto area = area_selection::drag_area(*gesture_, point, canvas());
+    const bool usable = area.width > 0 && area.height > 0;
+    // A new rectangle not opened yet is none; a resize onto its opposite edge keeps its last size.
+    if (gesture_->mode == DragMode::New) {
+        early_.selection = usable ? std::optional(area_selection::pixel_rect_of(area)) : std::nullopt;
+    } else if (usable) {
+        early_.selection = area_selection::pixel_rect_of(area);
     }
 }
 
 void EarlySelectionState::end_gesture(core::Point<std::int32_t> point) {
     update_gesture(point);
-    gesture_ = Gesture::None;
+    gesture_.reset();
 }
 
 std::vector<NativeInputEvent> EarlySelectionState::take_replay() {
@@ -280,7 +235,7 @@ core::Result<void> EarlySelectionState::handle_wheel(const NativeInputEvent& eve
     const bool inside = point.x >= 0 && point.y >= 0 && point.x < static_cast<std::int32_t>(inputs_.width) &&
                         point.y < static_cast<std::int32_t>(inputs_.height);
     const bool buttons = (event.wparam & (kMkLButton | kMkRButton)) != 0;
-    if (!early_.selection && !press_.held && !buttons && inside && gesture_ == Gesture::None) {
+    if (!early_.selection && !press_.held && !buttons && inside && !gesture_) {
         if (!scrolls) return core::ok();
         if (pending_replay_.size() >= kMaxReplay) return core::Error::internal("快速首屏待重放输入队列已满");
         NativeInputEvent queued = event;
@@ -289,10 +244,11 @@ core::Result<void> EarlySelectionState::handle_wheel(const NativeInputEvent& eve
         pending_replay_.push_back(std::move(queued));
         return core::ok();
     }
-    if (scrolls && early_.selection && gesture_ == Gesture::None && inside) {
+    if (scrolls && early_.selection && !gesture_ && inside) {
         // Whole notches grow (away from the user) or shrink the selection by one pixel each.
-        const image::PixelRect canvas{0, 0, inputs_.width, inputs_.height};
-        if (auto grown = grab::grow_selection(canvas, *early_.selection, delta / 120)) early_.selection = grown;
+        if (auto grown = area_selection::grow_area(*selection_area(), delta / 120, canvas())) {
+            early_.selection = area_selection::pixel_rect_of(*grown);
+        }
     }
     return core::ok();
 }
@@ -333,8 +289,8 @@ void EarlySelectionState::move(const NativeInputEvent& event, core::Point<std::i
         begin_gesture({press_.x, press_.y});
     }
     // A new rectangle starts only once the pointer left the click slop, so a click stays a click.
-    if (gesture_ == Gesture::Create && !press_.moved) return;
-    if (gesture_ != Gesture::None) press_.drag_started = true;
+    if (creating() && !press_.moved) return;
+    if (gesture_.has_value()) press_.drag_started = true;
     update_gesture(point);
 }
 
@@ -351,19 +307,14 @@ void EarlySelectionState::release(core::Point<std::int32_t> point, EventOutcome&
         }
         early_.chosen_target.reset();
     }
-    if (gesture_ == Gesture::Create && click) {
-        gesture_ = Gesture::None;  // a click makes no rectangle
+    if (creating() && click) {
+        gesture_.reset();  // a click makes no rectangle
     } else {
         end_gesture(point);
     }
     if (click && !skip_window_click && !early_.selection) early_.selection = window_at(point);
     if (!early_.selection) {
-        for (std::size_t i = 0; i < inputs_.screens.size(); ++i) {
-            if (contains(inputs_.screens[i], point.x, point.y)) {
-                early_.screen_index = i;
-                break;
-            }
-        }
+        if (const auto screen = area_selection::screen_at(inputs_.screens, point)) early_.screen_index = *screen;
     }
     press_ = Press{};
     early_.press = {};
@@ -371,19 +322,13 @@ void EarlySelectionState::release(core::Point<std::int32_t> point, EventOutcome&
 }
 
 void EarlySelectionState::select_all(NativeInputEvent& event, EventOutcome& outcome) {
-    if (early_.cancelled || gesture_ != Gesture::None || has_pending_key() || inputs_.screens.empty()) return;
-    const auto cursor = early_.pointer;
-    const image::PixelRect* nearest = &inputs_.screens.front();
-    for (const auto& s : inputs_.screens) {
-        if (distance_squared_to(s, cursor.x, cursor.y) < distance_squared_to(*nearest, cursor.x, cursor.y)) nearest = &s;
-    }
+    if (early_.cancelled || gesture_.has_value() || has_pending_key() || inputs_.screens.empty()) return;
     const auto current = early_.chosen_target ? early_.chosen_target : early_.selection;
-    const image::PixelRect whole{0, 0, inputs_.width, inputs_.height};
-    const image::PixelRect target = current && within_one(*current, *nearest) ? whole : *nearest;
+    const auto target = area_selection::screen_or_whole_canvas(inputs_.screens, canvas(), early_.pointer, current);
     drop_pointer_dependent();
     press_ = Press{};
     early_.press = {};
-    gesture_ = Gesture::None;
+    gesture_.reset();
     early_.selection.reset();
     early_.chosen_target = target;
     early_.hover_target = target;
@@ -398,10 +343,13 @@ bool EarlySelectionState::cancel(bool right_button, EventOutcome& outcome) {
     const bool had_target = early_.chosen_target.has_value();
     early_.hover_target.reset();
     early_.chosen_target.reset();
-    const bool gesture_ended = gesture_ != Gesture::None || press_.held;
-    if (gesture_ == Gesture::Create) early_.selection.reset();
-    if (gesture_ == Gesture::Move || gesture_ == Gesture::Resize) early_.selection = gesture_origin_;
-    gesture_ = Gesture::None;
+    const bool gesture_ended = gesture_.has_value() || press_.held;
+    // The rectangle goes back to where the gesture began; a new one had replaced nothing.
+    if (gesture_) {
+        const auto start = gesture_->start_area;
+        early_.selection = start ? std::optional(area_selection::pixel_rect_of(*start)) : std::nullopt;
+    }
+    gesture_.reset();
     press_ = Press{};
     early_.press = {};
     outcome.release_pointer = true;
@@ -417,7 +365,7 @@ bool EarlySelectionState::cancel(bool right_button, EventOutcome& outcome) {
 }
 
 bool EarlySelectionState::arm_middle(const NativeInputEvent& event, core::Point<std::int32_t> point) {
-    const bool busy = press_.held || (event.wparam & (kMkLButton | kMkRButton)) != 0 || has_pending_key() || gesture_ != Gesture::None;
+    const bool busy = press_.held || (event.wparam & (kMkLButton | kMkRButton)) != 0 || has_pending_key() || gesture_.has_value();
     if (busy) return false;
     using Kind = EarlyAction::Kind;
     if (early_.selection) {
@@ -435,7 +383,7 @@ bool EarlySelectionState::arm_middle(const NativeInputEvent& event, core::Point<
 bool EarlySelectionState::arm_double_click(const NativeInputEvent& event, core::Point<std::int32_t> point) {
     const auto& m = event.modifiers;
     const bool plain = !m.control && !m.alt && !m.shift && !m.platform && (event.wparam & (kMkShift | kMkControl)) == 0;
-    if (!plain || !early_.selection || !contains(*early_.selection, point.x, point.y) || has_pending_key()) return false;
+    if (!plain || !early_.selection || !area_selection::contains(*early_.selection, point) || has_pending_key()) return false;
     early_.early_action = {EarlyAction::Kind::SelectionAction, *early_.selection, point, 1};
     return true;
 }
@@ -445,7 +393,7 @@ bool EarlySelectionState::arm_double_click(const NativeInputEvent& event, core::
 void EarlySelectionState::arm_key(NativeInputEvent& event) {
     using Kind = EarlyAction::Kind;
     const auto vk = virtual_key(event);
-    const bool busy = press_.held || has_pending_key() || gesture_ != Gesture::None;
+    const bool busy = press_.held || has_pending_key() || gesture_.has_value();
     const auto target = early_.chosen_target ? early_.chosen_target : early_.hover_target;
     if (is_plain_enter(event)) {
         early_.early_action = {};
@@ -513,7 +461,7 @@ core::Result<EventOutcome> EarlySelectionState::handle(NativeInputEvent event) {
         if (early_.selection != before_selection || early_.hover_target != before_hover) outcome->repaint = true;
         outcome->cursor = cursor_at(early_.pointer);
     }
-    early_.dragging = press_.held || gesture_ != Gesture::None;
+    early_.dragging = press_.held || gesture_.has_value();
     return outcome;
 }
 
@@ -582,7 +530,7 @@ core::Result<EventOutcome> EarlySelectionState::handle_before_answer(NativeInput
         return outcome;
     case message::kCaptureChanged:
         if (press_.held) {
-            gesture_ = Gesture::None;
+            gesture_.reset();
             press_ = Press{};
             early_.press = {};
         }
@@ -637,7 +585,7 @@ core::Result<EventOutcome> EarlySelectionState::handle_after_answer(NativeInputE
 
 core::Result<std::optional<EarlySelection>> EarlySelectionState::answer_handover(bool placement_matches, bool input_waiting) {
     if (handed_over_) return std::optional(early_);
-    if (press_.held || gesture_ != Gesture::None || input_waiting) return std::optional<EarlySelection>{};
+    if (press_.held || gesture_.has_value() || input_waiting) return std::optional<EarlySelection>{};
     if (!placement_matches) return core::Error::internal("完整截图窗口与快速首屏的物理坐标不一致");
     handed_over_ = true;
     press_ = Press{};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "area_selection/drag.hpp"
 #include "capture/first_surface.hpp"
 #include "capture/first_surface_input.hpp"
 #include "capture/first_surface_paint.hpp"
@@ -14,10 +15,11 @@
 #include "image/pixel_rect.hpp"
 #include "platform/surface_window.hpp"
 
-// The early selection of the first surface: the same selection model as the capture window
-// (drag a rectangle, move or resize it from inside or its handles, click a window to select it,
-// Ctrl+A for a screen or the whole canvas, wheel resizing, Esc and the right button to cancel),
-// run on the recorded input, and the queues of input that the capture window replays after the
+// The early selection of the first surface: the area selection model the capture window's editor
+// drives too (`area_selection/`: drag a rectangle, move or resize it from inside or its handles,
+// Ctrl+A for a screen or the whole canvas, wheel resizing, cancel), run on the recorded input with
+// what only the surface does (click a window to select it, Esc and the right button to cancel,
+// early finishing actions), and the queues of input that the capture window replays after the
 // hand-over. Pure state: the window thread applies the effects (pointer grab, repaint, cursor).
 namespace brivanta::capture {
 
@@ -83,7 +85,6 @@ public:
     std::vector<NativeInputEvent> take_replay();
 
 private:
-    enum class Gesture : std::uint8_t { None, Create, Move, Resize };
     struct Press {
         bool held = false;
         std::int32_t x = 0, y = 0;
@@ -117,14 +118,15 @@ private:
     std::optional<image::PixelRect> window_at(core::Point<std::int32_t> point) const;
     platform::SurfaceCursor cursor_at(core::Point<std::int32_t> point) const;
     core::Point<std::int32_t> clamp_point(std::int32_t x, std::int32_t y) const;
+    area_selection::Area canvas() const;
+    std::optional<area_selection::Area> selection_area() const;
+    bool creating() const;
 
     EarlySelectionInputs inputs_;
     EarlySelection early_;
     Press press_;
-    Gesture gesture_ = Gesture::None;
-    core::Point<std::int32_t> anchor_;
-    image::PixelRect gesture_origin_;
-    std::size_t resize_handle_ = 0;
+    // The selection's gesture while the left button drags it.
+    std::optional<area_selection::AreaDrag> gesture_;
     bool pointer_known_ = false;
     bool select_all_latched_ = false;
     bool handed_over_ = false;

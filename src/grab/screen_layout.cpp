@@ -79,29 +79,6 @@ std::optional<LogicalRect> physical_to_logical_rect(const image::PixelRect& phys
     return LogicalRect{left, top, right - left, bottom - top};
 }
 
-std::optional<image::PixelRect> grow_selection(const image::PixelRect& image, const image::PixelRect& selection, std::int32_t amount) {
-    if (image.x != 0 || image.y != 0 || !core::fits_within(image, image.width, image.height) ||
-        !core::fits_within(selection, image.width, image.height)) {
-        return std::nullopt;
-    }
-    if (amount == 0) return selection;
-    const std::int64_t w = selection.width, h = selection.height, x = selection.x, y = selection.y;
-    std::int64_t nx, ny, nw, nh;
-    if (amount > 0) {
-        nw = std::min<std::int64_t>(image.width, w + 2 * std::int64_t{amount});
-        nh = std::min<std::int64_t>(image.height, h + 2 * std::int64_t{amount});
-        nx = std::clamp<std::int64_t>(x - amount, 0, image.width - nw);
-        ny = std::clamp<std::int64_t>(y - amount, 0, image.height - nh);
-    } else {
-        const std::int64_t k = std::min({(w - 1) / 2, (h - 1) / 2, -std::int64_t{amount}});
-        nx = x + k, ny = y + k, nw = w - 2 * k, nh = h - 2 * k;
-    }
-    constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
-    if (nx < 0 || ny < 0 || nx > kMax || ny > kMax || nw > kMax || nh > kMax) return std::nullopt;
-    return image::PixelRect{static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny), static_cast<std::uint32_t>(nw),
-                  static_cast<std::uint32_t>(nh)};
-}
-
 std::vector<ScreenPixels> frozen_screen_pixels(const FrozenScreens& frozen) {
     std::vector<ScreenPixels> result;
     for (std::size_t i = 0; i < frozen.screens.size(); ++i) {

@@ -49,9 +49,6 @@ struct LogicalRect {
 std::optional<LogicalRect> physical_to_logical_rect(const image::PixelRect& physical, float logical_width, float logical_height,
                                                     float scale);
 
-// Grows (positive) or shrinks (negative) a selection inside the image; never below one pixel.
-std::optional<image::PixelRect> grow_selection(const image::PixelRect& image, const image::PixelRect& selection, std::int32_t amount);
-
 // One frozen screen's pixels with its rectangle relative to the frozen desktop.
 struct ScreenPixels {
     std::span<const std::uint8_t> pixels;

@@ -66,6 +66,39 @@ TEST(EarlySelection, ADragMakesTheRectangleInAnyDirection) {
     EXPECT_EQ(*state.selection(), (image::PixelRect{1350, 170, 250, 230}));
 }
 
+// A cancel in the middle of a gesture puts back the rectangle it began with (none for a new one)
+// and ends nothing else; a resize dragged onto its opposite edge keeps its last size.
+TEST(EarlySelection, AGestureCancelledOrCollapsedKeepsAUsableRectangle) {
+    struct Case {
+        const char* name;
+        core::Point<std::int32_t> press;
+        std::vector<core::Point<std::int32_t>> moves;
+        std::optional<NativeInputEvent> end;  // none: the left button is released at the last move
+        std::optional<image::PixelRect> expected;
+    };
+    const image::PixelRect start{100, 80, 300, 200};
+    const Case cases[] = {
+        {"a move, then the right button", {200, 150}, {{260, 190}}, pointer(message::kRButtonDown, 260, 190, kMkRButton), start},
+        {"a new rectangle, then Esc", {600, 450}, {{700, 520}}, key(message::kKeyDown, 0x1B), std::nullopt},
+        {"the right handle onto the left edge", {400, 180}, {{250, 180}, {100, 180}}, std::nullopt,
+         image::PixelRect{100, 80, 150, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EarlySelectionState state(two_screens());
+        drag(state, 100, 80, 400, 280);
+        ASSERT_EQ(state.selection(), start);
+        ASSERT_TRUE(state.handle(pointer(message::kLButtonDown, c.press.x, c.press.y, kMkLButton)));
+        for (const auto& m : c.moves) ASSERT_TRUE(state.handle(pointer(message::kMouseMove, m.x, m.y, kMkLButton)));
+        const auto last = c.moves.back();
+        const auto outcome = state.handle(c.end ? *c.end : pointer(message::kLButtonUp, last.x, last.y));
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(outcome->done);
+        EXPECT_FALSE(state.cancelled());
+        EXPECT_EQ(state.selection(), c.expected);
+    }
+}
+
 TEST(EarlySelection, AClickWithinTheSlopSelectsTheWindowUnderIt) {
     struct Case {
         const char* name;

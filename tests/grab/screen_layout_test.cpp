@@ -37,14 +37,6 @@ TEST(ScreenLayoutOps, PhysicalToLogical) {
     EXPECT_FALSE(physical_to_logical_rect({2000, 0, 10, 10}, 1000, 1000, 1.0f));
 }
 
-TEST(ScreenLayoutOps, GrowsAndShrinksInsideTheImage) {
-    const image::PixelRect image{0, 0, 100, 100};
-    EXPECT_EQ(grow_selection(image, {10, 10, 5, 9}, -100), (image::PixelRect{12, 12, 1, 5}));
-    EXPECT_EQ(grow_selection(image, {0, 20, 10, 10}, 50), (image::PixelRect{0, 0, 100, 100}));
-    EXPECT_EQ(grow_selection(image, {0, 20, 10, 10}, 5), (image::PixelRect{0, 15, 20, 20}));
-    EXPECT_FALSE(grow_selection({1, 0, 100, 100}, {0, 0, 1, 1}, 1));
-}
-
 TEST(ScreenLayoutOps, RefreshedPixelsAreCheckedScreenByScreen) {
     std::vector<FrozenDesktop> screens;
     screens.push_back(*FrozenDesktop::create({0, 0, 2, 1}, std::vector<std::uint8_t>(8)));
