@@ -83,17 +83,6 @@ TEST(EditGeometry, FlatArrowsStraightenAndBentOnesStay) {
     }
 }
 
-TEST(EditGeometry, AreaEdgesFollowThePointerAndFlip) {
-    const EditorRect canvas{0, 0, 800, 600};
-    const EditorRect area{100, 100, 200, 100};
-    EXPECT_EQ(resize_rect_by_edges(area, kAreaEdgeRight, {350, 0}, canvas), (EditorRect{100, 100, 250, 100}));
-    EXPECT_EQ(resize_rect_by_edges(area, kAreaEdgeLeft | kAreaEdgeTop, {400, 250}, canvas),
-              (EditorRect{300, 200, 100, 50}));
-    EXPECT_EQ(resize_rect_by_edges(area, kAreaEdgeBottom, {0, 900}, canvas), (EditorRect{100, 100, 200, 500}));
-    EXPECT_EQ(resize_anchor_by_edges(area, kAreaEdgeLeft | kAreaEdgeBottom, {0, 0}, {5, -7}),
-              (PixelPoint{105, 193}));
-}
-
 TEST(EditGeometry, HandleResizeKeepsTheOppositeSidesAndAMinimum) {
     const Rect b{10, 20, 100, 50};
     EXPECT_EQ(resize_rect_by_handle(b, 7, {150, 90}), (Rect{10, 20, 140, 70}));
@@ -116,25 +105,6 @@ TEST(EditGeometry, AngleSnapsKeepTheDistance) {
     const double d = std::hypot(10.0, 11.0) / std::sqrt(2.0);
     EXPECT_NEAR(diagonal.x, 10 + d, 1e-4);
     EXPECT_NEAR(diagonal.y, 10 + d, 1e-4);
-}
-
-TEST(EditorHitTest, AreaEdgesFavourTheNearerAndTheLeftOnTinyAreas) {
-    const EditorRect area{100, 100, 200, 100};
-    struct Case {
-        PixelPoint p;
-        std::uint8_t edges;
-    };
-    const Case cases[] = {
-        {{100, 100}, kAreaEdgeLeft | kAreaEdgeTop},
-        {{300, 150}, kAreaEdgeRight},
-        {{200, 150}, 0},
-        {{95, 150}, kAreaEdgeLeft},
-        {{305, 205}, kAreaEdgeRight | kAreaEdgeBottom},
-        {{93, 150}, 0}, // beyond the band of ceil(6)
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(area_handle_at(area, c.p, 6), c.edges) << c.p.x << "," << c.p.y;
-    EXPECT_EQ(area_handle_at({10, 10, 4, 4}, {12, 12}, 6), kAreaEdgeLeft | kAreaEdgeTop);
 }
 
 TEST(EditorHitTest, CropCursorsFollowTheAreasEdges) {

@@ -1,7 +1,7 @@
 #include "annotation/editor/capture_glue.hpp"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/operations.hpp"
@@ -69,13 +69,10 @@ bool nudge_capture_area(AnnotationEditor& editor, std::int32_t dx, std::int32_t 
     if (busy_a || busy_b || !allowed || modifiers.control || modifiers.alt || modifiers.platform || modifiers.function)
         return false;
     if (!area_inside_canvas(editor)) return false;
-    const EditorRect area = *editor.area;
-    const std::int64_t room_x = std::max<std::int64_t>(std::int64_t{editor.canvas.width} - area.width, 0);
-    const std::int64_t room_y = std::max<std::int64_t>(std::int64_t{editor.canvas.height} - area.height, 0);
-    const auto x = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{area.x} + dx, 0, room_x));
-    const auto y = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{area.y} + dy, 0, room_y));
-    if (x != area.x || y != area.y) {
-        editor.area = EditorRect{x, y, area.width, area.height};
+    // A key step moves the area as a drag by (dx, dy) would.
+    const EditorRect moved = area_selection::move_area(*editor.area, {0, 0}, {dx, dy}, editor.canvas);
+    if (moved != *editor.area) {
+        editor.area = moved;
         ++editor.change_counter;
     }
     return true;

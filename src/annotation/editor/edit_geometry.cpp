@@ -6,7 +6,6 @@
 
 #include "annotation/object_geometry.hpp"
 #include "annotation/outline.hpp"
-#include "image/pixel_rect.hpp"
 
 namespace brivanta::annotation {
 
@@ -14,11 +13,6 @@ namespace {
 
 constexpr float kArrowFlatDistance = 6.0F;
 constexpr float kMinimumHandleSide = 2.0F;
-
-std::int32_t clamp_to_i32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 Point rotated(Point p, Point centre, float degrees) {
     return rotate_point(rotation_about(centre, degrees), p);
@@ -210,36 +204,6 @@ Rect resize_rect_by_handle(const Rect& b, std::uint8_t handle, Point p) {
     return {std::min(left, right), std::min(top, bottom),
             std::max(std::fabs(right - left), kMinimumHandleSide),
             std::max(std::fabs(bottom - top), kMinimumHandleSide)};
-}
-
-EditorRect area_from_corners(PixelPoint a, PixelPoint b, const EditorRect& canvas) {
-    const auto w = static_cast<std::int32_t>(std::min<std::uint32_t>(canvas.width, INT32_MAX));
-    const auto h = static_cast<std::int32_t>(std::min<std::uint32_t>(canvas.height, INT32_MAX));
-    const image::PixelRect r = image::rect_from_corners_clamped(a.x, a.y, b.x, b.y, w, h);
-    return {static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y), r.width, r.height};
-}
-
-EditorRect resize_rect_by_edges(const EditorRect& area, std::uint8_t edges, PixelPoint point,
-                                const EditorRect& canvas) {
-    std::int64_t left = area.x;
-    std::int64_t top = area.y;
-    std::int64_t right = left + area.width;
-    std::int64_t bottom = top + area.height;
-    if ((edges & kAreaEdgeLeft) != 0) left = point.x;
-    if ((edges & kAreaEdgeRight) != 0) right = point.x;
-    if ((edges & kAreaEdgeTop) != 0) top = point.y;
-    if ((edges & kAreaEdgeBottom) != 0) bottom = point.y;
-    return area_from_corners({clamp_to_i32(left), clamp_to_i32(top)},
-                             {clamp_to_i32(right), clamp_to_i32(bottom)}, canvas);
-}
-
-PixelPoint resize_anchor_by_edges(const EditorRect& area, std::uint8_t edges, PixelPoint press,
-                                  PixelPoint point) {
-    const std::int64_t dx = std::int64_t{point.x} - press.x;
-    const std::int64_t dy = std::int64_t{point.y} - press.y;
-    const std::int64_t x = (edges & kAreaEdgeLeft) != 0 ? area.x : std::int64_t{area.x} + area.width;
-    const std::int64_t y = (edges & kAreaEdgeTop) != 0 ? area.y : std::int64_t{area.y} + area.height;
-    return {clamp_to_i32(x + dx), clamp_to_i32(y + dy)};
 }
 
 } // namespace brivanta::annotation

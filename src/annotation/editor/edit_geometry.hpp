@@ -77,14 +77,4 @@ Point square_drag_end(Point start, Point end, float ratio, const std::optional<R
 // A box after dragging its handle 0-7 to the point: normalised, each side at least 2.
 Rect resize_rect_by_handle(const Rect& bounds, std::uint8_t handle, Point point);
 
-// The area spanned by two corners, every coordinate clamped into the canvas.
-EditorRect area_from_corners(PixelPoint a, PixelPoint b, const EditorRect& canvas);
-// The area whose named edges (`AreaEdges` bits) moved to the point; clamped like a new area, so
-// an edge dragged past its opposite flips the area.
-EditorRect resize_rect_by_edges(const EditorRect& area, std::uint8_t edges, PixelPoint point,
-                                const EditorRect& canvas);
-// The point the named edges move to when they follow the pointer's offset from the press.
-PixelPoint resize_anchor_by_edges(const EditorRect& area, std::uint8_t edges, PixelPoint press,
-                                  PixelPoint point);
-
 } // namespace brivanta::annotation

@@ -47,10 +47,7 @@ std::vector<ObjectId> raw_selection(const AnnotationEditor& editor) {
 } // namespace
 
 bool area_fits_canvas(const EditorRect& area, const EditorRect& canvas) {
-    if (area.x < 0 || area.y < 0) return false;
-    const image::PixelRect region{static_cast<std::uint32_t>(area.x),
-                                   static_cast<std::uint32_t>(area.y), area.width, area.height};
-    return core::fits_within(region, canvas.width, canvas.height);
+    return area_selection::fits_canvas(area, canvas);
 }
 
 AnnotationEditor new_annotation_editor(const EditorRect& canvas, std::optional<EditorRect> area) {

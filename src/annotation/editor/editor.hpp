@@ -14,6 +14,8 @@
 #include "annotation/lasso_mask.hpp"
 #include "annotation/object_groups.hpp"
 #include "annotation/selection_transform.hpp"
+#include "area_selection/drag.hpp"
+#include "area_selection/edges.hpp"
 #include "core/error.hpp"
 #include "image/pixel_rect.hpp"
 
@@ -42,29 +44,21 @@ struct ArrowSecondClickGesture {
 struct PolylineGesture {
     AnnotationObject object;
 };
-// Sides of the capture area, as one `AreaEdges` bit set.
-inline constexpr std::uint8_t kAreaEdgeLeft = 1;
-inline constexpr std::uint8_t kAreaEdgeRight = 2;
-inline constexpr std::uint8_t kAreaEdgeTop = 4;
-inline constexpr std::uint8_t kAreaEdgeBottom = 8;
+// The capture area's gestures are those of the area selection model (`area_selection/`), named
+// here as the editor's hosts know them. Sides of the area are one `AreaEdges` bit set.
+inline constexpr std::uint8_t kAreaEdgeLeft = area_selection::kEdgeLeft;
+inline constexpr std::uint8_t kAreaEdgeRight = area_selection::kEdgeRight;
+inline constexpr std::uint8_t kAreaEdgeTop = area_selection::kEdgeTop;
+inline constexpr std::uint8_t kAreaEdgeBottom = area_selection::kEdgeBottom;
 
-enum class AreaDragMode : std::uint8_t { New = 0, Move = 1, Edges = 2, EdgesByDelta = 3 };
+using AreaDragMode = area_selection::DragMode;
 
 // Whole document pixels, as area gestures count them.
-struct PixelPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
-};
+using PixelPoint = area_selection::Pixel;
 
 // The capture area being dragged; the editor's area is the live one, `start_area` is where it
-// began (and what a drag that ends unusable restores). `edges` is an `AreaEdges` bit set.
-struct AreaDragGesture {
-    std::optional<EditorRect> start_area;
-    AreaDragMode mode = AreaDragMode::New;
-    std::uint8_t edges = 0;
-    PixelPoint press;
-};
+// began (and what a drag that ends unusable restores).
+using AreaDragGesture = area_selection::AreaDrag;
 // The lasso outline so far, bounded by the area it began in.
 struct LassoGesture {
     std::vector<Point> points;

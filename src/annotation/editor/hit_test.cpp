@@ -38,26 +38,15 @@ bool has_point_handles(const AnnotationObject& object) {
            is_straight_highlighter(object);
 }
 
-std::int64_t band_of(float tolerance) {
-    if (!(tolerance > 0.0F)) return 0;
-    const float band = std::ceil(tolerance);
-    return band >= 2147483647.0F ? std::numeric_limits<std::int32_t>::max()
-                                 : static_cast<std::int64_t>(band);
-}
-
-bool area_contains(const EditorRect& area, PixelPoint p) {
-    return p.x >= area.x && p.y >= area.y && std::int64_t{p.x} < std::int64_t{area.x} + area.width &&
-           std::int64_t{p.y} < std::int64_t{area.y} + area.height;
-}
-
 EditorCursor classify_idle(const AnnotationEditor& editor, Point point, float tolerance) {
     const Tool tool = editor.tool;
     if (tool == Tool::Crop || !editor.area) {
         if (!editor.area) return EditorCursor::Crosshair;
         const PixelPoint pixel = round_to_pixel(point);
-        const std::uint8_t edges = area_handle_at(*editor.area, pixel, tolerance);
+        const std::uint8_t edges = area_selection::edges_at(*editor.area, pixel, tolerance);
         if (edges == 0)
-            return area_contains(*editor.area, pixel) ? EditorCursor::Move : EditorCursor::Crosshair;
+            return area_selection::contains(*editor.area, pixel) ? EditorCursor::Move
+                                                                 : EditorCursor::Crosshair;
         return area_edges_cursor(edges);
     }
     if (tool == Tool::Eraser || tool == Tool::PixelEraser || tool == Tool::Pen)
@@ -105,57 +94,21 @@ EditorCursor classify_point_gesture(const AnnotationEditor& editor, Tool tool, P
 
 } // namespace
 
-std::uint8_t area_handle_at(const EditorRect& area, PixelPoint point, float tolerance) {
-    const std::int64_t g = band_of(tolerance);
-    const std::int64_t px = point.x;
-    const std::int64_t py = point.y;
-    const std::int64_t left = area.x;
-    const std::int64_t top = area.y;
-    const std::int64_t right = left + area.width;
-    const std::int64_t bottom = top + area.height;
-    if (px < left - g || px > right + g || py < top - g || py > bottom + g) return 0;
-    std::uint8_t edges = 0;
-    if (px >= left && px <= right && py >= top && py <= bottom) {
-        const std::int64_t to_left = px - left;
-        const std::int64_t to_right = right - px;
-        const std::int64_t to_top = py - top;
-        const std::int64_t to_bottom = bottom - py;
-        if (to_left <= g && to_left <= to_right) {
-            edges |= kAreaEdgeLeft;
-        } else if (to_right <= g) {
-            edges |= kAreaEdgeRight;
-        }
-        if (to_top <= g && to_top <= to_bottom) {
-            edges |= kAreaEdgeTop;
-        } else if (to_bottom <= g) {
-            edges |= kAreaEdgeBottom;
-        }
-        return edges;
-    }
-    if (px < left) edges |= kAreaEdgeLeft;
-    if (px >= right) edges |= kAreaEdgeRight;
-    if (py < top) edges |= kAreaEdgeTop;
-    if (py >= bottom) edges |= kAreaEdgeBottom;
-    return edges;
-}
-
 EditorCursor area_edges_cursor(std::uint8_t edges) {
-    switch (edges) {
-    case kAreaEdgeLeft:
-    case kAreaEdgeRight:
+    using Direction = area_selection::ResizeDirection;
+    switch (area_selection::resize_direction(edges)) {
+    case Direction::Horizontal:
         return EditorCursor::ResizeHorizontal;
-    case kAreaEdgeTop:
-    case kAreaEdgeBottom:
+    case Direction::Vertical:
         return EditorCursor::ResizeVertical;
-    case kAreaEdgeLeft | kAreaEdgeTop:
-    case kAreaEdgeRight | kAreaEdgeBottom:
+    case Direction::DiagonalDown:
         return EditorCursor::ResizeDiagonalDown;
-    case kAreaEdgeRight | kAreaEdgeTop:
-    case kAreaEdgeLeft | kAreaEdgeBottom:
+    case Direction::DiagonalUp:
         return EditorCursor::ResizeDiagonalUp;
-    default:
-        return EditorCursor::Crosshair;
+    case Direction::None:
+        break;
     }
+    return EditorCursor::Crosshair;
 }
 
 std::optional<std::size_t> object_node_at(const AnnotationObject& object, Point point,

@@ -25,10 +25,7 @@ enum class EditorCursor : std::uint8_t {
     ResizeDiagonalUp = 7,   // top-right to bottom-left
 };
 
-// The area's edges (`AreaEdges` bits) under a pixel within the band ceil(tolerance); 0 for none.
-std::uint8_t area_handle_at(const EditorRect& area, PixelPoint point, float tolerance);
-
-// The cursor of an edge set: one side horizontal or vertical, two sides diagonal.
+// The cursor of an edge set (`area_selection::resize_direction`); a crosshair for no direction.
 EditorCursor area_edges_cursor(std::uint8_t edges);
 
 // The object's handle nearest to the point within the tolerance (the lower index on a tie).

@@ -35,24 +35,9 @@ Rect canvas_box(const AnnotationEditor& editor) {
             static_cast<float>(editor.canvas.height)};
 }
 
-bool area_holds(const EditorRect& area, PixelPoint p) {
-    return p.x >= area.x && p.y >= area.y && std::int64_t{p.x} < std::int64_t{area.x} + area.width &&
-           std::int64_t{p.y} < std::int64_t{area.y} + area.height;
-}
-
 bool canvas_holds(const AnnotationEditor& editor, PixelPoint p) {
     return p.x >= 0 && p.y >= 0 && static_cast<std::uint32_t>(p.x) < editor.canvas.width &&
            static_cast<std::uint32_t>(p.y) < editor.canvas.height;
-}
-
-// The sides of the area on which a point outside it lies.
-std::uint8_t outside_edges(const EditorRect& area, PixelPoint p) {
-    std::uint8_t edges = 0;
-    if (p.x <= area.x) edges |= kAreaEdgeLeft;
-    if (std::int64_t{p.x} >= std::int64_t{area.x} + area.width) edges |= kAreaEdgeRight;
-    if (p.y <= area.y) edges |= kAreaEdgeTop;
-    if (std::int64_t{p.y} >= std::int64_t{area.y} + area.height) edges |= kAreaEdgeBottom;
-    return edges;
 }
 
 void start_area_drag(AnnotationEditor& editor, AreaDragMode mode, std::uint8_t edges,
@@ -109,8 +94,8 @@ Point constrain_area_drag(const AnnotationEditor& editor, const AreaDragGesture&
                               static_cast<float>(v == kAreaEdgeTop ? std::int64_t{a.y} + a.height : a.y)};
             // By delta the moving corner follows the pointer's offset; constrain that corner.
             const Point moving = drag.mode == AreaDragMode::EdgesByDelta
-                                     ? to_point(resize_anchor_by_edges(a, drag.edges, drag.press,
-                                                                       round_to_pixel(point)))
+                                     ? to_point(area_selection::anchor_by_edges(
+                                           a, drag.edges, drag.press, round_to_pixel(point)))
                                      : point;
             const Point constrained = square_drag_end(fixed, moving, ratio, canvas);
             result = {point.x + constrained.x - moving.x, point.y + constrained.y - moving.y};
@@ -179,30 +164,6 @@ Point constrain_with_shift(const AnnotationEditor& editor, Point point) {
             }
         },
         editor.gesture);
-}
-
-void move_area_drag(AnnotationEditor& editor, const AreaDragGesture& g, Point point) {
-    const PixelPoint p = round_to_pixel(point);
-    if (g.mode == AreaDragMode::New || !g.start_area) {
-        editor.area = area_from_corners(g.press, p, editor.canvas);
-        return;
-    }
-    const EditorRect& a = *g.start_area;
-    if (g.mode == AreaDragMode::Move) {
-        const auto room = [](std::uint32_t canvas, std::uint32_t size) {
-            return std::max<std::int64_t>(std::int64_t{canvas} - size, 0);
-        };
-        const std::int64_t x = std::clamp<std::int64_t>(std::int64_t{a.x} + p.x - g.press.x, 0,
-                                                        room(editor.canvas.width, a.width));
-        const std::int64_t y = std::clamp<std::int64_t>(std::int64_t{a.y} + p.y - g.press.y, 0,
-                                                        room(editor.canvas.height, a.height));
-        editor.area = EditorRect{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                 a.width, a.height};
-        return;
-    }
-    const PixelPoint target =
-        g.mode == AreaDragMode::EdgesByDelta ? resize_anchor_by_edges(a, g.edges, g.press, p) : p;
-    editor.area = resize_rect_by_edges(a, g.edges, target, editor.canvas);
 }
 
 void move_lasso(AnnotationEditor& editor, LassoGesture& g, Point point) {
@@ -384,7 +345,7 @@ bool area_starter_ready(const AnnotationEditor& editor) {
 
 bool area_edge_ready(const AnnotationEditor& editor, PixelPoint point) {
     return editor.tool == Tool::Edit && editor.document.entries.empty() && !editor.lasso_result &&
-           area_starter_ready(editor) && area_holds(*editor.area, point);
+           area_starter_ready(editor) && area_selection::contains(*editor.area, point);
 }
 
 } // namespace
@@ -431,7 +392,7 @@ void editor_pointer_down(AnnotationEditor& editor, Point point, float tolerance,
     if (tool == Tool::SmartMosaic && editor.area) return;
     if (tool == Tool::Lasso) {
         editor.lasso_result.reset();
-        if (editor.area && area_holds(*editor.area, pixel)) {
+        if (editor.area && area_selection::contains(*editor.area, pixel)) {
             editor_clear_selection(editor);
             editor.gesture = LassoGesture{{point}, *editor.area};
             ++editor.change_counter;
@@ -467,12 +428,8 @@ void editor_pointer_down(AnnotationEditor& editor, Point point, float tolerance,
         editor_clear_selection(editor);
         if (!editor.area) {
             start_area_drag(editor, AreaDragMode::New, 0, pixel);
-        } else if (const std::uint8_t edges = area_handle_at(*editor.area, pixel, tolerance)) {
-            start_area_drag(editor, AreaDragMode::Edges, edges, pixel);
-        } else if (area_holds(*editor.area, pixel)) {
-            start_area_drag(editor, AreaDragMode::Move, 0, pixel);
         } else {
-            start_area_drag(editor, AreaDragMode::Edges, outside_edges(*editor.area, pixel), pixel);
+            editor.gesture = area_selection::drag_from_edges(*editor.area, pixel, tolerance);
         }
         return;
     }
@@ -543,7 +500,7 @@ void editor_pointer_move(AnnotationEditor& editor, Point point) {
         [&](auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, AreaDragGesture>) {
-                move_area_drag(editor, g, point);
+                editor.area = area_selection::drag_area(g, round_to_pixel(point), editor.canvas);
             } else if constexpr (std::is_same_v<G, DrawGesture>) {
                 if (g.straight && !g.object.points.empty()) {
                     const Point start = g.object.points.front();
@@ -622,9 +579,10 @@ std::uint8_t editor_area_resize_target(const AnnotationEditor& editor, PixelPoin
     if (!area_starter_ready(editor)) return 0;
     if (tool != Tool::Lasso && editor.lasso_result) return 0;
     if (tool != Tool::Edit && !editor_selection_ids(editor).empty()) return 0;
-    if (!canvas_holds(editor, point) || area_holds(*editor.area, point)) return 0;
-    if (const std::uint8_t edges = area_handle_at(*editor.area, point, tolerance)) return edges;
-    return outside_edges(*editor.area, point);
+    if (!canvas_holds(editor, point) || area_selection::contains(*editor.area, point)) return 0;
+    if (const std::uint8_t edges = area_selection::edges_at(*editor.area, point, tolerance))
+        return edges;
+    return area_selection::outside_edges(*editor.area, point);
 }
 
 void editor_begin_area_resize(AnnotationEditor& editor, PixelPoint point, std::uint8_t edges) {
@@ -634,7 +592,7 @@ void editor_begin_area_resize(AnnotationEditor& editor, PixelPoint point, std::u
 std::uint8_t editor_area_edge_target(const AnnotationEditor& editor, PixelPoint point,
                                      float tolerance) {
     if (!area_edge_ready(editor, point)) return 0;
-    return area_handle_at(*editor.area, point, tolerance);
+    return area_selection::edges_at(*editor.area, point, tolerance);
 }
 
 void editor_begin_area_edge_drag(AnnotationEditor& editor, PixelPoint point, std::uint8_t edges) {
@@ -642,7 +600,8 @@ void editor_begin_area_edge_drag(AnnotationEditor& editor, PixelPoint point, std
 }
 
 bool editor_area_move_target(const AnnotationEditor& editor, PixelPoint point, float tolerance) {
-    return area_edge_ready(editor, point) && area_handle_at(*editor.area, point, tolerance) == 0;
+    return area_edge_ready(editor, point) &&
+           area_selection::edges_at(*editor.area, point, tolerance) == 0;
 }
 
 void editor_begin_area_move(AnnotationEditor& editor, PixelPoint point) {
