@@ -18,7 +18,7 @@ enum class DragMode : std::uint8_t {
 };
 
 // `start_area` is where the gesture began and what a cancel restores: none for a new area that
-// replaces nothing. `edges` is an `kEdge…` bit set for the two edge modes.
+// replaces nothing. `edges` is a `kEdge…` bit set for the two edge modes.
 struct AreaDrag {
     std::optional<Area> start_area;
     DragMode mode = DragMode::New;
@@ -34,7 +34,8 @@ Area resize_by_edges(const Area& area, std::uint8_t edges, Pixel point, const Ar
 // named corner (the right and bottom edges where no left or top one is named) plus that offset.
 Pixel anchor_by_edges(const Area& area, std::uint8_t edges, Pixel press, Pixel point);
 
-// The area moved by the pointer's offset from the press, held inside the canvas.
+// The area moved by the pointer's offset from the press, held inside the canvas (at its origin
+// when the area is the larger).
 Area move_area(const Area& area, Pixel press, Pixel point, const Area& canvas);
 
 // The area the gesture gives with the pointer at `point`. A gesture without a start area makes a

@@ -17,10 +17,11 @@
 
 // The early selection of the first surface: the area selection model the capture window's editor
 // drives too (`area_selection/`: drag a rectangle, move or resize it from inside or its handles,
-// Ctrl+A for a screen or the whole canvas, wheel resizing, cancel), run on the recorded input with
-// what only the surface does (click a window to select it, Esc and the right button to cancel,
-// early finishing actions), and the queues of input that the capture window replays after the
-// hand-over. Pure state: the window thread applies the effects (pointer grab, repaint, cursor).
+// Ctrl+A for a screen or the whole canvas, wheel resizing, restoring on a cancel), run on the
+// recorded input with what only the surface does (click a window to select it, Esc and the right
+// button to cancel, early finishing actions), and the queues of input that the capture window
+// replays after the hand-over. Pure state: the window thread applies the effects (pointer grab,
+// repaint, cursor).
 namespace brivanta::capture {
 
 struct EarlySelectionInputs {
