@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -228,9 +229,11 @@ constexpr bool at_place(const Field& field, const StylePlace<Value>& place) {
 template <auto Member, std::size_t... I>
 consteval std::size_t style_field_index(std::index_sequence<I...>) {
     constexpr auto place = style_place(Member);
-    std::size_t index = sizeof...(I);
-    ((at_place(std::get<I>(kStyleFields), place) ? (index = I, true) : false), ...);
-    return index;
+    constexpr std::array<bool, sizeof...(I)> matches{at_place(std::get<I>(kStyleFields), place)...};
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        if (matches[i]) return i;
+    }
+    return matches.size();
 }
 }  // namespace detail
 
