@@ -63,24 +63,12 @@ struct AnnotationStyle {
 
 inline AnnotationStyle default_annotation_style() { return {}; }
 
-// Field-by-field equality with floats compared as numbers: -0.0 equals 0.0, NaN equals nothing.
+// Value-by-value equality over the style's table (annotation/style_fields), floats compared as
+// numbers: -0.0 equals 0.0, NaN equals nothing.
 bool annotation_style_equals(const AnnotationStyle& a, const AnnotationStyle& b);
 
 // The one radius the radius controls edit for a tool: the top-left corner of a Rectangle with
 // per-corner radii, `effect_radius` for Mosaic and Blur, `radius` otherwise.
 float style_adjustable_radius(Tool tool, const AnnotationStyle& style);
-
-// The stroke width range of a tool's presets: Spotlight 0-512, LocalFill 1-50, others 0.25-512.
-struct WidthRange {
-    float min = 0.25F;
-    float max = 512.0F;
-};
-WidthRange preset_width_range(Tool tool);
-
-// A stored preset made safe: every field outside its valid range takes `fallback`'s value;
-// per-corner radii stay only on Rectangle (all four, or the fallback's as a whole), the effect
-// radius only on Mosaic and Blur. `font_families` is the size of the font family list.
-AnnotationStyle sanitize_tool_preset(Tool tool, const AnnotationStyle& style,
-                                     const AnnotationStyle& fallback, std::uint64_t font_families);
 
 }  // namespace brivanta::annotation

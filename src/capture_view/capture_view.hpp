@@ -73,7 +73,7 @@ struct ComposedCanvasFrame {
 // belong to the toolbar, above this view, so the host hands them over.
 struct ToolPresetForm {
     std::function<std::string(annotation::Tool)> name;
-    std::function<settings::PresetFields(const annotation::AnnotationStyle&)> fields;
+    std::function<settings::Json(const annotation::AnnotationStyle&)> fields;
     explicit operator bool() const { return name && fields; }
 };
 

@@ -43,12 +43,12 @@ capture_view::StyleMemoryInput load_style_memory(const std::filesystem::path& da
     memory.data_dir = data_dir;
     memory.selection_style_record =
         settings::load_selection_style(data_dir, selection_finish::list_selection_finish_presets());
-    if (auto tools = toolbar::load_tool_preset_styles(data_dir, toolbar::system_font_catalogue())) {
+    if (auto tools = toolbar::load_tool_preset_styles(data_dir, annotation::system_font_catalogue())) {
         memory.tool_presets.current = *tools;
         memory.tool_presets.saved = std::move(*tools);
     }
     memory.tool_form.name = [](annotation::Tool tool) { return std::string(toolbar::tool_name(tool)); };
-    memory.tool_form.fields = toolbar::preset_fields_of;
+    memory.tool_form.fields = annotation::preset_tree_of;
     return memory;
 }
 

@@ -6,8 +6,6 @@
 
 #include "annotation/model_error.hpp"
 #include "pin/rich_text_conversion.hpp"
-#include "pin/style_names.hpp"
-#include "annotation/text/format.hpp"
 
 namespace brivanta::pin {
 
@@ -56,38 +54,7 @@ std::string_view tool_wire_name(annotation::Tool tool) {
 
 WireStyle wire_style_from_annotation_style(const annotation::AnnotationStyle& style) {
     WireStyle wire;
-    wire.color = style.color;
-    wire.width = style.width;
-    wire.block_size = style.block_size;
-    wire.opacity = style.opacity;
-    wire.filled = style.filled;
-    wire.radius = style.radius;
-    wire.rectangle_radii = style.rectangle_radii;
-    wire.effect_radius = style.effect_radius;
-    wire.font_size = style.font_size;
-    wire.bold = style.bold;
-    // The default family is named without asking the system for its font list.
-    wire.font_name = style.text.font.index == 0 ? std::string(annotation::kDefaultTextFont)
-                                                : annotation::font_family_name_at(style.text.font.index);
-    wire.italic = style.text.italic;
-    wire.underline = style.text.underline;
-    wire.strike = style.text.strike;
-    wire.alignment = stored_style_name(kAlignmentNames, style.text.alignment);
-    wire.outline = style.text.outline;
-    wire.outline_color = style.text.outline_color;
-    wire.outline_width = style.text.outline_width;
-    wire.background = style.text.background;
-    wire.background_color = style.text.background_color;
-    wire.background_opacity = style.text.background_opacity;
-    wire.background_radius = style.text.background_radius;
-    wire.arrow_head = stored_style_name(kArrowHeadNames, style.arrow_head);
-    wire.arrow_start = style.arrow_start;
-    wire.arrow_end = style.arrow_end;
-    wire.dashed = style.dashed;
-    wire.pencil_smooth = style.pencil_smooth;
-    wire.polyline_smooth = style.polyline_smooth;
-    wire.highlighter_blend = stored_style_name(kHighlighterBlendNames, style.highlighter_blend);
-    wire.highlighter_shape = stored_style_name(kHighlighterShapeNames, style.highlighter_shape);
+    store_pin_style(style, wire, kWireStyleKeys);
     return wire;
 }
 

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "annotation/text/format.hpp"
-#include "pin/style_names.hpp"
 
 namespace brivanta::pin {
 
@@ -22,9 +21,6 @@ Error refused(const char* message) {
 constexpr std::size_t kMaxInnerGroups = 15;
 constexpr std::size_t kMaxObjectPoints = 65'536;
 constexpr std::size_t kMaxFontNameBytes = 256;
-
-bool finite_not_negative(float value) { return std::isfinite(value) && value >= 0.0F; }
-bool finite_fraction(float value) { return finite_not_negative(value) && value <= 1.0F; }
 
 using WireRegions = std::optional<std::vector<std::array<float, 4>>>;
 
@@ -57,65 +53,16 @@ bool coordinates_are_restorable(const WireObject& object) {
            });
 }
 
-// Every float finite, no length negative, a font size above 0, both opacities within 0..1 and a
-// font name of 1 to 256 bytes; colours and the block size take any value.
-bool style_values_are_restorable(const WireStyle& s) {
-    const auto corners_valid = [](const auto& radii) {
-        return !radii || std::ranges::all_of(*radii, finite_not_negative);
-    };
-    return finite_not_negative(s.width) && finite_fraction(s.opacity) &&
-           finite_not_negative(s.radius) && finite_not_negative(s.effect_radius) &&
-           corners_valid(s.rectangle_radii) && std::isfinite(s.font_size) && s.font_size > 0.0F &&
-           !s.font_name.empty() && s.font_name.size() <= kMaxFontNameBytes &&
-           finite_not_negative(s.outline_width) && finite_fraction(s.background_opacity) &&
-           finite_not_negative(s.background_radius);
-}
+// A raster object's font name is 1 to 256 bytes of any kind.
+bool font_name_restorable(std::string_view name) { return !name.empty() && name.size() <= kMaxFontNameBytes; }
 
 core::Result<annotation::AnnotationStyle> style_from_wire(const WireStyle& wire,
                                                           const FontNameResolver& resolve_font) {
-    const auto alignment =
-        style_value_named<annotation::TextAlignment>(kAlignmentNames, wire.alignment);
-    const auto arrow_head =
-        style_value_named<annotation::ArrowHead>(kArrowHeadNames, wire.arrow_head);
-    const auto blend = style_value_named<annotation::HighlighterBlend>(kHighlighterBlendNames,
-                                                                       wire.highlighter_blend);
-    const auto shape = style_value_named<annotation::HighlighterShape>(kHighlighterShapeNames,
-                                                                       wire.highlighter_shape);
-    if (!style_values_are_restorable(wire) || !alignment || !arrow_head || !blend || !shape) {
+    const auto pin_range = [](const auto& field) { return field.pin_range; };
+    if (!pin_style_keeps_rules(wire, kWireStyleKeys, pin_range, font_name_restorable)) {
         return refused("截图贴图标注样式无效");
     }
-    annotation::AnnotationStyle style;
-    style.color = wire.color;
-    style.width = wire.width;
-    style.block_size = wire.block_size;
-    style.opacity = wire.opacity;
-    style.filled = wire.filled;
-    style.radius = wire.radius;
-    style.rectangle_radii = wire.rectangle_radii;
-    style.effect_radius = wire.effect_radius;
-    style.font_size = wire.font_size;
-    style.bold = wire.bold;
-    style.text.font = resolve_font(wire.font_name);
-    style.text.italic = wire.italic;
-    style.text.underline = wire.underline;
-    style.text.strike = wire.strike;
-    style.text.alignment = *alignment;
-    style.text.outline = wire.outline;
-    style.text.outline_color = wire.outline_color;
-    style.text.outline_width = wire.outline_width;
-    style.text.background = wire.background;
-    style.text.background_color = wire.background_color;
-    style.text.background_opacity = wire.background_opacity;
-    style.text.background_radius = wire.background_radius;
-    style.arrow_head = *arrow_head;
-    style.arrow_start = wire.arrow_start;
-    style.arrow_end = wire.arrow_end;
-    style.dashed = wire.dashed;
-    style.pencil_smooth = wire.pencil_smooth;
-    style.polyline_smooth = wire.polyline_smooth;
-    style.highlighter_blend = *blend;
-    style.highlighter_shape = *shape;
-    return style;
+    return restore_pin_style(wire, kWireStyleKeys, resolve_font);
 }
 
 // What the object rules convert on their way, and building takes over.

@@ -6,7 +6,7 @@
 #include <unicode/utf8.h>
 
 #include "annotation/text/format.hpp"
-#include "pin/style_names.hpp"
+#include "annotation/style_names.hpp"
 
 namespace brivanta::pin {
 
@@ -29,6 +29,9 @@ bool font_name_is_valid(std::string_view name) {
     }
     return true;
 }
+
+// The range a text pin keeps a style value in.
+constexpr auto text_pin_range = [](const auto& field) { return field.text_pin_range; };
 
 bool differs_from_default(const annotation::Paragraph& p) {
     const auto nonzero = [](float value) { return value != 0.0F; };  // NaN counts as non-zero
@@ -86,7 +89,7 @@ WireRun run_to_wire(const annotation::Run& run) {
 
 WireParagraph paragraph_to_wire(const annotation::Paragraph& p) {
     WireParagraph wire;
-    if (p.align) wire.align = stored_style_name(kAlignmentNames, *p.align);
+    if (p.align) wire.align = annotation::stored_style_name(annotation::kAlignmentNames, *p.align);
     wire.indent = p.indent;
     wire.first_indent = p.first_indent;
     wire.space_before = p.space_before;
@@ -128,7 +131,7 @@ core::Result<annotation::RichText> rich_text_from_wire(const WireRichText& wire,
         if (stored.index < next || stored.index >= lines) return refused("文字段落序号无效");
         annotation::Paragraph& p = rich.paragraphs[stored.index];
         if (stored.align) {
-            p.align = style_value_named<annotation::TextAlignment>(kAlignmentNames, *stored.align);
+            p.align = annotation::style_value_named<annotation::TextAlignment>(annotation::kAlignmentNames, *stored.align);
             if (!p.align) return refused("文字段落对齐方式无效");
         }
         p.indent = stored.indent;
@@ -161,27 +164,18 @@ core::Result<void> check_wire_rich_text(const WireRichText& wire, std::string_vi
 }
 
 core::Result<void> check_wire_text_style_extras(const WireTextStyleExtras& extras) {
-    const bool valid = std::isfinite(extras.radius) && extras.radius >= 0.0F && extras.radius <= 65535.0F &&
-                       style_value_named<annotation::ArrowHead>(kArrowHeadNames, extras.arrow_head) &&
-                       style_value_named<annotation::HighlighterBlend>(kHighlighterBlendNames, extras.highlighter_blend) &&
-                       style_value_named<annotation::HighlighterShape>(kHighlighterShapeNames, extras.highlighter_shape);
-    if (!valid) return refused("纯文字贴图的完整样式字段无效");
+    if (!pin_style_keeps_rules(extras, kTextStyleExtrasKeys, text_pin_range, font_name_is_valid))
+        return refused("纯文字贴图的完整样式字段无效");
     return core::ok();
 }
 
 core::Result<void> check_wire_text_object(const WireTextObject& object) {
-    const auto within = [](float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; };
-    const auto coordinate = [&](float value) { return within(value, -1'000'000.0F, 1'000'000.0F); };
-    const WireTextStyle& s = object.style;
-    const bool valid =
-        coordinate(object.start.x) && coordinate(object.start.y) && coordinate(object.end.x) && coordinate(object.end.y) &&
-        coordinate(object.rotation) && s.color <= 0xFFFFFF && s.outline_color <= 0xFFFFFF &&
-        s.background_color <= 0xFFFFFF && within(s.width, 0, 4096) && within(s.font_size, 1, 16384) &&
-        within(s.opacity, 0, 1) && within(s.outline_width, 0, 4096) && within(s.background_radius, 0, 65535) &&
-        within(s.background_opacity, 0, 1) && font_name_is_valid(s.font_name) &&
-        style_value_named<annotation::TextAlignment>(kAlignmentNames, s.alignment);
+    const auto coordinate = [](float value) { return std::isfinite(value) && value >= -1'000'000.0F && value <= 1'000'000.0F; };
+    const bool valid = coordinate(object.start.x) && coordinate(object.start.y) && coordinate(object.end.x) &&
+                       coordinate(object.end.y) && coordinate(object.rotation) &&
+                       pin_style_keeps_rules(object.style, kWireTextStyleKeys, text_pin_range, font_name_is_valid);
     if (!valid) return refused("纯文字贴图的坐标、字体或样式无效");
-    if (s.extras) BRIVANTA_TRY_VOID(check_wire_text_style_extras(*s.extras));
+    if (object.style.extras) BRIVANTA_TRY_VOID(check_wire_text_style_extras(*object.style.extras));
     if (object.rich) BRIVANTA_TRY_VOID(check_wire_rich_text(*object.rich, object.text));
     return core::ok();
 }

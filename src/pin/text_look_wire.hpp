@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "annotation/style_fields.hpp"
 #include "pin/wire_read.hpp"
 
 namespace brivanta::pin {
@@ -28,24 +29,22 @@ struct WireTextLook {
     friend bool operator==(const WireTextLook&, const WireTextLook&) = default;
 };
 
-// The look's keys, all required, for the descriptions of the styles that store it.
-constexpr auto text_look_fields() {
-    return std::tuple{
-        field("fontSize", &WireTextLook::font_size),
-        field("bold", &WireTextLook::bold),
-        field("fontName", &WireTextLook::font_name),
-        field("italic", &WireTextLook::italic),
-        field("underline", &WireTextLook::underline),
-        field("strike", &WireTextLook::strike),
-        field("alignment", &WireTextLook::alignment),
-        field("outline", &WireTextLook::outline),
-        field("outlineColor", &WireTextLook::outline_color),
-        field("outlineWidth", &WireTextLook::outline_width),
-        field("background", &WireTextLook::background),
-        field("backgroundColor", &WireTextLook::background_color),
-        field("backgroundOpacity", &WireTextLook::background_opacity),
-        field("backgroundRadius", &WireTextLook::background_radius),
-    };
-}
+// The look's keys in stored order, for the styles that store it.
+inline constexpr auto kTextLookKeys = std::tuple{
+    annotation::style_key<&annotation::AnnotationStyle::font_size>(&WireTextLook::font_size),
+    annotation::style_key<&annotation::AnnotationStyle::bold>(&WireTextLook::bold),
+    annotation::style_key<&annotation::TextStyle::font>(&WireTextLook::font_name),
+    annotation::style_key<&annotation::TextStyle::italic>(&WireTextLook::italic),
+    annotation::style_key<&annotation::TextStyle::underline>(&WireTextLook::underline),
+    annotation::style_key<&annotation::TextStyle::strike>(&WireTextLook::strike),
+    annotation::style_key<&annotation::TextStyle::alignment>(&WireTextLook::alignment),
+    annotation::style_key<&annotation::TextStyle::outline>(&WireTextLook::outline),
+    annotation::style_key<&annotation::TextStyle::outline_color>(&WireTextLook::outline_color),
+    annotation::style_key<&annotation::TextStyle::outline_width>(&WireTextLook::outline_width),
+    annotation::style_key<&annotation::TextStyle::background>(&WireTextLook::background),
+    annotation::style_key<&annotation::TextStyle::background_color>(&WireTextLook::background_color),
+    annotation::style_key<&annotation::TextStyle::background_opacity>(&WireTextLook::background_opacity),
+    annotation::style_key<&annotation::TextStyle::background_radius>(&WireTextLook::background_radius),
+};
 
 }  // namespace brivanta::pin

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pin/rich_text_wire.hpp"
+#include "pin/style_wire.hpp"
 #include "pin/text_look_wire.hpp"
 #include "pin/wire_read.hpp"
 
@@ -55,23 +56,45 @@ constexpr auto describe(Type<WirePoint>) {
     return record("WirePoint", UnknownKeys::skip, field("x", &WirePoint::x), field("y", &WirePoint::y));
 }
 
+// The extras' keys in stored order.
+inline constexpr auto kTextStyleExtrasKeys = std::tuple{
+    annotation::style_key<&annotation::AnnotationStyle::block_size>(&WireTextStyleExtras::block_size),
+    annotation::style_key<&annotation::AnnotationStyle::filled>(&WireTextStyleExtras::filled),
+    annotation::style_key<&annotation::AnnotationStyle::radius>(&WireTextStyleExtras::radius),
+    annotation::style_key<&annotation::AnnotationStyle::arrow_head>(&WireTextStyleExtras::arrow_head),
+    annotation::style_key<&annotation::AnnotationStyle::arrow_start>(&WireTextStyleExtras::arrow_start),
+    annotation::style_key<&annotation::AnnotationStyle::arrow_end>(&WireTextStyleExtras::arrow_end),
+    annotation::style_key<&annotation::AnnotationStyle::dashed>(&WireTextStyleExtras::dashed),
+    annotation::style_key<&annotation::AnnotationStyle::pencil_smooth>(&WireTextStyleExtras::pencil_smooth),
+    annotation::style_key<&annotation::AnnotationStyle::polyline_smooth>(&WireTextStyleExtras::polyline_smooth),
+    annotation::style_key<&annotation::AnnotationStyle::highlighter_blend>(&WireTextStyleExtras::highlighter_blend),
+    annotation::style_key<&annotation::AnnotationStyle::highlighter_shape>(&WireTextStyleExtras::highlighter_shape),
+};
+
 constexpr auto describe(Type<WireTextStyleExtras>) {
-    using E = WireTextStyleExtras;
-    return record("WireTextStyleExtras", UnknownKeys::skip, field("blockSize", &E::block_size),
-                  field("filled", &E::filled), field("radius", &E::radius), field("arrowHead", &E::arrow_head),
-                  field("arrowStart", &E::arrow_start), field("arrowEnd", &E::arrow_end), field("dashed", &E::dashed),
-                  field("pencilSmooth", &E::pencil_smooth), field("polylineSmooth", &E::polyline_smooth),
-                  field("highlighterBlend", &E::highlighter_blend), field("highlighterShape", &E::highlighter_shape));
+    return record("WireTextStyleExtras", UnknownKeys::skip, pin_style_fields(kTextStyleExtrasKeys));
 }
 
 // The `extras` of a text style: null is none; read from the buffered tree inside history commands.
 using WireTextStyleExtrasCodec =
     core::json::OptionalOf<core::json::GatheredAsTree<core::json::Codec<WireTextStyleExtras>>>;
 
+// The style's keys in stored order, before its extras.
+inline constexpr auto kWireTextStyleKeys = std::tuple_cat(
+    std::tuple{
+        annotation::style_key<&annotation::AnnotationStyle::color>(&WireTextStyle::color),
+        annotation::style_key<&annotation::AnnotationStyle::width>(&WireTextStyle::width),
+        annotation::style_key<&annotation::AnnotationStyle::opacity>(&WireTextStyle::opacity),
+    },
+    kTextLookKeys);
+// A text pin stores no per-corner or effect radius.
+static_assert(annotation::keys_store_each_value_once(
+    std::tuple_cat(kWireTextStyleKeys, kTextStyleExtrasKeys),
+    annotation::style_field_at<&annotation::AnnotationStyle::rectangle_radii>(),
+    annotation::style_field_at<&annotation::AnnotationStyle::effect_radius>()));
+
 constexpr auto describe(Type<WireTextStyle>) {
-    return record("WireTextStyle", UnknownKeys::skip, field("color", &WireTextStyle::color),
-                  field("width", &WireTextStyle::width), field("opacity", &WireTextStyle::opacity),
-                  text_look_fields(),
+    return record("WireTextStyle", UnknownKeys::skip, pin_style_fields(kWireTextStyleKeys),
                   field<WireTextStyleExtrasCodec>("extras", &WireTextStyle::extras, Presence::defaulted,
                                                   Write::unless_empty));
 }

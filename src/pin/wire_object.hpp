@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pin/rich_text_wire.hpp"
+#include "pin/style_wire.hpp"
 #include "pin/text_look_wire.hpp"
 #include "pin/wire_read.hpp"
 
@@ -57,16 +58,33 @@ struct WireObject {
     friend bool operator==(const WireObject&, const WireObject&) = default;
 };
 
+// The style's keys in stored order.
+inline constexpr auto kWireStyleKeys = std::tuple_cat(
+    std::tuple{
+        annotation::style_key<&annotation::AnnotationStyle::color>(&WireStyle::color),
+        annotation::style_key<&annotation::AnnotationStyle::width>(&WireStyle::width),
+        annotation::style_key<&annotation::AnnotationStyle::block_size>(&WireStyle::block_size),
+        annotation::style_key<&annotation::AnnotationStyle::opacity>(&WireStyle::opacity),
+        annotation::style_key<&annotation::AnnotationStyle::filled>(&WireStyle::filled),
+        annotation::style_key<&annotation::AnnotationStyle::radius>(&WireStyle::radius),
+        annotation::style_key<&annotation::AnnotationStyle::effect_radius>(&WireStyle::effect_radius),
+        annotation::style_key<&annotation::AnnotationStyle::rectangle_radii>(&WireStyle::rectangle_radii),
+    },
+    kTextLookKeys,
+    std::tuple{
+        annotation::style_key<&annotation::AnnotationStyle::arrow_head>(&WireStyle::arrow_head),
+        annotation::style_key<&annotation::AnnotationStyle::arrow_start>(&WireStyle::arrow_start),
+        annotation::style_key<&annotation::AnnotationStyle::arrow_end>(&WireStyle::arrow_end),
+        annotation::style_key<&annotation::AnnotationStyle::dashed>(&WireStyle::dashed),
+        annotation::style_key<&annotation::AnnotationStyle::pencil_smooth>(&WireStyle::pencil_smooth),
+        annotation::style_key<&annotation::AnnotationStyle::polyline_smooth>(&WireStyle::polyline_smooth),
+        annotation::style_key<&annotation::AnnotationStyle::highlighter_blend>(&WireStyle::highlighter_blend),
+        annotation::style_key<&annotation::AnnotationStyle::highlighter_shape>(&WireStyle::highlighter_shape),
+    });
+static_assert(annotation::keys_store_each_value_once(kWireStyleKeys));
+
 constexpr auto describe(Type<WireStyle>) {
-    using S = WireStyle;
-    return record("WireStyle", UnknownKeys::skip, field("color", &S::color), field("width", &S::width),
-                  field("blockSize", &S::block_size), field("opacity", &S::opacity), field("filled", &S::filled),
-                  field("radius", &S::radius), field("effectRadius", &S::effect_radius, Presence::defaulted),
-                  field("rectangleRadii", &S::rectangle_radii, Presence::defaulted, Write::unless_empty),
-                  text_look_fields(), field("arrowHead", &S::arrow_head), field("arrowStart", &S::arrow_start),
-                  field("arrowEnd", &S::arrow_end), field("dashed", &S::dashed),
-                  field("pencilSmooth", &S::pencil_smooth), field("polylineSmooth", &S::polyline_smooth),
-                  field("highlighterBlend", &S::highlighter_blend), field("highlighterShape", &S::highlighter_shape));
+    return record("WireStyle", UnknownKeys::skip, pin_style_fields(kWireStyleKeys));
 }
 
 constexpr auto describe(Type<WireGroupMembership>) {

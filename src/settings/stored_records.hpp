@@ -265,7 +265,8 @@ constexpr auto describe(core::json::Type<StyleFields>) {
         kept("border_inside", &S::border_inside), kept("remember_enabled", &S::remember_enabled));
 }
 
-// tool-presets.json: one raw entry per tool.
+// tool-presets.json: one raw entry per tool; the entry is the style's record
+// (annotation/style_presets).
 struct PresetsFile {
     Json tools = Json::object();
     friend bool operator==(const PresetsFile&, const PresetsFile&) = default;
@@ -273,62 +274,6 @@ struct PresetsFile {
 constexpr auto describe(core::json::Type<PresetsFile>) {
     return core::json::record("PresetsFile", UnknownKeys::skip,
                               records::kept<core::json::TreeObject>("tools", &PresetsFile::tools));
-}
-
-// One tool's stored style. The record default is the Pen tool's built-in style.
-struct PresetFields {
-    std::string color = "ff4b5c";
-    float width = 4;
-    std::uint32_t block_size = 16;
-    float opacity = 1;
-    std::optional<std::string> highlighter_blend;
-    std::optional<std::string> highlighter_shape;
-    bool filled = false;
-    float radius = 0;
-    std::optional<std::vector<float>> rectangle_radii;  // exactly four when present
-    std::optional<float> effect_radius;
-    float font_size = 28;
-    bool bold = false;
-    std::string font_family = "Microsoft YaHei UI";
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    std::string text_alignment = "left";
-    bool text_outline = false;
-    std::string text_outline_color = "ffffff";
-    float text_outline_width = 3;
-    bool text_background = false;
-    std::string text_background_color = "ffffff";
-    float text_background_opacity = 0.85f;
-    float text_background_radius = 4;
-    std::string arrow_head = "open";
-    bool arrow_start = false;
-    bool arrow_end = true;
-    bool dashed = false;
-    bool pencil_smooth = true;
-    bool polyline_smooth = false;
-    friend bool operator==(const PresetFields&, const PresetFields&) = default;
-};
-constexpr auto describe(core::json::Type<PresetFields>) {
-    using P = PresetFields;
-    using records::kept;
-    using records::maybe;
-    using Radii = core::json::OptionalOf<core::json::FixedListOf<core::json::Codec<float>, 4>>;
-    return core::json::record(
-        "PresetFields", UnknownKeys::skip, kept("color", &P::color), kept("width", &P::width),
-        kept("block_size", &P::block_size), kept("opacity", &P::opacity),
-        maybe("highlighter_blend", &P::highlighter_blend), maybe("highlighter_shape", &P::highlighter_shape),
-        kept("filled", &P::filled), kept("radius", &P::radius), maybe<Radii>("rectangle_radii", &P::rectangle_radii),
-        maybe("effect_radius", &P::effect_radius), kept("font_size", &P::font_size), kept("bold", &P::bold),
-        kept("font_family", &P::font_family), kept("italic", &P::italic), kept("underline", &P::underline),
-        kept("strike", &P::strike), kept("text_alignment", &P::text_alignment),
-        kept("text_outline", &P::text_outline), kept("text_outline_color", &P::text_outline_color),
-        kept("text_outline_width", &P::text_outline_width), kept("text_background", &P::text_background),
-        kept("text_background_color", &P::text_background_color),
-        kept("text_background_opacity", &P::text_background_opacity),
-        kept("text_background_radius", &P::text_background_radius), kept("arrow_head", &P::arrow_head),
-        kept("arrow_start", &P::arrow_start), kept("arrow_end", &P::arrow_end), kept("dashed", &P::dashed),
-        kept("pencil_smooth", &P::pencil_smooth), kept("polyline_smooth", &P::polyline_smooth));
 }
 
 // The save rules inside save.json.

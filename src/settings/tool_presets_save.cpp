@@ -15,7 +15,7 @@ core::Result<bool> save_tool_presets(const std::filesystem::path& data_dir, cons
     const Json before = file && file->tools.is_object() ? file->tools : Json::object();
     PresetsFile merged{before};
     for (const auto& [name, entry] : changes) {
-        if (entry) merged.tools[name] = core::json::write_tree_value(*entry);
+        if (entry) merged.tools[name] = *entry;
         else merged.tools.erase(name);
     }
     if (merged.tools == before) return false;

@@ -16,9 +16,9 @@ namespace brivanta::settings {
 
 inline constexpr std::uint64_t kToolPresetsMaxBytes = 65536;
 
-// The changed tools by stored name: the entry to store, or none to remove the tool's entry (a
-// tool back at its built-in style keeps no entry).
-using ToolPresetChanges = std::map<std::string, std::optional<PresetFields>>;
+// The changed tools by stored name: the entry to store (the tree of the tool's record), or none
+// to remove the tool's entry (a tool back at its built-in style keeps no entry).
+using ToolPresetChanges = std::map<std::string, std::optional<Json>>;
 
 // True when the file was written. No changes: false without touching the disk. A missing or
 // damaged file counts as empty; when the merge leaves the file as it was nothing is written. A

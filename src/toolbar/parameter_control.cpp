@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "annotation/style_fields.hpp"
 #include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 
@@ -46,22 +47,23 @@ bool offered(PopupKind kind, Tool tool) {
     }
 }
 
+// The edit range the style's table gives the class's value (annotation/style_fields); opacities
+// are shown as percentages.
 Range nominal_range(C cls, Tool tool) {
+    using annotation::TextStyle;
+    const auto of = [tool](const auto& field, float scale = 1) {
+        const annotation::ValueRange range = *field.edit_range_for(tool);
+        return Range{static_cast<float>(range.low) * scale, static_cast<float>(range.high) * scale};
+    };
     switch (cls) {
-        case C::StrokeSize:
-            switch (tool) {
-                case Tool::Highlighter: return {4, 48};
-                case Tool::MosaicBrush: case Tool::BlurBrush: return {4, 200};
-                case Tool::Spotlight: return {0, 20};
-                case Tool::Eraser: return {12, 200};
-                case Tool::PixelEraser: return {4, 80};
-                default: return {1, 50};
-            }
-        case C::FontSize: return {8, 72};
-        case C::Opacity: case C::BackgroundOpacity: return {0, 100};
-        case C::Radius: case C::BackgroundRadius: return {0, 50};
-        case C::Strength: return {2, 64};
-        case C::OutlineWidth: return {1, 12};
+        case C::StrokeSize: return of(annotation::style_field_at<&AnnotationStyle::width>());
+        case C::FontSize: return of(annotation::style_field_at<&AnnotationStyle::font_size>());
+        case C::Opacity: return of(annotation::style_field_at<&AnnotationStyle::opacity>(), 100);
+        case C::BackgroundOpacity: return of(annotation::style_field_at<&TextStyle::background_opacity>(), 100);
+        case C::Radius: return of(annotation::style_field_at<&AnnotationStyle::radius>());
+        case C::BackgroundRadius: return of(annotation::style_field_at<&TextStyle::background_radius>());
+        case C::Strength: return of(annotation::style_field_at<&AnnotationStyle::block_size>());
+        case C::OutlineWidth: return of(annotation::style_field_at<&TextStyle::outline_width>());
     }
     return {0, 0};
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "annotation/style_presets.hpp"
 #include "annotation/tool.hpp"
 #include "core/error.hpp"
 #include "settings/stored_records.hpp"
@@ -15,7 +16,7 @@
 namespace brivanta::toolbar {
 
 using annotation::Tool;
-using settings::PresetFields;
+using annotation::PresetFields;
 
 using settings::kToolPresetsMaxBytes;
 

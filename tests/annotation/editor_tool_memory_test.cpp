@@ -5,6 +5,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/editor/tool_memory.hpp"
+#include "annotation/style_presets.hpp"
 #include "annotation/text/single_line.hpp"
 #include "editor_fixture.hpp"
 #include "support/offscreen_qt.hpp"

@@ -26,9 +26,7 @@ CaptureView remembering_view(const fs::path& data_dir) {
     view.selection_style_record = {selection_finish::list_selection_finish_presets(), {}, 0, false};
     view.tool_preset_form.name = [](Tool tool) { return fmt::format("tool{}", static_cast<int>(tool)); };
     view.tool_preset_form.fields = [](const annotation::AnnotationStyle& style) {
-        settings::PresetFields fields;
-        fields.width = style.width;
-        return fields;
+        return settings::Json{{"width", style.width}};
     };
     return view;
 }

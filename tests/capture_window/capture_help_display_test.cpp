@@ -33,7 +33,7 @@ protected:
             if (!remember_styles) return;
             input.style_memory.data_dir = data_.path();
             input.style_memory.tool_form.name = [](annotation::Tool tool) { return std::string(toolbar::tool_name(tool)); };
-            input.style_memory.tool_form.fields = toolbar::preset_fields_of;
+            input.style_memory.tool_form.fields = annotation::preset_tree_of;
         });
         draw_frame(window);
         return window;

@@ -30,12 +30,6 @@ TEST(StoredRecords, EmptyObjectsReadAsTheirRecordDefaults) {
     EXPECT_FALSE(settings->translate_endpoint);
     EXPECT_FALSE(settings->service_profiles);
 
-    auto preset = read_tree_value<PresetFields>(Json::object());
-    ASSERT_TRUE(preset);
-    EXPECT_EQ(preset->color, "ff4b5c");
-    EXPECT_EQ(preset->block_size, 16u);
-    EXPECT_FALSE(preset->rectangle_radii);
-
     auto toolbar = read_tree_value<ToolbarFile>(parse(R"({"grouped": false})"));
     ASSERT_TRUE(toolbar);
     EXPECT_EQ(toolbar->tools.size(), 7u);
@@ -169,30 +163,7 @@ TEST(StoredRecords, NestedRecordsFollowTheirTables) {
     EXPECT_FALSE(read_tree_value<ToolbarFile>(parse(R"({"tools": ["pen", 3]})")));
 }
 
-TEST(StoredRecords, PresetFieldsAndListsCheckEveryElement) {
-    struct Case { const char* name; const char* json; bool ok; };
-    const Case cases[] = {
-        {"width as integer", R"({"width": 5})", true},
-        {"width as text", R"({"width": "5"})", false},
-        {"block_size -1", R"({"block_size": -1})", false},
-        {"block_size 16.5", R"({"block_size": 16.5})", false},
-        {"block_size max", R"({"block_size": 4294967295})", true},
-        {"three radii", R"({"rectangle_radii": [1, 2, 3]})", false},
-        {"five radii", R"({"rectangle_radii": [1, 2, 3, 4, 5]})", false},
-        {"four radii", R"({"rectangle_radii": [1, 2, 3, 4]})", true},
-        {"null radii", R"({"rectangle_radii": null})", true},
-        {"effect_radius null", R"({"effect_radius": null})", true},
-        {"radius null", R"({"radius": null})", false},
-        {"fontSize is unknown", R"({"fontSize": "x"})", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_tree_value<PresetFields>(parse(c.json)).has_value(), c.ok);
-    }
-    auto radii = read_tree_value<PresetFields>(parse(R"({"rectangle_radii": [1, 2, 3, 4], "width": 5})"));
-    ASSERT_TRUE(radii);
-    EXPECT_EQ(*radii->rectangle_radii, (std::vector<float>{1, 2, 3, 4}));
-    EXPECT_EQ(radii->width, 5.0f);
+TEST(StoredRecords, PresetsFileKeepsItsToolsObject) {
     EXPECT_FALSE(read_tree_value<PresetsFile>(parse(R"({"tools": []})")));
     EXPECT_TRUE(read_tree_value<PresetsFile>(parse(R"({"tools": {"pen": 3}})")));
 }
@@ -345,7 +316,6 @@ TEST(StoredRecords, EveryKeyReadIsWrittenBack) {
     expect_round_trip<SelectionFile>("selection-style.json");
     expect_round_trip<StyleFields>("selection look");
     expect_round_trip<PresetsFile>("tool-presets.json");
-    expect_round_trip<PresetFields>("tool preset");
     expect_round_trip<SaveFile>("save.json");
     expect_round_trip<MixLevels>("recording.json mix");
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/json/tree_writer.hpp"
 #include "core/store/json_file_store.hpp"
 #include "settings/tool_presets_save.hpp"
 #include "support/file_text.hpp"
@@ -11,12 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-PresetFields coloured(const char* color, float width) {
-    PresetFields fields;
-    fields.color = color;
-    fields.width = width;
-    return fields;
-}
+// A tool's entry as the capture view hands it over: the tree of the style's record.
+Json coloured(const char* color, float width) { return Json{{"color", color}, {"width", width}}; }
 
 Json stored_tools(const fs::path& dir) {
     auto tree = core::parse_store_document(testing::read_file(dir / "tool-presets.json"));
@@ -44,8 +39,8 @@ TEST(ToolPresetsSave, MergesOnlyTheChangedToolsAndRemovesDefaults) {
     EXPECT_EQ(save_tool_presets(dir.path(), {{"rectangle", coloured("0000ff", 5)}, {"pen", std::nullopt}}), true);
 
     const Json tools = stored_tools(dir.path());
-    EXPECT_EQ(tools["arrow"], core::json::write_tree_value(coloured("00ff00", 3)));
-    EXPECT_EQ(tools["rectangle"], core::json::write_tree_value(coloured("0000ff", 5)));
+    EXPECT_EQ(tools["arrow"], coloured("00ff00", 3));
+    EXPECT_EQ(tools["rectangle"], coloured("0000ff", 5));
     EXPECT_FALSE(tools.contains("pen"));
     EXPECT_EQ(tools["text"], Json::parse(R"({"bold":true})"));
     EXPECT_NE(testing::read_file(dir.path() / "tool-presets.json").find("\"kept\": 7"), std::string::npos);

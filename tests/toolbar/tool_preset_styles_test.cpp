@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "annotation/tool_styles.hpp"
 #include "toolbar/tool_preset_styles.hpp"
 
 namespace brivanta::toolbar {
@@ -27,10 +28,10 @@ TEST(ToolPresetStyles, EmptyRecordsTakeTheReaderBase) {
     EXPECT_EQ(h.width, 24);
     EXPECT_FLOAT_EQ(h.opacity, 0.35f);
     EXPECT_EQ(h.highlighter_blend, HighlighterBlend::Alpha);
-    const auto builtin = builtin_tool_style(Tool::Highlighter);
+    const auto builtin = annotation::tool_default_style(Tool::Highlighter);
     EXPECT_EQ(builtin.highlighter_blend, HighlighterBlend::Multiply);
     EXPECT_EQ(builtin.opacity, 1);
-    EXPECT_EQ(builtin_tool_style(Tool::Spotlight).color, 0xFFFFFFu);
+    EXPECT_EQ(annotation::tool_default_style(Tool::Spotlight).color, 0xFFFFFFu);
 }
 
 TEST(ToolPresetStyles, RangeChecksFallBackOneValueAtATime) {
@@ -61,19 +62,6 @@ TEST(ToolPresetStyles, RangeChecksFallBackOneValueAtATime) {
     EXPECT_EQ(styles.at(Tool::Text).text.font.index, 0u);
     EXPECT_EQ(styles.at(Tool::Text).text.alignment, annotation::TextAlignment::Right);
     EXPECT_EQ(styles.at(Tool::Text).arrow_head, annotation::ArrowHead::Dart);
-}
-
-TEST(ToolPresetStyles, ColoursAndStoredFormRoundTrip) {
-    EXPECT_EQ(parse_preset_color("#ff0000"), 0xFF0000u);
-    EXPECT_EQ(parse_preset_color("0XaBcDeF"), 0xABCDEFu);
-    for (const auto bad : {"#F00", "FF0000 ", "#GG0000", "", "0x", "#FF00000"}) EXPECT_FALSE(parse_preset_color(bad)) << bad;
-    AnnotationStyle style = builtin_tool_style(Tool::Text);
-    style.color = 0x123456;
-    style.font_size = 40;
-    style.text.alignment = annotation::TextAlignment::Center;
-    style.text.background = true;
-    const auto back = style_from_preset(Tool::Text, preset_fields_of(style), preset_reader_base_style(Tool::Text), kFonts);
-    EXPECT_TRUE(annotation::annotation_style_equals(back, style));
 }
 
 }  // namespace

@@ -62,40 +62,6 @@ bool editor_is_calm(const AnnotationEditor& editor) {
            !editor.lasso_result && !editor.watermark.input_text;
 }
 
-AnnotationStyle tool_default_style(Tool tool) {
-    struct Row {
-        Tool tool;
-        std::uint32_t color;
-        float width;
-        float opacity;
-        HighlighterBlend blend;
-    };
-    static constexpr Row kRows[] = {
-        {Tool::Highlighter, 0xFFD43B, 24, 1.0F, HighlighterBlend::Multiply},
-        {Tool::HighlighterRect, 0xFFD43B, 24, 1.0F, HighlighterBlend::Multiply},
-        {Tool::Polyline, 0xFF4B5C, 4, 1.0F, HighlighterBlend::Alpha},
-        {Tool::Text, 0xFF4B5C, 4, 1.0F, HighlighterBlend::Alpha},
-        {Tool::Watermark, 0xFF4B5C, 24, 0.35F, HighlighterBlend::Alpha},
-        {Tool::Serial, 0xFF4B5C, 4, 1.0F, HighlighterBlend::Alpha},
-        {Tool::Blur, 0xFF4B5C, 4, 1.0F, HighlighterBlend::Alpha},
-        {Tool::MosaicBrush, 0xFF4B5C, 48, 1.0F, HighlighterBlend::Alpha},
-        {Tool::BlurBrush, 0xFF4B5C, 48, 1.0F, HighlighterBlend::Alpha},
-        {Tool::LocalFill, 0xFF4B5C, 10, 1.0F, HighlighterBlend::Alpha},
-        {Tool::Spotlight, 0xFFFFFF, 2, 0.5F, HighlighterBlend::Alpha},
-        {Tool::Eraser, 0xFF4B5C, 48, 1.0F, HighlighterBlend::Alpha},
-        {Tool::PixelEraser, 0xFF4B5C, 16, 1.0F, HighlighterBlend::Alpha},
-    };
-    AnnotationStyle style = default_annotation_style();
-    for (const Row& row : kRows) {
-        if (row.tool != tool) continue;
-        style.color = row.color;
-        style.width = row.width;
-        style.opacity = row.opacity;
-        style.highlighter_blend = row.blend;
-    }
-    return style;
-}
-
 bool annotation_supports_radius(const AnnotationObject& object) {
     switch (object.tool) {
     case Tool::Rectangle:

@@ -14,6 +14,7 @@
 #include "annotation/lasso_mask.hpp"
 #include "annotation/object_groups.hpp"
 #include "annotation/selection_transform.hpp"
+#include "annotation/tool_styles.hpp"
 #include "area_selection/drag.hpp"
 #include "area_selection/edges.hpp"
 #include "core/error.hpp"
@@ -182,9 +183,6 @@ AnnotationEditor new_annotation_editor(const EditorRect& canvas, std::optional<E
 
 // No gesture, no text edit, no lasso outline and no active watermark input.
 bool editor_is_calm(const AnnotationEditor& editor);
-
-// The style a tool starts with when nothing is remembered for it.
-AnnotationStyle tool_default_style(Tool tool);
 
 // The working style of the current tool as it would be remembered.
 AnnotationStyle editor_tool_style(const AnnotationEditor& editor);

@@ -10,6 +10,7 @@
 #include "annotation/editor/selection.hpp"
 #include "annotation/editor/style_application.hpp"
 #include "annotation/object_groups.hpp"
+#include "annotation/style_fields.hpp"
 
 namespace brivanta::annotation {
 
@@ -37,40 +38,29 @@ float step_widened(float value, Bounds b, std::int32_t step) {
     return clamp_plain(value + static_cast<float>(step), widened);
 }
 
-float step_percentage(float value, std::int32_t step) {
+// The edit range of the style's value at `Member` (annotation/style_fields), for the tool.
+template <auto Member>
+Bounds edit_bounds(Tool tool = Tool::Rectangle) {
+    const ValueRange range = *style_field_at<Member>().edit_range_for(tool);
+    return {static_cast<float>(range.low), static_cast<float>(range.high)};
+}
+
+// A fraction stepped as a whole percentage within its bounds.
+float step_percentage(float value, Bounds fraction, std::int32_t step) {
     const float percent = std::round(value * 100.0F);
-    return clamp_plain(percent + static_cast<float>(step), {0.0F, 100.0F}) / 100.0F;
+    return clamp_plain(percent + static_cast<float>(step), {fraction.lo * 100.0F, fraction.hi * 100.0F}) / 100.0F;
 }
-
-Bounds width_bounds(Tool tool) {
-    switch (tool) {
-    case Tool::Highlighter:
-        return {4, 48};
-    case Tool::MosaicBrush:
-    case Tool::BlurBrush:
-        return {4, 200};
-    case Tool::Spotlight:
-        return {0, 20};
-    case Tool::Eraser:
-        return {12, 200};
-    case Tool::PixelEraser:
-        return {4, 80};
-    default:
-        return {1, 50};
-    }
-}
-
-constexpr Bounds kRadiusBounds{0, 50};
 
 AnnotationStyle step_radius(AnnotationStyle style, Tool tool, std::int32_t step) {
     if (tool == Tool::Mosaic || tool == Tool::Blur) {
-        style.effect_radius = step_widened(style.effect_radius, kRadiusBounds, step);
+        style.effect_radius = step_widened(style.effect_radius, edit_bounds<&AnnotationStyle::effect_radius>(), step);
     } else if (tool == Tool::Rectangle && style.rectangle_radii) {
-        const float value = step_widened((*style.rectangle_radii)[0], kRadiusBounds, step);
+        const float value =
+            step_widened((*style.rectangle_radii)[0], edit_bounds<&AnnotationStyle::rectangle_radii>(), step);
         style.radius = value;
         style.rectangle_radii->fill(value);
     } else {
-        style.radius = step_widened(style.radius, kRadiusBounds, step);
+        style.radius = step_widened(style.radius, edit_bounds<&AnnotationStyle::radius>(), step);
     }
     return style;
 }
@@ -87,31 +77,35 @@ AnnotationStyle step_style_parameter(StyleStepKind kind, const AnnotationStyle& 
     switch (kind) {
     case StyleStepKind::Width:
         s.width = (tool == Tool::Eraser || tool == Tool::LocalFill)
-                      ? step_plain(s.width, width_bounds(tool), step)
-                      : step_widened(s.width, width_bounds(tool), step);
+                      ? step_plain(s.width, edit_bounds<&AnnotationStyle::width>(tool), step)
+                      : step_widened(s.width, edit_bounds<&AnnotationStyle::width>(tool), step);
         break;
     case StyleStepKind::FontSize:
-        s.font_size = step_widened(s.font_size, {8, 72}, step);
+        s.font_size = step_widened(s.font_size, edit_bounds<&AnnotationStyle::font_size>(), step);
         break;
     case StyleStepKind::Radius:
         return step_radius(s, tool, step);
     case StyleStepKind::Opacity:
-        s.opacity = step_percentage(s.opacity, step);
+        s.opacity = step_percentage(s.opacity, edit_bounds<&AnnotationStyle::opacity>(), step);
         break;
     case StyleStepKind::BlockSize:
         if (tool != Tool::LocalFill) {
+            const Bounds b = edit_bounds<&AnnotationStyle::block_size>();
             const std::int64_t value = std::int64_t{s.block_size} + step;
-            s.block_size = static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 2, 64));
+            s.block_size = static_cast<std::uint32_t>(
+                std::clamp<std::int64_t>(value, static_cast<std::int64_t>(b.lo), static_cast<std::int64_t>(b.hi)));
         }
         break;
     case StyleStepKind::OutlineWidth:
-        s.text.outline_width = step_widened(s.text.outline_width, {1, 12}, step);
+        s.text.outline_width = step_widened(s.text.outline_width, edit_bounds<&TextStyle::outline_width>(), step);
         break;
     case StyleStepKind::BackgroundOpacity:
-        s.text.background_opacity = step_percentage(s.text.background_opacity, step);
+        s.text.background_opacity =
+            step_percentage(s.text.background_opacity, edit_bounds<&TextStyle::background_opacity>(), step);
         break;
     case StyleStepKind::BackgroundRadius:
-        s.text.background_radius = step_widened(s.text.background_radius, kRadiusBounds, step);
+        s.text.background_radius =
+            step_widened(s.text.background_radius, edit_bounds<&TextStyle::background_radius>(), step);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "annotation/style_presets.hpp"
 #include "annotation/text/format.hpp"
 
 namespace brivanta::annotation {
