@@ -1,4 +1,4 @@
-#include "image/image_tool_services.hpp"
+#include "tools/tool_services.hpp"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "core/file_io/path_identity.hpp"
 #include "image/decode/image_collection.hpp"
 
-namespace brivanta::image {
+namespace brivanta::tools {
 
 namespace {
 
@@ -21,17 +21,17 @@ constexpr std::size_t kMaxNameBytes = 255;
 
 Error invalid_name() { return Error::bad_input({"输出文件名无效", "Invalid output file name"}); }
 
-bool extension_matches(const fs::path& output, ImageFormat format) {
+bool extension_matches(const fs::path& output, image::ImageFormat format) {
     const std::string extension = core::ascii_lower(output.extension().string());
     switch (format) {
-    case ImageFormat::Png:
+    case image::ImageFormat::Png:
         return extension == ".png";
-    case ImageFormat::Jpeg:
+    case image::ImageFormat::Jpeg:
         return extension == ".jpg" || extension == ".jpeg";
-    case ImageFormat::Bmp:
+    case image::ImageFormat::Bmp:
         return extension == ".bmp";
-    case ImageFormat::WebpLossless:
-    case ImageFormat::WebpLossy:
+    case image::ImageFormat::WebpLossless:
+    case image::ImageFormat::WebpLossy:
         return extension == ".webp";
     }
     return false;
@@ -87,11 +87,11 @@ core::Result<void> map_tool_write_result(const core::Result<bool>& written,
     return written.error();
 }
 
-core::Result<void> save_tool_output(const fs::path& output, const ImageEncoding& encoding,
+core::Result<void> save_tool_output(const fs::path& output, const image::ImageEncoding& encoding,
                                     std::span<const fs::path> sources,
                                     const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_cancel_flag(cancel));
-    BRIVANTA_TRY_VOID(validate_image_encoding(encoding));
+    BRIVANTA_TRY_VOID(image::validate_image_encoding(encoding));
     BRIVANTA_TRY_VOID(check_output_name(output));
     if (!extension_matches(output, encoding.format)) {
         return Error::bad_input({"输出扩展名与保存格式不一致",
@@ -100,7 +100,7 @@ core::Result<void> save_tool_output(const fs::path& output, const ImageEncoding&
     BRIVANTA_TRY_VOID(check_output_parent(output));
     for (const fs::path& source : sources) {
         BRIVANTA_TRY_VOID(check_cancel_flag(cancel));
-        BRIVANTA_TRY_VOID(check_local_file_path(source));
+        BRIVANTA_TRY_VOID(image::check_local_file_path(source));
         if (core::is_same_normalized_path(source, output)) {
             return Error::bad_input(
                 {"请另存为新文件，保留原图", "Save to a new file to preserve the source"});
@@ -109,4 +109,4 @@ core::Result<void> save_tool_output(const fs::path& output, const ImageEncoding&
     return check_cancel_flag(cancel);
 }
 
-} // namespace brivanta::image
+} // namespace brivanta::tools

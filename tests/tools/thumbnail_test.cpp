@@ -3,19 +3,19 @@
 #include <chrono>
 #include <filesystem>
 
-#include "decode_corpus.hpp"
-#include "image/decode/thumbnail.hpp"
+#include "image/decode_corpus.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
+#include "tools/thumbnail.hpp"
 
-namespace brivanta::image {
+namespace brivanta::tools {
 namespace {
 
 using namespace std::chrono_literals;
 
 std::filesystem::path write_png(const std::filesystem::path& folder, std::uint32_t width,
                                 std::uint32_t height) {
-    const auto bytes = testing::png_file(testing::pattern_image(width, height, true));
+    const auto bytes = image::testing::png_file(image::testing::pattern_image(width, height, true));
     const auto path = folder / "shot.png";
     brivanta::testing::write_file(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     return path;
@@ -65,4 +65,4 @@ TEST(Thumbnail, WaitersBehindABusyGateCancelOrGiveUp) {
 }
 
 }  // namespace
-}  // namespace brivanta::image
+}  // namespace brivanta::tools

@@ -12,7 +12,7 @@
 // screen, the target is acceptable, and a cancelled job ends as stopped rather than as an error.
 // "Stopped" is the cancelled error "Image processing cancelled"; callers tell it apart by its kind
 // (`core::is_cancelled_error`), never by its text.
-namespace brivanta::image {
+namespace brivanta::tools {
 
 core::Error image_processing_stopped();
 
@@ -35,8 +35,8 @@ core::Result<void> map_tool_write_result(const core::Result<bool>& written,
 // an output that is none of the sources (also not through a link or a hard link to one); stopped
 // when the job was cancelled meanwhile.
 core::Result<void> save_tool_output(const std::filesystem::path& output,
-                                    const ImageEncoding& encoding,
+                                    const image::ImageEncoding& encoding,
                                     std::span<const std::filesystem::path> sources,
                                     const core::CancelToken& cancel);
 
-} // namespace brivanta::image
+} // namespace brivanta::tools

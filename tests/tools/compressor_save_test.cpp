@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "image/image_compress.hpp"
-#include "image/image_tool_services.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
+#include "tools/compressor_save.hpp"
+#include "tools/tool_services.hpp"
 
-namespace brivanta::image {
+namespace brivanta::tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,7 +39,7 @@ CompressionResult jpeg_result() {
     result.generation = 7;
     result.width = 640;
     result.height = 480;
-    result.encoding.format = ImageFormat::Jpeg;
+    result.encoding.format = image::ImageFormat::Jpeg;
     return result;
 }
 
@@ -134,9 +134,9 @@ TEST(ImageToolServices, WriteOutcomes) {
 
 TEST(ImageToolServices, OutputChecks) {
     testing::TempDataDir dir;
-    ImageEncoding webp;
-    webp.format = ImageFormat::WebpLossy;
-    ImageEncoding bad_quality = webp;
+    image::ImageEncoding webp;
+    webp.format = image::ImageFormat::WebpLossy;
+    image::ImageEncoding bad_quality = webp;
     bad_quality.jpeg_quality = 0;
     const fs::path missing_source[] = {dir.path() / "gone.png"};
     core::CancelSource set;
@@ -154,4 +154,4 @@ TEST(ImageToolServices, OutputChecks) {
 }
 
 } // namespace
-} // namespace brivanta::image
+} // namespace brivanta::tools

@@ -1,10 +1,10 @@
-#include "image/image_compress.hpp"
+#include "tools/compressor_save.hpp"
 
 #include "core/file_io/atomic_write.hpp"
 #include "image/decode/image_collection.hpp"
-#include "image/image_tool_services.hpp"
+#include "tools/tool_services.hpp"
 
-namespace brivanta::image {
+namespace brivanta::tools {
 
 namespace fs = std::filesystem;
 
@@ -28,11 +28,11 @@ core::Result<CompressedImageSaved> save_compressed_image(const CompressionResult
     const fs::path absolute = fs::absolute(output, error);
     if (error) return core::Error::from_errno(error.value(), {"解析输出路径", "resolving the output path"});
     // A validated output path always has a folder above it.
-    BRIVANTA_TRY_VOID(check_local_folder_path(absolute.parent_path()));
+    BRIVANTA_TRY_VOID(image::check_local_folder_path(absolute.parent_path()));
     BRIVANTA_TRY_VOID(map_tool_write_result(
         host.write_output_file(result.bytes, absolute, core::ReplaceExisting::Forbid, cancel),
         cancel));
     return CompressedImageSaved{output, result.width, result.height};
 }
 
-} // namespace brivanta::image
+} // namespace brivanta::tools

@@ -1,4 +1,4 @@
-#include "image/decode/thumbnail.hpp"
+#include "tools/thumbnail.hpp"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 #include "image/decode/image_collection.hpp"
 #include "image/resize.hpp"
 
-namespace brivanta::image {
+namespace brivanta::tools {
 namespace {
 
 constexpr std::uint64_t kThumbnailOutputBudget = 128'000'000;
@@ -65,10 +65,11 @@ core::Result<Thumbnail> decode_source_thumbnail(const std::filesystem::path& pat
         }
         std::this_thread::sleep_for(kGatePoll);
     }
-    BRIVANTA_TRY_VOID(check_local_file_path(path));
-    BRIVANTA_TRY(DecodedImage decoded, decode_image_file_with_budget(path, kThumbnailOutputBudget));
-    ScaledImage scaled = downscale_to_fit_box(decoded.width, decoded.height, decoded.pixels.pixels,
-                                              kBoxWidth, kBoxHeight);
+    BRIVANTA_TRY_VOID(image::check_local_file_path(path));
+    BRIVANTA_TRY(image::DecodedImage decoded,
+                 image::decode_image_file_with_budget(path, kThumbnailOutputBudget));
+    image::ScaledImage scaled = image::downscale_to_fit_box(
+        decoded.width, decoded.height, decoded.pixels.pixels, kBoxWidth, kBoxHeight);
     Thumbnail thumbnail{decoded.width, decoded.height, {}};
     thumbnail.image.pixels = std::move(scaled.pixels);
     thumbnail.image.width = scaled.width;
@@ -94,4 +95,4 @@ core::Result<FileSourceEntry> load_file_source_entry(const std::filesystem::path
     return entry;
 }
 
-}  // namespace brivanta::image
+}  // namespace brivanta::tools

@@ -9,14 +9,14 @@
 #include "core/error.hpp"
 #include "image/decode/decoded_image.hpp"
 
-namespace brivanta::image {
+namespace brivanta::tools {
 
 // The compare tool's two images: together at most 32,000,000 pixels, and everything kept for the
 // pair within 256 MiB.
 inline constexpr std::uint64_t kPairPixelBudget = 32'000'000;
 
 struct CompareImage {
-    DecodedImage image;
+    image::DecodedImage image;
     std::uint64_t pixels = 0;
 };
 
@@ -40,4 +40,4 @@ core::Result<std::uint64_t> check_pair_resident_budget(std::uint64_t start,
                                                        const std::uint64_t* first_buffer,
                                                        const std::uint64_t* second_buffer);
 
-} // namespace brivanta::image
+} // namespace brivanta::tools

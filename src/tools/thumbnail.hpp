@@ -11,12 +11,12 @@
 
 // Small previews of image files for the tools' source strips and the collage: one decode at a
 // time in the whole process (a thumbnail decode may hold up to 128 MB), scaled to fit 480 × 320.
-namespace brivanta::image {
+namespace brivanta::tools {
 
 struct Thumbnail {
     std::uint32_t source_width = 0;
     std::uint32_t source_height = 0;
-    BgraImage image;  // at most 480 × 320
+    image::BgraImage image;  // at most 480 × 320
 };
 
 // Answers whether the caller gave up; asked while another decode holds the gate.
@@ -61,4 +61,4 @@ struct FileSourceEntry {
 // Reads a regular file's identity and thumbnail; a folder or a link gives "Not a file".
 core::Result<FileSourceEntry> load_file_source_entry(const std::filesystem::path& path);
 
-}  // namespace brivanta::image
+}  // namespace brivanta::tools

@@ -1,11 +1,11 @@
-#include "image/decode/image_pair.hpp"
+#include "tools/compare_pair.hpp"
 
 #include "core/checked_math.hpp"
 #include "image/decode/entries.hpp"
 #include "image/decode/image_collection.hpp"
 #include "image/image_limits.hpp"
 
-namespace brivanta::image {
+namespace brivanta::tools {
 
 namespace {
 
@@ -29,18 +29,18 @@ core::Result<CompareImage> load_compare_image(const std::filesystem::path& path,
                                               std::uint64_t remaining_pixels,
                                               std::uint64_t resident_bytes,
                                               const core::CancelToken& cancel) {
-    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    BRIVANTA_TRY_VOID(image::check_image_read_cancelled(cancel));
     if (remaining_pixels == 0) return named_failure(display_name, pair_budget_error());
-    if (auto local = check_local_file_path(path); !local)
+    if (auto local = image::check_local_file_path(path); !local)
         return named_failure(display_name, local.error());
     if (remaining_pixels > kLargestRemainder) return pair_budget_error();
-    auto decoded = read_and_decode_image_file_extended(
+    auto decoded = image::read_and_decode_image_file_extended(
         path, {.output_budget = 4 * remaining_pixels, .resident_bytes = resident_bytes}, cancel);
-    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    BRIVANTA_TRY_VOID(image::check_image_read_cancelled(cancel));
     if (!decoded) return named_failure(display_name, decoded.error());
-    const auto pixels = check_bgra_buffer(decoded->pixels, {remaining_pixels, 0xFFFF'FFFFu});
+    const auto pixels = image::check_bgra_buffer(decoded->pixels, {remaining_pixels, 0xFFFF'FFFFu});
     if (!pixels) return named_failure(display_name, pixels.error());
-    BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
+    BRIVANTA_TRY_VOID(image::check_image_read_cancelled(cancel));
     return CompareImage{std::move(*decoded), *pixels};
 }
 
@@ -61,8 +61,8 @@ core::Result<std::uint64_t> check_pair_resident_budget(std::uint64_t start,
     fits = fits && add(first_name.capacity()) && add(second_name.capacity());
     if (first_buffer != nullptr) fits = fits && add(*first_buffer);
     if (second_buffer != nullptr) fits = fits && add(*second_buffer);
-    if (!fits || total > kDecodeCeiling) return pair_budget_error();
+    if (!fits || total > image::kDecodeCeiling) return pair_budget_error();
     return total;
 }
 
-} // namespace brivanta::image
+} // namespace brivanta::tools

@@ -12,7 +12,7 @@
 
 // The image compressor's save: the bytes already encoded for the preview on screen go to the
 // chosen file as they are; nothing is encoded again.
-namespace brivanta::image {
+namespace brivanta::tools {
 
 // What the compressor made when it encoded: the bytes, the generation of the source and options
 // they were made for, the encoded image's size and the encoding.
@@ -21,7 +21,7 @@ struct CompressionResult {
     std::uint64_t generation = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    ImageEncoding encoding;
+    image::ImageEncoding encoding;
 };
 
 struct CompressedImageSaved {
@@ -59,4 +59,4 @@ core::Result<CompressedImageSaved> save_compressed_image(const CompressionResult
                                                          std::span<const std::filesystem::path> sources,
                                                          const core::CancelToken& cancel);
 
-} // namespace brivanta::image
+} // namespace brivanta::tools
