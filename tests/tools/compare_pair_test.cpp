@@ -3,17 +3,11 @@
 #include <string>
 
 #include "image/decode_corpus.hpp"
-#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 #include "tools/compare_pair.hpp"
 
 namespace brivanta::tools {
 namespace {
-
-void write_png(const std::filesystem::path& path, const image::BgraImage& image) {
-    const auto bytes = image::testing::png_file(image);
-    brivanta::testing::write_file(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-}
 
 template <class T>
 std::string message_of(const core::Result<T>& result) {
@@ -22,7 +16,7 @@ std::string message_of(const core::Result<T>& result) {
 
 TEST(ImagePair, LoadsWithinTheRemainingPixelsAndNamesTheFailingImage) {
     brivanta::testing::TempDataDir dir;
-    write_png(dir.path() / "a.png", image::testing::pattern_image(10, 10));
+    image::testing::write_png_file(dir.path() / "a.png", image::testing::pattern_image(10, 10));
     const auto first = load_compare_image(dir.path() / "a.png", "a.png", kPairPixelBudget, 0, {});
     ASSERT_TRUE(first) << first.error().message().en;
     EXPECT_EQ(first->pixels, 100u);

@@ -10,15 +10,15 @@
 #include "image/decode/decoded_image.hpp"
 #include "image/decode/png_preview.hpp"
 
-namespace brivanta::image {
+namespace brivanta::viewer {
 
 // A PNG beyond the decode limits, shown as its streamed preview.
 struct ViewerPngPreview {
-    std::shared_ptr<const FrozenPreviewSource> source;
+    std::shared_ptr<const image::FrozenPreviewSource> source;
     std::uint64_t file_length = 0;
 };
 
-using ViewerImage = std::variant<DecodedImage, ViewerPngPreview>;
+using ViewerImage = std::variant<image::DecodedImage, ViewerPngPreview>;
 
 // Whether the bytes are a PNG whose IHDR declares a side above 65535 or more than 32,000,000
 // pixels: the viewer previews such a file instead of refusing it.
@@ -31,4 +31,4 @@ core::Result<ViewerImage> open_viewer_image(const std::filesystem::path& path,
                                             std::uint64_t resident_bytes,
                                             const core::CancelToken& cancel);
 
-} // namespace brivanta::image
+} // namespace brivanta::viewer

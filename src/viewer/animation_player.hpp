@@ -12,7 +12,18 @@
 #include "image/formats/gif_animation.hpp"
 #include "image/formats/webp_playback.hpp"
 
-namespace brivanta::image {
+namespace brivanta::viewer {
+
+// The animation sources and their error currency are the image readers'.
+using image::AnimationError;
+using image::AnimationResult;
+using image::ApngAnimation;
+using image::ApngFrame;
+using image::FrameDuration;
+using image::GifAnimationFrame;
+using image::GifAnimationSource;
+using image::WebpAnimation;
+using image::WebpAnimationFrame;
 
 // What the viewer's players of the three animation sources share, as far as restarting them
 // goes: the source, the frame on screen (holding one of its slots), the playback clock, the
@@ -93,4 +104,4 @@ AnimationResult<void> restart_gif_player(GifPlayer& player, FrameDuration now);
 AnimationResult<void> restart_apng_player(ApngPlayer& player, FrameDuration now);
 AnimationResult<void> restart_webp_player(WebpPlayer& player, FrameDuration now);
 
-} // namespace brivanta::image
+} // namespace brivanta::viewer

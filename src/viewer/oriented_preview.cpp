@@ -1,10 +1,10 @@
-#include "capture/oriented_preview.hpp"
+#include "viewer/oriented_preview.hpp"
 
 #include <array>
 #include <optional>
 #include <utility>
 
-namespace brivanta::capture {
+namespace brivanta::viewer {
 namespace {
 
 constexpr std::array<std::uint8_t, 9> kExifOfIndex{1, 6, 3, 8, 2, 4, 5, 7, 1};
@@ -82,4 +82,4 @@ core::Result<OrientedPreviewRegion> map_oriented_preview_region(std::uint32_t wi
     return OrientedPreviewRegion{stored, region, plan};
 }
 
-}  // namespace brivanta::capture
+}  // namespace brivanta::viewer

@@ -1,10 +1,10 @@
-#include "capture/oriented_preview.hpp"
+#include "viewer/oriented_preview.hpp"
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-namespace brivanta::capture {
+namespace brivanta::viewer {
 namespace {
 
 // Where stored pixel (x, y) of a W × H image appears once EXIF orientation `o` is applied,
@@ -83,4 +83,4 @@ TEST(OrientedPreview, RegionsMustLieInsideAndHoldTheirSamples) {
 }
 
 }  // namespace
-}  // namespace brivanta::capture
+}  // namespace brivanta::viewer

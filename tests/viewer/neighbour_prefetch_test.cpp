@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "image/decode/neighbour_prefetch.hpp"
 #include "image/decode_corpus.hpp"
 #include "support/temp_data_dir.hpp"
+#include "viewer/neighbour_prefetch.hpp"
 
-namespace brivanta::image {
+namespace brivanta::viewer {
 namespace {
-
-namespace fs = std::filesystem;
-
-void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
 
 template <class T>
 std::string message_of(const core::Result<T>& result) {
@@ -24,8 +16,8 @@ std::string message_of(const core::Result<T>& result) {
 
 TEST(NeighbourPrefetch, DecodesWithinTheEntryAndResidentBudgets) {
     brivanta::testing::TempDataDir dir;
-    const auto image = testing::pattern_image(6, 5);
-    write_file(dir.path() / "next.png", testing::png_file(image));
+    const auto image = image::testing::pattern_image(6, 5);
+    image::testing::write_png_file(dir.path() / "next.png", image);
 
     const auto entry = decode_neighbor_prefetch({dir.path() / "next.png", {}, 0, 100u << 20});
     ASSERT_TRUE(entry) << entry.error().message().en;
@@ -50,4 +42,4 @@ TEST(NeighbourPrefetch, DecodesWithinTheEntryAndResidentBudgets) {
 }
 
 } // namespace
-} // namespace brivanta::image
+} // namespace brivanta::viewer

@@ -8,7 +8,7 @@
 #include "core/file_io/file_identity.hpp"
 #include "image/decode/decoded_image.hpp"
 
-namespace brivanta::image {
+namespace brivanta::viewer {
 
 // The viewer decodes the previous or next image of its folder in advance, within its prefetch
 // cache (at most 48 MiB an entry) and the shared resident budget its other holdings use.
@@ -23,7 +23,7 @@ struct PrefetchJob {
 
 struct PrefetchedEntry {
     std::filesystem::path path;
-    DecodedImage image;
+    image::DecodedImage image;
     core::FileIdentity identity; // read before decoding
     std::uint64_t weight = 0;    // what the entry costs the cache
 };
@@ -34,4 +34,4 @@ core::Result<PrefetchedEntry> decode_neighbor_prefetch(const PrefetchJob& job);
 core::Result<void> check_prefetch_entry_budget(std::uint64_t weight, std::uint64_t cache_limit,
                                                std::uint64_t resident_bytes);
 
-} // namespace brivanta::image
+} // namespace brivanta::viewer

@@ -1,28 +1,28 @@
-#include "image/formats/animation_player.hpp"
+#include "viewer/animation_player.hpp"
 
 #include <variant>
 
 #include "image/apng_error.hpp"
 
-namespace brivanta::image {
+namespace brivanta::viewer {
 
 namespace {
 
 // The APNG and WebP sources keep errors of their own; a player shows them as animation errors.
-AnimationError from_apng(const ApngError& error) {
-    if (std::holds_alternative<ApngCancelled>(error.kind)) return AnimationError::of(AnimationError::Kind::Canceled);
+AnimationError from_apng(const image::ApngError& error) {
+    if (std::holds_alternative<image::ApngCancelled>(error.kind)) return AnimationError::of(AnimationError::Kind::Canceled);
     return {AnimationError::Kind::Message, apng_error_text(error)};
 }
 
-AnimationError from_webp(const WebpAnimationError& error) {
-    if (std::holds_alternative<WebpCancelled>(error.kind)) return AnimationError::of(AnimationError::Kind::Canceled);
+AnimationError from_webp(const image::WebpAnimationError& error) {
+    if (std::holds_alternative<image::WebpCancelled>(error.kind)) return AnimationError::of(AnimationError::Kind::Canceled);
     return {AnimationError::Kind::Message, webp_animation_error_text(error)};
 }
 
 } // namespace
 
 AnimationResult<void> restart_gif_player(GifPlayer& player, FrameDuration now) {
-    return restart_animation_player(player, now, restart_gif_source);
+    return restart_animation_player(player, now, image::restart_gif_source);
 }
 
 AnimationResult<void> restart_apng_player(ApngPlayer& player, FrameDuration now) {
@@ -39,4 +39,4 @@ AnimationResult<void> restart_webp_player(WebpPlayer& player, FrameDuration now)
     });
 }
 
-} // namespace brivanta::image
+} // namespace brivanta::viewer

@@ -6,7 +6,7 @@
 
 // The image viewer's partial previews: a region the user sees in the displayed (oriented) image,
 // mapped back into the stored pixel grid it is decoded from.
-namespace brivanta::capture {
+namespace brivanta::viewer {
 
 struct PreviewRegion {
     std::uint32_t x = 0;
@@ -47,4 +47,4 @@ core::Result<OrientedPreviewRegion> map_oriented_preview_region(std::uint32_t wi
                                                                 std::uint32_t sample_height,
                                                                 std::uint8_t orientation_index);
 
-}  // namespace brivanta::capture
+}  // namespace brivanta::viewer

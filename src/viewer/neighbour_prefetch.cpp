@@ -1,4 +1,4 @@
-#include "image/decode/neighbour_prefetch.hpp"
+#include "viewer/neighbour_prefetch.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "image/decode/entries.hpp"
 #include "image/decode/image_collection.hpp"
 
-namespace brivanta::image {
+namespace brivanta::viewer {
 
 namespace {
 
@@ -36,13 +36,13 @@ core::Result<void> check_prefetch_cancel(const core::CancelToken& cancel) {
 // Resident bytes + `weight` + the 2 MiB reserve within 256 MiB.
 bool resident_fits(std::uint64_t resident, std::uint64_t weight) {
     const auto sum = core::checked_add(resident, weight);
-    return sum && *sum <= kDecodeCeiling - kPrefetchReserve;
+    return sum && *sum <= image::kDecodeCeiling - kPrefetchReserve;
 }
 
 core::Result<core::FileIdentity> read_identity(const std::filesystem::path& path,
                                                const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_prefetch_cancel(cancel));
-    BRIVANTA_TRY_VOID(check_local_file_path(path));
+    BRIVANTA_TRY_VOID(image::check_local_file_path(path));
     BRIVANTA_TRY(const auto identity, core::read_path_identity(path));
     if (!identity) return source_changed();
     return *identity;
@@ -71,11 +71,11 @@ core::Result<PrefetchedEntry> decode_neighbor_prefetch(const PrefetchJob& job) {
     const std::uint64_t held = job.resident_bytes + path_weight + kPrefetchReserve;
 
     BRIVANTA_TRY(const core::FileIdentity before, read_identity(job.path, job.cancel));
-    auto decoded = read_and_decode_image_file_streaming(
+    auto decoded = image::read_and_decode_image_file_streaming(
         job.path, {.output_budget = pixel_budget, .resident_bytes = held}, job.cancel);
     BRIVANTA_TRY_VOID(check_prefetch_cancel(job.cancel));
     if (!decoded) return std::unexpected(std::move(decoded).error());
-    const BgraImage& pixels = decoded->pixels;
+    const image::BgraImage& pixels = decoded->pixels;
     const std::uint64_t length = std::uint64_t{decoded->width} * decoded->height * 4;
     if (length == 0 || length != pixels.pixels.size() || pixels.width != decoded->width ||
         pixels.height != decoded->height)
@@ -96,4 +96,4 @@ core::Result<PrefetchedEntry> decode_neighbor_prefetch(const PrefetchJob& job) {
     return PrefetchedEntry{job.path, std::move(*decoded), before, weight};
 }
 
-} // namespace brivanta::image
+} // namespace brivanta::viewer
