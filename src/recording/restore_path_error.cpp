@@ -1,8 +1,8 @@
-#include "save/restore_path_error.hpp"
+#include "recording/restore_path_error.hpp"
 
 #include "core/display_text.hpp"
 
-namespace brivanta::save {
+namespace brivanta::recording {
 
 core::BilingualText restore_path_error_text(const RestorePathError& error) {
     const std::string from = core::display_text(error.from.native());
@@ -16,4 +16,4 @@ core::Error restore_path_error(const RestorePathError& error) {
     return core::Error(error.cause.kind(), restore_path_error_text(error));
 }
 
-}  // namespace brivanta::save
+}  // namespace brivanta::recording

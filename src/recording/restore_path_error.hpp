@@ -5,7 +5,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
 
-namespace brivanta::save {
+namespace brivanta::recording {
 
 // A file of a recording's output that could not be moved back to staging in a rollback: where it
 // is now (its published place), where it was to go, and why the move failed. The rollback keeps
@@ -22,4 +22,4 @@ core::BilingualText restore_path_error_text(const RestorePathError& error);
 // The record as an error of the cause's kind, carrying that text.
 core::Error restore_path_error(const RestorePathError& error);
 
-}  // namespace brivanta::save
+}  // namespace brivanta::recording

@@ -1,8 +1,8 @@
-#include "save/restore_path_error.hpp"
+#include "recording/restore_path_error.hpp"
 
 #include <gtest/gtest.h>
 
-namespace brivanta::save {
+namespace brivanta::recording {
 namespace {
 
 TEST(RestorePathError, NamesBothPlacesAndTheCause) {
@@ -15,4 +15,4 @@ TEST(RestorePathError, NamesBothPlacesAndTheCause) {
 }
 
 }  // namespace
-}  // namespace brivanta::save
+}  // namespace brivanta::recording
