@@ -8,7 +8,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "core/file_io/file_move.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 
 // The image compressor's save: the bytes already encoded for the preview on screen go to the
 // chosen file as they are; nothing is encoded again.

@@ -6,7 +6,7 @@
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 
 // The checks every image tool runs around a save: a result still belongs to the preview on
 // screen, the target is acceptable, and a cancelled job ends as stopped rather than as an error.

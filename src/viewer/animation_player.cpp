@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "image/apng_error.hpp"
+#include "image/apng/error.hpp"
 
 namespace brivanta::viewer {
 

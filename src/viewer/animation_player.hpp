@@ -6,11 +6,11 @@
 
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
-#include "image/formats/animation_error.hpp"
-#include "image/formats/apng_playback.hpp"
-#include "image/formats/frame_slots.hpp"
-#include "image/formats/gif_animation.hpp"
-#include "image/formats/webp_playback.hpp"
+#include "image/animation/error.hpp"
+#include "image/animation/frame_slots.hpp"
+#include "image/apng/playback.hpp"
+#include "image/gif/animation.hpp"
+#include "image/webp/playback.hpp"
 
 namespace brivanta::viewer {
 

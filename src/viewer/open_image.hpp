@@ -8,7 +8,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/decode/decoded_image.hpp"
-#include "image/decode/png_preview.hpp"
+#include "image/png/preview.hpp"
 
 namespace brivanta::viewer {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/formats/gif_animation.hpp"
+#include "image/gif/animation.hpp"
 #include "image/gif_fixture.hpp"
 
 namespace brivanta::image {

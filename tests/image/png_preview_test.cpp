@@ -3,8 +3,8 @@
 #include <string>
 
 #include "image/byte_order.hpp"
-#include "image/decode/png_preview.hpp"
 #include "image/decode_corpus.hpp"
+#include "image/png/preview.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::image {
