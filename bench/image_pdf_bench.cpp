@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "image/pdf_writer.hpp"
+#include "image/pdf/writer.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "busy_frame.hpp"
 #include "grab/fast_capture.hpp"
-#include "image/encoders/png/png_writer.hpp"
+#include "image/png/writer.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "selftest/text_fixture.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "busy_frame.hpp"
 #include "core/cancel_token.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "grab/desktop.hpp"
 #include "grab/monitor_capture.hpp"
 #include "image/image_file_loading.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "image/save_by_extension.hpp"
 #include "platform/screen_grab.hpp"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/worker_pool.hpp"
-#include "image/encoders/png/png_writer.hpp"
+#include "image/png/writer.hpp"
 
 namespace brivanta::clipboard {
 

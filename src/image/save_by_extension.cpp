@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "core/file_io/atomic_write.hpp"
-#include "image/image_encoding.hpp"
-#include "image/png_save.hpp"
 #include "core/ascii.hpp"
+#include "core/file_io/atomic_write.hpp"
+#include "image/codecs/image_encoding.hpp"
+#include "image/png/save.hpp"
 
 namespace brivanta::image {
 

@@ -13,7 +13,7 @@
 
 #include "core/file_io/bounded_read.hpp"
 #include "image/image_file_loading.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_view.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 
 // The rules that make a rendered text a file name every system accepts, and a folder one the save
 // rules may name. Names keep the conservative portable rules (no character or device name Windows

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 
 // The names the save rules give image formats and PNG compression levels, stored and read.
 namespace brivanta::save {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 #include "save/local_date_time.hpp"
 #include "settings/preferences.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "core/display_text.hpp"
 #include "core/file_io/atomic_write.hpp"
+#include "image/codecs/image_encoding.hpp"
 #include "image/file_output.hpp"
-#include "image/image_encoding.hpp"
 #include "save/file_name.hpp"
 #include "save/save_thumbnail.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/bilingual_text.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 
 // The words of the save panel that depend on its state.
 namespace brivanta::save_panel {

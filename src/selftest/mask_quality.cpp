@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "image/save_by_extension.hpp"
-#include "core/json/line.hpp"
-#include "selftest/quality_sheet.hpp"
-#include "image/png_save.hpp"
-#include "render/crop_mask.hpp"
 #include "core/geometry.hpp"
+#include "core/json/line.hpp"
+#include "image/png/save.hpp"
+#include "image/save_by_extension.hpp"
+#include "render/crop_mask.hpp"
+#include "selftest/quality_sheet.hpp"
 
 namespace brivanta::selftest {
 

@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "core/json/line.hpp"
+#include "image/png/save.hpp"
 #include "selftest/pencil_strokes.hpp"
 #include "selftest/quality_sheet.hpp"
 #include "selftest/svg_path_data.hpp"
-#include "image/png_save.hpp"
 #include "vector/pencil.hpp"
 
 namespace brivanta::selftest {

@@ -8,11 +8,11 @@
 
 #include "annotation/outline.hpp"
 #include "core/json/line.hpp"
+#include "image/png/save.hpp"
 #include "selftest/quality_sheet.hpp"
 #include "selftest/svg_path_data.hpp"
-#include "image/png_save.hpp"
-#include "vector/arrow_geometry.hpp"
 #include "settings/ui_language.hpp"
+#include "vector/arrow_geometry.hpp"
 
 namespace brivanta::selftest {
 

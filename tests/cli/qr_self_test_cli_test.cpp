@@ -6,7 +6,7 @@
 
 #include "cli/console_process.hpp"
 #include "cli/sibling_options.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "selftest/qr_fixture.hpp"
 #include "support/temp_data_dir.hpp"
 

@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #include "clipboard/clipboard_write.hpp"
-#include "image/encoders/png/png_writer.hpp"
+#include "image/png/writer.hpp"
 
 namespace brivanta::clipboard {
 namespace {

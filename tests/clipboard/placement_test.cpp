@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/encoders/png/png_writer.hpp"
+#include "image/png/writer.hpp"
 
 namespace brivanta::clipboard {
 namespace {

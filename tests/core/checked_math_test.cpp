@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/budget.hpp"
 #include "core/cancel_token.hpp"
 #include "core/checked_math.hpp"
 
@@ -41,17 +40,6 @@ TEST(CheckedMath, ImageBytes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(checked_image_bytes(c.width, c.height, c.bytes_per_pixel), c.want);
     }
-}
-
-TEST(Budget, RefusesWithItsOwnMessageAndKeepsWhatWasLeft) {
-    Budget budget(100, {"图片超过 100 字节的限制", "The image exceeds the 100-byte limit"});
-    EXPECT_TRUE(budget.consume(60));
-    EXPECT_TRUE(budget.consume(40));  // exactly at the limit is allowed
-    auto refused = budget.consume(1);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind(), ErrorKind::budget);
-    EXPECT_EQ(refused.error().message().en, "The image exceeds the 100-byte limit");
-    EXPECT_EQ(budget.used(), 100u);
 }
 
 TEST(CancelToken, DefaultNeverFiresAndCopiesSeeTheSource) {

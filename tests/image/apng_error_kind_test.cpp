@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "image/apng_error_kind.hpp"
+#include "image/apng/error_kind.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::image {

@@ -1,5 +1,5 @@
-#include "image/formats/apng_playback.hpp"
-#include "image/formats/straight_alpha_blend.hpp"
+#include "image/animation/straight_alpha_blend.hpp"
+#include "image/apng/playback.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/decode/bmff_recognition.hpp"
+#include "image/heif/bmff_recognition.hpp"
 
 namespace brivanta::image {
 namespace {

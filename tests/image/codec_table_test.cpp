@@ -4,20 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "image/bmp/decoder.hpp"
+#include "image/bmp/encoder.hpp"
 #include "image/byte_writer.hpp"
+#include "image/codecs/decoder_table.hpp"
+#include "image/codecs/flatten.hpp"
 #include "image/decode_support.hpp"
-#include "image/decoders/bmp.hpp"
-#include "image/decoders/decoder_table.hpp"
-#include "image/decoders/jpeg.hpp"
-#include "image/decoders/png.hpp"
-#include "image/decoders/webp.hpp"
-#include "image/encoders/bmp.hpp"
-#include "image/encoders/flatten.hpp"
-#include "image/encoders/jpeg.hpp"
-#include "image/encoders/png.hpp"
-#include "image/encoders/webp_lossless.hpp"
-#include "image/encoders/webp_lossy.hpp"
 #include "image/failing_writer.hpp"
+#include "image/jpeg/decoder.hpp"
+#include "image/jpeg/encoder.hpp"
+#include "image/png/decoder.hpp"
+#include "image/png/encoder.hpp"
+#include "image/webp/decoder.hpp"
+#include "image/webp/lossless_encoder.hpp"
+#include "image/webp/lossy_encoder.hpp"
 
 namespace brivanta::image {
 namespace {

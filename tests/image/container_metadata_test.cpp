@@ -10,9 +10,9 @@
 #include "image/colour_test_profiles.hpp"
 #include "image/decode/container_metadata.hpp"
 #include "image/decode_support.hpp"
-#include "image/encoders/jpeg.hpp"
-#include "image/encoders/webp_lossless.hpp"
+#include "image/jpeg/encoder.hpp"
 #include "image/metadata_test_bytes.hpp"
+#include "image/webp/lossless_encoder.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -85,6 +85,13 @@ inline std::vector<std::uint8_t> png_file(const BgraImage& image) {
     return write_png(info, image.pixels.data());
 }
 
+// `image` as a PNG file at `path`, for the tests that open files by name.
+inline void write_png_file(const std::filesystem::path& path, const BgraImage& image) {
+    const std::vector<std::uint8_t> bytes = png_file(image);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
 inline std::vector<std::uint8_t> png_grey16_file(std::uint32_t width, std::uint32_t height,
                                                  const std::vector<std::uint16_t>& grey16) {
     png_image info{};

@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "image/allocation_probe.hpp"
+#include "image/bmp/encoder.hpp"
 #include "image/byte_writer.hpp"
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/entries.hpp"
 #include "image/decode/orientation.hpp"
 #include "image/decode_corpus.hpp"
-#include "image/encoders/bmp.hpp"
-#include "image/encoders/jpeg.hpp"
-#include "image/encoders/webp_lossless.hpp"
-#include "image/formats/psd.hpp"
+#include "image/jpeg/encoder.hpp"
+#include "image/psd/composite.hpp"
 #include "image/psd_fixture.hpp"
 #include "image/tiff_fixture.hpp"
+#include "image/webp/lossless_encoder.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "image/codecs/decoder.hpp"
+#include "image/codecs/decoder_table.hpp"
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/entries.hpp"
-#include "image/decoders/decoder.hpp"
-#include "image/decoders/decoder_table.hpp"
 
 namespace brivanta::image::testing {
 

@@ -7,10 +7,10 @@
 #include "image/decode/image_view.hpp"
 #include "image/decode_corpus.hpp"
 #include "image/decode_support.hpp"
-#include "image/decoders/jpeg.hpp"
-#include "image/decoders/png.hpp"
-#include "image/encoders/jpeg.hpp"
+#include "image/jpeg/decoder.hpp"
+#include "image/jpeg/encoder.hpp"
 #include "image/metadata_test_bytes.hpp"
+#include "image/png/decoder.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "image/codecs/decoder_table.hpp"
 #include "image/decode/entries.hpp"
-#include "image/decoders/decoder_table.hpp"
 #include "image/metadata/icc_profile.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cancel_token.hpp"
-#include "image/decode/exr_budget.hpp"
+#include "image/exr/budget.hpp"
 #include "image/exr_fixture.hpp"
 
 namespace brivanta::image {

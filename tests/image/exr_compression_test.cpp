@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include "core/cancel_token.hpp"
-#include "image/decode/exr_compression.hpp"
+#include "image/exr/compression.hpp"
 #include "image/exr_fixture.hpp"
 
 namespace brivanta::image {

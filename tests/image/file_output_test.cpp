@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/file_output.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 

@@ -5,66 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "image/decode_corpus.hpp"
-#include "image/formats/animation_player.hpp"
-#include "image/formats/gif_animation.hpp"
-#include "support/temp_data_dir.hpp"
+#include "image/gif/animation.hpp"
+#include "image/gif_fixture.hpp"
 
 namespace brivanta::image {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct GifFrame {
-    int left, top, width, height;
-    std::vector<GifPixelType> indices;
-    int disposal = 1;
-    int transparent = NO_TRANSPARENT_COLOR;
-    int delay = 10;
-};
-
-// Red, green, blue and white; the background is white (index 3).
-Bytes animated_gif(int width, int height, const std::vector<GifFrame>& frames,
-                   std::optional<int> loops) {
-    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, testing::write_to_vector, &error);
-    EGifSetGifVersion(gif, true);
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifPutScreenDesc(gif, width, height, 2, 3, map);
-    if (loops) {
-        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
-        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
-        const GifByteType count[3] = {1, static_cast<GifByteType>(*loops & 0xFF), static_cast<GifByteType>(*loops >> 8)};
-        EGifPutExtensionBlock(gif, 3, count);
-        EGifPutExtensionTrailer(gif);
-    }
-    for (const GifFrame& f : frames) {
-        GraphicsControlBlock control{};
-        control.DisposalMode = f.disposal;
-        control.TransparentColor = f.transparent;
-        control.DelayTime = f.delay;
-        GifByteType block[4];
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(EGifGCBToExtension(&control, block)), block);
-        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);
-        for (int y = 0; y < f.height; ++y)
-            EGifPutLine(gif, const_cast<GifPixelType*>(f.indices.data()) + y * f.width, f.width);
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
-}
-
-// A 4 × 3 animation: red everywhere (kept); green over (1, 1)-(2, 1), restored to what was under
-// it; blue at (0, 0), cleared to the background; a last 1 × 1 frame of transparent index 0 at
-// (3, 2), which changes nothing.
-std::vector<GifFrame> four_frames() {
-    return {{0, 0, 4, 3, std::vector<GifPixelType>(12, 0), 1},
-            {1, 1, 2, 1, {1, 1}, 3},
-            {0, 0, 1, 1, {2}, 2},
-            {3, 2, 1, 1, {0}, 1, 0}};
-}
+using gif_fixture::animated_gif;
+using gif_fixture::four_frames;
+using gif_fixture::GifFile;
+using gif_fixture::GifFrame;
 
 const Bytes kRed = {0, 0, 255, 255};
 const Bytes kGreen = {0, 255, 0, 255};
@@ -75,15 +26,6 @@ Bytes pixel(const GifAnimationFrame& frame, std::uint32_t x, std::uint32_t y) {
     const auto at = frame.image.pixels.begin() + static_cast<std::ptrdiff_t>((y * frame.image.width + x) * 4);
     return Bytes(at, at + 4);
 }
-
-struct GifFile {
-    brivanta::testing::TempDataDir dir;
-    std::filesystem::path path;
-    explicit GifFile(const Bytes& bytes) : path(dir.path() / "a.gif") {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
-};
 
 std::string text_of(const AnimationError& error) { return animation_error_text(error).en; }
 
@@ -193,52 +135,6 @@ TEST(GifAnimation, FrameOutsideTheCanvasIsRefused) {
     const auto frame = next_gif_frame(*source);
     ASSERT_FALSE(frame);
     EXPECT_EQ(text_of(frame.error()), "GIF frame lies outside the canvas");
-}
-
-TEST(AnimationPlayer, RestartPlaysAgainOrKeepsTheError) {
-    GifFile file(animated_gif(4, 3, four_frames(), std::nullopt));
-    auto source = open_gif_animation(file.path, {}, {});
-    ASSERT_TRUE(source);
-    GifPlayer player{.source = std::move(*source)};
-    ASSERT_TRUE(restart_gif_player(player, {5, 0}));
-    EXPECT_EQ(player.generation, 1u);
-    EXPECT_TRUE(player.playing);
-    auto first = next_gif_frame(player.source);
-    ASSERT_TRUE(first && *first);
-    player.current = std::move(**first);
-
-    // A clock reading earlier than the last changes nothing.
-    const auto backwards = restart_gif_player(player, {4, 999'999'999});
-    ASSERT_FALSE(backwards);
-    EXPECT_EQ(text_of(backwards.error()), "Animation clock moved backwards");
-    EXPECT_TRUE(player.current.has_value());
-
-    // A source stopped by an error plays again from its first frame, the error text cleared.
-    player.last_error = core::BilingualText{"旧", "old"};
-    player.source.stopped = true;
-    ASSERT_TRUE(restart_gif_player(player, {6, 500'000'000}));
-    EXPECT_FALSE(player.current.has_value());
-    EXPECT_FALSE(player.last_error.has_value());
-    EXPECT_EQ(player.generation, 2u);
-    auto again = next_gif_frame(player.source);
-    ASSERT_TRUE(again && *again);
-    EXPECT_EQ((*again)->frame_index, 0u);
-
-    // A source restart cancelled under way stalls the player with the cancelled text.
-    struct Stub {};
-    AnimationPlayer<Stub, int> stub;
-    const auto cancelled = restart_animation_player(stub, {1, 0}, [](Stub&, const core::CancelToken&) -> AnimationResult<void> {
-        return std::unexpected(AnimationError::of(AnimationError::Kind::Canceled));
-    });
-    ASSERT_FALSE(cancelled);
-    EXPECT_TRUE(stub.stalled);
-    ASSERT_TRUE(stub.last_error.has_value());
-    EXPECT_EQ(stub.last_error->en, "Animation reading canceled");
-    EXPECT_EQ(stub.generation, 0u);
-
-    const auto release = animation_error_text(AnimationError::of(AnimationError::Kind::ReleaseOldFrames));
-    EXPECT_EQ(release.en, "Release old animation frames first");
-    EXPECT_EQ(release.zh, "请先释放旧动画帧");
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "image/decode/dispatcher.hpp"
-#include "image/decode/gif_workspace.hpp"
 #include "image/decode_corpus.hpp"
+#include "image/gif/workspace.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/entries.hpp"
-#include "image/decode/icon_payload.hpp"
-#include "image/formats/icon_reader.hpp"
 #include "image/decode_corpus.hpp"
+#include "image/icon/directory.hpp"
+#include "image/icon/payload.hpp"
 
 namespace brivanta::image {
 namespace {

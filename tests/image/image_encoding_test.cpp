@@ -6,15 +6,15 @@
 #include <jpeglib.h>
 #include <webp/decode.h>
 
+#include "image/bmp/decoder.hpp"
 #include "image/byte_writer.hpp"
-#include "image/decoders/bmp.hpp"
-#include "image/decoders/decoder_table.hpp"
-#include "image/decoders/jpeg.hpp"
-#include "image/decoders/png.hpp"
-#include "image/decoders/webp.hpp"
-#include "image/encoders/flatten.hpp"
-#include "image/encoders/webp_lossy.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/decoder_table.hpp"
+#include "image/codecs/flatten.hpp"
+#include "image/codecs/image_encoding.hpp"
+#include "image/jpeg/decoder.hpp"
+#include "image/png/decoder.hpp"
+#include "image/webp/decoder.hpp"
+#include "image/webp/lossy_encoder.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_io/atomic_write.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 #include "image/image_file_loading.hpp"
 #include "support/temp_data_dir.hpp"
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "image/decode_support.hpp"
-#include "image/decoders/jpeg.hpp"
-#include "image/jpeg_state.hpp"
+#include "image/jpeg/decoder.hpp"
+#include "image/jpeg/state.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/decode/jpeg_preflight.hpp"
+#include "image/jpeg/preflight.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -8,7 +8,7 @@
 #include "image/allocation_probe.hpp"
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/entries.hpp"
-#include "image/decoders/openexr.hpp"
+#include "image/exr/decoder.hpp"
 #include "image/exr_fixture.hpp"
 
 namespace brivanta::image {

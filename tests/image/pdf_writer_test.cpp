@@ -1,4 +1,4 @@
-#include "image/pdf_writer.hpp"
+#include "image/pdf/writer.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,9 +9,9 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "image/encoders/png/png_writer.hpp"
-#include "image/encoders/png/ultrafast_deflate.hpp"
 #include "image/failing_writer.hpp"
+#include "image/png/ultrafast_deflate.hpp"
+#include "image/png/writer.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -1,4 +1,4 @@
-#include "image/formats/psd.hpp"
+#include "image/psd/composite.hpp"
 
 #include "image/psd_fixture.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "image/decode/simple_format_workspace.hpp"
 #include "image/decode_corpus.hpp"
+#include "image/simple_formats/binary_header_workspace.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -1,4 +1,4 @@
-#include "image/formats/svg_rasterizer.hpp"
+#include "image/svg/rasterizer.hpp"
 
 #include <gtest/gtest.h>
 

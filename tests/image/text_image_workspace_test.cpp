@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/decode/text_image_workspace.hpp"
+#include "image/simple_formats/text_header_workspace.hpp"
 
 namespace brivanta::image {
 namespace {

@@ -1,4 +1,4 @@
-#include "image/formats/tiff_pages.hpp"
+#include "image/tiff/pages.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "image/formats/tiff_structure.hpp"
+#include "image/tiff/structure.hpp"
 
 #include <gtest/gtest.h>
 

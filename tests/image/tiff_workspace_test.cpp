@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image/decode/tiff_workspace.hpp"
+#include "image/tiff/workspace.hpp"
 #include "image/tiff_fixture.hpp"
 
 namespace brivanta::image {

@@ -1,4 +1,4 @@
-#include "image/formats/webp_playback.hpp"
+#include "image/webp/playback.hpp"
 
 #include <gtest/gtest.h>
 #include <webp/encode.h>

@@ -7,9 +7,9 @@
 #include <webp/mux.h>
 
 #include "image/decode/dispatcher.hpp"
-#include "image/decode/webp_lossless_model.hpp"
-#include "image/decode/webp_workspace.hpp"
 #include "image/decode_corpus.hpp"
+#include "image/webp/lossless_model.hpp"
+#include "image/webp/workspace.hpp"
 
 namespace brivanta::image {
 namespace {

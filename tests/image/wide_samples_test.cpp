@@ -14,9 +14,9 @@
 #include "image/colour_test_profiles.hpp"
 #include "image/decode/dispatcher.hpp"
 #include "image/decode/entries.hpp"
-#include "image/decoders/png.hpp"
 #include "image/decode_support.hpp"
 #include "image/metadata_test_bytes.hpp"
+#include "image/png/decoder.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::image {

@@ -8,7 +8,7 @@
 #include "cli_heavy/ocr_commands.hpp"
 #include "core/json/writer.hpp"
 #include "fixtures.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "ocr/recognition.hpp"
 #include "support/temp_data_dir.hpp"
 

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "clipboard/placement.hpp"
-#include "image/encoders/png/png_writer.hpp"
 #include "image/image_file_loading.hpp"
+#include "image/png/writer.hpp"
 #include "pin_window/pin_clipboard.hpp"
 #include "support/offscreen_qt.hpp"
 #include "support/temp_data_dir.hpp"

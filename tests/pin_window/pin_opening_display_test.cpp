@@ -13,7 +13,7 @@
 #include "annotation/editor/pointer.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "image/image_file_loading.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "pin/content/pin_adjustments.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin_window/pin_action_runner.hpp"

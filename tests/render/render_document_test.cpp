@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "image/image_file_loading.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "platform/process.hpp"
 #include "render/raster.hpp"
 #include "support/temp_data_dir.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "image/image_file_loading.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "ui/window.hpp"
 
 namespace brivanta::toolbar {

@@ -10,10 +10,10 @@
 #include <lcms2.h>
 
 #include "core/checked_math.hpp"
+#include "image/codecs/decoder.hpp"
 #include "image/colour/builtin_srgb_profile.hpp"
 #include "image/colour/icc_profile_validation.hpp"
 #include "image/decode/decoded_image.hpp"
-#include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "image/decoders/decoder.hpp"
+#include "image/codecs/decoder.hpp"
 
 namespace brivanta::image {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "image/codecs/decoder.hpp"
 #include "image/decode/decoded_image.hpp"
-#include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
 

@@ -1,7 +1,7 @@
 #include "image/decode/decoded_image.hpp"
 
 #include "core/checked_math.hpp"
-#include "image/decoders/decoder.hpp"
+#include "image/codecs/decoder.hpp"
 
 namespace brivanta::image {
 

@@ -5,9 +5,9 @@
 
 #include "core/checked_math.hpp"
 #include "core/file_io/bounded_read.hpp"
+#include "image/codecs/decoder.hpp"
 #include "image/decode/decoded_image.hpp"
 #include "image/decode/image_collection.hpp"
-#include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
 

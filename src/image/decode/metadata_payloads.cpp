@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "image/decoders/decoder.hpp"
+#include "image/codecs/decoder.hpp"
 #include "image/metadata/exif_extract.hpp"
 
 namespace brivanta::image {

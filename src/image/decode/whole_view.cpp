@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "image/codecs/decoder.hpp"
 #include "image/decode/decoded_image.hpp"
-#include "image/decoders/decoder.hpp"
 
 namespace brivanta::image {
 

@@ -6,9 +6,9 @@
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
+#include "image/codecs/decoder.hpp"
 #include "image/colour/color_management.hpp"
 #include "image/decode/source_facts.hpp"
-#include "image/decoders/decoder.hpp"
 
 // The conversions of 16-bit decoder results to the 8-bit BGRA the program shows. `source_total`
 // is the decode's T (the accounted source and its kept metadata), `output_budget` the caller's.

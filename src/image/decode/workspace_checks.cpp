@@ -1,13 +1,13 @@
 #include "image/decode/workspace_checks.hpp"
 
-#include "image/decode/gif_workspace.hpp"
-#include "image/decode/simple_format_workspace.hpp"
-#include "image/decode/text_image_workspace.hpp"
-#include "image/decode/tiff_workspace.hpp"
-#include "image/decode/webp_workspace.hpp"
-#include "image/decoders/decoder.hpp"
-#include "image/decoders/openexr.hpp"
-#include "image/decoders/tiff.hpp"
+#include "image/codecs/decoder.hpp"
+#include "image/exr/decoder.hpp"
+#include "image/gif/workspace.hpp"
+#include "image/simple_formats/binary_header_workspace.hpp"
+#include "image/simple_formats/text_header_workspace.hpp"
+#include "image/tiff/decoder.hpp"
+#include "image/tiff/workspace.hpp"
+#include "image/webp/workspace.hpp"
 
 namespace brivanta::image {
 

@@ -7,7 +7,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/decode/decoded_image.hpp"
-#include "image/decode/exr_budget.hpp"
+#include "image/exr/budget.hpp"
 
 namespace brivanta::image {
 

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "core/checked_math.hpp"
-#include "image/decode/png_preview.hpp"
 #include "image/heif/item_bitstream.hpp"
 #include "image/heif/system_image_error.hpp"
+#include "image/png/preview.hpp"
 
 namespace brivanta::image {
 

@@ -4,8 +4,8 @@
 
 #include "core/checked_math.hpp"
 #include "image/byte_order.hpp"
-#include "image/decode/bmff_recognition.hpp"
 #include "image/decode/metadata_payloads.hpp"
+#include "image/heif/bmff_recognition.hpp"
 #include "image/heif/system_image_error.hpp"
 
 namespace brivanta::image {

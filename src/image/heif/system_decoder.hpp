@@ -5,8 +5,8 @@
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "image/decode/bmff_recognition.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "image/heif/bmff_recognition.hpp"
 #include "image/heif/heif_directory.hpp"
 
 namespace brivanta::image {

@@ -5,7 +5,7 @@
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "image/image_encoding.hpp"
+#include "image/codecs/image_encoding.hpp"
 
 namespace brivanta::image {
 

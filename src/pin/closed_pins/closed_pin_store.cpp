@@ -16,7 +16,7 @@
 #include "core/file_io/bounded_read.hpp"
 #include "core/json/utf8.hpp"
 #include "image/image_file_loading.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_lease.hpp"
 

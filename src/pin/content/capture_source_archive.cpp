@@ -12,7 +12,7 @@
 #include "core/file_io/bounded_read.hpp"
 #include "image/byte_order.hpp"
 #include "image/byte_writer.hpp"
-#include "image/encoders/png.hpp"
+#include "image/png/encoder.hpp"
 #include "pin/workspace/ids.hpp"
 
 namespace brivanta::pin {

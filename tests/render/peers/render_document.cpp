@@ -17,7 +17,7 @@
 
 #include "annotation/tool.hpp"
 #include "image/image_file_loading.hpp"
-#include "image/png_save.hpp"
+#include "image/png/save.hpp"
 #include "render/projected_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
