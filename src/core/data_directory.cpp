@@ -72,24 +72,37 @@ std::filesystem::path default_data_dir(const std::filesystem::path& base) {
 }
 
 Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs) {
-    if (inputs.override_dir) return std::filesystem::path(*inputs.override_dir);
+    // The folder is made private before anything is written into it, whichever part of the process
+    // writes first: a failure here leaves the writes to report their own.
+    if (inputs.override_dir) {
+        std::filesystem::path path(*inputs.override_dir);
+        (void)make_data_directory_private(path);
+        return path;
+    }
     // Computed once per process: the move of a former folder must not run again, and every part of
     // the process must keep agreeing on one folder even if the environment changes.
     static const Result<std::filesystem::path> cached = [&]() -> Result<std::filesystem::path> {
         BRIVANTA_TRY(auto base, data_directory_base(inputs));
         default_base = base;
         default_base_known.store(true, std::memory_order_release);
-        return default_data_dir(base);
+        auto path = default_data_dir(base);
+        (void)make_data_directory_private(path);
+        return path;
     }();
     return cached;
 }
 
 Result<void> ensure_private_directory(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return Error::from_errno(errno, {fmt::format("创建目录“{}”", path.string()),
-                                         fmt::format("Creating the folder \"{}\"", path.string())});
+    // Missing folders above it are made 0700 as well, as the XDG rules want for the folders they
+    // name; folders that exist keep their modes.
+    std::filesystem::path made;
+    for (const auto& part : path) {
+        made /= part;
+        if (made == made.root_path() || part == "." || part == "..") continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            return Error::from_errno(errno, {fmt::format("创建目录“{}”", made.string()),
+                                             fmt::format("Creating the folder \"{}\"", made.string())});
+        }
     }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
@@ -107,9 +120,32 @@ Result<void> ensure_private_directory(const std::filesystem::path& path) {
     return ok();
 }
 
+Result<void> make_data_directory_private(const std::filesystem::path& path) {
+    BRIVANTA_TRY_VOID(ensure_private_directory(path));
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return Error::from_errno(errno, {fmt::format("读取目录“{}”", path.string()),
+                                         fmt::format("Reading the folder \"{}\"", path.string())});
+    }
+    const mode_t loose = info.st_mode & 077;
+    if (loose == 0) return ok();
+    if (::chmod(path.c_str(), 0700) != 0) {
+        return Error::from_errno(errno, {fmt::format("收紧目录“{}”的权限", path.string()),
+                                         fmt::format("Making the folder \"{}\" private", path.string())});
+    }
+    // Said once: from now on the folder is private and nothing is changed again. Both languages,
+    // since the interface language is not known down here.
+    const auto mode = static_cast<unsigned>(info.st_mode & 07777);
+    std::fprintf(stderr,
+                 "数据目录“%s”的权限为 %04o，其他用户可以读取其中的贴图和设置；已改为 0700。"
+                 " The data folder \"%s\" was open to other users (mode %04o); it is now 0700.\n",
+                 path.c_str(), mode, path.c_str(), mode);
+    return ok();
+}
+
 Result<std::filesystem::path> ensure_data_directory(const DataDirectoryInputs& inputs) {
     BRIVANTA_TRY(auto path, resolve_data_directory(inputs));
-    BRIVANTA_TRY_VOID(ensure_private_directory(path));
+    BRIVANTA_TRY_VOID(make_data_directory_private(path));
     return path;
 }
 

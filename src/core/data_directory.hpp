@@ -26,8 +26,9 @@ DataDirectoryInputs data_directory_inputs(const Environment& environment);
 // absolute XDG_DATA_HOME nor HOME there is no safe place, and that is an error.
 Result<std::filesystem::path> resolve_data_directory(const DataDirectoryInputs& inputs);
 
-// Resolves and creates the data directory (mode 0700) and refuses one that belongs to another user
-// or is not a real directory, since whoever owns it could read or plant our files.
+// Resolves and creates the data directory (mode 0700, an existing one with a looser mode made
+// 0700) and refuses one that belongs to another user or is not a real directory, since whoever
+// owns it could read or plant our files.
 Result<std::filesystem::path> ensure_data_directory(const DataDirectoryInputs& inputs);
 
 // The default data directory under `base` (the parent of the product folder): `base/Lumetra`.
@@ -39,6 +40,8 @@ std::filesystem::path default_data_dir(const std::filesystem::path& base);
 
 // The data directory of this process: the override (used as is) when set, read again at every
 // call; else the default, computed once per process (with the one-time move above) and cached.
+// Either is made private on the way (`make_data_directory_private`; a failure is left to the
+// writes that follow).
 Result<std::filesystem::path> resolve_data_dir(const DataDirectoryInputs& inputs);
 
 // The folder that holds the product folders (`base` above) when this process resolved its data
@@ -50,8 +53,13 @@ std::optional<std::filesystem::path> process_default_data_base();
 inline constexpr std::string_view kFormerProductFolders[] = {"Pelmora", "Vosel", "Brivanta"};
 inline constexpr std::string_view kProductFolder = "Lumetra";
 
-// Creates `path` as a private directory (0700) with any missing parents, or checks the one that
-// exists: a directory, not a link, owned by this user.
+// Creates `path` as a private directory (0700) with any missing parents (0700 too), or checks the
+// one that exists: a directory, not a link, owned by this user.
 Result<void> ensure_private_directory(const std::filesystem::path& path);
+
+// The same for the data directory, which holds pins, settings and the key file: an existing one
+// that others may read or enter is made 0700, said once on standard error (afterwards it is
+// private and nothing is said again).
+Result<void> make_data_directory_private(const std::filesystem::path& path);
 
 }  // namespace brivanta::core

@@ -257,13 +257,14 @@ void drop_registration(PinView& view, ui::Window& window) {
 }
 
 core::Result<void> register_record(PinView& view, ui::Window& window, std::optional<pin::ClaimedPin>& reopened) {
+    bool content_stored = reopened.has_value();
     if (reopened) {
         view.record.emplace();
         view.record->lease = std::make_shared<pin::PinLease>(std::move(reopened->lease));
         view.record->copy = reopened->record;
         if (reopened->record.click_through) view.record->click_through_restore = std::chrono::steady_clock::now();
     } else {
-        BRIVANTA_TRY_VOID(create_pin_record(view, window));
+        BRIVANTA_TRY(content_stored, create_pin_record(view, window));
     }
     const auto& context = view.context();
     auto runtime = std::make_shared<PinControlRuntime>();
@@ -273,7 +274,7 @@ core::Result<void> register_record(PinView& view, ui::Window& window, std::optio
     auto& system = windows();
     BRIVANTA_TRY_VOID(system.set_window_property(native, pin::kPinScopeProperty, runtime->identity.scope));
     BRIVANTA_TRY_VOID(system.set_window_property(native, pin::kPinRecordProperty, runtime->identity.record));
-    reset_pin_autosave(view, reopened.has_value());
+    reset_pin_autosave(view, content_stored);
     BRIVANTA_TRY_VOID(apply_workspace_refresh(view, window));
     if (reopened) {
         if (!view.record) return core::Error::internal("恢复贴图登记缺失");

@@ -437,16 +437,21 @@ bool pin_interaction_in_progress(const PinView& view) {
     return view.background_job_running && !view.ocr.task;
 }
 
-core::Result<void> create_pin_record(PinView& view, ui::Window& window) {
-    BRIVANTA_TRY(auto registered, pin::register_pin_record(view.context().workspace_root, pin_wire_state(view),
-                                                           pin_wire_placement(window.physical_bounds()), sizing_of(view)));
+core::Result<bool> create_pin_record(PinView& view, ui::Window& window) {
+    // The image goes into the record's first commit: a pin killed right after it appeared is
+    // restored with it rather than left as an active record without an image.
+    const auto frame = view.output_frame();
+    BRIVANTA_TRY(auto registered,
+                 pin::register_pin_record(view.context().workspace_root, pin_wire_state(view),
+                                          pin_wire_placement(window.physical_bounds()), sizing_of(view), frame.get()));
     view.record.emplace();
     view.record->lease = std::make_shared<pin::PinLease>(std::move(registered.lease));
     view.record->copy = std::move(registered.record);
-    return core::ok();
+    const auto drawing = stored_drawing(view);
+    return drawing && !*drawing;
 }
 
-void reset_pin_autosave(PinView& view, bool reopened) {
+void reset_pin_autosave(PinView& view, bool content_stored) {
     auto& queue = queue_of(view);
     queue.tracker = {};
     queue.saved_content.reset();
@@ -454,7 +459,7 @@ void reset_pin_autosave(PinView& view, bool reopened) {
     queue.last_attempt.reset();
     queue.close_mode = CloseMode::none;
     queue.close_done = false;
-    if (reopened) queue.saved_content = presentation_snapshot(view);
+    if (content_stored) queue.saved_content = presentation_snapshot(view);
 }
 
 void run_pin_save_step(PinView& view, ui::Window& window) {

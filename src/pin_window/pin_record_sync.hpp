@@ -14,12 +14,14 @@ namespace brivanta::pin_window {
 pin::WireState pin_wire_state(const PinView& view);
 pin::WirePlacement pin_wire_placement(const platform::PhysicalRect& rect);
 
-// A new active record leased for a fresh pin.
-core::Result<void> create_pin_record(PinView& view, ui::Window& window);
+// A new active record leased for a fresh pin, stored with the pin's image. True when that image is
+// all the record is to hold (no drawing, no frame); else the first autosave stores the rest.
+core::Result<bool> create_pin_record(PinView& view, ui::Window& window);
 
-// The autosave starts over: a reopened pin's content counts as stored (it came from its record),
-// a fresh pin's is saved on the first check.
-void reset_pin_autosave(PinView& view, bool reopened);
+// The autosave starts over: content that counts as stored (a reopened pin's came from its record,
+// a fresh pin's plain image went in with the registration) is not saved again until it changes;
+// other content is saved on the first check.
+void reset_pin_autosave(PinView& view, bool content_stored);
 
 // The runtime step's save: a requested close goes on once nothing holds it up, else the
 // autosave check runs (skipped while a reopened pin waits to turn click-through on again).

@@ -1,10 +1,12 @@
 // fuzz-links: lumetra_pin
 // Feeds arbitrary bytes to the pin stores that read files another program, a crash or a restored
 // backup may have left: the legacy "workspace.json" a new workspace imports, the "key=value" state
-// of a closed pin, and the capture-source archive behind a capture pin. The first byte picks the
-// reader, the rest is the file. Every read must end in a value or an error, never a crash; a
-// closed-pin state that reads must write to a text that reads back to the same state, and an
-// archive that reads must be the one source it was checked against.
+// of a closed pin, the capture-source archive behind a capture pin, and one row of the workspace
+// database as the load sorts healthy records from damaged ones. The first byte picks the reader,
+// the rest is the file. Every read must end in a value or an error, never a crash; a closed-pin
+// state that reads must write to a text that reads back to the same state, an archive that reads
+// must be the one source it was checked against, and a row admitted as healthy must write back to
+// metadata that reads again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 #include "pin/content/capture_source_archive.hpp"
 #include "pin/pin_capture_source.hpp"
 #include "pin/workspace/legacy_import.hpp"
+#include "pin/workspace/validation.hpp"
+#include "pin/workspace/workspace_rows.hpp"
 #include "scratch_directory.hpp"
 
 namespace {
@@ -83,7 +87,27 @@ void capture_source_archive(std::string_view bytes) {
     fs::remove(path);
 }
 
-constexpr void (*kReaders[])(std::string_view) = {legacy_workspace, closed_pin_state, capture_source_archive};
+// The metadata cell, then (after a NUL byte, when there is one) the documents cell; the managed
+// columns are taken from the metadata where it reads, so that the checks past them are reached.
+void stored_pin_row(std::string_view bytes) {
+    StoredPinRow row;
+    const auto split = bytes.find('\0');
+    row.metadata_json = std::string(bytes.substr(0, split));
+    if (split != std::string_view::npos) row.document_json = std::string(bytes.substr(split + 1));
+    if (const auto metadata = read_wire_pin(row.metadata_json)) {
+        row.id = metadata->id;
+        row.group_id = metadata->group_id;
+        row.status = metadata->status;
+    }
+    const auto record = read_stored_pin_row(row);
+    if (!record) return;
+    PinRecordChecks checks(default_pin_workspace().groups);
+    if (!checks.admit(*record, RecordDocuments::loaded)) return;
+    require(read_wire_pin(write_wire_pin(*record)).has_value());
+}
+
+constexpr void (*kReaders[])(std::string_view) = {legacy_workspace, closed_pin_state, capture_source_archive,
+                                                   stored_pin_row};
 
 }  // namespace
 

@@ -288,6 +288,16 @@ TEST(PinLayoutMigration, LegacyAssetsMoveIntoPinsWithoutReplacingAnything) {
     std::ofstream(fixture.root / "workspace.json") << legacy_workspace(kLegacyAsset);
     std::ofstream(fixture.root / kLegacyAsset) << "legacy pixels";
     std::ofstream(fixture.root / "workspace.lock") << "";
+    // The former writer's temporary files: two it gave up two hours ago, one still being written.
+    const std::string given_up[] = {kLegacyAsset + ".tmp",
+                                    "workspace-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000003.tmp"};
+    const std::string fresh = "workspace-0000000000000000188a1b2c3d4e5f60-00001234-0000000000000004.tmp";
+    for (const auto& leftover : given_up) {
+        std::ofstream(fixture.root / leftover) << "half";
+        const timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (fixture.root / leftover).c_str(), times, 0), 0);
+    }
+    std::ofstream(fixture.root / fresh) << "half";
     ASSERT_TRUE(open_and_load_pin_workspace(fixture.root));
 
     // Any locked operation migrates: the record gets a current-layout name in `pins`.
@@ -303,6 +313,8 @@ TEST(PinLayoutMigration, LegacyAssetsMoveIntoPinsWithoutReplacingAnything) {
     EXPECT_EQ(text, "legacy pixels");
     EXPECT_FALSE(std::filesystem::exists(fixture.root / kLegacyAsset));
     EXPECT_FALSE(std::filesystem::exists(fixture.root / "workspace.lock"));
+    for (const auto& leftover : given_up) EXPECT_FALSE(std::filesystem::exists(fixture.root / leftover)) << leftover;
+    EXPECT_TRUE(std::filesystem::exists(fixture.root / fresh));
 }
 
 }  // namespace

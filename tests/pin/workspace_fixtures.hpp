@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,18 @@ struct WorkspaceFixture {
     brivanta::testing::TempDataDir data;
     std::filesystem::path root = pin_workspace_root(data.path());
 };
+
+// A file's bytes, and its permission bits read without following a link.
+inline std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
 
 inline WireState default_state() { return {}; }
 inline WirePlacement placement_at(std::int32_t x) { return {.x = x, .y = 20, .width = 300, .height = 200}; }

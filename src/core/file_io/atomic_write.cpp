@@ -72,13 +72,8 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// Removes temporary files of processes that no longer exist: a crash between creating a
-// temporary file and moving it would otherwise leave it in the user's folder for good. Only
-// regular files of our own user with this naming's exact shape are touched; each folder is swept
-// once per process and naming, because a process that is alive cleans up after itself. A process
-// id says nothing about a writer on another machine sharing the folder or in another process-id
-// namespace, so a file is also left alone until it has not been written for an hour; a temporary
-// file lives for one save, and every write slice renews its time.
+// Each folder is swept once per process and naming on the first temporary file made there,
+// because a process that is alive cleans up after itself.
 void sweep_stale_temp_files(const std::filesystem::path& folder, const TempFileOptions& naming) {
     static std::mutex mutex;
     static std::set<std::string> swept;
@@ -87,6 +82,26 @@ void sweep_stale_temp_files(const std::filesystem::path& folder, const TempFileO
         const auto key = fmt::format("{}\n{}\n{}", folder.string(), naming.prefix, naming.suffix);
         if (!swept.insert(key).second) return;
     }
+    remove_stale_temp_files(folder, naming);
+}
+
+// Makes a finished rename durable sooner. The move has already happened when this runs, so it
+// cannot fail the save: a folder we may write into but not open for reading, or a file system
+// without folder flushes, still holds the complete new target.
+void sync_folder(const std::filesystem::path& folder) {
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
+}
+
+}  // namespace
+
+// Removes temporary files of processes that no longer exist: a crash between creating a
+// temporary file and moving it would otherwise leave it in the user's folder for good. Only
+// regular files of our own user with this naming's exact shape are touched. A process id says
+// nothing about a writer on another machine sharing the folder or in another process-id
+// namespace, so a file is also left alone until it has not been written for an hour; a temporary
+// file lives for one save, and every write slice renews its time.
+void remove_stale_temp_files(const std::filesystem::path& folder, const TempFileOptions& naming) {
     const std::string folder_text = folder.empty() ? std::string(".") : folder.string();
     UniqueFd folder_fd(::open(folder_text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder_fd) return;
@@ -106,16 +121,6 @@ void sweep_stale_temp_files(const std::filesystem::path& folder, const TempFileO
         ::unlinkat(dir_fd, entry->d_name, 0);
     }
 }
-
-// Makes a finished rename durable sooner. The move has already happened when this runs, so it
-// cannot fail the save: a folder we may write into but not open for reading, or a file system
-// without folder flushes, still holds the complete new target.
-void sync_folder(const std::filesystem::path& folder) {
-    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) ::fsync(fd.get());
-}
-
-}  // namespace
 
 SaveTempFile::SaveTempFile(SaveTempFile&& other) noexcept
     : path_(std::move(other.path_)), descriptor_(std::move(other.descriptor_)) {

@@ -71,6 +71,11 @@ private:
 Result<SaveTempFile> create_save_temp_file(const std::filesystem::path& target,
                                            const TempFileOptions& options = {});
 
+// That sweep on demand, for an owner that tidies a folder of its own after every change instead
+// of once per process: removes the regular files of this user with the naming's shape whose
+// process no longer exists and which were not written for an hour.
+void remove_stale_temp_files(const std::filesystem::path& folder, const TempFileOptions& naming);
+
 // Moves a finished (synced) temporary file onto the target: true when moved, false when `cancel`
 // had fired. The name that is moved is the temporary name itself, never what a link there points
 // at, and it must still hold the file this process created: anything else put in its place is

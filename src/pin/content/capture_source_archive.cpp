@@ -284,7 +284,8 @@ core::Result<void> write_capture_source_archive(const image::BgraImage& compatib
     if (!std::equal(kIend.begin(), kIend.end(), png.end() - 12)) return std::unexpected(fault("内部PNG尾部不是IEND"));
 
     core::TempFileOptions naming;
-    naming.prefix = ".brivanta-source-";
+    naming.prefix = kArchiveStagingPrefix;
+    naming.access = core::FileAccess::OwnerOnly;
     BRIVANTA_TRY(auto staging, core::create_save_temp_file(target, naming));
     BRIVANTA_TRY_VOID(staging.write_all(ByteView(png).first(png.size() - 12)));
     BRIVANTA_TRY_VOID(staging.write_all(lm_chunks(zip)));

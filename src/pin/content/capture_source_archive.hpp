@@ -19,6 +19,10 @@ inline constexpr std::uint64_t kMaxArchiveZipBytes = 276'824'064;
 inline constexpr std::size_t kMaxArchiveChunks = 2'048;
 inline constexpr std::size_t kMaxSourceDescriptionBytes = 491'520;
 
+// The staging file's name begins with this; a crash between staging and the rename leaves it for
+// the workspace's sweep.
+inline constexpr std::string_view kArchiveStagingPrefix = ".brivanta-source-";
+
 // Checks that the frame is exactly the source's content range, then writes the whole archive to a
 // staging file beside the target, flushes it and publishes it in one rename (replacing only when
 // allowed): a crash never leaves a torn PNG under the target name.

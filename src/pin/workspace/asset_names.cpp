@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "core/data_directory.hpp"
 #include "core/file_io/file_move.hpp"
 #include "core/file_io/unique_fd.hpp"
 #include "pin/workspace/ids.hpp"
@@ -168,9 +169,8 @@ core::Result<std::string> new_pin_asset_name(const std::filesystem::path& root, 
 core::Result<std::string> next_pin_asset_version(const std::filesystem::path& root, std::string_view stem,
                                                  bool original) {
     const auto folder = root / kPinAssetFolder;
+    BRIVANTA_TRY_VOID(core::ensure_private_directory(folder));
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return std::unexpected(io_error(error, "创建贴图资源目录", "creating the pin asset folder"));
     std::set<std::uint32_t> taken;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const auto parsed = parse_pin_asset_name(it->path().filename().string());

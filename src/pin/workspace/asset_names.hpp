@@ -17,6 +17,12 @@ inline constexpr std::string_view kRuntimeFolder = ".runtime";
 // Files the sweep found in `pins` that no record names; deleted after a grace period.
 inline constexpr std::string_view kQuarantineFolder = "quarantine";
 
+// Temporary files the workspace writes into `pins` before it publishes them, named by the atomic
+// write kit ("<prefix><pid>-<n>.tmp"): snapshots and originals, and copies relocated from former
+// folders. A staged capture-source archive (`kArchiveStagingPrefix`) lies beside them.
+inline constexpr std::string_view kSnapshotTempPrefix = ".pin-snapshot-";
+inline constexpr std::string_view kRelocationTempPrefix = ".pin-relocate-";
+
 std::filesystem::path pin_workspace_root(const std::filesystem::path& data_directory);
 
 // A current-layout asset name: "<stem>[.original][.v<n>].png" with the stem

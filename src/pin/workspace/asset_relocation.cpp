@@ -180,15 +180,11 @@ struct RelocationEntry {
 core::Result<void> copy_relocation_entry(const RelocationEntry& entry) {
     const auto parent = entry.target.parent_path();
     if (parent.empty()) return std::unexpected(workspace_fault("贴图资源没有父目录"));
-    std::error_code created;
-    fs::create_directories(parent, created);
-    if (created)
-        return std::unexpected(core::Error::from_errno(
-            created.value(), {"创建贴图资源目录", "creating the pin asset folder"}));
+    BRIVANTA_TRY_VOID(core::ensure_private_directory(parent));
     BRIVANTA_TRY(const auto folder, open_relocation_folder(parent));
 
-    BRIVANTA_TRY(auto staged,
-                 core::create_save_temp_file(entry.target, {.prefix = ".pin-relocate-"}));
+    BRIVANTA_TRY(auto staged, core::create_save_temp_file(
+                                  entry.target, {.prefix = kRelocationTempPrefix, .access = core::FileAccess::OwnerOnly}));
     std::vector<std::uint8_t> block(kBlockBytes);
     std::uint64_t copied = 0;
     // One byte more than expected is asked for, so a file that grew meanwhile is noticed.
@@ -262,8 +258,9 @@ core::Result<bool> relocation_recorded(Transaction& transaction, std::string_vie
 
 core::Result<std::optional<std::vector<WirePin>>>
 load_pending_relocation_summaries(const fs::path& root) {
-    if (!database_present(root)) return std::nullopt;
-    BRIVANTA_TRY(auto database, LibraryDatabase::open(root));
+    BRIVANTA_TRY(auto opened, LibraryDatabase::open_readonly(root));
+    if (!opened) return std::nullopt;
+    LibraryDatabase& database = *opened;
     BRIVANTA_TRY(const bool ready, check_pin_schema_version(database));
     if (!ready) return std::nullopt;
     BRIVANTA_TRY(auto transaction, Transaction::begin(database, TransactionMode::read));
@@ -275,9 +272,9 @@ load_pending_relocation_summaries(const fs::path& root) {
         BRIVANTA_TRY(const bool done, relocation_recorded(transaction, kRelocationMarker));
         if (done) return std::nullopt;
     }
-    BRIVANTA_TRY(auto workspace, load_pin_workspace_rows(transaction, WithDocuments::no));
+    BRIVANTA_TRY(auto rows, load_pin_workspace_rows(transaction, WithDocuments::no));
     BRIVANTA_TRY_VOID(transaction.commit());
-    return std::move(workspace.pins);
+    return std::move(rows.workspace.pins);
 }
 
 core::Result<void> relocate_pin_assets(const fs::path& root,

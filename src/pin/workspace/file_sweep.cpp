@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "core/data_directory.hpp"
+#include "core/file_io/atomic_write.hpp"
 #include "core/file_io/file_move.hpp"
+#include "pin/content/capture_source_archive.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_lease.hpp"
@@ -42,9 +45,7 @@ const PinRecord* stem_owner(const PinWorkspace& workspace, std::string_view stem
 // with the present time, which the grace period counts from (a rename keeps the old times).
 void quarantine(const std::filesystem::path& root, const std::filesystem::path& file) {
     const auto folder = root / kQuarantineFolder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return;
+    if (!core::ensure_private_directory(folder)) return;
     const std::string name = file.filename().string();
     auto moved = core::move_to_fresh_name(
         file, {.candidate = [&](int attempt) {
@@ -84,9 +85,29 @@ void expire_quarantine(const std::filesystem::path& root, const SweepOptions& op
     }
 }
 
-void sweep_leases(const std::filesystem::path& root, const PinWorkspace& workspace) {
+// Up to 256 MiB each: the snapshot or original a publication wrote, the staged capture-source
+// archive, a copy relocated from a former folder.
+void sweep_publication_temporaries(const std::filesystem::path& root) {
+    for (const std::string_view prefix : {kSnapshotTempPrefix, kArchiveStagingPrefix, kRelocationTempPrefix}) {
+        core::TempFileOptions naming;
+        naming.prefix = prefix;
+        core::remove_stale_temp_files(root / kPinAssetFolder, naming);
+    }
+}
+
+void sweep_runtime_files(const std::filesystem::path& root, const PinWorkspace& workspace,
+                         std::chrono::system_clock::time_point now) {
     for (const auto& file : regular_files(root / kRuntimeFolder)) {
         const std::string name = file.filename().string();
+        if (const auto temp = legacy_temp_file(name)) {
+            if (!legacy_temp_abandoned(file, now)) continue;
+            if (temp->owner.empty()) {
+                ::unlink(file.c_str());
+            } else if (const auto guard = PinRemovalGuard::acquire(root, temp->owner)) {
+                ::unlink(file.c_str());
+            }
+            continue;
+        }
         if (!name.ends_with(".lease")) continue;
         const std::string id = name.substr(0, name.size() - 6);
         if (!is_workspace_id(id, "pin") || find_pin_record(workspace, id)) continue;
@@ -98,12 +119,28 @@ void sweep_leases(const std::filesystem::path& root, const PinWorkspace& workspa
 
 }  // namespace
 
+std::optional<LegacyTempFile> legacy_temp_file(std::string_view name) {
+    if (!name.ends_with(".tmp")) return std::nullopt;
+    name.remove_suffix(4);
+    if (auto owner = is_own_pin_asset_name(name)) return LegacyTempFile{std::move(*owner)};
+    if (is_workspace_id(name, "workspace")) return LegacyTempFile{};
+    return std::nullopt;
+}
+
+bool legacy_temp_abandoned(const std::filesystem::path& file, std::chrono::system_clock::time_point now) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) return false;
+    const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(status.st_mtim.tv_sec));
+    return written <= now && now - written > kLegacyTempAge;
+}
+
 void sweep_pin_workspace_files(const std::filesystem::path& root, const PinWorkspace& workspace,
                                const SweepOptions& options) {
     if (!options.deletion_allowed) return;
     sweep_assets(root, workspace, options);
     expire_quarantine(root, options);
-    sweep_leases(root, workspace);
+    sweep_publication_temporaries(root);
+    sweep_runtime_files(root, workspace, options.now);
 }
 
 }  // namespace brivanta::pin

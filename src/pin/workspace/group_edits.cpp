@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "pin/workspace/database_recovery.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/validation.hpp"
 #include "pin/workspace/workspace_commit.hpp"
@@ -121,7 +122,7 @@ private:
 
 core::Result<PinWorkspace> apply_pin_group_edit(const std::filesystem::path& root, const PinWorkspaceEdit& edit) {
     BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
-    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
     const PinWorkspace loaded = workspace;
     EditApplier applier(workspace);
     BRIVANTA_TRY(const auto named_pin, std::visit(applier, edit));

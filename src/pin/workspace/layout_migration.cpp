@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
 #include "core/file_io/bounded_read.hpp"
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/file_sweep.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/workspace_commit.hpp"
@@ -20,15 +22,18 @@ namespace {
 
 constexpr std::uint64_t kMaxAssetBytes = 268'435'456;
 
-enum class LegacyKind : std::uint8_t { asset, lease, lock };
+enum class LegacyKind : std::uint8_t { asset, lease, lock, temp };
 
 struct LegacyFile {
     std::filesystem::path path;
     LegacyKind kind;
-    std::string owner;  // the pin of an asset or lease
+    std::string owner;  // the pin of an asset, a lease or an asset's temporary file
 };
 
+// A former writer's temporary file is only taken once it was given up: one still being written
+// stays for a later pass instead of running the migration over and over meanwhile.
 std::vector<LegacyFile> legacy_files(const std::filesystem::path& root) {
+    const auto now = std::chrono::system_clock::now();
     std::vector<LegacyFile> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
@@ -41,6 +46,8 @@ std::vector<LegacyFile> legacy_files(const std::filesystem::path& root) {
             files.push_back({it->path(), LegacyKind::lease, name.substr(0, name.size() - 6)});
         } else if (name == "workspace.lock") {
             files.push_back({it->path(), LegacyKind::lock, {}});
+        } else if (auto temp = legacy_temp_file(name); temp && legacy_temp_abandoned(it->path(), now)) {
+            files.push_back({it->path(), LegacyKind::temp, std::move(temp->owner)});
         }
     }
     return files;
@@ -69,8 +76,7 @@ core::Result<void> rename_record_assets(const std::filesystem::path& root, PinWo
             auto& name = original ? record.original_file : record.image_file;
             if (!name || parse_pin_asset_name(*name)) continue;
             const std::string renamed = format_pin_asset_name({.stem = stem, .original = original, .version = 1});
-            std::error_code made;
-            std::filesystem::create_directories(root / kPinAssetFolder, made);
+            BRIVANTA_TRY_VOID(core::ensure_private_directory(root / kPinAssetFolder));
             BRIVANTA_TRY(const auto from, workspace_asset_path(root, *name));
             BRIVANTA_TRY(const auto to, workspace_asset_path(root, renamed));
             BRIVANTA_TRY_VOID(carry_over(from, to));
@@ -91,12 +97,12 @@ core::Result<void> migrate_pin_workspace_layout(const std::filesystem::path& roo
     BRIVANTA_TRY(const std::string text, check_pin_document_size(workspace));
     BRIVANTA_TRY_VOID(save_pin_workspace_transaction(root, text));
     for (const auto& file : files) {
-        if (file.kind == LegacyKind::lock) {
+        if (file.kind == LegacyKind::lock || (file.kind == LegacyKind::temp && file.owner.empty())) {
             ::unlink(file.path.c_str());
             continue;
         }
-        // A legacy lease or asset of a pin whose window still runs stays until it closes; what
-        // goes is unlinked while its lease is held here.
+        // A legacy lease, asset or asset temporary of a pin whose window still runs stays until it
+        // closes; what goes is unlinked while its lease is held here.
         if (file.kind == LegacyKind::lease) {
             const auto lease = lock_existing_file(file.path);
             if (lease.state == ExistingFileLock::State::locked) ::unlink(file.path.c_str());

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/time.hpp"
+#include "pin/workspace/database_recovery.hpp"
 #include "pin/workspace/group_edits.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_lease.hpp"
@@ -126,7 +127,7 @@ core::Result<PinControlResult> send_pin_control_request(const PinControlPlaces& 
     LivePinWindow live;
     {
         BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
-        BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+        BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
         const PinRecord* found = find_pin_record(workspace, record_id);
         if (!found || found->closed() || !is_pin_in_use(root, record_id)) return not_leased();
         auto window = read_live_pin(places, record_id);

@@ -11,6 +11,8 @@
 #include "pin/content/content_checks.hpp"
 #include "pin/content/processing_history_checks.hpp"
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/asset_relocation.hpp"
+#include "pin/workspace/database_recovery.hpp"
 #include "pin/workspace/file_sweep.hpp"
 #include "pin/workspace/group_edits.hpp"
 #include "pin/workspace/ids.hpp"
@@ -141,10 +143,16 @@ core::Result<std::uint64_t> allocate_pin_control_number(const std::filesystem::p
 }
 
 core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& root, const WireState& state,
-                                                const WirePlacement& placement, WindowSizing sizing) {
+                                                const WirePlacement& placement, WindowSizing sizing,
+                                                const image::BgraImage* first_snapshot) {
     BRIVANTA_TRY_VOID(check_window_values(state, placement, sizing));
+    std::optional<StagedAsset> staged;
+    if (first_snapshot) {
+        BRIVANTA_TRY(auto written, stage_pin_snapshot(root, *first_snapshot));
+        staged.emplace(std::move(written));
+    }
     BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
-    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
     std::string id = new_workspace_id("pin");
     BRIVANTA_TRY(auto lease, create_pin_lease(root, id));
     if (workspace.revision == std::numeric_limits<std::uint64_t>::max()) {
@@ -162,7 +170,14 @@ core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& roo
     fresh.state = state;
     fresh.updated_ms = now_unix_ms();
     workspace.pins.push_back(std::move(fresh));
-    if (auto committed = commit_pin_workspace(root, workspace, keeping(id)); !committed) {
+    CommitOptions options = keeping(id);
+    if (staged) {
+        if (auto attached = attach_staged_snapshot(root, workspace, id, *staged, options); !attached) {
+            discard_new_lease(root, id, std::move(lease));
+            return std::unexpected(std::move(attached.error()));
+        }
+    }
+    if (auto committed = commit_pin_workspace(root, workspace, options); !committed) {
         discard_new_lease(root, id, std::move(lease));
         return std::unexpected(std::move(committed.error()));
     }
@@ -173,14 +188,14 @@ core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& roo
                                    .window_record_id = id,
                                    .root = root,
                                    .generation = generation,
-                                   .remove_unfinished = true},
+                                   .remove_unfinished = !staged},
                          .record = *record};
 }
 
 core::Result<ClaimedPin> claim_pin_record(const std::filesystem::path& root, std::string_view id) {
     BRIVANTA_TRY_VOID(check_pin_id(id));
     BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
-    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
     const PinRecord* found = find_pin_record(workspace, id);
     if (!found) return std::unexpected(record_missing());
     PinRecord record = *found;
@@ -223,7 +238,7 @@ void release_pin_lease(PinLease lease) {
     if (!remove_unfinished) return;
     const auto lock = lock_pin_workspace(root);
     if (!lock) return;
-    auto workspace = open_and_load_pin_workspace(root);
+    auto workspace = load_pin_workspace_locked(root, *lock);
     if (!workspace) return;
     const PinRecord* record = find_pin_record(*workspace, id);
     if (!record || record->image_file) return;
@@ -234,7 +249,7 @@ void release_pin_lease(PinLease lease) {
 core::Result<void> delete_pin_record(const std::filesystem::path& root, std::string_view id, DeleteBy by) {
     BRIVANTA_TRY_VOID(check_pin_id(id));
     BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
-    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
     std::optional<std::string> excluded;
     if (by == DeleteBy::own_window) excluded = std::string(id);
     {
@@ -248,9 +263,11 @@ core::Result<void> delete_pin_record(const std::filesystem::path& root, std::str
         }
         BRIVANTA_TRY_VOID(remove_record_and_files(root, workspace, id, excluded));
     }
-    // With the guard gone the sweep may take the record's lease file too.
+    // With the guard gone the sweep may take the record's lease file too; like every sweep it
+    // removes nothing while assets of former product folders may still be missing here.
     SweepOptions sweep;
     if (excluded) sweep.excluded_pin = *excluded;
+    sweep.deletion_allowed = relocate_pin_assets_or_report(root);
     sweep_pin_workspace_files(root, workspace, sweep);
     return {};
 }
@@ -265,7 +282,7 @@ core::Result<void> save_pin_placement(const std::filesystem::path& root, std::st
     BRIVANTA_TRY(const bool applied, write_pin_window_state(root, id, state, placement, sizing));
     if (applied) return {};
     // The adjustments changed: only a whole commit may store them.
-    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
     PinRecord* record = find_pin_record(workspace, id);
     if (!record) return std::unexpected(record_missing());
     record->state = state;

@@ -36,9 +36,13 @@ struct RegisteredPin {
 };
 
 // Appends a new active record titled "贴图" to the current group and leases it. The stored
-// revision afterwards equals the lease's generation.
+// revision afterwards equals the lease's generation. With `first_snapshot` the image is written
+// and flushed before the lock is taken and stored in the same commit, so the record never says
+// active without an image: a window killed right after it appeared is restored with it. Without
+// one the record stays unfinished until its first publication.
 core::Result<RegisteredPin> register_pin_record(const std::filesystem::path& root, const WireState& state,
-                                                const WirePlacement& placement, WindowSizing sizing);
+                                                const WirePlacement& placement, WindowSizing sizing,
+                                                const image::BgraImage* first_snapshot = nullptr);
 
 struct ClaimedPin {
     PinLease lease;

@@ -1,5 +1,6 @@
 #include "pin/workspace/pin_tables.hpp"
 
+#include "pin/workspace/damage_notices.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/legacy_import.hpp"
 #include "pin/workspace/workspace_rows.hpp"
@@ -22,7 +23,7 @@ constexpr std::string_view kPinTables =
 
 constexpr std::int64_t kPinSchemaVersion = 1;
 
-core::Result<void> create_and_fill(LibraryDatabase& database, const std::filesystem::path& root) {
+core::Result<std::vector<DamagedPinRow>> create_and_fill(LibraryDatabase& database, const std::filesystem::path& root) {
     BRIVANTA_TRY(auto transaction, Transaction::begin(database, TransactionMode::write));
     // One statement per table: prepare takes one at a time.
     std::string_view batch = kPinTables;
@@ -32,11 +33,13 @@ core::Result<void> create_and_fill(LibraryDatabase& database, const std::filesys
         batch.remove_prefix(end + 1);
     }
     BRIVANTA_TRY(const bool ready, check_pin_schema_version(database));
+    std::vector<DamagedPinRow> set_aside;
     if (!ready) {
         BRIVANTA_TRY(const auto workspace, import_legacy_workspace_json(root));
-        BRIVANTA_TRY_VOID(save_pin_workspace_rows(transaction, to_wire_workspace(workspace)));
+        BRIVANTA_TRY(set_aside, save_pin_workspace_rows(transaction, to_wire_workspace(workspace)));
     }
-    return transaction.commit();
+    BRIVANTA_TRY_VOID(transaction.commit());
+    return set_aside;
 }
 
 }  // namespace
@@ -61,8 +64,9 @@ core::Result<LibraryDatabase> create_pin_schema(const std::filesystem::path& roo
     BRIVANTA_TRY(const bool ready, check_pin_schema_version(database));
     if (ready) return database;
     database.set_busy_timeout_ms(kSchemaCreationBusyMs);
-    BRIVANTA_TRY_VOID(create_and_fill(database, root));
+    BRIVANTA_TRY(const auto set_aside, create_and_fill(database, root));
     database.set_busy_timeout_ms(kDatabaseBusyMs);
+    report_set_aside_pin_rows(root, set_aside);
     return database;
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
 #include "core/file_io/unique_fd.hpp"
 #include "image/byte_writer.hpp"
@@ -16,6 +17,7 @@
 #include "pin/content/processing_history_checks.hpp"
 #include "pin/plain_text_document.hpp"
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/database_recovery.hpp"
 #include "pin/workspace/document_trimming.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/validation.hpp"
@@ -45,35 +47,26 @@ core::Result<void> check_window_values(std::string_view id, const SnapshotUpdate
 
 bool adjustments_neutral(const WireState& state) { return adjustments_of(state) == WireAdjustments{}; }
 
-// A flushed temporary file of `pins` whose name no sweep mistakes for an asset; dropping it
-// removes the file unless it was published.
-struct TempAsset {
-    core::SaveTempFile file;
-    std::uint64_t bytes = 0;
-};
-
 core::Result<core::SaveTempFile> create_temp_asset(const std::filesystem::path& root) {
     const auto folder = root / kPinAssetFolder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return std::unexpected(core::Error::from_errno(error.value(), {"创建贴图资源目录", "creating the pin asset folder"}));
+    BRIVANTA_TRY_VOID(core::ensure_private_directory(folder));
     core::TempFileOptions naming;
-    naming.prefix = ".pin-snapshot-";
+    naming.prefix = kSnapshotTempPrefix;
+    naming.access = core::FileAccess::OwnerOnly;
     return core::create_save_temp_file(folder / "snapshot.png", naming);
 }
 
 // The written size, refused at 256 MiB or more.
-core::Result<TempAsset> measured(core::SaveTempFile file) {
+core::Result<StagedAsset> measured(core::SaveTempFile file) {
     std::error_code error;
     const std::uint64_t bytes = std::filesystem::file_size(file.path(), error);
     if (error)
         return std::unexpected(core::Error::from_errno(error.value(), {"读取贴图快照大小", "measuring the pin snapshot"}));
     if (bytes >= kMaxSnapshotFileBytes) return std::unexpected(too_large());
-    return TempAsset{std::move(file), bytes};
+    return StagedAsset{std::move(file), bytes};
 }
 
-core::Result<TempAsset> write_temp_png(const std::filesystem::path& root, const image::BgraImage& image) {
+core::Result<StagedAsset> write_temp_png(const std::filesystem::path& root, const image::BgraImage& image) {
     std::vector<std::uint8_t> bytes;
     image::VectorWriter writer(bytes);
     BRIVANTA_TRY_VOID(image::encode_png(image, {}, writer, core::CancelToken{}));
@@ -86,7 +79,7 @@ core::Result<TempAsset> write_temp_png(const std::filesystem::path& root, const 
 
 // The processing original: the capture-source archive when the document carries its source and
 // the CPU planes are here, a plain PNG when neither is.
-core::Result<TempAsset> write_original_temp(const std::filesystem::path& root, const ScreenshotPinInput& input) {
+core::Result<StagedAsset> write_original_temp(const std::filesystem::path& root, const ScreenshotPinInput& input) {
     const auto& metadata = input.document.capture_source;
     if (metadata.has_value() != (input.source != nullptr))
         return std::unexpected(workspace_fault("工作区截图来源与CPU资源不匹配"));
@@ -102,8 +95,8 @@ core::Result<TempAsset> write_original_temp(const std::filesystem::path& root, c
 struct Publication {
     std::string_view id;
     const SnapshotUpdate& update;
-    TempAsset& snapshot;
-    TempAsset* original = nullptr;
+    StagedAsset& snapshot;
+    StagedAsset* original = nullptr;
     // An original the record already names, kept instead of a new one; when the record no longer
     // names it, or its file is gone, nothing is written and `kept_original_gone` is set.
     const std::string* kept_original = nullptr;
@@ -139,7 +132,7 @@ CommitOptions own_commit(std::string_view id) {
 core::Result<PublishedSnapshot> commit_publication(const std::filesystem::path& root, const Publication& publication) {
     const std::string_view id = publication.id;
     BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
-    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
     BRIVANTA_TRY(const std::string stem, pin_asset_stem(root, workspace, id));
     BRIVANTA_TRY(std::string image_name, next_pin_asset_version(root, stem, false));
     BRIVANTA_TRY(const auto image_target, workspace_asset_path(root, image_name));
@@ -209,7 +202,7 @@ core::Result<void> check_screenshot_input(const SnapshotUpdate& update, const Sc
 }
 
 // The visible frame of a capture source covers the document's fixed content.
-core::Result<void> check_written_shown_frame(const WireRasterDocument& document, const TempAsset& snapshot) {
+core::Result<void> check_written_shown_frame(const WireRasterDocument& document, const StagedAsset& snapshot) {
     if (!document.capture_source) return {};
     BRIVANTA_TRY(const PixelSize shown, read_png_size(snapshot.file.path()));
     if (shown != raster_pin_content_size(document))
@@ -218,8 +211,8 @@ core::Result<void> check_written_shown_frame(const WireRasterDocument& document,
 }
 
 // The checks that need the written files.
-core::Result<void> check_written_screenshot(const ScreenshotPinInput& input, const TempAsset& snapshot,
-                                            const TempAsset& original) {
+core::Result<void> check_written_screenshot(const ScreenshotPinInput& input, const StagedAsset& snapshot,
+                                            const StagedAsset& original) {
     const auto& document = input.document;
     if (document.capture_source) {
         BRIVANTA_TRY(const auto frame, image::load_image_file(original.file.path()));
@@ -237,6 +230,22 @@ core::Result<void> check_written_screenshot(const ScreenshotPinInput& input, con
 }
 
 }  // namespace
+
+core::Result<StagedAsset> stage_pin_snapshot(const std::filesystem::path& root, const image::BgraImage& snapshot) {
+    BRIVANTA_TRY_VOID(check_snapshot_size(snapshot));
+    return write_temp_png(root, snapshot);
+}
+
+core::Result<void> attach_staged_snapshot(const std::filesystem::path& root, PinWorkspace& workspace,
+                                          std::string_view id, const StagedAsset& staged, CommitOptions& options) {
+    BRIVANTA_TRY(const std::string stem, pin_asset_stem(root, workspace, id));
+    BRIVANTA_TRY(std::string name, next_pin_asset_version(root, stem, false));
+    BRIVANTA_TRY(auto target, workspace_asset_path(root, name));
+    options.trim.pending.push_back({.name = name, .bytes = staged.bytes});
+    options.before_save = [&staged, target = std::move(target)] { return publish_pin_asset(staged.file.path(), target); };
+    find_pin_record(workspace, id)->image_file = std::move(name);
+    return {};
+}
 
 core::Result<PublishedSnapshot> publish_pin_bitmap_snapshot(const std::filesystem::path& root, std::string_view id,
                                                            const image::BgraImage& snapshot,
@@ -325,7 +334,7 @@ core::Result<bool> store_pin_update_keeping_snapshot(const std::filesystem::path
     BRIVANTA_TRY_VOID(check_pin_id(id));
     BRIVANTA_TRY_VOID(check_pin_window_state(update.state, update.placement));
     BRIVANTA_TRY(const auto lock, lock_pin_workspace(root));
-    BRIVANTA_TRY(auto workspace, open_and_load_pin_workspace(root));
+    BRIVANTA_TRY(auto workspace, load_pin_workspace_locked(root, lock));
     PinRecord* record = find_pin_record(workspace, id);
     if (!record) return std::unexpected(core::Error::not_found({"贴图记录不存在", "The pin record doesn't exist"}));
     const auto in_place = [&](const std::optional<std::string>& name) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "core/file_io/atomic_write.hpp"
 #include "image/bgra_image.hpp"
 #include "pin/content/pin_adjustments.hpp"
 #include "pin/pin_capture_source.hpp"
@@ -32,6 +33,23 @@ struct PublishedSnapshot {
     std::optional<std::string> original_file;
     CommitReport report;
 };
+
+// A file encoded and flushed to a temporary file of `pins`, named so that no sweep mistakes it for
+// an asset; dropping it removes the file unless it was published.
+struct StagedAsset {
+    core::SaveTempFile file;
+    std::uint64_t bytes = 0;
+};
+
+// A snapshot (within the limits above) staged for a record's commit, before any lock is taken.
+core::Result<StagedAsset> stage_pin_snapshot(const std::filesystem::path& root, const image::BgraImage& snapshot);
+
+// Under the caller's workspace lock: gives the staged snapshot the next free name of the stem of
+// record `id` (a new stem for a record that has none), makes it the record's image, and has the
+// commit of `options` move it into place just before the rows are written. `staged` must outlive
+// that commit.
+core::Result<void> attach_staged_snapshot(const std::filesystem::path& root, PinWorkspace& workspace,
+                                          std::string_view id, const StagedAsset& staged, CommitOptions& options);
 
 // Every publisher encodes and flushes its files to temporary files of `pins` without the
 // workspace lock; under the lock the next free versions of the pin's stem are chosen, the files

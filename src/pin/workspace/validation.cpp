@@ -118,6 +118,27 @@ core::Result<void> check_exact_capture_size(WindowSizing sizing, const WirePlace
     return {};
 }
 
+PinRecordChecks::PinRecordChecks(const std::vector<WireGroup>& groups) {
+    for (const auto& group : groups) groups_.insert(group.id);
+}
+
+core::Result<void> PinRecordChecks::admit(const PinRecord& record, RecordDocuments documents) {
+    BRIVANTA_TRY_VOID(check_pin_id(record.id));
+    if (ids_.contains(record.id) || !groups_.contains(record.group_id))
+        return std::unexpected(workspace_fault("贴图标识重复或所属分组不存在"));
+    if (record.status != kPinStatusActive && record.status != kPinStatusClosed)
+        return std::unexpected(workspace_fault("贴图状态无效"));
+    BRIVANTA_TRY_VOID(check_pin_name(record.title, kMaxPinTitleCharacters, EmptyName::allowed));
+    BRIVANTA_TRY_VOID(check_pin_window_state(record.state, record.placement));
+    BRIVANTA_TRY_VOID(check_exact_capture_size(record.window_sizing, record.placement));
+    if (documents == RecordDocuments::loaded) BRIVANTA_TRY_VOID(check_record_documents(record));
+    BRIVANTA_TRY(const auto stem, record_stem(record));
+    if (stem && stems_.contains(*stem)) return std::unexpected(workspace_fault("多个贴图共用同一个资源文件名前缀"));
+    ids_.insert(record.id);
+    if (stem) stems_.insert(*stem);
+    return {};
+}
+
 core::Result<void> validate_pin_workspace(const PinWorkspace& workspace) {
     const auto& pins = workspace.pins;
     if (workspace.groups.empty() || workspace.groups.size() > kMaxPinGroups || pins.size() > kMaxPinRecords)
@@ -126,24 +147,8 @@ core::Result<void> validate_pin_workspace(const PinWorkspace& workspace) {
     if (closed > kMaxClosedPins || pins.size() - closed > kMaxActivePins)
         return std::unexpected(workspace_fault("贴图活动或关闭记录数量超过限制"));
     BRIVANTA_TRY_VOID(check_groups(workspace));
-    std::set<std::string_view> group_ids;
-    for (const auto& group : workspace.groups) group_ids.insert(group.id);
-    std::set<std::string_view> ids;
-    std::set<std::string> stems;
-    for (const auto& record : pins) {
-        BRIVANTA_TRY_VOID(check_pin_id(record.id));
-        if (!ids.insert(record.id).second || !group_ids.contains(record.group_id))
-            return std::unexpected(workspace_fault("贴图标识重复或所属分组不存在"));
-        if (record.status != kPinStatusActive && record.status != kPinStatusClosed)
-            return std::unexpected(workspace_fault("贴图状态无效"));
-        BRIVANTA_TRY_VOID(check_pin_name(record.title, kMaxPinTitleCharacters, EmptyName::allowed));
-        BRIVANTA_TRY_VOID(check_pin_window_state(record.state, record.placement));
-        BRIVANTA_TRY_VOID(check_exact_capture_size(record.window_sizing, record.placement));
-        BRIVANTA_TRY_VOID(check_record_documents(record));
-        BRIVANTA_TRY(const auto stem, record_stem(record));
-        if (stem && !stems.insert(*stem).second)
-            return std::unexpected(workspace_fault("多个贴图共用同一个资源文件名前缀"));
-    }
+    PinRecordChecks checks(workspace.groups);
+    for (const auto& record : pins) BRIVANTA_TRY_VOID(checks.admit(record, RecordDocuments::loaded));
     return {};
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.hpp"
 #include "pin/workspace/pin_workspace.hpp"
@@ -27,6 +30,24 @@ core::Result<void> check_pin_name(std::string_view name, std::size_t max_charact
 // sides 1..30000; x and y are not limited.
 core::Result<void> check_pin_window_state(const WireState& state, const WirePlacement& placement);
 core::Result<void> check_exact_capture_size(WindowSizing sizing, const WirePlacement& placement);
+
+// Whether a record's documents are at hand (a listing reads records without them).
+enum class RecordDocuments : std::uint8_t { absent, loaded };
+
+// The rules of one record after another, in order: its id, unique and in one of the groups, its
+// status, title and window values, how its documents (when loaded) and asset names fit together,
+// and an asset stem no record admitted before it uses. A record that breaks one is not admitted,
+// so the records after it are checked as if it were not there.
+class PinRecordChecks {
+public:
+    explicit PinRecordChecks(const std::vector<WireGroup>& groups);
+    core::Result<void> admit(const PinRecord& record, RecordDocuments documents);
+
+private:
+    std::set<std::string, std::less<>> groups_;
+    std::set<std::string, std::less<>> ids_;
+    std::set<std::string, std::less<>> stems_;
+};
 
 // Every rule of a stored workspace, in order; the first broken one decides the error.
 core::Result<void> validate_pin_workspace(const PinWorkspace& workspace);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/data_directory.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/asset_relocation.hpp"
 #include "pin/workspace/layout_migration.hpp"
@@ -20,11 +21,7 @@ constexpr std::chrono::milliseconds kLockRetryWait{15};
 
 core::Result<std::filesystem::path> ensure_runtime_folder(const std::filesystem::path& root) {
     const auto folder = root / kRuntimeFolder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return std::unexpected(
-            core::Error::from_errno(error.value(), {"创建贴图工作区运行目录", "creating the pin workspace runtime folder"}));
+    BRIVANTA_TRY_VOID(core::ensure_private_directory(folder));
     return folder;
 }
 

@@ -1,10 +1,12 @@
 #include "pin/workspace/workspace_rows.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <string_view>
 
 #include "pin/workspace/ids.hpp"
+#include "pin/workspace/validation.hpp"
 
 namespace brivanta::pin {
 namespace {
@@ -114,25 +116,91 @@ core::Result<void> save_meta(LibraryDatabase& database, const WireWorkspace& wor
         .run();
 }
 
-core::Result<void> read_pin_row(const Statement& row, WireWorkspace& workspace) {
-    auto pin = read_wire_pin(row.column_text(3));
+core::Result<std::vector<WireGroup>> load_groups(LibraryDatabase& database) {
+    BRIVANTA_TRY(auto select, database.prepare("SELECT id, name FROM pin_groups ORDER BY position"));
+    std::vector<WireGroup> groups;
+    while (true) {
+        BRIVANTA_TRY(const bool row, select.step());
+        if (!row) return groups;
+        groups.push_back({select.column_text(0), select.column_text(1)});
+    }
+}
+
+// The record of the current row (rowid, id, group_id, status, metadata_json, document_json); a
+// document cell over the limit is refused by its size, without being copied.
+core::Result<WirePin> read_pin_row(const Statement& row) {
+    if (!row.column_is_null(5) && row.column_bytes(5) > kMaxPinDocumentsBytes)
+        return std::unexpected(workspace_fault("单张贴图文档超过大小限制"));
+    return read_stored_pin_row({.id = row.column_text(1),
+                                .group_id = row.column_text(2),
+                                .status = row.column_text(3),
+                                .metadata_json = row.column_text(4),
+                                .document_json = row.column_is_null(5) ? std::nullopt
+                                                                       : std::optional(row.column_text(5))});
+}
+
+// The rows in order, each checked on its own and against the ones before it: healthy records go
+// to the workspace, the others to `damaged`.
+core::Result<void> load_pins(LibraryDatabase& database, WithDocuments documents, StoredWorkspace& stored) {
+    const std::string_view sql =
+        documents == WithDocuments::yes
+            ? "SELECT i.rowid, i.id, i.group_id, i.status, i.metadata_json, d.document_json FROM pin_items i "
+              "LEFT JOIN pin_documents d ON d.pin_id = i.id ORDER BY i.position"
+            : "SELECT rowid, id, group_id, status, metadata_json, NULL FROM pin_items ORDER BY position";
+    BRIVANTA_TRY(auto pins, database.prepare(sql));
+    PinRecordChecks checks(stored.workspace.groups);
+    const RecordDocuments checked = documents == WithDocuments::yes ? RecordDocuments::loaded : RecordDocuments::absent;
+    while (true) {
+        BRIVANTA_TRY(const bool row, pins.step());
+        if (!row) return {};
+        auto pin = read_pin_row(pins);
+        auto admitted = pin ? checks.admit(*pin, checked) : core::Result<void>(std::unexpected(pin.error()));
+        if (admitted) {
+            stored.workspace.pins.push_back(std::move(*pin));
+        } else {
+            stored.damaged.push_back({pins.column_int(0), pins.column_text(1), admitted.error().message()});
+        }
+    }
+}
+
+// Moves the rows out of `pin_items` (their documents go with them by the cascade) into the table
+// of set-aside records, cells copied as stored; the table is made the first time it is needed.
+core::Result<void> set_aside_rows(LibraryDatabase& database, const std::vector<DamagedPinRow>& rows) {
+    BRIVANTA_TRY_VOID(database.execute(
+        "CREATE TABLE IF NOT EXISTS pin_damaged_items(set_aside_ms INTEGER NOT NULL, reason TEXT NOT NULL, "
+        "id, group_id, status, metadata_json, document_json)"));
+    BRIVANTA_TRY(auto copy, database.prepare(
+        "INSERT INTO pin_damaged_items SELECT ?1, ?2, i.id, i.group_id, i.status, i.metadata_json, "
+        "d.document_json FROM pin_items i LEFT JOIN pin_documents d ON d.pin_id = i.id WHERE i.rowid = ?3"));
+    BRIVANTA_TRY(auto remove, database.prepare("DELETE FROM pin_items WHERE rowid = ?1"));
+    const auto now = static_cast<std::int64_t>(now_unix_ms());
+    for (const auto& row : rows) {
+        BRIVANTA_TRY_VOID(copy.bind(1, now).bind(2, std::string_view(row.reason.zh)).bind(3, row.rowid).run());
+        BRIVANTA_TRY_VOID(copy.reset());
+        BRIVANTA_TRY_VOID(remove.bind(1, row.rowid).run());
+        BRIVANTA_TRY_VOID(remove.reset());
+    }
+    return {};
+}
+
+}  // namespace
+
+core::Result<WirePin> read_stored_pin_row(const StoredPinRow& row) {
+    auto pin = read_wire_pin(row.metadata_json);
     if (!pin) return std::unexpected(read_error(pin.error()));
-    if (pin->id != row.column_text(0) || pin->group_id != row.column_text(1) || pin->status != row.column_text(2))
+    if (pin->id != row.id || pin->group_id != row.group_id || pin->status != row.status)
         return std::unexpected(workspace_fault("贴图数据库管理字段不一致"));
-    if (!row.column_is_null(4)) {
-        if (row.column_bytes(4) > kMaxPinDocumentsBytes)
+    if (row.document_json) {
+        if (row.document_json->size() > kMaxPinDocumentsBytes)
             return std::unexpected(workspace_fault("单张贴图文档超过大小限制"));
-        auto documents = read_documents(row.column_text(4));
+        auto documents = read_documents(*row.document_json);
         if (!documents) return std::unexpected(read_error(documents.error()));
         pin->text_document = std::move(documents->text);
         pin->raster_document = std::move(documents->raster);
         pin->processing_history = std::move(documents->processing);
     }
-    workspace.pins.push_back(std::move(*pin));
-    return {};
+    return std::move(*pin);
 }
-
-}  // namespace
 
 core::Result<std::uint64_t> parse_revision(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
@@ -177,9 +245,10 @@ std::optional<std::string> pin_preview_text(const WirePin& pin) {
     return preview;
 }
 
-core::Result<WireWorkspace> load_pin_workspace_rows(Transaction& transaction, WithDocuments documents) {
+core::Result<StoredWorkspace> load_pin_workspace_rows(Transaction& transaction, WithDocuments documents) {
     LibraryDatabase& database = transaction.database();
-    WireWorkspace workspace;
+    StoredWorkspace stored;
+    WireWorkspace& workspace = stored.workspace;
     {
         BRIVANTA_TRY(auto meta, database.prepare("SELECT layout_version, current_group, restore_on_startup, revision "
                                                  "FROM pin_meta WHERE singleton=1"));
@@ -192,39 +261,37 @@ core::Result<WireWorkspace> load_pin_workspace_rows(Transaction& transaction, Wi
         workspace.restore_on_startup = meta.column_int(2) != 0;
         BRIVANTA_TRY(workspace.revision, parse_revision(meta.column_text(3)));
     }
-    {
-        BRIVANTA_TRY(auto groups, database.prepare("SELECT id, name FROM pin_groups ORDER BY position"));
-        while (true) {
-            BRIVANTA_TRY(const bool row, groups.step());
-            if (!row) break;
-            workspace.groups.push_back({groups.column_text(0), groups.column_text(1)});
-        }
-    }
-    const std::string_view pins_sql =
-        documents == WithDocuments::yes
-            ? "SELECT i.id, i.group_id, i.status, i.metadata_json, d.document_json FROM pin_items i "
-              "LEFT JOIN pin_documents d ON d.pin_id = i.id ORDER BY i.position"
-            : "SELECT id, group_id, status, metadata_json, NULL FROM pin_items ORDER BY position";
-    BRIVANTA_TRY(auto pins, database.prepare(pins_sql));
-    while (true) {
-        BRIVANTA_TRY(const bool row, pins.step());
-        if (!row) return workspace;
-        BRIVANTA_TRY_VOID(read_pin_row(pins, workspace));
-    }
+    BRIVANTA_TRY(workspace.groups, load_groups(database));
+    BRIVANTA_TRY_VOID(load_pins(database, documents, stored));
+    return stored;
 }
 
-core::Result<void> save_pin_workspace_rows(Transaction& transaction, const WireWorkspace& workspace) {
+core::Result<std::vector<DamagedPinRow>> save_pin_workspace_rows(Transaction& transaction,
+                                                                 const WireWorkspace& workspace) {
     LibraryDatabase& database = transaction.database();
     BRIVANTA_TRY_VOID(save_groups(database, workspace));
     std::set<std::string_view> pin_ids;
     for (const auto& pin : workspace.pins) pin_ids.insert(pin.id);
+    // A record no load returns is never in a workspace being saved, so it is among the stale rows:
+    // those the load would pass over are set aside before the rest are deleted. Stale rows are
+    // rare (a deletion, a trim, a damaged record), so the rows are read again only then.
+    std::vector<DamagedPinRow> damaged;
+    BRIVANTA_TRY(const auto stored, stored_ids(database, "SELECT id FROM pin_items"));
+    if (std::ranges::any_of(stored, [&](const std::string& id) { return !pin_ids.contains(id); })) {
+        StoredWorkspace rows;
+        BRIVANTA_TRY(rows.workspace.groups, load_groups(database));
+        BRIVANTA_TRY_VOID(load_pins(database, WithDocuments::yes, rows));
+        damaged = std::move(rows.damaged);
+        if (!damaged.empty()) BRIVANTA_TRY_VOID(set_aside_rows(database, damaged));
+    }
     BRIVANTA_TRY_VOID(delete_stale(database, "SELECT id FROM pin_items", "DELETE FROM pin_items WHERE id=?1", pin_ids));
     BRIVANTA_TRY_VOID(save_pins(database, workspace));
     std::set<std::string_view> group_ids;
     for (const auto& group : workspace.groups) group_ids.insert(group.id);
     BRIVANTA_TRY_VOID(
         delete_stale(database, "SELECT id FROM pin_groups", "DELETE FROM pin_groups WHERE id=?1", group_ids));
-    return save_meta(database, workspace);
+    BRIVANTA_TRY_VOID(save_meta(database, workspace));
+    return damaged;
 }
 
 }  // namespace brivanta::pin

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/bilingual_text.hpp"
 
 #include "core/error.hpp"
 #include "pin/documents.hpp"
@@ -15,14 +19,45 @@ inline constexpr std::size_t kMaxPinDocumentsBytes = 524'288;
 
 enum class WithDocuments : std::uint8_t { no, yes };
 
+// One `pin_items` row with its `pin_documents` cell, as stored.
+struct StoredPinRow {
+    std::string id;
+    std::string group_id;
+    std::string status;
+    std::string metadata_json;
+    std::optional<std::string> document_json;  // none: no documents row, or not read
+};
+
+// The record a row holds: its metadata read as a `WirePin`, the managed columns equal to the
+// record's id, group and status, and its documents (at most 524,288 bytes) read in. Any bytes end
+// in a record or in the reason it cannot be one.
+core::Result<WirePin> read_stored_pin_row(const StoredPinRow& row);
+
+// A row the load passed over: it does not read, or its record breaks a rule of its own or
+// clashes with a record before it. `rowid` names it even when its id column does not.
+struct DamagedPinRow {
+    std::int64_t rowid = 0;
+    std::string id;
+    core::BilingualText reason;
+};
+
+struct StoredWorkspace {
+    WireWorkspace workspace;  // the healthy records, in order
+    std::vector<DamagedPinRow> damaged;
+};
+
 // The rows as one `WireWorkspace`, inside the caller's transaction. Without documents the
-// `pin_documents` table is not read at all.
-core::Result<WireWorkspace> load_pin_workspace_rows(Transaction& transaction, WithDocuments documents);
+// `pin_documents` table is not read at all (and the documents' rules are not checked). A damaged
+// record is left out rather than failing the whole load; the meta row and the groups must read.
+core::Result<StoredWorkspace> load_pin_workspace_rows(Transaction& transaction, WithDocuments documents);
 
 // Brings the rows to `workspace` by differences: every upsert changes a row only where a value
 // differs and only stale rows are deleted, so a save after one edit writes that record's row and
-// the meta row. Inside the caller's write transaction.
-core::Result<void> save_pin_workspace_rows(Transaction& transaction, const WireWorkspace& workspace);
+// the meta row. Inside the caller's write transaction. A stale row that is damaged (one every load
+// passes over) is not deleted but set aside in `pin_damaged_items`; the answer lists those, for
+// the caller to report once the transaction has committed.
+core::Result<std::vector<DamagedPinRow>> save_pin_workspace_rows(Transaction& transaction,
+                                                                 const WireWorkspace& workspace);
 
 // The documents of a record as its `pin_documents` cell holds them.
 Documents documents_of(const WirePin& pin);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "pin/workspace/damage_notices.hpp"
 #include "pin/workspace/ids.hpp"
 #include "pin/workspace/pin_tables.hpp"
 #include "pin/workspace/validation.hpp"
@@ -34,8 +35,8 @@ core::Result<std::map<std::string, SummaryColumns, std::less<>>> summary_columns
 core::Result<PinWorkspace> open_and_load_pin_workspace(const std::filesystem::path& root) {
     BRIVANTA_TRY(auto database, create_pin_schema(root));
     BRIVANTA_TRY(auto transaction, Transaction::begin(database, TransactionMode::read));
-    BRIVANTA_TRY(auto wire, load_pin_workspace_rows(transaction, WithDocuments::yes));
-    BRIVANTA_TRY(auto workspace, check_wire_workspace_version(std::move(wire)));
+    BRIVANTA_TRY(auto rows, load_pin_workspace_rows(transaction, WithDocuments::yes));
+    BRIVANTA_TRY(auto workspace, check_wire_workspace_version(std::move(rows.workspace)));
     BRIVANTA_TRY_VOID(validate_pin_workspace(workspace));
     BRIVANTA_TRY_VOID(transaction.commit());
     return workspace;
@@ -57,15 +58,17 @@ core::Result<void> save_pin_workspace_transaction(const std::filesystem::path& r
     BRIVANTA_TRY_VOID(validate_pin_workspace(workspace));
     BRIVANTA_TRY(auto database, create_pin_schema(root));
     BRIVANTA_TRY(auto transaction, Transaction::begin(database, TransactionMode::write));
-    BRIVANTA_TRY_VOID(save_pin_workspace_rows(transaction, to_wire_workspace(workspace)));
-    return transaction.commit();
+    BRIVANTA_TRY(const auto set_aside, save_pin_workspace_rows(transaction, to_wire_workspace(workspace)));
+    BRIVANTA_TRY_VOID(transaction.commit());
+    report_set_aside_pin_rows(root, set_aside);
+    return {};
 }
 
 core::Result<PinWorkspaceSummary> open_and_load_pin_summaries(const std::filesystem::path& root) {
     BRIVANTA_TRY(auto database, create_pin_schema(root));
     BRIVANTA_TRY(auto transaction, Transaction::begin(database, TransactionMode::read));
-    BRIVANTA_TRY(auto wire, load_pin_workspace_rows(transaction, WithDocuments::no));
-    BRIVANTA_TRY(auto workspace, check_wire_workspace_version(std::move(wire)));
+    BRIVANTA_TRY(auto rows, load_pin_workspace_rows(transaction, WithDocuments::no));
+    BRIVANTA_TRY(auto workspace, check_wire_workspace_version(std::move(rows.workspace)));
     BRIVANTA_TRY(auto columns, summary_columns(database));
     BRIVANTA_TRY_VOID(transaction.commit());
     PinWorkspaceSummary summary{.groups = std::move(workspace.groups),
@@ -73,10 +76,8 @@ core::Result<PinWorkspaceSummary> open_and_load_pin_summaries(const std::filesys
                                 .revision = workspace.revision,
                                 .restore_on_startup = workspace.restore_on_startup,
                                 .pins = {}};
+    // The rows' own checks (id, window values, exact-capture size) ran as they were read.
     for (auto& record : workspace.pins) {
-        BRIVANTA_TRY_VOID(check_pin_id(record.id));
-        BRIVANTA_TRY_VOID(check_pin_window_state(record.state, record.placement));
-        BRIVANTA_TRY_VOID(check_exact_capture_size(record.window_sizing, record.placement));
         const auto found = columns.find(record.id);
         if (found == columns.end()) return std::unexpected(workspace_fault("贴图摘要缺少来源字段"));
         summary.pins.push_back({.record = std::move(record),

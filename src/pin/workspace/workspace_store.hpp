@@ -12,11 +12,13 @@
 namespace brivanta::pin {
 
 // The whole workspace with its documents, read in one read transaction and checked like every
-// stored workspace. Takes no workspace lock: the write-ahead log gives a consistent snapshot.
+// stored workspace. Takes no workspace lock: the write-ahead log gives a consistent snapshot. A
+// damaged record is left out (the next save sets it aside), so the healthy ones stay usable.
 core::Result<PinWorkspace> open_and_load_pin_workspace(const std::filesystem::path& root);
 
 // The workspace as `WireWorkspace` text (its revision already advanced by the caller, who holds
 // the workspace lock), read back, checked and stored by differences in one write transaction.
+// Damaged records it set aside are reported once it has committed.
 core::Result<void> save_pin_workspace_transaction(const std::filesystem::path& root, std::string_view text);
 
 // The compact `WireWorkspace` text of a valid workspace, checking each pin's documents against
