@@ -35,15 +35,54 @@ constexpr std::uint8_t kPinsPage = 0;
 
 const core::BilingualText kLockedNotice{"已锁定交互；按 L 解锁", "Interaction locked; press L to unlock"};
 
+// The image adjustments and their undo and redo.
+bool is_adjustment(PinCode code) {
+    switch (code) {
+    case PinCode::Rotate:
+    case PinCode::FlipHorizontal:
+    case PinCode::FlipVertical:
+    case PinCode::Grayscale:
+    case PinCode::Invert:
+    case PinCode::Brightness:
+    case PinCode::ResetAdjustments:
+    case PinCode::UndoAdjustment:
+    case PinCode::RedoAdjustment: return true;
+    default: return false;
+    }
+}
+
 bool refused_while_locked(PinCode code) {
-    const auto n = std::to_underlying(code);
-    return n == 4 || n == 5 || n == 7 || n == 9 || n == 10 || n == 12 || (n >= 21 && n <= 29);
+    switch (code) {
+    case PinCode::Edit:
+    case PinCode::Crop:
+    case PinCode::SetZoom:
+    case PinCode::FitScreen:
+    case PinCode::OriginalSize:
+    case PinCode::ToggleThumbnail: return true;
+    default: return is_adjustment(code);
+    }
 }
 
 // The actions that take the drawing as it stands: its unfinished step is committed first.
 bool needs_output_ready(PinCode code) {
-    const auto n = std::to_underlying(code);
-    return n == 4 || n == 5 || n == 6 || n == 16 || n == 17 || n == 18 || n == 30 || n == 33 || n == 40;
+    switch (code) {
+    case PinCode::Edit:
+    case PinCode::Crop:
+    case PinCode::Duplicate:
+    case PinCode::ToggleLock:
+    case PinCode::ToggleClickThrough:
+    case PinCode::Hide:
+    case PinCode::ToggleTextSelection:
+    case PinCode::CopyText:
+    case PinCode::PickColor: return true;
+    default: return false;
+    }
+}
+
+// Locking, click-through, hiding and closing end colour picking first.
+bool ends_colour_pick(PinCode code) {
+    return code == PinCode::ToggleLock || code == PinCode::ToggleClickThrough || code == PinCode::Hide ||
+           code == PinCode::Close;
 }
 
 bool is_zoom(PinCode code) {
@@ -250,10 +289,10 @@ core::Result<void> toggle_annotation_visibility(PinView& view) {
 
 // The wheel anchor is a setting: it is stored, every pin of the process takes it, and the pin says
 // which it is now.
-core::Result<void> set_wheel_anchor(PinView& view, std::uint8_t anchor) {
+core::Result<void> set_wheel_anchor(PinView& view, settings::PinZoomAnchor anchor) {
     const auto& places = view.context().places;
     settings::SettingsDraft draft{settings::load_settings(places), std::nullopt};
-    if (!settings::store_pin_zoom_anchor_choice(draft, places, static_cast<settings::PinZoomAnchor>(anchor), {})) {
+    if (!settings::store_pin_zoom_anchor_choice(draft, places, anchor, {})) {
         view.show_status(draft.status.value_or(core::BilingualText{}));
         return core::ok();
     }
@@ -310,8 +349,7 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
         window.refresh();
         return;
     }
-    // Locking, click-through, hiding and closing end colour picking first.
-    if (*code >= PinCode::ToggleLock && *code <= PinCode::Close) end_pin_colour_pick(view);
+    if (ends_colour_pick(*code)) end_pin_colour_pick(view);
     core::Result<void> done = core::ok();
     switch (*code) {
     case PinCode::Copy:
@@ -337,14 +375,14 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::Save: export_pin_output(view, PinOutputKind::save); break;
     case PinCode::QuickSave: export_pin_output(view, PinOutputKind::quick_save); break;
     case PinCode::SetZoom:
-        done = set_pin_zoom(view, window, action.zoom(), {ZoomAnchor::Kind::image_top_left}, true);
+        done = set_pin_zoom(view, window, action.zoom(), {settings::PinZoomAnchor::top_left}, true);
         view.thumbnail = false;
         break;
     case PinCode::OriginalSize:
-        done = set_pin_zoom(view, window, 1.0f, {ZoomAnchor::Kind::image_top_left}, true);
+        done = set_pin_zoom(view, window, 1.0f, {settings::PinZoomAnchor::top_left}, true);
         view.thumbnail = false;
         break;
-    case PinCode::SetWheelAnchor: done = set_wheel_anchor(view, action.small() <= 2 ? action.small() : 2); break;
+    case PinCode::SetWheelAnchor: done = set_wheel_anchor(view, action.anchor()); break;
     case PinCode::FitScreen: done = fit_pin_to_screen(view, window); break;
     case PinCode::SetOpacity: set_opacity(view, window, action.small()); break;
     case PinCode::ToggleThumbnail: toggle_thumbnail(view, window); break;
@@ -383,17 +421,12 @@ void run_pin_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::Close: request_pin_close(view, window); break;
     case PinCode::SetTitle: begin_pin_title_edit(view, window); break;
     case PinCode::Chrome: done = toggle_annotation_toolbar(view, window); break;
-    case PinCode::Rotate:
-    case PinCode::FlipHorizontal:
-    case PinCode::FlipVertical:
-    case PinCode::Grayscale:
-    case PinCode::Invert:
-    case PinCode::Brightness:
-    case PinCode::ResetAdjustments:
-    case PinCode::UndoAdjustment:
-    case PinCode::RedoAdjustment: run_adjustment(view, action, window); break;
     default:
-        view.show_status({"此操作在贴图中尚不可用", "This command is not available on pins yet"});
+        if (is_adjustment(*code)) {
+            run_adjustment(view, action, window);
+        } else {
+            view.show_status({"此操作在贴图中尚不可用", "This command is not available on pins yet"});
+        }
         break;
     }
     if (!done) view.show_status(done.error().message());

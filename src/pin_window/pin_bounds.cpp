@@ -138,10 +138,10 @@ core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, c
     const PinSize size = scaled_pin_window_size(exact, frame.width, frame.height, z);
     double ax = old_rect.width / 2.0;
     double ay = old_rect.height / 2.0;
-    if (anchor.kind == ZoomAnchor::Kind::point) {
+    if (anchor.kind == settings::PinZoomAnchor::pointer) {
         ax = anchor.x;
         ay = anchor.y;
-    } else if (anchor.kind == ZoomAnchor::Kind::image_top_left) {
+    } else if (anchor.kind == settings::PinZoomAnchor::top_left) {
         // The picture's own top-left corner, inside its frame when it has one.
         const auto& shown = *view.current_frame();
         const ClientFit fit = fit_finish_frame_in_client(shown.width, shown.height, view.finish,
@@ -172,14 +172,9 @@ core::Result<void> fit_pin_to_screen(PinView& view, ui::Window& window) {
 }
 
 ZoomAnchor wheel_zoom_anchor(const PinView& view, const ui::Window& window, ui::Point local) {
-    switch (view.zoom_anchor) {
-    case 0: return {ZoomAnchor::Kind::image_top_left};
-    case 1: {
-        const double scale = window.scale_factor();
-        return {ZoomAnchor::Kind::point, local.x * scale, local.y * scale};
-    }
-    default: return {ZoomAnchor::Kind::centre};
-    }
+    if (view.zoom_anchor != settings::PinZoomAnchor::pointer) return {view.zoom_anchor};
+    const double scale = window.scale_factor();
+    return {settings::PinZoomAnchor::pointer, local.x * scale, local.y * scale};
 }
 
 } // namespace brivanta::pin_window

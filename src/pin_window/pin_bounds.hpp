@@ -9,11 +9,11 @@
 // `apply_pin_window_bounds`.
 namespace brivanta::pin_window {
 
-// What stays still while the zoom changes.
+// What stays still while the zoom changes: the window's centre, the picture's top-left corner or a
+// point of the window.
 struct ZoomAnchor {
-    enum class Kind : std::uint8_t { centre, point, image_top_left };
-    Kind kind = Kind::centre;
-    // Kind::point: window pixels (physical).
+    settings::PinZoomAnchor kind = settings::PinZoomAnchor::center;
+    // The pointer anchor's point: window pixels (physical).
     double x = 0;
     double y = 0;
 };

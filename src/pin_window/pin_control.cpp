@@ -168,7 +168,7 @@ void take_requests(PinView& view, ui::Window& window, PinControlRuntime& runtime
         if (!message || !*message) break;
         const auto request = pin::decode_pin_control_request((*message)->bytes);
         const auto result = request ? execute(view, window, runtime, *request) : PinControlResult::window_changed;
-        platform::reply_to_peer(**message, static_cast<std::uint8_t>(result));
+        platform::reply_to_peer(**message, pin::kPinControlResultNumbers.number(result));
     }
 }
 
@@ -229,7 +229,7 @@ void watch_settings(PinView& view, ui::Window& window, PinControlRuntime& runtim
     if (!changed) return;
     const auto settings = settings::load_settings(context.places);
     context.restore_closed_pins = settings.restore_closed_pins;
-    context.zoom_anchor = static_cast<std::uint8_t>(settings.pin_zoom_anchor);
+    context.zoom_anchor = settings.pin_zoom_anchor;
     view.title_position = 2;
     window.refresh();
 }

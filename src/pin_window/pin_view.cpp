@@ -288,7 +288,7 @@ void PinView::show_change_notice(const core::BilingualText& text) {
 }
 
 void PinView::reload_zoom_anchor() {
-    const auto anchor = static_cast<std::uint8_t>(settings::load_settings(context().places).pin_zoom_anchor);
+    const auto anchor = settings::load_settings(context().places).pin_zoom_anchor;
     if (anchor == zoom_anchor) return;
     zoom_anchor = anchor;
     wheel_steps = {};
@@ -495,7 +495,7 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     if (press.button == ui::MouseButton::middle) {
         if (locked || gesture || pin_annotation_edit_in_progress(*this)) return;
         const double scale = window.scale_factor();
-        auto done = set_pin_zoom(*this, window, 1.0f, {ZoomAnchor::Kind::point, press.position.x * scale, press.position.y * scale}, true);
+        auto done = set_pin_zoom(*this, window, 1.0f, {settings::PinZoomAnchor::pointer, press.position.x * scale, press.position.y * scale}, true);
         if (!done) show_status(done.error().message());
         thumbnail = false;
         return;
@@ -717,7 +717,7 @@ void broadcast_to_pin_views(std::uint8_t position, ui::App& app) {
     }
 }
 
-void broadcast_pin_zoom_anchor(ui::App& app, std::uint8_t anchor) {
+void broadcast_pin_zoom_anchor(ui::App& app, settings::PinZoomAnchor anchor) {
     if (app.has_global<PinContext>()) app.global<PinContext>().zoom_anchor = anchor;
     for (const auto handle : app.windows()) {
         (void)app.update_root<PinView>(handle, [anchor](PinView& view, ui::Window& window) {

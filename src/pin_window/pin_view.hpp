@@ -152,7 +152,7 @@ public:
     bool image_processing_running = false;
     bool background_job_running = false;
     bool closing = false;
-    std::uint8_t zoom_anchor = 1;
+    settings::PinZoomAnchor zoom_anchor = settings::PinZoomAnchor::pointer;
     pin::WireAdjustments adjustments;
     PinAdjustmentHistory history;
     std::optional<std::filesystem::path> source_file;
@@ -266,9 +266,8 @@ private:
 // stores it when it had none or another, and only then redraws.
 void broadcast_to_pin_views(std::uint8_t position, ui::App& app);
 
-// A new wheel anchor (0 image top-left, 1 pointer, 2 image centre) for every pin window of the
-// process: a pin whose copy differs takes it, starts its wheel steps afresh and redraws. Pins
-// opened later start with it.
-void broadcast_pin_zoom_anchor(ui::App& app, std::uint8_t anchor);
+// A new wheel anchor for every pin window of the process: a pin whose copy differs takes it, starts
+// its wheel steps afresh and redraws. Pins opened later start with it.
+void broadcast_pin_zoom_anchor(ui::App& app, settings::PinZoomAnchor anchor);
 
 } // namespace brivanta::pin_window

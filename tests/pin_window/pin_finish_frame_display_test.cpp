@@ -226,7 +226,7 @@ TEST_F(PinFinishFrameTest, ZoomingKeepsTheFrameAroundThePicture) {
     const ui::WindowHandle pin = pin_the_capture();
     ASSERT_TRUE(app_->window(pin));
     with_pin(pin, [&](PinView& view, ui::Window& window) {
-        ASSERT_TRUE(set_pin_zoom(view, window, 3.0f, {ZoomAnchor::Kind::point, 0, 0}, true));
+        ASSERT_TRUE(set_pin_zoom(view, window, 3.0f, {settings::PinZoomAnchor::pointer, 0, 0}, true));
     });
     ASSERT_TRUE(wait_until([&] {
         return with_pin(pin, [](PinView&, ui::Window& window) { return window.physical_bounds().width == 996; });

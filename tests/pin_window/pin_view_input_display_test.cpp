@@ -145,12 +145,12 @@ TEST_F(PinViewInputTest, HidingTheAnnotationsWaitsForADragAndSaysWhatChanged) {
 TEST_F(PinViewInputTest, TheWheelAnchorIsStoredSharedAndNamed) {
     const ui::WindowHandle first = open_pin();
     const ui::WindowHandle second = open_pin(700, 500);
-    act(first, PinAction::with_small(PinCode::SetWheelAnchor, 0));
+    act(first, PinAction::with_anchor(settings::PinZoomAnchor::top_left));
     EXPECT_EQ(status(first), "Wheel zoom anchor: Image top-left");
     EXPECT_EQ(settings::load_settings(app_->global<PinContext>().places).pin_zoom_anchor, settings::PinZoomAnchor::top_left);
-    EXPECT_EQ(with_pin(second, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), 0);
-    act(second, PinAction::with_small(PinCode::SetWheelAnchor, 2));
-    EXPECT_EQ(with_pin(first, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), 2);
+    EXPECT_EQ(with_pin(second, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), settings::PinZoomAnchor::top_left);
+    act(second, PinAction::with_anchor(settings::PinZoomAnchor::center));
+    EXPECT_EQ(with_pin(first, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), settings::PinZoomAnchor::center);
 }
 
 // Ctrl+W closes a pin, but not while an annotation is being drawn.
