@@ -30,8 +30,8 @@ bool rect_meets_a_monitor(const platform::PhysicalRect& rect);
 // window's own.
 platform::PhysicalRect pin_window_rect(const PinView& view, const ui::Window& window);
 
-// Accepts the rectangle (`pending_bounds`, a new `bounds_serial`) and moves the window after the
-// current update, drawing the frame at a new size first where it may; only the newest accepted
+// Accepts the rectangle (the placement's pending one, with a new serial) and moves the window after
+// the current update, drawing the frame at a new size first where it may; only the newest accepted
 // rectangle is applied. The chrome follows and the record's placement is saved soon after.
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect);
 
