@@ -1,13 +1,12 @@
 #include "pin_window/pin_action.hpp"
 
 #include <array>
-#include <utility>
 
 namespace brivanta::pin_window {
 
 namespace {
 
-constexpr PinAction kNone = PinAction::of(PinCode::None);
+constexpr PinAction kNone = PinAction::none();
 
 struct KeyRow {
     std::string_view key;
@@ -97,9 +96,24 @@ PinAction pin_action_for_key(std::string_view key, const ui::Modifiers& modifier
 bool pin_action_ignores_repeat(PinAction action, bool recognition_task_exists) {
     const auto code = action.code();
     if (!code) return false;
-    const auto n = std::to_underlying(*code);
-    if ((n >= 12 && n <= 17) || n == 19 || n == 20 || (n >= 22 && n <= 25) || n == 30 || n == 31) return true;
-    return *code == PinCode::CopyText && recognition_task_exists;
+    switch (*code) {
+    case PinCode::ToggleThumbnail:
+    case PinCode::ToggleTopmost:
+    case PinCode::ToggleShadow:
+    case PinCode::ToggleAnnotations:
+    case PinCode::ToggleLock:
+    case PinCode::ToggleClickThrough:
+    case PinCode::Close:
+    case PinCode::Chrome:
+    case PinCode::FlipHorizontal:
+    case PinCode::FlipVertical:
+    case PinCode::Grayscale:
+    case PinCode::Invert:
+    case PinCode::ToggleTextSelection:
+    case PinCode::RecognizeText: return true;
+    case PinCode::CopyText: return recognition_task_exists;
+    default: return false;
+    }
 }
 
 } // namespace brivanta::pin_window

@@ -32,7 +32,7 @@ float pick_tolerance(const PinView& view, const ui::Window& window) {
 // A point of the pin image on the layer's canvas, where the shown part may start inside it.
 annotation::Point image_point(const PinView& view, const ui::Window& window, ui::Point at) {
     const ImagePoint p = pin_view_point_to_image(view, at, window);
-    const image::PixelRect& visible = view.annotation->visible;
+    const image::PixelRect& visible = view.annotations().layer()->visible;
     return {static_cast<float>(p.x + visible.x), static_cast<float>(p.y + visible.y)};
 }
 
@@ -75,7 +75,7 @@ core::Result<void> render_layer(PinAnnotationLayer& layer) {
 
 // Draws the layer's objects over its content; the pin shows the result.
 void draw_layer(PinView& view, ui::Window& window) {
-    if (auto drawn = render_layer(*view.annotation); !drawn) {
+    if (auto drawn = render_layer(*view.annotations().layer()); !drawn) {
         view.show_status(drawn.error().message());
         return;
     }
@@ -92,30 +92,32 @@ class ViewHistoryHost final : public PinHistoryHost<PinContentSnapshot> {
 public:
     ViewHistoryHost(PinView& view, ui::Window& window) : view_(view), window_(window) {}
 
-    bool has_annotation_view() const override { return view_.annotation != nullptr; }
+    bool has_annotation_view() const override { return view_.annotations().layer() != nullptr; }
     bool annotation_can_step(bool redo) const override {
-        const auto& document = view_.annotation->editor.document;
+        const auto& document = view_.annotations().layer()->editor.document;
         return redo ? !document.redo_stack.empty() : !document.undo_stack.empty();
     }
     void annotation_step(bool redo) override {
+        auto& editor = view_.annotations().layer()->editor;
         if (redo) {
-            annotation::editor_redo(view_.annotation->editor);
+            annotation::editor_redo(editor);
         } else {
-            annotation::editor_undo(view_.annotation->editor);
+            annotation::editor_undo(editor);
         }
         draw_layer(view_, window_);
     }
-    bool processing_can_step(bool redo) const override { return view_.history.can_step(redo); }
+    bool processing_can_step(bool redo) const override { return view_.content().history().can_step(redo); }
     core::Result<void> check_finish_frame(const PinContentSnapshot& snapshot) const override {
         if (!snapshot.base || !snapshot.current) return Error::internal("贴图内容快照缺少图像");
-        BRIVANTA_TRY_VOID(finish_frame_output_size(snapshot.current->width, snapshot.current->height, view_.finish));
+        BRIVANTA_TRY_VOID(finish_frame_output_size(snapshot.current->width, snapshot.current->height,
+                                                   view_.presentation().finish()));
         return core::ok();
     }
     PinContentSnapshot snapshot_content() override { return snapshot_pin_content(view_); }
     void restore_content(PinContentSnapshot snapshot) override { restore_pin_content(view_, std::move(snapshot)); }
     core::Result<void> resize_to_finish_frame() override { return resize_pin_window_to_finish_frame(view_, window_); }
     float zoom() const override { return view_.zoom(); }
-    void set_zoom(float zoom) override { view_.zoom_ = zoom; }
+    void set_zoom(float zoom) override { view_.presentation().set_zoom(zoom); }
     core::Result<void> reapply_annotation_mode() override { return core::ok(); }
     void set_status(const core::BilingualText& text) override { view_.show_status(text); }
     void redraw() override {
@@ -131,27 +133,31 @@ private:
 } // namespace
 
 core::Result<void> pin_enter_annotation_edit(PinView& view) {
-    if (view.image_processing_running) return Error::internal("贴图图像正在处理，请稍后再试");
-    if (view.annotation) return core::ok();
+    if (view.jobs().image_processing()) return Error::internal("贴图图像正在处理，请稍后再试");
+    PinAnnotations& annotations = view.annotations();
+    if (annotations.layer()) return core::ok();
     // A capture pin keeps drawing over its full capture, so the document it stores stays whole.
-    if (view.capture_source && view.capture_metadata) {
-        BRIVANTA_TRY(view.annotation, pin_capture_annotation_layer(*view.capture_source, *view.capture_metadata, {}));
+    if (annotations.capture_source() && annotations.capture_metadata()) {
+        BRIVANTA_TRY(auto layer,
+                     pin_capture_annotation_layer(*annotations.capture_source(), *annotations.capture_metadata(), {}));
+        annotations.set_layer(std::move(layer));
         return core::ok();
     }
-    view.annotation = new_layer(view.current_frame());
+    annotations.set_layer(new_layer(view.current_frame()));
     return core::ok();
 }
 
 void redraw_pin_annotations(PinView& view, ui::Window& window) { draw_layer(view, window); }
 
 bool pin_annotation_edit_in_progress(const PinView& view) {
-    return view.annotation_drawing || (view.annotation && !annotation::editor_is_calm(view.annotation->editor));
+    const PinAnnotationLayer* layer = view.annotations().layer();
+    return view.mode().is<PinDrawing>() || (layer && !annotation::editor_is_calm(layer->editor));
 }
 
 core::Result<void> complete_pin_local_fill(PinView& view) {
-    if (view.fitting_preview) return Error::busy(pin_preview_resize_text());
-    if (!view.annotation) return core::ok();
-    PinAnnotationLayer& layer = *view.annotation;
+    if (view.mode().is<PinFitting>()) return Error::busy(pin_preview_resize_text());
+    if (!view.annotations().layer()) return core::ok();
+    PinAnnotationLayer& layer = *view.annotations().layer();
     BRIVANTA_TRY(auto filled, capture_view::complete_editor_local_fill(layer.editor, layer.source, layer.scene));
     if (filled) layer.scene = std::move(*filled);
     if (auto* window = view.window()) draw_layer(view, *window);
@@ -159,11 +165,10 @@ core::Result<void> complete_pin_local_fill(PinView& view) {
 }
 
 core::Result<void> pin_annotation_output_ready(PinView& view) {
-    if (!view.annotation) return core::ok();
+    if (!view.annotations().layer()) return core::ok();
     BRIVANTA_TRY_VOID(complete_pin_local_fill(view));
-    BRIVANTA_TRY_VOID(capture_view::commit_editor_for_output(view.annotation->editor));
-    if (view.annotation_drawing) {
-        view.annotation_drawing = false;
+    BRIVANTA_TRY_VOID(capture_view::commit_editor_for_output(view.annotations().layer()->editor));
+    if (view.mode().end_drawing()) {
         if (auto* window = view.window()) window->release_pointer();
     }
     if (auto* window = view.window()) draw_layer(view, *window);
@@ -202,46 +207,48 @@ bool pin_annotation_layer_has_content(const PinAnnotationLayer& layer) {
 }
 
 bool pin_annotation_takes_input(const PinView& view) {
-    return view.annotation_mode && view.annotation && !view.locked && view.annotations_shown;
+    const PinAnnotations& annotations = view.annotations();
+    return annotations.mode_on() && annotations.layer() && !view.flags().locked() && annotations.shown();
 }
 
 bool pin_annotation_press(PinView& view, ui::Window& window, ui::Point at, bool shift) {
-    if (!pin_annotation_takes_input(view)) return false;
-    annotation::AnnotationEditor& editor = view.annotation->editor;
+    if (!pin_annotation_takes_input(view) || !view.mode().start_drawing()) return false;
+    annotation::AnnotationEditor& editor = view.annotations().layer()->editor;
     const annotation::Point p = image_point(view, window, at);
     const auto constrained = annotation::editor_constrain_point_exact(editor, p, shift);
     annotation::editor_pointer_down(editor, constrained, pick_tolerance(view, window), shift);
-    view.annotation_drawing = true;
     draw_layer(view, window);
     return true;
 }
 
 bool pin_annotation_move(PinView& view, ui::Window& window, ui::Point at) {
-    if (!view.annotation_drawing || !view.annotation) return false;
-    annotation::editor_pointer_move(view.annotation->editor, image_point(view, window, at));
+    PinAnnotationLayer* layer = view.annotations().layer();
+    if (!view.mode().is<PinDrawing>() || !layer) return false;
+    annotation::editor_pointer_move(layer->editor, image_point(view, window, at));
     draw_layer(view, window);
     return true;
 }
 
 bool pin_annotation_release(PinView& view, ui::Window& window, ui::Point at) {
-    if (!view.annotation_drawing || !view.annotation) return false;
-    view.annotation_drawing = false;
+    PinAnnotationLayer* layer = view.annotations().layer();
+    if (!view.mode().is<PinDrawing>() || !layer) return false;
+    view.mode().end_drawing();
     const annotation::Point last = image_point(view, window, at);
-    if (annotation::editor_pending_local_fill(view.annotation->editor)) {
+    if (annotation::editor_pending_local_fill(layer->editor)) {
         // A LocalFill is filled from what lies under it, up to the release point, before it ends.
-        annotation::editor_pointer_move(view.annotation->editor, last);
+        annotation::editor_pointer_move(layer->editor, last);
         if (auto filled = complete_pin_local_fill(view); !filled) view.show_status(filled.error().message());
     }
-    annotation::editor_pointer_up(view.annotation->editor, last);
+    annotation::editor_pointer_up(layer->editor, last);
     // A new step makes the content snapshots' redo side stale.
-    view.snapshots.clear_redo();
+    view.content().snapshots().clear_redo();
     draw_layer(view, window);
     return true;
 }
 
 core::Result<void> ensure_pin_annotation_output_ready(PinView& view, ui::Window& window) {
-    if (!view.annotation) return core::ok();
-    auto& editor = view.annotation->editor;
+    if (!view.annotations().layer()) return core::ok();
+    auto& editor = view.annotations().layer()->editor;
     const auto stamp = editor.document.change_stamp;
     if (!annotation::editor_commit_gesture(editor)) {
         return core::Error::bad_input({"局部填充尚未准备完成", "Local fill isn't ready yet"});
@@ -254,30 +261,29 @@ core::Result<void> ensure_pin_annotation_output_ready(PinView& view, ui::Window&
 core::Result<void> flatten_pin_annotations(PinView& view, ui::Window& window) {
     // An open text edit or a fill still being computed is part of what gets flattened.
     BRIVANTA_TRY_VOID(pin_annotation_output_ready(view));
-    if (!view.annotation || !has_annotations(*view.annotation) || !view.annotation->frame) {
+    PinAnnotations& annotations = view.annotations();
+    const PinAnnotationLayer* layer = annotations.layer();
+    if (!layer || !has_annotations(*layer) || !layer->frame) {
         // Nothing drawn: the layer goes, and the adjusted image no longer is the capture's pixels.
-        view.annotation.reset();
-        view.capture_source.reset();
-        view.capture_metadata.reset();
+        annotations.drop_layer();
+        annotations.drop_capture();
         return core::ok();
     }
     ViewHistoryHost host(view, window);
     PinContentSnapshot before = host.snapshot_content();
-    std::shared_ptr<const image::BgraImage> flattened = view.annotation->frame;
-    view.snapshots.push_flattened(std::move(before));
-    view.adjustments = {};
-    view.history = PinAdjustmentHistory{};
-    view.annotation.reset();
+    std::shared_ptr<const image::BgraImage> flattened = layer->frame;
+    view.content().snapshots().push_flattened(std::move(before));
+    view.content().restore_adjustments({}, PinAdjustmentHistory{});
+    annotations.drop_layer();
     // From here the pin is a plain image; the capture behind the drawing lives on in the snapshot.
-    view.capture_source.reset();
-    view.capture_metadata.reset();
+    annotations.drop_capture();
     view.set_content(flattened, flattened);
     return host.resize_to_finish_frame();
 }
 
 bool step_pin_history(PinView& view, ui::Window& window, bool redo) {
     ViewHistoryHost host(view, window);
-    return step_pin_annotation_history(host, view.snapshots, redo) != PinHistoryStep::processing;
+    return step_pin_annotation_history(host, view.content().snapshots(), redo) != PinHistoryStep::processing;
 }
 
 } // namespace brivanta::pin_window

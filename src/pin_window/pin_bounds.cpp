@@ -52,7 +52,8 @@ bool rect_meets_a_monitor(const platform::PhysicalRect& rect) {
 }
 
 platform::PhysicalRect pin_window_rect(const PinView& view, const ui::Window& window) {
-    return view.pending_bounds ? *view.pending_bounds : window.physical_bounds();
+    const auto& pending = view.placement().pending();
+    return pending ? *pending : window.physical_bounds();
 }
 
 bool present_first_target(const platform::PhysicalRect& target, const core::Environment& environment) {
@@ -71,8 +72,8 @@ constexpr int kPresentFirstLimitMs = 100;
 // size where it may), then the chrome, the shadow and the record follow.
 void present_pin_bounds(ui::App& app, ui::WindowHandle handle, std::uint64_t serial) {
     (void)app.update_root<PinView>(handle, [serial](PinView& view, ui::Window& window) {
-        if (view.bounds_serial != serial || !view.pending_bounds) return;
-        const platform::PhysicalRect target = *view.pending_bounds;
+        if (!view.placement().is_newest(serial) || !view.placement().pending()) return;
+        const platform::PhysicalRect target = *view.placement().pending();
         const platform::PhysicalRect now = window.physical_bounds();
         const bool resized = now.width != target.width || now.height != target.height;
         bool placed = false;
@@ -82,12 +83,12 @@ void present_pin_bounds(ui::App& app, ui::WindowHandle handle, std::uint64_t ser
             // A failed present-first only costs the early frame: the window is placed below.
             placed = static_cast<bool>(window.present_first(target, kPresentFirstLimitMs));
             // Waiting for that frame turned the event loop: a newer rectangle takes over.
-            if (view.bounds_serial != serial) return;
+            if (!view.placement().is_newest(serial)) return;
         }
         if (!placed && window.physical_bounds() != target) window.set_physical_bounds(target);
-        view.pending_bounds.reset();
+        view.placement().placed();
         sync_pin_shadow(window.native_window());
-        if (view.chrome) view.chrome->pin_changed();
+        if (view.chrome()) view.chrome()->pin_changed();
         window.refresh();
     });
 }
@@ -96,29 +97,24 @@ void present_pin_bounds(ui::App& app, ui::WindowHandle handle, std::uint64_t ser
 
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect) {
     // A framed pin takes only a rectangle its content can be presented in.
-    if (auto presentable = check_pin_window_bounds(view, rect, view.exact); !presentable) {
-        view.status = presentable.error().message();
+    if (auto presentable = check_pin_window_bounds(view, rect, view.presentation().exact()); !presentable) {
+        view.status().set(presentable.error().message());
         window.refresh();
         return;
     }
     // Only a zoom keeps its anchor's memory: it stores it again after this.
-    view.zoom_anchor_memory = {};
-    view.pending_bounds = rect;
-    const std::uint64_t serial = ++view.bounds_serial;
+    view.presentation().forget_anchor_memory();
+    const std::uint64_t serial = view.placement().accept(rect);
     ui::spawn([&app = view.app(), handle = window.handle(), serial] { present_pin_bounds(app, handle, serial); }).detach();
     window.refresh();
 }
 
 void follow_pin_window_scale(PinView& view, ui::Window& window) {
-    const float scale = window.scale_factor();
-    if (scale == view.scale_seen) return;
-    const bool first_look = view.scale_seen == 0.0f;
-    view.scale_seen = scale;
-    if (first_look) return;
+    if (!view.placement().scale_changed(window.scale_factor())) return;
     ui::spawn([&app = view.app(), handle = window.handle()] {
         (void)app.update_root<PinView>(handle, [](PinView& live, ui::Window& w) {
             const PinSize framed = pin_framed_size(live);
-            const PinSize size = scaled_pin_window_size(live.exact, framed.width, framed.height, live.zoom());
+            const PinSize size = scaled_pin_window_size(live.presentation().exact(), framed.width, framed.height, live.zoom());
             const platform::PhysicalRect now = pin_window_rect(live, w);
             if (now.width == static_cast<std::int32_t>(size.width) && now.height == static_cast<std::int32_t>(size.height)) return;
             apply_pin_window_bounds(live, w, {now.x, now.y, static_cast<std::int32_t>(size.width),
@@ -129,57 +125,55 @@ void follow_pin_window_scale(PinView& view, ui::Window& window) {
 
 core::Result<void> set_pin_zoom(PinView& view, ui::Window& window, float zoom, const ZoomAnchor& anchor,
                                 bool recompute) {
-    if (view.locked || view.gesture || pin_annotation_edit_in_progress(view)) return core::ok();
+    if (view.flags().locked() || view.mode().gesture() || pin_annotation_edit_in_progress(view)) return core::ok();
     if (!std::isfinite(zoom) || zoom <= 0.0f) return core::ok();
     const PinSize frame = pin_framed_size(view);
     const platform::PhysicalRect old_rect = pin_window_rect(view, window);
-    const bool exact = recompute ? false : view.exact;
+    PinPresentation& presentation = view.presentation();
+    const bool exact = recompute ? false : presentation.exact();
     const float z = clamp_pin_zoom(frame.width, frame.height, zoom);
     const PinSize size = scaled_pin_window_size(exact, frame.width, frame.height, z);
     double ax = old_rect.width / 2.0;
     double ay = old_rect.height / 2.0;
-    if (anchor.kind == ZoomAnchor::Kind::point) {
+    if (anchor.kind == settings::PinZoomAnchor::pointer) {
         ax = anchor.x;
         ay = anchor.y;
-    } else if (anchor.kind == ZoomAnchor::Kind::image_top_left) {
+    } else if (anchor.kind == settings::PinZoomAnchor::top_left) {
         // The picture's own top-left corner, inside its frame when it has one.
         const auto& shown = *view.current_frame();
-        const ClientFit fit = fit_finish_frame_in_client(shown.width, shown.height, view.finish,
+        const ClientFit fit = fit_finish_frame_in_client(shown.width, shown.height, presentation.finish(),
                                                          static_cast<std::uint32_t>(std::max(old_rect.width, 1)),
-                                                         static_cast<std::uint32_t>(std::max(old_rect.height, 1)), view.exact);
+                                                         static_cast<std::uint32_t>(std::max(old_rect.height, 1)),
+                                                         presentation.exact());
         ax = fit.position_x;
         ay = fit.position_y;
     }
-    ZoomAnchorMemory memory = view.zoom_anchor_memory;
+    ZoomAnchorMemory memory = presentation.anchor_memory();
     const auto rect = zoom_rect_about_point(memory, old_rect, frame.width, frame.height, size.width, size.height, ax, ay);
     BRIVANTA_TRY_VOID(check_pin_window_bounds(view, rect, exact));
-    view.zoom_ = z;
-    view.exact = exact;
+    presentation.set_zoom(z, exact);
     apply_pin_window_bounds(view, window, rect);
-    view.zoom_anchor_memory = memory;
+    presentation.keep_anchor_memory(memory);
     return core::ok();
 }
 
 core::Result<void> fit_pin_to_screen(PinView& view, ui::Window& window) {
     const PinSize frame = pin_framed_size(view);
     const platform::PhysicalRect now = pin_window_rect(view, window);
-    const auto fit = fit_pin_to_work_area(frame.width, frame.height, view.exact, work_area_at(now.x, now.y));
-    BRIVANTA_TRY_VOID(check_pin_window_bounds(view, fit.rect, view.exact));
-    view.zoom_ = fit.zoom;
-    view.thumbnail = false;
+    PinPresentation& presentation = view.presentation();
+    const auto fit = fit_pin_to_work_area(frame.width, frame.height, presentation.exact(), work_area_at(now.x, now.y));
+    BRIVANTA_TRY_VOID(check_pin_window_bounds(view, fit.rect, presentation.exact()));
+    presentation.set_zoom(fit.zoom);
+    presentation.set_thumbnail(false);
     apply_pin_window_bounds(view, window, fit.rect);
     return core::ok();
 }
 
 ZoomAnchor wheel_zoom_anchor(const PinView& view, const ui::Window& window, ui::Point local) {
-    switch (view.zoom_anchor) {
-    case 0: return {ZoomAnchor::Kind::image_top_left};
-    case 1: {
-        const double scale = window.scale_factor();
-        return {ZoomAnchor::Kind::point, local.x * scale, local.y * scale};
-    }
-    default: return {ZoomAnchor::Kind::centre};
-    }
+    const settings::PinZoomAnchor anchor = view.presentation().wheel_anchor();
+    if (anchor != settings::PinZoomAnchor::pointer) return {anchor};
+    const double scale = window.scale_factor();
+    return {settings::PinZoomAnchor::pointer, local.x * scale, local.y * scale};
 }
 
 } // namespace brivanta::pin_window

@@ -9,11 +9,11 @@
 // `apply_pin_window_bounds`.
 namespace brivanta::pin_window {
 
-// What stays still while the zoom changes.
+// What stays still while the zoom changes: the window's centre, the picture's top-left corner or a
+// point of the window.
 struct ZoomAnchor {
-    enum class Kind : std::uint8_t { centre, point, image_top_left };
-    Kind kind = Kind::centre;
-    // Kind::point: window pixels (physical).
+    settings::PinZoomAnchor kind = settings::PinZoomAnchor::center;
+    // The pointer anchor's point: window pixels (physical).
     double x = 0;
     double y = 0;
 };
@@ -30,8 +30,8 @@ bool rect_meets_a_monitor(const platform::PhysicalRect& rect);
 // window's own.
 platform::PhysicalRect pin_window_rect(const PinView& view, const ui::Window& window);
 
-// Accepts the rectangle (`pending_bounds`, a new `bounds_serial`) and moves the window after the
-// current update, drawing the frame at a new size first where it may; only the newest accepted
+// Accepts the rectangle (the placement's pending one, with a new serial) and moves the window after
+// the current update, drawing the frame at a new size first where it may; only the newest accepted
 // rectangle is applied. The chrome follows and the record's placement is saved soon after.
 void apply_pin_window_bounds(PinView& view, ui::Window& window, const platform::PhysicalRect& rect);
 

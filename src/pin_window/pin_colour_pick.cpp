@@ -17,8 +17,8 @@ bool nothing_held(const ui::Modifiers& m) { return !m.alt && !m.control && !m.sh
 
 // Picking waits while the pin is busy with something else.
 bool pick_allowed(const PinView& view) {
-    return !view.output_job_running && !view.background_job_running && !view.image_processing_running &&
-           !view.locked && !view.gesture && !view.ocr.drag_anchor && !pin_annotation_edit_in_progress(view);
+    return !view.jobs().any() && !view.flags().locked() && !view.mode().gesture() && !view.ocr().drag_anchor &&
+           !pin_annotation_edit_in_progress(view);
 }
 
 void show_notice(PinView& view, std::string zh, std::string en) { view.show_status({std::move(zh), std::move(en)}); }
@@ -36,7 +36,8 @@ struct PickedColour {
 core::Result<std::optional<PickedColour>> pick_colour(const PinView& view, const image::BgraImage& frame,
                                                       const platform::PhysicalRect& bounds, double x, double y) {
     using Picked = std::optional<PickedColour>;
-    if (!view.finish) {
+    const auto& finish = view.presentation().finish();
+    if (!finish) {
         const auto sample = sample_pin_frame(frame, bounds.width, bounds.height, x, y);
         auto patch = pin_colour_patch(frame, bounds.width, bounds.height, x, y);
         if (!sample || !patch) return Picked{};
@@ -111,41 +112,41 @@ bool AltTapDetector::modifiers_changed(const ui::Modifiers& modifiers) {
 }
 
 void toggle_pin_colour_pick(PinView& view, ui::Window& window) {
-    if (view.colour_pick.on) {
+    if (view.mode().picking()) {
         end_pin_colour_pick(view);
         return;
     }
-    if (!pick_allowed(view)) {
+    PinColourPick pick;
+    pick.shift_seen = window.modifiers().shift;
+    // Picking starts from a pin that does nothing else: not even its title input stays open.
+    if (!pick_allowed(view) || !view.mode().start_picking(pick)) {
         show_notice(view, "请先结束当前编辑或输入，再切换取色", "Finish the current edit or input before picking colors");
         return;
     }
-    view.colour_pick = {};
-    view.colour_pick.on = true;
-    view.colour_pick.shift_seen = window.modifiers().shift;
     show_notice(view, "取色：Shift 格式，P 坐标，C 复制，Alt/Esc 退出",
                 "Color picker: Shift format, P coordinates, C copy, Alt/Esc exit");
-    if (view.pointer_at) sample_pin_colour_at(view, window, *view.pointer_at);
+    if (const auto& at = view.status().pointer_at()) sample_pin_colour_at(view, window, *at);
 }
 
 void end_pin_colour_pick(PinView& view) {
-    if (view.colour_pick.on) view.show_status({});
-    view.colour_pick = {};
-    if (view.chrome) view.chrome->hide_colour_magnifier();
+    if (view.mode().end_picking()) view.show_status({});
+    if (view.chrome()) view.chrome()->hide_colour_magnifier();
 }
 
 void hide_pin_colour_magnifier(PinView& view) {
-    view.colour_pick.colour_text.clear();
-    if (view.chrome) view.chrome->hide_colour_magnifier();
+    if (auto* pick = view.mode().picking()) pick->colour_text.clear();
+    if (view.chrome()) view.chrome()->hide_colour_magnifier();
 }
 
 bool pin_colour_pick_may_continue(const PinView& view, const ui::Window& window) {
-    return window.is_active() && pick_allowed(view) && !(view.chrome && view.chrome->menu_shown()) &&
-           !view.ocr.text_selection_on;
+    return window.is_active() && pick_allowed(view) && !(view.chrome() && view.chrome()->menu_shown()) &&
+           !view.ocr().text_selection_on;
 }
 
 bool pause_pin_colour_pick(PinView& view, const ui::Window& window) {
-    if (!view.colour_pick.on || pin_colour_pick_may_continue(view, window)) return false;
-    const bool shown = !view.colour_pick.colour_text.empty() || (view.chrome && view.chrome->colour_magnifier_shown());
+    const PinColourPick* pick = view.mode().picking();
+    if (!pick || pin_colour_pick_may_continue(view, window)) return false;
+    const bool shown = !pick->colour_text.empty() || (view.chrome() && view.chrome()->colour_magnifier_shown());
     if (shown) {
         hide_pin_colour_magnifier(view);
         show_notice(view, "取色暂停，结束当前操作后继续", "Color picking paused; it resumes after the current action");
@@ -154,7 +155,9 @@ bool pause_pin_colour_pick(PinView& view, const ui::Window& window) {
 }
 
 bool sample_pin_colour_at(PinView& view, ui::Window& window, ui::Point at) {
-    auto& pick = view.colour_pick;
+    PinColourPick* picking = view.mode().picking();
+    if (!picking) return false;
+    PinColourPick& pick = *picking;
     pick.colour_text.clear();
     if (!pin_colour_pick_may_continue(view, window)) {
         hide_pin_colour_magnifier(view);
@@ -198,12 +201,12 @@ bool sample_pin_colour_at(PinView& view, ui::Window& window, ui::Point at) {
     pick.colour_text = readout->colour;
     const std::string line = readout->colour + " · " + readout->coordinates;
     core::BilingualText notice{line + " · C/单击复制", line + " · C/click copies"};
-    if (view.chrome) {
+    if (view.chrome()) {
         MagnifierContent content{std::move(sample.patch.patch), sample.patch.column, sample.patch.row, readout->colour,
                                  readout->coordinates,
                                  {static_cast<std::int32_t>(input.canvas_origin_x + input.pointer_x),
                                   static_cast<std::int32_t>(input.canvas_origin_y + input.pointer_y)}};
-        if (auto shown = view.chrome->show_colour_magnifier(content); !shown) {
+        if (auto shown = view.chrome()->show_colour_magnifier(content); !shown) {
             const auto error = shown.error().message();
             notice.zh += " · 放大镜：" + error.zh;
             notice.en += " · Magnifier: " + error.en;
@@ -214,7 +217,7 @@ bool sample_pin_colour_at(PinView& view, ui::Window& window, ui::Point at) {
 }
 
 void copy_pin_colour(PinView& view, ui::Window& window, std::optional<ui::Point> at) {
-    if (!window.is_active() || !view.pointer_inside) {
+    if (!window.is_active() || !view.status().pointer_inside()) {
         hide_pin_colour_magnifier(view);
         show_notice(view, "移回图像后复制颜色", "Move back over the image to copy the color");
         return;
@@ -225,7 +228,7 @@ void copy_pin_colour(PinView& view, ui::Window& window, std::optional<ui::Point>
         return;
     }
     if (!sample_pin_colour_at(view, window, *at)) return;
-    const std::string text = view.colour_pick.colour_text;
+    const std::string text = view.mode().picking()->colour_text;
     const auto keeper = view.context().clipboard;
     using Copied = core::Result<void>;
     window.spawn_background<Copied>(
@@ -242,31 +245,33 @@ void copy_pin_colour(PinView& view, ui::Window& window, std::optional<ui::Point>
 }
 
 bool pin_colour_pick_key(PinView& view, ui::Window& window, std::string_view key) {
-    if (!view.colour_pick.on) return false;
+    PinColourPick* pick = view.mode().picking();
+    if (!pick) return false;
+    const auto& at = view.status().pointer_at();
     if (key == "escape") {
         end_pin_colour_pick(view);
         return true;
     }
     if (key == "c") {
-        copy_pin_colour(view, window, view.pointer_at);
+        copy_pin_colour(view, window, at);
         return true;
     }
     if (key == "p") {
-        view.colour_pick.relative = !view.colour_pick.relative;
-        if (view.pointer_at) sample_pin_colour_at(view, window, *view.pointer_at);
+        pick->relative = !pick->relative;
+        if (at) sample_pin_colour_at(view, window, *at);
         return true;
     }
     return false;
 }
 
 void pin_colour_pick_modifiers(PinView& view, ui::Window& window, const ui::Modifiers& modifiers) {
-    auto& pick = view.colour_pick;
-    if (!pick.on) return;
-    const bool rise = modifiers.shift && !pick.shift_seen;
-    pick.shift_seen = modifiers.shift;
+    PinColourPick* pick = view.mode().picking();
+    if (!pick) return;
+    const bool rise = modifiers.shift && !pick->shift_seen;
+    pick->shift_seen = modifiers.shift;
     if (pause_pin_colour_pick(view, window) || !rise) return;
-    pick.hex = !pick.hex;
-    if (view.pointer_at) sample_pin_colour_at(view, window, *view.pointer_at);
+    pick->hex = !pick->hex;
+    if (const auto& at = view.status().pointer_at()) sample_pin_colour_at(view, window, *at);
 }
 
 } // namespace brivanta::pin_window

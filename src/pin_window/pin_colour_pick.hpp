@@ -15,9 +15,9 @@ namespace brivanta::pin_window {
 
 class PinView;
 
-// The picker's state on a pin view; both flags start off each time the mode starts.
+// The picker's state while the pin picks colours (its mode, PinPicking); both flags start off each
+// time the mode starts.
 struct PinColourPick {
-    bool on = false;
     // Off: "rgb(R, G, B)"; on: "#RRGGBB".
     bool hex = false;
     // Off: screen coordinates; on: relative to the image's top-left corner on screen.

@@ -5,16 +5,17 @@
 namespace brivanta::pin_window {
 
 PinContentSnapshot snapshot_pin_content(const PinView& view) {
-    return {view.base(),           view.current_frame(),   view.adjustments,     view.history,
-            view.annotation,       view.capture_source,    view.capture_metadata};
+    const PinContent& content = view.content();
+    const PinAnnotations& annotations = view.annotations();
+    return {content.base(),         content.current(),           content.adjustments(),
+            content.history(),      annotations.shared_layer(),  annotations.capture_source(),
+            annotations.capture_metadata()};
 }
 
 void restore_pin_content(PinView& view, PinContentSnapshot snapshot) {
-    view.adjustments = snapshot.adjustments;
-    view.history = std::move(snapshot.history);
-    view.annotation = std::move(snapshot.layer);
-    view.capture_source = std::move(snapshot.capture_source);
-    view.capture_metadata = std::move(snapshot.capture_metadata);
+    view.content().restore_adjustments(snapshot.adjustments, std::move(snapshot.history));
+    view.annotations().set_layer(std::move(snapshot.layer));
+    view.annotations().set_capture(std::move(snapshot.capture_source), std::move(snapshot.capture_metadata));
     view.set_content(std::move(snapshot.base), std::move(snapshot.current));
 }
 

@@ -25,8 +25,7 @@ struct PinContext {
     // The save panel's text fields in the light or dark palette; without it a pin's "Save as"
     // says it cannot open the panel.
     std::function<save_panel::TextFieldFactory(bool light)> save_fields;
-    // 0 image top-left, 1 pointer, 2 image centre.
-    std::uint8_t zoom_anchor = 1;
+    settings::PinZoomAnchor zoom_anchor = settings::PinZoomAnchor::pointer;
     bool restore_closed_pins = true;
     // What the OCR engine reads of the process environment (its asset folder).
     core::Environment environment;

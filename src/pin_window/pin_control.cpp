@@ -78,10 +78,11 @@ bool identity_intact(platform::NativeWindow native, const pin::PinControlIdentit
 }
 
 pin::PinControlFlags own_flags(const PinView& view, platform::NativeWindow native) {
-    const bool busy = pin_workspace_save_in_flight(view) || (view.record && view.record->click_through_restore) ||
-                      view.closing || view.image_processing_running || view.output_job_running ||
-                      view.background_job_running || pin_interaction_in_progress(view) || starting(native);
-    return {view.locked, is_pin_window_click_through(native), busy, pin_closing_record(view)};
+    const PinRecordLink* record = view.link().record();
+    const bool busy = pin_workspace_save_in_flight(view) || (record && record->click_through_restore) ||
+                      view.mode().is<PinClosing>() || view.jobs().any() || pin_interaction_in_progress(view) ||
+                      starting(native);
+    return {view.flags().locked(), is_pin_window_click_through(native), busy, pin_closing_record(view)};
 }
 
 void publish_heartbeat(const PinView& view, platform::NativeWindow native) {
@@ -118,10 +119,10 @@ private:
 // that is not kept on top is raised among the normal windows; locating never changes that choice.
 void locate(PinView& view, ui::Window& window, PinControlRuntime& runtime) {
     const auto native = window.native_window();
-    if (view.always_on_top) (void)platform::set_window_topmost(native, true);
+    if (view.flags().always_on_top()) (void)platform::set_window_topmost(native, true);
     (void)platform::raise_window(native);
     sync_pin_shadow(native);
-    view.here_badge_until = std::chrono::steady_clock::now() + kHereBadgeShown;
+    view.status().show_here_badge_until(std::chrono::steady_clock::now() + kHereBadgeShown);
     runtime.badge_timer = ui::timer_once(static_cast<int>(kHereBadgeShown.count()) + 10,
                                          [weak = view.weak_from_this()] {
                                              if (auto live = weak.lock(); live && live->window()) live->window()->refresh();
@@ -136,27 +137,26 @@ PinControlResult execute(PinView& view, ui::Window& window, PinControlRuntime& r
     runtime.last_request = std::max(runtime.last_request, request.request_id);
     if (checked) return *checked;
     auto applied = [&]() -> core::Result<PinInteractiveFlags> {
-        if (!view.record) return core::Error::internal("贴图控制租约缺失");
-        WindowControlTarget target(*view.record->lease, native);
-        return store_and_apply_pin_control(target, request.action, {view.locked, is_pin_window_click_through(native)},
+        if (!view.link().record()) return core::Error::internal("贴图控制租约缺失");
+        WindowControlTarget target(*view.link().record()->lease, native);
+        return store_and_apply_pin_control(target, request.action,
+                                           {view.flags().locked(), is_pin_window_click_through(native)},
                                            request.deadline);
     }();
-    if (view.record) forget_saved_interactive_state(view);
+    if (view.link().record()) forget_saved_interactive_state(view);
     if (!applied) {
         const auto& message = applied.error().message();
         view.show_status({"贴图控制失败：" + message.zh, "Pin control failed: " + message.en});
         return PinControlResult::failed;
     }
-    view.locked = applied->locked;
-    view.click_through = applied->click_through;
-    if (view.locked) {
-        view.gesture.reset();
+    view.flags().set_interactive(applied->locked, applied->click_through);
+    if (applied->locked) {
+        view.mode().end_gesture();
         window.release_pointer();
     }
-    view.record->copy.state.locked = applied->locked;
-    view.record->copy.click_through = applied->click_through;
+    view.link().stored_interactive_state(applied->locked, applied->click_through);
     if (request.action == PinControlAction::locate) locate(view, window, runtime);
-    if (view.chrome) view.chrome->pin_changed();
+    if (view.chrome()) view.chrome()->pin_changed();
     window.refresh();
     return PinControlResult::done;
 }
@@ -168,18 +168,18 @@ void take_requests(PinView& view, ui::Window& window, PinControlRuntime& runtime
         if (!message || !*message) break;
         const auto request = pin::decode_pin_control_request((*message)->bytes);
         const auto result = request ? execute(view, window, runtime, *request) : PinControlResult::window_changed;
-        platform::reply_to_peer(**message, static_cast<std::uint8_t>(result));
+        platform::reply_to_peer(**message, pin::kPinControlResultNumbers.number(result));
     }
 }
 
 // A reopened click-through pin turns click-through on once it has started and is idle; it
 // gives up after 5 s or three refusals and stays interactive.
 void restore_click_through(PinView& view, ui::Window& window) {
-    auto& link = *view.record;
+    auto& link = *view.link().record();
     const auto native = window.native_window();
     const auto elapsed = std::chrono::steady_clock::now() - *link.click_through_restore;
-    const bool busy = view.closing || view.image_processing_running || pin_interaction_in_progress(view) ||
-                      pin_workspace_save_in_flight(view);
+    const bool busy = view.mode().is<PinClosing>() || view.jobs().image_processing() ||
+                      pin_interaction_in_progress(view) || pin_workspace_save_in_flight(view);
     if (elapsed <= kClickThroughRestoreLimit && (busy || starting(native))) return;
     if (pin_closing_record(view)) return;
     if (elapsed > kClickThroughRestoreLimit) {
@@ -191,7 +191,7 @@ void restore_click_through(PinView& view, ui::Window& window) {
     auto turned = set_pin_window_click_through(native, true);
     if (turned && is_pin_window_click_through(native)) {
         link.click_through_restore.reset();
-        view.click_through = true;
+        view.flags().set_click_through(true);
         dismiss_pin_popups(view);
         window.refresh();
         return;
@@ -229,14 +229,15 @@ void watch_settings(PinView& view, ui::Window& window, PinControlRuntime& runtim
     if (!changed) return;
     const auto settings = settings::load_settings(context.places);
     context.restore_closed_pins = settings.restore_closed_pins;
-    context.zoom_anchor = static_cast<std::uint8_t>(settings.pin_zoom_anchor);
-    view.title_position = 2;
+    context.zoom_anchor = settings.pin_zoom_anchor;
+    view.title().forget_position();
     window.refresh();
 }
 
 void tick(PinView& view, ui::Window& window, PinControlRuntime& runtime) {
-    if (!view.record) return;
-    if (view.record->click_through_restore) restore_click_through(view, window);
+    const PinRecordLink* record = view.link().record();
+    if (!record) return;
+    if (record->click_through_restore) restore_click_through(view, window);
     take_requests(view, window, runtime);
     if (identity_intact(window.native_window(), runtime.identity)) publish_heartbeat(view, window.native_window());
     follow_workspace(view, window, runtime);
@@ -246,10 +247,7 @@ void tick(PinView& view, ui::Window& window, PinControlRuntime& runtime) {
 
 // A failed registration leaves no record and no workspace identity on the window.
 void drop_registration(PinView& view, ui::Window& window) {
-    if (view.record) {
-        if (view.record->lease.use_count() == 1) pin::release_pin_lease(std::move(*view.record->lease));
-        view.record.reset();
-    }
+    view.link().unlink();
     const auto native = window.native_window();
     for (const auto property : {pin::kPinScopeProperty, pin::kPinRecordProperty, pin::kPinRefreshProperty}) {
         (void)windows().remove_window_property(native, property);
@@ -258,18 +256,18 @@ void drop_registration(PinView& view, ui::Window& window) {
 
 core::Result<void> register_record(PinView& view, ui::Window& window, std::optional<pin::ClaimedPin>& reopened) {
     bool content_stored = reopened.has_value();
+    PinWorkspaceLink& link = view.link();
     if (reopened) {
-        view.record.emplace();
-        view.record->lease = std::make_shared<pin::PinLease>(std::move(reopened->lease));
-        view.record->copy = reopened->record;
-        if (reopened->record.click_through) view.record->click_through_restore = std::chrono::steady_clock::now();
+        link.link(std::make_shared<pin::PinLease>(std::move(reopened->lease)), reopened->record);
+        if (reopened->record.click_through) link.record()->click_through_restore = std::chrono::steady_clock::now();
     } else {
         BRIVANTA_TRY(content_stored, create_pin_record(view, window));
     }
     const auto& context = view.context();
+    const pin::PinLease& lease = *link.record()->lease;
     auto runtime = std::make_shared<PinControlRuntime>();
-    runtime->identity = {pin::pin_workspace_scope_hash(context.data_dir),
-                         pin::fnv1a_hash_nonzero(view.record->lease->record_id), view.record->lease->generation};
+    runtime->identity = {pin::pin_workspace_scope_hash(context.data_dir), pin::fnv1a_hash_nonzero(lease.record_id),
+                         lease.generation};
     const auto native = window.native_window();
     auto& system = windows();
     BRIVANTA_TRY_VOID(system.set_window_property(native, pin::kPinScopeProperty, runtime->identity.scope));
@@ -277,23 +275,24 @@ core::Result<void> register_record(PinView& view, ui::Window& window, std::optio
     reset_pin_autosave(view, content_stored);
     BRIVANTA_TRY_VOID(apply_workspace_refresh(view, window));
     if (reopened) {
-        if (!view.record) return core::Error::internal("恢复贴图登记缺失");
-        if (view.record->copy.closed()) {
-            BRIVANTA_TRY_VOID(pin::reopen_leased_pin_record(*view.record->lease));
-            view.record->copy.status = std::string(pin::kPinStatusActive);
+        PinRecordLink* record = link.record();
+        if (!record) return core::Error::internal("恢复贴图登记缺失");
+        if (record->copy.closed()) {
+            BRIVANTA_TRY_VOID(pin::reopen_leased_pin_record(*record->lease));
+            record->copy.status = std::string(pin::kPinStatusActive);
         }
     }
-    if (!view.record) return core::Error::internal("贴图控制缺少工作区租约");
+    if (!link.record()) return core::Error::internal("贴图控制缺少工作区租约");
     BRIVANTA_TRY_VOID(system.set_window_property(native, pin::kPinOwnerProperty, runtime->identity.owner));
     // A refresh asked for before the window registered is already in effect.
     runtime->last_refresh = system.get_window_property(native, pin::kPinRefreshProperty).value_or(0);
     publish_heartbeat(view, native);
-    view.control = std::move(runtime);
+    link.set_control(std::move(runtime));
     return core::ok();
 }
 
 void start_runtime(PinView& view, ui::Window& window) {
-    auto& runtime = *view.control;
+    auto& runtime = *view.link().control();
     const auto& context = view.context();
     auto listener = platform::PeerListener::listen(
         pin::pin_control_socket_path(context.runtime_dir, static_cast<std::int32_t>(::getpid()), window.native_window()));
@@ -306,8 +305,8 @@ void start_runtime(PinView& view, ui::Window& window) {
     std::weak_ptr<PinView> weak = view.weak_from_this();
     runtime.tick = ui::timer_repeat(kControlTickMs, [weak] {
         auto live = weak.lock();
-        if (!live || !live->control) return;
-        if (auto* w = live->window()) tick(*live, *w, *live->control);
+        if (!live || !live->link().control()) return;
+        if (auto* w = live->window()) tick(*live, *w, *live->link().control());
     });
 }
 
@@ -317,7 +316,7 @@ core::Result<void> register_pin_window(PinView& view, ui::Window& window, std::o
     const bool reopening = reopened.has_value();
     if (auto registered = register_record(view, window, reopened); !registered) {
         drop_registration(view, window);
-        view.control.reset();
+        view.link().stop_control();
         if (reopening) return registered;
         const auto& error = registered.error().message();
         const core::BilingualText text{"工作区登记失败：" + error.zh + "；本窗口仍可使用。",
@@ -331,17 +330,17 @@ core::Result<void> register_pin_window(PinView& view, ui::Window& window, std::o
     return core::ok();
 }
 
-void stop_pin_control(PinView& view) { view.control.reset(); }
+void stop_pin_control(PinView& view) { view.link().stop_control(); }
 
 core::Result<void> apply_workspace_refresh(PinView& view, ui::Window& window) {
-    if (!view.record) return core::ok();
-    BRIVANTA_TRY(const auto workspace, pin::open_and_load_pin_workspace(view.record->lease->root));
-    if (!view.record) return core::ok();
-    const auto* record = pin::find_pin_record(workspace, view.record->lease->record_id);
-    if (record) view.record->copy = *record;
-    const auto& copy = view.record->copy;
+    if (!view.link().record()) return core::ok();
+    BRIVANTA_TRY(const auto workspace, pin::open_and_load_pin_workspace(view.link().record()->lease->root));
+    PinRecordLink* link = view.link().record();
+    if (!link) return core::ok();
+    if (const auto* record = pin::find_pin_record(workspace, link->lease->record_id)) link->copy = *record;
+    const auto& copy = link->copy;
     const bool visible = !copy.hidden && copy.group_id == workspace.current_group;
-    view.title = copy.title;
+    view.title().set_title(copy.title);
     window.set_title(std::string(core::kProductName) + " · " + pin::pin_display_title(copy.title));
     const auto native = window.native_window();
     if (!visible) {
@@ -360,15 +359,15 @@ core::Result<void> apply_workspace_refresh(PinView& view, ui::Window& window) {
 }
 
 core::Result<void> hide_pin_in_workspace(PinView& view, ui::Window& window) {
-    if (view.record) {
-        const auto& lease = *view.record->lease;
+    if (const PinRecordLink* record = view.link().record()) {
+        const auto& lease = *record->lease;
         BRIVANTA_TRY(const auto edited, pin::apply_pin_group_edit(lease.root, pin::SetPinHidden{lease.record_id, true}));
         (void)edited;
         notify_workspace_changed(view);
         // The window follows at once rather than on its next step.
         BRIVANTA_TRY_VOID(apply_workspace_refresh(view, window));
-        if (view.control) {
-            view.control->last_refresh =
+        if (PinControlRuntime* control = view.link().control()) {
+            control->last_refresh =
                 windows().get_window_property(window.native_window(), pin::kPinRefreshProperty).value_or(0);
         }
     } else {

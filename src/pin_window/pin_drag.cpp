@@ -121,13 +121,13 @@ core::Result<PinDragFile> write_pin_drag_out_file(const std::filesystem::path& d
 }
 
 void start_pin_drag_out(PinView& view, ui::Window& window, PinDragFile file) {
-    if (view.background_job_running || view.output_job_running || view.closing) return;
+    if (view.jobs().background() || view.jobs().output() || view.mode().is<PinClosing>()) return;
     // The button went up while the image was written: the gesture ended without a drag.
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
         view.show_status({});
         return;
     }
-    view.background_job_running = true;
+    view.jobs().start_background();
     view.show_status({"拖出图片 · 松开放置，Esc 取消", "Dragging image · release to drop, Esc cancels"});
     window.release_pointer();
 
@@ -144,9 +144,9 @@ void start_pin_drag_out(PinView& view, ui::Window& window, PinDragFile file) {
     ui::App& app = view.app();
     (void)drag->exec(Qt::CopyAction);
     drag->deleteLater();
-    keep->background_job_running = false;
+    keep->jobs().end_background();
     // A drop and a cancelled drag both end silently.
-    keep->status = {};
+    keep->status().clear();
     if (ui::Window* still = app.window(handle)) still->refresh();
 }
 
@@ -167,11 +167,11 @@ void register_pin_drop_target(PinView& view, ui::Window& window) {
 }
 
 void open_dropped_files_as_pins(PinView& view, ui::Window& window, std::vector<std::filesystem::path> paths) {
-    if (view.background_job_running || view.output_job_running || view.closing) return;
+    if (view.jobs().background() || view.jobs().output() || view.mode().is<PinClosing>()) return;
     const auto bounds = window.physical_bounds();
     auto places = dropped_pin_places(paths, bounds.x, bounds.y);
     if (places.empty()) return;
-    view.background_job_running = true;
+    view.jobs().start_background();
     std::vector<std::filesystem::path> files;
     for (const auto& place : places) files.push_back(place.path);
     using Loaded = std::vector<LoadedFile>;
@@ -184,8 +184,8 @@ void open_dropped_files_as_pins(PinView& view, ui::Window& window, std::vector<s
         [weak = view.weak_from_this(), places](Loaded loaded, ui::Window& w) {
             auto live = weak.lock();
             if (!live) return;
-            live->background_job_running = false;
-            live->status = {};
+            live->jobs().end_background();
+            live->status().clear();
             for (std::size_t i = 0; i < loaded.size(); ++i) {
                 if (!loaded[i]) {
                     live->show_status(loaded[i].error().message());

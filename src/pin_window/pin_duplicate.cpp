@@ -26,15 +26,15 @@ core::Result<void> duplicate_pin(PinView& view, ui::Window& window) {
     open.image = view.base();
     open.x = origin.first;
     open.y = origin.second;
-    open.setup.adjustments = view.adjustments;
-    open.setup.history = view.history;
+    open.setup.adjustments = view.content().adjustments();
+    open.setup.history = view.content().history();
     open.setup.zoom = view.zoom();
-    open.setup.source_file = view.source_file;
-    open.setup.finish = view.finish;
-    if (view.annotation) {
-        open.annotations = view.annotation->editor.document;
-        open.capture_source = view.capture_source;
-        open.capture_metadata = view.capture_metadata;
+    open.setup.source_file = view.content().source_file();
+    open.setup.finish = view.presentation().finish();
+    if (const PinAnnotationLayer* layer = view.annotations().layer()) {
+        open.annotations = layer->editor.document;
+        open.capture_source = view.annotations().capture_source();
+        open.capture_metadata = view.annotations().capture_metadata();
     }
     BRIVANTA_TRY(const auto handle, open_raster_pin(view.app(), std::move(open)));
     (void)handle;

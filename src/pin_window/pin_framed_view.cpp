@@ -20,11 +20,13 @@ namespace {
 constexpr int kGeometryPollMs = 1000;
 
 PinFramedPresentation& presentation_of(PinView& view) {
-    if (!view.presentation) {
-        view.presentation = std::make_unique<PinFramedPresentation>();
-        view.presentation->compositor = platform::compositing_manager_running().value_or(false);
+    PinPresentation& presentation = view.presentation();
+    if (!presentation.framed()) {
+        auto framed = std::make_unique<PinFramedPresentation>();
+        framed->compositor = platform::compositing_manager_running().value_or(false);
+        presentation.set_framed(std::move(framed));
     }
-    return *view.presentation;
+    return *presentation.framed();
 }
 
 void let_go(PinFramedPresentation& presentation, FramedLook& look) {
@@ -79,7 +81,7 @@ void retire_images(PinView& view, PinFramedPresentation& presentation) {
         std::erase_if(releasing, [id](const ui::RenderImage& image) { return image.id() == id; });
         return core::ok();
     });
-    if (failure) view.status = core::BilingualText::untranslated(*failure);
+    if (failure) view.status().set(core::BilingualText::untranslated(*failure));
 }
 
 // Without a compositor the window's alpha shows black: the window takes the framed outline as its
@@ -170,15 +172,15 @@ core::Result<FramedLookKey> framed_look_key(const PinView& view, const platform:
 
 std::vector<ui::Element> render_pin_framed_content(PinView& view, ui::Window& window) {
     std::vector<ui::Element> layers;
-    if (!view.finish) return layers;
+    if (!view.presentation().finish()) return layers;
     auto& presentation = presentation_of(view);
     auto key = framed_look_key(view, window.physical_bounds(), presentation.compositor);
     if (!key) {
-        view.status = key.error().message();
+        view.status().set(key.error().message());
         return layers;
     }
     shape_window(presentation, window, key->geometry);
-    if (auto updated = update_body(view, presentation, *key); !updated) view.status = updated.error().message();
+    if (auto updated = update_body(view, presentation, *key); !updated) view.status().set(updated.error().message());
     retire_images(view, presentation);
     if (!presentation.body) return layers;
     const float scale = window.scale_factor();
@@ -189,7 +191,7 @@ std::vector<ui::Element> render_pin_framed_content(PinView& view, ui::Window& wi
 }
 
 void stage_pin_zoom_preview(PinView& view, const platform::PhysicalRect& target) {
-    if (!view.finish) return;
+    if (!view.presentation().finish()) return;
     auto& presentation = presentation_of(view);
     auto key = framed_look_key(view, target, presentation.compositor);
     if (!key) return;
@@ -206,7 +208,7 @@ void stage_pin_zoom_preview(PinView& view, const platform::PhysicalRect& target)
 }
 
 std::optional<ShadowOutline> pin_framed_outline(const PinView& view, const ui::Window& window) {
-    if (!view.finish) return std::nullopt;
+    if (!view.presentation().finish()) return std::nullopt;
     const auto bounds = window.physical_bounds();
     auto geometry = pin_appearance_geometry(view, static_cast<std::uint32_t>(std::max(bounds.width, 1)),
                                             static_cast<std::uint32_t>(std::max(bounds.height, 1)));
@@ -217,7 +219,7 @@ std::optional<ShadowOutline> pin_framed_outline(const PinView& view, const ui::W
 }
 
 void start_pin_geometry_poll(PinView& view, ui::Window& window) {
-    if (!view.finish) return;
+    if (!view.presentation().finish()) return;
     auto& presentation = presentation_of(view);
     presentation.poll = ui::timer_repeat(kGeometryPollMs, [&app = view.app(), handle = window.handle()] {
         (void)app.update_root<PinView>(handle, [](PinView& live, ui::Window& w) {

@@ -42,8 +42,7 @@ struct PinMenuSnapshot {
     std::uint8_t opacity = 255;
     bool annotations_shown = true;
     bool click_through = false;
-    // 0 image top-left, 1 pointer, 2 image centre.
-    std::uint8_t wheel_anchor = 1;
+    settings::PinZoomAnchor wheel_anchor = settings::PinZoomAnchor::pointer;
     // What the recognised text offers now (pin_text_actions).
     bool text_selection_can_clear = false;
     bool lines_can_join = false;

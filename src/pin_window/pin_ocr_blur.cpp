@@ -21,12 +21,12 @@ bool cancel_pin_ocr_drag(PinOcrState& state, const void* session) {
 
 void reset_pin_ocr_on_blur(const PinOcrFocusChange& change, PinView& view, ui::Window& window, const void* session) {
     if (!pin_ocr_focus_left(change, PinView::kRootId)) return;
-    if (cancel_pin_ocr_drag(view.ocr, session)) window.release_pointer();
+    if (cancel_pin_ocr_drag(view.ocr(), session)) window.release_pointer();
     window.refresh();
 }
 
 ui::Subscription watch_pin_ocr_blur(PinView& view, ui::Window& window) {
-    const void* session = view.ocr.installed ? view.ocr.installed->result.get() : nullptr;
+    const void* session = view.ocr().installed ? view.ocr().installed->result.get() : nullptr;
     // The UI layer tells a focus handle when it gains or loses the focus; the recognised text is
     // drawn in the pin's root, which holds the handle, so losing it is the root leaving the path.
     return window.on_focus_change(view.focus_handle(), [weak = view.weak_from_this(), session](bool focused, ui::Window& w) {

@@ -39,9 +39,9 @@ struct ImageTransform {
 ImageTransform image_transform(const PinView& view, const ui::Window& window) {
     const auto& frame = *view.current_frame();
     const auto bounds = window.physical_bounds();
-    const ClientFit fit = fit_finish_frame_in_client(frame.width, frame.height, view.finish,
+    const ClientFit fit = fit_finish_frame_in_client(frame.width, frame.height, view.presentation().finish(),
                                                      static_cast<std::uint32_t>(std::max(bounds.width, 1)),
-                                                     static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.exact);
+                                                     static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.presentation().exact());
     const double scale = fit.scale > 0 ? fit.scale : 1.0;
     const float s = window.scale_factor();
     return {QTransform(scale, 0, 0, scale, fit.position_x, fit.position_y), std::isfinite(s) && s > 0 ? s : 1.0f};
@@ -66,7 +66,7 @@ std::vector<PinTextQuad> to_view(const std::vector<PinTextQuad>& quads, const Im
 
 // The keyboard may move the selection: the conditions under which the caret shows.
 bool keyboard_gate(const PinView& view, const ui::Window& window) {
-    const auto& ocr = view.ocr;
+    const auto& ocr = view.ocr();
     if (!pin_keyboard_may_select(view, window) || !ocr.keyboard || !ocr.selection) return false;
     return std::min(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->start &&
            std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end;
@@ -93,7 +93,7 @@ ui::Element selection_canvas(std::vector<PinTextQuad> quads, std::optional<PinTe
 // The tools beside the selection, when the selection can be acted on and there is room.
 std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, const PinOcrResult& installed,
                                            const ImageTransform& transform) {
-    const auto& ocr = view.ocr;
+    const auto& ocr = view.ocr();
     if (!ocr.tools_shown || !ocr.text_selection_on || !installed.layer || !ocr.selection || pin_is_busy(view)) {
         return std::nullopt;
     }
@@ -111,7 +111,7 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
     const auto quads = to_view(selected_text_quads(*installed.layer, *range), transform);
     // The annotation toolbar's rectangle in view coordinates, when it is shown.
     std::optional<ViewRect> avoid;
-    if (const auto toolbar = view.chrome ? view.chrome->toolbar_window() : std::nullopt) {
+    if (const auto toolbar = view.chrome() ? view.chrome()->toolbar_window() : std::nullopt) {
         if (const auto rect = visible_window_rect(*toolbar)) {
             avoid = screen_rect_to_view_rect(rect->x, rect->y, static_cast<std::uint32_t>(std::max(rect->width, 0)),
                                              static_cast<std::uint32_t>(std::max(rect->height, 0)), client.x, client.y, s);
@@ -122,8 +122,8 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
     SelectedTextToolsLook look;
     look.light = theme::theme_is_light(view.app());
     look.chosen_colour = ocr.mark_colour;
-    if (view.annotation) {
-        look.annotation_colour = view.annotation->editor.working_style.color & 0xFFFFFFu;
+    if (const PinAnnotationLayer* layer = view.annotations().layer()) {
+        look.annotation_colour = layer->editor.working_style.color & 0xFFFFFFu;
     }
     std::weak_ptr<PinView> weak = view.weak_from_this();
     return pin_selected_text_tools(*placement, look, [weak](PinAction action) {
@@ -133,7 +133,7 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
 
 // The sweep over what is being recognised: the selection when there is one, else the image.
 std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, const ImageTransform& transform) {
-    const auto& ocr = view.ocr;
+    const auto& ocr = view.ocr();
     if (!window.is_active() || !ocr.task || !ocr.progress_start) return std::nullopt;
     const auto& frame = *view.current_frame();
     core::RectF target{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
@@ -198,8 +198,8 @@ SweepBand recognition_sweep_band(double height, std::chrono::nanoseconds elapsed
 std::vector<ui::Element> pin_ocr_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;
     const ImageTransform transform = image_transform(view, window);
-    const PinOcrResult* installed = current_pin_ocr_result(view.ocr, pin_ocr_content_signature(view));
-    const auto& ocr = view.ocr;
+    const PinOcrResult* installed = current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
+    const auto& ocr = view.ocr();
     if (installed && installed->layer && ocr.text_selection_on && ocr.selection_visible && ocr.selection) {
         std::optional<PinTextQuad> caret;
         if (keyboard_gate(view, window)) caret = pin_text_caret_quad(*installed->layer, ocr.keyboard->focus);

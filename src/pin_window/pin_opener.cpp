@@ -77,18 +77,19 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     setup.base = request.image;
     auto view = std::make_shared<PinView>(app, std::move(setup));
     // The window shows the adjusted image; its size follows that.
-    if (view->adjustments != pin::WireAdjustments{}) {
-        BRIVANTA_TRY(auto adjusted, pin::adjust_pin_pixels(*request.image, view->adjustments, 4));
+    if (view->content().adjustments() != pin::WireAdjustments{}) {
+        BRIVANTA_TRY(auto adjusted, pin::adjust_pin_pixels(*request.image, view->content().adjustments(), 4));
         view->set_current(std::make_shared<const image::BgraImage>(std::move(adjusted)));
     }
     if (request.annotations && request.capture_source) {
-        BRIVANTA_TRY(view->annotation, pin_capture_annotation_layer(*request.capture_source, *request.capture_metadata,
-                                                                    std::move(*request.annotations)));
-        view->capture_source = std::move(request.capture_source);
-        view->capture_metadata = std::move(request.capture_metadata);
+        BRIVANTA_TRY(auto layer, pin_capture_annotation_layer(*request.capture_source, *request.capture_metadata,
+                                                              std::move(*request.annotations)));
+        view->annotations().set_layer(std::move(layer));
+        view->annotations().set_capture(std::move(request.capture_source), std::move(request.capture_metadata));
         view->annotation_changed();
     } else if (request.annotations) {
-        BRIVANTA_TRY(view->annotation, pin_annotation_layer_with(view->current_frame(), std::move(*request.annotations)));
+        BRIVANTA_TRY(auto layer, pin_annotation_layer_with(view->current_frame(), std::move(*request.annotations)));
+        view->annotations().set_layer(std::move(layer));
         view->annotation_changed();
     }
     // The window holds the picture in its frame.
@@ -96,8 +97,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     const auto work = work_area_at(request.x, request.y);
     const auto sizing = initial_pin_sizing(framed.width, framed.height, view->zoom(), work, request.exact_placement,
                                            request.restored_window);
-    view->zoom_ = sizing.zoom;
-    view->exact = sizing.exact;
+    view->presentation().set_zoom(sizing.zoom, sizing.exact);
     const platform::PhysicalRect rect = place_window(request, sizing.size);
 
     ui::WindowOptions options;
@@ -105,9 +105,9 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     options.title = std::string(settings::pick_ui_text("Lumetra · 贴图", "Lumetra · Pin"));
     options.frameless = true;
     // The frame's rounded corners and shadow show the desktop through.
-    options.transparent = view->finish.has_value();
-    options.topmost = view->always_on_top;
-    options.click_through = view->click_through;
+    options.transparent = view->presentation().finish().has_value();
+    options.topmost = view->flags().always_on_top();
+    options.click_through = view->flags().click_through();
     options.show = false;
     options.focus = false;
     BRIVANTA_TRY(const auto handle, app.open_window(options, [view](ui::Window&) { return view; }));
@@ -119,7 +119,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     const auto native = window->native_window();
     auto& system = platform::window_system();
     auto marked = system.set_window_property(native, kPinMarkProperty, native);
-    if (marked) marked = system.set_window_property(native, kPinOpacityProperty, view->opacity);
+    if (marked) marked = system.set_window_property(native, kPinOpacityProperty, view->presentation().opacity());
     if (marked) marked = mark_pin_starting(native, request.visible);
     if (!marked) {
         (void)app.close_window(handle);
@@ -137,7 +137,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     startup.window = handle;
     startup.expected = rect;
     startup.activate = request.activate && request.visible;
-    startup.opacity = view->opacity;
+    startup.opacity = view->presentation().opacity();
     startup.done = [presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
         if (!presented) return;
         if (!outcome) {
@@ -181,7 +181,7 @@ core::Result<ui::WindowHandle> open_edit_pin_at_point(ui::App& app, PinOpenReque
     // The delay lets the pin present itself first, so the toolbar is placed beside a shown pin.
     ui::timer_once(kEditToolbarDelayMs, [&app, handle] {
         (void)app.update_root<PinView>(handle, [](PinView& view, ui::Window& window) {
-            if (!view.annotation_toolbar_shown) run_pin_action(view, PinAction::of(PinCode::Chrome), window);
+            if (!view.annotations().toolbar_shown()) run_pin_action(view, PinAction::of(PinCode::Chrome), window);
         });
     }).detach();
     return handle;

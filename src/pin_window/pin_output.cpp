@@ -16,9 +16,9 @@ using Notice = core::Result<core::BilingualText>;
 
 // The output step's end on the UI thread: the flag goes, the notice stays, the chrome follows.
 void finish_output(PinView& view, core::BilingualText notice) {
-    view.output_job_running = false;
+    view.jobs().end_output();
     view.show_status(std::move(notice));
-    if (view.chrome) view.chrome->pin_changed();
+    if (view.chrome()) view.chrome()->pin_changed();
 }
 
 // Runs `work` on the background pool while the output flag stays set; its notice or error ends
@@ -49,7 +49,7 @@ void copy_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
 void quick_save_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
     view.show_status({"正在快速保存…", "Quick saving…"});
     save::QuickSaveOptions options;
-    options.source = view.source_file;
+    options.source = view.content().source_file();
     run_output_step(view, [image, options, places = view.context().places]() -> Notice {
         BRIVANTA_TRY(auto saved, save::quick_save_with_saved_rules(places, *image, options));
         return save::format_saved_text(saved.saved_path, saved.notices);
@@ -77,7 +77,7 @@ void save_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
     }
     save_panel::SavePanelWindowRequest request;
     request.image = std::move(image);
-    request.source_path = view.source_file;
+    request.source_path = view.content().source_file();
     request.title = save_panel::pin_save_title();
     request.places = context.places;
     request.make_field = context.save_fields(theme::theme_is_light(view.app()));
@@ -102,7 +102,7 @@ void drag_out_output(PinView& view, std::shared_ptr<const image::BgraImage> imag
                                 finish_output(*live, written.error().message());
                                 return;
                             }
-                            live->output_job_running = false;
+                            live->jobs().end_output();
                             if (auto* window = live->window()) start_pin_drag_out(*live, *window, std::move(*written));
                         })
         .detach();
@@ -130,9 +130,10 @@ clipboard::ClipboardPlacement pin_copy_placement(float zoom, const platform::Phy
 }
 
 PinExportInput pin_export_input(const PinView& view) {
-    PinExportInput input{view.current_frame(), view.zoom(), view.opacity, view.image_processing_running, view.finish, {}};
-    if (!view.annotation) return input;
-    const PinAnnotationLayer& layer = *view.annotation;
+    PinExportInput input{view.current_frame(), view.zoom(), view.presentation().opacity(),
+                         view.jobs().image_processing(), view.presentation().finish(), {}};
+    if (!view.annotations().layer()) return input;
+    const PinAnnotationLayer& layer = *view.annotations().layer();
     const auto& editor = layer.editor;
     auto mask = editor.lasso_result ? editor.lasso_result : editor.document.crop_mask;
     if (!layer.frame && !mask) return input;
@@ -143,13 +144,13 @@ PinExportInput pin_export_input(const PinView& view) {
 }
 
 void export_pin_output(PinView& view, PinOutputKind kind) {
-    if (view.background_job_running || view.output_job_running || view.closing) return;
+    if (view.jobs().background() || view.jobs().output() || view.mode().is<PinClosing>()) return;
     auto request = build_pin_export_request(pin_export_input(view));
     if (!request) {
         view.show_status(request.error().message());
         return;
     }
-    view.output_job_running = true;
+    view.jobs().start_output();
     view.show_status({"正在生成贴图输出…", "Generating pin output…"});
     view.app()
         .background()

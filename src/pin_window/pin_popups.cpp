@@ -3,13 +3,13 @@
 namespace brivanta::pin_window {
 
 void dismiss_pin_popups(PinView& view) {
-    if (view.chrome) {
-        view.chrome->close_menu();
-        view.chrome->dismiss_popup();
-        if (view.annotation_toolbar_shown) (void)view.chrome->set_toolbar_shown(false);
+    if (PinChrome* chrome = view.chrome()) {
+        chrome->close_menu();
+        chrome->dismiss_popup();
+        if (view.annotations().toolbar_shown()) (void)chrome->set_toolbar_shown(false);
     }
-    view.annotation_toolbar_shown = false;
-    view.annotation_mode = false;
+    view.annotations().set_toolbar_shown(false);
+    view.annotations().set_mode(false);
 }
 
 } // namespace brivanta::pin_window

@@ -142,9 +142,9 @@ std::string pin_shadow_probe_text(const PinShadow& shadow, const PinShadowDiagno
 }
 
 core::Result<std::string> pin_shadow_probe_json(const PinView& view) {
-    if (!view.shadow) return Error::internal("原 Pin 没有阴影 RAII");
-    BRIVANTA_TRY(const auto diagnostics, pin_shadow_diagnostics(*view.shadow));
-    return pin_shadow_probe_text(*view.shadow, diagnostics);
+    if (!view.shadow()) return Error::internal("原 Pin 没有阴影 RAII");
+    BRIVANTA_TRY(const auto diagnostics, pin_shadow_diagnostics(*view.shadow()));
+    return pin_shadow_probe_text(*view.shadow(), diagnostics);
 }
 
 } // namespace brivanta::pin_window

@@ -157,7 +157,7 @@ void install_pin_context(ui::App& app, const PinProcessServices& services) {
     context.workspace_root = pin::pin_workspace_root(services.data_dir);
     context.runtime_dir = services.runtime_dir;
     context.save_fields = services.save_fields;
-    context.zoom_anchor = static_cast<std::uint8_t>(settings.pin_zoom_anchor);
+    context.zoom_anchor = settings.pin_zoom_anchor;
     context.restore_closed_pins = settings.restore_closed_pins;
     context.environment = services.environment;
     app.set_global(std::move(context));

@@ -87,8 +87,8 @@ core::BilingualText result_notice(PinOcrKind kind, const ocr::OcrResult& result)
 }
 
 void stop_progress(PinView& view) {
-    view.ocr.progress_start.reset();
-    view.background_job_running = false;
+    view.ocr().progress_start.reset();
+    view.jobs().end_background();
 }
 
 // Puts a current result into the pin: the text layer, the caches of this generation, the source.
@@ -100,26 +100,26 @@ void install_pin_result(PinView& view, PinOcrKind kind, PinOcrFound found, const
     installed.signature = signature;
     if (kind != PinOcrKind::qr) {
         if (auto layer = build_pin_text_layer(*result)) installed.layer = std::make_shared<const PinTextLayer>(std::move(*layer));
-        view.ocr.paragraphs = PinParagraphCache{signature, view.ocr.generation, result->text,
+        view.ocr().paragraphs = PinParagraphCache{signature, view.ocr().generation, result->text,
                                                 ocr::build_ocr_text_layout(*result)};
     }
     if (kind == PinOcrKind::table) {
         auto copy = ocr::make_table_copy(*result, found.table, found.table_lines);
-        view.ocr.table = PinTableCache{signature, view.ocr.generation, result->text, std::move(copy.tsv),
+        view.ocr().table = PinTableCache{signature, view.ocr().generation, result->text, std::move(copy.tsv),
                                        std::move(copy.table)};
     }
-    view.ocr.installed = std::move(installed);
-    view.ocr.text_selection_on = kind != PinOcrKind::qr;
-    view.ocr.selection.reset();
-    view.ocr.selection_visible = true;
-    view.ocr.tools_shown = false;
-    if (auto* window = view.window()) view.ocr.blur_watch = watch_pin_ocr_blur(view, *window);
+    view.ocr().installed = std::move(installed);
+    view.ocr().text_selection_on = kind != PinOcrKind::qr;
+    view.ocr().selection.reset();
+    view.ocr().selection_visible = true;
+    view.ocr().tools_shown = false;
+    if (auto* window = view.window()) view.ocr().blur_watch = watch_pin_ocr_blur(view, *window);
 }
 
 void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const void* job, std::uint64_t generation,
                             const PinOcrSignature& started, core::Result<PinOcrFound> outcome) {
     const PinOcrSignature now = pin_ocr_content_signature(view);
-    switch (take_pin_recognition_task(view.ocr, now, job, generation)) {
+    switch (take_pin_recognition_task(view.ocr(), now, job, generation)) {
     case PinTaskVerdict::foreign: return;
     case PinTaskVerdict::stale:
         // The text layer of an earlier result stays as it was; only this outcome is dropped.
@@ -130,7 +130,7 @@ void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const voi
     }
     stop_progress(view);
     if (!outcome) {
-        view.ocr.text_selection_on = false;
+        view.ocr().text_selection_on = false;
         view.show_status(core::is_cancelled_error(outcome.error()) ? cancelled_notice(kind) : outcome.error().message());
         return;
     }
@@ -145,7 +145,7 @@ void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const voi
     if (kind == PinOcrKind::table) {
         copy_pin_table(view);
     } else {
-        copy_pin_text(view, view.ocr.installed->result->text, false);
+        copy_pin_text(view, view.ocr().installed->result->text, false);
     }
 }
 
@@ -153,26 +153,27 @@ void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const voi
 
 PinOcrSignature pin_ocr_content_signature(const PinView& view) {
     PinOcrSignature signature;
-    const auto* layer = view.annotation.get();
+    const auto* layer = view.annotations().layer();
     signature.session = layer != nullptr;
     if (layer) signature.revision = layer->editor.document.revision;
     signature.image = view.current_frame().get();
-    signature.annotations_visible = view.annotations_shown ? 1 : 0;
+    signature.annotations_visible = view.annotations().shown() ? 1 : 0;
     return signature;
 }
 
 void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy, bool table) {
-    if (view.background_job_running && !view.ocr.task) return;
-    const bool drawn = view.annotation && !annotation::document_objects(view.annotation->editor.document).empty();
-    if (!view.annotations_shown && drawn) {
+    if (view.jobs().background() && !view.ocr().task) return;
+    const PinAnnotationLayer* layer = view.annotations().layer();
+    const bool drawn = layer && !annotation::document_objects(layer->editor.document).empty();
+    if (!view.annotations().shown() && drawn) {
         view.show_status({"请先显示标注再识别文字", "Show annotations before recognizing text"});
         return;
     }
-    if (view.annotation_drawing) {
+    if (view.mode().is<PinDrawing>()) {
         view.show_status({"请先结束当前输入或编辑", "Finish the current input or edit"});
         return;
     }
-    if (view.image_processing_running) {
+    if (view.jobs().image_processing()) {
         view.show_status(core::BilingualText::untranslated("贴图图像正在处理，请稍后再试"));
         return;
     }
@@ -185,11 +186,11 @@ void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy
                              ? ocr::OcrProfile::Small
                              : ocr::OcrProfile::Tiny;
     const PinOcrSignature signature = pin_ocr_content_signature(view);
-    reset_pin_ocr_state(view.ocr);
+    reset_pin_ocr_state(view.ocr());
     end_pin_colour_pick(view);
-    const PinOcrTask& task = register_pin_ocr_task(view.ocr, signature);
-    view.background_job_running = true;
-    view.ocr.progress_start = std::chrono::steady_clock::now();
+    const PinOcrTask& task = register_pin_ocr_task(view.ocr(), signature);
+    view.jobs().start_background();
+    view.ocr().progress_start = std::chrono::steady_clock::now();
     view.show_status(started_notice(kind));
 
     PinOcrJob job{*image, kind, profile, view.context().environment, task.token};
@@ -210,18 +211,18 @@ void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy
 }
 
 void check_pin_recognition_current(PinView& view) {
-    const bool had_task = view.ocr.task.has_value();
-    if (check_pin_ocr_content_unchanged(view.ocr, pin_ocr_content_signature(view))) {
+    const bool had_task = view.ocr().task.has_value();
+    if (check_pin_ocr_content_unchanged(view.ocr(), pin_ocr_content_signature(view))) {
         stop_progress(view);
         view.show_status(kContentChanged);
-    } else if (had_task && !view.ocr.task) {
+    } else if (had_task && !view.ocr().task) {
         stop_progress(view);
     }
 }
 
 void reset_pin_recognition(PinView& view) {
-    if (view.ocr.task) stop_progress(view);
-    reset_pin_ocr_state(view.ocr);
+    if (view.ocr().task) stop_progress(view);
+    reset_pin_ocr_state(view.ocr());
 }
 
 } // namespace brivanta::pin_window

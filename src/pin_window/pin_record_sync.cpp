@@ -14,10 +14,13 @@
 #include "pin/workspace/snapshot_publication.hpp"
 #include "settings/selection_style_store.hpp"
 #include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_control.hpp"
 #include "pin_window/pin_popups.hpp"
 #include "pin_window/pin_process_end.hpp"
 #include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_title_editor.hpp"
+#include "pin_window/pin_view_utility.hpp"
 #include "pin_window/pin_window_attributes.hpp"
 #include "platform/window_system.hpp"
 
@@ -70,15 +73,15 @@ struct PinRecordQueue {
     CloseMode close_mode = CloseMode::none;
     bool delete_on_close = false;
     bool close_done = false;
-    // The close holds `output_job_running` (so no export starts while it runs).
+    // The close holds the pin's output job (so no export starts while it runs).
     bool close_holds_output = false;
 };
 
 namespace {
 
 PinRecordQueue& queue_of(PinView& view) {
-    if (!view.record_queue) view.record_queue = std::make_shared<PinRecordQueue>();
-    return *view.record_queue;
+    if (!view.link().queue()) view.link().set_queue(std::make_shared<PinRecordQueue>());
+    return *view.link().queue();
 }
 
 void run_next(PinView& view) {
@@ -104,7 +107,7 @@ void enqueue(PinView& view, Job job, std::function<void(core::Result<void>)> don
 }
 
 pin::WindowSizing sizing_of(const PinView& view) {
-    return view.exact ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
+    return view.presentation().exact() ? pin::WindowSizing::exact_capture : pin::WindowSizing::general;
 }
 
 pin::SizingChoice sizing_choice(pin::WindowSizing sizing) {
@@ -121,20 +124,21 @@ PinPresentationSnapshot presentation_snapshot(const PinView& view) {
     snapshot.source_height = base->height;
     snapshot.content_width = frame->width;
     snapshot.content_height = frame->height;
-    snapshot.adjustments = view.adjustments;
-    snapshot.history = view.history.stacks();
-    if (view.annotation) {
-        snapshot.annotation_layer.part = view.annotation;
-        snapshot.annotation_stamp = view.annotation->editor.document.change_stamp;
+    snapshot.adjustments = view.content().adjustments();
+    snapshot.history = view.content().history().stacks();
+    if (const auto& layer = view.annotations().shared_layer()) {
+        snapshot.annotation_layer.part = layer;
+        snapshot.annotation_stamp = layer->editor.document.change_stamp;
     }
-    snapshot.capture_source.part = view.capture_source;
+    snapshot.capture_source.part = view.annotations().capture_source();
     return snapshot;
 }
 
 // The click-through to store: the window's, unless the reopened pin still waits to turn it on
 // again, which the record already says.
 bool stored_click_through(const PinView& view, ui::Window& window) {
-    if (view.record && view.record->click_through_restore) return view.record->copy.click_through;
+    const PinRecordLink* record = view.link().record();
+    if (record && record->click_through_restore) return record->copy.click_through;
     return is_pin_window_click_through(window.native_window());
 }
 
@@ -146,8 +150,8 @@ PinSavedWindowState window_state(const PinView& view, ui::Window& window) {
 // A close waits for the save under way, for image processing and for a drag-out or a dropped
 // file's load (a recognition ends with the window).
 bool close_must_wait(const PinView& view) {
-    return pin_workspace_save_in_flight(view) || view.image_processing_running ||
-           (view.background_job_running && !view.ocr.task);
+    return pin_workspace_save_in_flight(view) || view.jobs().image_processing() ||
+           (view.jobs().background() && !view.ocr().task);
 }
 
 // The drawing as the record stores it: the layer's document over the image it was drawn on (the
@@ -171,18 +175,21 @@ core::Result<StoredDrawing> undrawn_framed_picture(const PinView& view) {
 }
 
 core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
-    const auto& layer = view.annotation;
+    const PinAnnotations& annotations = view.annotations();
+    const PinAnnotationLayer* layer = annotations.layer();
     if (!layer || !pin_annotation_layer_has_content(*layer)) {
-        if (!view.finish) return std::optional<StoredDrawing>{};
+        if (!view.presentation().finish()) return std::optional<StoredDrawing>{};
         BRIVANTA_TRY(auto picture, undrawn_framed_picture(view));
         return std::optional<StoredDrawing>{std::move(picture)};
     }
-    if (view.capture_source && view.capture_metadata) {
+    if (annotations.capture_source() && annotations.capture_metadata()) {
         const auto& original = view.base();
-        BRIVANTA_TRY(auto document, pin::snapshot_document_for_pin(layer->editor, layer->source.canvas.width,
-                                                                   layer->source.canvas.height, view.capture_metadata));
-        return std::optional<StoredDrawing>{
-            StoredDrawing{std::move(document), original, layer->frame ? layer->frame : original, view.capture_source}};
+        BRIVANTA_TRY(auto document,
+                     pin::snapshot_document_for_pin(layer->editor, layer->source.canvas.width,
+                                                    layer->source.canvas.height, annotations.capture_metadata()));
+        return std::optional<StoredDrawing>{StoredDrawing{std::move(document), original,
+                                                          layer->frame ? layer->frame : original,
+                                                          annotations.capture_source()}};
     }
     const auto& original = layer->source.images.front().image;
     BRIVANTA_TRY(auto document,
@@ -194,7 +201,7 @@ core::Result<std::optional<StoredDrawing>> stored_drawing(const PinView& view) {
 // The job that publishes the whole record: the interactive flags, then the image (with the
 // drawing as a screenshot pin's document when there is one), the state and the place.
 Job publish_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
-    auto lease = view.record->lease;
+    auto lease = view.link().record()->lease;
     const pin::SnapshotUpdate update{saved.state, saved.placement, closed};
     const auto store_flags = [lease, saved] {
         return pin::save_pin_interactive_state(*lease, saved.state.locked, saved.click_through);
@@ -211,7 +218,7 @@ Job publish_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
         };
     }
     std::optional<pin::WirePresentationStyle> style;
-    if (view.finish) style = settings::selection_style_fields(*view.finish);
+    if (const auto& finish = view.presentation().finish()) style = settings::selection_style_fields(*finish);
     return [lease, store_flags, stored = std::move(**drawing), update, sizing = saved.sizing, style,
             kept = queue_of(view).published]() -> core::Result<void> {
         BRIVANTA_TRY_VOID(store_flags());
@@ -236,7 +243,7 @@ Job publish_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
 Job full_save_job(PinView& view, const PinSavedWindowState& saved, bool closed, bool content_stored) {
     auto publish = publish_job(view, saved, closed);
     if (!content_stored) return publish;
-    return [lease = view.record->lease, saved, closed, publish = std::move(publish)]() -> core::Result<void> {
+    return [lease = view.link().record()->lease, saved, closed, publish = std::move(publish)]() -> core::Result<void> {
         BRIVANTA_TRY_VOID(pin::save_pin_interactive_state(*lease, saved.state.locked, saved.click_through));
         BRIVANTA_TRY(const bool kept, pin::store_pin_update_keeping_snapshot(
                                           lease->root, lease->record_id, {saved.state, saved.placement, closed},
@@ -255,10 +262,7 @@ void end_closed_pin(PinView& view, ui::Window& window) {
     queue.close_done = true;
     ui::App& app = view.app();
     stop_pin_control(view);
-    if (view.record) {
-        if (view.record->lease.use_count() == 1) pin::release_pin_lease(std::move(*view.record->lease));
-        view.record.reset();
-    }
+    view.link().unlink();
     (void)app.close_window(window.handle());
     quit_after_pin_closed(app);
 }
@@ -285,10 +289,7 @@ void complete_full_save(PinView& view, const SaveTaken& taken, const core::Resul
     }
     queue.saved_content = taken.content;
     queue.saved_window = taken.window;
-    if (view.record) {
-        view.record->copy.state.locked = taken.window.state.locked;
-        view.record->copy.click_through = taken.window.click_through;
-    }
+    view.link().stored_interactive_state(taken.window.state.locked, taken.window.click_through);
     if (queue.close_mode != CloseMode::none) {
         auto* window = view.window();
         if (!window) return;
@@ -307,7 +308,7 @@ void complete_full_save(PinView& view, const SaveTaken& taken, const core::Resul
 
 // The whole record, as an autosave (`closing` none) or as the close's last write.
 void save_pin_state(PinView& view, ui::Window& window, CloseMode closing) {
-    if (!view.record) return;
+    if (!view.link().record()) return;
     auto& queue = queue_of(view);
     SaveTaken taken{presentation_snapshot(view), window_state(view, window), closing};
     auto job = full_save_job(view, taken.window, closing == CloseMode::normal, queue.saved_content == taken.content);
@@ -320,7 +321,7 @@ void save_pin_state(PinView& view, ui::Window& window, CloseMode closing) {
 
 // Only the window's state, place and interactive flags: a small targeted write.
 void save_pin_window_state(PinView& view, const PinSavedWindowState& state) {
-    auto lease = view.record->lease;
+    auto lease = view.link().record()->lease;
     std::weak_ptr<PinView> weak = view.weak_from_this();
     const auto sizing = sizing_choice(state.sizing);
     enqueue(
@@ -340,10 +341,7 @@ void save_pin_window_state(PinView& view, const PinSavedWindowState& state) {
                 return;
             }
             queue.saved_window = state;
-            if (live->record) {
-                live->record->copy.state.locked = state.state.locked;
-                live->record->copy.click_through = state.click_through;
-            }
+            live->link().stored_interactive_state(state.state.locked, state.click_through);
             if (queue.close_mode != CloseMode::none) {
                 if (auto* window = live->window()) finish_pin_close(*live, *window);
             }
@@ -351,10 +349,11 @@ void save_pin_window_state(PinView& view, const PinSavedWindowState& state) {
 }
 
 void run_pin_autosave_check(PinView& view, ui::Window& window) {
-    if (!view.record || view.record->click_through_restore) return;
+    const PinRecordLink* record = view.link().record();
+    if (!record || record->click_through_restore) return;
     auto& queue = queue_of(view);
     const auto now = AutosaveClock::now();
-    if (view.closing || view.image_processing_running || pin_interaction_in_progress(view)) {
+    if (view.mode().is<PinClosing>() || view.jobs().image_processing() || pin_interaction_in_progress(view)) {
         // A quiet save waits until the gesture or the processing is over.
         queue.tracker.last_change = now;
         return;
@@ -377,8 +376,8 @@ void report_pin_save_failure(PinView& view, const core::BilingualText& reason) {
     queue.close_mode = CloseMode::none;
     queue.delete_on_close = false;
     queue.last_attempt = AutosaveClock::now();
-    view.closing = false;
-    if (queue.close_holds_output) view.output_job_running = false;
+    view.mode().end_closing();
+    if (queue.close_holds_output) view.jobs().end_output();
     queue.close_holds_output = false;
     const auto text = pin_workspace_save_failure_text(reason);
     write_stderr_line(text.zh);
@@ -389,12 +388,12 @@ void report_pin_save_failure(PinView& view, const core::BilingualText& reason) {
 // the process), or the deletion when closed pins are not kept.
 void finish_pin_close(PinView& view, ui::Window& window) {
     auto& queue = queue_of(view);
-    if (!view.record || queue.close_mode == CloseMode::none || close_must_wait(view)) return;
+    if (!view.link().record() || queue.close_mode == CloseMode::none || close_must_wait(view)) return;
     if (!queue.delete_on_close) {
         save_pin_state(view, window, queue.close_mode);
         return;
     }
-    auto lease = view.record->lease;
+    auto lease = view.link().record()->lease;
     std::weak_ptr<PinView> weak = view.weak_from_this();
     enqueue(
         view, [lease] { return pin::delete_pin_record(lease->root, lease->record_id, pin::DeleteBy::own_window); },
@@ -417,12 +416,13 @@ pin::WireState pin_wire_state(const PinView& view) {
     pin::WireState state;
     // The stored image already shows the adjustments: they are kept at zero beside it.
     state.zoom = view.zoom();
-    state.opacity = view.opacity;
-    state.locked = view.locked;
-    state.topmost = view.always_on_top;
-    state.show_drop_shadow = view.window_shadow;
-    state.thumbnail = view.thumbnail;
-    state.normal_zoom = view.thumbnail ? view.zoom_before_thumbnail : view.zoom();
+    const PinPresentation& presentation = view.presentation();
+    state.opacity = presentation.opacity();
+    state.locked = view.flags().locked();
+    state.topmost = view.flags().always_on_top();
+    state.show_drop_shadow = view.flags().window_shadow();
+    state.thumbnail = presentation.thumbnail();
+    state.normal_zoom = presentation.thumbnail() ? presentation.zoom_before_thumbnail() : view.zoom();
     return state;
 }
 
@@ -432,9 +432,11 @@ pin::WirePlacement pin_wire_placement(const platform::PhysicalRect& rect) {
 }
 
 bool pin_interaction_in_progress(const PinView& view) {
-    if (view.gesture || view.annotation_drawing || view.ocr.drag_anchor || view.ocr.drag_capture) return true;
-    if (view.annotation && !annotation::editor_is_calm(view.annotation->editor)) return true;
-    return view.background_job_running && !view.ocr.task;
+    const PinOcrState& ocr = view.ocr();
+    if (view.mode().gesture() || view.mode().is<PinDrawing>() || ocr.drag_anchor || ocr.drag_capture) return true;
+    const PinAnnotationLayer* layer = view.annotations().layer();
+    if (layer && !annotation::editor_is_calm(layer->editor)) return true;
+    return view.jobs().background() && !ocr.task;
 }
 
 core::Result<bool> create_pin_record(PinView& view, ui::Window& window) {
@@ -444,9 +446,7 @@ core::Result<bool> create_pin_record(PinView& view, ui::Window& window) {
     BRIVANTA_TRY(auto registered,
                  pin::register_pin_record(view.context().workspace_root, pin_wire_state(view),
                                           pin_wire_placement(window.physical_bounds()), sizing_of(view), frame.get()));
-    view.record.emplace();
-    view.record->lease = std::make_shared<pin::PinLease>(std::move(registered.lease));
-    view.record->copy = std::move(registered.record);
+    view.link().link(std::make_shared<pin::PinLease>(std::move(registered.lease)), std::move(registered.record));
     const auto drawing = stored_drawing(view);
     return drawing && !*drawing;
 }
@@ -463,7 +463,7 @@ void reset_pin_autosave(PinView& view, bool content_stored) {
 }
 
 void run_pin_save_step(PinView& view, ui::Window& window) {
-    if (!view.record) return;
+    if (!view.link().record()) return;
     if (queue_of(view).close_mode != CloseMode::none) {
         finish_pin_close(view, window);
         return;
@@ -473,17 +473,28 @@ void run_pin_save_step(PinView& view, ui::Window& window) {
 
 namespace {
 
+// The close takes the pin out of whatever it was doing: a window gesture or a drawing stroke lets
+// the pointer go (the stroke stays in the layer for the last write), colour picking ends and an
+// open title input closes unstored.
+void end_interactions_for_close(PinView& view, ui::Window& window) {
+    end_pin_window_gesture(view, window);
+    end_pin_colour_pick(view);
+    if (view.mode().end_drawing()) window.release_pointer();
+    close_pin_title_edit(view, window);
+}
+
 // Starts the close: the record is stored closed, or kept active for the next start (`mode`
 // program exit), or deleted (`delete_record`); the window goes once that is done.
 void begin_pin_close(PinView& view, ui::Window& window, CloseMode mode, bool delete_record) {
     auto& queue = queue_of(view);
-    if (!view.record || queue.close_done) {
+    if (!view.link().record() || queue.close_done) {
         end_closed_pin(view, window);
         return;
     }
-    if (view.output_job_running || view.closing) return;
-    view.closing = true;
-    view.output_job_running = true;
+    if (view.jobs().output() || view.mode().is<PinClosing>()) return;
+    end_interactions_for_close(view, window);
+    view.mode().start_closing();
+    view.jobs().start_output();
     queue.close_holds_output = true;
     dismiss_pin_popups(view);
     window.focus(view.focus_handle());
@@ -508,12 +519,12 @@ void discard_pin(PinView& view, ui::Window& window) {
 }
 
 bool pin_workspace_save_in_flight(const PinView& view) {
-    const auto& queue = view.record_queue;
+    const PinRecordQueue* queue = view.link().queue();
     return queue && (queue->running || !queue->jobs.empty());
 }
 
 bool pin_closing_record(const PinView& view) {
-    const auto& queue = view.record_queue;
+    const PinRecordQueue* queue = view.link().queue();
     return queue && (queue->close_mode != CloseMode::none || queue->close_done);
 }
 

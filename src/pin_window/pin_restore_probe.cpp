@@ -24,14 +24,14 @@ core::Result<PinRestoreSnapshot> pin_restore_snapshot(const PinView& view) {
     PinRestoreSnapshot snapshot;
     snapshot.reset_frame = view.base();
     snapshot.zoom = view.zoom();
-    snapshot.saved_zoom = view.zoom_before_thumbnail;
-    snapshot.adjustments = view.adjustments;
-    snapshot.opacity = view.opacity;
-    snapshot.locked = view.locked;
-    snapshot.topmost = view.always_on_top;
-    snapshot.shadow = view.window_shadow;
-    snapshot.thumbnail = view.thumbnail;
-    snapshot.click_through = view.click_through;
+    snapshot.saved_zoom = view.presentation().zoom_before_thumbnail();
+    snapshot.adjustments = view.content().adjustments();
+    snapshot.opacity = view.presentation().opacity();
+    snapshot.locked = view.flags().locked();
+    snapshot.topmost = view.flags().always_on_top();
+    snapshot.shadow = view.flags().window_shadow();
+    snapshot.thumbnail = view.presentation().thumbnail();
+    snapshot.click_through = view.flags().click_through();
     snapshot.window = window->physical_bounds();
     return snapshot;
 }

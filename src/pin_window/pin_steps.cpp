@@ -95,12 +95,13 @@ platform::PhysicalRect zoom_rect_about_point(ZoomAnchorMemory& memory, const pla
     return rect;
 }
 
-core::BilingualText pin_zoom_anchor_label(std::uint8_t anchor) {
+core::BilingualText pin_zoom_anchor_label(settings::PinZoomAnchor anchor) {
     switch (anchor) {
-    case 0: return {"图片左上角", "Image top-left"};
-    case 1: return {"鼠标位置", "Pointer"};
-    default: return {"图片中心", "Image center"};
+    case settings::PinZoomAnchor::top_left: return {"图片左上角", "Image top-left"};
+    case settings::PinZoomAnchor::pointer: return {"鼠标位置", "Pointer"};
+    case settings::PinZoomAnchor::center: break;
     }
+    return {"图片中心", "Image center"};
 }
 
 std::uint8_t pin_corner_zone(double x, double y, double width, double height, bool chrome_shown) {

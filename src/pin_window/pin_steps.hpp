@@ -5,6 +5,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/geometry.hpp"
 #include "platform/types.hpp"
+#include "settings/settings_record.hpp"
 
 // The step rules of the wheel (zoom and opacity), the zoom of a window about a fixed point with
 // its memory, the anchor's name and the corner zones of a pin window. Pure.
@@ -44,8 +45,8 @@ platform::PhysicalRect zoom_rect_about_point(ZoomAnchorMemory& memory, const pla
                                              std::uint32_t new_width, std::uint32_t new_height, double anchor_x,
                                              double anchor_y);
 
-// The name of a wheel anchor (0 image top-left, 1 pointer, else the image centre).
-core::BilingualText pin_zoom_anchor_label(std::uint8_t anchor);
+// The name of a wheel anchor.
+core::BilingualText pin_zoom_anchor_label(settings::PinZoomAnchor anchor);
 
 // The corner zone under (x, y) of a window w × h (logical pixels): 1 a left-hand corner, 0 a
 // right-hand corner, 5 none (a move). Within 9 pixels of a corner in both directions; always 5

@@ -44,16 +44,16 @@ void write_pin_clipboard(PinView& view, std::vector<platform::ClipboardItem> ite
 }
 
 const PinOcrResult* current_result(const PinView& view) {
-    return current_pin_ocr_result(view.ocr, pin_ocr_content_signature(view));
+    return current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
 }
 
 // The current table text: a table recognition's result for this content whose cache was built
 // for the same signature, generation and text.
 const PinTableCache* current_table(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
-    const auto& cache = view.ocr.table;
+    const auto& cache = view.ocr().table;
     if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !cache) return nullptr;
-    if (installed->layer->text != installed->result->text || cache->generation != view.ocr.generation ||
+    if (installed->layer->text != installed->result->text || cache->generation != view.ocr().generation ||
         cache->text != installed->result->text || !same_pin_ocr_signature(cache->signature, installed->signature)) {
         return nullptr;
     }
@@ -61,7 +61,7 @@ const PinTableCache* current_table(const PinView& view) {
 }
 
 void copy_selection(PinView& view) {
-    auto text = selected_pin_text(view.ocr);
+    auto text = selected_pin_text(view.ocr());
     if (!text) {
         view.show_status(kSelectFirst);
         return;
@@ -87,23 +87,23 @@ void copy_all_text(PinView& view, ui::Window& window) {
 }
 
 void copy_paragraphs(PinView& view) {
-    if (view.annotation_drawing || view.gesture) {
+    if (view.mode().is<PinDrawing>() || view.mode().gesture()) {
         view.show_status(kFinishEdit);
         return;
     }
     const PinOcrResult* installed = current_result(view);
-    const auto& cache = view.ocr.paragraphs;
-    if (!installed || installed->source != PinOcrSource::local_text || !view.ocr.text_selection_on || pin_is_busy(view) ||
-        !installed->layer || installed->layer->text != installed->result->text || !view.ocr.selection) {
+    const auto& cache = view.ocr().paragraphs;
+    if (!installed || installed->source != PinOcrSource::local_text || !view.ocr().text_selection_on || pin_is_busy(view) ||
+        !installed->layer || installed->layer->text != installed->result->text || !view.ocr().selection) {
         view.show_status(kSelectFirst);
         return;
     }
-    if (!cache || cache->generation != view.ocr.generation || cache->text != installed->result->text ||
+    if (!cache || cache->generation != view.ocr().generation || cache->text != installed->result->text ||
         !same_pin_ocr_signature(cache->signature, installed->signature)) {
         view.show_status(core::BilingualText::untranslated("段落复制须选择当前 OCR 结果的原文字素范围"));
         return;
     }
-    auto copied = ocr::copy_text_for_ocr_range(cache->layout, view.ocr.selection->start, view.ocr.selection->end, true);
+    auto copied = ocr::copy_text_for_ocr_range(cache->layout, view.ocr().selection->start, view.ocr().selection->end, true);
     if (!copied) {
         view.show_status(copied.error().message());
         return;
@@ -128,13 +128,13 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
     end_pin_colour_pick(view);
     // A result of this content flips the layer on or off; without one, recognising comes first.
     if (current_result(view)) {
-        view.ocr.text_selection_on = !view.ocr.text_selection_on;
-        if (view.ocr.text_selection_on) {
+        view.ocr().text_selection_on = !view.ocr().text_selection_on;
+        if (view.ocr().text_selection_on) {
             view.show_status(pin_text_selection_hint());
         }
-        view.ocr.drag_anchor.reset();
-        if (view.ocr.drag_capture) window.release_pointer();
-        view.ocr.drag_capture = false;
+        view.ocr().drag_anchor.reset();
+        if (view.ocr().drag_capture) window.release_pointer();
+        view.ocr().drag_capture = false;
         return;
     }
     start_pin_recognition(view, window, false, false, false);
@@ -142,7 +142,7 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
 
 // Moves the keyboard end of the selection when the keyboard may select now.
 bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, PinTextStep step) {
-    auto& ocr = view.ocr;
+    auto& ocr = view.ocr();
     if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
     const PinTextLayer& layer = *ocr.installed->layer;
     if (!checked_text_selection_range(layer, *ocr.selection)) return false;
@@ -174,7 +174,7 @@ std::optional<PinTextStep> step_of_key(std::string_view key) {
 
 const PinTextLayer* selectable_layer(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
-    if (!view.ocr.text_selection_on || !installed || !installed->layer) return nullptr;
+    if (!view.ocr().text_selection_on || !installed || !installed->layer) return nullptr;
     return installed->layer.get();
 }
 
@@ -189,8 +189,8 @@ std::optional<std::uint64_t> position_under(const PinView& view, const ui::Windo
 bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
     const PinOcrResult* installed = current_result(view);
     return installed && installed->source == PinOcrSource::local_text && installed->layer &&
-           view.ocr.text_selection_on && window.is_active() && !pin_is_busy(view) &&
-           !(view.chrome && view.chrome->menu_shown());
+           view.ocr().text_selection_on && window.is_active() && !pin_is_busy(view) &&
+           !(view.chrome() && view.chrome()->menu_shown());
 }
 
 core::BilingualText pin_text_selection_hint() {
@@ -199,14 +199,14 @@ core::BilingualText pin_text_selection_hint() {
 }
 
 bool pin_is_busy(const PinView& view) {
-    return view.output_job_running || view.background_job_running || view.image_processing_running ||
-           view.colour_pick.on || view.gesture.has_value() || view.annotation_drawing || view.ocr.drag_anchor.has_value();
+    return view.jobs().any() || view.mode().picking() || view.mode().gesture() || view.mode().is<PinDrawing>() ||
+           view.ocr().drag_anchor.has_value();
 }
 
 core::Result<void> check_pin_text_actions_ready(const PinView& view) {
     // The text drag is the selection being copied: it does not hold a copy back.
-    const bool busy = view.output_job_running || view.background_job_running || view.image_processing_running ||
-                      view.colour_pick.on || view.gesture.has_value() || view.annotation_drawing;
+    const bool busy =
+        view.jobs().any() || view.mode().picking() || view.mode().gesture() || view.mode().is<PinDrawing>();
     if (busy) return core::Error::busy(kFinishEdit);
     return core::ok();
 }
@@ -232,7 +232,7 @@ void copy_pin_table(PinView& view) {
         view.show_status(ready.error().message());
         return;
     }
-    if (view.ocr.drag_capture) {
+    if (view.ocr().drag_capture) {
         view.show_status(kFinishEdit);
         return;
     }
@@ -257,14 +257,15 @@ void copy_pin_table(PinView& view) {
 bool can_offer_pin_table(const PinView& view) {
     if (pin_is_busy(view)) return false;
     if (current_table(view)) return true;
-    const bool drawn = view.annotation && pin_annotation_layer_has_content(*view.annotation);
-    return view.current_frame() && (view.annotations_shown || !drawn);
+    const PinAnnotationLayer* layer = view.annotations().layer();
+    const bool drawn = layer && pin_annotation_layer_has_content(*layer);
+    return view.current_frame() && (view.annotations().shown() || !drawn);
 }
 
 bool pin_can_join_lines(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
-    return installed && installed->source == PinOcrSource::local_text && view.ocr.text_selection_on &&
-           view.ocr.selection && view.ocr.selection->start < view.ocr.selection->end;
+    return installed && installed->source == PinOcrSource::local_text && view.ocr().text_selection_on &&
+           view.ocr().selection && view.ocr().selection->start < view.ocr().selection->end;
 }
 
 std::optional<std::string> current_pin_recognized_text(const PinView& view) {
@@ -274,14 +275,14 @@ std::optional<std::string> current_pin_recognized_text(const PinView& view) {
 }
 
 void leave_pin_annotation_toolbar(PinView& view, ui::Window& window) {
-    if (view.annotation_toolbar_shown && view.chrome) (void)view.chrome->set_toolbar_shown(false);
-    view.annotation_toolbar_shown = false;
-    if (view.annotation_mode) (void)view.set_annotation_mode(false);
+    if (view.annotations().toolbar_shown() && view.chrome()) (void)view.chrome()->set_toolbar_shown(false);
+    view.annotations().set_toolbar_shown(false);
+    if (view.annotations().mode_on()) (void)view.set_annotation_mode(false);
     window.refresh();
 }
 
 void end_pin_text_drag(PinView& view, ui::Window& window) {
-    auto& ocr = view.ocr;
+    auto& ocr = view.ocr();
     ocr.selection.reset();
     ocr.keyboard.reset();
     ocr.selection_visible = true;
@@ -296,7 +297,7 @@ bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window) {
     if (!code) return false;
     switch (*code) {
     case PinCode::Copy:
-        if (view.colour_pick.on || !has_pin_text_selection(view.ocr)) return false;
+        if (view.mode().picking() || !has_pin_text_selection(view.ocr())) return false;
         copy_selection(view);
         return true;
     case PinCode::ToggleTextSelection: toggle_text_selection(view, window); return true;
@@ -307,7 +308,7 @@ bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::CopyParagraphText: copy_paragraphs(view); return true;
     case PinCode::CopyTable: copy_table_action(view, window); return true;
     case PinCode::SetMarkColor:
-        view.ocr.mark_colour = action.colour();
+        view.ocr().mark_colour = action.colour();
         view.show_status({"已选颜色；点击标记按钮应用", "Color selected; click a mark button to apply"});
         return true;
     case PinCode::ClearTextSelection: end_pin_text_drag(view, window); return true;
@@ -321,10 +322,10 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
         if (!key.is_repeat) run_pin_text_action(view, PinAction::of(PinCode::CopyParagraphText), window);
         return true;
     }
-    if (!view.ocr.text_selection_on) return false;
+    if (!view.ocr().text_selection_on) return false;
     if (key.key == "escape" && !m.control && !m.alt && !m.shift && !m.platform) {
         // Esc leaves text selection before it closes the pin.
-        view.ocr.text_selection_on = false;
+        view.ocr().text_selection_on = false;
         end_pin_text_drag(view, window);
         window.refresh();
         return true;
@@ -332,17 +333,17 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
     if (m.control && !m.alt && !m.platform && key.key == "a" && !m.shift) {
         const PinTextLayer* layer = selectable_layer(view);
         if (!layer) return false;
-        view.ocr.selection = PinTextRange{0, layer->text.size()};
-        view.ocr.keyboard = PinKeyboardSelection{0, layer->text.size()};
-        view.ocr.selection_visible = true;
-        view.ocr.tools_shown = has_pin_text_selection(view.ocr);
+        view.ocr().selection = PinTextRange{0, layer->text.size()};
+        view.ocr().keyboard = PinKeyboardSelection{0, layer->text.size()};
+        view.ocr().selection_visible = true;
+        view.ocr().tools_shown = has_pin_text_selection(view.ocr());
         window.refresh();
         return true;
     }
     if (m.control && !m.alt && !m.platform && key.key == "c") {
         if (m.shift) {
             run_pin_text_action(view, PinAction::of(PinCode::CopyText), window);
-        } else if (has_pin_text_selection(view.ocr)) {
+        } else if (has_pin_text_selection(view.ocr())) {
             run_pin_text_action(view, PinAction::of(PinCode::Copy), window);
         }
         return true;
@@ -355,13 +356,13 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
 
 bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
     const PinTextLayer* layer = selectable_layer(view);
-    if (!layer || view.locked || view.annotation_mode || !view.annotations_shown || pin_is_busy(view)) return false;
+    if (!layer || view.flags().locked() || view.annotations().mode_on() || !view.annotations().shown() || pin_is_busy(view)) return false;
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     // Off the text the press moves the pin as before.
     if (!text_layer_hit_test(*layer, point.x, point.y)) return false;
     const auto position = text_position_at(*layer, point.x, point.y);
     if (!position) return false;
-    auto& ocr = view.ocr;
+    auto& ocr = view.ocr();
     ocr.drag_anchor = *position;
     ocr.selection = PinTextRange{*position, *position};
     ocr.keyboard.reset();
@@ -375,7 +376,7 @@ bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
 
 bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
     check_pin_recognition_current(view);
-    auto& ocr = view.ocr;
+    auto& ocr = view.ocr();
     if (!ocr.drag_anchor) return false;
     const PinTextLayer* layer = selectable_layer(view);
     if (!layer) {
@@ -391,22 +392,22 @@ bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
 }
 
 bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at) {
-    const PinTextLayer* layer = view.annotation_mode || view.colour_pick.on ? nullptr : selectable_layer(view);
+    const PinTextLayer* layer = view.annotations().mode_on() || view.mode().picking() ? nullptr : selectable_layer(view);
     bool on_text = false;
     if (layer) {
         const ImagePoint point = pin_view_point_to_image(view, at, window);
         on_text = text_layer_hit_test(*layer, point.x, point.y);
     }
-    if (on_text == view.ocr.pointer_on_text) return false;
-    view.ocr.pointer_on_text = on_text;
+    if (on_text == view.ocr().pointer_on_text) return false;
+    view.ocr().pointer_on_text = on_text;
     window.refresh();
     return true;
 }
 
 bool pin_text_release(PinView& view, ui::Window& window, ui::Point at) {
-    if (!view.ocr.drag_anchor) return false;
+    if (!view.ocr().drag_anchor) return false;
     update_pin_text_drag(view, window, at);
-    auto& ocr = view.ocr;
+    auto& ocr = view.ocr();
     ocr.drag_anchor.reset();
     if (ocr.drag_capture) window.release_pointer();
     ocr.drag_capture = false;

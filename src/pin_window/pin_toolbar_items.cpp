@@ -6,8 +6,10 @@ namespace brivanta::pin_window {
 
 namespace {
 
-bool command_button_shown(std::uint8_t command, const std::array<bool, 4>& switches) {
-    const auto switched = std::ranges::find(kSwitchedPinCommands, command);
+bool command_button_shown(std::uint8_t number, const std::array<bool, 4>& switches) {
+    const auto command = kPinCodeNumbers.value(number);
+    if (!command) return true;
+    const auto switched = std::ranges::find(kSwitchedPinCommands, *command);
     if (switched == kSwitchedPinCommands.end()) return true;
     return switches[static_cast<std::size_t>(switched - kSwitchedPinCommands.begin())];
 }

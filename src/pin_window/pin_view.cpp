@@ -73,7 +73,7 @@ public:
         // A reparenting window manager may have given the window a new frame.
         if (*changed == native_) watch_frame();
         sync_pin_shadow(native_);
-        if (auto view = view_.lock()) follow_pin_title_strip(view->title_strip);
+        if (auto view = view_.lock()) follow_pin_title_strip(view->title().strip());
         return false;
     }
 
@@ -95,34 +95,70 @@ void write_stderr_line(const std::string& line) {
     (void)!::write(STDERR_FILENO, text.data(), text.size());
 }
 
+// The key map's command, else an arrow that moves an unlocked pin by 1 (with Shift 10) pixels.
+bool command_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key) {
+    const PinAction action = pin_action_for_key(
+        key.key, key.modifiers, {view.annotations().toolbar_shown(), pin_annotation_edit_in_progress(view)});
+    if (!action.code()) {
+        const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
+        if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || view.flags().locked()) {
+            return false;
+        }
+        const int step = key.modifiers.shift ? 10 : 1;
+        auto rect = pin_window_rect(view, window);
+        rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
+        rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
+        apply_pin_window_bounds(view, window, rect);
+        return true;
+    }
+    if (key.is_repeat && pin_action_ignores_repeat(action, view.ocr().task.has_value())) return true;
+    run_pin_action(view, action, window);
+    return true;
+}
+
+// The picker's own keys (P, C, Esc) without Ctrl.
+bool picker_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key) {
+    if (key.modifiers.control || !pin_colour_pick_key(view, window, key.key)) return false;
+    window.refresh();
+    return true;
+}
+
+// Where a key goes in each mode, once the chrome and the recognised text had theirs: the picker
+// takes its keys first while it is on (also under a window gesture), a pin shrinking to fit takes
+// only Esc (which closes it), and a closing pin takes no command.
+bool key_in_mode(PinView& view, ui::Window& window, const ui::KeyDownEvent& key, const PinPicking&) {
+    return picker_key(view, window, key) || command_key(view, window, key);
+}
+bool key_in_mode(PinView& view, ui::Window& window, const ui::KeyDownEvent& key, const PinWindowGesturing& gesturing) {
+    return (gesturing.picking && picker_key(view, window, key)) || command_key(view, window, key);
+}
+bool key_in_mode(PinView& view, ui::Window& window, const ui::KeyDownEvent& key, const PinFitting&) {
+    if (key.key != "escape") return false;
+    run_pin_action(view, PinAction::of(PinCode::Close), window);
+    return true;
+}
+bool key_in_mode(PinView&, ui::Window&, const ui::KeyDownEvent&, const PinClosing&) { return false; }
+template <class Mode> bool key_in_mode(PinView& view, ui::Window& window, const ui::KeyDownEvent& key, const Mode&) {
+    return command_key(view, window, key);
+}
+
 } // namespace
 
 PinView::PinView(ui::App& app, PinViewSetup setup)
-    : zoom_(setup.zoom),
-      exact(setup.exact),
-      opacity(setup.opacity),
-      locked(setup.locked),
-      always_on_top(setup.always_on_top),
-      window_shadow(setup.window_shadow),
-      click_through(setup.click_through),
-      adjustments(setup.adjustments),
-      history(std::move(setup.history)),
-      source_file(std::move(setup.source_file)),
-      title(std::move(setup.title)),
-      finish(pin_finish_style(std::move(setup.finish))),
-      app_(app),
-      base_(std::move(setup.base)),
-      current_(base_) {
-    zoom_anchor = context().zoom_anchor;
-    shown_ = ui::RenderImage::create({current_});
-}
+    : app_(app),
+      content_(std::move(setup.base), setup.adjustments, std::move(setup.history), std::move(setup.source_file)),
+      presentation_(setup.zoom, setup.exact, setup.opacity, pin_finish_style(std::move(setup.finish)),
+                    app.global<PinContext>().zoom_anchor),
+      flags_(setup.locked, setup.always_on_top, setup.window_shadow, setup.click_through),
+      title_(std::move(setup.title)),
+      shown_(ui::RenderImage::create({content_.current()})) {}
 
 PinView::~PinView() {
     // A recognition still running has no pin to report to.
-    if (ocr.task) ocr.task->token.cancel_and_drop();
+    if (ocr_.task) ocr_.task->token.cancel_and_drop();
     companion_watch_.reset();
-    if (shadow) destroy_pin_shadow(*shadow);
-    destroy_pin_title_strip(title_strip);
+    if (shadow_) destroy_pin_shadow(*shadow_);
+    destroy_pin_title_strip(title_.strip());
 }
 
 PinContext& PinView::context() const { return app_.global<PinContext>(); }
@@ -132,11 +168,11 @@ void PinView::attach(ui::Window& window) {
     trace_initial_draw(window, context().environment);
     window.focus(focus_);
     if (app_.has_global<PinChromeFactory>()) {
-        if (auto& make = app_.global<PinChromeFactory>().make) chrome = make(*this);
+        if (auto& make = app_.global<PinChromeFactory>().make) chrome_ = make(*this);
     }
     activation_ = window.observe_activation([weak = weak_from_this()](bool active, ui::Window& w) {
         auto view = weak.lock();
-        if (!view || active || !view->colour_pick.on) return;
+        if (!view || active || !view->mode().picking()) return;
         end_pin_colour_pick(*view);
         w.refresh();
     });
@@ -151,11 +187,11 @@ void PinView::set_up_companions(ui::Window& window) {
     const auto native = window.native_window();
     PinShadowSetup setup;
     setup.pin = native;
-    setup.enabled = window_shadow;
+    setup.enabled = flags_.window_shadow();
     setup.colour = theme::theme_palette(app_).text_muted;
     setup.dpi = static_cast<std::uint32_t>(std::lround(window.scale_factor() * 96.0f));
     if (auto made = create_pin_shadow(setup)) {
-        shadow = std::move(*made);
+        shadow_ = std::move(*made);
     } else {
         // The pin works on without a shadow.
         write_stderr_line("贴图阴影创建失败：" + made.error().message().zh);
@@ -168,49 +204,50 @@ void PinView::sync_companions(ui::Window& window) {
     const auto native = window.native_window();
     const auto& palette = theme::theme_palette(app_);
     const float scale = window.scale_factor();
-    if (shadow) {
-        const PinShadowState state{window_shadow, window.is_active(), locked, palette.text_muted,
+    if (shadow_) {
+        const PinShadowState state{flags_.window_shadow(), window.is_active(), flags_.locked(), palette.text_muted,
                                    static_cast<std::uint32_t>(std::lround(scale * 96.0f))};
         // Failures are kept in the shadow's stats; the pin shows on without its glow.
-        (void)set_pin_shadow_state(*shadow, state);
+        (void)set_pin_shadow_state(*shadow_, state);
     }
-    if (title_position == 2) {
-        title_position = static_cast<std::uint8_t>(settings::load_settings(context().places).pin_title_position);
+    if (!title_.position()) {
+        title_.set_position(static_cast<std::uint8_t>(settings::load_settings(context().places).pin_title_position));
     }
     std::optional<PinTitleStyle> style;
-    if (std::string text = pin_title_text(title); !text.empty()) {
+    if (std::string text = pin_title_text(title_.title()); !text.empty()) {
         style = PinTitleStyle{std::move(text),
                               static_cast<std::uint32_t>(std::max(1L, std::lround(scale * 1000.0f))),
                               palette.surface,
                               palette.text_primary,
                               palette.border,
-                              title_position,
+                              *title_.position(),
                               pin_window_alpha(native)};
     }
-    update_pin_title_strip(title_strip, native, style);
+    update_pin_title_strip(title_.strip(), native, style);
 }
 
 void PinView::set_content(std::shared_ptr<const image::BgraImage> base, std::shared_ptr<const image::BgraImage> current) {
-    base_ = std::move(base);
+    content_.set_base(std::move(base));
     annotation_changed();
     set_current(std::move(current));
 }
 
 std::optional<annotation::Tool> PinView::annotation_tool() const {
-    if (!annotation_mode || !annotation) return std::nullopt;
-    return annotation->editor.tool;
+    const PinAnnotationLayer* layer = annotations_.layer();
+    if (!annotations_.mode_on() || !layer) return std::nullopt;
+    return layer->editor.tool;
 }
 
 core::Result<void> PinView::set_annotation_mode(bool on) {
     if (on) {
         BRIVANTA_TRY_VOID(pin_enter_annotation_edit(*this));
         // A framed pin shrinking to fit the desktop draws nothing until it fits.
-        if (fitting_preview) return core::Error::busy(pin_preview_resize_text());
-    } else if (annotation_mode) {
+        if (mode_.is<PinFitting>()) return core::Error::busy(pin_preview_resize_text());
+    } else if (annotations_.mode_on()) {
         // Leaving keeps what is being drawn or typed: a composition or fill not ready refuses.
         BRIVANTA_TRY_VOID(pin_annotation_output_ready(*this));
     }
-    annotation_mode = on && !locked;
+    annotations_.set_mode(on && !flags_.locked());
     if (auto* w = window()) w->refresh();
     return core::ok();
 }
@@ -219,56 +256,78 @@ core::Result<void> PinView::select_annotation_tool(annotation::Tool tool) {
     BRIVANTA_TRY_VOID(set_annotation_mode(true));
     // The pointer draws from here: text selection and its drag end.
     if (auto* w = window()) {
-        ocr.text_selection_on = false;
+        ocr_.text_selection_on = false;
         end_pin_text_drag(*this, *w);
     }
-    if (annotation->editor.tool != tool) annotation::editor_set_tool(annotation->editor, tool);
+    auto& editor = annotations_.layer()->editor;
+    if (editor.tool != tool) annotation::editor_set_tool(editor, tool);
     return core::ok();
 }
 
 core::Result<void> PinView::complete_local_fill() { return complete_pin_local_fill(*this); }
 
 bool PinView::annotation_history_enabled() const {
-    const bool layer_steps = annotation && (!annotation->editor.document.undo_stack.empty() ||
-                                            !annotation->editor.document.redo_stack.empty());
+    const PinAnnotationLayer* layer = annotations_.layer();
+    const bool layer_steps =
+        layer && (!layer->editor.document.undo_stack.empty() || !layer->editor.document.redo_stack.empty());
+    const auto& history = content_.history();
+    const auto& snapshots = content_.snapshots();
     return layer_steps || history.can_step(false) || history.can_step(true) || !snapshots.list(false).empty() ||
            !snapshots.list(true).empty();
 }
 
 annotation::AnnotationEditor* PinView::annotation_editor() {
-    return annotation_mode && annotation ? &annotation->editor : nullptr;
+    PinAnnotationLayer* layer = annotations_.layer();
+    return annotations_.mode_on() && layer ? &layer->editor : nullptr;
 }
 
 void PinView::annotation_edited() {
-    if (auto* w = window(); w && annotation) redraw_pin_annotations(*this, *w);
+    if (auto* w = window(); w && annotations_.layer()) redraw_pin_annotations(*this, *w);
 }
 
 std::shared_ptr<const image::BgraImage> PinView::output_frame() const {
-    if (annotation && annotation->frame) return annotation->frame;
-    return current_;
+    const PinAnnotationLayer* layer = annotations_.layer();
+    if (layer && layer->frame) return layer->frame;
+    return content_.current();
 }
 
 std::shared_ptr<const image::BgraImage> PinView::shown_frame() const {
-    return annotations_shown ? output_frame() : current_;
+    return annotations_.shown() ? output_frame() : content_.current();
 }
 
 void PinView::annotation_changed() {
-    annotated_ = annotation && annotation->frame ? ui::RenderImage::create({annotation->frame}) : ui::RenderImage{};
+    const PinAnnotationLayer* layer = annotations_.layer();
+    annotated_ = layer && layer->frame ? ui::RenderImage::create({layer->frame}) : ui::RenderImage{};
     // The toolbar's history buttons follow the annotations.
-    if (chrome) chrome->pin_changed();
+    if (chrome_) chrome_->pin_changed();
 }
 
 void PinView::set_current(std::shared_ptr<const image::BgraImage> current) {
-    current_ = std::move(current);
-    shown_ = ui::RenderImage::create({current_});
+    content_.set_current(std::move(current));
+    shown_ = ui::RenderImage::create({content_.current()});
     if (auto* w = window()) w->refresh();
 }
 
 PinMenuSnapshot PinView::menu_snapshot() const {
-    return {adjustments.flip_x, adjustments.flip_y, adjustments.grayscale, adjustments.invert, locked, always_on_top,
-            window_shadow,      thumbnail,          opacity,              annotations_shown,  click_through,
-            zoom_anchor,        has_pin_text_selection(ocr), pin_can_join_lines(*this), can_offer_pin_table(*this),
-            annotation_toolbar_shown};
+    const auto& adjustments = content_.adjustments();
+    PinMenuSnapshot snapshot;
+    snapshot.flipped_horizontally = adjustments.flip_x;
+    snapshot.flipped_vertically = adjustments.flip_y;
+    snapshot.grayscale = adjustments.grayscale;
+    snapshot.inverted = adjustments.invert;
+    snapshot.locked = flags_.locked();
+    snapshot.always_on_top = flags_.always_on_top();
+    snapshot.window_shadow = flags_.window_shadow();
+    snapshot.thumbnail = presentation_.thumbnail();
+    snapshot.opacity = presentation_.opacity();
+    snapshot.annotations_shown = annotations_.shown();
+    snapshot.click_through = flags_.click_through();
+    snapshot.wheel_anchor = presentation_.wheel_anchor();
+    snapshot.text_selection_can_clear = has_pin_text_selection(ocr_);
+    snapshot.lines_can_join = pin_can_join_lines(*this);
+    snapshot.table_can_copy = can_offer_pin_table(*this);
+    snapshot.annotation_mode = annotations_.toolbar_shown();
+    return snapshot;
 }
 
 void PinView::run_action(PinAction action) {
@@ -276,27 +335,23 @@ void PinView::run_action(PinAction action) {
 }
 
 void PinView::show_status(core::BilingualText text) {
-    status = std::move(text);
-    // A repeated text shows again for its full time.
-    status_bubble.seen.clear();
+    status_.show(std::move(text));
     if (auto* w = window()) w->refresh();
 }
 
 void PinView::show_change_notice(const core::BilingualText& text) {
-    show_pin_change_notice(status_bubble, settings::pick_ui_text_pair(text), std::chrono::steady_clock::now());
+    show_pin_change_notice(status_.bubble(), settings::pick_ui_text_pair(text), std::chrono::steady_clock::now());
     if (auto* w = window()) w->refresh();
 }
 
 void PinView::reload_zoom_anchor() {
-    const auto anchor = static_cast<std::uint8_t>(settings::load_settings(context().places).pin_zoom_anchor);
-    if (anchor == zoom_anchor) return;
-    zoom_anchor = anchor;
-    wheel_steps = {};
+    const auto anchor = settings::load_settings(context().places).pin_zoom_anchor;
+    if (anchor != presentation_.wheel_anchor()) presentation_.set_wheel_anchor(anchor);
 }
 
 ui::Element PinView::render(ui::Window& window) {
     // The glow follows the framed content's rounded outline, not the window's edge.
-    if (shadow && finish) set_pin_shadow_outline(*shadow, pin_framed_outline(*this, window));
+    if (shadow_ && presentation_.finish()) set_pin_shadow_outline(*shadow_, pin_framed_outline(*this, window));
     // The shadow and the title strip follow each frame right after it is presented: a zoom step
     // resizes the shadow's edges, and drawing them first would hold back the frame.
     if (companion_watch_ && !companions_queued_) {
@@ -328,13 +383,11 @@ ui::Element PinView::render(ui::Window& window) {
                     .cursor(pin_view_cursor(*this, window))
                     .on_hover([self](bool hovered, ui::Window& w) {
                         auto view = self.lock();
-                        if (!view || view->pointer_inside == hovered) return;
-                        view->pointer_inside = hovered;
+                        if (!view || !view->status().pointer_hovers(hovered)) return;
                         if (hovered) {
                             view->reload_zoom_anchor();
                         } else {
-                            view->pointer_at.reset();
-                            if (view->colour_pick.on) {
+                            if (view->mode().picking()) {
                                 hide_pin_colour_magnifier(*view);
                                 view->show_status({"移回图像后取色", "Move back over the image to pick colors"});
                             }
@@ -357,7 +410,7 @@ ui::Element PinView::render(ui::Window& window) {
                     .children_from(pin_ocr_overlays(*this, window))
                     .children_from(render_pin_view_chrome(*this, window));
     // The locate badge of a control request marks the pin in its middle for a moment.
-    if (std::chrono::steady_clock::now() < here_badge_until) {
+    if (std::chrono::steady_clock::now() < status_.here_badge_until()) {
         root = ui::Element(std::move(root).child(ui::div()
                                          .absolute()
                                          .left(0)
@@ -382,9 +435,9 @@ ui::Element PinView::render(ui::Window& window) {
 }
 
 std::vector<ui::Element> PinView::render_content_layer(ui::Window& window) {
-    if (finish) return render_pin_framed_content(*this, window);
+    if (presentation_.finish()) return render_pin_framed_content(*this, window);
     std::vector<ui::Element> layer;
-    layer.push_back(ui::img(annotations_shown && !annotated_.is_empty() ? annotated_ : shown_)
+    layer.push_back(ui::img(annotations_.shown() && !annotated_.is_empty() ? annotated_ : shown_)
                         .w(ui::Length::full())
                         .h(ui::Length::full()));
     return layer;
@@ -407,7 +460,7 @@ ui::Element PinView::render_fitting_message(ui::Window&) {
                 cx.stop_propagation();
                 const auto* key = std::get_if<ui::KeyDownEvent>(&event);
                 auto view = self.lock();
-                if (key && view && key->key == "escape") run_pin_action(*view, PinAction::of(PinCode::Close), cx.window());
+                if (key && view) (void)key_in_mode(*view, cx.window(), *key, PinFitting{});
             })
         .child(ui::div()
                    .max_w(ui::Length::px(360))
@@ -417,7 +470,7 @@ ui::Element PinView::render_fitting_message(ui::Window&) {
                    .bg(ui::rgb(palette.surface))
                    .text_color(ui::rgb(palette.text_primary))
                    .font_size(12)
-                   .child(ui::text(std::string(settings::pick_ui_text_pair(status)))));
+                   .child(ui::text(std::string(settings::pick_ui_text_pair(status_.text())))));
 }
 
 std::pair<double, double> PinView::screen_point(const ui::Window& window, ui::Point local) const {
@@ -436,27 +489,9 @@ void PinView::take_key(const ui::KeyDownEvent& key) {
 
 bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
-    if (chrome && chrome->forward_key(key)) return true;
+    if (chrome_ && chrome_->forward_key(key)) return true;
     if (pin_text_key(*this, window, key)) return true;
-    if (!key.modifiers.control && pin_colour_pick_key(*this, window, key.key)) {
-        window.refresh();
-        return true;
-    }
-    const PinAction action =
-        pin_action_for_key(key.key, key.modifiers, {annotation_toolbar_shown, pin_annotation_edit_in_progress(*this)});
-    if (!action.code()) {
-        const bool arrow = key.key == "left" || key.key == "right" || key.key == "up" || key.key == "down";
-        if (!arrow || key.modifiers.control || key.modifiers.alt || key.modifiers.platform || locked) return false;
-        const int step = key.modifiers.shift ? 10 : 1;
-        auto rect = pin_window_rect(*this, window);
-        rect.x += key.key == "left" ? -step : key.key == "right" ? step : 0;
-        rect.y += key.key == "up" ? -step : key.key == "down" ? step : 0;
-        apply_pin_window_bounds(*this, window, rect);
-        return true;
-    }
-    if (key.is_repeat && pin_action_ignores_repeat(action, ocr.task.has_value())) return true;
-    run_pin_action(*this, action, window);
-    return true;
+    return std::visit([&](const auto& mode) { return key_in_mode(*this, window, key, mode); }, mode_.state());
 }
 
 void PinView::on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventContext& cx) {
@@ -471,33 +506,31 @@ void PinView::on_modifiers(const ui::ModifiersChangedEvent& change, ui::EventCon
 void PinView::on_press_upkeep(const ui::MouseDownEvent& press, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     alt_tap_.other_input();
-    if (chrome) {
-        (void)chrome->close_menu();
-        chrome->dismiss_popup();
+    if (chrome_) {
+        (void)chrome_->close_menu();
+        chrome_->dismiss_popup();
     }
     // A quick drag followed by a click must not read as a double-click that closes the pin.
-    if (press.button == ui::MouseButton::left) {
-        ignore_double_click = press.click_count == 2 && moved_by_last_gesture;
-        moved_by_last_gesture = false;
-    }
+    if (press.button == ui::MouseButton::left) click_guard_.left_press(press.click_count);
     // A press anywhere on the pin outside the open title input commits the title.
     if (press_outside_pin_title_editor(*this, press.position)) commit_pin_title(*this, window);
 }
 
 void PinView::on_release_upkeep(const ui::MouseUpEvent&, ui::EventContext&) {
-    if (chrome) (void)chrome->close_menu();
+    if (chrome_) (void)chrome_->close_menu();
 }
 
 void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx) {
     ui::Window& window = cx.window();
-    if (output_job_running) return;
+    if (jobs_.output()) return;
     window.focus(focus_);
     if (press.button == ui::MouseButton::middle) {
-        if (locked || gesture || pin_annotation_edit_in_progress(*this)) return;
+        if (flags_.locked() || mode_.gesture() || pin_annotation_edit_in_progress(*this)) return;
         const double scale = window.scale_factor();
-        auto done = set_pin_zoom(*this, window, 1.0f, {ZoomAnchor::Kind::point, press.position.x * scale, press.position.y * scale}, true);
+        auto done = set_pin_zoom(*this, window, 1.0f,
+                                 {settings::PinZoomAnchor::pointer, press.position.x * scale, press.position.y * scale}, true);
         if (!done) show_status(done.error().message());
-        thumbnail = false;
+        presentation_.set_thumbnail(false);
         return;
     }
     if (press.button == ui::MouseButton::right) end_pin_window_gesture(*this, window);
@@ -515,14 +548,14 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     cx.stop_propagation();
     if (press.modifiers.control) {
         // Ctrl and a drag take the image out; also on a locked pin and while picking colours.
-        if (colour_pick.on) {
+        if (mode_.picking()) {
             hide_pin_colour_magnifier(*this);
             show_status({"拖动结束后继续取色", "Color picking resumes after dragging"});
         }
         start_gesture(window, press.position, WindowGesture::Mode::drag_out);
         return;
     }
-    if (colour_pick.on) {
+    if (mode_.picking()) {
         // A click copies the colour (a double-click too, twice); Alt and a press move the window.
         if (!press.modifiers.alt) {
             copy_pin_colour(*this, window, press.position);
@@ -530,19 +563,19 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
         }
         hide_pin_colour_magnifier(*this);
         show_status({"移动结束后继续取色", "Color picking resumes after moving"});
-        if (!locked) start_gesture(window, press.position, WindowGesture::Mode::move);
+        if (!flags_.locked()) start_gesture(window, press.position, WindowGesture::Mode::move);
         return;
     }
     if (press.click_count == 2) {
-        if (ignore_double_click) return;
+        if (click_guard_.ignores_double_click()) return;
         end_pin_window_gesture(*this, window);
         run_pin_action(*this, PinAction::of(PinCode::Close), window);
         return;
     }
-    if (locked) return;
+    if (flags_.locked()) return;
     const ui::Size viewport = window.viewport_size();
-    const GestureStart start =
-        pin_gesture_start(press.position.x, press.position.y, viewport.width, viewport.height, annotation_toolbar_shown);
+    const GestureStart start = pin_gesture_start(press.position.x, press.position.y, viewport.width, viewport.height,
+                                                 annotations_.toolbar_shown());
     start_gesture(window, press.position, start.mode, start.top_edge);
 }
 
@@ -555,14 +588,15 @@ void PinView::start_gesture(ui::Window& window, ui::Point at, WindowGesture::Mod
     started.start_y = std::round(sy);
     started.start_rect = window.physical_bounds();
     started.threshold = std::ceil(3.0 * window.scale_factor());
-    gesture = started;
+    // An open title input (its commit refused), a drawing, a fit or a close keeps the pointer.
+    if (!mode_.start_gesture(started)) return;
     window.capture_pointer(std::string(kRootId));
     window.refresh();
 }
 
 void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx) {
     ui::Window& window = cx.window();
-    pointer_at = move.position;
+    status_.pointer_moved(move.position);
     if (refresh_pin_hover_flags(*this, window, move.position)) window.refresh();
     if (update_pin_text_drag(*this, window, move.position)) {
         cx.stop_propagation();
@@ -572,7 +606,7 @@ void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx
         cx.stop_propagation();
         return;
     }
-    if (gesture) {
+    if (mode_.gesture()) {
         if (move.pressed_button == ui::MouseButton::left) {
             track_gesture(window, move.position, cx);
         } else {
@@ -583,8 +617,8 @@ void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx
         return;
     }
     pin_text_hover(*this, window, move.position);
-    if (ocr.text_selection_on) window.refresh();
-    if (colour_pick.on) {
+    if (ocr_.text_selection_on) window.refresh();
+    if (mode_.picking()) {
         sample_pin_colour_at(*this, window, move.position);
         window.refresh();
     }
@@ -593,11 +627,12 @@ void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx
 void PinView::track_gesture(ui::Window& window, ui::Point at, ui::EventContext& cx) {
     const auto [sx, sy] = screen_point(window, at);
     cx.stop_propagation();
-    const auto rect = pin_gesture_rect(*gesture, std::round(sx), std::round(sy));
+    WindowGesture& gesture = *mode_.gesture();
+    const auto rect = pin_gesture_rect(gesture, std::round(sx), std::round(sy));
     if (!rect) return;
-    if (gesture->mode == WindowGesture::Mode::drag_out) {
+    if (gesture.mode == WindowGesture::Mode::drag_out) {
         // The drag itself follows the pointer from here; the image is written first.
-        gesture.reset();
+        mode_.end_gesture();
         export_pin_output(*this, PinOutputKind::drag_out);
         return;
     }
@@ -606,15 +641,16 @@ void PinView::track_gesture(ui::Window& window, ui::Point at, ui::EventContext& 
 
 void PinView::finish_gesture(ui::Window& window, ui::Point at) {
     const auto [sx, sy] = screen_point(window, at);
-    const bool drag_out = gesture->mode == WindowGesture::Mode::drag_out;
-    const bool move = gesture->mode == WindowGesture::Mode::move;
-    const auto rect = drag_out ? std::nullopt : pin_gesture_rect(*gesture, std::round(sx), std::round(sy));
-    const bool moved = gesture->moved;
+    WindowGesture& gesture = *mode_.gesture();
+    const bool drag_out = gesture.mode == WindowGesture::Mode::drag_out;
+    const bool move = gesture.mode == WindowGesture::Mode::move;
+    const auto rect = drag_out ? std::nullopt : pin_gesture_rect(gesture, std::round(sx), std::round(sy));
+    const bool moved = gesture.moved;
     end_pin_window_gesture(*this, window);
-    moved_by_last_gesture = move && moved;
+    click_guard_.gesture_ended(move && moved);
     if (rect) apply_gesture_rect(window, *rect);
     // Picking goes on where the pin now is; a pin that did not move hides the magnifier.
-    if (colour_pick.on) {
+    if (mode_.picking()) {
         if (moved) {
             sample_pin_colour_at(*this, window, at);
         } else {
@@ -625,25 +661,25 @@ void PinView::finish_gesture(ui::Window& window, ui::Point at) {
 }
 
 void PinView::apply_gesture_rect(ui::Window& window, const platform::PhysicalRect& rect) {
-    if (gesture && gesture->mode != WindowGesture::Mode::move) {
+    if (const WindowGesture* gesture = mode_.gesture(); gesture && gesture->mode != WindowGesture::Mode::move) {
         // The zoom follows the size; only the start size keeps exact-capture sizing.
         const PinSize frame = pin_framed_size(*this);
         const bool wider = frame.width >= frame.height;
         const double side = wider ? rect.width : rect.height;
         const double content = std::max(wider ? frame.width : frame.height, 1u);
-        zoom_ = clamp_pin_zoom(frame.width, frame.height, static_cast<float>(side / content));
+        presentation_.set_zoom(clamp_pin_zoom(frame.width, frame.height, static_cast<float>(side / content)));
         const auto& start = gesture->start_rect;
-        if (rect.width != start.width || rect.height != start.height) exact = false;
-        thumbnail = false;
+        if (rect.width != start.width || rect.height != start.height) presentation_.leave_exact();
+        presentation_.set_thumbnail(false);
     }
     apply_pin_window_bounds(*this, window, rect);
 }
 
 void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx) {
     ui::Window& window = cx.window();
-    if (release.button == ui::MouseButton::right && !gesture) {
-        if (chrome) {
-            auto shown = chrome->show_menu(release.position);
+    if (release.button == ui::MouseButton::right && !mode_.gesture()) {
+        if (chrome_) {
+            auto shown = chrome_->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
             // Picking waits while the menu is open.
             (void)pause_pin_colour_pick(*this, window);
@@ -658,28 +694,28 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
         window.release_pointer();
         return;
     }
-    if (release.button != ui::MouseButton::left || !gesture) return;
+    if (release.button != ui::MouseButton::left || !mode_.gesture()) return;
     finish_gesture(window, release.position);
 }
 
 void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) {
     alt_tap_.other_input();
-    if (chrome && chrome->forward_wheel(wheel)) return;
+    if (chrome_ && chrome_->forward_wheel(wheel)) return;
     cx.stop_propagation();
-    if (output_job_running) return;
+    if (jobs_.output()) return;
     ui::Window& window = cx.window();
-    if (locked) {
+    if (flags_.locked()) {
         show_change_notice({"已锁定 · L 解锁", "Locked · L to unlock"});
         return;
     }
     const bool opacity_wheel = wheel.modifiers.control;
     if (!opacity_wheel) reload_zoom_anchor();
     const float notches = ui::wheel_notches(wheel);
-    const std::int32_t steps = capture_view::accumulate_wheel_steps(wheel_steps, opacity_wheel ? kOpacityWheel : kZoomWheel,
-                                                                    notches, std::chrono::steady_clock::now())
-                                   .whole;
+    const std::int32_t steps = presentation_.wheel_steps(opacity_wheel ? kOpacityWheel : kZoomWheel, notches,
+                                                         std::chrono::steady_clock::now());
     if (steps == 0) return;
     if (opacity_wheel) {
+        const std::uint8_t opacity = presentation_.opacity();
         const std::uint8_t alpha = wheel.modifiers.shift ? step_opacity_fine(opacity, steps) : step_opacity_coarse(opacity, steps);
         if (alpha == opacity) {
             const auto percent = std::lround(alpha * 100.0 / 255.0);
@@ -689,12 +725,13 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
         run_pin_action(*this, PinAction::with_small(PinCode::SetOpacity, alpha), window);
         return;
     }
-    if (gesture || pin_annotation_edit_in_progress(*this)) return;
-    const float next = wheel.modifiers.shift ? step_zoom_fine(zoom_, steps) : step_zoom_coarse(zoom_, steps);
-    if (next == zoom_) {
+    if (mode_.gesture() || pin_annotation_edit_in_progress(*this)) return;
+    const float zoom = presentation_.zoom();
+    const float next = wheel.modifiers.shift ? step_zoom_fine(zoom, steps) : step_zoom_coarse(zoom, steps);
+    if (next == zoom) {
         const auto bounds = window.physical_bounds();
         const std::string label =
-            pin_info_label(zoom_, static_cast<std::uint32_t>(bounds.width), static_cast<std::uint32_t>(bounds.height));
+            pin_info_label(zoom, static_cast<std::uint32_t>(bounds.width), static_cast<std::uint32_t>(bounds.height));
         show_change_notice({label + " · 已到极限", label + " · At limit"});
         return;
     }
@@ -703,27 +740,24 @@ void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) 
         show_status(done.error().message());
         return;
     }
-    thumbnail = false;
+    presentation_.set_thumbnail(false);
     window.refresh();
 }
 
 void broadcast_to_pin_views(std::uint8_t position, ui::App& app) {
     for (const auto handle : app.windows()) {
         (void)app.update_root<PinView>(handle, [position](PinView& view, ui::Window& window) {
-            if (view.title_position == position) return;
-            view.title_position = position;
-            window.refresh();
+            if (view.title().set_position(position)) window.refresh();
         });
     }
 }
 
-void broadcast_pin_zoom_anchor(ui::App& app, std::uint8_t anchor) {
+void broadcast_pin_zoom_anchor(ui::App& app, settings::PinZoomAnchor anchor) {
     if (app.has_global<PinContext>()) app.global<PinContext>().zoom_anchor = anchor;
     for (const auto handle : app.windows()) {
         (void)app.update_root<PinView>(handle, [anchor](PinView& view, ui::Window& window) {
-            if (view.zoom_anchor == anchor) return;
-            view.zoom_anchor = anchor;
-            view.wheel_steps = {};
+            if (view.presentation().wheel_anchor() == anchor) return;
+            view.presentation().set_wheel_anchor(anchor);
             window.refresh();
         });
     }

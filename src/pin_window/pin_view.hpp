@@ -6,74 +6,35 @@
 #include <string>
 #include <string_view>
 
-#include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
 #include "image/bgra_image.hpp"
-#include "pin/workspace/pin_records.hpp"
-#include "selection_finish/style.hpp"
 #include "pin_window/pin_action.hpp"
-#include "pin_window/chrome/pin_annotation_history.hpp"
-#include "pin_window/pin_adjustment_history.hpp"
 #include "pin_window/pin_annotation.hpp"
-#include "pin_window/pin_content_snapshot.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
-#include "pin_window/pin_gesture.hpp"
 #include "pin_window/pin_host.hpp"
-#include "pin_window/pin_hover_chrome.hpp"
 #include "pin_window/pin_ocr_state.hpp"
 #include "pin_window/pin_shadow.hpp"
-#include "pin_window/pin_status_bubble.hpp"
-#include "pin_window/pin_steps.hpp"
-#include "pin_window/pin_title_strip.hpp"
+#include "pin_window/pin_view_setup.hpp"
+#include "pin_window/state/pin_annotations.hpp"
+#include "pin_window/state/pin_click_guard.hpp"
+#include "pin_window/state/pin_content.hpp"
+#include "pin_window/state/pin_jobs.hpp"
+#include "pin_window/state/pin_mode.hpp"
+#include "pin_window/state/pin_placement.hpp"
+#include "pin_window/state/pin_presentation.hpp"
+#include "pin_window/state/pin_status.hpp"
+#include "pin_window/state/pin_title_state.hpp"
+#include "pin_window/state/pin_window_flags.hpp"
+#include "pin_window/state/pin_workspace_link.hpp"
 #include "ui/app.hpp"
 #include "ui/window.hpp"
 
 class QAbstractNativeEventFilter;
 
-namespace brivanta::toolbar {
-class TextField;
-}
-
-// The view that fills a pin window: its state, its drawing and its input handlers. Every change
-// runs on the UI thread.
+// The view that fills a pin window: its parts (each the owner of its state), its drawing and its
+// input handlers. Every change runs on the UI thread.
 namespace brivanta::pin_window {
-
-struct PinRecordQueue;
-struct PinControlRuntime;
-struct PinFramedPresentation;
-
-// The pin window's registration with the workspace, held while the window has its record.
-struct PinRecordLink {
-    // Shared with the window's background saves: the record stays leased until the last has landed.
-    std::shared_ptr<pin::PinLease> lease;
-    // The window's copy of its record, as last loaded, stored or changed by the window itself.
-    pin::PinRecord copy;
-    // A reopened click-through pin turns click-through on only once it has started: since when it
-    // waits for that, and how often it tried.
-    std::optional<std::chrono::steady_clock::time_point> click_through_restore;
-    std::uint8_t click_through_attempts = 0;
-};
-
-// What a new pin view starts with.
-struct PinViewSetup {
-    // The image before adjustments.
-    std::shared_ptr<const image::BgraImage> base;
-    pin::WireAdjustments adjustments;
-    PinAdjustmentHistory history;
-    float zoom = 1.0f;
-    bool exact = false;
-    std::uint8_t opacity = 255;
-    bool locked = false;
-    bool always_on_top = true;
-    bool window_shadow = true;
-    bool click_through = false;
-    std::optional<std::filesystem::path> source_file;
-    std::string title;
-    // The finish frame the content is shown in (rounded corners, shadow, border); kept only when
-    // it changes the look.
-    std::optional<selection_finish::SelectionFinishStyle> finish;
-};
 
 class PinView final : public ui::View, public PinHost, public std::enable_shared_from_this<PinView> {
 public:
@@ -96,8 +57,8 @@ public:
     PinMenuSnapshot menu_snapshot() const override;
     void run_action(PinAction action) override;
     void show_status(core::BilingualText text) override;
-    std::shared_ptr<const image::BgraImage> current_frame() const override { return current_; }
-    float zoom() const override { return zoom_; }
+    std::shared_ptr<const image::BgraImage> current_frame() const override { return content_.current(); }
+    float zoom() const override { return presentation_.zoom(); }
     std::optional<annotation::Tool> annotation_tool() const override;
     core::Result<void> set_annotation_mode(bool on) override;
     core::Result<void> select_annotation_tool(annotation::Tool tool) override;
@@ -107,12 +68,11 @@ public:
     void annotation_edited() override;
     void take_key(const ui::KeyDownEvent& key) override;
 
-    // ---- state the action runner and the window code use
     ui::App& app() const override { return app_; }
     PinContext& context() const;
     ui::Window* window() const { return app_.window(window_); }
     const ui::FocusHandle& focus_handle() const { return focus_; }
-    const std::shared_ptr<const image::BgraImage>& base() const { return base_; }
+    const std::shared_ptr<const image::BgraImage>& base() const { return content_.base(); }
 
     // Replaces the shown image (an adjustment finished) and refreshes.
     void set_current(std::shared_ptr<const image::BgraImage> current);
@@ -133,99 +93,42 @@ public:
     // Reads the wheel anchor setting again; a changed anchor starts the wheel's steps afresh.
     void reload_zoom_anchor();
 
-    // Fields the dispatcher reads and writes directly.
-    core::BilingualText status;
-    float zoom_ = 1.0f;
-    bool exact = false;
-    std::uint8_t opacity = 255;
-    bool locked = false;
-    bool always_on_top = true;
-    bool window_shadow = true;
-    bool thumbnail = false;
-    float zoom_before_thumbnail = 1.0f;
-    bool click_through = false;
-    bool annotations_shown = true;
-    bool annotation_toolbar_shown = false;
-    // The pointer draws with the annotation layer's tool (else it moves the pin).
-    bool annotation_mode = false;
-    bool output_job_running = false;
-    bool image_processing_running = false;
-    bool background_job_running = false;
-    bool closing = false;
-    std::uint8_t zoom_anchor = 1;
-    pin::WireAdjustments adjustments;
-    PinAdjustmentHistory history;
-    std::optional<std::filesystem::path> source_file;
-    std::string title;
-    // The finish frame around the content, clamped; none for a pin shown as its picture alone.
-    std::optional<selection_finish::SelectionFinishStyle> finish;
-    // What a framed pin put on screen: its tiles, shadow and the window's shape (pin_framed_view).
-    std::unique_ptr<PinFramedPresentation> presentation;
-    // The framed content no longer fits its window on the desktop and the window is being shrunk
-    // to what does, or could not be; the failed window and desktop are not tried again.
-    bool fitting_preview = false;
-    std::optional<std::pair<platform::PhysicalRect, core::DesktopRect>> failed_fit;
-    std::optional<PinRecordLink> record;
-    std::optional<WindowGesture> gesture;
-    // The last window gesture was a move that left its threshold square; the next left press
-    // reads and clears it, and a double-click that follows such a move does not close the pin.
-    bool moved_by_last_gesture = false;
-    bool ignore_double_click = false;
-    // What the last zoom about an anchor left for the next step; any other bounds change clears it.
-    ZoomAnchorMemory zoom_anchor_memory;
-    // Wheel notches not yet whole steps (touchpads send fractions): channel 3 with Ctrl (opacity),
-    // 0 without (zoom).
-    capture_view::WheelStepAccumulator wheel_steps;
-    // The status bubble's timing, its wake-up and the fade's next frame.
-    PinStatusBubble status_bubble;
-    ui::Task status_wakeup;
-    ui::Task status_fade_frame;
-    // The pointer is over the pin, and where the hover chrome and the status detail show.
-    bool pointer_inside = false;
-    PinHoverZones hover;
-    bool detail_hovered = false;
-    // The accepted window rectangle until the native window has been moved to it, and the count
-    // of accepted rectangles: only the newest one's move is made (pin_bounds).
-    std::optional<platform::PhysicalRect> pending_bounds;
-    std::uint64_t bounds_serial = 0;
-    // The window's scale factor when the view last looked; 0 before the first look.
-    float scale_seen = 0.0f;
-    std::unique_ptr<PinChrome> chrome;
-    // The workspace saves: the autosave's bookkeeping, the close and the writes under way
-    // (pin_record_sync).
-    std::shared_ptr<PinRecordQueue> record_queue;
-    // Until when the locate badge ("在这里") shows.
-    std::chrono::steady_clock::time_point here_badge_until{};
-    // The control socket and heartbeat (pin_control), while the window holds its lease.
-    std::shared_ptr<PinControlRuntime> control;
-    PinColourPick colour_pick;
+    // The pin's parts. Each owns its state and the operations on it; nothing outside the pin
+    // window's folder changes them except through those operations.
+    PinMode& mode() { return mode_; }
+    const PinMode& mode() const { return mode_; }
+    PinJobs& jobs() { return jobs_; }
+    const PinJobs& jobs() const { return jobs_; }
+    PinContent& content() { return content_; }
+    const PinContent& content() const { return content_; }
+    PinAnnotations& annotations() { return annotations_; }
+    const PinAnnotations& annotations() const { return annotations_; }
+    PinPresentation& presentation() { return presentation_; }
+    const PinPresentation& presentation() const { return presentation_; }
+    PinWindowFlags& flags() { return flags_; }
+    const PinWindowFlags& flags() const { return flags_; }
+    PinPlacement& placement() { return placement_; }
+    const PinPlacement& placement() const { return placement_; }
+    PinStatus& status() { return status_; }
+    const PinStatus& status() const { return status_; }
+    PinClickGuard& click_guard() { return click_guard_; }
+    const PinClickGuard& click_guard() const { return click_guard_; }
+    PinWorkspaceLink& link() { return link_; }
+    const PinWorkspaceLink& link() const { return link_; }
+    PinTitleState& title() { return title_; }
+    const PinTitleState& title() const { return title_; }
     // The recognised text over the image and the recognition under way (pin_recognition).
-    PinOcrState ocr;
-    // The pointer over the window (logical pixels); none while it is elsewhere.
-    std::optional<ui::Point> pointer_at;
-    // The annotations drawn on the pin; none until annotation mode is first entered.
-    std::shared_ptr<PinAnnotationLayer> annotation;
-    // A pointer gesture of the annotation layer is under way.
-    bool annotation_drawing = false;
-    // A pin handed over by a capture with its drawing: the full frozen capture behind the layer
-    // and the description its stored document carries. None for other pins and once the drawing
-    // was flattened into the image.
-    std::shared_ptr<const pin::PinCaptureSource> capture_source;
-    std::optional<pin::CaptureSourceMetadata> capture_metadata;
-    // The contents before each flatten of the annotations, for undo and redo.
-    PinSnapshotHistory<PinContentSnapshot> snapshots;
-    // The drop shadow's edge windows; none when they could not be made.
-    std::shared_ptr<PinShadow> shadow;
-    PinTitleStrip title_strip;
-    // The `pin_title_position` setting (0 below, 1 above), read once; 2 while unread.
-    std::uint8_t title_position = 2;
-    // The title input while it is open, and where it was drawn last (logical pixels).
-    std::shared_ptr<toolbar::TextField> title_editor;
-    std::optional<ui::Bounds> title_editor_bounds;
+    PinOcrState& ocr() { return ocr_; }
+    const PinOcrState& ocr() const { return ocr_; }
+    // The chrome the program's factory made (none without one), and the drop shadow's edge
+    // windows (none when they could not be made).
+    PinChrome* chrome() const { return chrome_.get(); }
+    PinShadow* shadow() const { return shadow_.get(); }
 
 private:
     void on_key_down(const ui::KeyDownEvent& key, ui::EventContext& cx);
-    // The pin's key handler; true when the key was used.
+    // The pin's key handler; true when the key was used. After the chrome and the recognised text,
+    // the mode decides where a key goes.
     bool handle_key(const ui::KeyDownEvent& key, ui::Window& window);
     void on_press_upkeep(const ui::MouseDownEvent& press, ui::EventContext& cx);
     void on_release_upkeep(const ui::MouseUpEvent& release, ui::EventContext& cx);
@@ -250,8 +153,20 @@ private:
     ui::App& app_;
     ui::WindowHandle window_;
     ui::FocusHandle focus_;
-    std::shared_ptr<const image::BgraImage> base_;
-    std::shared_ptr<const image::BgraImage> current_;
+    PinMode mode_;
+    PinJobs jobs_;
+    PinContent content_;
+    PinAnnotations annotations_;
+    PinPresentation presentation_;
+    PinWindowFlags flags_;
+    PinPlacement placement_;
+    PinStatus status_;
+    PinClickGuard click_guard_;
+    PinWorkspaceLink link_;
+    PinTitleState title_;
+    PinOcrState ocr_;
+    std::unique_ptr<PinChrome> chrome_;
+    std::shared_ptr<PinShadow> shadow_;
     ui::RenderImage shown_;
     // The annotation layer's drawing when it has one.
     ui::RenderImage annotated_;
@@ -263,12 +178,11 @@ private:
 };
 
 // A new `pin_title_position` (0 below, 1 above) for every pin window of the process: each pin
-// stores it when it had none or another, and only then redraws.
+// takes it when it had none or another, and only then redraws.
 void broadcast_to_pin_views(std::uint8_t position, ui::App& app);
 
-// A new wheel anchor (0 image top-left, 1 pointer, 2 image centre) for every pin window of the
-// process: a pin whose copy differs takes it, starts its wheel steps afresh and redraws. Pins
-// opened later start with it.
-void broadcast_pin_zoom_anchor(ui::App& app, std::uint8_t anchor);
+// A new wheel anchor for every pin window of the process: a pin whose copy differs takes it, starts
+// its wheel steps afresh and redraws. Pins opened later start with it.
+void broadcast_pin_zoom_anchor(ui::App& app, settings::PinZoomAnchor anchor);
 
 } // namespace brivanta::pin_window

@@ -20,7 +20,7 @@ ui::Rgba with_alpha(std::uint32_t rgb, std::uint8_t alpha) { return ui::rgba(rgb
 
 // While the pin is dragged or edited the bubble waits, so it does not flicker under the pointer.
 bool status_busy(const PinView& view) {
-    return view.gesture.has_value() || pin_annotation_edit_in_progress(view) || view.ocr.drag_anchor.has_value();
+    return view.mode().gesture() || pin_annotation_edit_in_progress(view) || view.ocr().drag_anchor.has_value();
 }
 
 struct BarButton {
@@ -66,8 +66,8 @@ ui::Element button_bar(PinView& view, const theme::ThemePalette& palette) {
             cx.stop_propagation();
             if (action) {
                 run_pin_action(*live, PinAction::of(*action), cx.window());
-            } else if (live->chrome) {
-                if (auto shown = live->chrome->show_menu(up.position); !shown) live->show_status(shown.error().message());
+            } else if (live->chrome()) {
+                if (auto shown = live->chrome()->show_menu(up.position); !shown) live->show_status(shown.error().message());
             }
         };
         bar = ui::Element(std::move(bar).child(std::move(button)));
@@ -85,8 +85,8 @@ ui::Element zoom_label(const PinView& view, const theme::ThemePalette& palette) 
         .bg(with_alpha(palette.surface, 0xDA))
         .text_color(ui::rgb(palette.text_primary))
         .font_size(11)
-        .child(ui::text(pin_zoom_label(view.zoom(), view.locked,
-                                       view.background_job_running || view.image_processing_running)));
+        .child(ui::text(pin_zoom_label(view.zoom(), view.flags().locked(),
+                                       view.jobs().background() || view.jobs().image_processing())));
 }
 
 ui::Element detail_popup(const std::string& message, const theme::ThemePalette& palette) {
@@ -128,65 +128,64 @@ ui::Element status_bubble(const PinBubbleText& shown, bool at_bottom, float view
 // Schedules the status wake-up when the next change of what shows comes earlier than the one
 // scheduled; a newer wake-up replaces the older, whose generation is then no longer current.
 void schedule_status_wakeup(PinView& view, PinStatusInstant now) {
-    PinStatusBubble& bubble = view.status_bubble;
+    PinStatusBubble& bubble = view.status().bubble();
     const auto wake = next_pin_status_wakeup(bubble, now);
     if (!wake || (bubble.wakeup && *bubble.wakeup <= *wake)) return;
     bubble.wakeup = *wake;
     const std::uint64_t generation = ++bubble.generation;
     const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
-    view.status_wakeup = ui::timer_once(static_cast<int>(std::max<long>(delay, 0)), [weak = view.weak_from_this(), generation] {
+    auto expire = [weak = view.weak_from_this(), generation] {
         auto live = weak.lock();
-        if (!live || live->status_bubble.generation != generation) return;
-        PinStatusBubble& b = live->status_bubble;
+        if (!live || live->status().bubble().generation != generation) return;
+        PinStatusBubble& b = live->status().bubble();
         b.wakeup.reset();
         const auto at = PinStatusClock::now();
         if (b.message_until && *b.message_until <= at) b.message_until.reset();
         if (b.notice_until && *b.notice_until <= at) b.notice_until.reset();
         if (auto* w = live->window()) w->refresh();
-    });
+    };
+    view.status().set_wakeup(ui::timer_once(static_cast<int>(std::max<long>(delay, 0)), std::move(expire)));
 }
 
 }  // namespace
 
 bool pin_chrome_suppressed(const PinView& view) {
-    return view.annotation_toolbar_shown || view.ocr.text_selection_on || view.colour_pick.on || view.output_job_running ||
-           view.gesture.has_value() || view.ocr.drag_anchor.has_value() || pin_annotation_takes_input(view);
+    return view.annotations().toolbar_shown() || view.ocr().text_selection_on || view.mode().picking() ||
+           view.jobs().output() || view.mode().gesture() || view.ocr().drag_anchor.has_value() ||
+           pin_annotation_takes_input(view);
 }
 
 bool refresh_pin_hover_flags(PinView& view, const ui::Window& window, std::optional<ui::Point> at) {
     const ui::Size size = window.viewport_size();
-    const bool inside = view.pointer_inside && at.has_value();
+    const bool inside = view.status().pointer_inside() && at.has_value();
     const double x = at ? at->x : -1;
     const double y = at ? at->y : -1;
     const PinHoverZones zones = pin_chrome_hover_zones(x, y, size.width, size.height, inside, pin_chrome_suppressed(view));
     const bool detail = inside && !status_busy(view) && pin_status_detail_zone(x, y, size.width, size.height);
-    const bool changed = zones.top_right != view.hover.top_right || zones.bottom_left != view.hover.bottom_left ||
-                         detail != view.detail_hovered;
-    view.hover = zones;
-    view.detail_hovered = detail;
-    return changed;
+    return view.status().set_hover(zones, detail);
 }
 
 ui::CursorKind pin_view_cursor(const PinView& view, const ui::Window& window) {
     const ui::Size size = window.viewport_size();
-    const ui::Point at = view.pointer_at.value_or(ui::Point{-1, -1});
+    const ui::Point at = view.status().pointer_at().value_or(ui::Point{-1, -1});
     const ui::Modifiers held = window.modifiers();
     PinCursorFacts facts;
     facts.x = at.x;
     facts.y = at.y;
     facts.width = size.width;
     facts.height = size.height;
-    facts.text_selection_on = view.ocr.text_selection_on;
-    facts.colour_picking_on = view.colour_pick.on;
-    facts.locked = view.locked;
-    facts.annotation_toolbar_shown = view.annotation_toolbar_shown;
-    facts.output_job_running = view.output_job_running;
-    facts.background_job_running = view.background_job_running;
-    if (view.gesture) facts.gesture = view.gesture->mode;
+    const PinOcrState& ocr = view.ocr();
+    facts.text_selection_on = ocr.text_selection_on;
+    facts.colour_picking_on = view.mode().picking() != nullptr;
+    facts.locked = view.flags().locked();
+    facts.annotation_toolbar_shown = view.annotations().toolbar_shown();
+    facts.output_job_running = view.jobs().output();
+    facts.background_job_running = view.jobs().background();
+    if (const WindowGesture* gesture = view.mode().gesture()) facts.gesture = gesture->mode;
     facts.alt_without_ctrl = held.alt && !held.control;
-    facts.text_drag = view.ocr.drag_anchor.has_value();
-    facts.has_text_layout = view.ocr.installed && view.ocr.installed->layer;
-    facts.on_glyph = view.ocr.pointer_on_text;
+    facts.text_drag = ocr.drag_anchor.has_value();
+    facts.has_text_layout = ocr.installed && ocr.installed->layer;
+    facts.on_glyph = ocr.pointer_on_text;
     return pin_cursor(facts);
 }
 
@@ -194,40 +193,42 @@ std::vector<ui::Element> render_pin_view_chrome(PinView& view, ui::Window& windo
     const auto now = PinStatusClock::now();
     const auto& palette = theme::theme_palette(view.app());
     const ui::Size viewport = window.viewport_size();
-    PinStatusBubble& bubble = view.status_bubble;
+    PinStatus& status = view.status();
+    PinStatusBubble& bubble = status.bubble();
     // Turning click-through off (here, from the tray or by a control request) ends its notice.
-    if (!view.click_through) {
+    if (!view.flags().click_through()) {
         const std::string_view on = settings::pick_ui_text("鼠标已穿透", "Click-through on");
-        if (settings::pick_ui_text_pair(view.status).starts_with(on)) view.status = {};
+        if (settings::pick_ui_text_pair(status.text()).starts_with(on)) status.clear();
     }
-    const PinChangeFacts facts{view.locked};
+    const PinChangeFacts facts{view.flags().locked()};
     if (auto notice = format_pin_change_notice(bubble.facts, facts)) {
         show_pin_change_notice(bubble, settings::pick_ui_text_pair(*notice), now);
     }
     bubble.facts = facts;
-    const std::string& message = settings::pick_ui_text_pair(view.status);
+    const std::string& message = settings::pick_ui_text_pair(status.text());
     note_pin_status_message(bubble, message, now);
     schedule_status_wakeup(view, now);
-    (void)refresh_pin_hover_flags(view, window, view.pointer_at);
+    (void)refresh_pin_hover_flags(view, window, status.pointer_at());
 
     std::vector<ui::Element> out;
-    if (view.hover.top_right) out.push_back(button_bar(view, palette));
-    if (view.hover.bottom_left) out.push_back(zoom_label(view, palette));
+    if (status.hover().top_right) out.push_back(button_bar(view, palette));
+    if (status.hover().bottom_left) out.push_back(zoom_label(view, palette));
     const bool busy = status_busy(view);
-    const bool detail = !busy && view.detail_hovered && !message.empty();
+    const bool detail = !busy && status.detail_hovered() && !message.empty();
     if (detail) out.push_back(detail_popup(message, palette));
     const auto shown = pin_bubble_text(bubble, message, busy, detail, now);
     if (shown && viewport.width >= 48 && viewport.height >= 24) {
-        const bool at_bottom =
-            pin_bubble_at_bottom(viewport.height, view.pointer_inside && view.pointer_at ? std::optional(view.pointer_at->x) : std::nullopt,
-                                 view.pointer_inside && view.pointer_at ? std::optional(view.pointer_at->y) : std::nullopt);
+        const auto& at = status.pointer_at();
+        const bool over = status.pointer_inside() && at;
+        const bool at_bottom = pin_bubble_at_bottom(viewport.height, over ? std::optional(at->x) : std::nullopt,
+                                                    over ? std::optional(at->y) : std::nullopt);
         out.push_back(status_bubble(*shown, at_bottom, viewport.width, palette));
     }
     if (shown && shown->opacity < 1) {
         // The fade runs on frames of its own until the bubble is fully in or gone.
-        view.status_fade_frame = ui::timer_once(16, [handle = window.handle(), &app = view.app()] {
+        status.set_fade_frame(ui::timer_once(16, [handle = window.handle(), &app = view.app()] {
             if (auto* w = app.window(handle)) w->refresh();
-        });
+        }));
     }
     return out;
 }

@@ -23,14 +23,13 @@ ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const
     const auto bounds = window.physical_bounds();
     return window_point_to_image(logical.x, logical.y, window.scale_factor(), frame.width, frame.height,
                                  static_cast<std::uint32_t>(std::max(bounds.width, 1)),
-                                 static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.exact, view.finish);
+                                 static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.presentation().exact(),
+                                 view.presentation().finish());
 }
 
 void end_pin_window_gesture(PinView& view, ui::Window& window) {
-    const bool held = view.gesture.has_value();
-    view.gesture.reset();
-    view.moved_by_last_gesture = false;
-    view.ignore_double_click = false;
+    const bool held = view.mode().end_gesture();
+    view.click_guard().clear();
     if (held) window.release_pointer();
 }
 

@@ -17,8 +17,8 @@ bool shows_save_failure(const PinSaveStatus& pin) {
 
 std::optional<PinSaveStatus> read_pin_save_status(ui::App& app, ui::WindowHandle window) {
     auto read = app.update_root<pin_window::PinView>(window, [](pin_window::PinView& view, ui::Window&) {
-        return PinSaveStatus{view.record.has_value(), pin_window::pin_workspace_save_in_flight(view),
-                             view.output_job_running, view.status};
+        return PinSaveStatus{view.link().record() != nullptr, pin_window::pin_workspace_save_in_flight(view),
+                             view.jobs().output(), view.status().text()};
     });
     if (!read) return std::nullopt;
     return std::move(*read);

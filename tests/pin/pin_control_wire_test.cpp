@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pin/workspace/pin_control_wire.hpp"
+#include "support/code_table_checks.hpp"
 
 namespace brivanta::pin {
 namespace {
@@ -16,6 +17,11 @@ TEST(PinControlWireTest, StateWordRoundTripsAndRefusesStrangeBits) {
     EXPECT_EQ(unpack_pin_control_state(0), std::nullopt);
     EXPECT_EQ(unpack_pin_control_state(2), std::nullopt);
     EXPECT_EQ(unpack_pin_control_state(33), std::nullopt);
+}
+
+TEST(PinControlWireTest, ActionAndResultNumbersRoundTrip) {
+    testing::expect_code_table_round_trip(kPinControlActionNumbers, PinControlAction::locate, std::uint32_t{1});
+    testing::expect_code_table_round_trip(kPinControlResultNumbers, PinControlResult::closing, std::uint8_t{1});
 }
 
 TEST(PinControlWireTest, RequestRoundTripsAndOnlyOurRequestsAreRead) {

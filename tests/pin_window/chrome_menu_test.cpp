@@ -67,7 +67,7 @@ TEST(PinMenuRows, RootListIsFixedAndSubmenusCarryTheRest) {
     EXPECT_EQ(separator_positions(PinMenuPage::recognize), (std::vector<std::size_t>{2, 7, 12}));
     const std::vector<PinMenuRow> image = build_pin_menu_rows(PinMenuPage::image, {}, {});
     EXPECT_EQ(item_of(PinMenuPage::image, {}, {}, "亮度 \u221210%").action,
-              (PinCommand{PinActionCode::Brightness, std::int16_t{-10}}));
+              PinAction::with_delta(PinCode::Brightness, -10));
 }
 
 TEST(PinMenuRows, CheckMarksFollowTheSnapshot) {
@@ -80,12 +80,12 @@ TEST(PinMenuRows, CheckMarksFollowTheSnapshot) {
     PinMenuState plain;
     plain.always_on_top = false;
     plain.window_shadow = false;
-    plain.wheel_anchor = 0;
+    plain.wheel_anchor = settings::PinZoomAnchor::top_left;
     PinMenuState odd_opacity = plain;
     odd_opacity.opacity = 200;
     PinMenuState three_quarters = plain;
     three_quarters.opacity = 191;
-    three_quarters.wheel_anchor = 2;
+    three_quarters.wheel_anchor = settings::PinZoomAnchor::center;
     three_quarters.locked = true;
     three_quarters.click_through = true;
     const Case cases[] = {
@@ -185,14 +185,14 @@ TEST(PinMenuRows, UnavailableRowsAreDimmedAndSkipped) {
 // A stand-in pin view: records what the menu asks of it.
 struct FakeHost : PinMenuHost {
     PinMenuContext context;
-    std::vector<PinCommand> actions;
+    std::vector<PinAction> actions;
     std::vector<std::pair<std::uint64_t, PinMenuPage>> timers;
     std::vector<std::uint64_t> hides;
     std::vector<PinMenuPage> regions;
     int notifications = 0;
 
     PinMenuContext query_context() override { return context; }
-    void run_action_later(const PinCommand& action) override { actions.push_back(action); }
+    void run_action_later(PinAction action) override { actions.push_back(action); }
     void notify_pin_view() override { ++notifications; }
     void redraw_menu() override {}
     void start_hover_timer(std::uint64_t generation, PinMenuPage page) override { timers.emplace_back(generation, page); }
@@ -252,7 +252,7 @@ TEST_F(OpenMenu, ChoosingAnItemClosesAndHandsTheActionOver) {
     menu.click_row(PinMenuPage::display, 9);  // zoom 150 %: item 8, after the separator before item 4
     EXPECT_FALSE(menu.shown());
     ASSERT_EQ(host.actions.size(), 1u);
-    EXPECT_EQ(host.actions[0], (PinCommand{PinActionCode::Zoom, 1.5f}));
+    EXPECT_EQ(host.actions[0], PinAction::with_zoom(PinCode::SetZoom, 1.5f));
     ASSERT_EQ(host.hides.size(), 1u);
     EXPECT_TRUE(menu.hidden_with(host.hides[0]));
     // Re-opened before the hide task ran: the stale hide must not apply.

@@ -17,7 +17,7 @@ public:
 
 struct QuietHost : PinMenuHost {
     PinMenuContext query_context() override { return {}; }
-    void run_action_later(const PinCommand&) override {}
+    void run_action_later(PinAction) override {}
     void notify_pin_view() override {}
     void redraw_menu() override {}
     void start_hover_timer(std::uint64_t, PinMenuPage) override {}

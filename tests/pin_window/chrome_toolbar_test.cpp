@@ -39,7 +39,7 @@ TEST(PinToolbarButtons, DefaultsBadgesAndActiveStates) {
     EXPECT_EQ(by_id(plain, "pixel-eraser").badge, "7");
     EXPECT_FALSE(by_id(plain, "undo").enabled);
     EXPECT_TRUE(by_id(plain, "undo").separator_before);
-    EXPECT_EQ(by_id(plain, "done").action, PinActionCode::Chrome);
+    EXPECT_EQ(by_id(plain, "done").action, PinCode::Chrome);
 
     // Duplicates and non-drawing entries go; only nine badges.
     std::vector<Tool> configured;
@@ -69,8 +69,8 @@ struct FakePin : PinToolbarHost, PinToolPickerHost {
     std::uint64_t revision = 1;
     bool tool_changes_document = false;
 
-    void run_pin_action(const PinCommand& action) override {
-        calls.push_back("action " + std::to_string(static_cast<int>(action.code)));
+    void run_pin_action(PinAction action) override {
+        calls.push_back("action " + std::to_string(action.raw_code()));
     }
     void set_status(const core::BilingualText& text) override { calls.push_back("status " + text.zh); }
     core::Result<void> complete_local_fill() override {

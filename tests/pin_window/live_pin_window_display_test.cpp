@@ -332,7 +332,7 @@ void LivePinWindowTest::make_static_from_menu(bool minimise_source) {
     // The static pin holds the record now.
     EXPECT_TRUE(pin::is_pin_in_use(root_, workspace->pins[0].id));
     const auto notice = app_->update_root<PinView>(app_->windows().back(), [](PinView& view, ui::Window&) {
-        return view.status.zh;
+        return view.status().text().zh;
     });
     ASSERT_TRUE(notice);
     EXPECT_EQ(*notice == "已使用冻结画面，可能不是最新内容", minimise_source) << *notice;

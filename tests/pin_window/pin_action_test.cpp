@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pin_window/pin_action.hpp"
+#include "support/code_table_checks.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -29,6 +30,23 @@ TEST(PinActionTest, PackedValuesMatchTheStoredExamples) {
     EXPECT_FLOAT_EQ(PinAction{0x3F00000000000007ull}.zoom(), 0.5f);
     EXPECT_EQ(PinAction{0x00FF4B5C00000026ull}.colour(), 0xFF4B5Cu);
     EXPECT_EQ(PinAction{42}.code(), std::nullopt);
+}
+
+// The commands' and the wheel anchors' numbers, both ways: every command packs into the value it
+// reads back from, and the key map's "no action" is none.
+TEST(PinActionTest, CommandAndAnchorNumbersRoundTrip) {
+    testing::expect_code_table_round_trip(kPinCodeNumbers, kLastPinCode, std::uint8_t{0});
+    testing::expect_code_table_round_trip(kZoomAnchorNumbers, settings::PinZoomAnchor::center, std::uint8_t{0});
+    for (const auto& row : kPinCodeNumbers.rows()) {
+        EXPECT_EQ(PinAction::of(row.value).code(), row.value);
+        EXPECT_EQ(PinAction::of(row.value).raw_code(), row.number);
+    }
+    for (const auto& row : kZoomAnchorNumbers.rows()) {
+        EXPECT_EQ(PinAction::with_anchor(row.value).anchor(), row.value);
+        EXPECT_EQ(PinAction::with_anchor(row.value).small(), row.number);
+    }
+    EXPECT_EQ(PinAction::none().code(), std::nullopt);
+    EXPECT_EQ(PinAction::none().bits, kNoPinActionNumber);
 }
 
 TEST(PinActionTest, KeyMapFollowsModifiersAndContext) {

@@ -157,15 +157,15 @@ TEST_F(PinCaptureDrawingTest, TheDrawingStaysEditableOverTheCapturesOwnPixels) {
     with_pin(pin, [&](PinView& view, ui::Window& window) {
         EXPECT_EQ(window.physical_bounds(), (platform::PhysicalRect{70, 30, 70, 40})) << "where the selection was";
         EXPECT_EQ(view.base()->pixels, plain.pixels);
-        EXPECT_EQ(view.capture_source, source_) << "the capture itself, not a copy";
-        ASSERT_TRUE(view.annotation);
-        EXPECT_EQ(view.annotation->visible, kArea);
+        EXPECT_EQ(view.annotations().capture_source(), source_) << "the capture itself, not a copy";
+        ASSERT_TRUE(view.annotations().layer());
+        EXPECT_EQ(view.annotations().layer()->visible, kArea);
         EXPECT_EQ(view.output_frame()->pixels, drawn.pixels);
         // The capture's history came along: redo brings the pen stroke back, two undos leave the
         // plain pixels.
-        ASSERT_EQ(view.annotation->editor.document.entries.size(), 1u);
+        ASSERT_EQ(view.annotations().layer()->editor.document.entries.size(), 1u);
         step_pin_history(view, window, true);
-        EXPECT_EQ(view.annotation->editor.document.entries.size(), 2u);
+        EXPECT_EQ(view.annotations().layer()->editor.document.entries.size(), 2u);
         step_pin_history(view, window, false);
         step_pin_history(view, window, false);
         EXPECT_EQ(view.output_frame()->pixels, plain.pixels);
@@ -209,8 +209,8 @@ TEST_F(PinCaptureDrawingTest, TheOutputDrawsWhatThePinShows) {
         const float right = static_cast<float>(kArea.x + kArea.width) + 5;
         const float bottom = static_cast<float>(kArea.y + kArea.height) + 5;
         const std::vector<core::PointF> around{{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-        view.annotation->editor.lasso_result = annotation::build_lasso_mask(around);
-        ASSERT_TRUE(view.annotation->editor.lasso_result);
+        view.annotations().layer()->editor.lasso_result = annotation::build_lasso_mask(around);
+        ASSERT_TRUE(view.annotations().layer()->editor.lasso_result);
         EXPECT_EQ(exported(view, 1.0f).pixels, plain.pixels);
     });
 }
@@ -233,29 +233,28 @@ TEST_F(PinCaptureDrawingTest, ASnapshotGivesBackTheVeryObjectsItTook) {
     with_pin(pin, [&](PinView& view, ui::Window&) {
         const auto base = view.base();
         const auto current = view.current_frame();
-        const auto layer = view.annotation;
-        const auto metadata = view.capture_metadata;
+        const auto layer = view.annotations().layer();
+        const auto metadata = view.annotations().capture_metadata();
         ASSERT_TRUE(metadata);
 
         restore_pin_content(view, snapshot_pin_content(view));
         EXPECT_EQ(view.base(), base);
         EXPECT_EQ(view.current_frame(), current);
-        EXPECT_EQ(view.annotation, layer);
-        EXPECT_EQ(view.capture_source, source_);
-        EXPECT_EQ(view.capture_metadata, metadata);
-        EXPECT_EQ(view.adjustments, pin::WireAdjustments{});
+        EXPECT_EQ(view.annotations().layer(), layer);
+        EXPECT_EQ(view.annotations().capture_source(), source_);
+        EXPECT_EQ(view.annotations().capture_metadata(), metadata);
+        EXPECT_EQ(view.content().adjustments(), pin::WireAdjustments{});
 
         // Taken while the pin had its layer, restored after the pin dropped it and its capture:
         // the layer comes back and the pin shows the drawing again.
         PinContentSnapshot kept = snapshot_pin_content(view);
-        view.annotation.reset();
-        view.capture_source.reset();
-        view.capture_metadata.reset();
+        view.annotations().drop_layer();
+        view.annotations().drop_capture();
         view.annotation_changed();
         EXPECT_EQ(view.output_frame(), current);
         restore_pin_content(view, std::move(kept));
-        EXPECT_EQ(view.annotation, layer);
-        EXPECT_EQ(view.capture_source, source_);
+        EXPECT_EQ(view.annotations().layer(), layer);
+        EXPECT_EQ(view.annotations().capture_source(), source_);
         EXPECT_EQ(view.output_frame(), layer->frame);
     });
 }
@@ -291,11 +290,11 @@ TEST_F(PinCaptureDrawingTest, TheDrawingSurvivesCloseAndRestoreWithItsCapture) {
     const ui::WindowHandle again = app_->windows().back();
     const auto drawn = expected_drawn();
     with_pin(again, [&](PinView& view, ui::Window& window) {
-        ASSERT_TRUE(view.annotation);
-        ASSERT_TRUE(view.capture_source);
-        EXPECT_EQ(view.annotation->visible, kArea);
+        ASSERT_TRUE(view.annotations().layer());
+        ASSERT_TRUE(view.annotations().capture_source());
+        EXPECT_EQ(view.annotations().layer()->visible, kArea);
         EXPECT_EQ(view.output_frame()->pixels, drawn.pixels);
-        EXPECT_EQ(view.annotation->editor.document.entries.size(), 1u);
+        EXPECT_EQ(view.annotations().layer()->editor.document.entries.size(), 1u);
         step_pin_history(view, window, false);
         EXPECT_EQ(view.output_frame()->pixels, area_of(*capture_).pixels);
     });
@@ -318,8 +317,8 @@ TEST_F(PinCaptureDrawingTest, SavingANewStrokeKeepsTheCaptureArchive) {
     // Pressed clear of every object drawn so far, so each drag draws a new rectangle.
     for (const float x : {35.0f, 65.0f}) {
         with_pin(pin, [x](PinView& view, ui::Window&) {
-            ASSERT_TRUE(view.annotation);
-            auto& editor = view.annotation->editor;
+            ASSERT_TRUE(view.annotations().layer());
+            auto& editor = view.annotations().layer()->editor;
             annotation::editor_set_tool(editor, annotation::Tool::Rectangle);
             drag(editor, {x, 22}, {x + 20, 30});
             view.annotation_edited();

@@ -59,13 +59,13 @@ protected:
     }
 
     std::string status(ui::WindowHandle pin) {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.status.en; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.status().text().en; });
     }
 
     // A stroke from (30, 30) through (90, 60), still held (`finish` false) or released at (120, 70).
     static void draw_stroke(PinView& view, bool finish = true) {
         ASSERT_TRUE(view.set_annotation_mode(true));
-        auto& editor = view.annotation->editor;
+        auto& editor = view.annotations().layer()->editor;
         annotation::editor_pointer_down(editor, {30, 30}, 3);
         annotation::editor_pointer_move(editor, {90, 60});
         if (finish) annotation::editor_pointer_up(editor, {120, 70});

@@ -152,7 +152,7 @@ TEST_F(PinFinishFrameTest, ThePinStandsInItsFrameAndCopiesWhatTheCaptureCopies) 
     ASSERT_TRUE(app_->window(pin));
     with_pin(pin, [&](PinView& view, ui::Window& window) {
         EXPECT_EQ(window.physical_bounds(), kFramed) << "the frame around where the selection was";
-        ASSERT_TRUE(view.finish);
+        ASSERT_TRUE(view.presentation().finish());
         EXPECT_EQ(view.current_frame()->width, kArea.width) << "the picture itself carries no frame";
     });
     auto expected = capture_view::finished_capture_output_image(*capture_view_);
@@ -210,12 +210,13 @@ TEST_F(PinFinishFrameTest, ColoursArePickedOnlyOnWhatThePinPresents) {
     // Picking goes on only in the active pin.
     ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView&, ui::Window& w) { return w.is_active(); }); }));
     with_pin(pin, [&](PinView& view, ui::Window& window) {
-        view.colour_pick.on = true;
-        view.colour_pick.hex = true;
+        // Picking starts in the rgb form; a rise of Shift turns it to hex.
+        toggle_pin_colour_pick(view, window);
+        pin_colour_pick_modifiers(view, window, ui::Modifiers{.shift = true});
         // Window point (166, 116) is desktop (250, 180).
         const auto [b, g, r] = captured_at(250, 180);
         ASSERT_TRUE(sample_pin_colour_at(view, window, {166.5f, 116.5f}));
-        EXPECT_EQ(view.colour_pick.colour_text, fmt::format("#{:02X}{:02X}{:02X}", r, g, b));
+        EXPECT_EQ(view.mode().picking()->colour_text, fmt::format("#{:02X}{:02X}{:02X}", r, g, b));
         // The corner pixel of the content and the shadow band give nothing to pick.
         EXPECT_FALSE(sample_pin_colour_at(view, window, {16.5f, 16.5f}));
         EXPECT_FALSE(sample_pin_colour_at(view, window, {12.5f, 116.5f}));
@@ -226,7 +227,7 @@ TEST_F(PinFinishFrameTest, ZoomingKeepsTheFrameAroundThePicture) {
     const ui::WindowHandle pin = pin_the_capture();
     ASSERT_TRUE(app_->window(pin));
     with_pin(pin, [&](PinView& view, ui::Window& window) {
-        ASSERT_TRUE(set_pin_zoom(view, window, 3.0f, {ZoomAnchor::Kind::point, 0, 0}, true));
+        ASSERT_TRUE(set_pin_zoom(view, window, 3.0f, {settings::PinZoomAnchor::pointer, 0, 0}, true));
     });
     ASSERT_TRUE(wait_until([&] {
         return with_pin(pin, [](PinView&, ui::Window& window) { return window.physical_bounds().width == 996; });
@@ -246,8 +247,8 @@ TEST_F(PinFinishFrameTest, ARectangleTheFrameCannotBePresentedInIsRefused) {
     ASSERT_TRUE(app_->window(pin));
     with_pin(pin, [](PinView& view, ui::Window& window) {
         apply_pin_window_bounds(view, window, {84, 64, 16385, 232});
-        EXPECT_EQ(view.status.zh, "贴图客户区为空或超过 16384 物理像素");
-        EXPECT_FALSE(view.pending_bounds);
+        EXPECT_EQ(view.status().text().zh, "贴图客户区为空或超过 16384 物理像素");
+        EXPECT_FALSE(view.placement().pending());
     });
     draw_frame(*app_->window(pin));
     with_pin(pin, [](PinView&, ui::Window& window) { EXPECT_EQ(window.physical_bounds(), kFramed); });
@@ -273,8 +274,8 @@ TEST_F(PinFinishFrameTest, ThePinReopensInItsFrame) {
         return with_pin(again, [](PinView&, ui::Window& window) { return window.physical_bounds() == kFramed; });
     }));
     with_pin(again, [&](PinView& view, ui::Window&) {
-        ASSERT_TRUE(view.finish);
-        EXPECT_EQ(*view.finish, card());
+        ASSERT_TRUE(view.presentation().finish());
+        EXPECT_EQ(*view.presentation().finish(), card());
         EXPECT_EQ(view.current_frame()->width, kArea.width);
     });
 }

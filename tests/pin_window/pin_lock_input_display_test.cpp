@@ -46,7 +46,7 @@ TEST_F(PinLockInputTest, ControlLockAndUnlockSetTheDrawingInput) {
     auto set_up = [&](bool annotating, bool shown) {
         (void)app_->update_root<PinView>(pin, [&](PinView& view, ui::Window&) {
             EXPECT_TRUE(view.set_annotation_mode(annotating));
-            view.annotations_shown = shown;
+            view.annotations().set_shown(shown);
         });
     };
     auto takes_input = [&] {

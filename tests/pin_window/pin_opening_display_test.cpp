@@ -82,7 +82,7 @@ protected:
 
     bool busy(ui::WindowHandle handle) {
         return app_->update_root<PinView>(handle, [](PinView& view, ui::Window&) {
-                       return view.background_job_running || view.output_job_running || view.pending_bounds.has_value();
+                       return view.jobs().background() || view.jobs().output() || view.placement().pending().has_value();
                    })
             .value_or(true);
     }
@@ -115,25 +115,25 @@ TEST_F(PinOpeningTest, APointPinOpensAtItsMonitorsFitScaleAndARectPinExactlyOnly
     const auto at_point = shown(open_raster_pin_at_point(*app_, request_at(asymmetric_pattern(2400, 1500), 50, 50)));
     with_pin(at_point, [&](PinView& view, ui::Window& window) {
         EXPECT_FLOAT_EQ(view.zoom(), fit);
-        EXPECT_TRUE(view.window_shadow);
+        EXPECT_TRUE(view.flags().window_shadow());
         EXPECT_EQ(window.physical_bounds().width, std::lround(2400 * static_cast<double>(fit)));
         EXPECT_EQ(window.physical_bounds().height, std::lround(1500 * static_cast<double>(fit)));
     });
 
     const auto on_monitor = shown(open_raster_pin_in_rect(*app_, request_at(asymmetric_pattern(120, 80), 300, 300)));
     with_pin(on_monitor, [&](PinView& view, ui::Window& window) {
-        EXPECT_TRUE(view.exact);
+        EXPECT_TRUE(view.presentation().exact());
         EXPECT_FLOAT_EQ(view.zoom(), 1.0f);
-        EXPECT_FALSE(view.window_shadow);
+        EXPECT_FALSE(view.flags().window_shadow());
         EXPECT_EQ(window.physical_bounds(), (platform::PhysicalRect{300, 300, 120, 80}));
     });
 
     // Outside every monitor the pin is neither exact nor at full size; it opens on the screen.
     const auto off_screen = shown(open_raster_pin_in_rect(*app_, request_at(asymmetric_pattern(2400, 1500), 9000, 9000)));
     with_pin(off_screen, [&](PinView& view, ui::Window&) {
-        EXPECT_FALSE(view.exact);
+        EXPECT_FALSE(view.presentation().exact());
         EXPECT_FLOAT_EQ(view.zoom(), expected_fit(2400, 1500, work_area_at(9000, 9000)));
-        EXPECT_FALSE(view.window_shadow);
+        EXPECT_FALSE(view.flags().window_shadow());
     });
 }
 
@@ -176,7 +176,7 @@ TEST_F(PinOpeningTest, AClipboardCopyOpensWhereItStoodAtItsScale) {
         ASSERT_TRUE(pin);
         shown(*pin);
         with_pin(*pin, [&](PinView& view, ui::Window& window) {
-            EXPECT_EQ(view.exact, c.exact);
+            EXPECT_EQ(view.presentation().exact(), c.exact);
             EXPECT_FLOAT_EQ(view.zoom(), c.zoom);
             EXPECT_EQ(window.physical_bounds(), c.rect);
         });
@@ -187,7 +187,7 @@ TEST_F(PinOpeningTest, AdjustmentsRunOneAtATimeAndNoneLeftReturnsToTheOriginal) 
     const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(60, 40), 200, 200)));
     const auto frame_matches = [&] {
         return with_pin(pin, [](PinView& view, ui::Window&) {
-            auto expected = pin::adjust_pin_pixels(*view.base(), view.adjustments);
+            auto expected = pin::adjust_pin_pixels(*view.base(), view.content().adjustments());
             return expected && expected->pixels == view.current_frame()->pixels;
         });
     };
@@ -197,7 +197,7 @@ TEST_F(PinOpeningTest, AdjustmentsRunOneAtATimeAndNoneLeftReturnsToTheOriginal) 
         run_pin_action(view, PinAction::with_small(PinCode::Rotate, 1), window);
     });
     ASSERT_TRUE(wait_until([&] { return !busy(pin); }));
-    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.adjustments.turns; }), 1);
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.content().adjustments().turns; }), 1);
     EXPECT_TRUE(frame_matches());
     // The window takes the turned size.
     EXPECT_TRUE(wait_until([&] { return app_->window(pin)->physical_bounds().width == 40; }));
@@ -214,7 +214,7 @@ TEST_F(PinOpeningTest, AdjustmentsRunOneAtATimeAndNoneLeftReturnsToTheOriginal) 
     run(pin, PinAction::with_small(PinCode::Rotate, 1));
     ASSERT_TRUE(wait_until([&] { return !busy(pin); }));
     with_pin(pin, [](PinView& view, ui::Window&) {
-        EXPECT_EQ(view.adjustments, pin::WireAdjustments{});
+        EXPECT_EQ(view.content().adjustments(), pin::WireAdjustments{});
         EXPECT_EQ(view.current_frame(), view.base());
     });
     EXPECT_TRUE(wait_until([&] { return app_->window(pin)->physical_bounds().width == 60; }));
@@ -226,9 +226,9 @@ TEST_F(PinOpeningTest, AdjustmentsRunOneAtATimeAndNoneLeftReturnsToTheOriginal) 
     });
     ASSERT_TRUE(wait_until([&] { return !busy(pin); }));
     with_pin(pin, [](PinView& view, ui::Window&) {
-        ASSERT_TRUE(view.annotation);
+        ASSERT_TRUE(view.annotations().layer());
         EXPECT_TRUE(pin_annotation_takes_input(view));
-        EXPECT_EQ(view.annotation->source.canvas.width, 40u);
+        EXPECT_EQ(view.annotations().layer()->source.canvas.width, 40u);
     });
 }
 
@@ -238,7 +238,7 @@ TEST_F(PinOpeningTest, PinAnotherCopyOpensTheSameContentBesideThePin) {
     ASSERT_TRUE(wait_until([&] { return !busy(pin); }));
     with_pin(pin, [](PinView& view, ui::Window& window) {
         ASSERT_TRUE(view.set_annotation_mode(true));
-        auto& editor = view.annotation->editor;
+        auto& editor = view.annotations().layer()->editor;
         annotation::editor_set_tool(editor, annotation::Tool::Rectangle);
         annotation::editor_pointer_down(editor, {10, 10}, 3);
         annotation::editor_pointer_move(editor, {30, 20});
@@ -251,16 +251,16 @@ TEST_F(PinOpeningTest, PinAnotherCopyOpensTheSameContentBesideThePin) {
     ASSERT_TRUE(copy);
     shown(*copy);
     const auto original = with_pin(pin, [](PinView& view, ui::Window&) {
-        return std::pair{view.base(), view.adjustments};
+        return std::pair{view.base(), view.content().adjustments()};
     });
     with_pin(*copy, [&](PinView& view, ui::Window& window) {
         EXPECT_EQ(window.physical_bounds().x, 124);
         EXPECT_EQ(window.physical_bounds().y, 224);
         EXPECT_EQ(view.base(), original.first);
-        EXPECT_EQ(view.adjustments, original.second);
-        ASSERT_TRUE(view.annotation);
-        EXPECT_EQ(view.annotation->editor.document.entries.size(), 1u);
-        EXPECT_TRUE(view.history.can_step(false));
+        EXPECT_EQ(view.content().adjustments(), original.second);
+        ASSERT_TRUE(view.annotations().layer());
+        EXPECT_EQ(view.annotations().layer()->editor.document.entries.size(), 1u);
+        EXPECT_TRUE(view.content().history().can_step(false));
     });
 }
 
@@ -318,7 +318,7 @@ TEST_F(PinOpeningTest, TheFileTaskOpensThePickedFileOrEndsWithItsReason) {
 TEST_F(PinOpeningTest, AFileOpenedForEditingComesUpWithItsAnnotationToolbar) {
     const auto pin = shown(open_edit_pin_at_point(*app_, request_at(asymmetric_pattern(90, 60), 150, 150)));
     EXPECT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown && view.annotation_mode; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().toolbar_shown() && view.annotations().mode_on(); });
     }));
 }
 
@@ -328,14 +328,14 @@ TEST_F(PinOpeningTest, ExportsCarryHiddenDrawingsAndThePinsZoom) {
     const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(80, 50), 200, 200)));
     const auto drawn = with_pin(pin, [](PinView& view, ui::Window& window) {
         EXPECT_TRUE(view.set_annotation_mode(true));
-        auto& editor = view.annotation->editor;
+        auto& editor = view.annotations().layer()->editor;
         annotation::editor_set_tool(editor, annotation::Tool::Rectangle);
         annotation::editor_pointer_down(editor, {10, 10}, 3);
         annotation::editor_pointer_move(editor, {30, 20});
         annotation::editor_pointer_up(editor, {60, 40});
         redraw_pin_annotations(view, window);
-        view.annotations_shown = false;
-        return view.annotation->frame;
+        view.annotations().set_shown(false);
+        return view.annotations().layer()->frame;
     });
     ASSERT_TRUE(drawn);
     ASSERT_NE(drawn->pixels, asymmetric_pattern(80, 50).pixels);
@@ -344,7 +344,7 @@ TEST_F(PinOpeningTest, ExportsCarryHiddenDrawingsAndThePinsZoom) {
         run(pin, PinAction::of(PinCode::QuickSave));
         std::string saved;
         EXPECT_TRUE(wait_until([&] {
-            saved = with_pin(pin, [](PinView& view, ui::Window&) { return view.status.zh; });
+            saved = with_pin(pin, [](PinView& view, ui::Window&) { return view.status().text().zh; });
             return saved.starts_with("已保存：");
         })) << saved;
         const auto path = saved.substr(std::string("已保存：").size());
@@ -372,11 +372,11 @@ TEST_F(PinOpeningTest, ExportsCarryHiddenDrawingsAndThePinsZoom) {
 TEST_F(PinOpeningTest, ExportsWaitForAnAdjustmentAndSaveAsOpensTheSavePanel) {
     const auto pin = shown(open_raster_pin(*app_, request_at(asymmetric_pattern(80, 50), 200, 200)));
     with_pin(pin, [](PinView& view, ui::Window& window) {
-        view.image_processing_running = true;
+        view.jobs().start_image_processing();
         run_pin_action(view, PinAction::of(PinCode::Copy), window);
-        EXPECT_EQ(view.status.zh, "贴图图像正在处理，请稍后再试");
-        EXPECT_FALSE(view.output_job_running);
-        view.image_processing_running = false;
+        EXPECT_EQ(view.status().text().zh, "贴图图像正在处理，请稍后再试");
+        EXPECT_FALSE(view.jobs().output());
+        view.jobs().end_image_processing();
     });
 
     const auto before = app_->windows();
@@ -390,15 +390,15 @@ TEST_F(PinOpeningTest, ExportsWaitForAnAdjustmentAndSaveAsOpensTheSavePanel) {
     }));
     EXPECT_EQ(app_->window(*panel)->title(), settings::pick_ui_text("保存贴图", "Save pin"));
     with_pin(pin, [](PinView& view, ui::Window&) {
-        EXPECT_TRUE(view.output_job_running);
-        EXPECT_EQ(view.status.zh, "选择保存格式、名称和位置…");
+        EXPECT_TRUE(view.jobs().output());
+        EXPECT_EQ(view.status().text().zh, "选择保存格式、名称和位置…");
     });
     // Escape in the panel cancels: nothing saved, the pin free again and its notice gone.
     ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_active(); }));
     ui::testing::xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_until([&] { return !app_->window(*panel); }));
     ASSERT_TRUE(wait_until([&] { return !busy(pin); }));
-    with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_TRUE(view.status.zh.empty()); });
+    with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_TRUE(view.status().text().zh.empty()); });
 }
 
 // Two zooms in one turn: only the newer rectangle is applied.
@@ -409,13 +409,13 @@ TEST_F(PinOpeningTest, OnlyTheNewestAcceptedRectangleMovesThePin) {
         EXPECT_TRUE(set_pin_zoom(view, window, 1.5f, {}, true));
         // Not moved yet: the second zoom went from the first one's rectangle.
         EXPECT_EQ(window.physical_bounds().width, 100);
-        ASSERT_TRUE(view.pending_bounds);
-        EXPECT_EQ(view.pending_bounds->width, 150);
+        ASSERT_TRUE(view.placement().pending());
+        EXPECT_EQ(view.placement().pending()->width, 150);
     });
     // Both zooms keep the centre (350, 330).
     const platform::PhysicalRect wanted{350 - 75, 330 - 45, 150, 90};
     EXPECT_TRUE(wait_until([&] { return app_->window(pin)->physical_bounds() == wanted; }));
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.pending_bounds.has_value(); }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.placement().pending().has_value(); }));
 }
 
 } // namespace

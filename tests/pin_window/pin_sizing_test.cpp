@@ -127,9 +127,10 @@ TEST(PinStepsTest, ZoomStepsAboutOneAnchorDoNotDrift) {
 }
 
 TEST(PinStepsTest, ZoomAnchorNames) {
-    EXPECT_EQ(pin_zoom_anchor_label(0).zh, "图片左上角");
-    EXPECT_EQ(pin_zoom_anchor_label(1).en, "Pointer");
-    EXPECT_EQ(pin_zoom_anchor_label(7).zh, "图片中心") << "any other value is the centre";
+    EXPECT_EQ(pin_zoom_anchor_label(PinAction::with_small(PinCode::SetWheelAnchor, 0).anchor()).zh, "图片左上角");
+    EXPECT_EQ(pin_zoom_anchor_label(PinAction::with_small(PinCode::SetWheelAnchor, 1).anchor()).en, "Pointer");
+    EXPECT_EQ(pin_zoom_anchor_label(PinAction::with_small(PinCode::SetWheelAnchor, 7).anchor()).zh, "图片中心")
+        << "any other value is the centre";
 }
 
 // The copy's placement tells a later clipboard pin where the image stood and at what scale.

@@ -59,7 +59,7 @@ protected:
 
     bool editor_open(ui::WindowHandle pin) {
         bool open = false;
-        with_pin(pin, [&](PinView& view, ui::Window&) { open = view.title_editor != nullptr; });
+        with_pin(pin, [&](PinView& view, ui::Window&) { open = view.mode().title_editor() != nullptr; });
         return open;
     }
 
@@ -71,7 +71,7 @@ protected:
         ui::testing::xdotool({"key", "F2"});
         ASSERT_TRUE(wait_until([&] { return editor_open(pin); }));
         with_pin(pin, [&](PinView& view, ui::Window& w) {
-            view.title_editor->model().set_text(text);
+            view.mode().title_editor()->model().set_text(text);
             w.refresh();
         });
         draw_frame(*window);
@@ -86,15 +86,15 @@ TEST_F(PinTitleEditorTest, EnterStoresEscapeDiscardsAndAPressElsewhereCommits) {
 
     // The default title opens as an empty input.
     edit_to(pin, "");
-    with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_EQ(view.title_editor->model().text(), ""); });
+    with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_EQ(view.mode().title_editor()->model().text(), ""); });
     with_pin(pin, [](PinView& view, ui::Window& window) {
-        view.title_editor->model().set_text("  Q3 report  ");
+        view.mode().title_editor()->model().set_text("  Q3 report  ");
         window.refresh();
     });
     ui::testing::xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return !editor_open(pin); }));
     EXPECT_EQ(stored_title(), "Q3 report");
-    with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_EQ(view.title, "Q3 report"); });
+    with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_EQ(view.title().title(), "Q3 report"); });
 
     // Escape keeps the stored title; the input opened with it.
     edit_to(pin, "discarded");
@@ -116,10 +116,10 @@ TEST_F(PinTitleEditorTest, ANewTitleSideReachesEveryPin) {
     const ui::WindowHandle second = open_pin(400, 300);
     broadcast_to_pin_views(1, *app_);
     for (const auto pin : {first, second}) {
-        with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_EQ(view.title_position, 1); });
+        with_pin(pin, [](PinView& view, ui::Window&) { EXPECT_EQ(view.title().position(), 1); });
     }
     broadcast_to_pin_views(0, *app_);
-    with_pin(second, [](PinView& view, ui::Window&) { EXPECT_EQ(view.title_position, 0); });
+    with_pin(second, [](PinView& view, ui::Window&) { EXPECT_EQ(view.title().position(), 0); });
 }
 
 }  // namespace

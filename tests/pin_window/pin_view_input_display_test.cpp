@@ -73,7 +73,7 @@ TEST_F(PinViewInputTest, AMoveStartsPastTheThresholdAndADoubleClickAfterItKeepsT
     drag_to(window, {middle.x + 40 / scale, middle.y});
     ASSERT_TRUE(wait_until([&] { return window.physical_bounds().x == start.x + 40; }));
     release(window, middle);
-    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.moved_by_last_gesture; }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.click_guard().last_gesture_moved(); }));
     // The next press is the second of a double-click: it does not close the pin.
     press(window, middle, 2);
     release(window, middle, 2);
@@ -100,7 +100,7 @@ TEST_F(PinViewInputTest, ADoubleClickWhilePickingColoursCopiesAndKeepsThePin) {
     release(window, at, 2);
     spin(300);
     ASSERT_TRUE(open(pin));
-    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.colour_pick.on; }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.mode().picking(); }));
     ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; })) << status(pin) << " (a copy per press)";
     EXPECT_EQ(clipboard_.texts().back(), "rgb(255, 75, 92)");
 }
@@ -112,16 +112,16 @@ TEST_F(PinViewInputTest, ALockedPinRefusesTheToolbarButClosesAnOpenOne) {
     act(pin, PinAction::of(PinCode::ToggleLock));
     act(pin, PinAction::of(PinCode::Chrome));
     EXPECT_EQ(status(pin), "Locked; press L to unlock before annotating");
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown || view.annotation_mode; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().toolbar_shown() || view.annotations().mode_on(); }));
     act(pin, PinAction::of(PinCode::ToggleLock));
     act(pin, PinAction::of(PinCode::Chrome));
-    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown; }));
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().toolbar_shown(); }));
     // The menu hides the digits while the toolbar has them.
     const auto context = with_pin(pin, [](PinView& view, ui::Window&) { return pin_menu_context(view.menu_snapshot()); });
     EXPECT_TRUE(context.annotation_mode);
     act(pin, PinAction::of(PinCode::ToggleLock));
     act(pin, PinAction::of(PinCode::Chrome));
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().toolbar_shown(); }));
 }
 
 // Hiding the editable annotations waits while the pin is dragged, and each toggle says what the
@@ -132,7 +132,7 @@ TEST_F(PinViewInputTest, HidingTheAnnotationsWaitsForADragAndSaysWhatChanged) {
     press(window, {150, 100});
     act(pin, PinAction::of(PinCode::ToggleAnnotations));
     EXPECT_EQ(status(pin), "请先完成图像处理或贴图拖动");
-    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations_shown; }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().shown(); }));
     release(window, {150, 100});
     act(pin, PinAction::of(PinCode::ToggleAnnotations));
     EXPECT_EQ(status(pin), "Editable annotations hidden (preview only; copy and save still include them)");
@@ -145,12 +145,12 @@ TEST_F(PinViewInputTest, HidingTheAnnotationsWaitsForADragAndSaysWhatChanged) {
 TEST_F(PinViewInputTest, TheWheelAnchorIsStoredSharedAndNamed) {
     const ui::WindowHandle first = open_pin();
     const ui::WindowHandle second = open_pin(700, 500);
-    act(first, PinAction::with_small(PinCode::SetWheelAnchor, 0));
+    act(first, PinAction::with_anchor(settings::PinZoomAnchor::top_left));
     EXPECT_EQ(status(first), "Wheel zoom anchor: Image top-left");
     EXPECT_EQ(settings::load_settings(app_->global<PinContext>().places).pin_zoom_anchor, settings::PinZoomAnchor::top_left);
-    EXPECT_EQ(with_pin(second, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), 0);
-    act(second, PinAction::with_small(PinCode::SetWheelAnchor, 2));
-    EXPECT_EQ(with_pin(first, [](PinView& view, ui::Window&) { return view.zoom_anchor; }), 2);
+    EXPECT_EQ(with_pin(second, [](PinView& view, ui::Window&) { return view.presentation().wheel_anchor(); }), settings::PinZoomAnchor::top_left);
+    act(second, PinAction::with_anchor(settings::PinZoomAnchor::center));
+    EXPECT_EQ(with_pin(first, [](PinView& view, ui::Window&) { return view.presentation().wheel_anchor(); }), settings::PinZoomAnchor::center);
 }
 
 // Ctrl+W closes a pin, but not while an annotation is being drawn.
@@ -164,7 +164,7 @@ TEST_F(PinViewInputTest, EditingKeysWaitForAnAnnotationEdit) {
     window.dispatch_input(ui::KeyDownEvent{"w", "", ctrl, false});
     spin(200);
     EXPECT_TRUE(open(pin)) << "the stroke is still being drawn";
-    with_pin(pin, [](PinView& view, ui::Window&) { annotation::editor_pointer_up(view.annotation->editor, {120, 70}); });
+    with_pin(pin, [](PinView& view, ui::Window&) { annotation::editor_pointer_up(view.annotations().layer()->editor, {120, 70}); });
     window.dispatch_input(ui::KeyDownEvent{"w", "", ctrl, false});
     EXPECT_TRUE(wait_until([&] { return !open(pin); }));
     EXPECT_TRUE(open(keeper));
@@ -175,14 +175,14 @@ TEST_F(PinViewInputTest, APressOnThePinClosesItsMenu) {
     const ui::WindowHandle pin = open_pin();
     ui::Window& window = *app_->window(pin);
     const auto menu_shown = [&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome && view.chrome->menu_shown(); });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome() && view.chrome()->menu_shown(); });
     };
-    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome->show_menu({50, 50}); }));
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome()->show_menu({50, 50}); }));
     EXPECT_TRUE(menu_shown());
     press(window, {150, 100});
     EXPECT_FALSE(menu_shown());
     release(window, {150, 100});
-    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome->show_menu({50, 50}); }));
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome()->show_menu({50, 50}); }));
     release(window, {150, 100});
     EXPECT_FALSE(menu_shown());
 }
@@ -190,7 +190,7 @@ TEST_F(PinViewInputTest, APressOnThePinClosesItsMenu) {
 // The menu's window comes on screen (made opaque) once its frame is drawn, under its title.
 TEST_F(PinViewInputTest, TheMenuShowsOnceItsFrameIsDrawn) {
     const ui::WindowHandle pin = open_pin();
-    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome->show_menu({50, 50}); }));
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome()->show_menu({50, 50}); }));
     ui::Window* menu = nullptr;
     ASSERT_TRUE(wait_until([&] {
         for (const auto handle : app_->windows()) {
@@ -210,7 +210,7 @@ TEST_F(PinViewInputTest, TurningClickThroughOffEndsItsNotice) {
     EXPECT_EQ(status(pin), "Click-through on · tray right-click → Restore pin interaction");
     with_pin(pin, [](PinView& view, ui::Window& window) {
         ASSERT_TRUE(platform::set_window_click_through(window.native_window(), false));
-        view.click_through = false;
+        view.flags().set_click_through(false);
     });
     draw_frame(*app_->window(pin));
     EXPECT_EQ(status(pin), "");

@@ -95,7 +95,7 @@ protected:
     void open_chrome(ui::WindowHandle pin) {
         const auto opened = with_pin(pin, [](PinView& view, ui::Window&) {
             view.run_action(PinAction::of(PinCode::Chrome));
-            return view.chrome->show_menu({10, 10}).has_value();
+            return view.chrome()->show_menu({10, 10}).has_value();
         });
         ASSERT_TRUE(opened.value_or(false));
         ASSERT_TRUE(chrome_->toolbar_shown);
@@ -106,7 +106,7 @@ protected:
         EXPECT_FALSE(chrome_->toolbar_shown) << what;
         EXPECT_FALSE(chrome_->menu_open) << what;
         EXPECT_GT(chrome_->popups_dismissed, 0) << what;
-        EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotation_toolbar_shown; }).value_or(true))
+        EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().toolbar_shown(); }).value_or(true))
             << what;
     }
 
@@ -167,7 +167,7 @@ TEST_F(PinWorkspaceRuntimeTest, ACloseStoresOnlyAChangedPicture) {
         const auto placement = with_pin(pin, [&](PinView& view, ui::Window& window) {
             if (test.draw_before_close) {
                 EXPECT_TRUE(view.set_annotation_mode(true));
-                auto& editor = view.annotation->editor;
+                auto& editor = view.annotations().layer()->editor;
                 annotation::editor_pointer_down(editor, {20, 20}, 3);
                 annotation::editor_pointer_move(editor, {60, 40});
                 annotation::editor_pointer_up(editor, {70, 50});
@@ -201,8 +201,8 @@ TEST_F(PinWorkspaceRuntimeTest, APinThatCannotRegisterWorksOnAndSaysWhy) {
     const auto pin = open_pin();
     ASSERT_TRUE(app_->window(pin));
     const auto status = with_pin(pin, [](PinView& view, ui::Window&) {
-        EXPECT_FALSE(view.record);
-        return view.status;
+        EXPECT_FALSE(view.link().record());
+        return view.status().text();
     });
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->zh.starts_with("工作区登记失败：")) << status->zh;

@@ -124,14 +124,14 @@ TEST_F(CapturePinDisplay, ARectangleDrawnInTheCaptureStaysEditableOnThePin) {
     ASSERT_TRUE(pin);
     const auto checked = app_->update_root<pin_window::PinView>(*pin, [&](pin_window::PinView& view, ui::Window& w) {
         EXPECT_EQ(w.physical_bounds(), (platform::PhysicalRect{100, 80, 300, 200}));
-        EXPECT_TRUE(view.capture_source);
-        EXPECT_TRUE(view.annotation);
-        if (!view.annotation) return false;
-        EXPECT_EQ(view.annotation->editor.document.entries.size(), 1u);
+        EXPECT_TRUE(view.annotations().capture_source());
+        EXPECT_TRUE(view.annotations().layer());
+        if (!view.annotations().layer()) return false;
+        EXPECT_EQ(view.annotations().layer()->editor.document.entries.size(), 1u);
         EXPECT_EQ(view.output_frame()->pixels, expected->pixels);
         // Undone on the pin, the rectangle goes and the capture's own pixels show.
         pin_window::step_pin_history(view, w, false);
-        EXPECT_TRUE(view.annotation->editor.document.entries.empty());
+        EXPECT_TRUE(view.annotations().layer()->editor.document.entries.empty());
         EXPECT_EQ(view.output_frame()->pixels, view.base()->pixels);
         EXPECT_NE(view.base()->pixels, expected->pixels);
         return true;

@@ -171,8 +171,7 @@ core::Result<PinControlResult> send_pin_control_request(const PinControlPlaces& 
         }
     }
     BRIVANTA_TRY(const auto code, std::move(answer));
-    if (code < 1 || code > 6) return PinControlResult::failed;
-    return static_cast<PinControlResult>(code);
+    return kPinControlResultNumbers.value(code).value_or(PinControlResult::failed);
 }
 
 core::Result<void> set_live_pin_hidden(const PinControlPlaces& places, std::string_view record_id, bool hidden) {

@@ -47,7 +47,7 @@ std::optional<PinControlResult> check_pin_control_request(const PinControlReques
 
 std::vector<std::uint8_t> encode_pin_control_request(const PinControlRequest& request) {
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
-    image::append_le(out, static_cast<std::uint32_t>(request.action), 4);
+    image::append_le(out, kPinControlActionNumbers.number(request.action), 4);
     append_u64(out, request.request_id);
     append_u64(out, request.scope);
     append_u64(out, request.record);
@@ -60,10 +60,10 @@ std::optional<PinControlRequest> decode_pin_control_request(std::span<const std:
     if (bytes.size() != kPinControlRequestBytes || !std::equal(std::begin(kMagic), std::end(kMagic), bytes.begin())) {
         return std::nullopt;
     }
-    const std::uint32_t action = image::read_le32(bytes, 4);
-    if (action < 1 || action > 5) return std::nullopt;
-    return PinControlRequest{static_cast<PinControlAction>(action), read_u64(bytes, 8),  read_u64(bytes, 16),
-                             read_u64(bytes, 24),                   read_u64(bytes, 32), read_u64(bytes, 40)};
+    const auto action = kPinControlActionNumbers.value(image::read_le32(bytes, 4));
+    if (!action) return std::nullopt;
+    return PinControlRequest{*action,             read_u64(bytes, 8),  read_u64(bytes, 16),
+                             read_u64(bytes, 24), read_u64(bytes, 32), read_u64(bytes, 40)};
 }
 
 std::filesystem::path pin_control_socket_path(const std::filesystem::path& runtime_dir, std::int32_t pid,

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/code_table.hpp"
+
 // What a live pin window and the programs that command it share: the window properties a pin
 // publishes (identity and heartbeat, readable by every process of the display), the codes of the
 // control exchange, and the request that travels over the pin's control socket. The socket, not
@@ -40,8 +42,28 @@ struct PinControlFlags {
 std::uint64_t pack_pin_control_state(const PinControlFlags& flags);
 std::optional<PinControlFlags> unpack_pin_control_state(std::uint64_t word);
 
-enum class PinControlAction : std::uint8_t { unlock = 1, click_through_off = 2, lock = 3, click_through_on = 4, locate = 5 };
-enum class PinControlResult : std::uint8_t { done = 1, window_changed = 2, busy = 3, no_answer = 4, failed = 5, closing = 6 };
+// What a request asks and what its answer says; their numbers on the socket are those of the tables.
+enum class PinControlAction : std::uint8_t { unlock, click_through_off, lock, click_through_on, locate };
+enum class PinControlResult : std::uint8_t { done, window_changed, busy, no_answer, failed, closing };
+
+inline constexpr core::CodeTable<PinControlAction, std::uint32_t, 5> kPinControlActionNumbers{{{
+    {PinControlAction::unlock, 1},
+    {PinControlAction::click_through_off, 2},
+    {PinControlAction::lock, 3},
+    {PinControlAction::click_through_on, 4},
+    {PinControlAction::locate, 5},
+}}};
+static_assert(kPinControlActionNumbers.covers_through(PinControlAction::locate));
+
+inline constexpr core::CodeTable<PinControlResult, std::uint8_t, 6> kPinControlResultNumbers{{{
+    {PinControlResult::done, 1},
+    {PinControlResult::window_changed, 2},
+    {PinControlResult::busy, 3},
+    {PinControlResult::no_answer, 4},
+    {PinControlResult::failed, 5},
+    {PinControlResult::closing, 6},
+}}};
+static_assert(kPinControlResultNumbers.covers_through(PinControlResult::closing));
 
 struct PinControlRequest {
     PinControlAction action = PinControlAction::locate;
@@ -70,7 +92,7 @@ std::optional<PinControlResult> check_pin_control_request(const PinControlReques
 
 inline constexpr std::size_t kPinControlRequestBytes = 48;
 std::vector<std::uint8_t> encode_pin_control_request(const PinControlRequest& request);
-// None for anything but exactly one request of ours with an action 1 to 5.
+// None for anything but exactly one request of ours with an action the table knows.
 std::optional<PinControlRequest> decode_pin_control_request(std::span<const std::uint8_t> bytes);
 
 // The control socket of a pin window, in the runtime folder, named by its process and window.

@@ -180,7 +180,7 @@ void PinMenu::activate_row(PinMenuPage page, std::uint64_t row) {
     const PinMenuRow& chosen = list[row];
     if (chosen.is_item()) {
         if (pin_menu_action_unavailable(chosen.item.action, context_)) return;
-        const PinCommand action = chosen.item.action;
+        const PinAction action = chosen.item.action;
         close();
         host_.run_action_later(action);
     } else if (chosen.is_group()) {

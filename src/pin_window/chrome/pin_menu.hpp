@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/geometry.hpp"
-#include "pin_window/chrome/pin_action.hpp"
 #include "pin_window/chrome/pin_menu_layout.hpp"
 #include "pin_window/chrome/pin_menu_rows.hpp"
 
@@ -33,7 +32,7 @@ public:
     // The pin view's answers at render time (availability, annotation mode, annotations shown).
     virtual PinMenuContext query_context() = 0;
     // Runs after the current update has finished, through the pin view's weak handle.
-    virtual void run_action_later(const PinCommand& action) = 0;
+    virtual void run_action_later(PinAction action) = 0;
     // The pin view redraws with or without the menu.
     virtual void notify_pin_view() = 0;
     virtual void redraw_menu() = 0;

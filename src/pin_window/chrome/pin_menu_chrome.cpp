@@ -3,11 +3,9 @@
 #include <unistd.h>
 
 #include <string>
-#include <variant>
 
 #include "pin_window/chrome/chrome_presentation.hpp"
 #include "pin_window/chrome/pin_color_magnifier_window.hpp"
-#include "pin_window/chrome/pin_command_pack.hpp"
 #include "pin_window/chrome/pin_menu.hpp"
 #include "pin_window/chrome/pin_toolbar_window.hpp"
 #include "pin_window/chrome/pin_menu_view.hpp"
@@ -117,8 +115,8 @@ public:
     // ---- PinMenuHost
     PinMenuContext query_context() override { return pin_menu_context(host_.menu_snapshot()); }
 
-    void run_action_later(const PinCommand& action) override {
-        action_task_ = ui::spawn([this, packed = pack_pin_command(action)] { host_.run_action(packed); });
+    void run_action_later(PinAction action) override {
+        action_task_ = ui::spawn([this, action] { host_.run_action(action); });
     }
 
     void notify_pin_view() override {

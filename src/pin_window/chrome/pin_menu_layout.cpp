@@ -160,32 +160,42 @@ std::int32_t pin_menu_corner_diameter(const PinMenuLayout& layout) {
     return saturate_i32(std::round(16.0 * layout.scale));
 }
 
+namespace {
+
+std::string anchor_element_id(settings::PinZoomAnchor anchor) {
+    switch (anchor) {
+    case settings::PinZoomAnchor::top_left: return "pin-menu-anchor-top-left";
+    case settings::PinZoomAnchor::pointer: return "pin-menu-anchor-pointer";
+    case settings::PinZoomAnchor::center: break;
+    }
+    return "pin-menu-anchor-center";
+}
+
+}  // namespace
+
 std::string pin_menu_row_element_id(const PinMenuRow& row) {
     if (row.is_group()) return fmt::format("pin-menu-grouptab-{}", static_cast<int>(row.group));
     if (!row.is_item()) return {};
-    const PinCommand& action = row.item.action;
-    const auto byte = [&] { return std::get<std::uint8_t>(action.payload); };
-    switch (action.code) {
-    case PinActionCode::Zoom:
-        if (std::get<float>(action.payload) == 1.5f) return "pin-menu-zoom-150";
+    const PinAction action = row.item.action;
+    const auto code = action.code();
+    if (!code) return fmt::format("item-{}", row.item_index);
+    switch (*code) {
+    case PinCode::SetZoom:
+        if (action.zoom() == 1.5f) return "pin-menu-zoom-150";
         break;
-    case PinActionCode::WheelAnchor: {
-        static constexpr const char* kAnchors[] = {"pin-menu-anchor-top-left", "pin-menu-anchor-pointer",
-                                                   "pin-menu-anchor-center"};
-        if (byte() < 3) return kAnchors[byte()];
+    case PinCode::SetWheelAnchor:
+        if (const auto anchor = kZoomAnchorNumbers.value(action.small())) return anchor_element_id(*anchor);
         break;
-    }
-    case PinActionCode::CopyParagraph: return "pin-menu-copy-paragraph-text";
-    case PinActionCode::CopyTable: return "pin-menu-copy-table-text";
-    case PinActionCode::MarkAll: {
+    case PinCode::CopyParagraphText: return "pin-menu-copy-paragraph-text";
+    case PinCode::CopyTable: return "pin-menu-copy-table-text";
+    case PinCode::ApplyMark: {
         static constexpr const char* kMarks[] = {"pin-menu-mark-highlight", "pin-menu-mark-underline",
                                                  "pin-menu-mark-wave", "pin-menu-mark-strike"};
-        if (byte() < 4) return kMarks[byte()];
+        if (action.small() < 4) return kMarks[action.small()];
         break;
     }
-    case PinActionCode::ClearTextSelection: return "pin-menu-clear-text-selection";
-    case PinActionCode::NextMarkColor:
-        return fmt::format("pin-menu-mark-color-{:06x}", std::get<std::uint32_t>(action.payload) & 0xFFFFFFu);
+    case PinCode::ClearTextSelection: return "pin-menu-clear-text-selection";
+    case PinCode::SetMarkColor: return fmt::format("pin-menu-mark-color-{:06x}", action.colour());
     default: break;
     }
     return fmt::format("item-{}", row.item_index);

@@ -9,7 +9,8 @@
 namespace brivanta::pin_window {
 namespace {
 
-using Code = PinActionCode;
+using Code = PinCode;
+using settings::PinZoomAnchor;
 
 // Which snapshot field sets an item's check mark.
 enum class Check : std::uint8_t {
@@ -24,12 +25,12 @@ enum class Check : std::uint8_t {
     window_shadow,
     locked,
     click_through,
-    wheel_anchor,  // checked when the anchor equals the payload
-    opacity,       // checked when the opacity equals the payload
+    wheel_anchor,  // checked when the pin's anchor is the action's
+    opacity,       // checked when the pin's opacity is the action's
 };
 
 struct ItemSpec {
-    PinCommand action;
+    PinAction action;
     std::string_view label_zh;
     std::string_view label_en;
     std::string_view shortcut_zh = {};
@@ -37,21 +38,21 @@ struct ItemSpec {
     Check check = Check::never;
 };
 
-constexpr PinCommand plain(Code code) { return {code, std::monostate{}}; }
+constexpr PinAction plain(Code code) { return PinAction::of(code); }
 
 const std::array<ItemSpec, 15> kRootItems{{
     {plain(Code::ManagePins), "管理贴图…", "Manage pins…"},
     {plain(Code::Copy), "复制图像 / 所选文字", "Copy image / selected text", "Ctrl+C"},
-    {plain(Code::CopyParagraph), "段落复制", "Join lines", "Ctrl+Alt+C"},
+    {plain(Code::CopyParagraphText), "段落复制", "Join lines", "Ctrl+Alt+C"},
     {plain(Code::Save), "图像另存为…", "Save image as…", "Ctrl+S"},
     {plain(Code::QuickSave), "快速保存", "Quick save", "Ctrl+Shift+S"},
-    {plain(Code::EditCopy), "编辑 / 标注副本", "Edit / annotate a copy"},
-    {plain(Code::CropCopy), "裁剪副本", "Crop a copy"},
-    {plain(Code::PinAnotherCopy), "再贴一张", "Pin another copy", "Ctrl+D"},
+    {plain(Code::Edit), "编辑 / 标注副本", "Edit / annotate a copy"},
+    {plain(Code::Crop), "裁剪副本", "Crop a copy"},
+    {plain(Code::Duplicate), "再贴一张", "Pin another copy", "Ctrl+D"},
     {plain(Code::PickColor), "拾取图像颜色", "Pick image color"},
-    {plain(Code::Thumbnail), "缩略收纳 / 展开", "Thumbnail / expand", "Tab", {}, Check::thumbnail},
+    {plain(Code::ToggleThumbnail), "缩略收纳 / 展开", "Thumbnail / expand", "Tab", {}, Check::thumbnail},
     {plain(Code::Chrome), "显示操作栏", "Show toolbar", "Space"},
-    {plain(Code::AnnotationPreview), "显示标注（仅预览）", "Show annotations (preview)", "H", {},
+    {plain(Code::ToggleAnnotations), "显示标注（仅预览）", "Show annotations (preview)", "H", {},
      Check::annotations_shown},
     {plain(Code::Hide), "隐藏贴图（从托盘恢复）", "Hide pin (restore from tray)"},
     {plain(Code::Close), "关闭贴图（可恢复）", "Close pin (restorable)", "双击 / Esc", "Dbl-click / Esc"},
@@ -59,61 +60,61 @@ const std::array<ItemSpec, 15> kRootItems{{
 }};
 
 const std::array<ItemSpec, 11> kImageItems{{
-    {{Code::Rotate, std::int8_t{1}}, "向右旋转 90°", "Rotate right 90°", "1"},
-    {{Code::Rotate, std::int8_t{-1}}, "向左旋转 90°", "Rotate left 90°", "2"},
+    {PinAction::with_small(Code::Rotate, 1), "向右旋转 90°", "Rotate right 90°", "1"},
+    {PinAction::with_small(Code::Rotate, 255), "向左旋转 90°", "Rotate left 90°", "2"},
     {plain(Code::FlipHorizontal), "水平翻转", "Flip horizontally", "3", {}, Check::flipped_horizontally},
     {plain(Code::FlipVertical), "垂直翻转", "Flip vertically", "4", {}, Check::flipped_vertically},
     {plain(Code::Grayscale), "灰度", "Grayscale", "5", {}, Check::grayscale},
     {plain(Code::Invert), "反色", "Invert colors", "6", {}, Check::inverted},
-    {{Code::Brightness, std::int16_t{10}}, "亮度 +10%", "Brightness +10%", "7"},
-    {{Code::Brightness, std::int16_t{-10}}, "亮度 \u221210%", "Brightness \u221210%", "8"},
-    {plain(Code::Undo), "撤销处理", "Undo adjustment", "Ctrl+Z"},
-    {plain(Code::Redo), "重做处理", "Redo adjustment", "Ctrl+Y"},
+    {PinAction::with_delta(Code::Brightness, 10), "亮度 +10%", "Brightness +10%", "7"},
+    {PinAction::with_delta(Code::Brightness, -10), "亮度 \u221210%", "Brightness \u221210%", "8"},
+    {plain(Code::UndoAdjustment), "撤销处理", "Undo adjustment", "Ctrl+Z"},
+    {plain(Code::RedoAdjustment), "重做处理", "Redo adjustment", "Ctrl+Y"},
     {plain(Code::ResetAdjustments), "重置全部图像处理", "Reset all adjustments", "0"},
 }};
 
 const std::array<ItemSpec, 18> kDisplayItems{{
-    {plain(Code::Topmost), "置顶", "Always on top", "T", {}, Check::always_on_top},
-    {plain(Code::WindowShadow), "窗口阴影", "Window shadow", "Y", {}, Check::window_shadow},
-    {plain(Code::Lock), "锁定拖动、滚轮与编辑", "Lock drag, wheel and edits", "L", {}, Check::locked},
-    {plain(Code::ClickThrough), "鼠标穿透（托盘恢复交互）", "Click-through (undo from tray)", "Ctrl+T", {},
+    {plain(Code::ToggleTopmost), "置顶", "Always on top", "T", {}, Check::always_on_top},
+    {plain(Code::ToggleShadow), "窗口阴影", "Window shadow", "Y", {}, Check::window_shadow},
+    {plain(Code::ToggleLock), "锁定拖动、滚轮与编辑", "Lock drag, wheel and edits", "L", {}, Check::locked},
+    {plain(Code::ToggleClickThrough), "鼠标穿透（托盘恢复交互）", "Click-through (undo from tray)", "Ctrl+T", {},
      Check::click_through},
     {plain(Code::FitScreen), "适应当前屏幕", "Fit current screen", "F"},
     {plain(Code::OriginalSize), "原始尺寸 100%", "Original size 100%", "Ctrl+0 / 中键", "Ctrl+0 / middle-click"},
-    {{Code::Zoom, 0.25f}, "缩放 25%", "Zoom 25%"},
-    {{Code::Zoom, 0.5f}, "缩放 50%", "Zoom 50%"},
-    {{Code::Zoom, 1.5f}, "缩放 150%", "Zoom 150%"},
-    {{Code::Zoom, 2.0f}, "缩放 200%", "Zoom 200%"},
-    {{Code::Zoom, 4.0f}, "缩放 400%", "Zoom 400%"},
-    {{Code::WheelAnchor, std::uint8_t{0}}, "滚轮中心：图片左上角", "Wheel anchor: image top-left", {}, {},
+    {PinAction::with_zoom(Code::SetZoom, 0.25f), "缩放 25%", "Zoom 25%"},
+    {PinAction::with_zoom(Code::SetZoom, 0.5f), "缩放 50%", "Zoom 50%"},
+    {PinAction::with_zoom(Code::SetZoom, 1.5f), "缩放 150%", "Zoom 150%"},
+    {PinAction::with_zoom(Code::SetZoom, 2.0f), "缩放 200%", "Zoom 200%"},
+    {PinAction::with_zoom(Code::SetZoom, 4.0f), "缩放 400%", "Zoom 400%"},
+    {PinAction::with_anchor(PinZoomAnchor::top_left), "滚轮中心：图片左上角", "Wheel anchor: image top-left", {}, {},
      Check::wheel_anchor},
-    {{Code::WheelAnchor, std::uint8_t{1}}, "滚轮中心：鼠标位置", "Wheel anchor: pointer", {}, {}, Check::wheel_anchor},
-    {{Code::WheelAnchor, std::uint8_t{2}}, "滚轮中心：图片中心", "Wheel anchor: image center", {}, {},
+    {PinAction::with_anchor(PinZoomAnchor::pointer), "滚轮中心：鼠标位置", "Wheel anchor: pointer", {}, {}, Check::wheel_anchor},
+    {PinAction::with_anchor(PinZoomAnchor::center), "滚轮中心：图片中心", "Wheel anchor: image center", {}, {},
      Check::wheel_anchor},
-    {{Code::Opacity, std::uint8_t{255}}, "不透明度 100%", "Opacity 100%", {}, {}, Check::opacity},
-    {{Code::Opacity, std::uint8_t{191}}, "不透明度 75%", "Opacity 75%", {}, {}, Check::opacity},
-    {{Code::Opacity, std::uint8_t{128}}, "不透明度 50%", "Opacity 50%", {}, {}, Check::opacity},
-    {{Code::Opacity, std::uint8_t{64}}, "不透明度 25%", "Opacity 25%", {}, {}, Check::opacity},
+    {PinAction::with_small(Code::SetOpacity, 255), "不透明度 100%", "Opacity 100%", {}, {}, Check::opacity},
+    {PinAction::with_small(Code::SetOpacity, 191), "不透明度 75%", "Opacity 75%", {}, {}, Check::opacity},
+    {PinAction::with_small(Code::SetOpacity, 128), "不透明度 50%", "Opacity 50%", {}, {}, Check::opacity},
+    {PinAction::with_small(Code::SetOpacity, 64), "不透明度 25%", "Opacity 25%", {}, {}, Check::opacity},
 }};
 
 const std::array<ItemSpec, 17> kRecognizeItems{{
-    {plain(Code::TextSelection), "开启 / 关闭文字选择", "Toggle text selection", "E"},
-    {plain(Code::RecognizeAgain), "重新识别文字（本机）", "Recognize text again", "O"},
-    {plain(Code::CopyAllText), "复制全部文字", "Copy all text", "Ctrl+Shift+C"},
-    {plain(Code::CopyParagraph), "段落复制", "Join lines", "Ctrl+Alt+C"},
+    {plain(Code::ToggleTextSelection), "开启 / 关闭文字选择", "Toggle text selection", "E"},
+    {plain(Code::RecognizeText), "重新识别文字（本机）", "Recognize text again", "O"},
+    {plain(Code::CopyText), "复制全部文字", "Copy all text", "Ctrl+Shift+C"},
+    {plain(Code::CopyParagraphText), "段落复制", "Join lines", "Ctrl+Alt+C"},
     {plain(Code::CopyTable), "复制表格", "Copy table"},
     {plain(Code::ScanQr), "识别二维码", "Scan QR code"},
     {plain(Code::PickColor), "拾取图像颜色", "Pick image color"},
-    {{Code::MarkAll, std::uint8_t{0}}, "高亮", "Highlight"},
-    {{Code::MarkAll, std::uint8_t{1}}, "下划线", "Underline"},
-    {{Code::MarkAll, std::uint8_t{2}}, "波浪线", "Wave"},
-    {{Code::MarkAll, std::uint8_t{3}}, "删除线", "Strike"},
+    {PinAction::with_small(Code::ApplyMark, 0), "高亮", "Highlight"},
+    {PinAction::with_small(Code::ApplyMark, 1), "下划线", "Underline"},
+    {PinAction::with_small(Code::ApplyMark, 2), "波浪线", "Wave"},
+    {PinAction::with_small(Code::ApplyMark, 3), "删除线", "Strike"},
     {plain(Code::ClearTextSelection), "清除文字选区", "Clear text selection"},
-    {{Code::NextMarkColor, std::uint32_t{0xFF4B5C}}, "下次标记：红色", "Next mark: red"},
-    {{Code::NextMarkColor, std::uint32_t{0xFFD54F}}, "下次标记：黄色", "Next mark: yellow"},
-    {{Code::NextMarkColor, std::uint32_t{0x30B884}}, "下次标记：绿色", "Next mark: green"},
-    {{Code::NextMarkColor, std::uint32_t{0x378DE5}}, "下次标记：蓝色", "Next mark: blue"},
-    {{Code::NextMarkColor, std::uint32_t{0x20252B}}, "下次标记：黑色", "Next mark: black"},
+    {PinAction::with_colour(Code::SetMarkColor, 0xFF4B5C), "下次标记：红色", "Next mark: red"},
+    {PinAction::with_colour(Code::SetMarkColor, 0xFFD54F), "下次标记：黄色", "Next mark: yellow"},
+    {PinAction::with_colour(Code::SetMarkColor, 0x30B884), "下次标记：绿色", "Next mark: green"},
+    {PinAction::with_colour(Code::SetMarkColor, 0x378DE5), "下次标记：蓝色", "Next mark: blue"},
+    {PinAction::with_colour(Code::SetMarkColor, 0x20252B), "下次标记：黑色", "Next mark: black"},
 }};
 
 std::span<const ItemSpec> page_items(PinMenuPage page) {
@@ -141,7 +142,6 @@ std::span<const std::uint64_t> page_separators(PinMenuPage page) {
 }
 
 bool checked(const ItemSpec& spec, const PinMenuState& s, const PinMenuContext& c) {
-    const auto payload_byte = [&] { return std::get<std::uint8_t>(spec.action.payload); };
     switch (spec.check) {
     case Check::never: return false;
     case Check::thumbnail: return s.thumbnail;
@@ -154,8 +154,8 @@ bool checked(const ItemSpec& spec, const PinMenuState& s, const PinMenuContext& 
     case Check::window_shadow: return s.window_shadow;
     case Check::locked: return s.locked;
     case Check::click_through: return s.click_through;
-    case Check::wheel_anchor: return s.wheel_anchor == payload_byte();
-    case Check::opacity: return s.opacity == payload_byte();
+    case Check::wheel_anchor: return s.wheel_anchor == spec.action.anchor();
+    case Check::opacity: return s.opacity == spec.action.small();
     }
     return false;
 }
@@ -169,9 +169,9 @@ std::string shown_shortcut(const ItemSpec& spec, const PinMenuState& s, const Pi
                                                      : settings::pick_ui_text(spec.shortcut_zh, spec.shortcut_en);
     const bool keys_taken = !c.readable || c.annotation_mode;
     if (keys_taken && is_single_digit(text)) return {};
-    if (keys_taken && spec.action.code == Code::OriginalSize) text = settings::pick_ui_text("中键", "Middle-click");
-    const Code code = spec.action.code;
-    if ((code == Code::AnnotationPreview || code == Code::TextSelection || code == Code::SetTitle) &&
+    if (keys_taken && spec.action.code() == Code::OriginalSize) text = settings::pick_ui_text("中键", "Middle-click");
+    const auto code = spec.action.code();
+    if ((code == Code::ToggleAnnotations || code == Code::ToggleTextSelection || code == Code::SetTitle) &&
         (!c.readable || (c.annotation_mode && !s.locked))) {
         return {};
     }
@@ -179,12 +179,14 @@ std::string shown_shortcut(const ItemSpec& spec, const PinMenuState& s, const Pi
 }
 
 std::string tooltip(const PinMenuItem& item, bool enabled) {
-    switch (item.action.code) {
-    case Code::TextSelection:
+    const auto code = item.action.code();
+    if (!code) return {};
+    switch (*code) {
+    case Code::ToggleTextSelection:
         return std::string(item.shortcut.empty()
                                ? settings::pick_ui_text("文字选择 · 收起绘制栏后按 E", "Text selection · close drawing bar for E")
                                : settings::pick_ui_text("文字选择 · E", "Text selection · E"));
-    case Code::AnnotationPreview:
+    case Code::ToggleAnnotations:
         return std::string(item.shortcut.empty()
                                ? settings::pick_ui_text("标注预览显隐 · 收起绘制栏后按 H",
                                                         "Show/hide annotations · close drawing bar for H")
@@ -208,7 +210,7 @@ PinMenuRow item_row(std::span<const ItemSpec> items, std::uint64_t index, const 
     item.shortcut = shown_shortcut(spec, s, c);
     item.checked = checked(spec, s, c);
     item.enabled = !pin_menu_action_unavailable(spec.action, c);
-    if (spec.action.code == Code::CopyTable && !item.enabled) {
+    if (spec.action.code() == Code::CopyTable && !item.enabled) {
         item.label = std::string(settings::pick_ui_text("复制表格（不可用）", "Copy table unavailable"));
     }
     item.tooltip = tooltip(item, item.enabled);
@@ -228,12 +230,14 @@ PinMenuRow group_row(PinMenuPage page) {
 
 }  // namespace
 
-bool pin_menu_action_unavailable(const PinCommand& action, const PinMenuContext& context) {
+bool pin_menu_action_unavailable(PinAction action, const PinMenuContext& context) {
     const bool readable = context.readable;
-    switch (action.code) {
-    case Code::MarkAll: return !(readable && context.selection_can_mark);
+    const auto code = action.code();
+    if (!code) return false;
+    switch (*code) {
+    case Code::ApplyMark: return !(readable && context.selection_can_mark);
     case Code::ClearTextSelection: return !(readable && context.selection_can_clear);
-    case Code::CopyParagraph: return !(readable && context.lines_can_join);
+    case Code::CopyParagraphText: return !(readable && context.lines_can_join);
     case Code::CopyTable: return !(readable && context.table_can_copy);
     default: return false;
     }

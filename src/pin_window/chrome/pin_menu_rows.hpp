@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pin_window/chrome/pin_action.hpp"
+#include "pin_window/pin_action.hpp"
 #include "pin_window/pin_host.hpp"
 
 // The rows of the pin menu: the root list with its three group rows and the image, display and
@@ -34,7 +34,7 @@ struct PinMenuContext {
 PinMenuContext pin_menu_context(const PinMenuSnapshot& snapshot);
 
 struct PinMenuItem {
-    PinCommand action;
+    PinAction action;
     std::string label;
     std::string shortcut;  // empty: none shown, and no shortcut margin
     bool checked = false;
@@ -65,6 +65,6 @@ std::vector<bool> pin_menu_focusable_rows(std::span<const PinMenuRow> rows);
 std::string pin_menu_group_label(PinMenuPage page);
 
 // Whether an action's row follows an availability flag that is currently off.
-bool pin_menu_action_unavailable(const PinCommand& action, const PinMenuContext& context);
+bool pin_menu_action_unavailable(PinAction action, const PinMenuContext& context);
 
 }  // namespace brivanta::pin_window

@@ -52,9 +52,8 @@ Element item_row(PinMenu& menu, PinMenuPage page, std::uint64_t index, const Pin
         element.style.opacity = 0.45f;
     }
     Element check = check_column().text_color(palette.check);
-    if (item.action.code == PinActionCode::NextMarkColor) {
-        Element dot = ui::div().size(10, 10).rounded(ui::Corners::all(9999)).bg(
-            colour_of(std::get<std::uint32_t>(item.action.payload)));
+    if (item.action.code() == PinCode::SetMarkColor) {
+        Element dot = ui::div().size(10, 10).rounded(ui::Corners::all(9999)).bg(colour_of(item.action.colour()));
         dot.style.border_widths = ui::Edges::all(1);
         dot.style.border_color = {0, 0, 0, 0x2E};
         check.children.push_back(std::move(dot));

@@ -1,6 +1,5 @@
 #include "pin_window/chrome/pin_tool_picker_window.hpp"
 
-#include "pin_window/chrome/pin_command_pack.hpp"
 #include "pin_window/chrome/pin_tool_picker.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
 #include "pin_window/pin_bounds.hpp"
@@ -58,7 +57,7 @@ struct PinToolPickerWindow::State final : PinToolPickerHost, std::enable_shared_
             if (ui::Window* pin = self->app.window(self->host.pin_window()); pin && had_keys) pin->activate();
         });
     }
-    void crop_a_copy() override { host.run_action(pack_pin_command(PinCommand{PinActionCode::CropCopy, {}})); }
+    void crop_a_copy() override { host.run_action(PinAction::of(PinCode::Crop)); }
     core::Result<void> apply_annotation_mode(bool on) override { return host.set_annotation_mode(on); }
     void select_tool(annotation::Tool tool) override {
         if (auto chosen = host.select_annotation_tool(tool); !chosen) host.show_status(chosen.error().message());

@@ -23,7 +23,7 @@ const PickerItem* picker_item(Tool tool) {
     return nullptr;
 }
 
-PinToolbarButton action_button(std::string id, std::string label, std::string icon, PinActionCode action) {
+PinToolbarButton action_button(std::string id, std::string label, std::string icon, PinCode action) {
     PinToolbarButton button;
     button.id = std::move(id);
     button.label = std::move(label);
@@ -86,19 +86,21 @@ std::vector<PinToolbarButton> build_pin_toolbar_buttons(const PinToolbarView& vi
                                        view.current_tool != kNoTool && !listed);
     buttons.push_back(more);
 
-    PinToolbarButton undo = action_button("undo", pick("撤销 · Ctrl+Z", "Undo · Ctrl+Z"), "icons/undo.svg", PinActionCode::Undo);
+    PinToolbarButton undo =
+        action_button("undo", pick("撤销 · Ctrl+Z", "Undo · Ctrl+Z"), "icons/undo.svg", PinCode::UndoAdjustment);
     undo.separator_before = true;
     undo.enabled = view.history_enabled;
     buttons.push_back(undo);
-    PinToolbarButton redo = action_button("redo", pick("重做 · Ctrl+Y", "Redo · Ctrl+Y"), "icons/redo.svg", PinActionCode::Redo);
+    PinToolbarButton redo =
+        action_button("redo", pick("重做 · Ctrl+Y", "Redo · Ctrl+Y"), "icons/redo.svg", PinCode::RedoAdjustment);
     redo.enabled = view.history_enabled;
     buttons.push_back(redo);
-    PinToolbarButton copy = action_button("copy", pick("复制 · Ctrl+C", "Copy · Ctrl+C"), "icons/copy.svg", PinActionCode::Copy);
+    PinToolbarButton copy = action_button("copy", pick("复制 · Ctrl+C", "Copy · Ctrl+C"), "icons/copy.svg", PinCode::Copy);
     copy.separator_before = true;
     buttons.push_back(copy);
-    buttons.push_back(action_button("save", pick("保存 · Ctrl+S", "Save · Ctrl+S"), "icons/save.svg", PinActionCode::Save));
+    buttons.push_back(action_button("save", pick("保存 · Ctrl+S", "Save · Ctrl+S"), "icons/save.svg", PinCode::Save));
     buttons.push_back(action_button("done", pick("完成标注 · 空格 / Esc", "Finish annotating · Space / Esc"),
-                                    "icons/confirm.svg", PinActionCode::Chrome));
+                                    "icons/confirm.svg", PinCode::Chrome));
     return buttons;
 }
 
@@ -106,9 +108,9 @@ void handle_pin_toolbar_click(PinToolbarHost& host, const PinToolbarButton& butt
     using Command = PinToolbarButton::Command;
     if (!button.enabled) return;
     if (button.command == Command::pin_action &&
-        (button.action == PinActionCode::Undo || button.action == PinActionCode::Redo)) {
+        (button.action == PinCode::UndoAdjustment || button.action == PinCode::RedoAdjustment)) {
         host.close_picker();
-        host.run_pin_action({button.action, std::monostate{}});
+        host.run_pin_action(PinAction::of(button.action));
         return;
     }
     if (button.command == Command::more_tools) {
@@ -126,7 +128,7 @@ void handle_pin_toolbar_click(PinToolbarHost& host, const PinToolbarButton& butt
     }
     host.close_picker();
     switch (button.command) {
-    case Command::pin_action: host.run_pin_action({button.action, std::monostate{}}); break;
+    case Command::pin_action: host.run_pin_action(PinAction::of(button.action)); break;
     case Command::drag:
         if (core::Result<void> off = host.apply_annotation_mode(false); !off) host.set_status(off.error().message());
         break;

@@ -8,7 +8,7 @@
 #include "annotation/tool.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
-#include "pin_window/chrome/pin_action.hpp"
+#include "pin_window/pin_action.hpp"
 
 // The pin annotation toolbar's buttons and what a click on one does: drag, edit, the user's
 // drawing tools with digit badges, "More drawing tools", undo, redo, copy, save and finish.
@@ -25,7 +25,7 @@ struct PinToolbarButton {
     std::string icon;
     Command command = Command::drag;
     annotation::Tool tool = annotation::Tool::Edit;
-    PinActionCode action = PinActionCode::Copy;
+    PinCode action = PinCode::Copy;
     bool active = false;
     bool enabled = true;
     std::string badge;  // "0" for edit, "1"-"9" for the first nine tools
@@ -46,7 +46,7 @@ std::vector<PinToolbarButton> build_pin_toolbar_buttons(const PinToolbarView& vi
 class PinToolbarHost {
 public:
     virtual ~PinToolbarHost() = default;
-    virtual void run_pin_action(const PinCommand& action) = 0;
+    virtual void run_pin_action(PinAction action) = 0;
     virtual void set_status(const core::BilingualText& text) = 0;
     virtual core::Result<void> complete_local_fill() = 0;
     virtual core::Result<void> apply_annotation_mode(bool on) = 0;

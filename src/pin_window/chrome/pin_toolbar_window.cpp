@@ -3,7 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "pin_window/chrome/pin_command_pack.hpp"
 #include "pin_window/chrome/pin_property_bar_window.hpp"
 #include "pin_window/chrome/pin_tool_picker_window.hpp"
 #include "pin_window/chrome/pin_toolbar.hpp"
@@ -69,7 +68,7 @@ struct PinToolbarWindow::State final : PinToolbarHost, std::enable_shared_from_t
     }
 
     // ---- PinToolbarHost
-    void run_pin_action(const PinCommand& action) override { host.run_action(pack_pin_command(action)); }
+    void run_pin_action(PinAction action) override { host.run_action(action); }
     void set_status(const core::BilingualText& text) override { host.show_status(text); }
     core::Result<void> complete_local_fill() override { return host.complete_local_fill(); }
     core::Result<void> apply_annotation_mode(bool on) override { return host.set_annotation_mode(on); }

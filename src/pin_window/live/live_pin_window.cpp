@@ -343,7 +343,7 @@ private:
     static void tell_frozen(ui::App& app, const std::string& id) {
         for (const ui::WindowHandle handle : app.windows()) {
             (void)app.update_root<PinView>(handle, [&id](PinView& view, ui::Window&) {
-                if (view.record && view.record->lease->record_id == id) {
+                if (const PinRecordLink* record = view.link().record(); record && record->lease->record_id == id) {
                     view.show_status({"已使用冻结画面，可能不是最新内容", "Frozen image; content may be outdated"});
                 }
             });

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "image/bgra_image.hpp"
+#include "pin/workspace/pin_records.hpp"
+#include "pin_window/pin_adjustment_history.hpp"
+#include "selection_finish/style.hpp"
+
+namespace brivanta::pin_window {
+
+// What a new pin view starts with.
+struct PinViewSetup {
+    // The image before adjustments.
+    std::shared_ptr<const image::BgraImage> base;
+    pin::WireAdjustments adjustments;
+    PinAdjustmentHistory history;
+    float zoom = 1.0f;
+    bool exact = false;
+    std::uint8_t opacity = 255;
+    bool locked = false;
+    bool always_on_top = true;
+    bool window_shadow = true;
+    bool click_through = false;
+    std::optional<std::filesystem::path> source_file;
+    std::string title;
+    // The finish frame the content is shown in (rounded corners, shadow, border); kept only when
+    // it changes the look.
+    std::optional<selection_finish::SelectionFinishStyle> finish;
+};
+
+}  // namespace brivanta::pin_window

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-state-writes.py on small generated trees: a clean one passes, and each
+planted direct write of the pin view's state outside its folder is reported with its own line."""
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECKER = Path(__file__).resolve().parents[2] / "scripts" / "check-state-writes.py"
+
+# The view and two parts, the way the pin window declares them: private members behind
+# operations, one struct with public fields, functions and nested types that are no members.
+CLEAN_FILES = {
+    "src/pin_window/pin_view.hpp": (
+        "#pragma once\n"
+        "class PinView final : public ui::View {\n"
+        "public:\n"
+        "    static constexpr int kRoot = 1;\n"
+        "    PinJobs& jobs() { return jobs_; }\n"
+        "    template <class S> bool is() const { return true; }\n"
+        "private:\n"
+        "    PinJobs jobs_;\n"
+        "    std::optional<PinRecordLink> record_{};\n"
+        "};\n"),
+    "src/pin_window/state/pin_jobs.hpp": (
+        "struct PinRecordLink {\n"
+        "    std::shared_ptr<Lease> lease;\n"
+        "    std::uint8_t attempts = 0;  // count = 0 in a comment is no member\n"
+        "};\n"
+        "class PinJobs {\n"
+        "public:\n"
+        "    void start_output() { output_ = true; }\n"
+        "    enum class Kind : std::uint8_t { copy, save };\n"
+        "private:\n"
+        "    bool output_ = false;\n"
+        "};\n"),
+    # The owner writes what it likes.
+    "src/pin_window/pin_output.cpp": (
+        "void f(PinView& view, PinRecordLink& link) {\n"
+        "    link.attempts = 3;\n"
+        "    ++link.attempts;\n"
+        "    link.lease.reset();\n"
+        "}\n"),
+    # Outside: reads, comparisons and operations; a write in a comment or a string; a member of the
+    # same name on a file that never names the view.
+    "src/selftest/pin_probe.cpp": (
+        "bool probe(PinView& view) {\n"
+        "    view.jobs().start_output();\n"
+        "    // view.record_->attempts = 1;\n"
+        '    log("link.attempts = 2");\n'
+        "    return view.record()->attempts == 0 && view.record()->lease != nullptr;\n"
+        "}\n"),
+    "src/capture_view/retry.cpp": "void g(Retry& retry) { retry.attempts = 4; }\n",
+}
+
+
+def run_checker(files=None, removed=()):
+    with tempfile.TemporaryDirectory() as directory:
+        root = Path(directory)
+        for path, text in {**CLEAN_FILES, **(files or {})}.items():
+            if path in removed:
+                continue
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_text(text, encoding="utf-8")
+        return subprocess.run([sys.executable, CHECKER, "--root", directory],
+                              capture_output=True, text=True, check=False)
+
+
+def write_line(path, line, member):
+    return f"{path}:{line}: writes PinView member `{member}` (owned by src/pin_window/)"
+
+
+class CheckStateWrites(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        result = run_checker()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+
+    def test_each_planted_write_is_reported_with_its_line(self):
+        cases = [
+            ("an assignment in a test", "tests/pin_window/lock_test.cpp",
+             "TEST(Lock, Held) {\n    with_pin([](PinView& view) {\n"
+             "        view.record()->attempts = 2;\n    });\n}\n", [(3, "attempts")]),
+            ("a compound assignment and an increment", "src/studio/pin_hand_over.cpp",
+             "void h(PinView& view) {\n    view.record()->attempts += 1;\n"
+             "    ++view.record()->attempts;\n}\n",
+             [(2, "attempts"), (3, "attempts")]),
+            ("a reset through a pointer", "bench/pin_bench.cpp",
+             "void b(PinView* view) { view->record()->lease.reset(); }\n", [(1, "lease")]),
+            ("a private member reached by name", "src/selftest/pin_probe.cpp",
+             "void p(PinView& view) {\n    view.jobs_.output_ = true;\n}\n", [(2, "output_")]),
+        ]
+        for name, path, text, expected in cases:
+            with self.subTest(name):
+                result = run_checker({path: text})
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr.splitlines(),
+                                 [write_line(path, line, member) for line, member in expected])
+
+    def test_a_missing_header_is_a_fault(self):
+        result = run_checker(removed={"src/pin_window/state/pin_jobs.hpp"})
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.splitlines(),
+                         ["src/pin_window/state/*.hpp: no header for the PinView row"])
+
+
+if __name__ == "__main__":
+    unittest.main()
