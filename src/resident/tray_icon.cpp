@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 
 #include "resident/message_routing.hpp"
@@ -112,6 +113,40 @@ TrayClick classify_tray_activation(int reason) {
     }
 }
 
+void start_tray_icon(ResidentState& state) {
+    if (add_tray_icon(state)) return;
+    const std::string missing(settings::pick_ui_text(
+        "未找到系统托盘：Lumetra 在没有托盘图标的情况下继续运行，快捷键照常可用；托盘出现后会加上图标。",
+        "No system tray was found: Lumetra keeps running without its tray icon and its shortcuts work; "
+        "the icon is added once a tray appears."));
+    std::fprintf(stderr, "Lumetra：%s\n", missing.c_str());
+    auto watch = platform::TrayManagerWatch::open();
+    if (!watch) {
+        std::fprintf(stderr, "无法跟踪系统托盘的出现：%s\n", watch.error().message().zh.c_str());
+        return;
+    }
+    state.tray_watch = std::move(*watch);
+    auto* notifier = new QSocketNotifier(state.tray_watch->file_descriptor(), QSocketNotifier::Read, state.anchor.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, [&state, notifier] {
+        const auto changed = state.tray_watch->take_changes();
+        if (!changed) {
+            // The watch's connection broke: nothing more will come through it.
+            notifier->setEnabled(false);
+            return;
+        }
+        if (*changed && !state.tray && state.tray_watch->tray_present().value_or(false)) {
+            post_message(state, {kTrayRecreate, 0, 0});
+        }
+    });
+}
+
+void tray_appeared(ResidentState& state) {
+    if (state.tray) return;
+    if (auto added = add_tray_icon(state); !added) {
+        show_balloon(state, settings::pick_ui_text_pair(added.error().message()), true);
+    }
+}
+
 core::Result<void> add_tray_icon(ResidentState& state) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         return core::Error::unavailable({"无法添加托盘图标", "Cannot add the tray icon"});
@@ -136,7 +171,12 @@ void update_tray_tooltip(ResidentState& state) {
 }
 
 void show_balloon(ResidentState& state, const std::string& text, bool error) {
-    if (!state.tray) return;
+    if (!state.tray) {
+        // Errors (a hotkey taken by another program, a capture that failed) must reach someone;
+        // the information balloons speak of the tray icon and of the moment, so they wait for it.
+        if (error) std::fprintf(stderr, "Lumetra：%s\n", text.c_str());
+        return;
+    }
     state.tray->showMessage("Lumetra", QString::fromStdString(text),
                             error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
 }

@@ -20,9 +20,17 @@ TrayClick classify_tray_activation(int reason);
 
 // "无法添加托盘图标" / "Cannot add the tray icon" when no tray is there to take it.
 core::Result<void> add_tray_icon(ResidentState& state);
+// Start-up. Many desktops run no tray, and X has no shell whose restart could bring one: without a
+// tray the resident runs on with its hotkeys and triggers, says so once on standard error, and
+// watches for a tray manager, whose arrival posts WM_APP+8 (the "TaskbarCreated" of X11).
+void start_tray_icon(ResidentState& state);
+// WM_APP+8: a tray appeared. Adds the icon when there is none; a tray that restarts under an icon
+// already added takes it back by itself.
+void tray_appeared(ResidentState& state);
 void remove_tray_icon(ResidentState& state);
 void update_tray_tooltip(ResidentState& state);
-// Every report of the resident: a balloon titled "Lumetra" with the information or error icon.
+// Every report of the resident: a balloon titled "Lumetra" with the information or error icon;
+// while there is no icon, an error is a line on standard error instead.
 void show_balloon(ResidentState& state, const std::string& text, bool error);
 // Shows the menu at the cursor; the chosen id, none when dismissed.
 std::optional<std::uint32_t> show_tray_menu(ResidentState& state);

@@ -117,7 +117,9 @@ private:
 // STAND_IN_SLEEP seconds.
 class ResidentFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start_tray_host(); }
+
+    void start_tray_host() {
         tray_.emplace("/usr/bin/trayer",
                       std::vector<std::string>{"--edge", "bottom", "--widthtype", "pixel", "--width", "200", "--height", "32"},
                       std::vector<std::string>{}, dir_.path() / "trayer.log");
@@ -227,6 +229,38 @@ TEST_F(ResidentFixture, TheTrayIconShowsInTheTrayHostWhileTheResidentRuns) {
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
     EXPECT_EQ(resident.wait(5s), 0);
     EXPECT_TRUE(eventually([] { return tray_icon_pixels() == 0; })) << tray_icon_pixels();
+}
+
+// A desktop without a tray: the resident says so once and runs on with its hotkeys; a tray host
+// that starts later gets the icon.
+class ResidentWithoutTrayFixture : public ResidentFixture {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(ResidentWithoutTrayFixture, WithoutATrayTheHotkeysWorkAndTheIconComesWithTheTray) {
+    // Another program holds Ctrl+2: with no balloon to show it in, the start-up report of that
+    // failure is a line on standard error; the welcome, which speaks of the tray icon, is left out.
+    auto other = platform::GlobalHotkeys::open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->register_hotkey(1, platform::kHotkeyControl, '2'));
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0", "BRIVANTA_LANGUAGE=en"});
+    ASSERT_TRUE(eventually([&] { return log().find("No system tray was found") != std::string::npos; })) << log();
+    EXPECT_NE(log().find("Lumetra：Failed to register"), std::string::npos) << log();
+    EXPECT_EQ(log().find("Running in the tray"), std::string::npos) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    EXPECT_TRUE(launches()[0].starts_with("--region ")) << launches()[0];
+    EXPECT_FALSE(resident.wait(0ms).has_value()) << log();
+
+    start_tray_host();
+    EXPECT_TRUE(eventually([] { return tray_icon_pixels() >= 100; })) << tray_icon_pixels() << log();
+    // Said once, at the start.
+    const auto said = log();
+    EXPECT_EQ(said.find("No system tray was found"), said.rfind("No system tray was found")) << said;
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
 TEST_F(ResidentFixture, HotkeysStartACaptureAndPinTheClipboard) {
