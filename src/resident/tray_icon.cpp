@@ -77,18 +77,22 @@ void set_entry_icon(QAction& action, const MenuEntry& entry, const MenuIconStyle
     action.setIcon(QIcon(QPixmap::fromImage(std::move(image))));
 }
 
+// Qt reads "&" in a menu text as the mark of the next letter's keyboard shortcut ("Help &
+// shortcuts" would show "Help _shortcuts"); the menu's labels are plain text.
+QString menu_text(const std::string& label) { return QString::fromStdString(label).replace('&', QStringLiteral("&&")); }
+
 void add_entries(QMenu& menu, const std::vector<MenuEntry>& entries, const MenuIconStyle& style) {
     for (const auto& entry : entries) {
         switch (entry.kind) {
             case MenuEntry::Kind::separator: menu.addSeparator(); break;
             case MenuEntry::Kind::submenu: {
-                auto* submenu = menu.addMenu(QString::fromStdString(entry.label));
+                auto* submenu = menu.addMenu(menu_text(entry.label));
                 set_entry_icon(*submenu->menuAction(), entry, style);
                 add_entries(*submenu, entry.children, style);
                 break;
             }
             case MenuEntry::Kind::item: {
-                auto* action = menu.addAction(QString::fromStdString(entry.label));
+                auto* action = menu.addAction(menu_text(entry.label));
                 action->setData(entry.id);
                 set_entry_icon(*action, entry, style);
                 if (entry.bold) {
@@ -181,10 +185,13 @@ void show_balloon(ResidentState& state, const std::string& text, bool error) {
                             error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
 }
 
+void fill_tray_menu(QMenu& menu, const std::vector<MenuEntry>& entries, settings::Theme theme) {
+    add_entries(menu, entries, menu_icon_style(theme));
+}
+
 std::optional<std::uint32_t> show_tray_menu(ResidentState& state) {
     QMenu menu;
-    add_entries(menu, build_tray_menu(state.settings, settings::load_quick_actions(state.data_dir)),
-                menu_icon_style(state.settings.theme));
+    fill_tray_menu(menu, build_tray_menu(state.settings, settings::load_quick_actions(state.data_dir)), state.settings.theme);
     const auto* chosen = menu.exec(QCursor::pos());
     if (!chosen) return std::nullopt;
     return chosen->data().toUInt();

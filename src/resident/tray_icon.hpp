@@ -8,6 +8,8 @@
 #include "resident/resident_state.hpp"
 #include "resident/tray_menu_model.hpp"
 
+class QMenu;
+
 // The tray icon (Qt's system tray: StatusNotifierItem where a watcher runs, the XEmbed tray
 // otherwise), its tooltip, menu, balloons and the quick toasts.
 namespace brivanta::resident {
@@ -32,6 +34,9 @@ void update_tray_tooltip(ResidentState& state);
 // Every report of the resident: a balloon titled "Lumetra" with the information or error icon;
 // while there is no icon, an error is a line on standard error instead.
 void show_balloon(ResidentState& state, const std::string& text, bool error);
+// The entries as the menu shows them: labels as plain text (no "&" shortcut marks), the id as
+// each action's data, the default item bold, the top-level icons drawn for the theme.
+void fill_tray_menu(QMenu& menu, const std::vector<MenuEntry>& entries, settings::Theme theme);
 // Shows the menu at the cursor; the chosen id, none when dismissed.
 std::optional<std::uint32_t> show_tray_menu(ResidentState& state);
 void show_quick_toasts(ResidentState& state);
