@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,9 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard/resident_handover.hpp"
 #include "platform/global_hotkeys.hpp"
+#include "platform/message_window.hpp"
+#include "platform/peer_socket.hpp"
 #include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
+#include "resident/close_resident.hpp"
+#include "resident/mailbox.hpp"
+#include "resident/resident_messages.hpp"
 #include "support/temp_data_dir.hpp"
 
 extern char** environ;
@@ -209,6 +216,36 @@ TEST_F(ResidentFixture, OneInstanceTakesSecondStartsAndEndsOnExit) {
     EXPECT_EQ(resident.wait(5s), 0) << log();
     auto nothing_running = start(lumetra, {"--exit"});
     EXPECT_EQ(nothing_running.wait(10s), 0);
+}
+
+// `--exit` against a stand-in resident, this test's own window and mailbox: without a mailbox, or
+// when the mailbox refuses, the close request is not taken (2); taken by a process that does not
+// end, the wait runs out (1).
+TEST(CloseRunningResident, StatusTwoWhenTheRequestIsNotTakenAndOneWhenTheResidentStays) {
+    testing::TempDataDir dir;
+    auto window = platform::MessageWindow::create({kResidentWindowClass, kResidentWindowTitle});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(close_running_resident(dir.path(), 200ms), 2);
+
+    auto mailbox = platform::PeerListener::listen(clipboard::resident_mailbox_path(dir.path()));
+    ASSERT_TRUE(mailbox);
+    std::vector<std::vector<std::uint8_t>> received;
+    std::thread answering([&] {
+        for (const auto answer : {platform::kPeerRefused, platform::kPeerAccepted}) {
+            pollfd ready{mailbox->fd(), POLLIN, 0};
+            if (::poll(&ready, 1, 10'000) != 1) return;
+            auto message = mailbox->accept_one();
+            if (!message || !message->has_value()) return;
+            received.push_back((*message)->bytes);
+            platform::reply_to_peer(**message, answer);
+        }
+    });
+    EXPECT_EQ(close_running_resident(dir.path(), 200ms), 2);
+    EXPECT_EQ(close_running_resident(dir.path(), 200ms), 1);
+    answering.join();
+    // Both times the close request itself.
+    ASSERT_EQ(received.size(), 2u);
+    for (const auto& bytes : received) EXPECT_EQ(bytes, encode_posted_message({kClose, 0, 0}));
 }
 
 // Pixels of the product mark's blue in a screenshot of the tray host's panel.
