@@ -568,6 +568,8 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
     request.title = save_panel::capture_save_title();
     request.places = services_.places;
     request.make_field = save_panel_text_fields(view_.light_appearance);
+    // BRIVANTA_STARTUP_TRACE present, whatever its value: the panel's first draw is traced.
+    request.startup_trace = services_.switches.startup_bitmap_trace;
     const ui::WindowHandle handle = window_.handle();
     request.opened_over = handle;
     ui::App& app = window_.app();

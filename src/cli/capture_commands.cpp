@@ -10,6 +10,7 @@
 #include "core/time.hpp"
 #include "grab/desktop.hpp"
 #include "grab/monitor_capture.hpp"
+#include "image/file_output.hpp"
 #include "image/image_file_loading.hpp"
 #include "image/png/save.hpp"
 #include "image/save_by_extension.hpp"
@@ -43,11 +44,22 @@ Summary summarise(std::vector<double> totals) {
     return summary;
 }
 
+// The save rules of image output: the folder of the file must be a real folder, and so must each
+// folder above it; a link on the way is refused before anything is captured (a link could send
+// the file to a place the user did not name).
+core::Result<void> check_output_folder_of(const std::filesystem::path& output) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(output, error);
+    if (error) return Error::from_errno(error.value(), {"解析输出路径", "resolving the output path"});
+    return image::check_output_folder(absolute.parent_path());
+}
+
 }  // namespace
 
 core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path>& output,
                                        const std::optional<image::PixelRect>& region,
                                        std::optional<std::uint32_t> benchmark_count, LineSink sink) {
+    if (output) BRIVANTA_TRY_VOID(check_output_folder_of(*output));
     const auto before = grab::process_memory_mib();
     sink(core::json::JsonLine{}
              .text("phase", "before_gpu")
@@ -117,6 +129,7 @@ core::Result<void> run_monitor_capture(const std::optional<std::filesystem::path
 
 core::Result<void> run_all_screens_capture(const std::filesystem::path& output,
                                            const std::optional<image::PixelRect>& region, LineSink sink) {
+    BRIVANTA_TRY_VOID(check_output_folder_of(output));
     BRIVANTA_TRY(auto frames, grab::capture_virtual_desktop());
     const image::PixelRect chosen = region.value_or(image::PixelRect{0, 0, frames.bounds.width, frames.bounds.height});
     BRIVANTA_TRY(auto image, grab::crop_desktop_region(frames, chosen));

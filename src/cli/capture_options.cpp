@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include <fmt/format.h>
+
 namespace brivanta::cli {
 
 using core::Error;
@@ -11,6 +13,13 @@ namespace {
 
 // The console program's messages are Chinese only; both halves carry the same text.
 Error message(std::string text) { return Error::untranslated(core::ErrorKind::bad_input, std::move(text)); }
+
+// A value's own parser speaks of the number, not of the option it was given to ("invalid digit
+// found in string"): the message names the option first, unless it does already.
+Error naming_option(std::string_view option, const Error& error) {
+    const std::string& text = error.message().zh;
+    return text.starts_with(option) ? error : message(fmt::format("{}：{}", option, text));
+}
 
 }  // namespace
 
@@ -28,16 +37,19 @@ core::Result<CaptureOptions> parse_capture_options(const std::vector<std::string
         }
         seen.push_back(arg);
         if (arg == "--output" || arg == "--region" || arg == "--benchmark") {
-            if (i + 1 >= args.size()) return message("参数缺少值");
+            if (i + 1 >= args.size()) return message(arg + " 参数缺少值");
             const std::string& value = args[++i];
             if (arg == "--output") {
                 options.output = value;
             } else if (arg == "--region") {
-                BRIVANTA_TRY(options.region, parse_region_arg(value));
+                auto region = parse_region_arg(value);
+                if (!region) return naming_option(arg, region.error());
+                options.region = *region;
             } else {
-                BRIVANTA_TRY(auto count, parse_u32(value));
-                if (count < 1 || count > 100) return message("次数须为 1..100");
-                options.benchmark = count;
+                auto count = parse_u32(value);
+                if (!count) return naming_option(arg, count.error());
+                if (*count < 1 || *count > 100) return message("--benchmark 次数须为 1..100");
+                options.benchmark = *count;
             }
         } else if (arg == "--action") {
             if (i + 1 >= args.size()) return message("--action 缺少动作 ID");

@@ -180,6 +180,9 @@ core::Result<bool> run_gui_worker(std::vector<std::string> args, std::vector<std
     options.program = std::move(program);
     options.arguments = std::move(args);
     options.environment_overrides = std::move(environment);
+    // The console waits for its child: the child's failure must come back as its standard-error
+    // line and exit status, never as a box that waits for someone to close it.
+    options.environment_overrides.push_back(core::environment_entry(&core::Environment::console_child, "1"));
     BRIVANTA_TRY(auto child, platform::Process::spawn(options));
     BRIVANTA_TRY(auto status, child.wait(std::nullopt));
     return status.value_or(1) == 0;

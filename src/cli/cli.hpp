@@ -40,7 +40,8 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
 
 // Starts the GUI program beside this one with `args` and the "NAME=value" entries of
 // `environment` on top of this process's environment, inheriting the standard streams and the
-// current folder, and waits for it: whether it exited with status 0.
+// current folder, and waits for it: whether it exited with status 0. The child is told that the
+// console waits for it (`BRIVANTA_CONSOLE_CHILD`), so it shows no error box.
 core::Result<bool> run_gui_worker(std::vector<std::string> args,
                                   std::vector<std::string> environment = {});
 

@@ -3,12 +3,33 @@
 #include <type_traits>
 #include <variant>
 
+#include <fmt/format.h>
+
+#include "core/file_io/bounded_read.hpp"
+#include "image/decode/input.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::cli_heavy {
 
 namespace {
+
+// An image the worker will read: beyond the file check of the file options, the console refuses
+// what the worker's image read refuses, so no such file reaches a worker that would fail on it
+// with nobody watching. A FIFO would hang the read, a device or a file over the read limit
+// (256 MiB) would be refused only after the worker started; a link at the path is refused there
+// too. The console only opens the file and reads its size.
+core::Result<void> check_image_file(const std::filesystem::path& path) {
+    BRIVANTA_TRY_VOID(settings::check_launch_input_file(path));
+    const core::BilingualText what{fmt::format("读取“{}”", path.string()), fmt::format("Reading \"{}\"", path.string())};
+    BRIVANTA_TRY(const auto file, core::open_regular_file(path, what));
+    if (static_cast<std::uint64_t>(file.status.st_size) > image::kReadBudget) {
+        return core::Error::budget({fmt::format("“{}”超过图片读取上限（{} 字节）", path.string(), image::kReadBudget),
+                                    fmt::format("\"{}\" is larger than the image read limit ({} bytes)", path.string(),
+                                                image::kReadBudget)});
+    }
+    return core::ok();
+}
 
 // The files the console checks before it starts the worker, in request order. Videos are checked
 // by the player, and pinning the clipboard names no file.
@@ -17,12 +38,12 @@ core::Result<void> check_request_files(const settings::FileLaunchRequest& reques
         [](const auto& r) -> core::Result<void> {
             using T = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<T, settings::ViewImage>) {
-                if (r.path) return settings::check_launch_input_file(*r.path);
+                if (r.path) return check_image_file(*r.path);
             } else if constexpr (std::is_same_v<T, settings::OpenTool>) {
-                for (const auto& path : r.paths) BRIVANTA_TRY_VOID(settings::check_launch_input_file(path));
+                for (const auto& path : r.paths) BRIVANTA_TRY_VOID(check_image_file(path));
             } else if constexpr (std::is_same_v<T, settings::PinFile> || std::is_same_v<T, settings::EditFile> ||
                                  std::is_same_v<T, settings::PinEditFile>) {
-                return settings::check_launch_input_file(r.path);
+                return check_image_file(r.path);
             }
             return core::ok();
         },

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "cli/console_output.hpp"
 #include "core/json/writer.hpp"
 #include "image/image_file_loading.hpp"
@@ -38,6 +40,11 @@ struct OcrOptions {
 
 core::Error usage(const std::string& text) { return ocr::ocr_error(ErrorKind::bad_input, text); }
 
+// A value's parser words what the value should be; the message names the option it was given to.
+core::Error naming_option(std::string_view option, const core::Error& error) {
+    return usage(fmt::format("{}：{}", option, error.message().zh));
+}
+
 core::Result<std::string> parse_layout(std::string_view text) {
     if (text == "original" || text == "auto") return std::string(text);
     return usage("OCR 复制排版须为 original 或 auto");
@@ -54,17 +61,20 @@ core::Result<OcrOptions> parse_options(std::span<const std::string_view> argumen
             const std::string_view value = arguments[++i];
             const std::string repeated = std::string(argument) + " 不能重复指定";
             if (argument == "--ocr-profile") {
-                BRIVANTA_TRY(const OcrProfile profile, ocr::ppocr::parse_ocr_profile(value));
+                const auto profile = ocr::ppocr::parse_ocr_profile(value);
+                if (!profile) return naming_option(argument, profile.error());
                 if (options.profile) return usage(repeated);
-                options.profile = profile;
+                options.profile = *profile;
             } else if (argument == "--ocr-layout") {
-                BRIVANTA_TRY(std::string layout, parse_layout(value));
+                auto layout = parse_layout(value);
+                if (!layout) return naming_option(argument, layout.error());
                 if (options.layout) return usage(repeated);
-                options.layout = std::move(layout);
+                options.layout = std::move(*layout);
             } else {
-                BRIVANTA_TRY(const OcrProvider provider, ocr::parse_ocr_provider(value));
+                const auto provider = ocr::parse_ocr_provider(value);
+                if (!provider) return naming_option(argument, provider.error());
                 if (options.provider) return usage(repeated);
-                options.provider = provider;
+                options.provider = *provider;
             }
             continue;
         }
@@ -77,7 +87,7 @@ core::Result<OcrOptions> parse_options(std::span<const std::string_view> argumen
         if (!entry) return usage("OCR 文件／自测入口不支持参数：" + std::string(argument));
         const bool takes_path =
             *entry == Entry::File || *entry == Entry::Detect || *entry == Entry::Table;
-        if (takes_path && !has_next) return usage("OCR 参数缺少图片路径");
+        if (takes_path && !has_next) return usage("OCR 参数缺少图片路径：" + std::string(argument));
         if (options.entry) return usage("OCR 文件、检测文件、表格文件和 OCR 自测请分别运行");
         options.entry = entry;
         if (takes_path) options.path = std::string(arguments[++i]);

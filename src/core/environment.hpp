@@ -45,6 +45,10 @@ struct Environment {
     // rectangle at once instead of small first.
     std::optional<std::string> ui_legacy_bounds{};      // BRIVANTA_UI_LEGACY_BOUNDS
     std::optional<std::string> pin_handoff_qa{};        // BRIVANTA_PIN_HANDOFF_QA
+    // "1": set by the console for the GUI program it starts and waits for. That program reports a
+    // failure by its standard-error line and exit status alone: a modal box would keep the
+    // console waiting for someone to close it, and a script has no one there.
+    std::optional<std::string> console_child{};         // BRIVANTA_CONSOLE_CHILD
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

@@ -81,6 +81,7 @@ void save_output(PinView& view, std::shared_ptr<const image::BgraImage> image) {
     request.title = save_panel::pin_save_title();
     request.places = context.places;
     request.make_field = context.save_fields(theme::theme_is_light(view.app()));
+    request.startup_trace = context.environment.startup_trace.has_value();
     request.on_finish = [weak = view.weak_from_this()](std::optional<save::SaveOutcome> outcome) {
         if (auto live = weak.lock()) save_panel_finished(*live, std::move(outcome));
     };

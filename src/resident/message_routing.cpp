@@ -234,6 +234,7 @@ void handle(ResidentState& state, ResidentMessage message) {
             return standby_ready_notice(state, static_cast<std::uint32_t>(message.wparam), message.lparam);
         case kFirstSurfaceShown: return first_surface_notice(state, static_cast<std::uint32_t>(message.wparam));
         case kQuickToast: return show_quick_toasts(state);
+        case kTrayRecreate: return tray_appeared(state);
         case kTimer: return handle_timer(state, message.wparam);
         case kPinSessionChecked: return pin_session_checked(state, message.wparam);
         default: return;

@@ -113,7 +113,7 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
                             state.environment.capture_standby.value_or("") != "0";
     state.triggers.xtest_is_physical = state.environment.trigger_xtest.value_or("") == "1";
     state.trace_enabled = state.environment.tray_dispatch_trace.has_value() || state.environment.startup_trace.has_value();
-    BRIVANTA_TRY_VOID(add_tray_icon(state));
+    start_tray_icon(state);
     register_startup_bindings(state);
     watch_sources(state);
     ensure_standby_worker(state);
@@ -162,6 +162,7 @@ void shut_down(ResidentState& state) {
     }
     release_all_hotkeys(state);
     remove_tray_icon(state);
+    state.tray_watch.reset();
     state.hotkeys.reset();
     state.mailbox.reset();
     state.window.reset();

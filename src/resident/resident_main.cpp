@@ -32,6 +32,11 @@ int resident_main(int argc, char** argv, const core::Environment& environment) {
         return runtime ? close_running_resident(*runtime) : 0;
     }
     settings::resolve_ui_language_at_start(environment);
+    if (asks_for_help(args)) {
+        const std::string usage = resident_usage_text();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        return 0;
+    }
     // Qt aborts the process when it cannot reach the display; ask the platform layer first. There
     // is no box without a display: the line on standard error and the status tell.
     if (auto probe = platform::window_system().monitors(); !probe) {

@@ -27,4 +27,10 @@ core::Result<ResidentOptions> parse_resident_options(std::span<const std::string
 // Exactly one argument, "--exit".
 bool is_exit_command(std::span<const std::string> args);
 
+// "--help" or "-h" anywhere: the usage is printed and nothing starts (every other word the
+// resident does not know is ignored, as the autostart entries of other versions may pass some).
+bool asks_for_help(std::span<const std::string> args);
+// The usage of `lumetra`, in the interface language.
+std::string resident_usage_text();
+
 }  // namespace brivanta::resident

@@ -17,6 +17,7 @@
 #include "platform/named_mutex.hpp"
 #include "platform/peer_socket.hpp"
 #include "platform/process.hpp"
+#include "platform/tray_manager_watch.hpp"
 #include "resident/display_hotkeys.hpp"
 #include "resident/hotkey_slots.hpp"
 #include "resident/resident_loop.hpp"
@@ -86,6 +87,9 @@ struct ResidentState {
     // shutdown drops whatever would still reach the state.
     std::unique_ptr<QObject> anchor;
     std::unique_ptr<QSystemTrayIcon> tray;
+    // Without a tray at start: the watch for a tray manager to appear (its notifier a child of
+    // `anchor`).
+    std::optional<platform::TrayManagerWatch> tray_watch;
 
     bool standby_enabled = false;
     std::optional<StandbyWorker> standby;

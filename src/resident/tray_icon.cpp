@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 
 #include "resident/message_routing.hpp"
@@ -76,18 +77,22 @@ void set_entry_icon(QAction& action, const MenuEntry& entry, const MenuIconStyle
     action.setIcon(QIcon(QPixmap::fromImage(std::move(image))));
 }
 
+// Qt reads "&" in a menu text as the mark of the next letter's keyboard shortcut ("Help &
+// shortcuts" would show "Help _shortcuts"); the menu's labels are plain text.
+QString menu_text(const std::string& label) { return QString::fromStdString(label).replace('&', QStringLiteral("&&")); }
+
 void add_entries(QMenu& menu, const std::vector<MenuEntry>& entries, const MenuIconStyle& style) {
     for (const auto& entry : entries) {
         switch (entry.kind) {
             case MenuEntry::Kind::separator: menu.addSeparator(); break;
             case MenuEntry::Kind::submenu: {
-                auto* submenu = menu.addMenu(QString::fromStdString(entry.label));
+                auto* submenu = menu.addMenu(menu_text(entry.label));
                 set_entry_icon(*submenu->menuAction(), entry, style);
                 add_entries(*submenu, entry.children, style);
                 break;
             }
             case MenuEntry::Kind::item: {
-                auto* action = menu.addAction(QString::fromStdString(entry.label));
+                auto* action = menu.addAction(menu_text(entry.label));
                 action->setData(entry.id);
                 set_entry_icon(*action, entry, style);
                 if (entry.bold) {
@@ -109,6 +114,40 @@ TrayClick classify_tray_activation(int reason) {
         case QSystemTrayIcon::Trigger: return TrayClick::capture;
         case QSystemTrayIcon::Context: return TrayClick::menu;
         default: return TrayClick::ignore;
+    }
+}
+
+void start_tray_icon(ResidentState& state) {
+    if (add_tray_icon(state)) return;
+    const std::string missing(settings::pick_ui_text(
+        "未找到系统托盘：Lumetra 在没有托盘图标的情况下继续运行，快捷键照常可用；托盘出现后会加上图标。",
+        "No system tray was found: Lumetra keeps running without its tray icon and its shortcuts work; "
+        "the icon is added once a tray appears."));
+    std::fprintf(stderr, "Lumetra：%s\n", missing.c_str());
+    auto watch = platform::TrayManagerWatch::open();
+    if (!watch) {
+        std::fprintf(stderr, "无法跟踪系统托盘的出现：%s\n", watch.error().message().zh.c_str());
+        return;
+    }
+    state.tray_watch = std::move(*watch);
+    auto* notifier = new QSocketNotifier(state.tray_watch->file_descriptor(), QSocketNotifier::Read, state.anchor.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, [&state, notifier] {
+        const auto changed = state.tray_watch->take_changes();
+        if (!changed) {
+            // The watch's connection broke: nothing more will come through it.
+            notifier->setEnabled(false);
+            return;
+        }
+        if (*changed && !state.tray && state.tray_watch->tray_present().value_or(false)) {
+            post_message(state, {kTrayRecreate, 0, 0});
+        }
+    });
+}
+
+void tray_appeared(ResidentState& state) {
+    if (state.tray) return;
+    if (auto added = add_tray_icon(state); !added) {
+        show_balloon(state, settings::pick_ui_text_pair(added.error().message()), true);
     }
 }
 
@@ -136,15 +175,23 @@ void update_tray_tooltip(ResidentState& state) {
 }
 
 void show_balloon(ResidentState& state, const std::string& text, bool error) {
-    if (!state.tray) return;
+    if (!state.tray) {
+        // Errors (a hotkey taken by another program, a capture that failed) must reach someone;
+        // the information balloons speak of the tray icon and of the moment, so they wait for it.
+        if (error) std::fprintf(stderr, "Lumetra：%s\n", text.c_str());
+        return;
+    }
     state.tray->showMessage("Lumetra", QString::fromStdString(text),
                             error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
 }
 
+void fill_tray_menu(QMenu& menu, const std::vector<MenuEntry>& entries, settings::Theme theme) {
+    add_entries(menu, entries, menu_icon_style(theme));
+}
+
 std::optional<std::uint32_t> show_tray_menu(ResidentState& state) {
     QMenu menu;
-    add_entries(menu, build_tray_menu(state.settings, settings::load_quick_actions(state.data_dir)),
-                menu_icon_style(state.settings.theme));
+    fill_tray_menu(menu, build_tray_menu(state.settings, settings::load_quick_actions(state.data_dir)), state.settings.theme);
     const auto* chosen = menu.exec(QCursor::pos());
     if (!chosen) return std::nullopt;
     return chosen->data().toUInt();

@@ -78,7 +78,7 @@ std::vector<MenuEntry> build_tray_menu(const settings::Settings& settings,
     for (std::size_t i = 0; i < quick_actions.size() && i < kMenuQuickActionLimit; ++i) {
         const auto& action = quick_actions[i];
         if (!action.enabled || !action.tray) continue;
-        std::string label = action.name;
+        std::string label = settings::find_quick_action_template(action.id, action.name);
         if (action.hotkey) label += "\t" + settings::format_hotkey_text(*action.hotkey);
         quick.push_back({MenuEntry::Kind::item, kMenuFirstQuickAction + static_cast<std::uint32_t>(i), std::move(label), false, {}, {}});
     }

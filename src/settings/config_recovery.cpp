@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "settings/ui_language.hpp"
 
@@ -56,6 +57,17 @@ void note_store_set_aside(const std::filesystem::path& path, const core::Bilingu
                 : fmt::format("配置 {} 无法读取（{}），原文件已备份到 {}，本次使用默认设置。",
                               path.string(), reason.zh, backup.string());
     record_store_recovery(path, RecoveryNoticeKind::set_aside, text);
+}
+
+void note_store_values_ignored(const std::filesystem::path& path, const std::vector<std::string>& keys) {
+    const bool english = settings::ui_language_is_english();
+    const std::string names = fmt::format("{}", fmt::join(keys, english ? ", " : "、"));
+    const std::string text =
+        english ? fmt::format("Some values of settings {} could not be read ({}); they use their defaults, "
+                              "and the other settings are kept.",
+                              path.string(), names)
+                : fmt::format("配置 {} 中有值无法读取（{}），这些项改用默认值，其它设置照常使用。", path.string(), names);
+    record_store_recovery(path, RecoveryNoticeKind::values_ignored, text);
 }
 
 std::vector<std::string> take_store_recovery_notices() {

@@ -11,7 +11,7 @@
 // often the file is read, and waits until a window takes it.
 namespace brivanta::settings {
 
-enum class RecoveryNoticeKind : std::uint8_t { set_aside = 0, read_failed = 1 };
+enum class RecoveryNoticeKind : std::uint8_t { set_aside = 0, read_failed = 1, values_ignored = 2 };
 
 // Records `text` unless this (path, kind) was recorded before in this process; a new notice is
 // also written to standard error.
@@ -25,6 +25,11 @@ void note_store_recovery(const std::filesystem::path& path, const core::Error& e
 // language.
 void note_store_set_aside(const std::filesystem::path& path, const core::BilingualText& reason,
                           const std::filesystem::path& backup);
+
+// The notice of values that did not read (a wrong type, a value out of range) and stand at their
+// defaults while the file's other values are kept (the stores' `report_repaired`), in the
+// interface language.
+void note_store_values_ignored(const std::filesystem::path& path, const std::vector<std::string>& keys);
 
 // Takes every pending notice, oldest first; the once-per-process memory stays.
 std::vector<std::string> take_store_recovery_notices();

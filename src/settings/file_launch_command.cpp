@@ -49,11 +49,18 @@ core::Result<std::int32_t> parse_coordinate(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// The number parser's text names no option; the position's message names "--at".
+core::Result<std::int32_t> parse_position_coordinate(std::string_view text) {
+    auto coordinate = parse_coordinate(text);
+    if (!coordinate) return fail_untranslated("--at：" + coordinate.error().message().zh);
+    return coordinate;
+}
+
 core::Result<ScreenPosition> parse_position(std::string_view value) {
     const auto comma = value.find(',');
     if (comma == std::string_view::npos) return fail_untranslated("--at 格式应为 x,y，使用屏幕物理像素");
-    BRIVANTA_TRY(const std::int32_t x, parse_coordinate(value.substr(0, comma)));
-    BRIVANTA_TRY(const std::int32_t y, parse_coordinate(value.substr(comma + 1)));
+    BRIVANTA_TRY(const std::int32_t x, parse_position_coordinate(value.substr(0, comma)));
+    BRIVANTA_TRY(const std::int32_t y, parse_position_coordinate(value.substr(comma + 1)));
     return ScreenPosition{x, y};
 }
 
@@ -118,7 +125,9 @@ core::Result<std::optional<FileLaunchRequest>> parse_file_launch_command(
     std::size_t next = 1;
     std::filesystem::path path;
     if (entry != "--pin-clipboard") {
-        if (args.size() < 2 || !is_valid_path_argument(args[1])) return fail("文件入口缺少有效路径", "A valid file path is required");
+        if (args.size() < 2 || !is_valid_path_argument(args[1])) {
+            return fail(fmt::format("{} 缺少有效的文件路径", entry), fmt::format("{} needs a valid file path", entry));
+        }
         path = args[1];
         next = 2;
     }

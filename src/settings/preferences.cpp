@@ -100,6 +100,7 @@ core::StoreFileSpec<SettingsFile> settings_store_spec(const SettingsPlaces& plac
     };
     spec.after_legacy_import = settings::blank_imported_secrets;
     spec.report_set_aside = settings::note_store_set_aside;
+    spec.report_repaired = settings::note_store_values_ignored;
     return spec;
 }
 

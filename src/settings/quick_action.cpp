@@ -96,9 +96,10 @@ std::optional<QuickAction> default_quick_action(std::string_view id) {
     return std::nullopt;
 }
 
-std::optional<std::string_view> built_in_english_name(std::string_view id) {
-    if (const auto* built_in = find_built_in(id)) return built_in->name_en;
-    return std::nullopt;
+std::string find_quick_action_template(std::string_view id, std::string_view stored_name) {
+    const auto* built_in = find_built_in(id);
+    if (built_in == nullptr || stored_name != built_in->name_zh) return std::string(stored_name);
+    return std::string(settings::pick_ui_text(built_in->name_zh, built_in->name_en));
 }
 
 const QuickAction* find_quick_action(const std::vector<QuickAction>& list, std::string_view id) {

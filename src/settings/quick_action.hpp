@@ -49,8 +49,9 @@ bool is_valid_quick_action_name(std::string_view name);
 
 std::vector<QuickAction> default_quick_actions();
 std::optional<QuickAction> default_quick_action(std::string_view id);
-// The English name of a built-in action, for display while its name is still the Chinese one.
-std::optional<std::string_view> built_in_english_name(std::string_view id);
+// The name an action shows: a built-in action whose stored name is still its Chinese default is
+// shown by its name in the interface language (the stored name stays); any other name as stored.
+std::string find_quick_action_template(std::string_view id, std::string_view stored_name);
 const QuickAction* find_quick_action(const std::vector<QuickAction>& list, std::string_view id);
 
 std::optional<QuickActionError> check_quick_action_entry(const QuickAction& entry);

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
+#include "core/product.hpp"
+#include "settings/file_launch_command.hpp"
 #include "settings/quick_action_recipe.hpp"
+#include "settings/ui_language.hpp"
 
 namespace brivanta::studio {
 
@@ -46,6 +51,22 @@ constexpr std::array<Row, 35> kRows = {{
 
 constexpr std::array<std::string_view, 6> kPinOptions = {"--pin-restore", "--pin-file",   "--pin-clipboard",
                                                          "--pin-smoke",   "--pin-workspace", "--pin-session-restore"};
+
+// The options that take the next argument as their value.
+constexpr std::array<std::string_view, 4> kValueOptions = {"--quick", "--page", "--pin-record", "--long-clip-preview"};
+
+// The options without a value besides the tables above. "--region" is the plain capture the
+// resident and the console ask for by name.
+constexpr std::array<std::string_view, 10> kPlainOptions = {
+    "--region",           "--fullscreen",        "--all-screens",          "--settings", "--history",
+    "--rotation-smoke",   "--capture-standby",   "--tray-popup-standby",   "--tray-popup-d3d-probe",
+    "--tray-popup-bench"};
+
+bool is_known_option(std::string_view arg) {
+    const auto listed = [arg](const auto& table) { return std::ranges::find(table, arg) != table.end(); };
+    return listed(kValueOptions) || listed(kPlainOptions) || listed(kSelfTestOptions) || listed(kPinOptions) ||
+           std::ranges::any_of(kRows, [arg](const Row& row) { return row.option == arg; });
+}
 
 bool contains(std::span<const std::string> args, std::string_view option) {
     return std::find(args.begin(), args.end(), option) != args.end();
@@ -133,6 +154,43 @@ TableJob pick_table_job(std::span<const std::string> args) {
     if (contains(args, "--settings")) return {"--settings", {}, {}, true};
     if (contains(args, "--history")) return {"--history", {}, {}, true};
     return {"", {}, capture::CaptureRunMode::Normal, false};
+}
+
+bool asks_for_help(std::span<const std::string> args) {
+    return std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
+}
+
+std::optional<std::string> first_unknown_option(std::span<const std::string> args) {
+    if (settings::names_file_option({args.begin(), args.end()})) return std::nullopt;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (std::ranges::find(kValueOptions, arg) != kValueOptions.end()) {
+            ++i;
+            continue;
+        }
+        if (arg.starts_with('-') && !is_known_option(arg)) return arg;
+    }
+    return std::nullopt;
+}
+
+std::string studio_usage_text() {
+    const bool english = settings::ui_language_is_english();
+    const auto line = [english](std::string_view usage, std::string_view zh, std::string_view en) {
+        return fmt::format("  lumetra-studio {:<38}{}\n", usage, english ? en : zh);
+    };
+    return fmt::format("{} {}\n\n", core::kProductName, core::kProgramVersion) +
+           line("", "区域截图一次（--region 相同）", "capture a region once (the same as --region)") +
+           line("--fullscreen", "截取鼠标所在的屏幕", "capture the screen under the pointer") +
+           line("--all-screens", "截取全部屏幕", "capture all screens") +
+           line("--quick <code>", "按快捷动作编码截图（十进制或 0x 十六进制）",
+                "capture with a quick-action code (decimal or 0x hexadecimal)") +
+           line("--pin-file image.png [--at x,y]", "把图片贴到屏幕上；位置为屏幕物理像素",
+                "pin an image file; the position in physical screen pixels") +
+           line("--pin-edit-file image.png", "贴图并开始标注", "pin an image file and annotate it") +
+           line("--pin-clipboard [--at x,y]", "剪贴板图片或纯文本贴图", "pin the clipboard's image or plain text") +
+           line("--pin-restore", "恢复最近关闭的贴图", "restore the pin closed last") +
+           (english ? "\nConsole commands (files, OCR, self-tests): lumetra-cli --help\n"
+                    : "\n控制台命令（文件、OCR、自测）：lumetra-cli --help\n");
 }
 
 }  // namespace brivanta::studio

@@ -53,4 +53,15 @@ struct TableJob {
 
 TableJob pick_table_job(std::span<const std::string> args);
 
+// "--help" or "-h" anywhere.
+bool asks_for_help(std::span<const std::string> args);
+
+// The first argument that looks like an option ("-…") and is none of the program's, skipping the
+// values of the options that take one; none when every option is known. Lists with a file option
+// are the file-launch parser's, which refuses what it does not take with its own messages.
+std::optional<std::string> first_unknown_option(std::span<const std::string> args);
+
+// What `--help` prints: the jobs a user starts by hand, in the interface language.
+std::string studio_usage_text();
+
 }  // namespace brivanta::studio

@@ -12,6 +12,7 @@ namespace brivanta::studio {
 
 void show_error_box(const core::Environment& environment, const core::BilingualText& message) {
     if (!environment.display || environment.display->empty()) return;
+    if (environment.console_child == "1") return;
     if (!settings::ui_language_resolved()) settings::resolve_ui_language_at_start(environment);
     const std::string& text_in_language = settings::pick_ui_text_pair(message);
     int argc = 1;

@@ -22,6 +22,7 @@
 #include "pin_window/pin_process.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/preferences.hpp"
+#include "settings/ui_language.hpp"
 #include "platform/runtime_dir.hpp"
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
@@ -164,6 +165,25 @@ bool names_a_file(std::span<const std::string> args) {
     return false;
 }
 
+// `--help` prints the usage; an option the program does not know is refused before anything starts,
+// where it used to fall through to a screen capture. Both answer on the standard streams in the
+// interface language: a person at a terminal typed them.
+int report_command_line(std::span<const std::string> args, const core::Environment& environment) {
+    settings::resolve_ui_language_at_start(environment);
+    if (asks_for_help(args)) {
+        const std::string usage = studio_usage_text();
+        (void)!::write(STDOUT_FILENO, usage.data(), usage.size());
+        return kExitOk;
+    }
+    const std::string unknown = *first_unknown_option(args);
+    const std::string line = fmt::format(
+        "{} {}：{}\n", core::kProductName, kStudioLabel,
+        settings::pick_ui_text_pair({fmt::format("未知参数：{}（lumetra-studio --help 列出可用参数）", unknown),
+                                     fmt::format("Unknown option: {} (lumetra-studio --help lists the options)", unknown)}));
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    return kExitUsage;
+}
+
 }  // namespace
 
 int gui_main(std::span<const std::string> args, const core::Environment& environment) {
@@ -193,6 +213,8 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
         write_error_line(mode->label, failed.error);
         return failed.status;
     }
+
+    if (asks_for_help(args) || first_unknown_option(args)) return report_command_line(args, environment);
 
     const bool self_test = has_self_test_option(args);
     const bool fullscreen = std::find(args.begin(), args.end(), "--fullscreen") != args.end();

@@ -7,11 +7,13 @@
 
 namespace brivanta::studio {
 
-// Exit statuses: a job that succeeded, one that failed with its reported error, and a job whose
-// subsystem this build does not have yet (said on standard error).
+// Exit statuses: a job that succeeded, one that failed with its reported error, a job whose
+// subsystem this build does not have yet (said on standard error), and a command line with an
+// option the program does not know (said on standard error, no box: nothing was started).
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitNotBuilt = 2;
+inline constexpr int kExitUsage = 2;
 
 // The GUI program's label in its standard-error lines: "Lumetra Studio：<text>".
 inline constexpr char kStudioLabel[] = "Studio";

@@ -1,6 +1,7 @@
 #include "text/font.hpp"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -52,6 +53,13 @@ float Font::height() const { return static_cast<float>(face_->metrics.height());
 
 float Font::advance(std::string_view text) const {
     return static_cast<float>(face_->metrics.horizontalAdvance(to_qstring(text)));
+}
+
+std::string matched_font_family(std::string_view stored_family) {
+    if (QGuiApplication::instance() == nullptr) return resolve_font_family(stored_family);
+    FontSpec spec;
+    spec.family = std::string(stored_family);
+    return QFontInfo(family_font(spec)).family().toStdString();
 }
 
 std::vector<FontFamily> font_families() {

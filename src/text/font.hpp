@@ -65,6 +65,12 @@ private:
     std::shared_ptr<const FontFace> face_;
 };
 
+// The installed family the font system (fontconfig) matches for a stored family name, after the
+// alias table: what a user sees the text drawn in and knows the font by ("Noto Sans CJK SC" for
+// the stored "Microsoft YaHei UI"). The alias table's answer where no GUI application exists
+// whose font database could match.
+std::string matched_font_family(std::string_view stored_family);
+
 struct FontFamily {
     std::string name;
     bool scalable = false;

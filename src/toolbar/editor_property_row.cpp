@@ -6,6 +6,7 @@
 #include "annotation/editor/selection.hpp"
 #include "annotation/editor/style_application.hpp"
 #include "annotation/text/format.hpp"
+#include "text/font.hpp"
 #include "toolbar/corner_radius_fields.hpp"
 #include "toolbar/parameter_control.hpp"
 
@@ -84,7 +85,9 @@ PropertyRowState editor_property_row_state(const annotation::AnnotationEditor& e
     row.lasso_path_exists =
         editor.lasso_result.has_value() || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
     row.smart_blur = editor.smart_mosaic_effect.tool == Tool::Blur || editor.smart_mosaic_effect.tool == Tool::BlurBrush;
-    row.font_name = annotation::font_family_name_at(editor.working_style.text.font.index);
+    // The stored name stays the design's ("Microsoft YaHei UI", a font Linux does not have); the
+    // bar shows the installed family the text is drawn in.
+    row.font_name = text::matched_font_family(annotation::font_family_name_at(editor.working_style.text.font.index));
     if (row.request.radius_capable || row.request.radius_capable_count > 0) {
         const auto summary = radius_summary(editor);
         row.radius_mixed = summary.mixed;

@@ -43,9 +43,14 @@ TEST(RunCli, RefusesMalformedAndConflictingOptions) {
         {{"--ui-smoke", "--region", "0,0,1,1"}, "--capture、--ui-smoke、--self-test 请单独运行"},
         {{"--self-test", "--benchmark", "2"}, "--capture、--ui-smoke、--self-test 请单独运行"},
         {{"--capture", "--self-test"}, "--capture、--ui-smoke、--self-test 请单独运行"},
-        {{"--benchmark", "0"}, "次数须为 1..100"},
-        {{"--benchmark", "101"}, "次数须为 1..100"},
-        {{"--benchmark"}, "参数缺少值"},
+        {{"--benchmark", "0"}, "--benchmark 次数须为 1..100"},
+        {{"--benchmark", "101"}, "--benchmark 次数须为 1..100"},
+        // Every message names the option it is about, also where the value's parser does not.
+        {{"--benchmark"}, "--benchmark 参数缺少值"},
+        {{"--output"}, "--output 参数缺少值"},
+        {{"--benchmark", "5x"}, "--benchmark：invalid digit found in string"},
+        {{"--region", "1,,3,4", "--output", "a.png"}, "--region：cannot parse integer from empty string"},
+        {{"--region", "1,2,3", "--output", "a.png"}, "--region 格式应为 x,y,width,height，单位为显示器内的物理像素"},
         {{"--all-screens"}, "--all-screens 请同时指定 --output 或 --capture"},
         {{"--all-screens", "--output", "a.png", "--benchmark", "2"}, "多屏导出暂不支持 --benchmark"},
         {{"--region", "0,0,1,1"}, "请指定 --output 或 --benchmark"},
@@ -72,6 +77,33 @@ TEST(RunCli, RefusesMalformedAndConflictingOptions) {
     const auto repeated = run_cli({"--all-screens", "--all-screens"}, {});
     ASSERT_FALSE(repeated);
     EXPECT_EQ(repeated.error().message().en, "--all-screens can't be given more than once");
+}
+
+// The image save rules refuse a link on the way to the output file (it could send the file where
+// the user did not name) and a folder that does not exist: refused before anything is captured, so
+// no display is needed, and nothing is written.
+TEST(RunCli, OutputIntoALinkedOrMissingFolderIsRefusedBeforeTheCapture) {
+    testing::TempDataDir dir;
+    const auto real = dir.path() / "real";
+    std::filesystem::create_directory(real);
+    std::filesystem::create_directory_symlink(real, dir.path() / "linked");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--output", (dir.path() / "linked" / "shot.png").string()}, "不能是链接"},
+        {{"--all-screens", "--output", (dir.path() / "linked" / "shot.png").string()}, "不能是链接"},
+        {{"--benchmark", "2", "--output", (dir.path() / "linked" / "deeper" / "shot.png").string()}, "不能是链接"},
+        {{"--output", (dir.path() / "missing" / "shot.png").string()}, "读取输出目录"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const auto result = run_cli(c.args, {});
+        ASSERT_FALSE(result);
+        EXPECT_NE(result.error().message().zh.find(c.says), std::string::npos) << result.error().message().zh;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(real));
 }
 
 // A quick action is resolved from the data folder before the options are checked together; every

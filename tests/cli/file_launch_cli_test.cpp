@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "console_process.hpp"
@@ -45,6 +47,39 @@ TEST(FileLaunchCli, ChecksTheRequestBeforeStartingTheWorker) {
         if (!c.reaches_worker) {
             EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
         }
+    }
+}
+
+// What the worker's image read would refuse is refused in the console, before the worker starts
+// and with the console's one line: a FIFO (whose read would never end), a device, a link, a file
+// over the 256 MiB read limit. Such a worker used to fail with a box nobody was there to close,
+// and the console waited on it.
+TEST(FileLaunchCli, RefusesWhatTheImageReadWouldRefuseBeforeStartingTheWorker) {
+    testing::TempDataDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
+    std::ofstream(dir.path() / "small.png") << "x";
+    std::filesystem::create_symlink(dir.path() / "small.png", dir.path() / "link.png");
+    // 2 GiB without taking the space: a sparse file.
+    std::ofstream(dir.path() / "large.png").close();
+    std::filesystem::resize_file(dir.path() / "large.png", std::uint64_t{2} << 30);
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--pin-file pipe.png", "不是普通文件"},
+        {"--pin-edit-file /dev/zero", "不是普通文件"},
+        {"--view-image link.png", "不是普通文件"},
+        {"--pin-file large.png --at 5,6", "超过图片读取上限"},
+        {"--open-tool compare small.png large.png", "超过图片读取上限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto outcome = run_console(dir.path(), c.arguments);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_FALSE(ends_with_worker_failure(outcome.err)) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
     }
 }
 

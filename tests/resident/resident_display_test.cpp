@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,9 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard/resident_handover.hpp"
 #include "platform/global_hotkeys.hpp"
+#include "platform/message_window.hpp"
+#include "platform/peer_socket.hpp"
 #include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
+#include "resident/close_resident.hpp"
+#include "resident/mailbox.hpp"
+#include "resident/resident_messages.hpp"
 #include "support/temp_data_dir.hpp"
 
 extern char** environ;
@@ -117,7 +124,9 @@ private:
 // STAND_IN_SLEEP seconds.
 class ResidentFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start_tray_host(); }
+
+    void start_tray_host() {
         tray_.emplace("/usr/bin/trayer",
                       std::vector<std::string>{"--edge", "bottom", "--widthtype", "pixel", "--width", "200", "--height", "32"},
                       std::vector<std::string>{}, dir_.path() / "trayer.log");
@@ -209,6 +218,36 @@ TEST_F(ResidentFixture, OneInstanceTakesSecondStartsAndEndsOnExit) {
     EXPECT_EQ(nothing_running.wait(10s), 0);
 }
 
+// `--exit` against a stand-in resident, this test's own window and mailbox: without a mailbox, or
+// when the mailbox refuses, the close request is not taken (2); taken by a process that does not
+// end, the wait runs out (1).
+TEST(CloseRunningResident, StatusTwoWhenTheRequestIsNotTakenAndOneWhenTheResidentStays) {
+    testing::TempDataDir dir;
+    auto window = platform::MessageWindow::create({kResidentWindowClass, kResidentWindowTitle});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(close_running_resident(dir.path(), 200ms), 2);
+
+    auto mailbox = platform::PeerListener::listen(clipboard::resident_mailbox_path(dir.path()));
+    ASSERT_TRUE(mailbox);
+    std::vector<std::vector<std::uint8_t>> received;
+    std::thread answering([&] {
+        for (const auto answer : {platform::kPeerRefused, platform::kPeerAccepted}) {
+            pollfd ready{mailbox->fd(), POLLIN, 0};
+            if (::poll(&ready, 1, 10'000) != 1) return;
+            auto message = mailbox->accept_one();
+            if (!message || !message->has_value()) return;
+            received.push_back((*message)->bytes);
+            platform::reply_to_peer(**message, answer);
+        }
+    });
+    EXPECT_EQ(close_running_resident(dir.path(), 200ms), 2);
+    EXPECT_EQ(close_running_resident(dir.path(), 200ms), 1);
+    answering.join();
+    // Both times the close request itself.
+    ASSERT_EQ(received.size(), 2u);
+    for (const auto& bytes : received) EXPECT_EQ(bytes, encode_posted_message({kClose, 0, 0}));
+}
+
 // Pixels of the product mark's blue in a screenshot of the tray host's panel.
 int tray_icon_pixels() {
     const auto panel = shell("xdotool search --onlyvisible --class trayer | head -n1");
@@ -227,6 +266,38 @@ TEST_F(ResidentFixture, TheTrayIconShowsInTheTrayHostWhileTheResidentRuns) {
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
     EXPECT_EQ(resident.wait(5s), 0);
     EXPECT_TRUE(eventually([] { return tray_icon_pixels() == 0; })) << tray_icon_pixels();
+}
+
+// A desktop without a tray: the resident says so once and runs on with its hotkeys; a tray host
+// that starts later gets the icon.
+class ResidentWithoutTrayFixture : public ResidentFixture {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(ResidentWithoutTrayFixture, WithoutATrayTheHotkeysWorkAndTheIconComesWithTheTray) {
+    // Another program holds Ctrl+2: with no balloon to show it in, the start-up report of that
+    // failure is a line on standard error; the welcome, which speaks of the tray icon, is left out.
+    auto other = platform::GlobalHotkeys::open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->register_hotkey(1, platform::kHotkeyControl, '2'));
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0", "BRIVANTA_LANGUAGE=en"});
+    ASSERT_TRUE(eventually([&] { return log().find("No system tray was found") != std::string::npos; })) << log();
+    EXPECT_NE(log().find("Lumetra：Failed to register"), std::string::npos) << log();
+    EXPECT_EQ(log().find("Running in the tray"), std::string::npos) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(launched(1)) << log();
+    EXPECT_TRUE(launches()[0].starts_with("--region ")) << launches()[0];
+    EXPECT_FALSE(resident.wait(0ms).has_value()) << log();
+
+    start_tray_host();
+    EXPECT_TRUE(eventually([] { return tray_icon_pixels() >= 100; })) << tray_icon_pixels() << log();
+    // Said once, at the start.
+    const auto said = log();
+    EXPECT_EQ(said.find("No system tray was found"), said.rfind("No system tray was found")) << said;
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
 TEST_F(ResidentFixture, HotkeysStartACaptureAndPinTheClipboard) {

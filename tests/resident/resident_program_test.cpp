@@ -35,5 +35,26 @@ TEST(ResidentProgram, WithoutADisplayItSaysSoAndFails) {
     }
 }
 
+// "--help" (or "-h", anywhere) prints the usage and starts nothing: no display is needed, and no
+// tray or capture comes up.
+TEST(ResidentProgram, HelpPrintsTheUsageWithoutStarting) {
+    testing::TempDataDir folder;
+    for (const char* arguments : {"--help", "--tray -h"}) {
+        const std::string command = "cd '" + folder.path().string() + "' && env -u DISPLAY BRIVANTA_DATA_DIR='" +
+                                    folder.path().string() + "' BRIVANTA_LANGUAGE=en '" + resident_program().string() +
+                                    "' " + arguments + " 2>&1";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        std::string output;
+        std::array<char, 4096> buffer{};
+        while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), got);
+        const int raw = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(raw)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(raw), 0) << arguments;
+        EXPECT_TRUE(output.starts_with("Lumetra 0.4.18\n")) << output;
+        EXPECT_NE(output.find("lumetra --exit"), std::string::npos) << output;
+        EXPECT_EQ(output.find("X display"), std::string::npos) << output;
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::resident

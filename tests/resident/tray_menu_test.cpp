@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <fstream>
@@ -8,6 +12,8 @@
 #include "resident/tray_menu_model.hpp"
 #include "resident/worker_exit.hpp"
 #include "settings/preferences.hpp"
+#include "settings/quick_action.hpp"
+#include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::resident {
@@ -37,6 +43,53 @@ TEST(TrayMenu, TopLevelOrderWithAndWithoutTrayQuickActions) {
     // Position in the whole list counts the entries the tray leaves out.
     EXPECT_EQ(with_quick[2].children[0].id, kMenuFirstQuickAction + 1);
     EXPECT_EQ(with_quick[2].children[0].label.substr(0, 6), "Shown\t");
+}
+
+// The stored recipes of the built-in actions keep their Chinese names; an English interface shows
+// the English name of each one the user has not renamed, and names the user gave as they are.
+TEST(TrayMenu, QuickActionsShowTheirNamesInTheInterfaceLanguage) {
+    const auto built_in = [](const char* id) { return *settings::default_quick_action(id); };
+    auto renamed = built_in("qr-copy");
+    renamed.name = "扫码";
+    // A name of a built-in action on an action of the user's own is the user's name.
+    settings::QuickAction own{"custom-1", "框选即贴图", std::nullopt, built_in("pin").recipe, true, true};
+    const std::vector<settings::QuickAction> actions{built_in("ocr-copy"), built_in("copy"), renamed, own};
+    const auto quick_labels = [&] {
+        std::vector<std::string> labels;
+        const auto menu = build_tray_menu(defaults(), actions);
+        for (const auto& entry : menu[2].children) labels.push_back(entry.label);
+        return labels;
+    };
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    EXPECT_EQ(quick_labels(), (std::vector<std::string>{"OCR → copy", "Select & copy", "扫码", "框选即贴图"}));
+    settings::resolve_ui_language(settings::UiLanguage::chinese);
+    EXPECT_EQ(quick_labels(), (std::vector<std::string>{"识别并复制文字", "框选即复制", "扫码", "框选即贴图"}));
+}
+
+// Qt takes "&" in a menu text for the mark of a keyboard shortcut: "Help & shortcuts" would show
+// as "Help _shortcuts" and "Select & copy" lose its ampersand. Every label shows as written.
+TEST(TrayMenu, LabelsShowAsWrittenWithoutShortcutMarks) {
+    int argc = 3;
+    char name[] = "tray_menu_test", platform[] = "-platform", offscreen[] = "offscreen";
+    char* argv[] = {name, platform, offscreen, nullptr};
+    QApplication application(argc, argv);
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    const auto entries = build_tray_menu(defaults(), {*settings::default_quick_action("copy")});
+    QMenu menu;
+    fill_tray_menu(menu, entries, settings::Theme::light);
+    std::vector<std::string> shown;
+    const std::function<void(const QMenu&)> walk = [&](const QMenu& level) {
+        for (const auto* action : level.actions()) {
+            if (action->isSeparator()) continue;
+            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+            shown.push_back(action->iconText().toStdString());
+            if (action->menu()) walk(*action->menu());
+        }
+    };
+    walk(menu);
+    EXPECT_NE(std::ranges::find(shown, "Help & shortcuts"), shown.end());
+    EXPECT_NE(std::ranges::find(shown, "Select & copy"), shown.end());
+    EXPECT_NE(std::ranges::find(shown, "Pin image file…"), shown.end());
 }
 
 TEST(TrayMenu, IdsMapToTheirCommands) {

@@ -214,6 +214,33 @@ TEST_F(PreferencesTest, BytesAfterANulDamageTheFile) {
     EXPECT_NE(notices[0].find("(trailing characters at line 1 column 18)"), std::string::npos) << notices[0];
 }
 
+// Values of the wrong type stand at their defaults while the rest of the file is used, and the
+// user hears once which keys did not read; the file itself stays as it is until a save.
+TEST_F(PreferencesTest, WrongTypedValuesAreNamedOnceAndTheOthersKept) {
+    (void)take_store_recovery_notices();
+    const std::string text = R"({"history": "yes", "theme": "dark", "magnifier": 0, "guides": true})";
+    const Settings settings = load_text(text);
+    EXPECT_FALSE(settings.read_failed);
+    EXPECT_EQ(settings.theme, Theme::dark);
+    EXPECT_TRUE(settings.guides);
+    EXPECT_EQ(settings.history, defaults().history);
+    EXPECT_EQ(settings.magnifier, defaults().magnifier);
+    EXPECT_EQ(read_file(settings_path()), text);
+    auto notices = take_store_recovery_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Some values of settings " + settings_path().string() +
+                              " could not be read (history, magnifier); they use their defaults, and the other "
+                              "settings are kept.");
+    (void)load_settings(places_);
+    EXPECT_TRUE(take_store_recovery_notices().empty());
+
+    // A file whose values all read says nothing.
+    testing::TempDataDir clean;
+    write_file(clean.path() / "settings.json", R"({"history": true, "theme": "dark"})");
+    (void)load_settings(settings_places(clean.path(), tester_environment()));
+    EXPECT_TRUE(take_store_recovery_notices().empty());
+}
+
 TEST_F(PreferencesTest, SizeCapAcceptsExactlyTheLimitAndRefusesOneByteMore) {
     Settings settings = defaults();
     settings.quick_directory = "/x";

@@ -254,9 +254,10 @@ TEST(CaptureWindowDisplay, QuickSaveWritesTheAreaByTheSaveRules) {
 }
 
 // The save key opens the save panel window with the name field focused; Enter there saves the
-// area and ends the capture.
+// area and ends the capture. With the start-up trace present (any value) the panel's first draw
+// is one trace line, as every window's.
 TEST(CaptureWindowDisplay, TheSaveKeyOpensTheSavePanelAndItsEnterSaves) {
-    CaptureRun run;
+    CaptureRun run({"BRIVANTA_STARTUP_TRACE="});
     run.drag(40, 50, 140, 130);
     shell("xdotool key ctrl+s");
     std::string panel;
@@ -267,6 +268,8 @@ TEST(CaptureWindowDisplay, TheSaveKeyOpensTheSavePanelAndItsEnterSaves) {
     }
     ASSERT_FALSE(panel.empty()) << run.studio.errors();
     std::this_thread::sleep_for(500ms);
+    EXPECT_NE(run.studio.output().find(R"({"phase":"startup_stage","stage":"initial_draw","duration_ms":)"), std::string::npos)
+        << run.studio.output();
     // The panel shows above the capture window, which the window manager does not stack.
     EXPECT_GT(stacking_place(panel), stacking_place(run.window));
     shell("xdotool key Return");

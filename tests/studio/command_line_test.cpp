@@ -72,6 +72,38 @@ TEST(StudioCommandLine, TablePicksTheFirstMatchingRow) {
     EXPECT_EQ(pick_table_job(Args{"--fullscreen", "--capture-standby"}).capture_mode, capture::CaptureRunMode::Normal);
 }
 
+// What the resident, the console and the program's own tables pass is known; anything else that
+// looks like an option is refused instead of falling through to a screen capture.
+TEST(StudioCommandLine, UnknownOptionsAreFoundAndValuesAreNoOptions) {
+    struct Case {
+        Args args;
+        std::optional<std::string> unknown;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{"--region"}, std::nullopt},
+        {{"--quick", "0xA5000010", "--all-screens"}, std::nullopt},
+        {{"--settings", "--page", "help"}, std::nullopt},
+        {{"--pin-record", "-a1"}, std::nullopt},  // a value, whatever it looks like
+        {{"--fullscreen", "--capture-standby"}, std::nullopt},
+        {{"--smoke", "--vector-aa-smoke", "--pin-session-restore"}, std::nullopt},
+        {{"--fullscreen", "--bogus"}, "--bogus"},
+        {{"-x"}, "-x"},
+        {{"--Region"}, "--Region"},  // options compare case-sensitively
+        {{"--quick"}, std::nullopt},  // missing its value: the quick-code check says so
+        {{"--page", "help", "--help-me"}, "--help-me"},
+        // The file options have their own parser and its messages.
+        {{"--pin-file", "a.png", "--bogus"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.back());
+        EXPECT_EQ(first_unknown_option(c.args), c.unknown);
+    }
+    EXPECT_TRUE(asks_for_help(Args{"--fullscreen", "-h"}));
+    EXPECT_TRUE(asks_for_help(Args{"--help"}));
+    EXPECT_FALSE(asks_for_help(Args{"--HELP", "-help"}));
+}
+
 TEST(StudioCommandLine, SelfTestFlagHasItsThirtyEightOptions) {
     EXPECT_EQ(self_test_options().size(), 38u);
     EXPECT_TRUE(has_self_test_option(Args{"--quick", "--qr-smoke"}));

@@ -50,6 +50,32 @@ TEST(StudioProgram, InvalidQuickCodeIsOneLineAndStatusOne) {
     EXPECT_EQ(missing.error, "Lumetra Studio：--quick 缺少动作编码\n");
 }
 
+// "--help" prints the usage and starts nothing; an option the program does not know is an error
+// with its message and status 2, where both used to start a screen capture (which, without a
+// display, would fail on the display instead).
+TEST(StudioProgram, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
+    testing::TempDataDir folder;
+    const auto help = run_studio(folder.path(), "--help", "BRIVANTA_LANGUAGE=en", "2>/dev/null");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.error.starts_with("Lumetra 0.4.18\n")) << help.error;
+    EXPECT_NE(help.error.find("lumetra-studio --pin-file image.png [--at x,y]"), std::string::npos) << help.error;
+    EXPECT_EQ(run_studio(folder.path(), "--fullscreen -h", "", "2>&1 >/dev/null").error, "");
+    struct Case {
+        const char* arguments;
+        const char* named;
+    };
+    for (const auto& [arguments, named] : {Case{"--bogus", "--bogus"}, Case{"--fullscreen --regoin", "--regoin"},
+                                           Case{"-x --quick 0", "-x"}}) {
+        const auto run = run_studio(folder.path(), arguments, "BRIVANTA_LANGUAGE=en");
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.error, std::string("Lumetra Studio：Unknown option: ") + named +
+                                 " (lumetra-studio --help lists the options)\n")
+            << arguments;
+    }
+    const auto chinese = run_studio(folder.path(), "--bogus", "BRIVANTA_LANGUAGE=zh");
+    EXPECT_EQ(chinese.error, "Lumetra Studio：未知参数：--bogus（lumetra-studio --help 列出可用参数）\n");
+}
+
 // Every row whose job belongs to a later part of the program says so and exits 2.
 TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
     testing::TempDataDir folder;

@@ -52,6 +52,21 @@ TEST_F(FontTest, AsksForTheResolvedFamilyFirst) {
     }
 }
 
+// What a user is shown as the font's name is the family fontconfig draws with: the installed face
+// behind a stored Windows name, an installed family as it is, and for a family nobody has, the
+// face fontconfig falls back to (never the missing name).
+TEST_F(FontTest, TheMatchedFamilyIsTheOneTheTextIsDrawnIn) {
+    EXPECT_EQ(matched_font_family("Microsoft YaHei UI"), "Noto Sans CJK SC");
+    EXPECT_EQ(matched_font_family("consolas"), "Noto Sans Mono CJK SC");
+    EXPECT_EQ(matched_font_family("DejaVu Sans"), "DejaVu Sans");
+    const auto fallback = matched_font_family("No Such Family Anywhere");
+    EXPECT_FALSE(fallback.empty());
+    EXPECT_NE(fallback, "No Such Family Anywhere");
+    std::set<std::string> installed;
+    for (const auto& family : font_families()) installed.insert(family.name);
+    EXPECT_TRUE(installed.contains(fallback)) << fallback;
+}
+
 // CJK ideographs are one em wide, so their advance shows the pixel size reached the face.
 TEST_F(FontTest, PixelSizeIsTheEm) {
     for (const int size : {11, 16, 37}) {

@@ -140,7 +140,10 @@ TEST(EditorPropertyRow, TheRowReadsTheEditorsObjectAndToolState) {
     EXPECT_FALSE(row.polyline_vertex_picked);
     EXPECT_FALSE(row.lasso_path_exists);
     EXPECT_FALSE(row.smart_blur);
-    EXPECT_EQ(row.font_name, annotation::font_family_name_at(0));
+    // The stored default, "Microsoft YaHei UI", is shown as the installed face drawn for it (the
+    // alias table's, without a font database to ask); the style keeps the stored font.
+    EXPECT_EQ(annotation::font_family_name_at(editor.working_style.text.font.index), "Microsoft YaHei UI");
+    EXPECT_EQ(row.font_name, "Noto Sans CJK SC");
 
     editor.selected_node = std::pair<ObjectId, std::uint64_t>{*editor.selected, 1};
     editor.gesture = annotation::LassoGesture{};

@@ -69,9 +69,10 @@ std::string_view skip_byte_order_marks(std::string_view text) {
 }
 
 // The lenient pass: the tree is the defaults; each leaf of the document is tried in, and kept when
-// the whole record still decodes. `path` names the object of the tree being worked on.
+// the whole record still decodes. `path` names the object of the tree being worked on; the key
+// path of each leaf left out goes to `left_out`.
 void merge_store_leaves(Json& tree, std::vector<std::string>& path, const Json& document,
-                        const std::function<bool(const Json&)>& decodes) {
+                        const std::function<bool(const Json&)>& decodes, std::vector<std::string>* left_out) {
     for (const auto& [key, value] : document.items()) {
         Json* level = &tree;
         for (const auto& part : path) {
@@ -81,7 +82,7 @@ void merge_store_leaves(Json& tree, std::vector<std::string>& path, const Json& 
         if (!level->is_object()) return;
         if (value.is_object() && level->contains(key) && (*level)[key].is_object()) {
             path.push_back(key);
-            merge_store_leaves(tree, path, value, decodes);
+            merge_store_leaves(tree, path, value, decodes, left_out);
             path.pop_back();
             continue;
         }
@@ -94,6 +95,11 @@ void merge_store_leaves(Json& tree, std::vector<std::string>& path, const Json& 
         for (const auto& part : path) again = &(*again)[part];
         if (previous) (*again)[key] = std::move(*previous);
         else again->erase(key);
+        if (left_out) {
+            std::string named;
+            for (const auto& part : path) named += part + ".";
+            left_out->push_back(named + key);
+        }
     }
 }
 
@@ -219,13 +225,14 @@ void merge_json_value(Json& target, const Json& patch) {
     }
 }
 
-Json decode_over_defaults(const Json& document, const Json& defaults, const std::function<bool(const Json&)>& decodes) {
+Json decode_over_defaults(const Json& document, const Json& defaults, const std::function<bool(const Json&)>& decodes,
+                          std::vector<std::string>* left_out) {
     Json strict = defaults;
     merge_json_value(strict, document);
     if (decodes(strict)) return strict;
     Json tree = defaults;
     std::vector<std::string> path;
-    merge_store_leaves(tree, path, document, decodes);
+    merge_store_leaves(tree, path, document, decodes, left_out);
     return tree;
 }
 
@@ -234,7 +241,10 @@ std::expected<Json, BilingualText> decode_store_value(std::string_view text, con
     if (!document) return std::unexpected(std::move(document).error());
     auto defaults = spec.defaults_value();
     if (!defaults || !defaults->is_object()) return defaults ? *defaults : Json::object();
-    return decode_over_defaults(*document, *defaults, spec.decodes);
+    std::vector<std::string> left_out;
+    auto tree = decode_over_defaults(*document, *defaults, spec.decodes, &left_out);
+    if (!left_out.empty() && spec.report_repaired) spec.report_repaired(spec.path, left_out);
+    return tree;
 }
 
 Result<std::optional<Json>> load_store_value_held(const StoreValueSpec& spec) {

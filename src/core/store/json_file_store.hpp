@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,9 @@ using Json = json::Tree;
 // store words it. Empty: nobody is told.
 using SetAsideReport = std::function<void(const std::filesystem::path& file, const BilingualText& reason,
                                           const std::filesystem::path& backup)>;
+// Tells the user once that values of `file` did not read and their defaults stand in for them
+// (`keys`: each value's key path, its levels joined by "."); the file's other values are kept.
+using RepairReport = std::function<void(const std::filesystem::path& file, const std::vector<std::string>& keys)>;
 
 // ---- Names derived from a store path (settings.json as the example) ----
 
@@ -111,17 +115,21 @@ struct StoreValueSpec {
     // What a key written twice in one object of the file means: the later value counts, or (for a
     // format that refuses repeated keys) the file is damaged.
     json::RepeatedKeys repeated_keys = json::RepeatedKeys::later_wins;
+    // Told when a load replaced values that did not decode by their defaults; empty: nobody is.
+    RepairReport report_repaired;
 };
 
 // The repair of one document over the defaults: a strict merge first; when the record does not
 // decode from that, the defaults with every leaf of the document kept for which the record still
-// decodes. The defaults when even those do not decode.
+// decodes. The defaults when even those do not decode. `left_out`, when given, receives the key
+// path of every leaf the repair left out.
 Json decode_over_defaults(const Json& document, const Json& defaults,
-                          const std::function<bool(const Json&)>& decodes);
+                          const std::function<bool(const Json&)>& decodes,
+                          std::vector<std::string>* left_out = nullptr);
 
 // Decodes the document over the defaults: a strict merge first, then key by key, keeping every
-// value with which the record still decodes. Fails only when the text is not a JSON object. The
-// tree returned decodes.
+// value with which the record still decodes (the values left out go to `report_repaired`). Fails
+// only when the text is not a JSON object. The tree returned decodes.
 std::expected<Json, BilingualText> decode_store_value(std::string_view text,
                                                             const StoreValueSpec& spec);
 
@@ -151,13 +159,14 @@ struct StoreFileSpec {
     std::function<Record(std::string_view)> import_legacy;  // empty: no legacy file
     std::function<void(const std::filesystem::path&, const Json&)> after_legacy_import;
     SetAsideReport report_set_aside;
+    RepairReport report_repaired;
     // The keys the record reads; the others of a stored file are kept when the record is saved.
     std::span<const std::string_view> known_keys;
     json::RepeatedKeys repeated_keys = json::RepeatedKeys::later_wins;
 
     StoreValueSpec value_spec() const {
         StoreValueSpec spec{path, max_bytes, schema_version, {}, {}, {}, after_legacy_import, report_set_aside,
-                            repeated_keys};
+                            repeated_keys, report_repaired};
         spec.defaults_value = [this] { return to_json(defaults()); };
         spec.decodes = [this](const Json& tree) { return from_json(tree).has_value(); };
         if (import_legacy) {
