@@ -12,6 +12,9 @@ namespace brivanta::testing {
 std::vector<std::int32_t> pointer_x_changes(const std::function<void()>& during) {
     using namespace std::chrono_literals;
     std::vector<std::int32_t> xs;
+    // The position before `during` starts is the first entry: a watcher thread scheduled late on a
+    // busy machine would otherwise see the first move as the starting point.
+    if (const auto pointer = platform::query_pointer()) xs.push_back(pointer->x);
     std::atomic<bool> done{false};
     std::thread watcher([&] {
         auto last_change = std::chrono::steady_clock::now();
