@@ -108,6 +108,9 @@ PropertyPopupState editor_property_popup_state(const annotation::AnnotationEdito
     state.can_group = annotation::editor_can_group(editor);
     state.can_enter_group = annotation::editor_selection_group(editor).has_value();
     state.selection_has_group = annotation::editor_can_ungroup(editor);
+    // The watermark popup turns the layer under editing; without one its chips have no target.
+    state.watermark_editing = editor.watermark.layer &&
+                              annotation::document_find_object(editor.document, *editor.watermark.layer) != nullptr;
     state.font_families = annotation::font_families();
     if (row.popup.kind == PopupKind::Radius) {
         state.parameter.radius = radius_summary(editor);
