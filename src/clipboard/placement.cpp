@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "core/float_text.hpp"
 #include "core/little_endian.hpp"
 #include "image/byte_order.hpp"
 
@@ -38,13 +39,6 @@ std::string sha256_hex(std::span<const std::uint8_t> bytes) {
 }
 
 bool valid_scale(float scale) { return std::isfinite(scale) && scale > 0.0F && scale <= 1.0F; }
-
-// The shortest text that reads back as the same float, always with a fraction or exponent.
-std::string float_text(float value) {
-    auto text = fmt::format("{}", value);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text;
-}
 
 template <class T>
 std::optional<T> integer_of(const nlohmann::json& value) {
@@ -119,7 +113,7 @@ std::string placement_record(const ClipboardPlacement& placement, std::span<cons
                    png.size(), sha256_hex(png), width, height);
     if (const auto* exact = std::get_if<ExactPlacement>(&placement)) {
         fmt::format_to(std::back_inserter(record), R"("layout":"exact","origin":[{},{}],"scale":{}}})",
-                       exact->x, exact->y, float_text(exact->scale));
+                       exact->x, exact->y, core::float_text(exact->scale));
     } else if (const auto* scroll = std::get_if<ScrollPlacement>(&placement)) {
         fmt::format_to(std::back_inserter(record), R"("layout":"scroll","axis":"{}","region":[{},{},{},{}]}})",
                        scroll->axis == ScrollAxis::Vertical ? "vertical" : "horizontal", scroll->left,

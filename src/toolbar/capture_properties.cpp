@@ -158,10 +158,13 @@ struct Row {
                 return value("opacity-menu", "暗化", "Dim", {std::nullopt, ToolbarIcon{24}}, format_percent(st.opacity),
                              value_width({"100%"}), PopupKind::Opacity);
             case K::BlockSize: {
-                const bool blur = tool == Tool::Blur || tool == Tool::BlurBrush;
+                // Smart redaction paints with its own style, in the effect it was set to.
+                const bool smart = tool == Tool::SmartMosaic;
+                const bool blur = tool == Tool::Blur || tool == Tool::BlurBrush || (smart && s.smart_blur);
+                const auto size = smart ? s.smart_block_size : st.block_size;
                 return value("block-menu", blur ? "模糊强度" : "色块大小", blur ? "Blur strength" : "Block size",
                              {std::nullopt, ToolbarIcon{static_cast<std::uint8_t>(blur ? 20 : 19)}},
-                             std::to_string(std::clamp<std::uint32_t>(st.block_size, 2, 64)), value_width({"99"}), PopupKind::Block);
+                             std::to_string(std::clamp<std::uint32_t>(size, 2, 64)), value_width({"99"}), PopupKind::Block);
             }
             case K::BrushSize: {
                 const bool eraser = tool == Tool::Eraser || tool == Tool::PixelEraser;
@@ -331,7 +334,10 @@ struct Row {
                              {std::nullopt, ToolbarIcon{31}}, format_degrees(degrees), value_width({"-180°"}), PopupKind::Angle);
             }
             case K::EffectKind: {
-                const bool brush = tool == Tool::MosaicBrush || tool == Tool::BlurBrush;
+                // Fill is painted whatever the region mode, so leaving it goes back to the mode in use.
+                const bool brush = tool == Tool::MosaicBrush || tool == Tool::BlurBrush || tool == Tool::Pen ||
+                                   tool == Tool::Highlighter || tool == Tool::PixelEraser ||
+                                   (tool == Tool::LocalFill && s.effect_brush);
                 const auto to = [f = e.switch_tool](Tool t) {
                     return [f, t] {
                         if (f) f(t);

@@ -26,6 +26,8 @@ struct PropertyRowState {
     bool lasso_path_exists = false;
     bool highlighter_straight = false;
     bool smart_blur = false;  // the smart-mosaic style's effect
+    std::uint32_t smart_block_size = 16;  // and its block size
+    bool effect_brush = false;  // the region mode the effect tools are in: painted, not boxed
     bool radius_mixed = false;
     bool separate_corners = false;
     float radius_value = 0;

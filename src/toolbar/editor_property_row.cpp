@@ -85,6 +85,8 @@ PropertyRowState editor_property_row_state(const annotation::AnnotationEditor& e
     row.lasso_path_exists =
         editor.lasso_result.has_value() || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
     row.smart_blur = editor.smart_mosaic_effect.tool == Tool::Blur || editor.smart_mosaic_effect.tool == Tool::BlurBrush;
+    row.smart_block_size = editor.smart_mosaic_effect.style.block_size;
+    row.effect_brush = editor.effect_brush;
     // The stored name stays the design's ("Microsoft YaHei UI", a font Linux does not have); the
     // bar shows the installed family the text is drawn in.
     row.font_name = text::matched_font_family(annotation::font_family_name_at(editor.working_style.text.font.index));
@@ -108,6 +110,9 @@ PropertyPopupState editor_property_popup_state(const annotation::AnnotationEdito
     state.can_group = annotation::editor_can_group(editor);
     state.can_enter_group = annotation::editor_selection_group(editor).has_value();
     state.selection_has_group = annotation::editor_can_ungroup(editor);
+    // The watermark popup turns the layer under editing; without one its chips have no target.
+    state.watermark_editing = editor.watermark.layer &&
+                              annotation::document_find_object(editor.document, *editor.watermark.layer) != nullptr;
     state.font_families = annotation::font_families();
     if (row.popup.kind == PopupKind::Radius) {
         state.parameter.radius = radius_summary(editor);

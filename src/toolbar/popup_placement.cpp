@@ -144,14 +144,19 @@ bool points_match_within_pixel(core::PointF a, core::PointF b, float scale) {
     return std::abs(a.x - b.x) * scale <= 1 && std::abs(a.y - b.y) * scale <= 1;
 }
 
+core::Result<core::PointF> snapshot_element_centre(const ToolbarLayoutSnapshot& snapshot, std::string_view id) {
+    const auto at = snapshot.centres.find(std::string(id));
+    if (at == snapshot.centres.end()) return core::Error::internal("未绘制控件：" + std::string(id));
+    return at->second;
+}
+
 core::Result<void> probe_primary_toolbar_stable(const ToolbarLayoutSnapshot& before,
                                                 const ToolbarLayoutSnapshot& after, float scale) {
     constexpr std::string_view kId = "primary-toolbar";
-    for (const auto* snapshot : {&before, &after})
-        if (!snapshot->centres.contains(std::string(kId)))
-            return core::Error::internal("未绘制控件：" + std::string(kId));
+    BRIVANTA_TRY(const auto centre_before, snapshot_element_centre(before, kId));
+    BRIVANTA_TRY(const auto centre_after, snapshot_element_centre(after, kId));
     if (before.toolbar.toolbar != after.toolbar.toolbar ||
-        !points_match_within_pixel(before.centres.at(std::string(kId)), after.centres.at(std::string(kId)), scale))
+        !points_match_within_pixel(centre_before, centre_after, scale))
         return core::Error::internal("切换属性/选择/弹窗改变一级栏位置或尺寸");
     return {};
 }

@@ -46,6 +46,9 @@ struct ToolbarLayoutSnapshot {
     OpenPopup popup;
 };
 
+// The centre recorded for the element, or "未绘制控件：" followed by the id when it was not drawn.
+core::Result<core::PointF> snapshot_element_centre(const ToolbarLayoutSnapshot& snapshot, std::string_view id);
+
 // Margins 12, gap 8; above or below the bars, else beside them (unclamped horizontally).
 core::RectF place_toolbar_popup(const ToolbarLayout& layout, float width, float height,
                                 std::optional<core::PointF> anchor, bool include_property_bar);

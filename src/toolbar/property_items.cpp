@@ -1,9 +1,11 @@
 #include "toolbar/property_items.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
+#include "settings/text_rules.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/text.hpp"
 
@@ -11,6 +13,15 @@ namespace brivanta::toolbar {
 namespace {
 
 using K = PropertyItemKind;
+
+// Advances of printable ASCII (32 to 126) in thousandths of the font size.
+constexpr std::array<std::uint16_t, 95> kAsciiAdvances{
+    296, 313, 436, 639, 587, 890, 870, 257, 334, 334, 455, 742, 241, 433, 241, 428, 587, 587, 587, 587,
+    587, 587, 587, 587, 587, 587, 241, 241, 742, 742, 742, 483, 1032, 704, 628, 669, 762, 550, 532, 744,
+    774, 294, 396, 635, 514, 977, 813, 815, 612, 815, 653, 578, 574, 747, 677, 1018, 645, 604, 620, 334,
+    416, 334, 742, 449, 295, 553, 639, 502, 640, 568, 347, 640, 616, 266, 267, 545, 266, 937, 617, 636,
+    639, 640, 382, 463, 373, 617, 525, 790, 507, 530, 492, 334, 269, 334, 742};
+constexpr float kLabelFontSize = 12;
 
 constexpr float kSeparatorWidth = 17;
 constexpr float kItemGap = 4;
@@ -191,10 +202,28 @@ float measure_text_width(std::string_view text) {
     return std::ceil(ui::measure_text(text, style, std::nullopt).width) + 1;
 }
 
+float estimate_text_width(std::string_view text, float font_size) {
+    float width = 0;
+    for (std::size_t at = 0, length = 0; at < text.size(); at += std::max<std::size_t>(length, 1)) {
+        const char32_t cp = settings::decode_utf8_at(text, at, length);
+        if (cp >= 32 && cp <= 126)
+            width += static_cast<float>(kAsciiAdvances[cp - 32]) / 1000.0f * font_size;
+        else if (cp == U'°')
+            width += 0.408f * font_size;
+        else if (cp == U'·')
+            width += 0.241f * font_size;
+        else if (cp > 0x2E7F)
+            width += font_size;
+        else
+            width += 0.6f * font_size;
+    }
+    return width;
+}
+
 float measure_label_width(std::initializer_list<std::string_view> labels) {
     float widest = 0;
-    for (const auto label : labels) widest = std::max(widest, measure_text_width(label));
-    return widest;
+    for (const auto label : labels) widest = std::max(widest, estimate_text_width(label, kLabelFontSize));
+    return std::ceil(widest);
 }
 
 float opacity_sample_width() { return measure_label_width({"100%"}); }
@@ -224,7 +253,7 @@ float property_item_width(const PropertyItem& it) {
     switch (it.kind) {
         case K::SelectionCount: {
             const auto n = std::to_string(it.count);
-            return measure_text_width(settings::ui_language_is_english() ? n + " objects" : n + " 个对象") + 18;
+            return estimate_text_width(settings::ui_language_is_english() ? n + " objects" : n + " 个对象", kLabelFontSize) + 18;
         }
         case K::WatermarkText: return it.flag ? 198 : 150;
         case K::ColorPalette: return 234;
@@ -255,7 +284,7 @@ float property_item_width(const PropertyItem& it) {
         case K::SmartDone: return label_button_width("完成选择", "Done");
         case K::ApplyLasso: return label_button_width("应用 · Enter", "Apply · Enter");
         case K::ClearLasso: return label_button_width("清除套索", "Clear lasso");
-        case K::Hint: return measure_text_width(property_hint_text(it.hint)) + 12;
+        case K::Hint: return estimate_text_width(property_hint_text(it.hint), kLabelFontSize) + 12;
     }
     return 0;
 }

@@ -78,10 +78,15 @@ std::vector<PropertyItem> tool_property_items(const PropertyBarRequest& request)
 std::vector<PropertyEntry> build_property_entries(const PropertyBarRequest& request, std::uint8_t level);
 void append_object_actions(const PropertyBarRequest& request, std::vector<PropertyEntry>& entries);
 
-// The width the property bar and the selection bar reserve for a label: the text shaped as one
-// run in the interface font at 12 pixels, rounded up, plus 1.
+// The width the selection bar reserves for a label: the text shaped as one run in the interface
+// font at 12 pixels, rounded up, plus 1.
 float measure_text_width(std::string_view text);
-// The widest of the labels, as `measure_text_width` measures them.
+// The property bar's estimate of a text: the sum of its characters' advances from a fixed table
+// (printable ASCII by the table, "°" 0.408 and "·" 0.241 of the size, characters above U+2E7F the
+// full size, any other 0.6), so that the bar's size and compaction never depend on the fonts a
+// system has installed, and the bar is measured without laying out text.
+float estimate_text_width(std::string_view text, float font_size);
+// The widest of the labels' estimates at the 12 px interface font, rounded up to a whole pixel.
 float measure_label_width(std::initializer_list<std::string_view> labels);
 float opacity_sample_width();
 std::string_view radius_mixed_label();

@@ -49,6 +49,12 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
     ASSERT_TRUE(image::save_owned_image_to_path(std::move(with_escape), dir.path() / "escape.png"));
     ASSERT_TRUE(
         image::save_owned_image_to_path(blank_image(200, 200, kWhite), dir.path() / "blank.png"));
+    // Two codes print as two texts with a real blank line between them; the line feed inside
+    // the first stays escaped, so it never reads as the boundary.
+    auto two = blank_image(420, 200, kWhite);
+    draw_qr(two, "a\nb", 30, 40, 5);
+    draw_qr(two, "right", 260, 40, 5);
+    ASSERT_TRUE(image::save_owned_image_to_path(std::move(two), dir.path() / "two.png"));
 
     struct Case {
         const char* arguments;
@@ -73,6 +79,10 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
             EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
         }
     }
+    const auto both = run_console(dir.path(), "--qr-self-test two.png");
+    EXPECT_EQ(both.status, 0);
+    EXPECT_TRUE(both.out == "二维码识别：a\\x0ab\n\nright\n" || both.out == "二维码识别：right\n\na\\x0ab\n")
+        << both.out;
 }
 
 } // namespace

@@ -19,10 +19,10 @@ std::vector<K> kinds(const std::vector<PropertyEntry>& entries) {
     return out;
 }
 
-// Labels are measured as the text engine shapes them in the interface font, not by a table of
-// advances: a combining accent adds nothing to its letter, a wide letter is wider than a narrow
-// one, and every width is a whole pixel with one pixel to spare.
-TEST(PropertyItems, LabelWidthsAreShapedInTheInterfaceFont) {
+// The selection bar's labels are measured as the text engine shapes them in the interface font:
+// a combining accent adds nothing to its letter, a wide letter is wider than a narrow one, and
+// every width is a whole pixel with one pixel to spare.
+TEST(PropertyItems, SelectionBarLabelWidthsAreShapedInTheInterfaceFont) {
     testing::start_offscreen_qt();
     EXPECT_EQ(measure_text_width("e\u0301"), measure_text_width("e"));
     EXPECT_GT(measure_text_width("WWWW"), measure_text_width("iiii"));
@@ -32,11 +32,40 @@ TEST(PropertyItems, LabelWidthsAreShapedInTheInterfaceFont) {
         EXPECT_EQ(width, std::floor(width)) << label;
         EXPECT_GT(width, 1) << label;
     }
-    EXPECT_EQ(measure_label_width({"99", "9.5"}), std::max(measure_text_width("99"), measure_text_width("9.5")));
-    EXPECT_EQ(opacity_sample_width(), measure_text_width("100%"));
-    EXPECT_EQ(property_item_width({K::StrokeWidth, 0, false, {}}), measure_label_width({"99", "9.5"}) + 48);
-    EXPECT_EQ(property_item_width({K::ColorMenu, 0, true, {}}), opacity_sample_width() + 50);
-    EXPECT_EQ(property_item_width({K::ColorMenu, 0, false, {}}), 45);
+}
+
+// The property bar's widths come from the fixed advance table, whatever fonts are installed.
+TEST(PropertyItems, PropertyBarWidthsFollowTheAdvanceTable) {
+    EXPECT_FLOAT_EQ(estimate_text_width("99", 12), 14.088f);
+    EXPECT_FLOAT_EQ(estimate_text_width("9.5", 12), 16.98f);
+    EXPECT_FLOAT_EQ(estimate_text_width("100%", 12), 31.812f);
+    EXPECT_EQ(measure_label_width({"99", "9.5"}), 17);
+    EXPECT_EQ(measure_label_width({"100%"}), 32);
+    EXPECT_EQ(opacity_sample_width(), 32);
+    // "°" and "·" have advances of their own, CJK a full em, anything else 0.6 of it: a combining
+    // accent counts as a letter.
+    EXPECT_FLOAT_EQ(estimate_text_width("个°·", 10), 10 + 4.08f + 2.41f);
+    EXPECT_FLOAT_EQ(estimate_text_width("e\u0301", 10), 5.68f + 6);
+    struct Case {
+        PropertyItem item;
+        float width;
+    };
+    const Case cases[] = {
+        {{K::StrokeWidth, 0, false, {}}, 17 + 48},
+        {{K::Opacity, 0, false, {}}, 32 + 48},
+        {{K::ColorMenu, 0, true, {}}, 32 + 50},
+        {{K::ColorMenu, 0, false, {}}, 45},
+        {{K::BrushSize, 0, false, {}}, 22 + 48},       // "200": 21.132
+        {{K::WatermarkAngle, 0, false, {}}, 32 + 48},  // "-180°": 31.224
+        {{K::CornerRadius, 0, false, {}}, 24 + 48},    // "四角": two ems
+        {{K::SmartDone, 0, false, {}}, 48 + 22},       // "完成选择"
+        // "2 个对象": 10.596 + 36, not rounded.
+        {{K::SelectionCount, 2, false, {}}, 46.596f + 18},
+        {{K::Hint, 0, false, {PropertyHintKind::Lasso, 0, 0}}, 72 + 12},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(property_item_width(c.item), c.width) << static_cast<int>(c.item.kind);
+    EnglishScope english;
+    EXPECT_EQ(property_item_width({K::SmartDone, 0, false, {}}), 31 + 22);  // "Done": 30.996
 }
 
 TEST(PropertyItems, SeveralObjectsWithoutRadius) {

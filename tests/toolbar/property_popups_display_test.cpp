@@ -8,6 +8,7 @@
 #include "annotation/text/format.hpp"
 #include "annotation/editor_fixture.hpp"
 #include "toolbar/capture_toolbar.hpp"
+#include "toolbar/editor_property_row.hpp"
 #include "toolbar/property_popups.hpp"
 #include "display_clicks.hpp"
 #include "ui/display_fixture.hpp"
@@ -31,6 +32,7 @@ struct Host {
     std::vector<std::pair<ColorTarget, std::uint32_t>> applied_colours;
     std::vector<CaptureAction> actions;
     std::vector<annotation::AnnotationStyle> styles;
+    std::vector<std::uint32_t> swatch_colours;
 
     void run(CaptureAction action) {
         actions.push_back(action);
@@ -61,6 +63,12 @@ struct Host {
         s.font_families = annotation::font_families();
         return s;
     }
+    // The state as the capture window reads it from its editor.
+    PropertyPopupState editor_state() const {
+        auto s = editor_property_popup_state(editor, editor_property_row_state(editor, popup, true, registry));
+        s.picker = picker;
+        return s;
+    }
     PropertyPopupEvents events() {
         PropertyPopupEvents e;
         e.row.run = [this](CaptureAction a) { run(a); };
@@ -68,6 +76,7 @@ struct Host {
             styles.push_back(style);
             annotation::editor_apply_style(editor, style);
         };
+        e.apply_color = [this](std::uint32_t colour) { swatch_colours.push_back(colour); };
         e.parameter.registry = registry;
         e.parameter.host.apply = [this](const auto& spec, float value, const auto&, const auto&, const auto&) {
             return apply(spec, value);
@@ -76,7 +85,7 @@ struct Host {
         return e;
     }
 
-    ui::Element render(ui::Window& window) {
+    ui::Element render(ui::Window& window, bool from_editor = false) {
         ToolbarViewState view;
         view.current_tool = editor.tool;
         view.popup = popup;
@@ -84,7 +93,7 @@ struct Host {
         const ToolbarLayout layout{kToolbarRect, {}, {0, 0, 800, 600}, false};
         auto root = ui::div().size(800, 600).child(
             render_primary_toolbar(view, kToolbarRect, {[this](CaptureAction a) { run(a); }, {}, {}, {}}));
-        const auto state = this->state();
+        const auto state = from_editor ? editor_state() : this->state();
         const auto events = this->events();
         if (auto popup_element = render_property_popups(window, state, events, layout, core::PointF{100, 44}))
             root = ui::Element(std::move(root).child(std::move(*popup_element)));
@@ -192,6 +201,47 @@ TEST_F(PopupDisplay, ArrangeRowsCloseThePopupThenRunAndDisabledRowsStayInert) {
     click_at(w, *host.registry->find("duplicate-selection"));
     EXPECT_EQ(host.actions, (std::vector<CaptureAction>{toggle_popup_action(PopupKind::None),
                                                         capture_action(action::kDuplicate)}));
+}
+
+// Clicks on the popups as the capture window builds them from its editor: a watermark angle chip
+// turns the layer under editing to the preset and a swatch applies its colour, both keeping the
+// popup open; a choice row sets its style and closes the popup.
+TEST_F(PopupDisplay, AngleChipsSwatchesAndChoiceRowsAnswerClicks) {
+    Host host;
+    const auto layer = annotation::editor_insert_object(
+        host.editor, annotation::testing::box_object(Tool::Watermark, {20, 20}, {220, 80}));
+    host.editor.document.entries[0].object.text = "mark";
+    host.editor.document.entries[0].object.rotation = 10;
+    annotation::editor_set_tool(host.editor, Tool::Watermark);
+    ASSERT_EQ(host.editor.watermark.layer, std::optional(layer));
+    ui::Window& w = open({0, 0, 800, 600}, [&](ui::Window& window) { return host.render(window, true); });
+    const auto click = [&](std::string_view id) {
+        draw_frame(w);
+        const auto at = host.registry->find(id);
+        ASSERT_TRUE(at) << id;
+        click_at(w, *at);
+    };
+
+    // The second watermark preset is -30: from 10 that is a turn by -40.
+    host.popup = {PopupKind::Angle, 0};
+    click("angle-preset-1");
+    click("rotate-right");
+    EXPECT_EQ(host.actions, (std::vector<CaptureAction>{rotate_by_action(-40), rotate_by_action(15)}));
+    EXPECT_EQ(host.popup.kind, PopupKind::Angle);
+
+    annotation::editor_set_tool(host.editor, Tool::Rectangle);
+    host.popup = {PopupKind::Colors, 0};
+    click("color-preset-3");
+    EXPECT_EQ(host.swatch_colours, (std::vector<std::uint32_t>{0x39C996}));
+    EXPECT_EQ(host.popup.kind, PopupKind::Colors);
+
+    ASSERT_FALSE(host.editor.working_style.dashed);
+    host.popup = {PopupKind::Choice, static_cast<std::uint8_t>(ChoiceMenu::LineStyle)};
+    click("choice-dashed");
+    ASSERT_EQ(host.styles.size(), 1u);
+    EXPECT_TRUE(host.styles.back().dashed);
+    EXPECT_TRUE(host.editor.working_style.dashed);
+    EXPECT_EQ(host.popup.kind, PopupKind::None);
 }
 
 TEST_F(PopupDisplay, SwitchingTheThemeRepaintsEveryBar) {

@@ -2,6 +2,7 @@
 
 #include "toolbar/capture_properties.hpp"
 #include "display_clicks.hpp"
+#include "language_scope.hpp"
 #include "ui/display_fixture.hpp"
 
 namespace brivanta::toolbar {
@@ -12,6 +13,8 @@ struct Host {
     std::vector<CaptureAction> actions;
     std::vector<annotation::AnnotationStyle> styles;
     std::vector<std::pair<WheelAdjustment, float>> wheels;
+    std::vector<Tool> tools;
+    std::vector<std::string> icon_paths;
     int pickers = 0;
     PropertyRowEvents events() {
         PropertyRowEvents e;
@@ -19,6 +22,11 @@ struct Host {
         e.apply_style = [this](const annotation::AnnotationStyle& s) { styles.push_back(s); };
         e.wheel = [this](WheelAdjustment w, float n) { wheels.emplace_back(w, n); };
         e.open_color_picker = [this] { ++pickers; };
+        e.switch_tool = [this](Tool tool) { tools.push_back(tool); };
+        e.icons = [this](std::string_view path) {
+            icon_paths.emplace_back(path);
+            return std::shared_ptr<const std::string>();
+        };
         return e;
     }
 };
@@ -85,6 +93,69 @@ TEST_F(PropertyRowDisplay, ChoosingTheOverlayBlendTakesItsOpacity) {
     ASSERT_EQ(host.styles.size(), 1u);
     EXPECT_EQ(host.styles[0].highlighter_blend, annotation::HighlighterBlend::Alpha);
     EXPECT_EQ(host.styles[0].opacity, 96.0f / 255.0f);  // the byte stored presets hold
+}
+
+// Every text of an element tree, depth first.
+void collect_texts(const ui::Element& element, std::string& out) {
+    out += element.text;
+    for (const auto& child : element.children) collect_texts(child, out);
+}
+
+const ui::Element* first_with_tooltip(const ui::Element& element) {
+    if (element.tooltip) return &element;
+    for (const auto& child : element.children)
+        if (const auto* found = first_with_tooltip(child)) return found;
+    return nullptr;
+}
+
+TEST_F(PropertyRowDisplay, TheBlockSizeNamesTheBlurAndShowsTheSmartStylesSize) {
+    EnglishScope english;
+    ui::Window& w = open({0, 0, 100, 100}, [](ui::Window&) { return ui::div().size(100, 100); });
+    struct Case {
+        Tool tool;
+        bool smart_blur;
+        const char* tooltip;
+        const char* icon;
+        const char* value;
+    };
+    // The working style's block size is 20, the smart-mosaic style's 40.
+    const Case cases[] = {
+        {Tool::Mosaic, true, "Block size", "icons/mosaic.svg", "20"},
+        {Tool::BlurBrush, false, "Blur strength", "icons/blur.svg", "20"},
+        {Tool::SmartMosaic, true, "Blur strength", "icons/blur.svg", "40"},
+        {Tool::SmartMosaic, false, "Block size", "icons/mosaic.svg", "40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tool) * 2 + c.smart_blur);
+        Host host;
+        host.state.request = measuring_request(c.tool, 0);
+        host.state.style.block_size = 20;
+        host.state.smart_block_size = 40;
+        host.state.smart_blur = c.smart_blur;
+        const auto button = render_capture_properties(host.state, host.events(), {PropertyItemKind::BlockSize, 0, false, {}});
+        std::string texts;
+        collect_texts(button, texts);
+        EXPECT_EQ(texts, c.value);
+        EXPECT_EQ(host.icon_paths.front(), c.icon);
+        const auto* tipped = first_with_tooltip(button);
+        ASSERT_TRUE(tipped);
+        std::string tooltip;
+        collect_texts(tipped->tooltip(w), tooltip);
+        EXPECT_TRUE(tooltip.starts_with(c.tooltip)) << tooltip;
+    }
+}
+
+TEST_F(PropertyRowDisplay, LeavingFillGoesBackToTheRegionModeInUse) {
+    for (const bool brush : {false, true}) {
+        SCOPED_TRACE(brush);
+        Host host;
+        host.state.effect_brush = brush;
+        ui::Window& w = open_row(host, Tool::LocalFill);
+        click_at(w, *host.state.registry->find("effect-mosaic"));
+        click_at(w, *host.state.registry->find("effect-blur"));
+        EXPECT_EQ(host.tools, brush ? (std::vector{Tool::MosaicBrush, Tool::BlurBrush})
+                                    : (std::vector{Tool::Mosaic, Tool::Blur}));
+    }
 }
 
 TEST(PropertyValues, Texts) {

@@ -89,6 +89,8 @@ TEST_F(ToolbarLayout, MeasuringThePropertyBar) {
     const auto wide = measure_property_bar(Tool::Rectangle, 0, 2000);
     EXPECT_EQ(wide.level, 0);
     EXPECT_FLOAT_EQ(wide.width, 234 + 4 + width + 4 + opacity + 17 + 58 + 4 + 58 + 4 + radius + 10);
+    // From the fixed advances: width 65, opacity 80, radius 72.
+    EXPECT_FLOAT_EQ(wide.width, 610);
     EXPECT_FLOAT_EQ(wide.height, 42);
     const auto narrow = measure_property_bar(Tool::Rectangle, 0, 200);
     EXPECT_GT(narrow.level, 0);

@@ -404,17 +404,29 @@ std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image) {
     return codes;
 }
 
-core::Result<std::string> recognize_qr_text(image::BgraImage image) {
-    const auto codes = decode_qr_codes(std::move(image));
+core::Result<std::vector<std::string>> recognize_qr_texts(image::BgraImage image) {
+    auto codes = decode_qr_codes(std::move(image));
     if (codes.empty()) {
         return core::Error::untranslated(core::ErrorKind::not_found, "未识别到二维码，请扩大选区并保留二维码周围空白");
     }
+    std::vector<std::string> texts;
+    texts.reserve(codes.size());
+    for (auto& code : codes) texts.push_back(std::move(code.text));
+    return texts;
+}
+
+std::string join_qr_texts(std::span<const std::string> texts) {
     std::string joined;
-    for (const auto& code : codes) {
-        if (&code != &codes.front()) joined += "\n\n";
-        joined += code.text;
+    for (const auto& text : texts) {
+        if (&text != &texts.front()) joined += "\n\n";
+        joined += text;
     }
     return joined;
+}
+
+core::Result<std::string> recognize_qr_text(image::BgraImage image) {
+    BRIVANTA_TRY(const auto texts, recognize_qr_texts(std::move(image)));
+    return join_qr_texts(texts);
 }
 
 } // namespace brivanta::barcode

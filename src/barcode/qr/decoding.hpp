@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +37,14 @@ void push_unique_qr_code(std::vector<DecodedQrCode>& list, DecodedQrCode code);
 // scoped worker threads run.
 std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image);
 
-// The texts of `decode_qr_codes` joined by a blank line, or the error
+// The texts of `decode_qr_codes` in list order, or the error
 // "未识别到二维码，请扩大选区并保留二维码周围空白" when there is no code.
+core::Result<std::vector<std::string>> recognize_qr_texts(image::BgraImage image);
+
+// Texts of several codes as one: joined by a blank line ("\n\n"), in order.
+std::string join_qr_texts(std::span<const std::string> texts);
+
+// `recognize_qr_texts` joined by `join_qr_texts`.
 core::Result<std::string> recognize_qr_text(image::BgraImage image);
 
 } // namespace brivanta::barcode
