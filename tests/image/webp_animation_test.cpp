@@ -1,11 +1,15 @@
 #include "image/webp/playback.hpp"
 
+#include "image/colour/color_transform.hpp"
+#include "image/colour_test_profiles.hpp"
+
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +187,72 @@ TEST(WebpAnimation, DisposesAndBlendsAsDeclared) {
         EXPECT_EQ(pixel(third, 0, 1), kGreen);
         EXPECT_EQ(pixel(third, 2, 0), kHalfBlue) << "frame 1 is not disposed";
         EXPECT_EQ(pixel(third, 2, 1), kClear);
+    }
+}
+
+// The composed animation's layout in mid tones (which a conversion between colour spaces moves
+// without clipping), with a colour profile declared when `announced`: an ICCP chunk (with VP8X's
+// ICC flag) holding `profile`, or the flag alone when there is none.
+Bytes mid_tone_file(bool announced, const std::optional<Bytes>& profile) {
+    std::vector<Bytes> chunks{vp8x(announced ? 0x32 : 0x12, 4, 2)};
+    if (profile) chunks.push_back(chunk("ICCP", *profile));
+    for (Bytes& c : std::vector<Bytes>{anim(0, 0), anmf({0, 0, 4, 2, 40, false, true, vp8l_chunk(4, 2, {40, 90, 200, 255})}),
+                                       anmf({2, 0, 2, 1, 40, true, false, vp8l_chunk(2, 1, {200, 120, 60, 128})}),
+                                       anmf({0, 0, 2, 2, 0, false, false, vp8l_chunk(2, 2, {90, 180, 120, 255})})})
+        chunks.push_back(std::move(c));
+    return riff(chunks);
+}
+
+// Frames pass through the animation's colour state: a profile LittleCMS can use converts every
+// composited canvas as a still image would be converted; one it refuses, or a profile the flag
+// announces but the file lacks, leaves the canvases as composited and says why on each frame.
+TEST(WebpAnimation, DeliversFramesThroughTheColourState) {
+    const Bytes plain_bytes = mid_tone_file(false, std::nullopt);
+    auto plain = open_webp_animation(plain_bytes, {}, {});
+    ASSERT_TRUE(plain);
+    std::vector<BgraImage> canvases;
+    for (int i = 0; i < 3; ++i) {
+        WebpAnimationFrame frame = next_or_fail(*plain);
+        EXPECT_EQ(frame.color->state, ColorState::NoIccDisplayAsSrgb);
+        EXPECT_FALSE(frame.color_note);
+        canvases.push_back(std::move(frame.image));
+    }
+    const Bytes p3 = testing::display_p3_profile();
+    struct Case {
+        const char* name;
+        std::optional<Bytes> profile;
+        ColorState state;
+        const char* note; // the start of the English note, null for none
+    };
+    const Case cases[] = {
+        {"Display P3", p3, ColorState::ConvertedWithIcc, nullptr},
+        {"refused by the colour system", testing::unusable_rgb_profile(), ColorState::NotAppliedConversionFailed,
+         "ICC conversion failed; keeping decoded colors: "},
+        {"announced but missing", std::nullopt, ColorState::NotAppliedMalformedMetadata,
+         "Malformed ICC metadata; not applied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = mid_tone_file(true, c.profile);
+        auto animation = open_webp_animation(bytes, {}, {});
+        ASSERT_TRUE(animation) << webp_animation_error_text(animation.error()).en;
+        for (const BgraImage& canvas : canvases) {
+            const WebpAnimationFrame frame = next_or_fail(*animation);
+            ASSERT_TRUE(frame.color);
+            EXPECT_EQ(frame.color->state, c.state);
+            EXPECT_EQ(frame.color_note.has_value(), c.note != nullptr);
+            if (c.note != nullptr && frame.color_note) {
+                EXPECT_EQ(frame.color_note->en.rfind(c.note, 0), 0u) << frame.color_note->en;
+            }
+            if (c.state != ColorState::ConvertedWithIcc) {
+                EXPECT_EQ(frame.image.pixels, canvas.pixels);
+                continue;
+            }
+            const auto converted = convert_bgra_to_srgb(canvas, p3, {});
+            ASSERT_TRUE(converted);
+            EXPECT_EQ(frame.image.pixels, converted->pixels);
+            EXPECT_NE(frame.image.pixels, canvas.pixels);
+        }
     }
 }
 

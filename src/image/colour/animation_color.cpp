@@ -110,6 +110,16 @@ core::Result<AnimationColor> prepare_animation_color(const ImageSourceFacts& fac
     return color;
 }
 
+AnimationColorFigures animation_color_figures(const AnimationColor& color, std::uint32_t frame_width) {
+    AnimationColorFigures figures;
+    if (color.converter) figures.per_frame = 6 * std::uint64_t{frame_width};
+    const std::uint64_t kept = color.profile ? color.profile->size() : 0;
+    const std::uint64_t exported =
+        color.export_facts && color.export_facts->icc ? color.export_facts->icc->size() : 0;
+    figures.held = 3 * kept + exported + figures.per_frame;
+    return figures;
+}
+
 core::Result<ColorManagedFrame> color_manage_animation_frames(AnimationColor& color,
                                                               std::uint32_t width,
                                                               std::uint32_t height,

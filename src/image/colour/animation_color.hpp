@@ -42,6 +42,16 @@ core::Result<AnimationColor> prepare_animation_color(const ImageSourceFacts& fac
                                                      std::optional<std::vector<std::uint8_t>> profile,
                                                      const core::CancelToken& cancel);
 
+// What the colour state holds, for an animation's working-set sums: `held` is three times the
+// profile bytes it keeps (the profile and the colour system's copies of it), the export copy and
+// the per-frame buffers; `per_frame` those buffers alone: the two rows a conversion of a frame of
+// `frame_width` pixels packs, 0 without a converter.
+struct AnimationColorFigures {
+    std::uint64_t held = 0;
+    std::uint64_t per_frame = 0;
+};
+AnimationColorFigures animation_color_figures(const AnimationColor& color, std::uint32_t frame_width);
+
 // One composited frame (straight BGRA, 4 × width × height bytes) into the frame that is
 // delivered: converted while the animation converts, else copied. The first frame that cannot
 // be converted gives conversion up for this and every later frame (`color` changes).

@@ -43,19 +43,23 @@ WebpResult<std::optional<WebpAnimationFrame>> produce_next_frame(WebpAnimation& 
     auto drawn = composite_webp_frame(animation, entry, *pixels);
     if (!drawn) return std::unexpected(drawn.error());
     pixels->clear();
+
+    // The canvas becomes the delivered frame through the colour state: converted to sRGB while
+    // the animation converts, else copied with the note that says why not.
+    auto managed = color_manage_animation_frames(animation.color, layout.canvas_width, layout.canvas_height,
+                                                 animation.canvas, animation.cancel);
+    if (!managed) return std::unexpected(WebpAnimationError{WebpMessageError{managed.error().message()}});
     if (animation.cancel.is_cancelled()) return cancelled();
+    auto pool = check_webp_color_pool(animation);
+    if (!pool) return std::unexpected(pool.error());
 
     WebpAnimationFrame frame;
-    try {
-        frame.image.pixels = animation.canvas;
-    } catch (const std::bad_alloc&) {
-        return allocation_failed();
-    }
+    frame.image = std::move(managed->image);
+    frame.color_note = std::move(managed->note);
+    frame.color = std::move(managed->record);
     if (frame.image.pixels.capacity() > std::uint64_t{layout.canvas_width} * layout.canvas_height * 4)
         return std::unexpected(webp_message("WebP交付缓冲容量超过租约预算",
                                             "WebP output capacity exceeds its frame-slot budget"));
-    frame.image.width = layout.canvas_width;
-    frame.image.height = layout.canvas_height;
     frame.duration_ms = entry.duration_ms;
     frame.duration = entry.duration_ms == 0
                          ? animation.budget.zero_delay
@@ -136,7 +140,9 @@ WebpResult<std::optional<WebpAnimationFrame>> next_webp_animation_frame(WebpAnim
     }
     FrameSlot slot;
     if (!animation.slots.try_take(slot)) return std::unexpected(WebpAnimationError{WebpWaitingForFrameSlots{}});
-    auto frame = produce_next_frame(animation, slot);
+    auto pool = check_webp_color_pool(animation);
+    auto frame = pool ? produce_next_frame(animation, slot)
+                      : WebpResult<std::optional<WebpAnimationFrame>>(std::unexpected(pool.error()));
     if (!frame) {
         animation.failed = true;
         if (animation.cancel.is_cancelled()) return cancelled();
