@@ -1,6 +1,6 @@
 #include "image/webp/playback.hpp"
 
-#include "image/colour/color_transform.hpp"
+#include "image/animation_colour_expectations.hpp"
 #include "image/colour_test_profiles.hpp"
 
 #include <gtest/gtest.h>
@@ -238,20 +238,8 @@ TEST(WebpAnimation, DeliversFramesThroughTheColourState) {
         ASSERT_TRUE(animation) << webp_animation_error_text(animation.error()).en;
         for (const BgraImage& canvas : canvases) {
             const WebpAnimationFrame frame = next_or_fail(*animation);
-            ASSERT_TRUE(frame.color);
-            EXPECT_EQ(frame.color->state, c.state);
-            EXPECT_EQ(frame.color_note.has_value(), c.note != nullptr);
-            if (c.note != nullptr && frame.color_note) {
-                EXPECT_EQ(frame.color_note->en.rfind(c.note, 0), 0u) << frame.color_note->en;
-            }
-            if (c.state != ColorState::ConvertedWithIcc) {
-                EXPECT_EQ(frame.image.pixels, canvas.pixels);
-                continue;
-            }
-            const auto converted = convert_bgra_to_srgb(canvas, p3, {});
-            ASSERT_TRUE(converted);
-            EXPECT_EQ(frame.image.pixels, converted->pixels);
-            EXPECT_NE(frame.image.pixels, canvas.pixels);
+            testing::expect_colour_managed_frame(frame.image, frame.color, frame.color_note, c.state, c.note, canvas,
+                                                 p3);
         }
     }
 }
