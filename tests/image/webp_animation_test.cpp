@@ -244,6 +244,55 @@ TEST(WebpAnimation, DeliversFramesThroughTheColourState) {
     }
 }
 
+// The animation borrows the caller's bytes and proves before and after every frame, at every new
+// pass and at a restart, that they still are what the open checked. Changed bytes (here the
+// last frame's duration in its ANMF header, or the ANIM loop count) fail the next call with the
+// declarations message; the source then needs a restart, which fails as long as the bytes stay
+// changed and plays again once they are back.
+TEST(WebpAnimation, ChangedSourceBytesStopThePlayback) {
+    const std::string changed = "WebP metadata or frame declarations changed; reopen the image";
+    const std::string restart = "WebP source needs a restart";
+    Bytes bytes = composed_file();
+    const auto anmf_offsets = [&] {
+        std::vector<std::size_t> found;
+        for (std::size_t at = 12; at + 8 <= bytes.size();) {
+            std::uint32_t size = 0;
+            for (std::size_t i = 0; i < 4; ++i) size |= std::uint32_t{bytes[at + 4 + i]} << (8 * i);
+            if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "ANMF")
+                found.push_back(at);
+            at += 8 + size + (size & 1);
+        }
+        return found;
+    }();
+    ASSERT_EQ(anmf_offsets.size(), 3u);
+    const std::size_t last_duration = anmf_offsets[2] + 8 + 12; // after X, Y, width and height
+    const std::size_t loop_count = anmf_offsets[0] - 2;         // the ANIM chunk's last two bytes
+
+    auto animation = open_webp_animation(bytes, {}, {});
+    ASSERT_TRUE(animation);
+    next_or_fail(*animation);
+    next_or_fail(*animation);
+    bytes[last_duration] ^= 0x10;
+    const auto refused = next_webp_animation_frame(*animation);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(webp_animation_error_text(refused.error()).en, changed);
+    EXPECT_EQ(webp_animation_error_text(next_webp_animation_frame(*animation).error()).en, restart);
+    const auto restarted = restart_webp_animation(*animation, {});
+    ASSERT_FALSE(restarted);
+    EXPECT_EQ(webp_animation_error_text(restarted.error()).en, changed);
+    EXPECT_EQ(webp_animation_error_text(next_webp_animation_frame(*animation).error()).en, restart);
+    bytes[last_duration] ^= 0x10;
+    ASSERT_TRUE(restart_webp_animation(*animation, {}));
+    for (int i = 0; i < 3; ++i) next_or_fail(*animation);
+
+    // A container declaration changed between two passes stops the next pass.
+    bytes[loop_count] ^= 0x01;
+    const auto next_pass = next_webp_animation_frame(*animation);
+    ASSERT_FALSE(next_pass);
+    EXPECT_EQ(webp_animation_error_text(next_pass.error()).en, changed);
+}
+
 TEST(WebpAnimation, WaitsForFrameSlotsAndPoisonsOnCancel) {
     const Bytes bytes = composed_file();
     WebpAnimationBudget budget;

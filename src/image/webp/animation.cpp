@@ -253,6 +253,21 @@ core::BilingualText webp_animation_error_text(const WebpAnimationError& error) {
     return {"WebP来源需要重启", "WebP source needs a restart"};
 }
 
+WebpResult<void> verify_webp_animation(const WebpAnimation& animation, std::size_t first, std::size_t last) {
+    const auto verified = [&](std::span<const WebpDeclarationDigest> list) -> WebpResult<void> {
+        switch (verify_webp_declarations(animation.source, list, animation.cancel)) {
+        case WebpVerification::Same: return {};
+        case WebpVerification::Cancelled: return std::unexpected(WebpAnimationError{WebpCancelled{}});
+        case WebpVerification::Changed: break;
+        }
+        return message("WebP元数据或帧声明已变化，请重新打开",
+                       "WebP metadata or frame declarations changed; reopen the image");
+    };
+    auto container = verified(animation.layout.container);
+    if (!container) return container;
+    return verified(std::span(animation.layout.frame_declarations).subspan(first, last - first));
+}
+
 WebpResult<void> fill_webp_rect(WebpAnimation& animation, const WebpFrameEntry& rect) {
     std::uint8_t colour[4];
     const std::uint32_t bgra = animation.layout.background_bgra;
@@ -278,6 +293,7 @@ WebpResult<WebpAnimationLayout> scan_webp_animation(std::span<const std::uint8_t
         std::uint64_t{le32(source.data() + 4)} + 8 != source.size())
         return invalid();
     WebpAnimationLayout layout;
+    layout.container.push_back(digest_webp_range(source, 0, 12));
     WalkState state;
     std::size_t position = 12;
     while (position < source.size()) {
@@ -293,9 +309,11 @@ WebpResult<WebpAnimationLayout> scan_webp_animation(std::span<const std::uint8_t
             if (!frame) return std::unexpected(frame.error());
             if (layout.frames.size() == kFrameLimit) return message("WebP目录超过受控上限", "WebP directory exceeds its limit");
             layout.frames.push_back(*frame);
+            layout.frame_declarations.push_back(digest_webp_range(source, position, end - position));
         } else {
             auto applied = apply_container_chunk(header, payload, position == 12, budget, layout, state);
             if (!applied) return std::unexpected(applied.error());
+            layout.container.push_back(digest_webp_range(source, position, end - position));
             if ((size & 1) != 0 && source[static_cast<std::size_t>(end - 1)] != 0) return invalid();
         }
         position = static_cast<std::size_t>(end);

@@ -14,6 +14,7 @@
 #include "image/animation/frame_slots.hpp"
 #include "image/colour/animation_color.hpp"
 #include "image/decode/source_facts.hpp"
+#include "image/webp/declarations.hpp"
 
 struct WebPDemuxer;
 
@@ -70,6 +71,10 @@ struct WebpAnimationLayout {
     IccReadStatus icc_status = IccReadStatus::Absent;
     std::optional<std::uint64_t> icc_length;
     std::span<const std::uint8_t> color_profile;
+    // The RIFF header and every chunk outside the frames, and each frame's whole ANMF chunk (in
+    // the frames' order), as the walk read them.
+    std::vector<WebpDeclarationDigest> container;
+    std::vector<WebpDeclarationDigest> frame_declarations;
 };
 
 // Walks the RIFF container once and checks every declaration the reader relies on, before any
@@ -109,6 +114,10 @@ struct WebpAnimation {
 // with the background colour. The image viewer's animation player serves animated WebP with it.
 WebpResult<WebpAnimation> open_webp_animation(std::span<const std::uint8_t> source,
                                               const WebpAnimationBudget& budget, const core::CancelToken& cancel);
+
+// Both lists (the container's chunks and the frames in [first, last)) still hold their bytes:
+// "WebP metadata or frame declarations changed; reopen the image" otherwise.
+WebpResult<void> verify_webp_animation(const WebpAnimation& animation, std::size_t first, std::size_t last);
 
 // Writes the background colour into the rectangle of the canvas (the frame's X, Y, width, height).
 WebpResult<void> fill_webp_rect(WebpAnimation& animation, const WebpFrameEntry& rect);

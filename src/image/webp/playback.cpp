@@ -25,7 +25,10 @@ struct DemuxIteratorRelease {
 WebpResult<std::optional<WebpAnimationFrame>> produce_next_frame(WebpAnimation& animation, FrameSlot& slot) {
     const WebpAnimationLayout& layout = animation.layout;
     if (animation.next_index == layout.frames.size()) {
-        // A new pass starts from a fully cleared canvas.
+        // A new pass starts from a fully cleared canvas, once the whole source is what was
+        // checked at open.
+        auto verified = verify_webp_animation(animation, 0, layout.frames.size());
+        if (!verified) return std::unexpected(verified.error());
         auto filled = fill_webp_rect(animation, {0, 0, layout.canvas_width, layout.canvas_height});
         if (!filled) return std::unexpected(filled.error());
         if (animation.loops_completed == UINT64_MAX) return std::unexpected(webp_invalid());
@@ -34,8 +37,15 @@ WebpResult<std::optional<WebpAnimationFrame>> produce_next_frame(WebpAnimation& 
         animation.previous.reset();
     }
     const WebpFrameEntry entry = layout.frames[animation.next_index];
+    // The container and this frame's declarations are checked before its bytes are decoded and
+    // again after, so that a frame decoded from changed bytes is never delivered.
+    const std::size_t index = animation.next_index;
+    auto before = verify_webp_animation(animation, index, index + 1);
+    if (!before) return std::unexpected(before.error());
     auto pixels = decode_webp_frame(animation, animation.next_index);
     if (!pixels) return std::unexpected(pixels.error());
+    auto after = verify_webp_animation(animation, index, index + 1);
+    if (!after) return std::unexpected(after.error());
     if (animation.previous && animation.previous->dispose_to_background) {
         auto filled = fill_webp_rect(animation, *animation.previous);
         if (!filled) return std::unexpected(filled.error());
@@ -153,6 +163,8 @@ WebpResult<std::optional<WebpAnimationFrame>> next_webp_animation_frame(WebpAnim
 WebpResult<void> restart_webp_animation(WebpAnimation& animation, core::CancelToken cancel) {
     animation.cancel = std::move(cancel);
     animation.failed = true;
+    auto verified = verify_webp_animation(animation, 0, animation.layout.frames.size());
+    if (!verified) return verified;
     auto filled = fill_webp_rect(animation, {0, 0, animation.layout.canvas_width, animation.layout.canvas_height});
     if (!filled) return filled;
     if (animation.generation == UINT64_MAX) return std::unexpected(webp_invalid());
