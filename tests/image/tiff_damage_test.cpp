@@ -91,8 +91,8 @@ Bytes with_unknown_compression(Bytes file) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = directory + 2 + 12 * i;
         if (read_le(file, entry, 2) != TIFFTAG_COMPRESSION) continue;
-        file[entry + 8] = 0x50;
-        file[entry + 9] = 0xc3; // 50000
+        file[entry + 8] = 0x39;
+        file[entry + 9] = 0x30; // 12345, assigned to no scheme
         return file;
     }
     ADD_FAILURE() << "no compression tag";

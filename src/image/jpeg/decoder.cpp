@@ -53,7 +53,6 @@ struct ScanGuard {
 
 void guard_scans(j_common_ptr common) {
     auto* guard = reinterpret_cast<ScanGuard*>(common->progress);
-    if (!common->is_decompressor) return;
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);
     if (guard->cancel->is_cancelled()) guard->stop = ScanStop::Cancelled;
     else if (info->input_scan_number > kMaxScans) guard->stop = ScanStop::TooManyScans;
