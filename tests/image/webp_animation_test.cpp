@@ -244,6 +244,33 @@ TEST(WebpAnimation, DeliversFramesThroughTheColourState) {
     }
 }
 
+// A frame's decode is charged the open's model, the colour reservation (three times the kept
+// profile), its pixels and the decoder's 128 KiB: one byte less of total budget refuses the
+// first frame although the open passed.
+TEST(WebpAnimation, AFramesWorkingSetCountsTheColourReservation) {
+    const Bytes p3 = testing::display_p3_profile();
+    const Bytes bytes = mid_tone_file(true, p3);
+    auto measured = open_webp_animation(bytes, {}, {});
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->color_reservation, 3 * p3.size());
+    const std::uint64_t first_frame = 4 * 2 * 4;
+    const std::uint64_t needed = measured->modelled_bytes + 3 * p3.size() + first_frame + 131'072;
+    for (const std::uint64_t total : {needed, needed - 1}) {
+        SCOPED_TRACE(total);
+        WebpAnimationBudget budget;
+        budget.total_bytes = total;
+        auto animation = open_webp_animation(bytes, budget, {});
+        ASSERT_TRUE(animation) << webp_animation_error_text(animation.error()).en;
+        const auto frame = next_webp_animation_frame(*animation);
+        if (total == needed) {
+            EXPECT_TRUE(frame);
+        } else {
+            ASSERT_FALSE(frame);
+            EXPECT_EQ(webp_animation_error_text(frame.error()).en, "WebP working set exceeds the total budget");
+        }
+    }
+}
+
 // The animation borrows the caller's bytes and proves before and after every frame, at every new
 // pass and at a restart, that they still are what the open checked. Changed bytes (here the
 // last frame's duration in its ANMF header, or the ANIM loop count) fail the next call with the

@@ -89,7 +89,10 @@ WebpResult<std::vector<std::uint8_t>> decode_webp_frame(const WebpAnimation& ani
     if (animation.cancel.is_cancelled()) return cancelled();
     const WebpFrameEntry& entry = animation.layout.frames[index];
     const std::uint64_t output = std::uint64_t{entry.width} * entry.height * 4;
-    if (animation.modelled_bytes + output > animation.budget.total_bytes)
+    // Charged while a frame decodes: the model, the colour reservation, the decoded pixels and
+    // the decoder's own 128 KiB.
+    const std::uint64_t charged = animation.modelled_bytes + animation.color_reservation + output + 131'072;
+    if (charged > animation.budget.total_bytes)
         return std::unexpected(webp_message("WebP工作集超过总预算", "WebP working set exceeds the total budget"));
     WebPIterator iterator{};
     if (!WebPDemuxGetFrame(animation.demuxer.get(), static_cast<int>(index) + 1, &iterator))
