@@ -191,13 +191,20 @@ TEST(TiffLayouts, StripsAndTilesChunkyOrPlanarGiveTheSamePixels) {
     for (const SampleKind& kind : kinds) {
         const Bytes expected = expected_pixels(kind);
         for (const Cut& cut : cuts) {
-            SCOPED_TRACE(std::string(kind.name) + ", " + cut.name);
-            const auto decoded = decode_image_bytes(tiff_file(kind, cut));
-            ASSERT_TRUE(decoded) << decoded.error().message().en;
-            EXPECT_EQ(decoded->source_color_type, kind.type);
-            EXPECT_EQ(decoded->width, kWidth);
-            EXPECT_EQ(decoded->height, kHeight);
-            EXPECT_EQ(decoded->pixels.pixels, expected);
+            const Bytes file = tiff_file(kind, cut);
+            // Float RGB also passes the shared modes' workspace check (the viewer's route).
+            const int modes = kind.bits == 32 ? 2 : 1;
+            for (int mode = 0; mode < modes; ++mode) {
+                const bool shared = mode == 1;
+                SCOPED_TRACE(std::string(kind.name) + ", " + cut.name + (shared ? ", shared" : ", own"));
+                const auto decoded =
+                    shared ? decode_image_bytes_shared(file, file.size(), {}, {}) : decode_image_bytes(file);
+                ASSERT_TRUE(decoded) << decoded.error().message().en;
+                EXPECT_EQ(decoded->source_color_type, kind.type);
+                EXPECT_EQ(decoded->width, kWidth);
+                EXPECT_EQ(decoded->height, kHeight);
+                EXPECT_EQ(decoded->pixels.pixels, expected);
+            }
         }
     }
 }
@@ -236,11 +243,19 @@ Bytes jpeg_tiff_file(bool ycbcr) {
 }
 
 // JPEG is a compression TIFF files commonly carry: both forms decode to the picture, within
-// JPEG's loss.
+// JPEG's loss, in the own budget; with the shared workspace checks RGB samples do, while YCbCr
+// (JPEG-compressed or not) is a layout that check refuses.
 TEST(TiffLayouts, JpegCompressedPagesDecode) {
     for (const bool ycbcr : {true, false}) {
-        SCOPED_TRACE(ycbcr ? "YCbCr" : "RGB");
-        const auto decoded = decode_image_bytes(jpeg_tiff_file(ycbcr));
+      for (const bool shared : {false, true}) {
+        SCOPED_TRACE(std::string(ycbcr ? "YCbCr" : "RGB") + (shared ? ", shared" : ", own"));
+        const Bytes file = jpeg_tiff_file(ycbcr);
+        const auto decoded = shared ? decode_image_bytes_shared(file, file.size(), {}, {}) : decode_image_bytes(file);
+        if (shared && ycbcr) {
+            ASSERT_FALSE(decoded);
+            EXPECT_EQ(decoded.error().message().en, "TIFF samples or compression are unsupported by the current decoder");
+            continue;
+        }
         ASSERT_TRUE(decoded) << decoded.error().message().en;
         ASSERT_EQ(decoded->width, kWidth);
         ASSERT_EQ(decoded->height, kHeight);
@@ -253,6 +268,7 @@ TEST(TiffLayouts, JpegCompressedPagesDecode) {
                 ASSERT_EQ(pixels[at + 3], 255);
             }
         }
+      }
     }
 }
 
