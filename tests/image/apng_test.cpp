@@ -1,5 +1,7 @@
 #include "image/animation/straight_alpha_blend.hpp"
 #include "image/apng/playback.hpp"
+#include "image/animation_colour_expectations.hpp"
+#include "image/colour_test_profiles.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -310,6 +312,72 @@ TEST(ApngReader, SecondColorProfileLeavesTheAnimationWithout) {
         png_file({ihdr(2, 2), profile, profile, actl(1, 0), fctl(whole), idat(2, 2, kRed), iend()}), {}, {});
     ASSERT_TRUE(two);
     EXPECT_EQ(two->structure.declaration.color_state, ApngColorState::Ignored);
+}
+
+// An iCCP chunk as PNG stores a profile: its name, compression method 0 and the zlib stream.
+Chunk iccp(const Bytes& profile) {
+    Bytes body{'P', '3', 0, 0};
+    uLongf size = compressBound(static_cast<uLong>(profile.size()));
+    Bytes packed(size);
+    compress(packed.data(), &size, profile.data(), static_cast<uLong>(profile.size()));
+    body.insert(body.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+    return {"iCCP", body};
+}
+
+// The three-frame layout in mid tones (which a conversion between colour spaces moves without
+// clipping), with `colour` chunks after the header.
+Bytes mid_tone_file(const std::vector<Chunk>& colour) {
+    std::vector<Chunk> chunks{ihdr(4, 2)};
+    chunks.insert(chunks.end(), colour.begin(), colour.end());
+    for (const Chunk& c : {actl(3, 1), fctl({4, 2, 0, 0, 3, 7, 0, 0}), idat(4, 2, {200, 90, 40, 255}),
+                           fctl({2, 1, 1, 0, 1, 0, 2, 1}), fdat(2, 1, {60, 120, 200, 128}),
+                           fctl({1, 1, 0, 1, 0, 10, 1, 0}), fdat(1, 1, {120, 180, 90, 255}), iend()})
+        chunks.push_back(c);
+    return png_file(chunks);
+}
+
+// Frames pass through the animation's colour state: a profile LittleCMS can use converts every
+// composited canvas as a still image would be converted; one it refuses, or a second profile,
+// leaves the canvases as composited and says why on each frame. gAMA and cHRM alone are not
+// mapped, as on stills.
+TEST(ApngPlayback, DeliversFramesThroughTheColourState) {
+    const Bytes plain_bytes = mid_tone_file({});
+    ApngAnimation plain = open_or_fail(plain_bytes);
+    std::vector<BgraImage> canvases;
+    for (int i = 0; i < 3; ++i) {
+        ApngFrame frame = next_or_fail(plain);
+        EXPECT_EQ(frame.color->state, ColorState::NoIccDisplayAsSrgb);
+        EXPECT_FALSE(frame.color_note);
+        canvases.push_back(std::move(frame.image));
+    }
+    const Bytes p3 = testing::display_p3_profile();
+    Bytes gama{0, 0, 0xb1, 0x8f}; // 1 / 2.2
+    Bytes chrm;
+    for (const std::uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) put32(chrm, v);
+    struct Case {
+        const char* name;
+        std::vector<Chunk> colour;
+        ColorState state;
+        const char* note; // the start of the English note, null for none
+    };
+    const Case cases[] = {
+        {"Display P3", {iccp(p3)}, ColorState::ConvertedWithIcc, nullptr},
+        {"refused by the colour system", {iccp(testing::unusable_rgb_profile())},
+         ColorState::NotAppliedConversionFailed, "ICC conversion failed; keeping decoded colors: "},
+        {"two profiles", {iccp(p3), iccp(p3)}, ColorState::NotAppliedMalformedMetadata,
+         "Malformed ICC metadata; not applied"},
+        {"gAMA and cHRM", {{"gAMA", gama}, {"cHRM", chrm}}, ColorState::NoIccDisplayAsSrgb, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = mid_tone_file(c.colour);
+        ApngAnimation animation = open_or_fail(bytes);
+        for (const BgraImage& canvas : canvases) {
+            const ApngFrame frame = next_or_fail(animation);
+            testing::expect_colour_managed_frame(frame.image, frame.color, frame.color_note, c.state, c.note, canvas,
+                                                 p3);
+        }
+    }
 }
 
 }  // namespace

@@ -31,6 +31,25 @@ inline cmsHPROFILE open_display_p3() {
 
 inline std::vector<std::uint8_t> display_p3_profile() { return saved_profile(open_display_p3()); }
 
+// Display P3 whose three tone-curve tags carry an unknown type: the profile's structure is sound
+// (tag contents are not validated), but LittleCMS cannot build a transform from it.
+inline std::vector<std::uint8_t> unusable_rgb_profile() {
+    std::vector<std::uint8_t> bytes = display_p3_profile();
+    const auto read32 = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+               std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    const std::uint32_t count = read32(128);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t entry = 132 + 12 * std::size_t{i};
+        const std::uint32_t signature = read32(entry);
+        if (signature != 0x72545243 && signature != 0x67545243 && signature != 0x62545243) continue; // r/g/bTRC
+        const std::size_t offset = read32(entry + 4);
+        for (std::size_t k = 0; k < 4; ++k) bytes[offset + k] = static_cast<std::uint8_t>("junk"[k]);
+    }
+    return bytes;
+}
+
 inline std::vector<std::uint8_t> grey_profile() {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     const std::vector<std::uint8_t> bytes = saved_profile(cmsCreateGrayProfile(cmsD50_xyY(), curve));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -63,6 +64,76 @@ TEST(HdrPreview, P010FramesAreCheckedAndSampled) {
     EXPECT_EQ(*sample_p010_pixel(*frame, 0, 0), (std::array<std::uint16_t, 4>{0, 0, 0, 65535}));
     EXPECT_EQ(*sample_p010_pixel(*frame, 1, 0), (std::array<std::uint16_t, 4>{65535, 65535, 65535, 65535}));
     EXPECT_FALSE(sample_p010_pixel(*frame, 2, 0));
+}
+
+// Y'CbCr to R'G'B' in the textbook form with the green row written out (Kg = 1 - Kr - Kb):
+// G' = Y' - 2 Kb (1 - Kb) / Kg · Cb' - 2 Kr (1 - Kr) / Kg · Cr'.
+std::array<std::uint16_t, 4> expected_rgb(double y, double cb, double cr, double kr, double kb) {
+    const double kg = 1.0 - kr - kb;
+    const double rgb[3] = {y + 2.0 * (1.0 - kr) * cr,
+                           y - 2.0 * kb * (1.0 - kb) / kg * cb - 2.0 * kr * (1.0 - kr) / kg * cr,
+                           y + 2.0 * (1.0 - kb) * cb};
+    std::array<std::uint16_t, 4> out{0, 0, 0, 65535};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(rgb[c], 0.0); // unclipped, so that every term shows
+        EXPECT_LT(rgb[c], 1.0);
+        out[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(std::lround(rgb[c] * 65535.0));
+    }
+    return out;
+}
+
+// Chroma that is far from neutral, in a 4 × 4 frame with padded rows (stride 12 bytes) cropped to
+// its lower right 2 × 2: the sample comes from the crop's luma and from the one chroma pair that
+// serves its 2 × 2 block, under each matrix and range. Every luma sample and chroma pair of the
+// frame differs, so a wrong row, column, stride or pair shows.
+TEST(HdrPreview, P010SamplingWithColouredChroma) {
+    constexpr std::uint32_t kStride = 12;
+    Bytes bytes(kStride * 4 + kStride * 2, 0);
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        bytes[at] = static_cast<std::uint8_t>(value << 6);
+        bytes[at + 1] = static_cast<std::uint8_t>((value << 6) >> 8);
+    };
+    const auto luma = [](std::uint32_t row, std::uint32_t column) { return 300 + 97 * row + 41 * column; };
+    const auto cb = [](std::uint32_t row, std::uint32_t pair) { return 380 + 150 * row + 60 * pair; };
+    const auto cr = [](std::uint32_t row, std::uint32_t pair) { return 650 - 120 * row - 45 * pair; };
+    for (std::uint32_t row = 0; row < 4; ++row)
+        for (std::uint32_t column = 0; column < 6; ++column) put(row * kStride + 2 * column, luma(row, column));
+    for (std::uint32_t row = 0; row < 2; ++row) {
+        for (std::uint32_t pair = 0; pair < 3; ++pair) {
+            put(4 * kStride + row * kStride + 4 * pair, cb(row, pair));
+            put(4 * kStride + row * kStride + 4 * pair + 2, cr(row, pair));
+        }
+    }
+    struct Case {
+        const char* name;
+        std::uint16_t matrix;
+        bool full;
+        double kr, kb;
+    };
+    const Case cases[] = {
+        {"BT.709 limited", 1, false, 0.2126, 0.0722},
+        {"BT.601 full", 5, true, 0.299, 0.114},
+        {"BT.2020 limited", 9, false, 0.2627, 0.0593},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frame = describe_p010_frame(bytes, 4, 4, kStride, 2, 2, 2, 2, {9, 16, c.matrix, c.full ? std::uint8_t{1} : std::uint8_t{0}});
+        ASSERT_TRUE(frame) << frame.error().message().en;
+        for (std::uint32_t y = 0; y < 2; ++y) {
+            for (std::uint32_t x = 0; x < 2; ++x) {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                // The crop's (x, y) is the frame's (x + 2, y + 2); its chroma is row 1, pair 1.
+                const double yv = luma(y + 2, x + 2), cbv = cb(1, 1), crv = cr(1, 1);
+                const double y_norm = c.full ? yv / 1023.0 : (yv - 64.0) / 876.0;
+                const double chroma_scale = c.full ? 1023.0 : 896.0;
+                const auto want = expected_rgb(y_norm, (cbv - 512.0) / chroma_scale,
+                                               (crv - 512.0) / chroma_scale, c.kr, c.kb);
+                const auto got = sample_p010_pixel(*frame, x, y);
+                ASSERT_TRUE(got) << got.error().message().en;
+                EXPECT_EQ(*got, want);
+            }
+        }
+    }
 }
 
 // PQ greys of 50 and 10,000 nits and black in a 4 × 2 frame, turned a quarter clockwise: the

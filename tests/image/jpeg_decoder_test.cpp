@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -19,6 +20,7 @@ struct LibjpegFile {
     bool progressive = false;
     bool subsampled = false;  // true: libjpeg's default 4:2:0, luma sampled 2 × 2
     bool cmyk = false;        // true: the four bytes of each pixel are C, M, Y, K samples
+    std::span<const jpeg_scan_info> scans{};  // a progressive scan script of its own, when not empty
 };
 
 // Keeps only plain C state between setjmp and the calls that may jump.
@@ -34,6 +36,10 @@ bool compress(JpegCompressState& jpeg, const BgraImage& image, LibjpegFile file,
     jpeg_set_defaults(&jpeg.info);
     if (!file.subsampled) jpeg.info.comp_info[0].h_samp_factor = jpeg.info.comp_info[0].v_samp_factor = 1;
     if (file.progressive) jpeg_simple_progression(&jpeg.info);
+    if (!file.scans.empty()) {
+        jpeg.info.scan_info = file.scans.data();
+        jpeg.info.num_scans = static_cast<int>(file.scans.size());
+    }
     jpeg_start_compress(&jpeg.info, TRUE);
     while (jpeg.info.next_scanline < jpeg.info.image_height) {
         auto* row = const_cast<std::uint8_t*>(image.pixels.data()) + std::size_t{jpeg.info.next_scanline} * image.width * 4;
@@ -193,6 +199,101 @@ TEST(JpegDecoder, RefusesATinyProgressiveFileDeclaringAHugeImage) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind(), core::ErrorKind::budget);
     EXPECT_EQ(refused.error().message().en, "Image decoder memory exceeds its allocation limit");
+}
+
+// A valid progressive script of exactly `count` scans (4 to 190) for three components: one
+// interleaved DC scan, then each component's AC coefficients one scan per coefficient, the last
+// scan of a component taking the rest of its band.
+std::vector<jpeg_scan_info> scan_script(int count) {
+    std::vector<jpeg_scan_info> script;
+    script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    int left = count - 1;
+    for (int component = 0; component < 3; ++component) {
+        const int components_after = 2 - component;
+        const int scans = std::min(63, left - components_after);
+        for (int k = 1; k < scans; ++k) script.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+        script.push_back({1, {component, 0, 0, 0}, scans, 63, 0, 0});
+        left -= scans;
+    }
+    return script;
+}
+
+// Each scan is decoded over the whole image before any row comes out, so a file of many tiny
+// scans costs CPU without bound while passing every size limit: past 100 scans the decode ends
+// with its own error, where a file of exactly 100 still decodes.
+TEST(JpegDecoder, BoundsTheNumberOfScans) {
+    const auto image = noise_image(24, 16);
+    const auto plain = testing::decode_pixels(libjpeg_file(image, {}));
+    ASSERT_TRUE(plain);
+    for (const int count : {100, 101, 190}) {
+        SCOPED_TRACE(count);
+        const auto script = scan_script(count);
+        ASSERT_EQ(script.size(), static_cast<std::size_t>(count));
+        const auto file = libjpeg_file(image, {.scans = script});
+        ASSERT_EQ(marker_offsets(file, 0xda).size(), static_cast<std::size_t>(count));
+        const auto decoded = testing::decode_pixels(file);
+        if (count <= 100) {
+            ASSERT_TRUE(decoded) << decoded.error().message().en;
+            // Progressive and baseline coding quantise alike: the same pixels come out.
+            for (std::size_t i = 0; i < plain->pixels.size(); ++i)
+                ASSERT_NEAR(decoded->pixels[i], plain->pixels[i], 1) << i;
+            continue;
+        }
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error().kind(), core::ErrorKind::budget);
+        EXPECT_EQ(decoded.error().message().en, "JPEG decoding failed: more than 100 scans");
+        EXPECT_EQ(decoded.error().message().zh, "JPEG 解码失败：扫描数超过 100 个");
+    }
+}
+
+// Stray bytes before the end marker are a recoverable fault: libjpeg warns ("Corrupt JPEG data:
+// 2 extraneous bytes before marker 0xd9") and decodes the whole image. The warning is the
+// decoder's to handle, never text printed on the program's stderr.
+TEST(JpegDecoder, KeepsTheLibrarysWarningsOffStderr) {
+    const auto image = noise_image(16, 16);
+    auto file = libjpeg_file(image, {});
+    const auto clean = testing::decode_pixels(file);
+    ASSERT_TRUE(clean);
+    file.insert(file.end() - 2, {0x12, 0x34});
+    ::testing::internal::CaptureStderr();
+    const auto decoded = testing::decode_pixels(file);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(decoded) << decoded.error().message().en;
+    EXPECT_EQ(decoded->pixels, clean->pixels);
+    EXPECT_EQ(printed, "");
+}
+
+// Cancels once the header has been admitted, before any scan data is read.
+class CancellingAllowance final : public DecodeAllowance {
+public:
+    explicit CancellingAllowance(core::CancelSource source) : source_(std::move(source)) {}
+    core::Result<void> admit(const DecoderHeader&) override {
+        source_.cancel_and_drop();
+        return {};
+    }
+
+private:
+    core::CancelSource source_;
+};
+
+// The scans of a progressive file are all read before the first row, so the cancel must reach
+// that loop: a file cut inside its second scan, cancelled as its header is admitted, ends as
+// cancelled, before the reading of the scans finds the cut.
+TEST(JpegDecoder, ACancelReachesTheScanLoop) {
+    const auto progressive = libjpeg_file(noise_image(64, 48), {.progressive = true});
+    const auto scans = marker_offsets(progressive, 0xda);
+    ASSERT_GT(scans.size(), 2u);
+    const auto file = cut(progressive, scans[1] + 20, false);
+    testing::RecordingAllowance admitting;
+    const auto uncancelled = kJpegDecoder.decode(file, admitting, {});
+    ASSERT_FALSE(uncancelled);
+    ASSERT_EQ(uncancelled.error().kind(), core::ErrorKind::bad_input);
+
+    core::CancelSource source;
+    CancellingAllowance cancelling(source);
+    const auto cancelled = kJpegDecoder.decode(file, cancelling, source.token());
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().kind(), core::ErrorKind::cancelled);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "image/psd/composite.hpp"
 
+#include "image/decode/entries.hpp"
 #include "image/psd_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,55 @@ TEST(PsdComposite, DecodesRawAndPackBitsIntoOpaqueBgra) {
     auto result = decode(packed.bytes());
     ASSERT_TRUE(result) << english(result);
     EXPECT_EQ(result->pixels, (std::vector<std::uint8_t>{30, 20, 10, 255, 60, 20, 40, 255}));
+}
+
+// The layer and mask section of a one-layer document as Photoshop lays it out, its three channels
+// ZIP-compressed (method 2, the bytes need not inflate: they are never read), followed by the
+// global layer mask and an additional-information block.
+std::vector<std::uint8_t> zip_layer_section() {
+    std::vector<std::uint8_t> record;
+    put(record, 0, 4), put(record, 0, 4), put(record, 1, 4), put(record, 2, 4); // top, left, bottom, right
+    put(record, 3, 2);
+    std::vector<std::uint8_t> channels;
+    for (std::uint32_t id = 0; id < 3; ++id) {
+        const std::vector<std::uint8_t> data{0, 2, 0x78, 0x9c, 0x63, 0x60, 0x00, 0x00};
+        put(record, id, 2);
+        put(record, data.size(), 4);
+        channels.insert(channels.end(), data.begin(), data.end());
+    }
+    for (const char c : std::string("8BIMnorm")) record.push_back(static_cast<std::uint8_t>(c));
+    record.insert(record.end(), {255, 0, 0, 0}); // opacity, clipping, flags, filler
+    const std::vector<std::uint8_t> extra{0, 0, 0, 0, 0, 0, 0, 0, 3, 'L', 'y', 'r'};
+    put(record, extra.size(), 4);
+    record.insert(record.end(), extra.begin(), extra.end());
+
+    std::vector<std::uint8_t> info;
+    put(info, 1, 2); // one layer, no composite transparency
+    info.insert(info.end(), record.begin(), record.end());
+    info.insert(info.end(), channels.begin(), channels.end());
+    if (info.size() % 2) info.push_back(0);
+    std::vector<std::uint8_t> section;
+    put(section, info.size(), 4);
+    section.insert(section.end(), info.begin(), info.end());
+    put(section, 14, 4); // global layer mask: overlay colour space, colours, opacity, kind, filler
+    section.insert(section.end(), 14, 0);
+    for (const char c : std::string("8BIMlsct")) section.push_back(static_cast<std::uint8_t>(c));
+    put(section, 4, 4);
+    put(section, 0, 4);
+    return section;
+}
+
+// ZIP compression in the layers is no bar to the merged composite after them, which is read as
+// usual: only a ZIP-compressed composite is refused.
+TEST(PsdComposite, ReadsTheCompositeOfADocumentWithZipLayers) {
+    PsdFile file = small_raw();
+    file.layers = zip_layer_section();
+    const auto decoded = decode(file.bytes());
+    ASSERT_TRUE(decoded) << english(decoded);
+    EXPECT_EQ(decoded->pixels, (std::vector<std::uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}));
+    const auto through_dispatcher = decode_image_bytes(file.bytes());
+    ASSERT_TRUE(through_dispatcher) << through_dispatcher.error().message().en;
+    EXPECT_EQ(through_dispatcher->pixels.pixels, decoded->pixels);
 }
 
 TEST(PsdComposite, RefusesWhatTheCompositeCannotShow) {

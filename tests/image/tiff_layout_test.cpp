@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,7 @@ constexpr std::uint32_t kHeight = 21;
 // What a pixel holds: its samples and how libtiff is told about them.
 struct SampleKind {
     const char* name;
-    std::uint16_t bits;
+    std::uint16_t bits; // 32: float samples
     std::uint16_t photometric;
     std::uint16_t channels;
     std::uint16_t extra; // the alpha sample's kind, 0 without one
@@ -44,6 +45,13 @@ std::uint32_t sample_at(const SampleKind& kind, std::uint32_t x, std::uint32_t y
     return kind.bits == 8 ? (value >> 3) % 256 : value % 65'536;
 }
 
+// A float sample from -0.0625 to about 1.1, so that both ends get clipped and every step between
+// shows. Its steps of 1/256 keep every product with 255 exact, so that no rounding hides in the
+// expected values.
+float float_sample_at(const SampleKind& kind, std::uint32_t x, std::uint32_t y, std::uint32_t c) {
+    return static_cast<float>(sample_at(kind, x, y, c) % 300) / 256.0f - 0.0625f;
+}
+
 // Writes the file with libtiff, building every strip or tile from `sample_at`.
 Bytes tiff_file(const SampleKind& kind, const Cut& cut) {
     brivanta::testing::TempDataDir dir;
@@ -56,6 +64,7 @@ Bytes tiff_file(const SampleKind& kind, const Cut& cut) {
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, kind.photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, cut.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (kind.bits == 32) TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
     if (kind.extra != 0) {
         const std::uint16_t extra[] = {kind.extra};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -84,7 +93,10 @@ Bytes tiff_file(const SampleKind& kind, const Cut& cut) {
                                 sample_at(kind, left + x, top + y, cut.planar ? plane : s);
                             const std::size_t at =
                                 ((std::size_t{y} * chunk_width + x) * per_chunk + s) * bytes;
-                            if (bytes == 1) {
+                            if (bytes == 4) {
+                                const float real = float_sample_at(kind, left + x, top + y, cut.planar ? plane : s);
+                                std::copy_n(reinterpret_cast<const std::uint8_t*>(&real), 4, &chunk[at]);
+                            } else if (bytes == 1) {
                                 chunk[at] = static_cast<std::uint8_t>(value);
                             } else {
                                 const auto wide = static_cast<std::uint16_t>(value);
@@ -112,8 +124,27 @@ std::uint8_t narrow(std::uint32_t value) {
     return static_cast<std::uint8_t>((value * 255u + 32'767u) / 65'535u);
 }
 
+// A float clipped to 0..1 and rounded to the nearest of 256 steps.
+std::uint8_t float_byte(float value) {
+    const double clipped = std::clamp(static_cast<double>(value), 0.0, 1.0);
+    return static_cast<std::uint8_t>(std::floor(clipped * 255.0 + 0.5));
+}
+
+// Float RGB with unassociated alpha or none: each sample clipped and rounded on its own.
+Bytes expected_float_pixels(const SampleKind& kind) {
+    Bytes out;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const auto at = [&](std::uint32_t c) { return float_byte(float_sample_at(kind, x, y, c)); };
+            out.insert(out.end(), {at(2), at(1), at(0), kind.extra != 0 ? at(3) : std::uint8_t{255}});
+        }
+    }
+    return out;
+}
+
 // The BGRA pixel the samples stand for, worked out from the samples alone.
 Bytes expected_pixels(const SampleKind& kind) {
+    if (kind.bits == 32) return expected_float_pixels(kind);
     const std::uint32_t maximum = kind.bits == 8 ? 255 : 65'535;
     const auto to_byte = [&](std::uint32_t v) {
         return kind.bits == 8 ? static_cast<std::uint8_t>(v) : narrow(v);
@@ -137,9 +168,9 @@ Bytes expected_pixels(const SampleKind& kind) {
     return out;
 }
 
-// Every unsigned 8- and 16-bit grey or RGB layout decodes the same, cut in strips or tiles,
-// chunky or planar: 16-bit samples narrowed to the nearest byte, white-is-zero grey inverted and
-// associated alpha taken out of the colour.
+// Every unsigned 8- and 16-bit grey or RGB layout and float RGB decode the same, cut in strips
+// or tiles, chunky or planar: 16-bit samples narrowed to the nearest byte, floats clipped to 0..1,
+// white-is-zero grey inverted and associated alpha taken out of the colour.
 TEST(TiffLayouts, StripsAndTilesChunkyOrPlanarGiveTheSamePixels) {
     const SampleKind kinds[] = {
         {"8-bit RGBA, unassociated", 8, PHOTOMETRIC_RGB, 4, EXTRASAMPLE_UNASSALPHA, SourceColorType::Rgba8},
@@ -148,6 +179,8 @@ TEST(TiffLayouts, StripsAndTilesChunkyOrPlanarGiveTheSamePixels) {
         {"16-bit RGB", 16, PHOTOMETRIC_RGB, 3, 0, SourceColorType::Rgb16},
         {"16-bit RGBA, associated", 16, PHOTOMETRIC_RGB, 4, EXTRASAMPLE_ASSOCALPHA, SourceColorType::Rgba16},
         {"16-bit grey and alpha", 16, PHOTOMETRIC_MINISBLACK, 2, EXTRASAMPLE_UNASSALPHA, SourceColorType::La16},
+        {"float RGB", 32, PHOTOMETRIC_RGB, 3, 0, SourceColorType::Rgb32F},
+        {"float RGBA, unassociated", 32, PHOTOMETRIC_RGB, 4, EXTRASAMPLE_UNASSALPHA, SourceColorType::Rgba32F},
     };
     const Cut cuts[] = {
         {"strips of 4 rows", false, 0, 4},
@@ -158,14 +191,84 @@ TEST(TiffLayouts, StripsAndTilesChunkyOrPlanarGiveTheSamePixels) {
     for (const SampleKind& kind : kinds) {
         const Bytes expected = expected_pixels(kind);
         for (const Cut& cut : cuts) {
-            SCOPED_TRACE(std::string(kind.name) + ", " + cut.name);
-            const auto decoded = decode_image_bytes(tiff_file(kind, cut));
-            ASSERT_TRUE(decoded) << decoded.error().message().en;
-            EXPECT_EQ(decoded->source_color_type, kind.type);
-            EXPECT_EQ(decoded->width, kWidth);
-            EXPECT_EQ(decoded->height, kHeight);
-            EXPECT_EQ(decoded->pixels.pixels, expected);
+            const Bytes file = tiff_file(kind, cut);
+            // Float RGB also passes the shared modes' workspace check (the viewer's route).
+            const int modes = kind.bits == 32 ? 2 : 1;
+            for (int mode = 0; mode < modes; ++mode) {
+                const bool shared = mode == 1;
+                SCOPED_TRACE(std::string(kind.name) + ", " + cut.name + (shared ? ", shared" : ", own"));
+                const auto decoded =
+                    shared ? decode_image_bytes_shared(file, file.size(), {}, {}) : decode_image_bytes(file);
+                ASSERT_TRUE(decoded) << decoded.error().message().en;
+                EXPECT_EQ(decoded->source_color_type, kind.type);
+                EXPECT_EQ(decoded->width, kWidth);
+                EXPECT_EQ(decoded->height, kHeight);
+                EXPECT_EQ(decoded->pixels.pixels, expected);
+            }
         }
+    }
+}
+
+// A smooth picture, so that JPEG's loss stays small: red along x, green along y, blue constant.
+std::uint8_t smooth_sample(std::uint32_t x, std::uint32_t y, std::uint32_t c) {
+    const std::uint32_t values[3] = {40 + x * 4, 30 + y * 8, 180};
+    return static_cast<std::uint8_t>(values[c]);
+}
+
+// JPEG-compressed pages as libtiff writes them: YCbCr with 2 × 2 chroma sampling, converted
+// from RGB by the library, and plain RGB samples in the JPEG streams.
+Bytes jpeg_tiff_file(bool ycbcr) {
+    brivanta::testing::TempDataDir dir;
+    const auto path = dir.path() / "jpeg.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 95);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
+    if (ycbcr) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    Bytes row(kWidth * 3);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+            for (std::uint32_t c = 0; c < 3; ++c) row[x * 3 + c] = smooth_sample(x, y, c);
+        TIFFWriteScanline(tiff, row.data(), y, 0);
+    }
+    TIFFClose(tiff);
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// JPEG is a compression TIFF files commonly carry: both forms decode to the picture, within
+// JPEG's loss, in the own budget; with the shared workspace checks RGB samples do, while YCbCr
+// (JPEG-compressed or not) is a layout that check refuses.
+TEST(TiffLayouts, JpegCompressedPagesDecode) {
+    for (const bool ycbcr : {true, false}) {
+      for (const bool shared : {false, true}) {
+        SCOPED_TRACE(std::string(ycbcr ? "YCbCr" : "RGB") + (shared ? ", shared" : ", own"));
+        const Bytes file = jpeg_tiff_file(ycbcr);
+        const auto decoded = shared ? decode_image_bytes_shared(file, file.size(), {}, {}) : decode_image_bytes(file);
+        if (shared && ycbcr) {
+            ASSERT_FALSE(decoded);
+            EXPECT_EQ(decoded.error().message().en, "TIFF samples or compression are unsupported by the current decoder");
+            continue;
+        }
+        ASSERT_TRUE(decoded) << decoded.error().message().en;
+        ASSERT_EQ(decoded->width, kWidth);
+        ASSERT_EQ(decoded->height, kHeight);
+        const Bytes& pixels = decoded->pixels.pixels;
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
+                for (std::uint32_t c = 0; c < 3; ++c)
+                    ASSERT_NEAR(pixels[at + 2 - c], smooth_sample(x, y, c), 6) << x << "," << y << "," << c;
+                ASSERT_EQ(pixels[at + 3], 255);
+            }
+        }
+      }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "image/tiff_fixture.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace brivanta::image {
 namespace {
 
 using namespace tiff_fixture;
+using Bytes = std::vector<std::uint8_t>;
 
 // A page of one strip that lies in the `tail` bytes after the directories.
 Directory strip_page(std::uint32_t strip_offset, std::uint32_t strip_length) {
@@ -34,6 +36,42 @@ TEST(TiffStructure, AcceptsAValidChainAndCountsItsDirectories) {
     ASSERT_TRUE(summary) << english(summary);
     EXPECT_EQ(summary->directories, 2u);
     EXPECT_FALSE(summary->big_tiff);
+}
+
+// A JPEG-compressed page whose one strip holds `stream`.
+Bytes jpeg_page(const Bytes& stream) {
+    const auto dirs_with = [](std::uint32_t offset, std::uint32_t length) {
+        Directory page = strip_page(offset, length);
+        page.entries.insert(page.entries.begin() + 2, {259, 3, 1, 7});
+        return std::vector<Directory>{page};
+    };
+    const std::uint32_t offset = directory_offset(dirs_with(0, 0), 1);
+    Bytes bytes = build_tiff(dirs_with(offset, static_cast<std::uint32_t>(stream.size())), stream.size());
+    std::copy(stream.begin(), stream.end(), bytes.begin() + offset);
+    return bytes;
+}
+
+// Each strip is one JPEG stream of one frame. The tables may come before the frame header, as
+// libtiff writes them; a second frame header in a stream is refused.
+TEST(TiffStructure, AJpegStripHoldsOneFrameAfterItsTables) {
+    const Bytes soi{0xFF, 0xD8};
+    const Bytes dqt{0xFF, 0xDB, 0, 67, 0};                               // 8-bit table 0, then 64 values
+    const Bytes sof{0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 2, 1, 1, 0x11, 0};    // 2 × 2 grey
+    const Bytes sos{0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0x34};    // and two data bytes
+    const Bytes eoi{0xFF, 0xD9};
+    const auto stream = [&](std::initializer_list<const Bytes*> parts) {
+        Bytes out;
+        for (const Bytes* part : parts) {
+            out.insert(out.end(), part->begin(), part->end());
+            if (part == &dqt) out.insert(out.end(), 64, 1);
+        }
+        return out;
+    };
+    EXPECT_EQ(english(inspect_tiff_structure(jpeg_page(stream({&soi, &sof, &sos, &eoi})), kTiffMaxSource)), "ok");
+    EXPECT_EQ(english(inspect_tiff_structure(jpeg_page(stream({&soi, &dqt, &sof, &sos, &eoi})), kTiffMaxSource)),
+              "ok");
+    EXPECT_EQ(english(inspect_tiff_structure(jpeg_page(stream({&soi, &sof, &dqt, &sof, &sos, &eoi})), kTiffMaxSource)),
+              "Invalid TIFF metadata directory or range");
 }
 
 TEST(TiffStructure, RefusesCyclesButWalksASharedDirectoryOnce) {

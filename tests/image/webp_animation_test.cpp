@@ -1,11 +1,15 @@
 #include "image/webp/playback.hpp"
 
+#include "image/animation_colour_expectations.hpp"
+#include "image/colour_test_profiles.hpp"
+
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +188,136 @@ TEST(WebpAnimation, DisposesAndBlendsAsDeclared) {
         EXPECT_EQ(pixel(third, 2, 0), kHalfBlue) << "frame 1 is not disposed";
         EXPECT_EQ(pixel(third, 2, 1), kClear);
     }
+}
+
+// The composed animation's layout in mid tones (which a conversion between colour spaces moves
+// without clipping), with a colour profile declared when `announced`: an ICCP chunk (with VP8X's
+// ICC flag) holding `profile`, or the flag alone when there is none.
+Bytes mid_tone_file(bool announced, const std::optional<Bytes>& profile) {
+    std::vector<Bytes> chunks{vp8x(announced ? 0x32 : 0x12, 4, 2)};
+    if (profile) chunks.push_back(chunk("ICCP", *profile));
+    for (Bytes& c : std::vector<Bytes>{anim(0, 0), anmf({0, 0, 4, 2, 40, false, true, vp8l_chunk(4, 2, {40, 90, 200, 255})}),
+                                       anmf({2, 0, 2, 1, 40, true, false, vp8l_chunk(2, 1, {200, 120, 60, 128})}),
+                                       anmf({0, 0, 2, 2, 0, false, false, vp8l_chunk(2, 2, {90, 180, 120, 255})})})
+        chunks.push_back(std::move(c));
+    return riff(chunks);
+}
+
+// Frames pass through the animation's colour state: a profile LittleCMS can use converts every
+// composited canvas as a still image would be converted; one it refuses, or a profile the flag
+// announces but the file lacks, leaves the canvases as composited and says why on each frame.
+TEST(WebpAnimation, DeliversFramesThroughTheColourState) {
+    const Bytes plain_bytes = mid_tone_file(false, std::nullopt);
+    auto plain = open_webp_animation(plain_bytes, {}, {});
+    ASSERT_TRUE(plain);
+    std::vector<BgraImage> canvases;
+    for (int i = 0; i < 3; ++i) {
+        WebpAnimationFrame frame = next_or_fail(*plain);
+        EXPECT_EQ(frame.color->state, ColorState::NoIccDisplayAsSrgb);
+        EXPECT_FALSE(frame.color_note);
+        canvases.push_back(std::move(frame.image));
+    }
+    const Bytes p3 = testing::display_p3_profile();
+    struct Case {
+        const char* name;
+        std::optional<Bytes> profile;
+        ColorState state;
+        const char* note; // the start of the English note, null for none
+    };
+    const Case cases[] = {
+        {"Display P3", p3, ColorState::ConvertedWithIcc, nullptr},
+        {"refused by the colour system", testing::unusable_rgb_profile(), ColorState::NotAppliedConversionFailed,
+         "ICC conversion failed; keeping decoded colors: "},
+        {"announced but missing", std::nullopt, ColorState::NotAppliedMalformedMetadata,
+         "Malformed ICC metadata; not applied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = mid_tone_file(true, c.profile);
+        auto animation = open_webp_animation(bytes, {}, {});
+        ASSERT_TRUE(animation) << webp_animation_error_text(animation.error()).en;
+        for (const BgraImage& canvas : canvases) {
+            const WebpAnimationFrame frame = next_or_fail(*animation);
+            testing::expect_colour_managed_frame(frame.image, frame.color, frame.color_note, c.state, c.note, canvas,
+                                                 p3);
+        }
+    }
+}
+
+// A frame's decode is charged the open's model, the colour reservation (three times the kept
+// profile), its pixels and the decoder's 128 KiB: one byte less of total budget refuses the
+// first frame although the open passed.
+TEST(WebpAnimation, AFramesWorkingSetCountsTheColourReservation) {
+    const Bytes p3 = testing::display_p3_profile();
+    const Bytes bytes = mid_tone_file(true, p3);
+    auto measured = open_webp_animation(bytes, {}, {});
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->color_reservation, 3 * p3.size());
+    const std::uint64_t first_frame = 4 * 2 * 4;
+    const std::uint64_t needed = measured->modelled_bytes + 3 * p3.size() + first_frame + 131'072;
+    for (const std::uint64_t total : {needed, needed - 1}) {
+        SCOPED_TRACE(total);
+        WebpAnimationBudget budget;
+        budget.total_bytes = total;
+        auto animation = open_webp_animation(bytes, budget, {});
+        ASSERT_TRUE(animation) << webp_animation_error_text(animation.error()).en;
+        const auto frame = next_webp_animation_frame(*animation);
+        if (total == needed) {
+            EXPECT_TRUE(frame);
+        } else {
+            ASSERT_FALSE(frame);
+            EXPECT_EQ(webp_animation_error_text(frame.error()).en, "WebP working set exceeds the total budget");
+        }
+    }
+}
+
+// The animation borrows the caller's bytes and proves before and after every frame, at every new
+// pass and at a restart, that they still are what the open checked. Changed bytes (here the
+// last frame's duration in its ANMF header, or the ANIM loop count) fail the next call with the
+// declarations message; the source then needs a restart, which fails as long as the bytes stay
+// changed and plays again once they are back.
+TEST(WebpAnimation, ChangedSourceBytesStopThePlayback) {
+    const std::string changed = "WebP metadata or frame declarations changed; reopen the image";
+    const std::string restart = "WebP source needs a restart";
+    Bytes bytes = composed_file();
+    const auto anmf_offsets = [&] {
+        std::vector<std::size_t> found;
+        for (std::size_t at = 12; at + 8 <= bytes.size();) {
+            std::uint32_t size = 0;
+            for (std::size_t i = 0; i < 4; ++i) size |= std::uint32_t{bytes[at + 4 + i]} << (8 * i);
+            if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "ANMF")
+                found.push_back(at);
+            at += 8 + size + (size & 1);
+        }
+        return found;
+    }();
+    ASSERT_EQ(anmf_offsets.size(), 3u);
+    const std::size_t last_duration = anmf_offsets[2] + 8 + 12; // after X, Y, width and height
+    const std::size_t loop_count = anmf_offsets[0] - 2;         // the ANIM chunk's last two bytes
+
+    auto animation = open_webp_animation(bytes, {}, {});
+    ASSERT_TRUE(animation);
+    next_or_fail(*animation);
+    next_or_fail(*animation);
+    bytes[last_duration] ^= 0x10;
+    const auto refused = next_webp_animation_frame(*animation);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(webp_animation_error_text(refused.error()).en, changed);
+    EXPECT_EQ(webp_animation_error_text(next_webp_animation_frame(*animation).error()).en, restart);
+    const auto restarted = restart_webp_animation(*animation, {});
+    ASSERT_FALSE(restarted);
+    EXPECT_EQ(webp_animation_error_text(restarted.error()).en, changed);
+    EXPECT_EQ(webp_animation_error_text(next_webp_animation_frame(*animation).error()).en, restart);
+    bytes[last_duration] ^= 0x10;
+    ASSERT_TRUE(restart_webp_animation(*animation, {}));
+    for (int i = 0; i < 3; ++i) next_or_fail(*animation);
+
+    // A container declaration changed between two passes stops the next pass.
+    bytes[loop_count] ^= 0x01;
+    const auto next_pass = next_webp_animation_frame(*animation);
+    ASSERT_FALSE(next_pass);
+    EXPECT_EQ(webp_animation_error_text(next_pass.error()).en, changed);
 }
 
 TEST(WebpAnimation, WaitsForFrameSlotsAndPoisonsOnCancel) {

@@ -114,15 +114,16 @@ ApngResult<std::optional<ApngFrame>> compose_next_frame(ApngAnimation& animation
     if (!blended) return std::unexpected(blended.error());
     animation.pending = ApngAnimation::PendingDispose{c, dispose};
 
+    // The delivered frame is the canvas through the colour state: converted to sRGB while the
+    // animation converts, else a copy with the note that says why not.
+    auto managed = color_manage_animation_frames(animation.color, d.canvas_width, d.canvas_height,
+                                                 animation.canvas, animation.cancel);
+    if (!managed) return std::unexpected(ApngError{ApngRejected{managed.error().message()}});
     ApngFrame out;
-    try {
-        out.image.pixels = animation.canvas;
-    } catch (const std::bad_alloc&) {
-        return fail("APNG缓冲分配失败", "APNG buffer allocation failed");
-    }
+    out.image = std::move(managed->image);
+    out.color_note = std::move(managed->note);
+    out.color = std::move(managed->record);
     if (out.image.pixels.capacity() > canvas_bytes) return fail("APNG缓冲超过总预算", "APNG buffers exceed the total budget");
-    out.image.width = d.canvas_width;
-    out.image.height = d.canvas_height;
     out.duration = apng_frame_duration(c.delay_numerator, c.delay_denominator, animation.budget.zero_delay);
     out.slot = std::move(slot);
     out.generation = animation.generation;
@@ -178,7 +179,8 @@ std::uint64_t apng_resident_bytes(const ApngAnimation& animation) {
     const auto saturating = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
     std::uint64_t total = saturating(animation.canvas.capacity(), animation.subframe.capacity());
     total = saturating(total, animation.previous.capacity());
-    total = saturating(total, 3 * animation.structure.color_profile.size());
+    total = saturating(total, animation_color_figures(animation.color,
+                                                      animation.structure.declaration.canvas_width).held);
     return saturating(total, 33'554'432);
 }
 

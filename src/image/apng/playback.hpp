@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "image/apng/reader.hpp"
@@ -11,7 +12,9 @@ namespace brivanta::image {
 // One delivered frame: the whole canvas after this frame, how long it shows, and the slot it holds
 // until it is dropped.
 struct ApngFrame {
-    BgraImage image;
+    BgraImage image; // in sRGB when the animation's profile was applied
+    std::optional<core::BilingualText> color_note;
+    std::shared_ptr<const ColorRecord> color;
     FrameDuration duration;
     FrameSlot slot;
     std::uint64_t generation = 0;

@@ -10,6 +10,7 @@
 
 #include "core/checked_math.hpp"
 #include "image/byte_order.hpp"
+#include "image/decode/metadata_payloads.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -166,6 +167,7 @@ ApngResult<void> apply_chunk(const ApngBudget& budget, ApngStructure& out, ScanS
         if (d.iccp_count == 1 && !state.image_data_seen) {
             d.color_state = ApngColorState::Profile;
             out.color_profile = body;
+            out.color_profile_crc = crc;
         } else {
             d.color_state = ApngColorState::Ignored;
             out.color_profile = {};
@@ -320,9 +322,42 @@ ApngResult<void> decode_apng_frame(const ApngStructure& structure, const ApngFra
     return {};
 }
 
+// The colour state of the whole animation: the kept iCCP chunk checked and inflated as a still
+// PNG's is, then inspected; further colour chunks leave it without a profile. gAMA and cHRM are
+// not mapped, as on stills: frames without a profile show as sRGB.
+ApngResult<AnimationColor> prepare_apng_color(const ApngStructure& structure, const core::CancelToken& cancel) {
+    ImageSourceFacts facts;
+    facts.header_facts_read = true;
+    facts.bit_depth = 8;
+    facts.color_model = SourceColorModel::Rgb;
+    facts.icc_stored_bytes = structure.color_profile.size();
+    std::optional<std::vector<std::uint8_t>> profile;
+    switch (structure.declaration.color_state) {
+    case ApngColorState::None: facts.icc_status = IccReadStatus::Absent; break;
+    case ApngColorState::Ignored: facts.icc_status = IccReadStatus::Malformed; break;
+    case ApngColorState::Profile: {
+        auto iccp = read_iccp_chunk(structure.color_profile, structure.color_profile_crc, cancel);
+        if (!iccp) {
+            if (cancel.is_cancelled()) return cancelled();
+            return std::unexpected(ApngError{ApngRejected{iccp.error().message()}});
+        }
+        facts.icc_status = iccp->status;
+        if (iccp->profile_found) facts.icc_length = iccp->profile_length;
+        profile = std::move(iccp->profile);
+        break;
+    }
+    }
+    auto color = prepare_animation_color(facts, std::move(profile), cancel);
+    if (!color) {
+        if (cancel.is_cancelled()) return cancelled();
+        return std::unexpected(ApngError{ApngRejected{color.error().message()}});
+    }
+    return std::move(*color);
+}
+
 ApngResult<ApngAnimation> open_apng_animation(std::span<const std::uint8_t> source, const ApngBudget& budget,
                                               const core::CancelToken& cancel) {
-    const auto opened = [&]() -> ApngResult<ApngAnimation> {
+    auto opened = [&]() -> ApngResult<ApngAnimation> {
         if (cancel.is_cancelled()) return cancelled();
         if (!budget_is_valid(budget))
             return fail("APNG预算或零延时策略无效", "Invalid APNG budget or zero-delay policy");
@@ -343,6 +378,12 @@ ApngResult<ApngAnimation> open_apng_animation(std::span<const std::uint8_t> sour
         const auto product = core::checked_mul<std::uint64_t>(frames, std::uint64_t{d.canvas_width} * 4);
         if (!product || *product >= UINT64_MAX - kFixedAllowance)
             return fail("APNG解码逻辑额度溢出", "APNG decoder accounting overflow");
+        auto colour = prepare_apng_color(animation.structure, cancel);
+        if (!colour) return std::unexpected(colour.error());
+        animation.color = std::move(*colour);
+        const auto held = check_apng_color_budget(
+            budget, d, animation_color_figures(animation.color, d.canvas_width).held);
+        if (!held) return std::unexpected(held.error());
         if (cancel.is_cancelled()) return cancelled();
         const std::uint64_t canvas_bytes = std::uint64_t{d.canvas_width} * d.canvas_height * 4;
         auto canvas = allocate_apng_buffer(canvas_bytes, cancel);

@@ -9,6 +9,7 @@
 #include "core/cancel_token.hpp"
 #include "image/animation/frame_slots.hpp"
 #include "image/apng/error.hpp"
+#include "image/colour/animation_color.hpp"
 
 namespace brivanta::image {
 
@@ -67,6 +68,7 @@ struct ApngStructure {
     std::vector<ApngFrameSource> frames; // in file order; the hidden default image is not one
     std::span<const std::uint8_t> transparency_chunk; // a whole tRNS chunk, header and CRC included
     std::span<const std::uint8_t> color_profile;      // the kept iCCP body when the state is Profile
+    std::uint32_t color_profile_crc = 0;              // its stored CRC
 };
 
 template <class T>
@@ -94,6 +96,7 @@ struct ApngAnimation {
     std::vector<std::uint8_t> canvas;   // canvas_width × canvas_height × 4, straight BGRA
     std::vector<std::uint8_t> subframe; // the decoded current frame
     std::vector<std::uint8_t> previous; // the saved rectangle for dispose "previous"
+    AnimationColor color;               // from the iCCP chunk, kept over loops and restarts
     FrameSlots slots{1};
     std::uint64_t generation = 0;
     std::uint64_t cycle = 0;

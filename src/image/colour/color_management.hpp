@@ -26,6 +26,13 @@ core::Result<ColorInspection> inspect_source_icc(const ImageSourceFacts& facts,
                                                  std::optional<std::span<const std::uint8_t>> profile,
                                                  const core::CancelToken& cancel);
 
+// "Image color processing canceled" once `cancel` is set: every colour step's cancellation.
+core::Result<void> check_color_processing_cancelled(const core::CancelToken& cancel);
+
+// A conversion that was tried failed: the decoded colours stay, the state says so and the note
+// gives the conversion's message.
+void mark_icc_conversion_failed(ColorInspection& inspection, const core::Error& error);
+
 struct ColorManagedImage {
     ColorRecord record;
     BgraImage image;

@@ -122,6 +122,34 @@ core::Result<std::vector<std::uint8_t>> allocate_color_buffer(std::uint64_t byte
     return buffer;
 }
 
+// The 8-bit row pipeline: each row's blue, green and red packed into triplets, run through
+// `transform` (none: the identity) and unpacked beside the source's alpha into a new image.
+core::Result<BgraImage> convert_bgra_rows(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                          std::uint32_t height, const ColorConversionSizes& sizes,
+                                          void* transform, const core::CancelToken& cancel) {
+    BRIVANTA_TRY(std::vector<std::uint8_t> output, allocate_color_buffer(sizes.output_bytes));
+    BRIVANTA_TRY(std::vector<std::uint8_t> in_row, allocate_color_buffer(sizes.row_triplet_bytes));
+    BRIVANTA_TRY(std::vector<std::uint8_t> out_row, allocate_color_buffer(sizes.row_triplet_bytes));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        const std::uint8_t* src = pixels.data() + y * sizes.row_stride;
+        for (std::uint32_t x = 0; x < width; ++x)
+            std::memcpy(&in_row[3 * std::size_t{x}], src + 4 * std::size_t{x}, 3);
+        if (transform == nullptr)
+            out_row = in_row;
+        else
+            cmsDoTransform(transform, in_row.data(), out_row.data(), width);
+        BRIVANTA_TRY_VOID(check_cancelled(cancel));
+        std::uint8_t* dst = output.data() + y * sizes.row_stride;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::memcpy(dst + 4 * std::size_t{x}, &out_row[3 * std::size_t{x}], 3);
+            dst[4 * std::size_t{x} + 3] = src[4 * std::size_t{x} + 3];
+        }
+    }
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    return BgraImage{std::move(output), {}, width, height};
+}
+
 // The fixed part of R: 4 MiB of the colour system's working memory and the built-in profile.
 constexpr std::uint64_t kRgb16FixedResident = 4'194'304 + kBuiltinSrgbProfileBytes;
 
@@ -260,27 +288,59 @@ core::Result<BgraImage> convert_bgra_to_srgb(const BgraImage& image,
         BRIVANTA_TRY(transform, create_srgb_transform(lcms, source.get(), target.get()));
         BRIVANTA_TRY_VOID(check_cancelled(cancel));
     }
-    BRIVANTA_TRY(std::vector<std::uint8_t> output, allocate_color_buffer(sizes.output_bytes));
-    BRIVANTA_TRY(std::vector<std::uint8_t> in_row, allocate_color_buffer(sizes.row_triplet_bytes));
-    BRIVANTA_TRY(std::vector<std::uint8_t> out_row, allocate_color_buffer(sizes.row_triplet_bytes));
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        BRIVANTA_TRY_VOID(check_cancelled(cancel));
-        const std::uint8_t* src = image.pixels.data() + y * sizes.row_stride;
-        for (std::uint32_t x = 0; x < image.width; ++x)
-            std::memcpy(&in_row[3 * std::size_t{x}], src + 4 * std::size_t{x}, 3);
-        if (identity)
-            out_row = in_row;
-        else
-            cmsDoTransform(transform.get(), in_row.data(), out_row.data(), image.width);
-        BRIVANTA_TRY_VOID(check_cancelled(cancel));
-        std::uint8_t* dst = output.data() + y * sizes.row_stride;
-        for (std::uint32_t x = 0; x < image.width; ++x) {
-            std::memcpy(dst + 4 * std::size_t{x}, &out_row[3 * std::size_t{x}], 3);
-            dst[4 * std::size_t{x} + 3] = src[4 * std::size_t{x} + 3];
-        }
-    }
+    BRIVANTA_TRY(BgraImage converted, convert_bgra_rows(image.pixels, image.width, image.height,
+                                                         sizes, transform.get(), cancel));
+    converted.extra = image.extra;
+    return converted;
+}
+
+// The transform of a frame converter with the context and profiles it was made from, released
+// transform first. It never moves: the context's log handler points at it.
+struct FrameColorConverter::Handles {
+    LcmsContext lcms;
+    ProfileHandle source;
+    ProfileHandle target;
+    TransformHandle transform;
+};
+
+FrameColorConverter::FrameColorConverter(std::shared_ptr<const std::vector<std::uint8_t>> profile,
+                                         std::unique_ptr<Handles> handles)
+    : profile_(std::move(profile)), handles_(std::move(handles)) {}
+FrameColorConverter::FrameColorConverter(FrameColorConverter&&) noexcept = default;
+FrameColorConverter& FrameColorConverter::operator=(FrameColorConverter&&) noexcept = default;
+FrameColorConverter::~FrameColorConverter() = default;
+
+core::Result<FrameColorConverter>
+create_frame_color_converter(std::shared_ptr<const std::vector<std::uint8_t>> profile,
+                             const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_cancelled(cancel));
-    return BgraImage{std::move(output), image.extra, image.width, image.height};
+    if (!profile) return Error::internal("帧颜色变换缺少配置");
+    const auto target_profile = builtin_srgb_icc();
+    BRIVANTA_TRY_VOID(check_icc_conversion_class(*profile));
+    BRIVANTA_TRY_VOID(check_icc_conversion_class(target_profile));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    if (std::ranges::equal(*profile, target_profile)) return FrameColorConverter(std::move(profile), nullptr);
+    auto handles = std::make_unique<FrameColorConverter::Handles>();
+    BRIVANTA_TRY(handles->source, open_icc_profile(handles->lcms, *profile));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY(handles->target, open_icc_profile(handles->lcms, target_profile));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY(handles->transform,
+                 create_srgb_transform(handles->lcms, handles->source.get(), handles->target.get()));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    return FrameColorConverter(std::move(profile), std::move(handles));
+}
+
+core::Result<BgraImage> convert_frame_to_srgb(const FrameColorConverter& converter,
+                                              std::uint32_t width, std::uint32_t height,
+                                              std::span<const std::uint8_t> bgra,
+                                              const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    BRIVANTA_TRY(const ColorConversionSizes sizes,
+                 check_color_conversion_budget(width, height, bgra.size(), converter.profile_->size()));
+    BRIVANTA_TRY_VOID(check_cancelled(cancel));
+    void* transform = converter.handles_ ? converter.handles_->transform.get() : nullptr;
+    return convert_bgra_rows(bgra, width, height, sizes, transform, cancel);
 }
 
 core::Result<Rgb16ConversionSizes>

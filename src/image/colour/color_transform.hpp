@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
@@ -37,6 +39,46 @@ core::Result<ColorConversionSizes> check_color_conversion_budget(std::uint32_t w
 core::Result<BgraImage> convert_bgra_to_srgb(const BgraImage& image,
                                              std::span<const std::uint8_t> source_profile,
                                              const core::CancelToken& cancel);
+
+// A prepared conversion for the frames of one animation, kept for as long as the animation
+// converts: the identity when the source profile is the built-in sRGB profile byte for byte,
+// else a LittleCMS transform with its two profiles, opened once. Dropping it closes them. It
+// shares the profile bytes with the animation's colour state; one thread uses it at a time.
+class FrameColorConverter {
+public:
+    struct Handles;
+
+    FrameColorConverter(FrameColorConverter&&) noexcept;
+    FrameColorConverter& operator=(FrameColorConverter&&) noexcept;
+    ~FrameColorConverter();
+
+private:
+    friend core::Result<FrameColorConverter>
+    create_frame_color_converter(std::shared_ptr<const std::vector<std::uint8_t>> profile,
+                                 const core::CancelToken& cancel);
+    friend core::Result<BgraImage> convert_frame_to_srgb(const FrameColorConverter& converter,
+                                                         std::uint32_t width, std::uint32_t height,
+                                                         std::span<const std::uint8_t> bgra,
+                                                         const core::CancelToken& cancel);
+    FrameColorConverter(std::shared_ptr<const std::vector<std::uint8_t>> profile,
+                        std::unique_ptr<Handles> handles);
+
+    std::shared_ptr<const std::vector<std::uint8_t>> profile_;
+    std::unique_ptr<Handles> handles_; // null: the identity
+};
+
+// Checks the profile's class (not its 4 MiB limit: the animation's reader bounded it) and opens
+// the conversion.
+core::Result<FrameColorConverter>
+create_frame_color_converter(std::shared_ptr<const std::vector<std::uint8_t>> profile,
+                             const core::CancelToken& cancel);
+
+// One frame's BGRA bytes converted into a new image, with the still image's budget check and row
+// pipeline; the converter stays open for the next frame.
+core::Result<BgraImage> convert_frame_to_srgb(const FrameColorConverter& converter,
+                                              std::uint32_t width, std::uint32_t height,
+                                              std::span<const std::uint8_t> bgra,
+                                              const core::CancelToken& cancel);
 
 // 16-bit RGB or RGBA samples (red, green, blue and alpha, row-major) and the memory around
 // them: `resident_bytes` is what the caller already holds for the image, the samples included;

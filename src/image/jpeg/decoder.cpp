@@ -1,5 +1,7 @@
 #include "image/jpeg/decoder.hpp"
 
+#include <string>
+
 #include <jerror.h>
 
 #include "image/jpeg/state.hpp"
@@ -21,17 +23,47 @@ bool sniff(std::span<const std::uint8_t> bytes) {
 bool is_premature_end(int message_code) { return message_code == JWRN_JPEG_EOF || message_code == JWRN_HIT_MARKER; }
 
 // Ends the decode at those warnings as a fatal error would, leaving the code in `msg_code` for
-// `failure` to tell them apart; every other message goes to the library's standard handler. It
-// is only ever called from inside the library calls below, after their setjmp.
+// `failure` to tell them apart. Every other message (the library's recoverable warnings about
+// odd but decodable data, and its trace lines) is dropped: the library's standard handler prints
+// them raw on stderr, which a decoded image has no use for. It is only ever called from inside
+// the library calls below, after their setjmp.
 void end_at_premature_end(j_common_ptr info, int level) {
     if (level < 0 && is_premature_end(info->err->msg_code)) {
         std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
     }
-    static const auto standard = [] {
-        jpeg_error_mgr manager{};
-        return jpeg_std_error(&manager)->emit_message;
-    }();
-    standard(info, level);
+}
+
+// Every scan of a progressive file is decoded over the whole image before the first row comes
+// out, and a few bytes of end-of-band runs make a scan: a small file of thousands of scans costs
+// many seconds of CPU while staying under every size limit, and the row loop's cancel check
+// never runs meanwhile. Real encoders write a dozen scans or so (one per coefficient band and
+// component, with refinements, stays below a hundred), so more than this many ends the decode.
+constexpr int kMaxScans = 100;
+
+// libjpeg calls its progress monitor while it reads each scan, once per row of blocks; there the
+// scan count is bounded and a cancel reaches the scan loop. Like a fatal error it leaves by the
+// error manager's jump, with `stop` telling why.
+enum class ScanStop { None, Cancelled, TooManyScans };
+
+struct ScanGuard {
+    jpeg_progress_mgr base;
+    const core::CancelToken* cancel;
+    ScanStop stop;
+};
+
+void guard_scans(j_common_ptr common) {
+    auto* guard = reinterpret_cast<ScanGuard*>(common->progress);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (guard->cancel->is_cancelled()) guard->stop = ScanStop::Cancelled;
+    else if (info->input_scan_number > kMaxScans) guard->stop = ScanStop::TooManyScans;
+    else return;
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(common->err)->jump, 1);
+}
+
+core::Error too_many_scans() {
+    return core::Error::budget({"JPEG 解码失败：扫描数超过 " + std::to_string(kMaxScans) + " 个",
+                                "JPEG decoding failed: more than " + std::to_string(kMaxScans) +
+                                    " scans"});
 }
 
 // libjpeg's source over the view, 8192 bytes at a time. At the view's end it gives the warning
@@ -147,11 +179,19 @@ bool read_header(JpegDecompressState& jpeg, ViewSource& source, std::uint64_t& c
     return true;
 }
 
-enum class RowsRead { Done, Failed, Cancelled };
+enum class RowsRead { Done, Failed, Cancelled, TooManyScans };
 
-RowsRead read_rows(JpegDecompressState& jpeg, BgraImage& image, const core::CancelToken& cancel) {
+RowsRead read_rows(JpegDecompressState& jpeg, ScanGuard& guard, BgraImage& image,
+                   const core::CancelToken& cancel) {
     jpeg_decompress_struct& info = jpeg.info;
-    if (setjmp(jpeg.errors.jump) != 0) return RowsRead::Failed;
+    if (setjmp(jpeg.errors.jump) != 0) {
+        switch (guard.stop) {
+        case ScanStop::Cancelled: return RowsRead::Cancelled;
+        case ScanStop::TooManyScans: return RowsRead::TooManyScans;
+        case ScanStop::None: return RowsRead::Failed;
+        }
+    }
+    info.progress = &guard.base;
     jpeg_start_decompress(&info);
     const std::size_t stride = std::size_t{image.width} * 4;
     while (info.output_scanline < info.output_height) {
@@ -184,9 +224,12 @@ core::Result<DecodedSamples> decode_samples(const DecodeInput& input, DecodeAllo
     const DecoderHeader header{jpeg.info.image_width, jpeg.info.image_height,
                                color_type_of(jpeg.info), coefficient_bytes};
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
-    switch (read_rows(jpeg, image, cancel)) {
+    ScanGuard guard{{}, &cancel, ScanStop::None};
+    guard.base.progress_monitor = guard_scans;
+    switch (read_rows(jpeg, guard, image, cancel)) {
     case RowsRead::Done: return image;
     case RowsRead::Cancelled: return image_reading_cancelled();
+    case RowsRead::TooManyScans: return too_many_scans();
     case RowsRead::Failed: break;
     }
     return failure(jpeg);

@@ -137,8 +137,17 @@ std::uint32_t band_rows(TIFF* tiff, std::uint32_t height) {
     return std::max<std::uint32_t>(1, kBandRows / unit) * unit;
 }
 
-ImageOrientation orientation_of(const TIFFRGBAImage& rgba) {
-    return orientation_from_exif(rgba.orientation).value_or(ImageOrientation::Unchanged);
+ImageOrientation orientation_of(std::uint16_t tag) {
+    return orientation_from_exif(tag).value_or(ImageOrientation::Unchanged);
+}
+
+// Float RGB has no place in libtiff's RGBA interface, so its header comes from the tags.
+DecoderHeader float_header(TIFF* tiff, const TiffSampleLayout& layout) {
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    return {layout.width, layout.height,
+            layout.channels == 4 ? SourceColorType::Rgba32F : SourceColorType::Rgb32F,
+            tiff_chunk_bytes(tiff), orientation_of(orientation)};
 }
 
 // A layout read chunk by chunk, 8-bit into BGRA and 16-bit as samples for the 16-bit colour
@@ -198,16 +207,21 @@ core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
         TIFFClientOpenExt("memory", "r", &file, read_view, refuse_write, seek_view, close_view,
                           size_of_view, map_view, unmap_view, options.get()));
     if (!tiff) return failure(file, "header");
+    if (const auto layout = tiff_float_layout(tiff.get()))
+        return read_layout(tiff.get(), file, *layout, float_header(tiff.get(), *layout), allowance,
+                           cancel);
     char refusal[1024] = {};
     if (!TIFFRGBAImageOK(tiff.get(), refusal)) return decoding_failed(kFormat, refusal);
     TIFFRGBAImage rgba{};
-    if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 0, refusal))
+    // Stop at the first strip or tile that cannot be read: otherwise libtiff leaves its rows
+    // blank and reports the image whole.
+    if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 1, refusal))
         return decoding_failed(kFormat, refusal);
     const std::unique_ptr<TIFFRGBAImage, RgbaEnd> rgba_owner(&rgba);
     // Rows as stored: the orientation goes back to the dispatcher, which applies all eight.
     rgba.req_orientation = rgba.orientation;
     const DecoderHeader header{rgba.width, rgba.height, color_type_of(rgba),
-                               tiff_chunk_bytes(tiff.get()), orientation_of(rgba)};
+                               tiff_chunk_bytes(tiff.get()), orientation_of(rgba.orientation)};
     if (const auto layout =
             tiff_sample_layout(tiff.get(), rgba.photometric, rgba.samplesperpixel, rgba.alpha))
         return read_layout(tiff.get(), file, *layout, header, allowance, cancel);

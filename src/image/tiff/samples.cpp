@@ -103,6 +103,19 @@ BgraTargets bgra_targets(std::uint32_t channels, std::uint32_t sample) {
     return {1, {static_cast<std::uint8_t>(2 - sample)}};
 }
 
+// One row of float samples (in the host's byte order, as libtiff hands them over) into BGRA.
+void float_row_to_bgra(const std::uint8_t* in, std::uint32_t columns, std::uint32_t channels,
+                       std::uint32_t first, std::uint32_t samples, std::uint8_t* out) {
+    for (std::uint32_t x = 0; x < columns; ++x, out += 4) {
+        for (std::uint32_t s = 0; s < samples; ++s, in += 4) {
+            float value = 0;
+            std::memcpy(&value, in, 4);
+            const BgraTargets targets = bgra_targets(channels, first + s);
+            for (std::uint8_t t = 0; t < targets.count; ++t) out[targets.offsets[t]] = float_to_byte(value);
+        }
+    }
+}
+
 template <class Sample>
 Sample unmultiplied(std::uint32_t colour, std::uint32_t alpha, std::uint32_t maximum) {
     if (alpha == 0) return 0;
@@ -134,6 +147,37 @@ std::optional<TiffSampleLayout> tiff_sample_layout(TIFF* tiff, std::uint16_t pho
     return layout;
 }
 
+std::optional<TiffSampleLayout> tiff_float_layout(TIFF* tiff) {
+    std::uint16_t bits = 0;
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    std::uint16_t photometric = 0;
+    std::uint16_t samples = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (bits != 32 || format != SAMPLEFORMAT_IEEEFP) return std::nullopt;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB)
+        return std::nullopt;
+    std::uint16_t extra_count = 0;
+    const std::uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    // As libtiff reads integer samples: a fourth sample without an extra-samples tag is
+    // associated alpha, an unspecified extra sample is no alpha at all.
+    int alpha = samples == 4 && extra_count == 0 ? EXTRASAMPLE_ASSOCALPHA : 0;
+    if (extra_count == 1 && extra != nullptr &&
+        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA))
+        alpha = extra[0];
+    if (samples != (alpha != 0 ? 4 : 3)) return std::nullopt;
+    TiffSampleLayout layout;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height);
+    layout.channels = samples;
+    layout.sample_bytes = 4;
+    layout.associated_alpha = alpha == EXTRASAMPLE_ASSOCALPHA;
+    if (!chunk_grid(tiff, layout)) return std::nullopt;
+    return layout;
+}
+
 std::uint64_t tiff_chunk_bytes(TIFF* tiff) {
     const std::uint64_t bytes = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
     return bytes;
@@ -148,6 +192,11 @@ TiffReadOutcome read_tiff_bgra(TIFF* tiff, const TiffSampleLayout& layout, BgraI
         [&](std::uint32_t y, std::uint32_t left, std::uint32_t columns, std::uint32_t first,
             std::uint32_t samples, const std::uint8_t* in) {
             std::uint8_t* out = image.pixels.data() + y * stride + std::size_t{left} * 4;
+            if (layout.sample_bytes == 4) {
+                planar = planar || samples != layout.channels;
+                float_row_to_bgra(in, columns, layout.channels, first, samples, out);
+                return;
+            }
             if (samples == layout.channels) {
                 chunky_row_to_bgra(in, columns, layout.channels, out);
                 return;
@@ -161,7 +210,7 @@ TiffReadOutcome read_tiff_bgra(TIFF* tiff, const TiffSampleLayout& layout, BgraI
     if (outcome != TiffReadOutcome::Done) return outcome;
     const bool has_alpha = layout.channels == 2 || layout.channels == 4;
     if (has_alpha && !layout.associated_alpha && !layout.white_is_zero) return outcome;
-    if (!has_alpha && !planar && !layout.white_is_zero) return outcome;
+    if (!has_alpha && !planar && !layout.white_is_zero && layout.sample_bytes == 1) return outcome;
     for (std::size_t at = 0; at < image.pixels.size(); at += 4) {
         std::uint8_t* pixel = image.pixels.data() + at;
         if (!has_alpha) pixel[3] = 255;

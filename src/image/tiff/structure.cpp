@@ -154,7 +154,9 @@ public:
                 return budget_error("TIFF内嵌JPEG头超过1MiB上限", "TIFF embedded JPEG headers exceed the 1 MiB limit");
             const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
             if (frame) {
-                if (length < 8 || segments != 1) return make_tiff_directory_error();
+                // One frame a stream. The tables a JPEGTables prefix brings (DQT, DHT) and those a
+                // strip repeats come before it, as libtiff and every TIFF writer lay them out.
+                if (length < 8 || frame_seen) return make_tiff_directory_error();
                 BRIVANTA_TRY_VOID(check_frame(position));
                 if (state_.measuring && state_.estimate_jpeg_chunk) {
                     BRIVANTA_TRY(const std::uint64_t estimate,

@@ -2,11 +2,14 @@
 
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "core/checked_math.hpp"
 #include "image/byte_order.hpp"
+#include "image/decode/metadata_payloads.hpp"
+#include "image/metadata/icc_profile.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -141,6 +144,8 @@ WebpResult<std::uint64_t> model_webp_animation_workspace(const WebpAnimationLayo
 
 struct WalkState {
     bool anim_seen = false;
+    bool icc_flag = false; // VP8X announces a profile
+    std::uint32_t iccp_chunks = 0;
     std::uint64_t metadata_bytes = 0;
     std::uint32_t metadata_chunks = 0;
 };
@@ -157,6 +162,7 @@ WebpResult<void> apply_container_chunk(const std::uint8_t* header, std::span<con
     if (vp8x) {
         if ((payload[0] & 0xC3) != 0x02 || payload[1] != 0 || payload[2] != 0 || payload[3] != 0)
             return message("此WebP不是受控动画", "This WebP is not a supported animation");
+        state.icc_flag = (payload[0] & 0x20) != 0;
         layout.canvas_width = le24(payload.data() + 4) + 1;
         layout.canvas_height = le24(payload.data() + 7) + 1;
         if (layout.canvas_width > 65'535 || layout.canvas_height > 65'535 ||
@@ -172,12 +178,64 @@ WebpResult<void> apply_container_chunk(const std::uint8_t* header, std::span<con
         layout.loop_count = le16(payload.data() + 4);
         return {};
     }
+    if (is_fourcc(header, "ICCP")) {
+        // One profile of at most 4 MiB is kept; an empty or a second one leaves the animation
+        // without a usable profile.
+        layout.color_profile = {};
+        layout.icc_length = payload.size();
+        if (++state.iccp_chunks > 1 || payload.empty()) layout.icc_status = IccReadStatus::Malformed;
+        else if (payload.size() > kMaxIccBytes) layout.icc_status = IccReadStatus::TooLarge;
+        else {
+            layout.icc_status = IccReadStatus::Present;
+            layout.color_profile = payload;
+        }
+        return {};
+    }
     if (is_fourcc(header, "EXIF") && !payload.empty())
         return message("WebP动画暂不处理EXIF，请使用静态预览", "Use a static preview for WebP animation with EXIF");
     return {};
 }
 
+// The colour state of the whole animation, from the ICCP chunk; a cancellation is the reader's.
+WebpResult<void> prepare_webp_color(WebpAnimation& animation) {
+    const WebpAnimationLayout& layout = animation.layout;
+    ImageSourceFacts facts;
+    facts.icc_status = layout.icc_status;
+    facts.icc_length = layout.icc_length;
+    facts.icc_stored_bytes = layout.icc_length.value_or(0);
+    facts.header_facts_read = true;
+    facts.bit_depth = 8;
+    facts.color_model = SourceColorModel::Rgb;
+    std::optional<std::vector<std::uint8_t>> profile;
+    if (layout.icc_status == IccReadStatus::Present) {
+        auto copied = copy_icc_bytes(layout.color_profile, animation.cancel);
+        if (!copied) {
+            if (animation.cancel.is_cancelled()) return std::unexpected(WebpAnimationError{WebpCancelled{}});
+            return std::unexpected(WebpAnimationError{WebpMessageError{copied.error().message()}});
+        }
+        profile = std::move(*copied);
+    }
+    auto color = prepare_animation_color(facts, std::move(profile), animation.cancel);
+    if (!color) {
+        if (animation.cancel.is_cancelled()) return std::unexpected(WebpAnimationError{WebpCancelled{}});
+        return std::unexpected(WebpAnimationError{WebpMessageError{color.error().message()}});
+    }
+    animation.color = std::move(*color);
+    return check_webp_color_pool(animation);
+}
+
 } // namespace
+
+WebpResult<void> check_webp_color_pool(WebpAnimation& animation) {
+    const AnimationColorFigures figures = animation_color_figures(animation.color, animation.layout.canvas_width);
+    if (figures.held < figures.per_frame) return invalid();
+    const std::uint64_t largest = std::max(figures.per_frame, animation.color_high_water);
+    if (largest * (animation.budget.frame_slots + 4) > 8'388'608 ||
+        figures.held - figures.per_frame > animation.color_reservation)
+        return message("WebP颜色元数据超过预留池", "WebP color metadata exceeds its reserved pool");
+    animation.color_high_water = largest;
+    return {};
+}
 
 void WebpDemuxerFree::operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 
@@ -193,6 +251,21 @@ core::BilingualText webp_animation_error_text(const WebpAnimationError& error) {
         return {"等待WebP交付帧释放", "Waiting for WebP frame slots"};
     if (std::holds_alternative<WebpCancelled>(error.kind)) return {"WebP读取已取消", "WebP reading canceled"};
     return {"WebP来源需要重启", "WebP source needs a restart"};
+}
+
+WebpResult<void> verify_webp_animation(const WebpAnimation& animation, std::size_t first, std::size_t last) {
+    const auto verified = [&](std::span<const WebpDeclarationDigest> list) -> WebpResult<void> {
+        switch (verify_webp_declarations(animation.source, list, animation.cancel)) {
+        case WebpVerification::Same: return {};
+        case WebpVerification::Cancelled: return std::unexpected(WebpAnimationError{WebpCancelled{}});
+        case WebpVerification::Changed: break;
+        }
+        return message("WebP元数据或帧声明已变化，请重新打开",
+                       "WebP metadata or frame declarations changed; reopen the image");
+    };
+    auto container = verified(animation.layout.container);
+    if (!container) return container;
+    return verified(std::span(animation.layout.frame_declarations).subspan(first, last - first));
 }
 
 WebpResult<void> fill_webp_rect(WebpAnimation& animation, const WebpFrameEntry& rect) {
@@ -220,6 +293,7 @@ WebpResult<WebpAnimationLayout> scan_webp_animation(std::span<const std::uint8_t
         std::uint64_t{le32(source.data() + 4)} + 8 != source.size())
         return invalid();
     WebpAnimationLayout layout;
+    layout.container.push_back(digest_webp_range(source, 0, 12));
     WalkState state;
     std::size_t position = 12;
     while (position < source.size()) {
@@ -235,14 +309,17 @@ WebpResult<WebpAnimationLayout> scan_webp_animation(std::span<const std::uint8_t
             if (!frame) return std::unexpected(frame.error());
             if (layout.frames.size() == kFrameLimit) return message("WebP目录超过受控上限", "WebP directory exceeds its limit");
             layout.frames.push_back(*frame);
+            layout.frame_declarations.push_back(digest_webp_range(source, position, end - position));
         } else {
             auto applied = apply_container_chunk(header, payload, position == 12, budget, layout, state);
             if (!applied) return std::unexpected(applied.error());
+            layout.container.push_back(digest_webp_range(source, position, end - position));
             if ((size & 1) != 0 && source[static_cast<std::size_t>(end - 1)] != 0) return invalid();
         }
         position = static_cast<std::size_t>(end);
     }
     if (!state.anim_seen || layout.frames.empty()) return invalid();
+    if (state.icc_flag && state.iccp_chunks == 0) layout.icc_status = IccReadStatus::Malformed;
     return layout;
 }
 
@@ -252,6 +329,9 @@ WebpResult<WebpAnimation> open_webp_animation(std::span<const std::uint8_t> sour
     if (!layout) return std::unexpected(layout.error());
     auto modelled = model_webp_animation_workspace(*layout, budget);
     if (!modelled) return std::unexpected(modelled.error());
+    // The colour reservation: the kept profile and the colour system's two copies of it.
+    const std::uint64_t reservation = 3 * std::uint64_t{layout->color_profile.size()};
+    if (*modelled + reservation > budget.total_bytes) return working_set_exceeded();
 
     WebpAnimation animation;
     animation.source = source;
@@ -259,6 +339,7 @@ WebpResult<WebpAnimation> open_webp_animation(std::span<const std::uint8_t> sour
     animation.budget = budget;
     animation.cancel = cancel;
     animation.modelled_bytes = *modelled;
+    animation.color_reservation = reservation;
     animation.slots = FrameSlots(static_cast<std::uint32_t>(budget.frame_slots));
     // libwebp's demuxer parses the same container; it must agree with the walk.
     const WebPData data{source.data(), source.size()};
@@ -277,6 +358,8 @@ WebpResult<WebpAnimation> open_webp_animation(std::span<const std::uint8_t> sour
     }
     if (animation.canvas.capacity() != canvas_bytes) return working_set_exceeded();
     animation.canvas.resize(static_cast<std::size_t>(canvas_bytes));
+    auto colour = prepare_webp_color(animation);
+    if (!colour) return std::unexpected(colour.error());
     const auto filled = fill_webp_rect(animation, {0, 0, animation.layout.canvas_width, animation.layout.canvas_height});
     if (!filled) return std::unexpected(filled.error());
     return animation;

@@ -12,6 +12,9 @@
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
 #include "image/animation/frame_slots.hpp"
+#include "image/colour/animation_color.hpp"
+#include "image/decode/source_facts.hpp"
+#include "image/webp/declarations.hpp"
 
 struct WebPDemuxer;
 
@@ -63,6 +66,15 @@ struct WebpAnimationLayout {
     std::uint32_t background_bgra = 0; // the ANIM colour bytes as stored: blue, green, red, alpha
     std::uint32_t loop_count = 0;      // 0: for ever
     std::vector<WebpFrameEntry> frames;
+    // The ICCP chunk: Present with the kept bytes, TooLarge above 4 MiB, Malformed when empty,
+    // repeated or announced by VP8X but missing; Absent without one.
+    IccReadStatus icc_status = IccReadStatus::Absent;
+    std::optional<std::uint64_t> icc_length;
+    std::span<const std::uint8_t> color_profile;
+    // The RIFF header and every chunk outside the frames, and each frame's whole ANMF chunk (in
+    // the frames' order), as the walk read them.
+    std::vector<WebpDeclarationDigest> container;
+    std::vector<WebpDeclarationDigest> frame_declarations;
 };
 
 // Walks the RIFF container once and checks every declaration the reader relies on, before any
@@ -86,6 +98,9 @@ struct WebpAnimation {
     std::vector<std::uint8_t> canvas; // straight BGRA
     FrameSlots slots{1};
     std::uint64_t modelled_bytes = 0; // the working set the model charged at open
+    AnimationColor color;
+    std::uint64_t color_reservation = 0; // three times the kept profile's length
+    std::uint64_t color_high_water = 0;  // the largest per-frame colour buffer figure seen
     // Playing state.
     std::uint32_t next_index = 0;
     std::uint64_t loops_completed = 0;
@@ -100,8 +115,17 @@ struct WebpAnimation {
 WebpResult<WebpAnimation> open_webp_animation(std::span<const std::uint8_t> source,
                                               const WebpAnimationBudget& budget, const core::CancelToken& cancel);
 
+// Both lists (the container's chunks and the frames in [first, last)) still hold their bytes:
+// "WebP metadata or frame declarations changed; reopen the image" otherwise.
+WebpResult<void> verify_webp_animation(const WebpAnimation& animation, std::size_t first, std::size_t last);
+
 // Writes the background colour into the rectangle of the canvas (the frame's X, Y, width, height).
 WebpResult<void> fill_webp_rect(WebpAnimation& animation, const WebpFrameEntry& rect);
+
+// The colour state's figures against the reservation and the frame slots: its held bytes beyond
+// its per-frame buffers must fit the reservation, and the largest per-frame figure seen (raised
+// to this one) times slots + 4 must fit 8 MiB.
+WebpResult<void> check_webp_color_pool(WebpAnimation& animation);
 
 WebpAnimationError webp_message(const char* zh, const char* en);
 WebpAnimationError webp_invalid();

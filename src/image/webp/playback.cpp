@@ -25,7 +25,10 @@ struct DemuxIteratorRelease {
 WebpResult<std::optional<WebpAnimationFrame>> produce_next_frame(WebpAnimation& animation, FrameSlot& slot) {
     const WebpAnimationLayout& layout = animation.layout;
     if (animation.next_index == layout.frames.size()) {
-        // A new pass starts from a fully cleared canvas.
+        // A new pass starts from a fully cleared canvas, once the whole source is what was
+        // checked at open.
+        auto verified = verify_webp_animation(animation, 0, layout.frames.size());
+        if (!verified) return std::unexpected(verified.error());
         auto filled = fill_webp_rect(animation, {0, 0, layout.canvas_width, layout.canvas_height});
         if (!filled) return std::unexpected(filled.error());
         if (animation.loops_completed == UINT64_MAX) return std::unexpected(webp_invalid());
@@ -34,8 +37,15 @@ WebpResult<std::optional<WebpAnimationFrame>> produce_next_frame(WebpAnimation& 
         animation.previous.reset();
     }
     const WebpFrameEntry entry = layout.frames[animation.next_index];
+    // The container and this frame's declarations are checked before its bytes are decoded and
+    // again after, so that a frame decoded from changed bytes is never delivered.
+    const std::size_t index = animation.next_index;
+    auto before = verify_webp_animation(animation, index, index + 1);
+    if (!before) return std::unexpected(before.error());
     auto pixels = decode_webp_frame(animation, animation.next_index);
     if (!pixels) return std::unexpected(pixels.error());
+    auto after = verify_webp_animation(animation, index, index + 1);
+    if (!after) return std::unexpected(after.error());
     if (animation.previous && animation.previous->dispose_to_background) {
         auto filled = fill_webp_rect(animation, *animation.previous);
         if (!filled) return std::unexpected(filled.error());
@@ -43,19 +53,23 @@ WebpResult<std::optional<WebpAnimationFrame>> produce_next_frame(WebpAnimation& 
     auto drawn = composite_webp_frame(animation, entry, *pixels);
     if (!drawn) return std::unexpected(drawn.error());
     pixels->clear();
+
+    // The canvas becomes the delivered frame through the colour state: converted to sRGB while
+    // the animation converts, else copied with the note that says why not.
+    auto managed = color_manage_animation_frames(animation.color, layout.canvas_width, layout.canvas_height,
+                                                 animation.canvas, animation.cancel);
+    if (!managed) return std::unexpected(WebpAnimationError{WebpMessageError{managed.error().message()}});
     if (animation.cancel.is_cancelled()) return cancelled();
+    auto pool = check_webp_color_pool(animation);
+    if (!pool) return std::unexpected(pool.error());
 
     WebpAnimationFrame frame;
-    try {
-        frame.image.pixels = animation.canvas;
-    } catch (const std::bad_alloc&) {
-        return allocation_failed();
-    }
+    frame.image = std::move(managed->image);
+    frame.color_note = std::move(managed->note);
+    frame.color = std::move(managed->record);
     if (frame.image.pixels.capacity() > std::uint64_t{layout.canvas_width} * layout.canvas_height * 4)
         return std::unexpected(webp_message("WebP交付缓冲容量超过租约预算",
                                             "WebP output capacity exceeds its frame-slot budget"));
-    frame.image.width = layout.canvas_width;
-    frame.image.height = layout.canvas_height;
     frame.duration_ms = entry.duration_ms;
     frame.duration = entry.duration_ms == 0
                          ? animation.budget.zero_delay
@@ -75,7 +89,10 @@ WebpResult<std::vector<std::uint8_t>> decode_webp_frame(const WebpAnimation& ani
     if (animation.cancel.is_cancelled()) return cancelled();
     const WebpFrameEntry& entry = animation.layout.frames[index];
     const std::uint64_t output = std::uint64_t{entry.width} * entry.height * 4;
-    if (animation.modelled_bytes + output > animation.budget.total_bytes)
+    // Charged while a frame decodes: the model, the colour reservation, the decoded pixels and
+    // the decoder's own 128 KiB.
+    const std::uint64_t charged = animation.modelled_bytes + animation.color_reservation + output + 131'072;
+    if (charged > animation.budget.total_bytes)
         return std::unexpected(webp_message("WebP工作集超过总预算", "WebP working set exceeds the total budget"));
     WebPIterator iterator{};
     if (!WebPDemuxGetFrame(animation.demuxer.get(), static_cast<int>(index) + 1, &iterator))
@@ -136,7 +153,9 @@ WebpResult<std::optional<WebpAnimationFrame>> next_webp_animation_frame(WebpAnim
     }
     FrameSlot slot;
     if (!animation.slots.try_take(slot)) return std::unexpected(WebpAnimationError{WebpWaitingForFrameSlots{}});
-    auto frame = produce_next_frame(animation, slot);
+    auto pool = check_webp_color_pool(animation);
+    auto frame = pool ? produce_next_frame(animation, slot)
+                      : WebpResult<std::optional<WebpAnimationFrame>>(std::unexpected(pool.error()));
     if (!frame) {
         animation.failed = true;
         if (animation.cancel.is_cancelled()) return cancelled();
@@ -147,6 +166,8 @@ WebpResult<std::optional<WebpAnimationFrame>> next_webp_animation_frame(WebpAnim
 WebpResult<void> restart_webp_animation(WebpAnimation& animation, core::CancelToken cancel) {
     animation.cancel = std::move(cancel);
     animation.failed = true;
+    auto verified = verify_webp_animation(animation, 0, animation.layout.frames.size());
+    if (!verified) return verified;
     auto filled = fill_webp_rect(animation, {0, 0, animation.layout.canvas_width, animation.layout.canvas_height});
     if (!filled) return filled;
     if (animation.generation == UINT64_MAX) return std::unexpected(webp_invalid());
