@@ -304,12 +304,13 @@ TEST(ApngReader, RefusesHostileFilesWithTheirMessages) {
 TEST(ApngReader, SecondColorProfileLeavesTheAnimationWithout) {
     const Control whole{2, 2, 0, 0};
     const Chunk profile{"iCCP", {'p', 0, 0, 1, 2, 3}};
-    auto one = open_apng_animation(png_file({ihdr(2, 2), profile, actl(1, 0), fctl(whole), idat(2, 2, kRed), iend()}),
-                                   {}, {});
+    // The animation borrows its file's bytes, so each file outlives the animation read from it.
+    const auto single = png_file({ihdr(2, 2), profile, actl(1, 0), fctl(whole), idat(2, 2, kRed), iend()});
+    auto one = open_apng_animation(single, {}, {});
     ASSERT_TRUE(one);
     EXPECT_EQ(one->structure.declaration.color_state, ApngColorState::Profile);
-    auto two = open_apng_animation(
-        png_file({ihdr(2, 2), profile, profile, actl(1, 0), fctl(whole), idat(2, 2, kRed), iend()}), {}, {});
+    const auto doubled = png_file({ihdr(2, 2), profile, profile, actl(1, 0), fctl(whole), idat(2, 2, kRed), iend()});
+    auto two = open_apng_animation(doubled, {}, {});
     ASSERT_TRUE(two);
     EXPECT_EQ(two->structure.declaration.color_state, ApngColorState::Ignored);
 }
