@@ -82,8 +82,18 @@ TEST(Detection, ChecksTheProbabilityMap) {
     // A scalar holds one value, so it is refused for its shape, not for its size.
     EXPECT_EQ(failure({{}, {0.5f}}), "OCR 检测输出应为 [1,1,H,W]，实际 []");
     std::vector<float> values(16, 0.5f);
+    // A rounding step past either end is a probability of 1 or 0; further out is no map.
     values[3] = 1.0000001f;
-    EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 检测概率图无效");
+    values[5] = -1e-6f;
+    const auto rounded = probability_map_from_output({{1, 1, 4, 4}, values});
+    ASSERT_TRUE(rounded);
+    EXPECT_EQ(rounded->values[3], 1.0f);
+    EXPECT_EQ(rounded->values[5], 0.0f);
+    EXPECT_EQ(rounded->values[4], 0.5f);
+    for (const float far : {1.01f, -0.01f}) {
+        values[3] = far;
+        EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 检测概率图无效");
+    }
     values[3] = NAN;
     EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 模型输出形状或数值无效");
 }
