@@ -128,9 +128,8 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     const fs::path matching = generate_constant_model(folder.path(), 10, 6);
     auto good = create_ocr_session(matching, 1);
     ASSERT_TRUE(good);
-    const auto reading =
-        recognize_line(*good, *options, image, *crop, dictionary,
-                       {48, 192, 48, 6, OcrProfile::Tiny}, token);
+    const auto reading = recognize_line(*good, *options, image, *crop, dictionary,
+                                        {48, 192, 48, 6, OcrProfile::Tiny}, token);
     ASSERT_TRUE(reading) << reading.error().message().zh;
     EXPECT_EQ(reading->steps, 10u);
     EXPECT_EQ(read_model_metadata(*good, std::string(1025, 'k')).error().message().zh,
@@ -221,8 +220,9 @@ TEST(OcrRuntime, AModelKeepsItsOptimisedFormForTheNextStart) {
         EXPECT_TRUE(name.starts_with(place.prefix) && name.ends_with(".onnx")) << name;
 
     // Another model digest or runtime version has a place of its own.
-    EXPECT_NE(optimised_model_place(place.folder, model.name, std::string(64, '0'), "1.24.3").prefix,
-              place.prefix);
+    EXPECT_NE(
+        optimised_model_place(place.folder, model.name, std::string(64, '0'), "1.24.3").prefix,
+        place.prefix);
     EXPECT_NE(optimised_model_place(place.folder, model.name, model.sha256, "1.24.4").prefix,
               place.prefix);
 }

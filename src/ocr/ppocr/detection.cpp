@@ -279,10 +279,9 @@ core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::
 // screenshots the recognised text was as good as from the whole input (character error 0.21 %
 // against 0.23 %), a few word spaces and boxes moving by a pixel.
 template <class Image>
-core::Result<ProbabilityMap> detect_in_bands(const OcrSession& session,
-                                             const OcrRunOptions& options,
-                                             const DetectionInput<Image>& grid,
-                                             const core::CancelToken& token, int threads) {
+core::Result<ProbabilityMap>
+detect_in_bands(const OcrSession& session, const OcrRunOptions& options,
+                const DetectionInput<Image>& grid, const core::CancelToken& token, int threads) {
     const auto [width, height] = grid.size;
     const auto bands = detection_bands(grid.size);
     // The arena of the last run gives back its memory: recognition, which comes next, does not
@@ -306,8 +305,8 @@ core::Result<ProbabilityMap> detect_in_bands(const OcrSession& session,
             map = {};
             part = {};
             BRIVANTA_TRY(OcrTensor whole, fill_input_rows(grid, 0, height, token, threads));
-            BRIVANTA_TRY(OcrTensor output_whole, run_ocr_model(options, session, std::move(whole),
-                                                               ArenaAfterRun::Release));
+            BRIVANTA_TRY(OcrTensor output_whole,
+                         run_ocr_model(options, session, std::move(whole), ArenaAfterRun::Release));
             return probability_map_from_output(std::move(output_whole));
         }
         // Only the rows the map keeps are held to the probability rule; the margins are context.
