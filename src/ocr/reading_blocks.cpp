@@ -27,7 +27,8 @@ constexpr double kStackedGap = 0.5;
 constexpr double kSmallerType = 0.85;
 // Lines on the two sides of a gap stand beside each other when they overlap in height by at least
 // this share of the smaller height. The detector's boxes reach past the ink, so chat bubbles
-// that keep to alternate sides can overlap a little in height while one stands above the other.
+// that keep to alternate sides can overlap a little in height while one stands above the other;
+// panes of text have lines well beside each other somewhere.
 constexpr double kBesideOverlap = 0.25;
 
 // The side's lines stacked into groups: lines sorted by top, a line in smaller type than the
@@ -57,24 +58,27 @@ std::vector<OcrBox> stacked_groups(std::span<const OcrBox> lines,
 }
 
 // Whether the groups of lines on the two sides of a gap stand beside each other without sharing
-// rows: of the pairs that stand beside each other, more are apart than on one row, and at least
-// one is. Groups, not lines: a settings value centred beside a label and its description shares
-// the row of the pair, though not of either line.
+// rows: of the pairs that overlap in height, more are apart than on one row, and at least one
+// apart pair stands beside each other (overlaps by kBesideOverlap). Groups, not lines: a settings
+// value centred beside a label and its description shares the row of the pair, though not of either
+// line.
 bool sides_stand_apart(std::span<const OcrBox> left_side, std::span<const OcrBox> right_side) {
     std::size_t apart = 0, aligned = 0;
+    bool beside = false;
     for (const OcrBox& p : left_side) {
         for (const OcrBox& q : right_side) {
             const double least = std::min(p.height, q.height);
             const double overlap = std::min(bottom(p), bottom(q)) - std::max(top(p), top(q));
-            if (overlap <= 0 || overlap < kBesideOverlap * least) continue;
+            if (overlap <= 0) continue;
             if (std::abs(centre_y(p) - centre_y(q)) <= kRowTolerance * least) {
                 ++aligned;
             } else {
                 ++apart;
+                beside = beside || overlap >= kBesideOverlap * least;
             }
         }
     }
-    return apart > aligned;
+    return beside && apart > aligned;
 }
 
 // Whether the lines on the two sides of a gap are two blocks of text beside each other, rather
